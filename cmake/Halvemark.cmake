@@ -1,0 +1,49 @@
+# Shared build settings and helper functions of the suite.
+
+find_program(HM_CCACHE ccache)
+if(HM_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${HM_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${HM_CCACHE}")
+endif()
+
+option(HM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(HM_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
+
+if(HM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The program folder staged in the build tree: executables and libraries at
+# its top, shipped data below system/, the user's entries below userdata/.
+set(HM_STAGE_DIR "${CMAKE_BINARY_DIR}/stage")
+file(MAKE_DIRECTORY "${HM_STAGE_DIR}")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
+
+# Warnings as errors on our own code only.
+function(hm_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# hm_library(name [SHARED|STATIC] SOURCES ... )
+function(hm_library name kind)
+  add_library(${name} ${kind} ${ARGN})
+  hm_warnings(${name})
+endfunction()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# hm_test(name SOURCES... LIBS ...): one GoogleTest program per library,
+# each test case run by CTest as its own process with its own temporary
+# registry, program folder and monitor socket (see testsupport/).
+function(hm_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  hm_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "HM_SOURCE_DIR=${CMAKE_SOURCE_DIR};HM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

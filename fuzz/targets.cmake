@@ -1,0 +1,1 @@
+# Libraries each fuzz target links: set(HM_FUZZ_LIBS_<name> ...).

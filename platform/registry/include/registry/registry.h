@@ -1,0 +1,98 @@
+// The registry: three hives (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
+// HKEY_LOCAL_MACHINE) kept in one SQLite database. Key paths use "\" as
+// separator ("SOFTWARE\Halvemark\Merulin") and compare without regard to
+// case; the value name "" is a key's default value. Every write is one
+// transaction, so several processes can use the database at once.
+//
+// The database is $HALVEMARK_REGISTRY when set, else
+// $XDG_CONFIG_HOME/halvemark/registry.sqlite3 (~/.config/... without XDG).
+// A missing file is created with its folder. Errors are returned as Win32
+// error codes; nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace registry {
+
+using Status = long;
+constexpr Status ERROR_SUCCESS = 0;
+constexpr Status ERROR_FILE_NOT_FOUND = 2;      // key or value missing
+constexpr Status ERROR_ACCESS_DENIED = 5;       // database cannot be opened or written
+constexpr Status ERROR_INVALID_PARAMETER = 87;  // bad path or name
+constexpr Status ERROR_BUSY = 170;              // still locked after the busy timeout
+constexpr Status ERROR_BADDB = 1009;            // the database file is corrupt
+constexpr Status ERROR_KEY_DELETED = 1018;
+
+enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
+
+enum ValueType : std::uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+struct Value {
+  ValueType type = REG_NONE;
+  std::string text;                // REG_SZ, UTF-8
+  std::uint32_t dword = 0;         // REG_DWORD
+  std::vector<std::uint8_t> data;  // REG_BINARY
+};
+
+struct NamedValue {
+  std::string name;
+  Value value;
+};
+
+// "HKEY_CLASSES_ROOT"/"HKCR", "HKEY_CURRENT_USER"/"HKCU",
+// "HKEY_LOCAL_MACHINE"/"HKLM" (any case).
+bool ParseHive(std::string_view name, Hive& out);
+const char* HiveName(Hive hive);
+
+// The database path that Registry::Default() uses now.
+std::string DefaultDatabasePath();
+
+class Registry {
+ public:
+  // Opens (creating when missing) the database at path. Failure to open is
+  // reported by every call as its Status, never by a crash.
+  explicit Registry(std::string path);
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // The process's registry at DefaultDatabasePath(); reopened when the
+  // environment names another file than before.
+  static Registry& Default();
+
+  const std::string& path() const;
+  // ERROR_SUCCESS when the database opened and is well-formed.
+  Status status() const;
+
+  Status CreateKey(Hive hive, std::string_view key);  // with its parents
+  bool KeyExists(Hive hive, std::string_view key);
+  Status DeleteKey(Hive hive, std::string_view key);  // recursive
+
+  Status SetString(Hive hive, std::string_view key, std::string_view name, std::string_view text);
+  Status SetDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t value);
+  Status SetBinary(Hive hive, std::string_view key, std::string_view name,
+                   const std::vector<std::uint8_t>& data);
+  Status SetValue(Hive hive, std::string_view key, std::string_view name, const Value& value);
+
+  Status GetValue(Hive hive, std::string_view key, std::string_view name, Value& out);
+  // Convenience: ERROR_FILE_NOT_FOUND also when the value has another type.
+  Status GetString(Hive hive, std::string_view key, std::string_view name, std::string& out);
+  Status GetDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t& out);
+
+  Status DeleteValue(Hive hive, std::string_view key, std::string_view name);
+
+  // Values and direct subkeys of a key, in the order they were created.
+  // Subkey names come back as they were first written.
+  Status EnumValues(Hive hive, std::string_view key, std::vector<NamedValue>& out);
+  Status EnumSubkeys(Hive hive, std::string_view key, std::vector<std::string>& out);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace registry

@@ -1,0 +1,57 @@
+#include "testsupport/Environment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace testsupport {
+namespace fs = std::filesystem;
+
+namespace {
+struct State {
+  std::string dir;
+  std::string registry;
+  State() {
+    std::string pattern = (fs::temp_directory_path() / "hmtest-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) dir = made;
+    registry = dir + "/registry.sqlite3";
+    setenv("HALVEMARK_REGISTRY", registry.c_str(), 1);
+    std::string runtime = dir + "/run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+  }
+  ~State() {
+    std::error_code ec;
+    if (!dir.empty() && !std::getenv("HM_KEEP_TEST_DIRS")) fs::remove_all(dir, ec);
+  }
+};
+State& state() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+const std::string& TempDir() { return state().dir; }
+const std::string& RegistryPath() { return state().registry; }
+
+std::string SourceDir() {
+  const char* v = std::getenv("HM_SOURCE_DIR");
+  return v ? v : "";
+}
+std::string BinaryDir() {
+  const char* v = std::getenv("HM_BINARY_DIR");
+  return v ? v : "";
+}
+
+std::string MakeTestDir(const std::string& name) {
+  fs::path p = fs::path(TempDir()) / name;
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  fs::create_directories(p);
+  return p.string();
+}
+
+}  // namespace testsupport

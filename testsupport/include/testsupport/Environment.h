@@ -1,0 +1,20 @@
+// Per-process test environment: every test program run gets its own
+// temporary folder holding the registry database, a program folder and the
+// monitor socket folder, so that test cases run in parallel never meet.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// The temporary folder of this test process (removed at exit).
+const std::string& TempDir();
+// The registry database file ($HALVEMARK_REGISTRY).
+const std::string& RegistryPath();
+// The source and build trees (from the environment CTest sets).
+std::string SourceDir();
+std::string BinaryDir();
+// A fresh sub-folder of TempDir() named after the running test.
+std::string MakeTestDir(const std::string& name);
+
+}  // namespace testsupport

@@ -1,0 +1,11 @@
+// main() of every test program: sets up the per-process environment before
+// any test runs, then runs GoogleTest.
+#include <gtest/gtest.h>
+
+#include "testsupport/Environment.h"
+
+int main(int argc, char** argv) {
+  testsupport::TempDir();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
