@@ -1,0 +1,49 @@
+// File and folder helpers. Paths are UTF-8 and joined with "/".
+//
+// saveFile is the one way the suite writes a file a user may lose work in:
+// the content goes to a temporary file in the target's folder, is flushed to
+// disk (fsync) and then renamed over the target, so a failed save leaves the
+// previous file as it was and removes the temporary file.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class CFileUtility {
+ public:
+  // True when path names a regular file (links followed).
+  static bool existFile(const std::string& path);
+  // True when path names a folder (links followed).
+  static bool existDirectory(const std::string& path);
+  // Makes the folder with its missing parents; true when it exists
+  // afterwards.
+  static bool createDirectory(const std::string& path);
+  // Removes everything inside the folder; the folder itself stays. True
+  // when it is empty afterwards.
+  static bool cleanDirectory(const std::string& path);
+  // Copies a regular file; an existing target is replaced only with
+  // overwrite. The copy is written like saveFile, so a failed copy never
+  // truncates an existing target. True on success.
+  static bool copyFile(const std::string& source, const std::string& target, bool overwrite);
+  // Removes a file (not a folder); true when it is gone afterwards.
+  static bool deleteFile(const std::string& path);
+  // Replaces each character that may not stand in a file name
+  // ("\\ / : * ? \" < > |" and control characters) by '_'. The buffer is
+  // changed in place and returned.
+  static std::string& cleanFileName(std::string& buffer);
+
+  // Writes content to path through a temporary file in the same folder,
+  // fsync and rename. An existing target keeps its permission bits. True on
+  // success; on failure the target is untouched.
+  static bool saveFile(const std::string& path, std::string_view content);
+  // The same, the content produced by writer; writer returning false (or
+  // the stream going bad) counts as a failure and nothing is replaced.
+  static bool saveFile(const std::string& path,
+                       const std::function<bool(std::ostream&)>& writer);
+};
+
+}  // namespace zel

@@ -1,0 +1,137 @@
+#include "corelet/CFileUtility.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "testsupport/Environment.h"
+
+namespace fs = std::filesystem;
+using zel::CFileUtility;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Names in the folder other than the expected ones (left-over temporaries).
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileUtility : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testsupport::MakeTestDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  std::string dir;
+};
+
+TEST_F(FileUtility, ExistenceTests) {
+  writeFile(dir + "/a.txt", "x");
+  EXPECT_TRUE(CFileUtility::existFile(dir + "/a.txt"));
+  EXPECT_FALSE(CFileUtility::existFile(dir));
+  EXPECT_FALSE(CFileUtility::existFile(dir + "/missing"));
+  EXPECT_FALSE(CFileUtility::existFile(""));
+  EXPECT_TRUE(CFileUtility::existDirectory(dir));
+  EXPECT_FALSE(CFileUtility::existDirectory(dir + "/a.txt"));
+}
+
+TEST_F(FileUtility, CreateCleanAndDelete) {
+  const std::string sub = dir + "/x/y/z";
+  EXPECT_TRUE(CFileUtility::createDirectory(sub));
+  EXPECT_TRUE(CFileUtility::createDirectory(sub));  // already there
+  writeFile(sub + "/f", "1");
+  writeFile(dir + "/x/g", "2");
+  EXPECT_TRUE(CFileUtility::cleanDirectory(dir + "/x"));
+  EXPECT_TRUE(CFileUtility::existDirectory(dir + "/x"));
+  EXPECT_TRUE(fs::is_empty(dir + "/x"));
+  EXPECT_FALSE(CFileUtility::cleanDirectory(dir + "/missing"));
+
+  writeFile(dir + "/f", "1");
+  EXPECT_TRUE(CFileUtility::deleteFile(dir + "/f"));
+  EXPECT_FALSE(CFileUtility::existFile(dir + "/f"));
+  EXPECT_FALSE(CFileUtility::deleteFile(dir + "/x"));  // a folder is no file
+  EXPECT_TRUE(CFileUtility::existDirectory(dir + "/x"));
+}
+
+TEST_F(FileUtility, CopyHonoursOverwrite) {
+  writeFile(dir + "/src", "new content");
+  writeFile(dir + "/dst", "old");
+  EXPECT_FALSE(CFileUtility::copyFile(dir + "/src", dir + "/dst", false));
+  EXPECT_EQ(readFile(dir + "/dst"), "old");
+  EXPECT_TRUE(CFileUtility::copyFile(dir + "/src", dir + "/dst", true));
+  EXPECT_EQ(readFile(dir + "/dst"), "new content");
+  EXPECT_TRUE(CFileUtility::copyFile(dir + "/src", dir + "/fresh", false));
+  EXPECT_EQ(readFile(dir + "/fresh"), "new content");
+  EXPECT_FALSE(CFileUtility::copyFile(dir + "/missing", dir + "/other", true));
+  EXPECT_FALSE(CFileUtility::existFile(dir + "/other"));
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"dst", "fresh", "src"}));
+}
+
+TEST(FileName, CleanReplacesForbiddenCharacters) {
+  std::string name = "a/b\\c:d*e?f\"g<h>i|j\tk.vep";
+  EXPECT_EQ(CFileUtility::cleanFileName(name), "a_b_c_d_e_f_g_h_i_j_k.vep");
+  std::string umlaut = "Wand Ä ö.xml";
+  EXPECT_EQ(CFileUtility::cleanFileName(umlaut), "Wand Ä ö.xml");
+}
+
+TEST_F(FileUtility, SaveReplacesAndKeepsPermissions) {
+  const std::string target = dir + "/project.vep";
+  writeFile(target, "old");
+  ::chmod(target.c_str(), 0640);
+  EXPECT_TRUE(CFileUtility::saveFile(target, std::string_view("new")));
+  EXPECT_EQ(readFile(target), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"project.vep"});
+}
+
+TEST_F(FileUtility, FailedWriterLeavesOldFileAndNoTemporary) {
+  const std::string target = dir + "/project.vep";
+  writeFile(target, "old content");
+  const bool ok = CFileUtility::saveFile(target, [](std::ostream& out) {
+    out << "half written";
+    return false;
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(readFile(target), "old content");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"project.vep"});
+}
+
+TEST_F(FileUtility, FailedRenameLeavesOldTargetAndNoTemporary) {
+  // The target is a non-empty folder: the rename fails after the temporary
+  // was written.
+  const std::string target = dir + "/busy";
+  fs::create_directories(target + "/inside");
+  EXPECT_FALSE(CFileUtility::saveFile(target, std::string_view("data")));
+  EXPECT_TRUE(fs::is_directory(target + "/inside"));
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"busy"});
+}
+
+TEST_F(FileUtility, SaveIntoMissingFolderFails) {
+  EXPECT_FALSE(CFileUtility::saveFile(dir + "/nofolder/f", std::string_view("x")));
+  EXPECT_TRUE(CFileUtility::saveFile(dir + "/f", [](std::ostream& out) {
+    out << "line\n";
+    return true;
+  }));
+  EXPECT_EQ(readFile(dir + "/f"), "line\n");
+}
+
+}  // namespace
