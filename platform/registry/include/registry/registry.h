@@ -29,6 +29,10 @@ constexpr Status ERROR_KEY_DELETED = 1018;
 
 enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
 
+// How long a call waits for another process's write lock before it gives up
+// with ERROR_BUSY.
+constexpr int kDefaultBusyTimeoutMs = 5000;
+
 enum ValueType : std::uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
 
 struct Value {
@@ -56,6 +60,8 @@ class Registry {
   // Opens (creating when missing) the database at path. Failure to open is
   // reported by every call as its Status, never by a crash.
   explicit Registry(std::string path);
+  // The same with another wait for locks held by other connections.
+  Registry(std::string path, int busyTimeoutMs);
   ~Registry();
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;

@@ -1,0 +1,250 @@
+// The reg tool end to end: the built program run against this test's
+// registry ($HALVEMARK_REGISTRY).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "registry/registry.h"
+#include "testsupport/Environment.h"
+
+namespace registry {
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+  return s;
+}
+
+class RegTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = testsupport::MakeTestDir(
+        std::string("RegTool_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dbPath_ = dir + "/registry.sqlite3";
+    setenv("HALVEMARK_REGISTRY", dbPath_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("HALVEMARK_REGISTRY", testsupport::RegistryPath().c_str(), 1);
+  }
+
+  // Runs reg with the arguments; stderr goes to a file so that neither
+  // pipe can fill up while the other is read.
+  RunResult Reg(const std::vector<std::string>& args) {
+    RunResult r;
+#ifdef HM_REG_TOOL
+    std::string program = HM_REG_TOOL;
+#else
+    std::string program = testsupport::BinaryDir() + "/stage/reg";
+#endif
+    std::string errFile = dbPath_ + ".stderr";
+    int out[2];
+    if (pipe(out) != 0) return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
+      close(out[0]);
+      std::vector<char*> argv{program.data()};
+      std::vector<std::string> copies = args;
+      for (std::string& a : copies) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    r.out = Drain(out[0]);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int err = open(errFile.c_str(), O_RDONLY);
+    if (err >= 0) {
+      r.err = Drain(err);
+      close(err);
+    }
+    return r;
+  }
+
+  std::string dbPath_;
+};
+
+TEST_F(RegTool, AddQueryDelete) {
+  const std::string key = "HKCU\\Software\\Maker\\Prog";
+  ASSERT_EQ(Reg({"add", key, "-v", "Name", "-d", "hello world"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", key, "-ve", "-d", "default text"}).exitCode, 0);
+  ASSERT_EQ(Reg({"ADD", key, "/v", "Count", "/t", "REG_DWORD", "/d", "0x1F"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", key, "-v", "Decimal", "-t", "reg_dword", "-d", "4294967295"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", key + "\\Sub", "-v", "Bytes", "-t", "REG_BINARY", "-d", "00ff10"}).exitCode,
+            0);
+  ASSERT_EQ(Reg({"add", "HKEY_CURRENT_USER\\Software\\Maker\\Prog\\Empty"}).exitCode, 0);
+
+  // What reg wrote is what the library reads.
+  Registry reg(dbPath_);
+  std::uint32_t d = 0;
+  ASSERT_EQ(reg.GetDword(Hive::CurrentUser, "Software\\Maker\\Prog", "Count", d), ERROR_SUCCESS);
+  EXPECT_EQ(d, 0x1Fu);
+  Value v;
+  ASSERT_EQ(reg.GetValue(Hive::CurrentUser, "Software\\Maker\\Prog\\Sub", "Bytes", v),
+            ERROR_SUCCESS);
+  EXPECT_EQ(v.data, (std::vector<std::uint8_t>{0x00, 0xFF, 0x10}));
+  EXPECT_TRUE(reg.KeyExists(Hive::CurrentUser, "Software\\Maker\\Prog\\Empty"));
+
+  RunResult q = Reg({"query", key});
+  EXPECT_EQ(q.exitCode, 0);
+  EXPECT_EQ(q.out,
+            "HKEY_CURRENT_USER\\Software\\Maker\\Prog\n"
+            "    Name    REG_SZ    hello world\n"
+            "    (Default)    REG_SZ    default text\n"
+            "    Count    REG_DWORD    0x1f\n"
+            "    Decimal    REG_DWORD    0xffffffff\n"
+            "\n"
+            "HKEY_CURRENT_USER\\Software\\Maker\\Prog\\Sub\n"
+            "HKEY_CURRENT_USER\\Software\\Maker\\Prog\\Empty\n");
+
+  RunResult one = Reg({"query", "hkcu\\software\\maker\\prog", "/V", "count"});
+  EXPECT_EQ(one.exitCode, 0);
+  EXPECT_EQ(one.out, "HKEY_CURRENT_USER\\software\\maker\\prog\n    count    REG_DWORD    0x1f\n");
+
+  RunResult deflt = Reg({"query", key, "-ve"});
+  EXPECT_EQ(deflt.exitCode, 0);
+  EXPECT_EQ(deflt.out, "HKEY_CURRENT_USER\\Software\\Maker\\Prog\n"
+                       "    (Default)    REG_SZ    default text\n");
+
+  RunResult tree = Reg({"query", "HKCU\\Software\\Maker", "/s"});
+  EXPECT_EQ(tree.exitCode, 0);
+  EXPECT_EQ(tree.out,
+            "HKEY_CURRENT_USER\\Software\\Maker\n"
+            "\n"
+            "HKEY_CURRENT_USER\\Software\\Maker\\Prog\n"
+            "    Name    REG_SZ    hello world\n"
+            "    (Default)    REG_SZ    default text\n"
+            "    Count    REG_DWORD    0x1f\n"
+            "    Decimal    REG_DWORD    0xffffffff\n"
+            "\n"
+            "HKEY_CURRENT_USER\\Software\\Maker\\Prog\\Sub\n"
+            "    Bytes    REG_BINARY    00FF10\n"
+            "\n"
+            "HKEY_CURRENT_USER\\Software\\Maker\\Prog\\Empty\n"
+            "\n");
+
+  EXPECT_EQ(Reg({"delete", key, "-v", "Name", "-f"}).exitCode, 0);
+  EXPECT_EQ(reg.GetValue(Hive::CurrentUser, "Software\\Maker\\Prog", "Name", v),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Reg({"delete", key, "/ve"}).exitCode, 0);
+  EXPECT_EQ(reg.GetValue(Hive::CurrentUser, "Software\\Maker\\Prog", "", v), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Reg({"delete", "HKCU\\Software\\Maker", "/f"}).exitCode, 0);
+  EXPECT_FALSE(reg.KeyExists(Hive::CurrentUser, "Software\\Maker"));
+  EXPECT_TRUE(reg.KeyExists(Hive::CurrentUser, "Software"));
+}
+
+TEST_F(RegTool, ClassesRootKeyWithBraces) {
+  const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+  ASSERT_EQ(Reg({"add", key, "/ve", "/d", "Project Class"}).exitCode, 0);
+  RunResult q = Reg({"query", "HKCR\\CLSID"});
+  EXPECT_EQ(q.exitCode, 0);
+  EXPECT_EQ(q.out,
+            "HKEY_CLASSES_ROOT\\CLSID\n\n"
+            "HKEY_CLASSES_ROOT\\CLSID\\{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}\n");
+}
+
+TEST_F(RegTool, RecursiveQueryForOneValueName) {
+  ASSERT_EQ(Reg({"add", "HKLM\\A\\B", "-v", "X", "-d", "1"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKLM\\A\\C", "-v", "Y", "-d", "2"}).exitCode, 0);
+  RunResult r = Reg({"query", "HKLM\\A", "-s", "-v", "x"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "HKEY_LOCAL_MACHINE\\A\\B\n    X    REG_SZ    1\n\n");
+  EXPECT_EQ(Reg({"query", "HKLM\\A", "-s", "-v", "none"}).exitCode, 1);
+}
+
+struct ExitCase {
+  std::vector<std::string> args;
+  int exitCode;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << "reg";
+  for (const std::string& a : c.args) *os << ' ' << a;
+  *os << " -> " << c.exitCode;
+}
+
+class RegToolExit : public RegTool, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(RegToolExit, CodeAndMessage) {
+  ASSERT_EQ(Reg({"add", "HKCU\\Present", "-v", "V", "-d", "x"}).exitCode, 0);
+  RunResult r = Reg(GetParam().args);
+  EXPECT_EQ(r.exitCode, GetParam().exitCode);
+  if (r.exitCode != 0) {
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  // A failed or refused call changed nothing.
+  Registry reg(dbPath_);
+  std::vector<std::string> keys;
+  ASSERT_EQ(reg.EnumSubkeys(Hive::CurrentUser, "", keys), ERROR_SUCCESS);
+  EXPECT_EQ(keys, std::vector<std::string>{"Present"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegToolExit,
+    ::testing::Values(
+        ExitCase{{"query", "HKCU\\Present"}, 0}, ExitCase{{"query", "HKCU\\Missing"}, 1},
+        ExitCase{{"query", "HKCU\\Present", "-v", "Missing"}, 1},
+        ExitCase{{"query", "HKCU\\Present", "-ve"}, 1},
+        ExitCase{{"query", "HKCU\\Missing", "/s"}, 1},
+        ExitCase{{"delete", "HKCU\\Missing", "-f"}, 1},
+        ExitCase{{"delete", "HKCU\\Present", "-v", "Missing"}, 1}, ExitCase{{}, 2},
+        ExitCase{{"query"}, 2}, ExitCase{{"frobnicate", "HKCU\\Present"}, 2},
+        ExitCase{{"query", "HKXX\\Present"}, 2}, ExitCase{{"query", "Present"}, 2},
+        ExitCase{{"query", "HKCU\\Present", "-x"}, 2},
+        ExitCase{{"query", "HKCU\\Present", "-v"}, 2},
+        ExitCase{{"query", "HKCU\\Present", "-v", "A", "-ve"}, 2},
+        ExitCase{{"query", "HKCU\\Present", "-t", "REG_SZ"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_MULTI_SZ", "-d", "x"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_DWORD", "-d", "12abc"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_DWORD", "-d", "4294967296"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_BINARY", "-d", "abc"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_BINARY", "-d", "zz"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-s"}, 2}, ExitCase{{"delete", "HKCU"}, 2},
+        ExitCase{{"delete", "HKCU\\Present", "extra"}, 2}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) {
+      std::string name = "Case" + std::to_string(info.index);
+      for (const std::string& a : info.param.args) {
+        name += '_';
+        for (char c : a)
+          if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
+
+TEST_F(RegTool, CorruptDatabaseFailsCleanly) {
+  {
+    int fd = open(dbPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    std::string junk(4096, 'J');
+    ASSERT_EQ(write(fd, junk.data(), junk.size()), static_cast<ssize_t>(junk.size()));
+    close(fd);
+  }
+  RunResult r = Reg({"query", "HKCU\\Anything"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("corrupt"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace registry
