@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <clocale>
 #include <cmath>
 
@@ -14,9 +16,11 @@ struct PartsCase {
   int year, month, day, hour, minute, second;
 };
 
-class DateParts : public ::testing::TestWithParam<PartsCase> {};
+void PrintTo(const PartsCase& c, std::ostream* os) { *os << c.date; }
 
-TEST_P(DateParts, DecomposesAndComposes) {
+class CoreletDateParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(CoreletDateParts, DecomposesAndComposes) {
   const PartsCase& c = GetParam();
   CDateTime d(c.date);
   EXPECT_EQ(d.GetYear(), c.year);
@@ -30,8 +34,7 @@ TEST_P(DateParts, DecomposesAndComposes) {
   EXPECT_NEAR(made.GetDATE(), c.date, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DateParts,
+INSTANTIATE_TEST_SUITE_P(Table, CoreletDateParts,
     ::testing::Values(PartsCase{0.0, 1899, 12, 30, 0, 0, 0},
                       PartsCase{1.0, 1899, 12, 31, 0, 0, 0},
                       PartsCase{2.5, 1900, 1, 1, 12, 0, 0},
@@ -44,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PartsCase{39413.0 + (13 * 3600 + 5 * 60 + 9) / 86400.0, 2007, 11, 27, 13, 5,
                                 9}));
 
-TEST(CDateTime, PartsRoundToTheNearestSecond) {
+TEST(CoreletCDateTime, PartsRoundToTheNearestSecond) {
   // One tick before midnight is the next day's midnight, not 23:59:60.
   CDateTime d(39413.0 - 1e-9);
   EXPECT_EQ(d.GetDay(), 27);
@@ -52,7 +55,7 @@ TEST(CDateTime, PartsRoundToTheNearestSecond) {
   EXPECT_EQ(d.GetSecond(), 0);
 }
 
-TEST(CDateTime, InvalidPartsGiveAnInvalidZeroDate) {
+TEST(CoreletCDateTime, InvalidPartsGiveAnInvalidZeroDate) {
   for (auto bad : {CDateTime(2007, 13, 1), CDateTime(2007, 4, 31), CDateTime(2007, 2, 29),
                    CDateTime(2007, 1, 1, 24, 0, 0), CDateTime(2007, 1, 1, 0, 60, 0),
                    CDateTime(99, 1, 1)}) {
@@ -69,17 +72,18 @@ struct FormatCase {
   const char* text;
 };
 
-class DateFormat : public ::testing::TestWithParam<FormatCase> {};
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.date << " flags " << c.flags; }
 
-TEST_P(DateFormat, GermanForm) {
+class CoreletDateFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(CoreletDateFormat, GermanForm) {
   const FormatCase& c = GetParam();
   EXPECT_EQ(CDateTime(c.date).Format(1031, c.flags), c.text);
 }
 
 constexpr double kAfternoon = 39413.0 + (13 * 3600 + 5 * 60 + 9) / 86400.0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DateFormat,
+INSTANTIATE_TEST_SUITE_P(Table, CoreletDateFormat,
     ::testing::Values(FormatCase{39413.0, CDateTime::DateValueOnly, "27.11.2007"},
                       FormatCase{kAfternoon, CDateTime::DateValueOnly, "27.11.2007"},
                       FormatCase{kAfternoon, CDateTime::TimeValueOnly, "13:05:09"},
@@ -96,9 +100,11 @@ struct ParseCase {
   double date;  // expected when ok
 };
 
-class DateParse : public ::testing::TestWithParam<ParseCase> {};
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << "\" flags " << c.flags; }
 
-TEST_P(DateParse, ReadsOrLeavesUnchanged) {
+class CoreletDateParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CoreletDateParse, ReadsOrLeavesUnchanged) {
   const ParseCase& c = GetParam();
   CDateTime d(12345.5);
   EXPECT_EQ(d.ParseDateTime(c.text, c.flags, 1031), c.ok) << c.text;
@@ -108,8 +114,7 @@ TEST_P(DateParse, ReadsOrLeavesUnchanged) {
     EXPECT_EQ(d.GetDATE(), 12345.5) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DateParse,
+INSTANTIATE_TEST_SUITE_P(Table, CoreletDateParse,
     ::testing::Values(ParseCase{"27.11.2007", CDateTime::DateValueOnly, true, 39413.0},
                       ParseCase{"27.11.2007", 0, true, 39413.0},
                       ParseCase{" 1.2.2001 ", 0, true, 36923.0},
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1.1.99999", 0, false, 0},
                       ParseCase{"abc", 0, false, 0}));
 
-TEST(CDateTime, FormatIgnoresTheProcessLocale) {
+TEST(CoreletCDateTime, FormatIgnoresTheProcessLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
   std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; then C stays
@@ -144,7 +149,7 @@ TEST(CDateTime, FormatIgnoresTheProcessLocale) {
   std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(CDateTime, CurrentTimeIsPlausibleAndUtcDiffersByTheZoneOffsetOnly) {
+TEST(CoreletCDateTime, CurrentTimeIsPlausibleAndUtcDiffersByTheZoneOffsetOnly) {
   CDateTime local, utc;
   local.SetCurrentTime(false, false);
   utc.SetCurrentTime(true, false);
@@ -153,13 +158,13 @@ TEST(CDateTime, CurrentTimeIsPlausibleAndUtcDiffersByTheZoneOffsetOnly) {
   EXPECT_LE(std::fabs(local.GetDATE() - utc.GetDATE()), 14.0 / 24.0 + 2.0 / 86400.0);
 }
 
-TEST(CDateTime, OrderFollowsTimeAlsoBeforeTheEpoch) {
+TEST(CoreletCDateTime, OrderFollowsTimeAlsoBeforeTheEpoch) {
   EXPECT_TRUE(CDateTime(-1.0) < CDateTime(-1.25));  // 29.12. 00:00 before 06:00
   EXPECT_TRUE(CDateTime(-1.25) < CDateTime(0.0));
   EXPECT_TRUE(CDateTime(1.0) < CDateTime(1.5));
 }
 
-TEST(CDateTime, CopyAndAssignment) {
+TEST(CoreletCDateTime, CopyAndAssignment) {
   CDateTime a(2007, 11, 27, 13, 5, 9);
   CDateTime b(a);
   CDateTime c;

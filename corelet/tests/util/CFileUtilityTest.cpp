@@ -34,7 +34,7 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-class FileUtility : public ::testing::Test {
+class CoreletFileUtility : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = testsupport::MakeTestDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -42,7 +42,7 @@ class FileUtility : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(FileUtility, ExistenceTests) {
+TEST_F(CoreletFileUtility, ExistenceTests) {
   writeFile(dir + "/a.txt", "x");
   EXPECT_TRUE(CFileUtility::existFile(dir + "/a.txt"));
   EXPECT_FALSE(CFileUtility::existFile(dir));
@@ -52,7 +52,7 @@ TEST_F(FileUtility, ExistenceTests) {
   EXPECT_FALSE(CFileUtility::existDirectory(dir + "/a.txt"));
 }
 
-TEST_F(FileUtility, CreateCleanAndDelete) {
+TEST_F(CoreletFileUtility, CreateCleanAndDelete) {
   const std::string sub = dir + "/x/y/z";
   EXPECT_TRUE(CFileUtility::createDirectory(sub));
   EXPECT_TRUE(CFileUtility::createDirectory(sub));  // already there
@@ -70,7 +70,7 @@ TEST_F(FileUtility, CreateCleanAndDelete) {
   EXPECT_TRUE(CFileUtility::existDirectory(dir + "/x"));
 }
 
-TEST_F(FileUtility, CopyHonoursOverwrite) {
+TEST_F(CoreletFileUtility, CopyHonoursOverwrite) {
   writeFile(dir + "/src", "new content");
   writeFile(dir + "/dst", "old");
   EXPECT_FALSE(CFileUtility::copyFile(dir + "/src", dir + "/dst", false));
@@ -84,14 +84,14 @@ TEST_F(FileUtility, CopyHonoursOverwrite) {
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"dst", "fresh", "src"}));
 }
 
-TEST(FileName, CleanReplacesForbiddenCharacters) {
+TEST(CoreletFileName, CleanReplacesForbiddenCharacters) {
   std::string name = "a/b\\c:d*e?f\"g<h>i|j\tk.vep";
   EXPECT_EQ(CFileUtility::cleanFileName(name), "a_b_c_d_e_f_g_h_i_j_k.vep");
   std::string umlaut = "Wand Ä ö.xml";
   EXPECT_EQ(CFileUtility::cleanFileName(umlaut), "Wand Ä ö.xml");
 }
 
-TEST_F(FileUtility, SaveReplacesAndKeepsPermissions) {
+TEST_F(CoreletFileUtility, SaveReplacesAndKeepsPermissions) {
   const std::string target = dir + "/project.vep";
   writeFile(target, "old");
   ::chmod(target.c_str(), 0640);
@@ -103,7 +103,7 @@ TEST_F(FileUtility, SaveReplacesAndKeepsPermissions) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"project.vep"});
 }
 
-TEST_F(FileUtility, FailedWriterLeavesOldFileAndNoTemporary) {
+TEST_F(CoreletFileUtility, FailedWriterLeavesOldFileAndNoTemporary) {
   const std::string target = dir + "/project.vep";
   writeFile(target, "old content");
   const bool ok = CFileUtility::saveFile(target, [](std::ostream& out) {
@@ -115,7 +115,7 @@ TEST_F(FileUtility, FailedWriterLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"project.vep"});
 }
 
-TEST_F(FileUtility, FailedRenameLeavesOldTargetAndNoTemporary) {
+TEST_F(CoreletFileUtility, FailedRenameLeavesOldTargetAndNoTemporary) {
   // The target is a non-empty folder: the rename fails after the temporary
   // was written.
   const std::string target = dir + "/busy";
@@ -125,7 +125,7 @@ TEST_F(FileUtility, FailedRenameLeavesOldTargetAndNoTemporary) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"busy"});
 }
 
-TEST_F(FileUtility, SaveIntoMissingFolderFails) {
+TEST_F(CoreletFileUtility, SaveIntoMissingFolderFails) {
   EXPECT_FALSE(CFileUtility::saveFile(dir + "/nofolder/f", std::string_view("x")));
   EXPECT_TRUE(CFileUtility::saveFile(dir + "/f", [](std::ostream& out) {
     out << "line\n";

@@ -1,0 +1,126 @@
+// The monitor log: every deliverable but the updater sends its log lines
+// through the process's one CMonitor to the log monitor program.
+//
+// Settings live below the program's registry key (HKEY_CURRENT_USER):
+// "<key>\Monitoring", value "WindowName" (the receiver's name; without it
+// nothing is sent) and "WindowPriority" (the highest level sent, 6 when
+// missing). Both are read at initialize and again at most once a second
+// while lines are sent, so a priority picked in the monitor program reaches
+// the senders.
+//
+// A line is "dd.MM.yyyy " (11 characters), "HH:mm:ss " (9), the level word
+// with its colon padded to 10 characters ("ERROR:    "), then the text;
+// local time. It travels as one datagram over a Unix socket: the folder
+// $XDG_RUNTIME_DIR/halvemark-monitor/ (else /tmp/halvemark-monitor-<uid>/),
+// which must be a real folder owned by the user and closed to everyone
+// else, and in it the socket file named after the window name made a plain
+// file name (socketFileName). Sending never blocks and never fails its
+// caller: without a receiver the line is dropped at once. A receiver's
+// queue holds only a few datagrams, so when it is full the line waits in
+// the monitor's own queue (at most MaxPendingLines) and a background thread
+// hands it over as soon as the receiver has read; a receiver that reads
+// nothing for two seconds loses the waiting lines. send may be called from
+// several threads; lines keep their order.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace zel {
+
+// The log levels.
+enum typLogLevels {
+  LEVEL_EMERGENCY = 0,
+  LEVEL_ALERT = 1,
+  LEVEL_CRITICAL = 2,
+  LEVEL_ERROR = 3,
+  LEVEL_WARNING = 4,
+  LEVEL_NOTICE = 5,
+  LEVEL_INFO = 6,
+  LEVEL_DEBUG = 7
+};
+
+class CDateTime;
+
+class CMonitor {
+ public:
+  // Priority used when "WindowPriority" is missing.
+  static constexpr int DefaultPriority = LEVEL_INFO;
+  // Longest socket file name taken from a window name, in bytes.
+  static constexpr std::size_t MaxSocketNameLength = 64;
+  // Longest line sent, in bytes; a longer text is cut.
+  static constexpr std::size_t MaxLineLength = 60000;
+  // Most lines waiting for a busy receiver; further lines are dropped.
+  static constexpr std::size_t MaxPendingLines = 4096;
+
+  // The process's monitor.
+  static CMonitor* getMonitor();
+
+  // Binds the monitor to a program's registry key (such as
+  // "SOFTWARE\Halvemark\Merulin"): reads its "Monitoring" values, makes the
+  // key the base of relative CRegistryKey names and installs the component
+  // runtime's log hook, so the runtime's refusals reach the log. A later
+  // call with another key rebinds the monitor.
+  void initialize(std::string_view key);
+  // The key of the last initialize ("" before it and after cleanup).
+  std::string currentKey() const;
+
+  // Sends one line unless level is above the window priority.
+  void send(int level, std::string_view text);
+
+  // Uses priority at once and stores it as "WindowPriority".
+  void setWindowPriority(int priority);
+  int windowPriority() const;
+  std::string windowName() const;
+
+  // Closes the socket, removes the log hook and forgets the key; later
+  // lines are dropped until the next initialize.
+  void cleanup();
+
+  // "EMERGENCY" ... "DEBUG"; a level outside 0..7 counts as DEBUG.
+  static const char* levelName(int level);
+  // The line as sent, for the given time.
+  static std::string composeLine(int level, std::string_view text, const CDateTime& when);
+  // The socket folder; with create it is made (mode 0700) when missing.
+  // False when it is missing or unsafe (not a folder, a link, another
+  // owner, open to group or others).
+  static bool socketFolder(bool create, std::string& folder);
+  // The window name as a plain file name: "/", "\" and control characters
+  // become "_", a leading "." becomes "_" (so neither "." nor ".." nor a
+  // hidden name), cut to MaxSocketNameLength bytes at a character
+  // boundary. "" for an empty name.
+  static std::string socketFileName(std::string_view windowName);
+
+  CMonitor(const CMonitor&) = delete;
+  CMonitor& operator=(const CMonitor&) = delete;
+
+ private:
+  CMonitor();
+  ~CMonitor();
+  struct Pending {
+    std::string path;
+    std::string line;
+  };
+  void readSettingsLocked();
+  void refreshLocked();
+  // 0 delivered or dropped for good, 1 the receiver's queue is full.
+  int sendLocked(const std::string& path, const std::string& line);
+  void startFlusherLocked();
+  void flushLoop();
+
+  mutable std::mutex mutex_;
+  std::string key_;
+  std::string windowName_;
+  int priority_ = DefaultPriority;
+  int socket_ = -1;
+  long long lastRead_ = 0;  // steady clock, milliseconds
+  std::deque<Pending> pending_;
+  std::condition_variable wake_;
+  pid_t flusherPid_ = 0;  // process that runs the flusher thread (0: none)
+};
+
+}  // namespace zel

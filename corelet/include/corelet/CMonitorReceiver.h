@@ -1,0 +1,41 @@
+// The receiving end of the monitor log: binds the socket of a window name
+// in the monitor's socket folder (see CMonitor) and hands out the lines that
+// arrive. Used by the log monitor program and by tests that check what was
+// logged. The socket file is removed when the receiver goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+class CMonitorReceiver {
+ public:
+  // Binds the socket for windowName (made a plain file name as CMonitor
+  // does). A stale socket file left by a receiver that ended is replaced;
+  // a live receiver of the same name is not: isOpen() is then false.
+  explicit CMonitorReceiver(std::string_view windowName);
+  ~CMonitorReceiver();
+  CMonitorReceiver(const CMonitorReceiver&) = delete;
+  CMonitorReceiver& operator=(const CMonitorReceiver&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // The socket file ("" when not open).
+  const std::string& path() const { return path_; }
+  // The socket, for an event loop that waits for lines itself.
+  int fd() const { return fd_; }
+
+  // Waits up to timeoutMs milliseconds (0: no wait) for one line; true with
+  // the line (its bytes up to a zero byte) in line.
+  bool receive(std::string& line, int timeoutMs);
+  // Every line that arrives until none comes for timeoutMs milliseconds.
+  std::vector<std::string> receiveAll(int timeoutMs);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  unsigned long long inode_ = 0;
+};
+
+}  // namespace zel

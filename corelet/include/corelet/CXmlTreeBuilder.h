@@ -1,0 +1,58 @@
+// Reads an XML document into a tree of CXmlHandler objects and writes one
+// from them.
+//
+// Reading consumes the root element itself, whatever its name, and calls
+// the root handler's startElement for each child of it (see CXmlHandler for
+// how handlers hand elements on). Documents in UTF-8, ISO-8859-1 and
+// Windows-1252 are read, as declared in their XML declaration; a document
+// that declares nothing is UTF-8, and bytes that are not UTF-8 fail the
+// read. External entities are never loaded. A document that is not
+// well-formed, or truncated, fails the read; what the handlers took until
+// then stays with them.
+//
+// Writing puts out the header line, then the root handler's streamElement
+// with the root tag and depth 0. The header line is the first line of the
+// document: an XML declaration in single quotes, followed by the builder's
+// version in double quotes, so that the version is the first double-quoted
+// number on it:
+//   <?xml version='1.0' encoding='UTF-8'?><?halvemark version="2.1"?>
+// Files are saved through a temporary file in the same folder that is
+// renamed over the target, so a failed write leaves the old file as it was.
+//
+// The flags of the four calls are taken for the callers' sake and select
+// nothing.
+#pragma once
+
+#include <string>
+
+#include "corelet/CXmlHandler.h"
+
+namespace zel {
+
+class CXmlTreeBuilder {
+ public:
+  CXmlTreeBuilder(CXmlHandler* root, std::string version);
+
+  // True when the whole document was read.
+  bool ReadDataFile(const std::string& path, bool flag = true);
+  bool ReadDataString(std::string_view text, bool flag = true);
+
+  // True when the whole document was written. A version that cannot stand
+  // in the header line (a double quote, "<", ">", "?", "&", a control
+  // character, or 1000 bytes and more) fails the write.
+  bool WriteDataFile(const std::string& path, const std::string& rootTag, bool flag1 = true,
+                     bool flag2 = true);
+  // Writes into text; on failure text holds what was written until then.
+  bool WriteDataString(std::string& text, const std::string& rootTag, bool flag1 = true,
+                       bool flag2 = true);
+
+  const std::string& version() const { return version_; }
+
+ private:
+  bool writeDocument(std::ostream& out, const std::string& rootTag);
+
+  CXmlHandler* root_;
+  std::string version_;
+};
+
+}  // namespace zel

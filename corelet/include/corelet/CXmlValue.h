@@ -1,0 +1,73 @@
+// A typed value that is the XML handler of its own element: a reader
+// returns the member from startElement for the child element that carries
+// it, and the member takes that element's text; a writer calls the member's
+// streamElement with the child's tag and its own depth plus one.
+// Text forms: CXmlText.
+#pragma once
+
+#include <concepts>
+#include <string>
+
+#include "corelet/CXmlHandler.h"
+#include "corelet/CXmlText.h"
+
+namespace zel {
+
+template <class T>
+class CXmlValue : public CXmlHandler {
+ public:
+  using value_type = T;
+
+  CXmlValue() : value_() {}
+  CXmlValue(const T& value) : value_(value) {}  // NOLINT: a value stands for its plain type
+  CXmlValue(const char* text)
+    requires std::same_as<T, std::string>
+      : value_(text ? text : "") {}
+  CXmlValue(const CXmlValue&) = default;
+  CXmlValue& operator=(const CXmlValue&) = default;
+  ~CXmlValue() override = default;
+
+  CXmlValue& operator=(const T& value) {
+    value_ = value;
+    return *this;
+  }
+  CXmlValue& operator=(const char* text)
+    requires std::same_as<T, std::string>
+  {
+    value_ = text ? text : "";
+    return *this;
+  }
+
+  operator const T&() const { return value_; }  // NOLINT
+  const T& get() const { return value_; }
+  T& get() { return value_; }
+  void set(const T& value) { value_ = value; }
+  const T* operator->() const { return &value_; }
+  T* operator->() { return &value_; }
+
+  // A value element holds no elements: any inside it is skipped.
+  CXmlHandler* startElement(const StartElementEvent&) override { return gSwallowTagSet; }
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return CXmlText::writeElement(out, tag, depth, value_);
+  }
+  void data(const DataEvent& event) override { CXmlText::parse(event.text, value_); }
+
+  friend bool operator==(const CXmlValue& a, const CXmlValue& b) { return a.value_ == b.value_; }
+  friend bool operator==(const CXmlValue& a, const T& b) { return a.value_ == b; }
+  friend bool operator==(const CXmlValue& a, const char* b)
+    requires std::same_as<T, std::string>
+  {
+    return a.value_ == (b ? b : "");
+  }
+
+ private:
+  T value_;
+};
+
+extern template class CXmlValue<std::string>;
+extern template class CXmlValue<int>;
+extern template class CXmlValue<double>;
+extern template class CXmlValue<bool>;
+extern template class CXmlValue<CDateTime>;
+
+}  // namespace zel

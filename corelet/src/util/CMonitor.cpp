@@ -1,0 +1,238 @@
+#include "corelet/CMonitor.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "com/coapi.h"
+#include "corelet/CDateTime.h"
+#include "corelet/CRegistryKey.h"
+
+namespace zel {
+
+namespace {
+
+constexpr const char* kLevelNames[] = {"EMERGENCY", "ALERT",  "CRITICAL", "ERROR",
+                                       "WARNING",   "NOTICE", "INFO",     "DEBUG"};
+
+long long nowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The runtime's refusals and failures go to the log like any other line.
+void runtimeLogHook(int level, const std::string& text) {
+  CMonitor::getMonitor()->send(level, text);
+}
+
+// Length of the longest prefix of text of at most max bytes that does not
+// end inside a UTF-8 sequence.
+std::size_t utf8Cut(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text.size();
+  std::size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+}  // namespace
+
+CMonitor::CMonitor() = default;
+
+CMonitor::~CMonitor() {
+  if (socket_ >= 0) ::close(socket_);
+}
+
+CMonitor* CMonitor::getMonitor() {
+  // Never destroyed: lines may still be sent while static objects of the
+  // process are torn down.
+  static CMonitor* monitor = new CMonitor();
+  return monitor;
+}
+
+const char* CMonitor::levelName(int level) {
+  if (level < 0 || level > 7) level = LEVEL_DEBUG;
+  return kLevelNames[level];
+}
+
+std::string CMonitor::composeLine(int level, std::string_view text, const CDateTime& when) {
+  std::string line;
+  line.reserve(30 + text.size());
+  line += when.Format(CDateTime::LocaleGerman, CDateTime::DateValueOnly);
+  line.resize(11, ' ');
+  line += when.Format(CDateTime::LocaleGerman, CDateTime::TimeValueOnly);
+  line.resize(20, ' ');
+  line += levelName(level);
+  line += ':';
+  line.resize(30, ' ');
+  // The receiver takes the text up to a zero byte.
+  const std::size_t zero = text.find('\0');
+  if (zero != std::string_view::npos) text = text.substr(0, zero);
+  line.append(text.substr(0, utf8Cut(text, MaxLineLength - line.size())));
+  return line;
+}
+
+bool CMonitor::socketFolder(bool create, std::string& folder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/')
+    folder = std::string(runtime) + "/halvemark-monitor";
+  else
+    folder = "/tmp/halvemark-monitor-" + std::to_string(::getuid());
+
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    if (!create || errno != ENOENT) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::lstat(folder.c_str(), &st) != 0) return false;
+  }
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+std::string CMonitor::socketFileName(std::string_view windowName) {
+  std::string name(windowName.substr(0, utf8Cut(windowName, MaxSocketNameLength)));
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  if (!name.empty() && name[0] == '.') name[0] = '_';
+  return name;
+}
+
+void CMonitor::readSettingsLocked() {
+  windowName_.clear();
+  priority_ = DefaultPriority;
+  if (!key_.empty()) {
+    const CRegistryKey monitoring = CRegistryKey::FullPath(key_ + "\\Monitoring");
+    monitoring.get("WindowName", windowName_);
+    monitoring.get("WindowPriority", priority_);
+  }
+  lastRead_ = nowMillis();
+}
+
+void CMonitor::refreshLocked() {
+  if (!key_.empty() && nowMillis() - lastRead_ >= 1000) readSettingsLocked();
+}
+
+void CMonitor::initialize(std::string_view key) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    key_.assign(key);
+    while (!key_.empty() && key_.back() == '\\') key_.pop_back();
+    CRegistryKey::SetBaseKey(key_);
+    readSettingsLocked();
+    if (socket_ < 0) socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  }
+  com::SetLogHook(&runtimeLogHook);
+}
+
+std::string CMonitor::currentKey() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return key_;
+}
+
+void CMonitor::send(int level, std::string_view text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (socket_ < 0 || key_.empty()) return;
+  refreshLocked();
+  if (level > priority_ || windowName_.empty()) return;
+
+  std::string folder;
+  if (!socketFolder(false, folder)) return;
+  const std::string path = folder + "/" + socketFileName(windowName_);
+  if (path.size() >= sizeof(sockaddr_un::sun_path)) return;
+
+  CDateTime now;
+  now.SetCurrentTime(false, false);
+  std::string line = composeLine(level, text, now);
+  // Lines already waiting go first, so the order stays.
+  if (pending_.empty() && sendLocked(path, line) == 0) return;
+  if (pending_.size() >= MaxPendingLines) return;
+  pending_.push_back(Pending{path, std::move(line)});
+  startFlusherLocked();
+  wake_.notify_one();
+}
+
+int CMonitor::sendLocked(const std::string& path, const std::string& line) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  // Never blocks: no receiver or any other failure drops the line; only a
+  // full receiver queue lets it wait.
+  const ssize_t n = ::sendto(socket_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+}
+
+void CMonitor::startFlusherLocked() {
+  // A forked child has no flusher thread even when its parent had one.
+  if (flusherPid_ == ::getpid()) return;
+  flusherPid_ = ::getpid();
+  std::thread([this] { flushLoop(); }).detach();
+}
+
+void CMonitor::flushLoop() {
+  constexpr long long kGiveUpMillis = 2000;
+  std::unique_lock<std::mutex> lock(mutex_);
+  long long stuckSince = 0;
+  for (;;) {
+    wake_.wait(lock, [this] { return !pending_.empty(); });
+    if (socket_ < 0) {
+      pending_.clear();
+      continue;
+    }
+    if (sendLocked(pending_.front().path, pending_.front().line) == 0) {
+      pending_.pop_front();
+      stuckSince = 0;
+      continue;
+    }
+    const long long now = nowMillis();
+    if (stuckSince == 0) stuckSince = now;
+    if (now - stuckSince >= kGiveUpMillis) {
+      // The receiver reads nothing: drop what waits rather than hold it.
+      pending_.clear();
+      stuckSince = 0;
+      continue;
+    }
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.lock();
+  }
+}
+
+void CMonitor::setWindowPriority(int priority) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  priority_ = priority;
+  if (!key_.empty()) CRegistryKey::FullPath(key_ + "\\Monitoring").set("WindowPriority", priority);
+  lastRead_ = nowMillis();
+}
+
+int CMonitor::windowPriority() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return priority_;
+}
+
+std::string CMonitor::windowName() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return windowName_;
+}
+
+void CMonitor::cleanup() {
+  com::SetLogHook(nullptr);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+  pending_.clear();
+  key_.clear();
+  windowName_.clear();
+  priority_ = DefaultPriority;
+}
+
+}  // namespace zel

@@ -1,0 +1,98 @@
+#include "corelet/CMonitorReceiver.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "corelet/CMonitor.h"
+
+namespace zel {
+
+namespace {
+
+bool makeAddress(const std::string& path, sockaddr_un& addr) {
+  addr = sockaddr_un{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// True when a socket file at path has no receiver behind it any more.
+bool isStale(const sockaddr_un& addr) {
+  const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+                       errno == ECONNREFUSED;
+  ::close(probe);
+  return refused;
+}
+
+}  // namespace
+
+CMonitorReceiver::CMonitorReceiver(std::string_view windowName) {
+  const std::string name = CMonitor::socketFileName(windowName);
+  std::string folder;
+  if (name.empty() || !CMonitor::socketFolder(true, folder)) return;
+  const std::string path = folder + "/" + name;
+  sockaddr_un addr{};
+  if (!makeAddress(path, addr)) return;
+
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    struct stat st {};
+    const bool retry = errno == EADDRINUSE && ::lstat(path.c_str(), &st) == 0 &&
+                       S_ISSOCK(st.st_mode) && isStale(addr) && ::unlink(path.c_str()) == 0 &&
+                       ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    if (!retry) {
+      ::close(fd);
+      return;
+    }
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) inode_ = st.st_ino;
+  fd_ = fd;
+  path_ = path;
+}
+
+CMonitorReceiver::~CMonitorReceiver() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  // Remove the socket file only while it is still ours.
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) ::unlink(path_.c_str());
+}
+
+bool CMonitorReceiver::receive(std::string& line, int timeoutMs) {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  static constexpr std::size_t kBufferSize = 65536;
+  std::string buffer(kBufferSize, '\0');
+  const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+  if (n < 0) return false;
+  buffer.resize(static_cast<std::size_t>(n));
+  const std::size_t zero = buffer.find('\0');
+  if (zero != std::string::npos) buffer.resize(zero);
+  line = std::move(buffer);
+  return true;
+}
+
+std::vector<std::string> CMonitorReceiver::receiveAll(int timeoutMs) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (receive(line, timeoutMs)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace zel

@@ -1,0 +1,284 @@
+#include "corelet/CMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "com/coapi.h"
+#include "corelet/CDateTime.h"
+#include "corelet/CMonitorReceiver.h"
+#include "corelet/CRegistryKey.h"
+
+namespace fs = std::filesystem;
+using zel::CDateTime;
+using zel::CMonitor;
+using zel::CMonitorReceiver;
+using zel::CRegistryKey;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Halvemark\\Merulin";
+constexpr int kWait = 5000;  // generous: a line normally arrives at once
+
+// A registry with the monitor settings of the main program and a monitor
+// initialised with them; cleaned up after each test.
+class CoreletMonitor : public ::testing::Test {
+ protected:
+  void SetUp() override { settings().set("WindowName", "Vigilo Test"); }
+  void TearDown() override { CMonitor::getMonitor()->cleanup(); }
+
+  static CRegistryKey settings() {
+    return CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
+  }
+  static CMonitor& monitor() { return *CMonitor::getMonitor(); }
+};
+
+TEST(CoreletMonitorLine, ColumnsForEveryLevel) {
+  const CDateTime when(2007, 11, 27, 13, 5, 9);
+  const char* words[] = {"EMERGENCY:", "ALERT:    ", "CRITICAL: ", "ERROR:    ",
+                         "WARNING:  ", "NOTICE:   ", "INFO:     ", "DEBUG:    "};
+  for (int level = 0; level < 8; ++level)
+    EXPECT_EQ(CMonitor::composeLine(level, "text", when),
+              std::string("27.11.2007 13:05:09 ") + words[level] + "text");
+  EXPECT_EQ(CMonitor::composeLine(42, "x", when), "27.11.2007 13:05:09 DEBUG:    x");
+  EXPECT_EQ(CMonitor::composeLine(3, std::string_view("a\0b", 3), when),
+            "27.11.2007 13:05:09 ERROR:    a");
+  const std::string longText(100000, 'x');
+  EXPECT_EQ(CMonitor::composeLine(3, longText, when).size(), CMonitor::MaxLineLength);
+}
+
+TEST_F(CoreletMonitor, LineReachesTheReceiverNamedByTheRegistry) {
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  EXPECT_EQ(monitor().windowName(), "Vigilo Test");
+  EXPECT_EQ(monitor().windowPriority(), CMonitor::DefaultPriority);
+
+  monitor().send(zel::LEVEL_ERROR, "CBuilding::DeleteBuildingStorey - Wärme");
+  std::string line;
+  ASSERT_TRUE(receiver.receive(line, kWait));
+  ASSERT_EQ(line.size(), 30u + std::string("CBuilding::DeleteBuildingStorey - Wärme").size());
+  EXPECT_TRUE(std::regex_match(line.substr(0, 20),
+                               std::regex("[0-3][0-9]\\.[01][0-9]\\.20[0-9]{2} "
+                                          "[0-2][0-9]:[0-5][0-9]:[0-5][0-9] ")))
+      << line;
+  CDateTime date;
+  EXPECT_TRUE(date.ParseDateTime(line.substr(0, 19), 0, 1031)) << line;
+  EXPECT_EQ(line.substr(20, 10), "ERROR:    ");
+  EXPECT_EQ(line.substr(30), "CBuilding::DeleteBuildingStorey - Wärme");
+}
+
+TEST_F(CoreletMonitor, LinesAbovePriorityAreDropped) {
+  settings().set("WindowPriority", 4);
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  monitor().send(zel::LEVEL_INFO, "dropped info");
+  monitor().send(zel::LEVEL_DEBUG, "dropped debug");
+  monitor().send(zel::LEVEL_WARNING, "warning");
+  monitor().send(zel::LEVEL_CRITICAL, "critical");
+  std::string first, second, extra;
+  ASSERT_TRUE(receiver.receive(first, kWait));
+  ASSERT_TRUE(receiver.receive(second, kWait));
+  EXPECT_EQ(first.substr(20), "WARNING:  warning");
+  EXPECT_EQ(second.substr(20), "CRITICAL: critical");
+  EXPECT_FALSE(receiver.receive(extra, 0));  // lines keep their order
+}
+
+TEST_F(CoreletMonitor, MissingPriorityMeansInfo) {
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  monitor().send(zel::LEVEL_DEBUG, "dropped");
+  monitor().send(zel::LEVEL_INFO, "shown");
+  std::string line, extra;
+  ASSERT_TRUE(receiver.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "shown");
+  EXPECT_FALSE(receiver.receive(extra, 0));
+}
+
+TEST_F(CoreletMonitor, SetWindowPriorityTakesEffectAndPersists) {
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  monitor().setWindowPriority(2);
+  int stored = -1;
+  EXPECT_TRUE(settings().get("WindowPriority", stored));
+  EXPECT_EQ(stored, 2);
+  monitor().send(zel::LEVEL_ERROR, "dropped");
+  monitor().send(zel::LEVEL_CRITICAL, "kept");
+  std::string line, extra;
+  ASSERT_TRUE(receiver.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "kept");
+  EXPECT_FALSE(receiver.receive(extra, 0));
+
+  monitor().cleanup();
+  monitor().initialize(kKey);  // as the next start reads it
+  EXPECT_EQ(monitor().windowPriority(), 2);
+}
+
+struct NameCase {
+  const char* windowName;
+  const char* fileName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.fileName << '"'; }
+
+class CoreletSocketName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CoreletSocketName, PlainFileName) {
+  EXPECT_EQ(CMonitor::socketFileName(GetParam().windowName), GetParam().fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoreletSocketName,
+                         ::testing::Values(NameCase{"Vigilo", "Vigilo"},
+                                           NameCase{"Merulin Monitor", "Merulin Monitor"},
+                                           NameCase{"../x", "_._x"}, NameCase{"..", "_."},
+                                           NameCase{".", "_"}, NameCase{"/etc/passwd", "_etc_passwd"},
+                                           NameCase{"a\\b", "a_b"}, NameCase{"a\nb\x7f", "a_b_"},
+                                           NameCase{"", ""}));
+
+TEST(CoreletSocketNameLength, BoundedAtACharacterBoundary) {
+  EXPECT_EQ(CMonitor::socketFileName(std::string(200, 'a')).size(), CMonitor::MaxSocketNameLength);
+  // 63 ASCII bytes and a two-byte "ä": the "ä" does not fit and is left out whole.
+  const std::string name = std::string(63, 'a') + "äb";
+  EXPECT_EQ(CMonitor::socketFileName(name), std::string(63, 'a'));
+}
+
+TEST_F(CoreletMonitor, HostileWindowNameStaysInsideTheFolder) {
+  std::string folder;
+  ASSERT_TRUE(CMonitor::socketFolder(true, folder));
+  for (const char* hostile : {"../escape", "/tmp/escape", "sub/dir"}) {
+    settings().set("WindowName", hostile);
+    CMonitorReceiver receiver(hostile);
+    ASSERT_TRUE(receiver.isOpen()) << hostile;
+    EXPECT_EQ(fs::path(receiver.path()).parent_path(), fs::path(folder)) << hostile;
+    monitor().initialize(kKey);
+    monitor().send(zel::LEVEL_ERROR, hostile);
+    std::string line;
+    ASSERT_TRUE(receiver.receive(line, kWait)) << hostile;
+    EXPECT_EQ(line.substr(30), hostile);
+  }
+  EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / "escape"));
+}
+
+TEST_F(CoreletMonitor, WithoutReceiverSendReturnsAndNothingArrivesLater) {
+  monitor().initialize(kKey);
+  for (int i = 0; i < 100; ++i) monitor().send(zel::LEVEL_ERROR, "nobody listens");
+  CMonitorReceiver late("Vigilo Test");
+  ASSERT_TRUE(late.isOpen());
+  std::string line;
+  EXPECT_FALSE(late.receive(line, 0));
+}
+
+TEST_F(CoreletMonitor, WithoutWindowNameNothingIsSent) {
+  settings().remove("WindowName");
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  monitor().send(zel::LEVEL_EMERGENCY, "no window name");
+  std::string line;
+  EXPECT_FALSE(receiver.receive(line, 200));
+}
+
+TEST_F(CoreletMonitor, BurstLargerThanTheReceiverQueueArrivesInOrder) {
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  // The receiver reads nothing while the lines are sent: send must not
+  // block, and the lines beyond the socket's small queue wait in the
+  // monitor until the receiver reads.
+  constexpr int kLines = 300;
+  for (int i = 0; i < kLines; ++i) monitor().send(zel::LEVEL_INFO, "line " + std::to_string(i));
+  for (int i = 0; i < kLines; ++i) {
+    std::string line;
+    ASSERT_TRUE(receiver.receive(line, kWait)) << "line " << i;
+    EXPECT_EQ(line.substr(30), "line " + std::to_string(i));
+  }
+}
+
+TEST_F(CoreletMonitor, SendFromSeveralThreads) {
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  constexpr int kThreads = 4, kEach = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i)
+        CMonitor::getMonitor()->send(zel::LEVEL_WARNING,
+                                     "thread " + std::to_string(t) + " line " + std::to_string(i));
+    });
+  std::vector<int> next(kThreads, 0);
+  for (int n = 0; n < kThreads * kEach; ++n) {
+    std::string line;
+    ASSERT_TRUE(receiver.receive(line, kWait));
+    std::smatch m;
+    const std::string text = line.substr(30);
+    ASSERT_TRUE(std::regex_match(text, m, std::regex("thread ([0-9]) line ([0-9]+)"))) << line;
+    const int t = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[2]), next[static_cast<std::size_t>(t)]++);  // per thread in order
+  }
+  for (auto& th : threads) th.join();
+}
+
+TEST_F(CoreletMonitor, UnsafeFolderIsRefused) {
+  std::string folder;
+  ASSERT_TRUE(CMonitor::socketFolder(true, folder));
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  ::chmod(folder.c_str(), 0755);
+  std::string ignored;
+  EXPECT_FALSE(CMonitor::socketFolder(false, ignored));
+  EXPECT_FALSE(CMonitorReceiver("Other").isOpen());
+  monitor().send(zel::LEVEL_ERROR, "not sent into an open folder");
+  ::chmod(folder.c_str(), 0700);
+  monitor().send(zel::LEVEL_ERROR, "sent");
+  std::string line;
+  ASSERT_TRUE(receiver.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "sent");
+}
+
+TEST_F(CoreletMonitor, ReceiverRemovesItsSocketAndReplacesAStaleOne) {
+  std::string path;
+  {
+    CMonitorReceiver first("Vigilo Test");
+    ASSERT_TRUE(first.isOpen());
+    path = first.path();
+    EXPECT_TRUE(fs::exists(path));
+    CMonitorReceiver second("Vigilo Test");  // the name is taken
+    EXPECT_FALSE(second.isOpen());
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(CoreletMonitor, RuntimeLogHookReachesTheLog) {
+  CMonitorReceiver receiver("Vigilo Test");
+  monitor().initialize(kKey);
+  com::Log(3, "CoCreateInstance - library path refused");
+  std::string line;
+  ASSERT_TRUE(receiver.receive(line, kWait));
+  EXPECT_EQ(line.substr(20), "ERROR:    CoCreateInstance - library path refused");
+  monitor().cleanup();
+  com::Log(3, "after cleanup");
+  EXPECT_FALSE(receiver.receive(line, 200));
+}
+
+TEST_F(CoreletMonitor, ServerKeyCanBeUndone) {
+  CRegistryKey::FullPath("SOFTWARE\\Draftlex\\Draftlex\\Monitoring").set("WindowName", "Server");
+  CMonitorReceiver host("Vigilo Test"), server("Server");
+  monitor().initialize(kKey);
+  const std::string hostKey = monitor().currentKey();
+  EXPECT_EQ(hostKey, kKey);
+  monitor().initialize("SOFTWARE\\Draftlex\\Draftlex");
+  monitor().send(zel::LEVEL_ERROR, "to server");
+  monitor().initialize(hostKey);
+  monitor().send(zel::LEVEL_ERROR, "to host");
+  std::string line;
+  ASSERT_TRUE(server.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "to server");
+  ASSERT_TRUE(host.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "to host");
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "corelet/CRegexp.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using zel::CRegexp;
+
+namespace {
+
+struct RegexCase {
+  const char* pattern;
+  int flags;
+  const char* text;
+  bool match;
+  std::vector<std::string> groups;  // from group 1 on
+};
+
+void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.pattern << " flags " << c.flags << " on " << c.text; }
+
+class CoreletRegexTable : public ::testing::TestWithParam<RegexCase> {};
+
+TEST_P(CoreletRegexTable, MatchAndGroups) {
+  const RegexCase& c = GetParam();
+  CRegexp re(c.pattern, c.flags);
+  ASSERT_TRUE(re.IsValid()) << c.pattern;
+  EXPECT_EQ(re.Match(c.text), c.match) << c.pattern << " / " << c.text;
+  for (std::size_t i = 0; i < c.groups.size(); ++i)
+    EXPECT_EQ(re[static_cast<int>(i + 1)], c.groups[i]) << c.pattern << " group " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoreletRegexTable,
+    ::testing::Values(
+        // A thickness with unit, as the layer page reads it.
+        RegexCase{"^([0-9]+)(\\.[0-9]*)? *(mm|cm|m)$", 0, "17.5 cm", true, {"17", ".5", "cm"}},
+        RegexCase{"^([0-9]+)(\\.[0-9]*)? *(mm|cm|m)$", 0, "17 mm", true, {"17", "", "mm"}},
+        RegexCase{"^([0-9]+)(\\.[0-9]*)? *(mm|cm|m)$", 0, "17,5 cm", false, {"", "", ""}},
+        RegexCase{"^([a-z]+)-([0-9]?)$", 0, "ab-", true, {"ab", ""}},
+        RegexCase{"^wand$", CRegexp::IgnoreCase, "WAND", true, {}},
+        RegexCase{"^wand$", 0, "WAND", false, {}},
+        // Unanchored patterns search.
+        RegexCase{"([A-Z])x", 0, "aaBxcc", true, {"B"}},
+        RegexCase{"^\\s*[+-]?[0-9]+$", 0, "  -42", true, {}}));
+
+TEST(CoreletCRegexp, GroupIndexOutsideGivesEmpty) {
+  CRegexp re("^(a)(b)$", 0);
+  EXPECT_EQ(re.GroupCount(), 2);
+  EXPECT_EQ(re[1], "");  // before any match
+  ASSERT_TRUE(re.Match("ab"));
+  EXPECT_EQ(re[0], "ab");
+  EXPECT_EQ(re[2], "b");
+  EXPECT_EQ(re[3], "");
+  EXPECT_EQ(re[-1], "");
+  EXPECT_FALSE(re.Match("ac"));
+  EXPECT_EQ(re[1], "");  // a failed match forgets the groups
+}
+
+TEST(CoreletCRegexp, BadPatternNeverMatches) {
+  CRegexp re("([a-", 0);
+  EXPECT_FALSE(re.IsValid());
+  EXPECT_FALSE(re.Match("([a-"));
+  EXPECT_EQ(re[0], "");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <clocale>
+#include <sstream>
+
+#include "corelet/CStringConv.h"
+#include "corelet/CStringUtility.h"
+#include "corelet/DString.h"
+#include "corelet/ExtendedDString.h"
+
+using zel::CStringConv;
+using zel::CStringUtility;
+using zel::DString;
+using zel::ExtendedDString;
+
+namespace {
+
+// A BSTR owned by the test.
+struct Bstr {
+  BSTR b;
+  explicit Bstr(BSTR value) : b(value) {}
+  ~Bstr() { SysFreeString(b); }
+  std::u16string_view view() const { return com::BstrView(b); }
+};
+
+const std::string kUmlauts = "Wärmedämmung Größe ÄÖÜ ß €";
+const std::u16string kUmlauts16 = u"Wärmedämmung Größe ÄÖÜ ß €";
+
+TEST(CoreletStringConversion, UmlautsSurviveEveryDirection) {
+  Bstr source(SysAllocString(kUmlauts16.c_str()));
+  EXPECT_EQ(CStringUtility::bstrToXmlString(source.b), kUmlauts);
+  EXPECT_EQ(CStringUtility::bstrToStd(source.b), kUmlauts);
+  EXPECT_EQ(CStringUtility::bstrToCString(source.b), kUmlauts);
+  EXPECT_EQ(CStringConv::BSTR2XmlString(source.b), kUmlauts);
+
+  for (BSTR made : {CStringUtility::xmlStringToBSTR(kUmlauts), CStringUtility::stdToBSTR(kUmlauts),
+                    CStringConv::XmlString2BSTR(kUmlauts)}) {
+    Bstr owned(made);
+    EXPECT_EQ(owned.view(), kUmlauts16);
+    EXPECT_EQ(SysStringLen(owned.b), kUmlauts16.size());
+  }
+}
+
+TEST(CoreletStringConversion, NullAndEmpty) {
+  EXPECT_EQ(CStringUtility::bstrToCString(nullptr), "");
+  EXPECT_EQ(CStringUtility::bstrToStd(nullptr), "");
+  EXPECT_EQ(CStringConv::BSTR2XmlString(nullptr), "");
+  Bstr empty(CStringUtility::xmlStringToBSTR(""));
+  EXPECT_EQ(SysStringLen(empty.b), 0u);
+}
+
+TEST(CoreletDString, AppendsTextAndNumbersInTheCLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; then C stays
+  DString d;
+  d = "U = ";
+  d << 0.35 << " W/m²K, n=" << 3 << ',' << 12L << ' ' << -7 << " " << 1e20 << " " << 2.0;
+  EXPECT_EQ(d.getstr(), "U = 0.35 W/m²K, n=3,12 -7 1e+20 2");
+  EXPECT_EQ(d.laenge(), d.getstr().size());
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(CoreletDString, InsertTruncateAndStreamOut) {
+  DString d("b\r\n");
+  d.insert(0, "a\r\n");
+  d.insert(1000, "c");
+  EXPECT_EQ(d.getstr(), "a\r\nb\r\nc");
+  d.truncate(3);
+  EXPECT_EQ(d.getstr(), "a\r\n");
+  std::ostringstream out;
+  out << d;
+  EXPECT_EQ(out.str(), "a\r\n");
+  d.clear();
+  EXPECT_EQ(d.laenge(), 0u);
+}
+
+struct SplitCase {
+  const char* text;
+  const char* separator;
+  std::vector<std::string> parts;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << "\" by " << c.separator; }
+
+class CoreletSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CoreletSplit, Pieces) {
+  ExtendedDString d(GetParam().text);
+  std::vector<std::string> parts{"stale"};
+  EXPECT_EQ(d.Split(parts, GetParam().separator), GetParam().parts.size());
+  EXPECT_EQ(parts, GetParam().parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoreletSplit,
+                         ::testing::Values(SplitCase{"a;b;c", ";", {"a", "b", "c"}},
+                                           SplitCase{"a;;b;", ";", {"a", "", "b", ""}},
+                                           SplitCase{"", ";", {}},
+                                           SplitCase{"abc", ";", {"abc"}},
+                                           SplitCase{"x||y", "||", {"x", "y"}},
+                                           SplitCase{"Ä;Ö", ";", {"Ä", "Ö"}}));
+
+TEST(CoreletExtendedDString, DetachHandsOverAndEmpties) {
+  ExtendedDString d;
+  d << kUmlauts;
+  Bstr b(d.DetachBSTR());
+  EXPECT_EQ(b.view(), kUmlauts16);
+  EXPECT_EQ(d.laenge(), 0u);
+}
+
+}  // namespace
