@@ -36,7 +36,8 @@ using LogHook = void (*)(int level, const std::string& text);
 void SetLogHook(LogHook hook);
 void Log(int level, const std::string& text);
 
-// The program folder: the folder of the running executable, unless set.
+// The program folder: the folder of the running executable, unless set
+// ("" goes back to the executable's folder).
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 // Whether a library path may be loaded: absolute, a regular file, and

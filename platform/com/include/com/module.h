@@ -14,6 +14,11 @@
 // linkage DllGetClassObject, DllCanUnloadNow, DllRegisterServer and
 // DllUnregisterServer. The class id of each entry comes from its class
 // (ComCoClass); the registration's libid defaults to the module's.
+//
+// Unloading: g++ makes inline variables (every interface's `iid`) GNU-unique
+// symbols, and the dynamic loader never unloads a library that defines one.
+// A server that should be unloadable (CoFreeUnusedLibraries) is compiled
+// with -fno-gnu-unique; without it everything works, the library just stays.
 #pragma once
 
 #include <cstddef>

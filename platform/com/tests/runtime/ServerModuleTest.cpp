@@ -1,0 +1,205 @@
+// The test server's module through its four exported entry points, and
+// its registration with regsvr.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "RuntimeSupport.h"
+#include "TestServer.h"
+#include "com/module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using registry::Hive;
+using registry::Registry;
+
+const std::string kCounterKey = "CLSID\\{7E571001-1A2B-4C3D-8E4F-5061728394A5}";
+const std::string kHolderKey = "CLSID\\{7E571002-1A2B-4C3D-8E4F-5061728394A5}";
+
+// The server loaded directly, as the runtime would.
+class ServerModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(hmtest::TestServerPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    getClassObject_ = reinterpret_cast<com::DllGetClassObjectFunc>(dlsym(handle_, "DllGetClassObject"));
+    canUnloadNow_ = reinterpret_cast<com::DllCanUnloadNowFunc>(dlsym(handle_, "DllCanUnloadNow"));
+    unregister_ = reinterpret_cast<com::DllUnregisterServerFunc>(dlsym(handle_, "DllUnregisterServer"));
+    ASSERT_TRUE(getClassObject_ && canUnloadNow_ && unregister_);
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+  IClassFactory* Factory(REFCLSID clsid = CLSID_TestCounter) {
+    IClassFactory* f = nullptr;
+    EXPECT_EQ(getClassObject_(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    return f;
+  }
+
+  void* handle_ = nullptr;
+  com::DllGetClassObjectFunc getClassObject_ = nullptr;
+  com::DllCanUnloadNowFunc canUnloadNow_ = nullptr;
+  com::DllUnregisterServerFunc unregister_ = nullptr;
+};
+
+TEST_F(ServerModule, GetClassObjectHandsOutOneCachedFactory) {
+  EXPECT_EQ(getClassObject_(CLSID_TestCounter, IID_IClassFactory, nullptr), E_POINTER);
+  void* out = this;
+  EXPECT_EQ(getClassObject_(LIBID_TestServer, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  out = this;
+  EXPECT_EQ(getClassObject_(CLSID_TestCounter, INobody::iid, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+
+  IClassFactory* first = Factory();
+  IClassFactory* second = Factory();
+  EXPECT_EQ(first, second);
+  IClassFactory* other = Factory(CLSID_TestHolder);
+  EXPECT_NE(first, other);
+  other->Release();
+  first->Release();
+  second->Release();
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+TEST_F(ServerModule, CanUnloadNowCountsObjectsLocksAndHeldFactories) {
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+  IClassFactory* factory = Factory();
+  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // a client holds the factory
+
+  ICounter* counter = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, ICounter::iid, reinterpret_cast<void**>(&counter)), S_OK);
+  ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+  factory->Release();
+  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // the object and the server lock
+
+  counter->Release();
+  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // the server lock
+  factory = Factory();
+  ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, ICounter::iid, reinterpret_cast<void**>(&counter)), S_OK);
+  factory->Release();
+  EXPECT_EQ(canUnloadNow_(), S_FALSE);  // the object
+  counter->Release();
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+TEST_F(ServerModule, FactoryCreationRules) {
+  IClassFactory* factory = Factory();
+  EXPECT_EQ(factory->CreateInstance(nullptr, ICounter::iid, nullptr), E_POINTER);
+  void* out = this;
+  EXPECT_EQ(factory->CreateInstance(nullptr, INobody::iid, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  out = this;
+  EXPECT_EQ(factory->CreateInstance(factory, ICounter::iid, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, nullptr);
+  factory->Release();
+  EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+TEST_F(ServerModule, UnregisterWithNothingRegisteredSucceeds) {
+  hmtest::ScopedRegistry fresh("unregister-nothing");
+  hmtest::RegistryDump before = hmtest::DumpClassesRoot();
+  EXPECT_EQ(unregister_(), S_OK);
+  EXPECT_EQ(hmtest::DumpClassesRoot(), before);
+}
+
+TEST(Regsvr, RegisterTwiceEqualsOnceAndUnregisterLeavesNothing) {
+  hmtest::ScopedRegistry fresh("register-twice");
+  hmtest::RegistryDump empty = hmtest::DumpClassesRoot();
+  ASSERT_EQ(hmtest::Regsvr({"-s", hmtest::TestServerPath()}).exitCode, 0);
+  hmtest::RegistryDump once = hmtest::DumpClassesRoot();
+  std::string path;
+  ASSERT_EQ(Registry::Default().GetString(Hive::ClassesRoot, kCounterKey + "\\InprocServer32", "", path),
+            registry::ERROR_SUCCESS);
+  EXPECT_EQ(path, hmtest::TestServerPath());
+  std::string libPath;
+  ASSERT_EQ(Registry::Default().GetString(Hive::ClassesRoot,
+                                           "TypeLib\\{7E572001-1A2B-4C3D-8E4F-5061728394A5}\\1.0\\0\\linux",
+                                           "", libPath),
+            registry::ERROR_SUCCESS);
+  EXPECT_EQ(libPath, hmtest::TestServerPath());
+
+  hmtest::RunResult again = hmtest::Regsvr({hmtest::TestServerPath()});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_NE(again.output.find("DllRegisterServer"), std::string::npos);
+  EXPECT_EQ(hmtest::DumpClassesRoot(), once);
+
+  ASSERT_EQ(hmtest::Regsvr({"-u", "-s", hmtest::TestServerPath()}).exitCode, 0);
+  // Only the empty parents CLSID and TypeLib remain.
+  hmtest::RegistryDump expected = empty;
+  expected["CLSID"];
+  expected["TYPELIB"];
+  EXPECT_EQ(hmtest::DumpClassesRoot(), expected);
+  for (const std::string& key : {kCounterKey, kHolderKey, std::string("HmTest.Counter"),
+                                 std::string("HmTest.Counter.1"), std::string("HmTest.Holder"),
+                                 std::string("HmTest.Holder.1"),
+                                 std::string("TypeLib\\{7E572001-1A2B-4C3D-8E4F-5061728394A5}")}) {
+    EXPECT_FALSE(Registry::Default().KeyExists(Hive::ClassesRoot, key)) << key;
+    // The command-line tool, where it exists, sees none of them either.
+    if (fs::exists(hmtest::StageTool("reg"))) {
+      EXPECT_NE(hmtest::Run({hmtest::StageTool("reg"), "query", "HKCR\\" + key}).exitCode, 0) << key;
+    }
+  }
+  EXPECT_TRUE(Registry::Default().KeyExists(Hive::ClassesRoot, "CLSID"));
+}
+
+TEST(Regsvr, ModulePathWithASingleQuoteIsRegisteredExactly) {
+  const fs::path dir = fs::path(hmtest::BinaryDir()) / "tests" /
+                       ("quote-" + std::to_string(getpid())) / "O'Brien's servers";
+  fs::create_directories(dir);
+  const fs::path copy = dir / "libhm_testserver.so";
+  fs::copy_file(hmtest::TestServerPath(), copy, fs::copy_options::overwrite_existing);
+  hmtest::RunResult r = hmtest::Regsvr({"-s", copy.string()});
+  std::string path;
+  Registry::Default().GetString(Hive::ClassesRoot, kHolderKey + "\\InprocServer32", "", path);
+  fs::remove_all(dir.parent_path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(path, copy.string());
+}
+
+TEST(Regsvr, RelativePathIsRegisteredAbsolute) {
+  const fs::path lib = hmtest::TestServerPath();
+  const fs::path cwd = fs::current_path();
+  fs::current_path(lib.parent_path());
+  hmtest::RunResult r = hmtest::Regsvr({"-s", lib.filename().string()});
+  fs::current_path(cwd);
+  ASSERT_EQ(r.exitCode, 0);
+  std::string path;
+  Registry::Default().GetString(Hive::ClassesRoot, kCounterKey + "\\InprocServer32", "", path);
+  EXPECT_EQ(path, lib.string());
+}
+
+TEST(Regsvr, FailuresExitNonZero) {
+  const std::string dir = testsupport::MakeTestDir("regsvr-failures");
+  const std::string notLibrary = dir + "/not-a-library.so";
+  { std::FILE* f = std::fopen(notLibrary.c_str(), "w"); std::fputs("text", f); std::fclose(f); }
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{}},                                            // no path
+      {{"-x", hmtest::TestServerPath()}},              // unknown option
+      {{"-s", dir + "/missing.so"}},                   // missing file
+      {{"-s", dir}},                                   // a folder
+      {{"-s", notLibrary}},                            // does not load
+      {{"-s", hmtest::BinaryDir() + "/stage/libhm_registry.so"}},  // no entry point
+  };
+  for (const Case& c : cases) {
+    hmtest::RunResult r = hmtest::Regsvr(c.args);
+    EXPECT_NE(r.exitCode, 0) << (c.args.empty() ? "" : c.args.back());
+  }
+}
+
+TEST(Regsvr, FailedRegistrationIsReported) {
+  const std::string dir = testsupport::MakeTestDir("regsvr-unwritable");
+  setenv("HALVEMARK_REGISTRY", dir.c_str(), 1);  // a folder: the registry cannot be written
+  hmtest::RunResult r = hmtest::Regsvr({hmtest::TestServerPath()});
+  setenv("HALVEMARK_REGISTRY", testsupport::RegistryPath().c_str(), 1);
+  EXPECT_NE(r.exitCode, 0);
+}
+
+}  // namespace
