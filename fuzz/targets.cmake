@@ -1,1 +1,2 @@
 # Libraries each fuzz target links: set(HM_FUZZ_LIBS_<name> ...).
+set(HM_FUZZ_LIBS_evaluator corelet)
