@@ -44,6 +44,8 @@ function(hm_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   hm_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HM_SOURCE_DIR=${CMAKE_SOURCE_DIR};HM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# hm_idl(): the interface compiler's build step.
+include(Idl)

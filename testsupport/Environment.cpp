@@ -39,11 +39,11 @@ const std::string& RegistryPath() { return state().registry; }
 
 std::string SourceDir() {
   const char* v = std::getenv("HM_SOURCE_DIR");
-  return v ? v : "";
+  return v ? v : HM_TEST_SOURCE_DIR;
 }
 std::string BinaryDir() {
   const char* v = std::getenv("HM_BINARY_DIR");
-  return v ? v : "";
+  return v ? v : HM_TEST_BINARY_DIR;
 }
 
 std::string MakeTestDir(const std::string& name) {
