@@ -9,6 +9,13 @@ endif()
 option(HM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(HM_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
 
+# Inline variables (such as every interface's static iid) would otherwise
+# become STB_GNU_UNIQUE symbols, which keep a library from ever being
+# unloaded; servers must unload when they answer DllCanUnloadNow with S_OK.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-gnu-unique)
+endif()
+
 if(HM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
