@@ -24,7 +24,7 @@ class CDateTime {
 
   // 30.12.1899 00:00:00 (DATE 0).
   CDateTime() = default;
-  explicit CDateTime(double date);
+  CDateTime(double date);
   // From its parts. Parts out of range (month 13, 31 April, hour 24, year
   // outside 100..9999) give an invalid date holding DATE 0.
   CDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

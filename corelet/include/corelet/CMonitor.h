@@ -4,9 +4,9 @@
 // Settings live below the program's registry key (HKEY_CURRENT_USER):
 // "<key>\Monitoring", value "WindowName" (the receiver's name; without it
 // nothing is sent) and "WindowPriority" (the highest level sent, 6 when
-// missing). Both are read at initialize and again at most once a second
-// while lines are sent, so a priority picked in the monitor program reaches
-// the senders.
+// missing). Both are read at initialize; the priority is read again at
+// most once a second while lines are sent, so a priority picked in the
+// monitor program reaches the senders.
 //
 // A line is "dd.MM.yyyy " (11 characters), "HH:mm:ss " (9), the level word
 // with its colon padded to 10 characters ("ERROR:    "), then the text;

@@ -118,7 +118,11 @@ void CMonitor::readSettingsLocked() {
 }
 
 void CMonitor::refreshLocked() {
-  if (!key_.empty() && nowMillis() - lastRead_ >= 1000) readSettingsLocked();
+  // Only the priority changes while a program runs (the monitor program
+  // writes it when the user picks a level); a failed read keeps the last.
+  if (key_.empty() || nowMillis() - lastRead_ < 1000) return;
+  CRegistryKey::FullPath(key_ + "\\Monitoring").get("WindowPriority", priority_);
+  lastRead_ = nowMillis();
 }
 
 void CMonitor::initialize(std::string_view key) {

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <regex>
@@ -239,7 +244,7 @@ TEST_F(CoreletMonitor, UnsafeFolderIsRefused) {
   EXPECT_EQ(line.substr(30), "sent");
 }
 
-TEST_F(CoreletMonitor, ReceiverRemovesItsSocketAndReplacesAStaleOne) {
+TEST_F(CoreletMonitor, ReceiverRemovesItsSocketAndTakesOverAStaleOne) {
   std::string path;
   {
     CMonitorReceiver first("Vigilo Test");
@@ -250,6 +255,22 @@ TEST_F(CoreletMonitor, ReceiverRemovesItsSocketAndReplacesAStaleOne) {
     EXPECT_FALSE(second.isOpen());
   }
   EXPECT_FALSE(fs::exists(path));
+
+  // A socket file whose receiver ended without removing it is taken over.
+  const int stale = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  ::close(stale);
+  ASSERT_TRUE(fs::exists(path));
+  CMonitorReceiver taker("Vigilo Test");
+  ASSERT_TRUE(taker.isOpen());
+  monitor().initialize(kKey);
+  monitor().send(zel::LEVEL_ERROR, "after takeover");
+  std::string line;
+  ASSERT_TRUE(taker.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "after takeover");
 }
 
 TEST_F(CoreletMonitor, RuntimeLogHookReachesTheLog) {
