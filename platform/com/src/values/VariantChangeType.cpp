@@ -439,7 +439,7 @@ HRESULT toNumberType(const VARIANT& s, VARTYPE vt, VARIANT& out) {
   if (FAILED(h)) return h;
   switch (vt) {
     case VT_I1: {
-      std::int8_t v;
+      std::int8_t v = 0;
       h = storeInteger(n, v);
       out.cVal = static_cast<char>(v);
       break;
