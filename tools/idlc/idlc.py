@@ -1242,8 +1242,10 @@ class Generator:
             body.append(f"HRESULT {cname}::{m.cpp_name()}({', '.join(args)}) {{")
             body.append(f"  com::ArgList call_({len(ins)});")
             for p in ins:
-                fn = "addRef" if p.is_out else "add"
-                body.append(f"  call_.{fn}(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});")
+                if p.is_out:
+                    body.append(f"  call_.addRef(com::ArgType::{p.type.value_kind()}, {p.cpp_name});")
+                else:
+                    body.append(f"  call_.add(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});")
             if ret is not None:
                 body.append(f"  return call_.invoke(get(), {m.dispid}, {KIND_FLAG[m.kind]}, "
                             f"com::ArgType::{ret.type.value_kind()}, {iid_ref(ret.type)}, {ret.cpp_name});")
@@ -1296,8 +1298,10 @@ class Generator:
             body_c.append(f"HRESULT {pname}::Fire_{m.name}({args}) {{")
             body_c.append(f"  com::ArgList call_({len(ps)});")
             for p in ps:
-                fn = "addRef" if p.is_out else "add"
-                body_c.append(f"  call_.{fn}(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});")
+                if p.is_out:
+                    body_c.append(f"  call_.addRef(com::ArgType::{p.type.value_kind()}, {p.cpp_name});")
+                else:
+                    body_c.append(f"  call_.add(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});")
             body_c.append(f"  return call_.fire(cp_, {m.dispid});")
             body_c.append("}")
             body_c.append("")
