@@ -335,8 +335,9 @@ HRESULT TableInvoke(const DispTable& table, void* object, DISPID id, REFIID riid
 
   // Where each declared parameter comes from: positional arguments are
   // stored last-first, named ones carry their parameter's index.
-  VARIANT* src[kMaxParams] = {};
-  UINT srcIndex[kMaxParams] = {};
+  VARIANT* src[kMaxParams];
+  UINT srcIndex[kMaxParams];
+  for (unsigned j = 0; j < nIn; ++j) src[j] = nullptr;
   const UINT nPos = dp.cArgs - dp.cNamedArgs;
   for (UINT j = 0; j < nPos; ++j) {
     srcIndex[j] = dp.cArgs - 1 - j;
@@ -439,9 +440,8 @@ HRESULT TableInvoke(const DispTable& table, void* object, DISPID id, REFIID riid
   }
   for (unsigned j = 0; j < n && j < kMaxParams; ++j) {
     if (!(owned & (1u << j))) continue;
-    // In/out slots hold a copy of the caller's value: clear only what is
-    // still there (a moved value left an empty slot).
-    VariantClear(&f.slot[j]);
+    // Moved values left empty slots behind.
+    if (f.slot[j].vt != VT_EMPTY) VariantClear(&f.slot[j]);
   }
   return hr;
 }
