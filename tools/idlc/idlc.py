@@ -999,12 +999,6 @@ def guid_init(u):
     return f"0x{a}, 0x{b}, 0x{c}, " + ", ".join(f"0x{x}" for x in bytes_)
 
 
-def guid_value(u):
-    a, b, c, d, e = u.split("-")
-    bytes_ = [d[0:2], d[2:4]] + [e[i:i + 2] for i in range(0, 12, 2)]
-    return "GUID{0x%s, 0x%s, 0x%s, {%s}}" % (a, b, c, ", ".join("0x" + x for x in bytes_))
-
-
 def cstr(s):
     if s is None:
         return "nullptr"
