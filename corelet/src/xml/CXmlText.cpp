@@ -1,0 +1,234 @@
+#include "corelet/CXmlText.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace zel {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+// A number's text without blanks and without a leading "+", which
+// from_chars does not take.
+std::string_view numberText(std::string_view text) {
+  text = trim(text);
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')
+    text.remove_prefix(1);
+  return text;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Windows-1252 at 0x80..0x9F (undefined bytes: the control character of
+// the same number).
+constexpr std::uint16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Length of the well-formed UTF-8 sequence at the start of s holding a
+// character XML allows, 0 when there is none; cp gets the character.
+std::size_t utf8Sequence(std::string_view s, std::uint32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t n;
+  std::uint32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Bytes copied as they are in element content.
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[c] = true;
+  t['&'] = t['<'] = t['>'] = t['"'] = false;
+  t['\t'] = t['\n'] = true;
+  return t;
+}();
+
+thread_local std::string tLine;
+
+}  // namespace
+
+void CXmlText::append(std::string& out, const std::string& value) { appendEscaped(out, value); }
+
+void CXmlText::append(std::string& out, int value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void CXmlText::append(std::string& out, double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void CXmlText::append(std::string& out, bool value) { out.push_back(value ? '1' : '0'); }
+
+void CXmlText::append(std::string& out, const CDateTime& value) { append(out, value.GetDATE()); }
+
+bool CXmlText::parse(std::string_view text, std::string& value) {
+  value.assign(text);
+  return true;
+}
+
+bool CXmlText::parse(std::string_view text, int& value) {
+  text = numberText(text);
+  if (text.empty()) return false;
+  int v = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  value = v;
+  return true;
+}
+
+bool CXmlText::parse(std::string_view text, double& value) {
+  text = numberText(text);
+  if (text.empty()) return false;
+  double v = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  value = v;
+  return true;
+}
+
+bool CXmlText::parse(std::string_view text, bool& value) {
+  text = trim(text);
+  if (text == "1" || equalsNoCase(text, "true")) {
+    value = true;
+    return true;
+  }
+  if (text == "0" || equalsNoCase(text, "false")) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+bool CXmlText::parse(std::string_view text, CDateTime& value) {
+  double date = 0;
+  if (!parse(text, date)) return false;
+  value.SetDATE(date);
+  return true;
+}
+
+void CXmlText::appendEscaped(std::string& out, std::string_view text, bool attribute) {
+  std::size_t i = 0;
+  const std::size_t size = text.size();
+  while (i < size) {
+    std::size_t run = i;
+    while (run < size && kPlainText[static_cast<unsigned char>(text[run])]) ++run;
+    if (attribute) {
+      // Tab and line feed would come back as blanks from an attribute.
+      std::size_t j = i;
+      while (j < run && text[j] != '\t' && text[j] != '\n') ++j;
+      run = j;
+    }
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i == size) break;
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '&': out += "&amp;"; ++i; continue;
+      case '<': out += "&lt;"; ++i; continue;
+      case '>': out += "&gt;"; ++i; continue;
+      case '"': out += "&quot;"; ++i; continue;
+      case '\t': out += "&#9;"; ++i; continue;
+      case '\n': out += "&#10;"; ++i; continue;
+      case '\r': out += "&#13;"; ++i; continue;
+      default: break;
+    }
+    if (c < 0x20) {
+      appendUtf8(out, kReplacement);
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t n = utf8Sequence(text.substr(i), cp);
+    if (n == 0) {
+      // Not UTF-8: the byte is most likely a Windows-1252 character.
+      appendUtf8(out, c < 0xA0 ? kWindows1252High[c - 0x80] : c);
+      ++i;
+    } else if (cp == 0xFFFE || cp == 0xFFFF) {
+      appendUtf8(out, kReplacement);
+      i += n;
+    } else {
+      out.append(text.data() + i, n);
+      i += n;
+    }
+  }
+}
+
+std::string CXmlText::escape(std::string_view text, bool attribute) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscaped(out, text, attribute);
+  return out;
+}
+
+std::string& CXmlText::beginElement(const std::string& tag, int depth) {
+  std::string& line = tLine;
+  line.clear();
+  if (depth > 0) line.append(static_cast<std::size_t>(depth), '\t');
+  line += '<';
+  line += tag;
+  line += '>';
+  return line;
+}
+
+bool CXmlText::endElement(std::ostream& out, const std::string& tag) {
+  std::string& line = tLine;
+  line += "</";
+  line += tag;
+  line += ">\n";
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  return !out.fail();
+}
+
+}  // namespace zel
