@@ -1,0 +1,72 @@
+// The server module: the application object with the load and unload
+// duties, the object map and the four exported entry points.
+//
+// The object map lists the classes that are built; each registers the row
+// of the registration table with its class id, so DllRegisterServer writes
+// exactly the classes the server can create.
+#include <string>
+
+#include "CRoot.h"
+#include "CRootImpl.h"
+#include "QuadrelClasses.h"
+#include "com/module.h"
+#include "corelet/CMonitor.h"
+#include "quadrel.h"
+
+namespace {
+
+template <class T>
+com::ObjectEntry Entry() {
+  return com::ObjectEntryOf<T>(quadrel::RegistrationOf(T::GetObjectCLSID()));
+}
+
+const com::ObjectEntry kObjects[] = {
+    Entry<quadrel::CRoot>(),
+};
+
+}  // namespace
+
+HM_COM_MODULE(kObjects, (com::TypeLibRegistration{LIBID_QUADRELLib, "QUADRELLib",
+                                                  "Quadrel 1.0 Type Library"}))
+
+namespace {
+
+constexpr const char* kMonitorKey = "SOFTWARE\\Draftlex\\Draftlex";
+
+// The application object of the library: built when the library is loaded,
+// destroyed when it is unloaded.
+class CQuadrelApp {
+ public:
+  CQuadrelApp() { InitInstance(); }
+  ~CQuadrelApp() { ExitInstance(); }
+  CQuadrelApp(const CQuadrelApp&) = delete;
+  CQuadrelApp& operator=(const CQuadrelApp&) = delete;
+
+ private:
+  // Sets up the module and the id generator, then binds the process's
+  // monitor to the server's key. The monitor is the host's too: the key it
+  // had is kept and given back at unload.
+  void InitInstance() {
+    HmComThisModule();
+    quadrel::IdGenerator();
+    zel::CMonitor* monitor = zel::CMonitor::getMonitor();
+    hostKey_ = monitor->currentKey();
+    monitor->initialize(kMonitorKey);
+  }
+  // Releases the class factories; the monitor goes back to the host's key
+  // (cleaned up only when the host had none).
+  void ExitInstance() {
+    HmComThisModule().Term();
+    zel::CMonitor* monitor = zel::CMonitor::getMonitor();
+    if (hostKey_.empty())
+      monitor->cleanup();
+    else
+      monitor->initialize(hostKey_);
+  }
+
+  std::string hostKey_;
+};
+
+CQuadrelApp theApp;
+
+}  // namespace

@@ -1,0 +1,301 @@
+// Typed collections of the model.
+//
+// CCollectionImpl<CFooImpl*> is the list behind every model collection: the
+// items in insertion (and file) order, indexes from 0, held by plain
+// pointer. The owner of the list manages the references (one per item,
+// taken when it puts an item in, given back when it takes it out or ends);
+// destroying the list releases nothing. An item that ends while it still
+// stands in a list leaves the list, so a list never hands out a dangling
+// pointer.
+//
+// CCollection<...> is the COM collection over such a list with the common
+// members (dispids 1 to 8 of every collection interface):
+//
+//   [propget, id(1)] HRESULT Count([out, retval] VARIANT* pVal);
+//   [id(2)] HRESULT GetAt([in] VARIANT Index, [out, retval] IZelFoo** pVal);
+//   [id(3)] HRESULT Exists([in] IZelFoo* Item, [out, retval] VARIANT* pVal);
+//   [id(4)] HRESULT FindFirst([in] BSTR Name, [out, retval] VARIANT* pVal);
+//   [id(5)] HRESULT FindNext([in] VARIANT CurrentIndex, [in] BSTR Name,
+//                            [out, retval] VARIANT* pVal);
+//   [id(6)] HRESULT GetFirst([in] BSTR Name, [out, retval] IZelFoo** pVal);
+//   [id(7)] HRESULT GetWithGlobalId([in] BSTR GlobalId, [out, retval] IZelFoo** pVal);
+//   [id(8)] HRESULT IndexOf([in] IZelFoo* Item, [out, retval] VARIANT* pVal);
+//
+// A collection class is then one short instantiation:
+//
+//   class CFooCollection
+//       : public com::ComObjectRoot,
+//         public com::ComCoClass<CFooCollection, ZelFooCollection::clsid>,
+//         public quadrel::CCollection<CFooCollection, IZelFooCollection, CFoo, IZelFoo> {
+//    public:
+//     static constexpr const char* kClassName = "CFooCollection";
+//     static constexpr quadrel::CollectionPolicy kPolicy = quadrel::kReportingCollection;
+//     using Interfaces = com::InterfaceMap<IZelFooCollection>;
+//   };
+//
+// The policy fixes the behaviour at the edges: quiet (an index out of range
+// and a miss give null and S_OK without a line), reporting (an index out of
+// range logs "CFooCollection::GetAt - index out of bound!" at level 3 and
+// fails with error information; misses of GetFirst and GetWithGlobalId log
+// "... - no item found!" at level 4), and whether a null item given to
+// Exists and IndexOf is E_POINTER or simply not found.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "CTrackedObject.h"
+#include "ModelClass.h"
+#include "com/dispatch.h"
+
+namespace quadrel {
+
+template <class P>
+class CCollectionImpl;
+
+template <class T>
+class CCollectionImpl<T*> : protected std::vector<T*>, private CPointerHolder {
+  using Vector = std::vector<T*>;
+  static constexpr bool kTracked = std::is_base_of_v<CTrackedObject, T>;
+
+ public:
+  using typename Vector::const_iterator;
+  using typename Vector::iterator;
+  using typename Vector::size_type;
+  using typename Vector::value_type;
+  using Vector::at;
+  using Vector::back;
+  using Vector::begin;
+  using Vector::cbegin;
+  using Vector::cend;
+  using Vector::empty;
+  using Vector::end;
+  using Vector::front;
+  using Vector::size;
+  using Vector::operator[];
+
+  CCollectionImpl() = default;
+  CCollectionImpl(const CCollectionImpl&) = delete;
+  CCollectionImpl& operator=(const CCollectionImpl&) = delete;
+  virtual ~CCollectionImpl() {
+    for (T* item : *this) untrackItem(item);
+  }
+
+  // The whole list (read only).
+  const Vector& items() const { return *this; }
+
+  void push_back(T* item) {
+    Vector::push_back(item);
+    trackItem(item);
+  }
+  iterator insert(const_iterator pos, T* item) {
+    iterator it = Vector::insert(pos, item);
+    trackItem(item);
+    return it;
+  }
+  iterator erase(const_iterator pos) {
+    untrackItem(*pos);
+    return Vector::erase(pos);
+  }
+  iterator erase(const_iterator first, const_iterator last) {
+    for (auto it = first; it != last; ++it) untrackItem(*it);
+    return Vector::erase(first, last);
+  }
+  void clear() {
+    for (T* item : *this) untrackItem(item);
+    Vector::clear();
+  }
+  // Takes out the first entry of item; false when it is not listed.
+  bool remove(T* item) {
+    auto it = std::find(Vector::begin(), Vector::end(), item);
+    if (it == Vector::end()) return false;
+    erase(it);
+    return true;
+  }
+
+  // Searches from the start, in list order; -1 when nothing matches.
+  long indexOf(const T* item) const {
+    auto it = std::find(Vector::begin(), Vector::end(), item);
+    return it == Vector::end() ? -1 : static_cast<long>(it - Vector::begin());
+  }
+  long indexOfGlobalId(std::string_view id) const {
+    for (size_type i = 0; i < size(); ++i)
+      if ((*this)[i]->get_GlobalId().get() == id) return static_cast<long>(i);
+    return -1;
+  }
+  // The first item at or after start with that Name (exact comparison).
+  long indexOfName(std::string_view name, long start = 0) const {
+    if (start < 0) start = 0;
+    for (size_type i = static_cast<size_type>(start); i < size(); ++i)
+      if ((*this)[i]->get_Name().get() == name) return static_cast<long>(i);
+    return -1;
+  }
+  T* withGlobalId(std::string_view id) const {
+    long i = indexOfGlobalId(id);
+    return i < 0 ? nullptr : (*this)[static_cast<size_type>(i)];
+  }
+
+ private:
+  void trackItem(T* item) {
+    if constexpr (kTracked) track(item);
+  }
+  void untrackItem(T* item) {
+    if constexpr (kTracked) untrack(item);
+  }
+  void forget(CTrackedObject* obj) override {
+    Vector::erase(std::remove_if(Vector::begin(), Vector::end(),
+                                 [obj](T* item) {
+                                   if constexpr (kTracked)
+                                     return static_cast<CTrackedObject*>(item) == obj;
+                                   else
+                                     return false;
+                                 }),
+                  Vector::end());
+  }
+};
+
+// The behaviour of a collection class at its edges.
+struct CollectionPolicy {
+  bool getAtReports;          // index out of range: line, error information, DISP_E_EXCEPTION
+  bool getFirstLogs;          // GetFirst finds nothing: "no item found!" at level 4
+  bool getWithGlobalIdLogs;   // GetWithGlobalId finds nothing: same
+  bool nullItemIsPointerError;  // Exists/IndexOf with a null item: E_POINTER
+};
+inline constexpr CollectionPolicy kQuietCollection{false, false, false, false};
+inline constexpr CollectionPolicy kQuietNullCheckedCollection{false, false, false, true};
+inline constexpr CollectionPolicy kReportingCollection{true, true, true, false};
+// Reporting, but GetFirst misses stay silent.
+inline constexpr CollectionPolicy kReportingSilentGetFirstCollection{true, false, true, false};
+
+// The COM collection Derived with interface Itf over items of the COM class
+// ItemCom (whose implementation part is ItemImpl) handed out as ItemItf.
+// Derived has kClassName and kPolicy and binds its class id (ComCoClass).
+template <class Derived, class Itf, class ItemCom, class ItemItf, class ItemImpl = typename ItemCom::Impl>
+class CCollection : public com::DispatchImpl<Itf>,
+                    public CCollectionImpl<ItemImpl*>,
+                    public CModelClass<Derived> {
+  using Model = CModelClass<Derived>;
+
+ public:
+  using List = CCollectionImpl<ItemImpl*>;
+
+  // The item at index as its interface (a new reference), or null.
+  HRESULT itemAt(std::size_t index, ItemItf** pVal) const {
+    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+    if (index >= this->size()) return S_OK;
+    ItemCom* com = dynamic_cast<ItemCom*>((*this)[index]);
+    if (com == nullptr) return S_OK;
+    return HandOut(com, pVal);
+  }
+
+  HRESULT get_Count(VARIANT* pVal) override {
+    return Model::Guard("get_Count", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+      SetI4(pVal, static_cast<long>(this->size()));
+      return S_OK;
+    });
+  }
+
+  HRESULT GetAt(VARIANT Index, ItemItf** pVal) override {
+    return Model::Guard("GetAt", [&]() -> HRESULT {
+      if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+      LONG index = 0;
+      if (HRESULT h = ArgToI4(Index, index); FAILED(h)) return h;
+      if (index < 0 || static_cast<std::size_t>(index) >= this->size()) {
+        if (Derived::kPolicy.getAtReports) return Model::ReportFailure("GetAt", "index out of bound!");
+        return S_OK;
+      }
+      return itemAt(static_cast<std::size_t>(index), pVal);
+    });
+  }
+
+  HRESULT Exists(ItemItf* Item, VARIANT* pVal) override {
+    return Model::Guard("Exists", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+      long i = -1;
+      if (HRESULT h = indexOfItem(Item, i); FAILED(h)) return h;
+      SetBool(pVal, i >= 0);
+      return S_OK;
+    });
+  }
+
+  HRESULT FindFirst(BSTR Name, VARIANT* pVal) override {
+    return Model::Guard("FindFirst", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+      SetI4(pVal, this->indexOfName(com::BstrToUtf8(Name), 0));
+      return S_OK;
+    });
+  }
+
+  HRESULT FindNext(VARIANT CurrentIndex, BSTR Name, VARIANT* pVal) override {
+    return Model::Guard("FindNext", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+      LONG current = 0;
+      long found = -1;
+      if (SUCCEEDED(ArgToI4(CurrentIndex, current)) && current >= -1) {
+        const long long start = static_cast<long long>(current) + 1;
+        if (start < static_cast<long long>(this->size()))
+          found = this->indexOfName(com::BstrToUtf8(Name), static_cast<long>(start));
+      }
+      SetI4(pVal, found);
+      return S_OK;
+    });
+  }
+
+  HRESULT GetFirst(BSTR Name, ItemItf** pVal) override {
+    return Model::Guard("GetFirst", [&]() -> HRESULT {
+      if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+      long i = this->indexOfName(com::BstrToUtf8(Name), 0);
+      if (i < 0) {
+        if (Derived::kPolicy.getFirstLogs) Model::LogLine(kLevelWarning, "GetFirst", "no item found!");
+        return S_OK;
+      }
+      return itemAt(static_cast<std::size_t>(i), pVal);
+    });
+  }
+
+  HRESULT GetWithGlobalId(BSTR GlobalId, ItemItf** pVal) override {
+    return Model::Guard("GetWithGlobalId", [&]() -> HRESULT {
+      if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+      long i = this->indexOfGlobalId(com::BstrToUtf8(GlobalId));
+      if (i < 0) {
+        if (Derived::kPolicy.getWithGlobalIdLogs)
+          Model::LogLine(kLevelWarning, "GetWithGlobalId", "no item found!");
+        return S_OK;
+      }
+      return itemAt(static_cast<std::size_t>(i), pVal);
+    });
+  }
+
+  HRESULT IndexOf(ItemItf* Item, VARIANT* pVal) override {
+    return Model::Guard("IndexOf", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+      long i = -1;
+      if (HRESULT h = indexOfItem(Item, i); FAILED(h)) return h;
+      SetI4(pVal, i);
+      return S_OK;
+    });
+  }
+
+ protected:
+  ~CCollection() = default;
+
+  // The index of the first item whose GlobalId equals that of item, read
+  // through its interface; E_POINTER for a null item where the policy says so.
+  HRESULT indexOfItem(ItemItf* item, long& index) const {
+    index = -1;
+    if (item == nullptr) return Derived::kPolicy.nullItemIsPointerError ? E_POINTER : S_OK;
+    BSTR id = nullptr;
+    HRESULT h = item->get_GlobalId(&id);
+    if (FAILED(h)) return h;
+    const std::string text = com::BstrToUtf8(id);
+    SysFreeString(id);
+    index = this->indexOfGlobalId(text);
+    return S_OK;
+  }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,167 @@
+// The pattern every COM class of the model follows.
+//
+// A model class is an implementation class (suffix Impl, holds every
+// persistent value and reads and writes itself as XML) plus a COM class
+// over it:
+//
+//   class CFoo : public com::ComObjectRoot,
+//                public com::ComCoClass<CFoo, ZelFoo::clsid>,
+//                public CFooImpl,
+//                public CProxy__IZelFooEvents,                 // classes with events
+//                public com::ConnectionPointContainerImpl<CFoo, CProxy__IZelFooEvents>,
+//                public com::DispatchImpl<IZelFoo>,
+//                public com::SupportErrorInfo<IZelFoo>,
+//                public quadrel::CModelClass<CFoo> {
+//    public:
+//     static constexpr const char* kClassName = "CFoo";  // first word of its log lines
+//     using Interfaces = com::InterfaceMap<IZelFoo, IConnectionPointContainer, ISupportErrorInfo>;
+//
+//     HRESULT DoIt(IZelBar* bar, VARIANT* pVal) override {
+//       return Guard("DoIt", [&]() -> HRESULT {
+//         if (HRESULT h = InitOut(pVal); FAILED(h)) return h;     // out values first
+//         if (!bar) return ReportFailure("DoIt", "invalid pointer!");
+//         ...
+//       });
+//     }
+//   };
+//
+// Failures: a log line "CFoo::DoIt - reason" (the metering-point family,
+// kMeteringStyle = true, writes "CFoo::DoIt() - reason") at its level; an
+// invalid argument also sets error information with the same text without
+// a trailing "!" and returns DISP_E_EXCEPTION. Guard keeps every exception
+// inside the interface: it logs "CFoo::DoIt - unexpected error" at level 3
+// and returns E_FAIL (or the result given). A C++ catch-all catches C++
+// exceptions only, so a missing owner, collection or child is tested
+// explicitly and answered with Unexpected(), which writes the same line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "com/errorinfo.h"
+#include "com/oleauto.h"
+#include "com/unknown.h"
+#include "corelet/CXmlString.h"
+
+namespace quadrel {
+
+// Log levels of the model's lines.
+inline constexpr int kLevelCritical = 2;
+inline constexpr int kLevelError = 3;
+inline constexpr int kLevelWarning = 4;
+inline constexpr int kLevelInfo = 6;
+
+// Sends one line through the process's monitor.
+void SendLog(int level, std::string_view text);
+
+// "CFoo::Method - reason detail" ("CFoo::Method() - ..." in metering style);
+// without reason just "CFoo::Method" (or "CFoo::Method()").
+std::string FailureText(std::string_view className, std::string_view method, bool meteringStyle,
+                        std::string_view reason = {}, std::string_view detail = {});
+// The text without one trailing "!".
+std::string_view WithoutTrailingBang(std::string_view text);
+
+// Out values. Each returns E_POINTER for a null out pointer and otherwise
+// empties the value, so that no error leaves an old or half-made value.
+template <class I>
+HRESULT NullOut(I** pp) {
+  if (pp == nullptr) return E_POINTER;
+  *pp = nullptr;
+  return S_OK;
+}
+HRESULT InitOut(VARIANT* pVal);
+HRESULT InitOut(BSTR* pVal);
+// Results as the model gives them: VT_BOOL -1/0, VT_I4.
+void SetBool(VARIANT* pVal, bool value);
+void SetI4(VARIANT* pVal, long value);
+
+// Optional VARIANT arguments: VT_EMPTY and VT_ERROR count as not given.
+bool IsGiven(const VARIANT& v);
+// Converts an argument with the automation conversion (in the C locale).
+HRESULT ArgToI4(const VARIANT& v, LONG& out);
+HRESULT ArgToBool(const VARIANT& v, bool& out);
+HRESULT ArgToText(const VARIANT& v, std::string& out);
+
+// Stores text into value; true when it differs from what was stored (the
+// caller fires its change event only then).
+bool AssignIfChanged(zel::CXmlString& value, std::string_view text);
+
+// Marks the project modified: puts VT_BOOL true into its IsModified
+// property through IDispatch. S_FALSE when there is no project.
+HRESULT MarkProjectModified(IDispatch* project);
+
+// The interface I of a model object (a new reference for the caller), asked
+// for through the object's default interface. E_POINTER for a null out,
+// E_NOINTERFACE (and null) for a null object.
+template <class I, class Com>
+HRESULT HandOut(Com* object, I** pp) {
+  if (HRESULT h = NullOut(pp); FAILED(h)) return h;
+  if (object == nullptr) return E_NOINTERFACE;
+  using Default = typename Com::Interfaces::DefaultInterface;
+  return static_cast<Default*>(object)->QueryInterface(I::iid, reinterpret_cast<void**>(pp));
+}
+
+// Failure reporting of the COM class T (see the top of this file). T has
+// kClassName, its class id through ComCoClass, and optionally
+// kMeteringStyle.
+template <class T>
+class CModelClass {
+ public:
+  static constexpr bool MeteringStyle() {
+    if constexpr (requires { T::kMeteringStyle; })
+      return T::kMeteringStyle;
+    else
+      return false;
+  }
+
+  static std::string Text(std::string_view method, std::string_view reason = {},
+                          std::string_view detail = {}) {
+    return FailureText(T::kClassName, method, MeteringStyle(), reason, detail);
+  }
+
+  // An invalid argument: the line at level 3, error information with the
+  // text without its trailing "!", DISP_E_EXCEPTION.
+  static HRESULT ReportFailure(std::string_view method, std::string_view reason,
+                               std::string_view detail = {}) {
+    const std::string text = Text(method, reason, detail);
+    SendLog(kLevelError, text);
+    return com::ReportError(T::GetObjectCLSID(), WithoutTrailingBang(text), DefaultIid());
+  }
+  // A line without error information (warnings, not-found notices).
+  static void LogLine(int level, std::string_view method, std::string_view reason,
+                      std::string_view detail = {}) {
+    SendLog(level, Text(method, reason, detail));
+  }
+  // The trace of a method's entry: "CFoo::Method" at level 6.
+  static void Trace(std::string_view method) { SendLog(kLevelInfo, Text(method)); }
+  // "CFoo::Method - unexpected error" at level 3; returns result.
+  static HRESULT Unexpected(std::string_view method, HRESULT result = E_FAIL) {
+    SendLog(kLevelError, Text(method, "unexpected error"));
+    return result;
+  }
+  // Runs body; an exception becomes Unexpected(method, onUnexpected).
+  template <class F>
+  static HRESULT Guard(std::string_view method, F&& body, HRESULT onUnexpected = E_FAIL) noexcept {
+    try {
+      return std::forward<F>(body)();
+    } catch (...) {
+      try {
+        return Unexpected(method, onUnexpected);
+      } catch (...) {
+        return onUnexpected;
+      }
+    }
+  }
+
+ private:
+  static const IID& DefaultIid() {
+    if constexpr (requires { T::Interfaces::DefaultInterface::iid; })
+      return T::Interfaces::DefaultInterface::iid;
+    else
+      return GUID_NULL;
+  }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,199 @@
+// The server library as its clients see it: registration with regsvr into
+// the test registry, creation by ProgID, the unload answer, and the
+// process's monitor while the library is loaded.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QuadrelClasses.h"
+#include "com/ComPtr.h"
+#include "com/coapi.h"
+#include "com/oleauto.h"
+#include "corelet/CMonitor.h"
+#include "quadrel.h"
+#include "registry/registry.h"
+#include "testsupport/Environment.h"
+
+namespace {
+
+using registry::Hive;
+
+std::string BinaryDir() {
+  std::string dir = testsupport::BinaryDir();
+  return dir.empty() ? HM_TEST_BINARY_DIR : dir;
+}
+std::string ServerPath() { return HM_QUADREL_PATH; }
+
+// Runs the staged regsvr on the server; its exit code.
+int Regsvr(const std::vector<std::string>& args) {
+  std::vector<std::string> all{BinaryDir() + "/stage/regsvr", "-s"};
+  all.insert(all.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    // regsvr does not link the common library, so unloading the server
+    // unloads it too, with the process's monitor that is made to live for
+    // good; a leak checker would count that object as lost.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    std::vector<char*> argv;
+    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Every key below HKEY_CLASSES_ROOT with its values, "name=text".
+using Dump = std::map<std::string, std::vector<std::string>>;
+void DumpKey(registry::Registry& reg, const std::string& key, Dump& out) {
+  std::vector<registry::NamedValue> values;
+  reg.EnumValues(Hive::ClassesRoot, key, values);
+  std::vector<std::string>& lines = out[key];
+  for (const registry::NamedValue& v : values) lines.push_back(v.name + "=" + v.value.text);
+  std::vector<std::string> subkeys;
+  reg.EnumSubkeys(Hive::ClassesRoot, key, subkeys);
+  for (const std::string& sub : subkeys) DumpKey(reg, key.empty() ? sub : key + "\\" + sub, out);
+}
+Dump ClassesRoot() {
+  Dump out;
+  DumpKey(registry::Registry::Default(), "", out);
+  return out;
+}
+
+std::string Braced(const GUID& g) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
+                g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                g.Data4[7]);
+  return buf;
+}
+
+// The keys one class writes, as Dump entries.
+void ExpectClassKeys(Dump& expected, const quadrel::ClassRow& row, const std::string& path) {
+  const com::ClassRegistration& r = row.registration;
+  const std::string clsid = Braced(r.clsid);
+  const std::string key = "CLSID\\" + clsid;
+  expected[r.progId] = {std::string("=") + r.text};
+  expected[std::string(r.progId) + "\\CLSID"] = {"=" + clsid};
+  expected[r.viProgId] = {std::string("=") + r.viText};
+  expected[std::string(r.viProgId) + "\\CLSID"] = {"=" + clsid};
+  expected[std::string(r.viProgId) + "\\CurVer"] = {std::string("=") + r.progId};
+  expected[key] = {std::string("=") + r.text};
+  expected[key + "\\ProgID"] = {std::string("=") + r.progId};
+  expected[key + "\\VersionIndependentProgID"] = {std::string("=") + r.viProgId};
+  expected[key + "\\Programmable"] = {};
+  if (r.threadingModel)
+    expected[key + "\\InprocServer32"] = {"=" + path, std::string("ThreadingModel=") + r.threadingModel};
+  else
+    expected[key + "\\InprocServer32"] = {"=" + path};
+  expected[key + "\\TypeLib"] = {"=" + Braced(r.libid)};
+}
+
+// Registering writes exactly the keys of the built classes and the type
+// library; unregistering leaves nothing of the server behind.
+TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
+  ASSERT_EQ(Regsvr({ServerPath()}), 0);
+  Dump dump = ClassesRoot();
+
+  // The built classes so far: the root object.
+  Dump expected;
+  ExpectClassKeys(expected, *quadrel::FindClassRow("ZelRoot"), ServerPath());
+  for (auto& [key, lines] : expected) {
+    ASSERT_TRUE(dump.count(key)) << key;
+    std::vector<std::string> got = dump[key];
+    std::sort(got.begin(), got.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(got, lines) << key;
+  }
+  // Below CLSID only the built classes; no ProgID of an unbuilt class.
+  std::vector<std::string> classKeys;
+  registry::Registry::Default().EnumSubkeys(Hive::ClassesRoot, "CLSID", classKeys);
+  EXPECT_EQ(classKeys, std::vector<std::string>{Braced(ZelRoot::clsid)});
+  EXPECT_FALSE(dump.count("QUADREL.Project.1"));
+  const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
+  ASSERT_TRUE(dump.count(lib + "\\1.0"));
+  EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
+
+  ASSERT_EQ(Regsvr({"-u", ServerPath()}), 0);
+  Dump after = ClassesRoot();
+  for (const auto& [key, lines] : after) {
+    EXPECT_EQ(key.find("QUADREL"), std::string::npos) << key;
+    EXPECT_EQ(key.find(Braced(ZelRoot::clsid)), std::string::npos) << key;
+    EXPECT_EQ(key.find(Braced(LIBID_QUADRELLib)), std::string::npos) << key;
+  }
+  EXPECT_TRUE(registry::Registry::Default().KeyExists(Hive::ClassesRoot, "CLSID"));
+}
+
+// DllCanUnloadNow of the loaded server (-1 when it is not loaded).
+HRESULT CanUnloadNow() {
+  void* lib = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (lib == nullptr) return -1;
+  auto canUnload = reinterpret_cast<HRESULT (*)()>(dlsym(lib, "DllCanUnloadNow"));
+  HRESULT h = canUnload ? canUnload() : -1;
+  dlclose(lib);
+  return h;
+}
+
+// Created by its ProgID through the class registry; the library answers
+// S_FALSE to DllCanUnloadNow while the object lives and S_OK after.
+TEST(QuadrelServer, CreatedByProgIdAndUnloadableAfterTheLastRelease) {
+  ASSERT_EQ(Regsvr({ServerPath()}), 0);
+  CLSID clsid{};
+  ASSERT_EQ(com::ClsidFromProgId("QUADREL.Root.1", clsid), S_OK);
+  EXPECT_EQ(clsid, ZelRoot::clsid);
+
+  IZelRoot* root = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, 1 /* in-process */, IZelRoot::iid,
+                             reinterpret_cast<void**>(&root)),
+            S_OK);
+  ASSERT_NE(root, nullptr);
+  BSTR id = nullptr;
+  EXPECT_EQ(root->get_GlobalId(&id), S_OK);
+  EXPECT_EQ(com::BstrToUtf8(id).size(), 38u);  // a braced unique id
+  SysFreeString(id);
+
+  // The class registry keeps the class factory until it frees unused
+  // libraries; after that only the live object holds the server.
+  EXPECT_EQ(CanUnloadNow(), S_FALSE);
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(CanUnloadNow(), S_FALSE);
+  root->Release();
+  EXPECT_EQ(CanUnloadNow(), S_OK);
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "server stayed loaded";
+}
+
+// Loading the server binds the process's one monitor to the server's key;
+// unloading gives the host its own key back (a host without a key finds
+// the monitor cleaned up).
+TEST(QuadrelServer, UnloadGivesTheMonitorBackToTheHost) {
+  zel::CMonitor* monitor = zel::CMonitor::getMonitor();
+  monitor->initialize("SOFTWARE\\Halvemark\\Merulin");
+
+  void* lib = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  EXPECT_EQ(monitor->currentKey(), "SOFTWARE\\Draftlex\\Draftlex");
+  ASSERT_EQ(dlclose(lib), 0);
+  ASSERT_EQ(dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "library stayed loaded";
+  EXPECT_EQ(monitor->currentKey(), "SOFTWARE\\Halvemark\\Merulin");
+
+  monitor->cleanup();
+  lib = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(monitor->currentKey(), "SOFTWARE\\Draftlex\\Draftlex");
+  ASSERT_EQ(dlclose(lib), 0);
+  EXPECT_EQ(monitor->currentKey(), "");
+}
+
+}  // namespace
