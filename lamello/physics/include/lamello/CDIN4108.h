@@ -1,0 +1,95 @@
+// The vapour-diffusion check of a layered component by the Glaser method of
+// DIN 4108-3: steady temperature profile of the condensation period,
+// saturation and partial pressures at every layer face, condensation planes
+// and condensate mass, the water that can evaporate in the evaporation
+// period, and a verdict code with its text.
+//
+// One object serves one run: SetLayers, SetRa, SetRi, SetClima
+// (condensation), CalculateDewPeriod, SetClima (evaporation),
+// CalculateEvaporationPeriod, read the results, CopyLayers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lamello/CLayerRecord.h"
+#include "lamello/CPsychrometrics.h"
+
+namespace lamello {
+
+class CDIN4108 {
+ public:
+  // Verdict codes.
+  enum { STATE_UNDECIDED = 0, STATE_NO_CONDENSATION = 1, STATE_ACCEPTABLE = 2, STATE_NOT_ACCEPTABLE = 3 };
+
+  // The verdict of the evaporation period for a condensate a and an
+  // evaporable amount E (kg/m2).
+  struct Verdict {
+    int textId = 0;
+    int state = STATE_UNDECIDED;
+    bool noCondensation = false;
+    bool result = false;
+    const char* log = "";
+  };
+  static Verdict Judge(double condensate, double evaporated);
+
+  // Diffusion factor N (m h Pa/kg) at the mean temperature T (K) of a layer.
+  static double DiffusionFactor(double meanKelvin);
+
+  CDIN4108();
+  void Reset();
+
+  bool SetLayers(const std::vector<CLayerRecord>& layers, int direction);
+  bool SetRa(double value);
+  bool SetRi(double value);
+  bool SetClima(double outsideT, double outsideHumidity, double insideT, double insideHumidity, int hours);
+
+  bool CalculateDewPeriod();
+  bool CalculateEvaporationPeriod();
+
+  // Inner steps, usable one by one.
+  bool CalculateTemperatures();
+  void CalculateHeatTransmitResistant();
+  bool CalculateSaturationPressures();
+  bool CalculateDiffusionResistant();
+  bool CalculatePartialPressuresDuringDewPeriod();
+
+  double SumOfCondensate() const;
+  double Evaporated() const { return evaporated_; }
+  int State() const { return state_; }
+  int TextId1() const { return textId1_; }
+  int TextId2() const { return textId2_; }
+  bool NoCondensation() const { return noCondensation_; }
+  double Ra() const { return Ra_; }
+  double Ri() const { return Ri_; }
+  double Zin() const { return Zin_; }
+  double Zout() const { return Zout_; }
+  // Text 1, with "\r\n" and text 2 when there is one; "???" without text 1.
+  std::string AnalyseText() const;
+  const std::vector<CLayerRecord>& Layers() const { return layers_; }
+  void CopyLayers(std::vector<CLayerRecord>& out) const { out = layers_; }
+
+ private:
+  // Vapour partial pressure of air at t (degC) and relative humidity in %.
+  double PartialPressure(double t, double humidityPercent);
+
+  int textId1_ = 0;
+  int textId2_ = 0;
+  int state_ = STATE_UNDECIDED;
+  int direction_ = 0;
+  double Ra_ = 0;
+  double Ri_ = 0;
+  bool saturationCalculated_ = false;
+  bool temperaturesCalculated_ = false;
+  bool climaDefined_ = false;
+  bool noCondensation_ = false;
+  std::vector<CLayerRecord> layers_;
+  CPsychrometrics air_;
+  double outsideT_ = 0, outsideHumidity_ = 0, insideT_ = 0, insideHumidity_ = 0;
+  int hours_ = 0;
+  double evaporated_ = 0;
+  double gIn_ = 0, gOut_ = 0;
+  double Zin_ = 0, Zout_ = 0;
+};
+
+}  // namespace lamello

@@ -1,0 +1,19 @@
+// The user texts of the wall diagram's computation (verdicts of the Glaser
+// check and of the corner check), kept in one table by id.
+#pragma once
+
+#include <string>
+
+namespace lamello {
+
+// The text of id; "" for an id that is not in the table.
+const char* LoadLamelloString(int id);
+
+// Replaces the first "%3.2f" of a text from the table by value with two
+// decimals (C locale, whatever the process locale).
+std::string FormatLamelloString(int id, double value);
+
+// value with the given number of decimals, C locale.
+std::string FormatFixed(double value, int decimals);
+
+}  // namespace lamello

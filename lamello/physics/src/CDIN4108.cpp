@@ -1,0 +1,372 @@
+#include "lamello/CDIN4108.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "corelet/CMonitor.h"
+#include "lamello/LamelloStrings.h"
+
+namespace lamello {
+
+namespace {
+
+constexpr double kStandardPressure = 101325;  // Pa
+
+void log(int level, const char* text) { zel::CMonitor::getMonitor()->send(level, text); }
+
+}  // namespace
+
+CDIN4108::CDIN4108() { Reset(); }
+
+void CDIN4108::Reset() {
+  textId1_ = textId2_ = 0;
+  state_ = STATE_UNDECIDED;
+  direction_ = 0;
+  Ra_ = Ri_ = 0;
+  saturationCalculated_ = temperaturesCalculated_ = climaDefined_ = noCondensation_ = false;
+  layers_.clear();
+  outsideT_ = outsideHumidity_ = insideT_ = insideHumidity_ = 0;
+  hours_ = 0;
+  evaporated_ = gIn_ = gOut_ = Zin_ = Zout_ = 0;
+}
+
+bool CDIN4108::SetLayers(const std::vector<CLayerRecord>& layers, int direction) {
+  Reset();
+  layers_ = layers;
+  direction_ = direction;
+  return true;
+}
+
+bool CDIN4108::SetRa(double value) {
+  if (!(value >= 0 && value < 10)) {
+    log(zel::LEVEL_WARNING, "CDIN4108::SetRa - Ra is out of valid range");
+    return false;
+  }
+  Ra_ = value;
+  return true;
+}
+
+bool CDIN4108::SetRi(double value) {
+  if (!(value >= 0 && value < 10)) {
+    log(zel::LEVEL_WARNING, "CDIN4108::SetRi - Ri is out of valid range");
+    return false;
+  }
+  Ri_ = value;
+  return true;
+}
+
+bool CDIN4108::SetClima(double outsideT, double outsideHumidity, double insideT, double insideHumidity,
+                        int hours) {
+  if (!(outsideT >= -50 && outsideT <= 60)) {
+    log(zel::LEVEL_ERROR, "CDIN4108::SetClima - ambient temperature out of range");
+    return false;
+  }
+  outsideT_ = outsideT;
+  if (!(outsideHumidity >= 10 && outsideHumidity <= 100)) {
+    log(zel::LEVEL_ERROR, "CDIN4108::SetClima - ambient humidity out of range");
+    return false;
+  }
+  outsideHumidity_ = outsideHumidity;
+  if (!(insideT >= 0 && insideT <= 60)) {
+    log(zel::LEVEL_ERROR, "CDIN4108::SetClima - inside temperature out of range");
+    return false;
+  }
+  insideT_ = insideT;
+  if (!(insideHumidity >= 10 && insideHumidity <= 100)) {
+    log(zel::LEVEL_ERROR, "CDIN4108::SetClima - inside humidity out of range");
+    return false;
+  }
+  insideHumidity_ = insideHumidity;
+  if (!(hours >= 0 && hours <= 8760)) {
+    log(zel::LEVEL_ERROR, "CDIN4108::SetClima - duration out of range");
+    return false;
+  }
+  hours_ = hours;
+  if (insideT - outsideT < -0.0001)
+    log(zel::LEVEL_INFO, "CDIN4108::SetKlima - inside temperature less than ambient temperature");
+  climaDefined_ = true;
+  temperaturesCalculated_ = false;
+  saturationCalculated_ = false;
+  log(zel::LEVEL_INFO, "CDIN4108::SetKlima - succeeded");
+  return true;
+}
+
+void CDIN4108::CalculateHeatTransmitResistant() {
+  for (CLayerRecord& r : layers_) {
+    if (r.kind == KIND_INSIDE_SURFACE) {
+      r.R = Ri_;
+      r.lambda = Ri_ > 0 ? r.d * 0.001 / Ri_ : 400;
+    } else if (r.kind == KIND_OUTSIDE_SURFACE) {
+      r.R = Ra_;
+      r.lambda = Ra_ > 0 ? r.d * 0.001 / Ra_ : 400;
+    } else if (r.lambda == 0) {
+      r.R = 0;
+      log(zel::LEVEL_INFO, "CDIN4108::CalculateLs - zero lamda value found");
+    } else if (r.kind == KIND_AIR_LAYER) {
+      if (r.lambda < 0.015 || r.lambda > 0.035)
+        log(zel::LEVEL_WARNING,
+            "CDIN4108::CalculateHeatTransmitResistant - given lamda value does not correspond to "
+            "air/gas layer");
+      // Convective coefficient (1.25 horizontal heat flow, 1.95 upwards)
+      // and radiative coefficient of an unventilated air layer.
+      const double h0 = direction_ == 0 ? 1.25 : 1.95;
+      r.R = 1 / (std::max(h0, r.lambda / (r.d * 0.001)) + 4.172727272727272);
+    } else {
+      r.R = r.d * 0.001 / r.lambda;
+    }
+  }
+}
+
+bool CDIN4108::CalculateTemperatures() {
+  if (!climaDefined_) {
+    log(zel::LEVEL_ERROR, "CDIN4108::CalculateTemperatures -> Climatic conditions not defined.");
+    return false;
+  }
+  if (layers_.empty()) {
+    log(zel::LEVEL_WARNING, "CDIN4108::CalculateTemperatures -> empty array layer");
+    return false;
+  }
+  CalculateHeatTransmitResistant();
+  double sumR = 0;
+  for (const CLayerRecord& r : layers_) sumR += r.R;
+  const double q = (insideT_ - outsideT_) / sumR;
+  layers_[0].T1 = insideT_;
+  for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
+    layers_[i].T2 = layers_[i].T1 - q * layers_[i].R;
+    layers_[i + 1].T1 = layers_[i].T2;
+  }
+  CLayerRecord& last = layers_.back();
+  last.T2 = outsideT_;
+  // The profile must close on the outside air temperature; it does not
+  // when the sum of resistances is 0 or the numbers are not finite.
+  if (std::fabs(last.T1 - outsideT_ - q * last.R) <= 0.1) {
+    temperaturesCalculated_ = true;
+    saturationCalculated_ = false;
+    return true;
+  }
+  log(zel::LEVEL_ERROR, "CDIN4108::CalculateTemperatures -> calculation failed.");
+  return false;
+}
+
+bool CDIN4108::CalculateSaturationPressures() {
+  if (!temperaturesCalculated_) {
+    log(zel::LEVEL_ERROR, "CDIN4108::CalculateSaturationPressures -> Temperatures not calculated.");
+    return false;
+  }
+  for (CLayerRecord& r : layers_) {
+    // The humidity does not change the saturation pressure.
+    double ps = 0;
+    r.ps1 = (air_.SetTdbPhiP(r.T1, 0.5, kStandardPressure) && air_.GetPs(ps)) ? ps : 0;
+    ps = 0;
+    r.ps2 = (air_.SetTdbPhiP(r.T2, 0.5, kStandardPressure) && air_.GetPs(ps)) ? ps : 0;
+  }
+  saturationCalculated_ = true;
+  return true;
+}
+
+double CDIN4108::DiffusionFactor(double T) {
+  // 1 / diffusion coefficient of water vapour in air: R_v T / (delta_0 (T / 273.15)^1.81).
+  return 462 * T / (0.08033122131754257 * std::pow(T * 0.0036609921288669233, 1.81));
+}
+
+bool CDIN4108::CalculateDiffusionResistant() {
+  bool insideFirstPlane = true;
+  for (CLayerRecord& r : layers_) {
+    if (r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE) {
+      r.Z = 0;
+      continue;
+    }
+    if (r.mue1 >= 1e-8 || r.mue2 >= 1e-8) {
+      if (r.mue2 < 1e-8) r.mue2 = r.mue1;
+    } else if (r.Sd > 0) {
+      r.sdDerived = false;
+    } else {
+      log(zel::LEVEL_ERROR, "CDIN4108::CalculateDiffusionResistant - neither mue nor Sd value valid");
+      return false;
+    }
+    const double T = (r.T1 + r.T2) / 2 + 273.15;
+    const double N = DiffusionFactor(T);
+    double mue;
+    if (r.condensate > 0) {
+      insideFirstPlane = false;
+      mue = r.mue2;
+    } else {
+      mue = insideFirstPlane ? r.mue1 : r.mue2;
+    }
+    if (r.Sd <= 1e-6 || r.sdDerived) {
+      r.Z = mue * r.d * 0.001 * N;
+      r.Sd = mue * r.d * 0.001;
+      r.sdDerived = true;
+    } else {
+      r.Z = N * r.Sd;
+    }
+  }
+  return true;
+}
+
+double CDIN4108::PartialPressure(double t, double humidityPercent) {
+  double pw = 0;
+  if (air_.SetTdbPhiP(t, humidityPercent / 100, kStandardPressure) && air_.GetPw(pw)) return pw;
+  return 0;
+}
+
+bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
+  if (!saturationCalculated_) {
+    log(zel::LEVEL_ERROR,
+        "CDIN4108::CalculatePartialPressuresDuringDewPeriod -> m_bSaturationCalculated not calculated.");
+    return false;
+  }
+  if (!CalculateDiffusionResistant()) return false;
+  for (CLayerRecord& r : layers_) r.condensate = 0;
+
+  double Ztotal = 0;
+  for (const CLayerRecord& r : layers_) Ztotal += r.Z;
+  const double pi = PartialPressure(insideT_, insideHumidity_);
+  const double pe = PartialPressure(outsideT_, outsideHumidity_);
+
+  Zin_ = 0;
+  const double g = (pi - pe) / Ztotal;
+  gIn_ = gOut_ = g;
+  double D = 0;
+  layers_.front().p1 = pi;
+  layers_.back().p2 = pe;
+
+  for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
+    CLayerRecord& r = layers_[i];
+    r.p2 = r.p1 - r.Z * gOut_;
+    if (r.p2 < r.ps2) {
+      layers_[i + 1].p1 = r.p2;
+      continue;
+    }
+    // Condensation plane at the outside face of record i.
+    const double psPlane = r.ps2;
+    r.p2 = psPlane;
+    Zout_ = 0;
+    for (std::size_t k = i + 1; k < layers_.size(); ++k) Zout_ += layers_[k].Z;
+    if (Zout_ <= 0) {
+      log(zel::LEVEL_WARNING, "CDIN4108::CalculatePartialPressuresDuringDewPeriod - dew on last layer.");
+      continue;
+    }
+    gOut_ = (psPlane - pe) / Zout_;
+    const double Zbefore = Ztotal - Zout_;
+    if (Zbefore <= 1e-7 && Zin_ > 0) {
+      log(zel::LEVEL_ERROR,
+          "CDIN4108::CalculatePartialPressuresDuringDewPeriod - impossible state on first layer");
+      return false;
+    }
+    if (Zbefore <= 1e-7) {
+      // Condensation right behind the inside surface: the boundary layer
+      // of the inside air takes the place of the missing resistance.
+      log(zel::LEVEL_NOTICE,
+          "CDIN4108::CalculatePartialPressuresDuringDewPeriod - reseting diffusion resistant from "
+          "inside to drew point on first layer for normal air.");
+      Zin_ = layers_[0].d * 1500;
+      gIn_ = (pi - psPlane) / Zin_;
+      r.condensate = (gIn_ - gOut_) * hours_;
+    } else if (Zin_ == 0) {
+      Zin_ = Zbefore;
+      gIn_ = (pi - psPlane) / Zbefore;
+      D = gIn_ - gOut_;
+      r.condensate = D * hours_;
+    } else {
+      r.condensate = std::fabs(gIn_ - gOut_ - D) * hours_;
+      D = gIn_ - gOut_;
+    }
+    layers_[i + 1].p1 = psPlane;
+  }
+  noCondensation_ = std::fabs(gIn_ - gOut_) <= 1e-6;
+  return true;
+}
+
+bool CDIN4108::CalculateDewPeriod() {
+  if (!CalculateTemperatures()) {
+    log(zel::LEVEL_ERROR, "CDIN4108::CalculateDewPeriod -> calculation of temperatures failed");
+    return false;
+  }
+  if (!CalculateSaturationPressures()) {
+    log(zel::LEVEL_ERROR, "CDIN4108::CalculateDewPeriod -> calculation of saturation pressures failed");
+    return false;
+  }
+  if (!CalculatePartialPressuresDuringDewPeriod()) {
+    log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
+    return false;
+  }
+  // With condensate the layers beyond the first plane take their upper
+  // diffusion factor: a second pass.
+  if (SumOfCondensate() > 0 && !CalculatePartialPressuresDuringDewPeriod()) {
+    log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
+    return false;
+  }
+  return true;
+}
+
+CDIN4108::Verdict CDIN4108::Judge(double a, double E) {
+  Verdict v;
+  if (a > 0.5 && a < 1.0 && E > a) {
+    v = {202, STATE_ACCEPTABLE, true, true,
+         "CDIN4108::CalculateEvaporationPeriod -> special case: Vapor Diffusion OK but should be "
+         "checked by an physican"};
+  } else if (a < 0.5 && E > a) {
+    v = {203, STATE_ACCEPTABLE, true, true,
+         "CDIN4108::CalculateEvaporationPeriod -> water will precipitate and will totally evaporate"};
+  } else if (E <= a) {
+    v = {204, STATE_NOT_ACCEPTABLE, false, true,
+         "CDIN4108::CalculateEvaporationPeriod -> water will precipitate and will NOT totally evaporate"};
+  } else if (a > 1.0) {
+    v = {205, STATE_NOT_ACCEPTABLE, false, true,
+         "CDIN4108::CalculateEvaporationPeriod -> more than 1 kg water will precipitate > wall "
+         "structure heavily jeopardized"};
+  } else {  // a is exactly 0.5 or 1.0 (or not a number)
+    v = {206, STATE_NOT_ACCEPTABLE, false, false, "CDIN4108::CalculateEvaporationPeriod -> Vapor Diffusion NOT OK"};
+  }
+  return v;
+}
+
+bool CDIN4108::CalculateEvaporationPeriod() {
+  evaporated_ = 0;
+  if (noCondensation_) {
+    log(zel::LEVEL_INFO, "CDIN4108::CalculateEvaporationPeriod -> dew in wall is zero so nothing to calculate:");
+    textId1_ = 201;
+    state_ = STATE_NO_CONDENSATION;
+    return true;
+  }
+  // The condensation planes are taken at the saturation pressures of the
+  // evaporation climate's air temperatures.
+  double psi = 0, pso = 0;
+  if (!air_.SaturationPressure(insideT_, psi)) psi = 0;
+  if (!air_.SaturationPressure(outsideT_, pso)) pso = 0;
+  gIn_ = Zin_ > 1e-6 ? (psi - PartialPressure(insideT_, insideHumidity_)) / Zin_ : 0;
+  gOut_ = Zout_ > 1e-6 ? (pso - PartialPressure(outsideT_, outsideHumidity_)) / Zout_ : 0;
+  evaporated_ = (gIn_ + gOut_) * hours_;
+
+  for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
+    if (layers_[i].condensate > 0.0001 && layers_[i].hybrid) {
+      textId2_ = 212;
+      state_ = STATE_ACCEPTABLE;
+    }
+  }
+  const Verdict v = Judge(SumOfCondensate(), evaporated_);
+  log(zel::LEVEL_NOTICE, v.log);
+  textId1_ = v.textId;
+  state_ = v.state;
+  noCondensation_ = v.noCondensation;
+  return v.result;
+}
+
+double CDIN4108::SumOfCondensate() const {
+  double sum = 0;
+  for (const CLayerRecord& r : layers_) sum += r.condensate;
+  return sum;
+}
+
+std::string CDIN4108::AnalyseText() const {
+  if (textId1_ == 0) return "???";
+  std::string text = LoadLamelloString(textId1_);
+  if (textId2_ > 0) {
+    text += "\r\n";
+    text += LoadLamelloString(textId2_);
+  }
+  return text;
+}
+
+}  // namespace lamello

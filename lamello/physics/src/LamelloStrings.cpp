@@ -1,0 +1,70 @@
+#include "lamello/LamelloStrings.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace lamello {
+
+namespace {
+
+struct Entry {
+  int id;
+  const char* text;
+};
+
+// The string table. Text 203 ends with a blank, 209 too.
+constexpr Entry kStrings[] = {
+    {201, "Es findet kein Tauwasserausfall statt."},
+    {202,
+     "Der Tauwasserausfall liegt in einem kritischen Bereich. Sie ist bei nicht "
+     "wasseraufnahmefähigen Schichten sowie bei nicht feuchteresistenden Werkstoffen "
+     "unzulässig."},
+    {203,
+     "Der Tauwasserausfall ist unbedenklich, ausgenommen Holz- und Holzwerkstoffe ( vgl. "
+     "DIN 68 800 Teil 2) sowie korrodierbare Werkstoffe. "},
+    {204,
+     "Der Tauwasserausfall ist grösser als die Verdunstung. Es ist mit einer wachsenden "
+     "Durchfeuchtung der Bauteile zu rechnen."},
+    {205, "Der Tauwasserausfall ist grösser als 1.0 kg/m². Dies ist für alle Bauteile unzulässig."},
+    {206, "Nicht definierter Fall"},
+    {209,
+     "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau %3.2f und ist damit "
+     "nach DIN 4108-2 in Ordnung (min. 0,70). "},
+    {210,
+     "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau %3.2f und ist damit "
+     "nach DIN 4108-2 zu klein ( min. 0,70) ."},
+    {211,
+     "Die raumseitige Mindestoberflächentemperatur von 12,6°C wird in der Ecke "
+     "unterschritten (%3.2f°C). Die Mindestanforderung nach DIN 4108-2 ist damit nicht "
+     "erfüllt."},
+    {212, "Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig."},
+};
+
+}  // namespace
+
+const char* LoadLamelloString(int id) {
+  for (const Entry& e : kStrings)
+    if (e.id == id) return e.text;
+  return "";
+}
+
+std::string FormatFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return {};
+  return std::string(buf, res.ptr);
+}
+
+std::string FormatLamelloString(int id, double value) {
+  std::string text = LoadLamelloString(id);
+  constexpr std::string_view kPlace = "%3.2f";
+  const auto pos = text.find(kPlace);
+  if (pos == std::string::npos) return text;
+  // Width 3 never pads a number with two decimals.
+  text.replace(pos, kPlace.size(), FormatFixed(value, 2));
+  return text;
+}
+
+}  // namespace lamello
