@@ -54,10 +54,12 @@ class CQuadrelApp {
     monitor->initialize(kMonitorKey);
   }
   // Releases the class factories; the monitor goes back to the host's key
-  // (cleaned up only when the host had none).
+  // (cleaned up only when the host had none). A host that bound the monitor
+  // to a key of its own meanwhile keeps it.
   void ExitInstance() {
     HmComThisModule().Term();
     zel::CMonitor* monitor = zel::CMonitor::getMonitor();
+    if (monitor->currentKey() != kMonitorKey) return;
     if (hostKey_.empty())
       monitor->cleanup();
     else

@@ -47,9 +47,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "CRootImpl.h"
 #include "CTrackedObject.h"
 #include "ModelClass.h"
 #include "com/dispatch.h"
+#include "com/object.h"
+#include "corelet/CXmlNullHandler.h"
 
 namespace quadrel {
 
@@ -156,6 +159,32 @@ class CCollectionImpl<T*> : protected std::vector<T*>, private CPointerHolder {
                   Vector::end());
   }
 };
+
+// Reading a child object (what an owner's startElement does for a child tag
+// it knows): a new object of the COM class ChildCom with one reference for
+// the list, appended to list, owned by owner, with the element's ID
+// attribute as GlobalId; the child is the handler of the element. When the
+// object cannot be made the element is dropped (gNullHandler).
+template <class ChildCom, class Item>
+zel::CXmlHandler* ReadNewChild(CRootImpl* owner, const zel::StartElementEvent& event,
+                               CCollectionImpl<Item*>& list) {
+  com::ComObject<ChildCom>* child = nullptr;
+  if (FAILED(com::ComObject<ChildCom>::CreateInstance(&child)) || child == nullptr) return &zel::gNullHandler;
+  child->AddRef();
+  list.push_back(child);
+  child->set_Owner(owner);
+  child->readIdAttribute(event);
+  return child;
+}
+
+// Writes every item of the list as an element of its own (its streamElement
+// with tag at depth); false at the first item that fails.
+template <class Item>
+bool StreamItems(const CCollectionImpl<Item*>& list, std::ostream& out, const std::string& tag, int depth) {
+  for (Item* item : list)
+    if (!item->streamElement(out, tag, depth)) return false;
+  return true;
+}
 
 // The behaviour of a collection class at its edges.
 struct CollectionPolicy {

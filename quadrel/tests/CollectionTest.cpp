@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestClasses.h"
+#include "corelet/CXmlTreeBuilder.h"
 
 namespace {
 
@@ -230,6 +231,44 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"CQtNullCheckedCollection", &Make<CQtNullCheckedCollection>, S_OK, false, false,
                    E_POINTER}),
     [](const auto& info) { return std::string(info.param.name).substr(3); });
+
+// An owner reading its children as COM objects into a list and writing
+// them back.
+class Shelf : public quadrel::CRootImpl {
+ public:
+  ~Shelf() override {
+    std::vector<quadrel::CRootImpl*> items(books.begin(), books.end());
+    books.clear();
+    for (quadrel::CRootImpl* item : items) static_cast<IZelRoot*>(dynamic_cast<quadrel::CRoot*>(item))->Release();
+  }
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
+    if (getString(event) == "BOOK") return quadrel::ReadNewChild<quadrel::CRoot>(this, event, books);
+    return CRootImpl::startElement(event);
+  }
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return quadrel::WriteStartTag(out, tag, depth, get_GlobalId().get()) &&
+           CRootImpl::streamElement(out, tag, depth) && quadrel::StreamItems(books, out, "BOOK", depth + 1) &&
+           quadrel::WriteEndTag(out, tag, depth);
+  }
+  quadrel::CCollectionImpl<quadrel::CRootImpl*> books;
+};
+
+TEST(QuadrelCollectionXml, ChildrenAreReadAsObjectsAndWrittenInListOrder) {
+  Shelf shelf;
+  zel::CXmlTreeBuilder reader(&shelf, "1.0");
+  ASSERT_TRUE(reader.ReadDataString(
+      "<SHELF><BOOK ID=\"{1}\"><NAME>eins</NAME></BOOK><BOOK ID=\"{2}\"><NAME>zwei</NAME></BOOK></SHELF>"));
+  ASSERT_EQ(shelf.books.size(), 2u);
+  EXPECT_EQ(shelf.books[0]->get_GlobalId(), "{1}");
+  EXPECT_EQ(shelf.books[1]->get_Name(), "zwei");
+  EXPECT_EQ(shelf.books[1]->get_Owner(), &shelf);
+
+  std::string text;
+  zel::CXmlTreeBuilder writer(&shelf, "1.0");
+  ASSERT_TRUE(writer.WriteDataString(text, "SHELF"));
+  EXPECT_NE(text.find("\t<BOOK ID=\"{1}\">\n\t\t<NAME>eins</NAME>\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("{1}"), text.find("{2}"));
+}
 
 TEST(QuadrelCollectionOut, NullOutPointersAreRefused) {
   CQtQuietCollection* impl = nullptr;

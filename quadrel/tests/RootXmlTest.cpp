@@ -2,6 +2,7 @@
 // dependants.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -176,6 +177,39 @@ TEST(QuadrelRootXml, FailingChildStopsTheWriteWithoutEndTag) {
   broken.setstate(std::ios::badbit);
   EXPECT_FALSE(plain.streamElement(broken, "ROOT", 0));
   EXPECT_FALSE(plain.streamObjectElement(broken, "ROOT", 0));
+}
+
+// An attribute list that takes each "ADDITIONALATTRIBUTE" element as a text.
+class TextAttributes : public quadrel::CAdditionalAttributes {
+ public:
+  zel::CXmlHandler* readAdditionalAttribute(const zel::StartElementEvent& event) override {
+    values.emplace_back();
+    ids.push_back(zel::CXmlHandler::getAttribute("ID", event));
+    return &values.back();
+  }
+  bool streamAdditionalAttributes(std::ostream& out, int depth) override {
+    for (auto& v : values)
+      if (!v.streamElement(out, "ADDITIONALATTRIBUTE", depth)) return false;
+    return true;
+  }
+  std::deque<zel::CXmlString> values;
+  std::vector<std::string> ids;
+};
+
+TEST(QuadrelRootXml, AdditionalAttributesGoToTheObjectsList) {
+  const std::string body = "<ADDITIONALATTRIBUTE ID=\"{P}\">Wert</ADDITIONALATTRIBUTE><NAME>n</NAME>";
+  Folder without;
+  ASSERT_TRUE(Read(without, body));  // no list: skipped like any unknown element
+  EXPECT_EQ(without.get_Name(), "n");
+
+  TextAttributes list;
+  Folder with;
+  with.set_AdditionalAttributes(&list);
+  ASSERT_TRUE(Read(with, body));
+  ASSERT_EQ(list.values.size(), 1u);
+  EXPECT_EQ(list.values[0], "Wert");
+  EXPECT_EQ(list.ids, std::vector<std::string>{"{P}"});
+  EXPECT_EQ(with.get_Name(), "n");
 }
 
 // ------------------------------------------------------------ dependants

@@ -194,6 +194,14 @@ TEST(QuadrelServer, UnloadGivesTheMonitorBackToTheHost) {
   EXPECT_EQ(monitor->currentKey(), "SOFTWARE\\Draftlex\\Draftlex");
   ASSERT_EQ(dlclose(lib), 0);
   EXPECT_EQ(monitor->currentKey(), "");
+
+  // A host that binds the monitor anew while the server is loaded keeps it.
+  lib = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr);
+  monitor->initialize("SOFTWARE\\Halvemark\\Other");
+  ASSERT_EQ(dlclose(lib), 0);
+  EXPECT_EQ(monitor->currentKey(), "SOFTWARE\\Halvemark\\Other");
+  monitor->cleanup();
 }
 
 }  // namespace
