@@ -1,0 +1,216 @@
+#include "framework/ZelCollectionImpl.h"
+
+#include <ostream>
+
+#include "com/dispatch.h"
+#include "com/oleauto.h"
+#include "corelet/CMonitor.h"
+#include "corelet/CXmlNullHandler.h"
+#include "corelet/CXmlTreeBuilder.h"
+
+namespace presetto {
+
+namespace {
+constexpr const char* kPartVersion = "1.0";
+
+// vReset and vDefault: missing (VT_EMPTY, VT_ERROR) counts as true.
+bool IsMissingArg(const VARIANT& v) { return v.vt == VT_EMPTY || v.vt == VT_ERROR; }
+}  // namespace
+
+CZelCollectionImpl::CZelCollectionImpl(const CollectionTags& tags)
+    : tags_(tags), withDefault_(tags.withDefault) {}
+
+CZelCollectionImpl::~CZelCollectionImpl() { RemoveAll(); }
+
+// ------------------------------------------------------------ lookups
+CZelElementImpl* CZelCollectionImpl::ItemAt(long index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return items_[static_cast<std::size_t>(index)];
+}
+
+CZelElementImpl* CZelCollectionImpl::Find(const std::string& name) const {
+  auto it = map_.find(QuoteRule(name));
+  return it == map_.end() ? nullptr : it->second;
+}
+
+long CZelCollectionImpl::FindPosition(const std::string& name) const {
+  const CZelElementImpl* entry = Find(name);
+  return entry == nullptr ? -1 : entry->position_;
+}
+
+// ------------------------------------------------------------ changes
+CZelElementImpl* CZelCollectionImpl::CreateItem(const std::string& rawName, bool acceptExisting) {
+  std::string name = QuoteRule(rawName);
+  if (auto it = map_.find(name); it != map_.end()) return acceptExisting ? it->second : nullptr;
+  CZelElementImpl* entry = NewEntry();
+  if (entry == nullptr) return nullptr;
+  try {
+    items_.reserve(items_.size() + 1);
+    map_.reserve(map_.size() + 1);
+  } catch (...) {
+    entry->EntryUnknown()->AddRef();
+    entry->EntryUnknown()->Release();
+    return nullptr;
+  }
+  entry->EntryUnknown()->AddRef();
+  entry->Rename(name);
+  entry->collection_ = this;
+  entry->OnCollectionSet();
+  entry->position_ = Count();
+  items_.push_back(entry);
+  map_.emplace(std::move(name), entry);
+  return entry;
+}
+
+bool CZelCollectionImpl::RenameItem(const std::string& oldName, const std::string& newName) {
+  if (oldName == newName) return true;
+  auto it = map_.find(oldName);
+  if (it == map_.end()) return true;
+  if (map_.count(newName) != 0) return false;
+  CZelElementImpl* entry = it->second;
+  map_.erase(it);
+  map_.emplace(newName, entry);
+  return true;
+}
+
+void CZelCollectionImpl::Detach(CZelElementImpl* entry) {
+  entry->collection_ = nullptr;
+  entry->position_ = -1;
+  entry->EntryUnknown()->Release();
+}
+
+bool CZelCollectionImpl::RemoveName(const std::string& storedName) {
+  auto it = map_.find(storedName);
+  if (it == map_.end()) return false;
+  CZelElementImpl* entry = it->second;
+  map_.erase(it);
+  const auto at = static_cast<std::size_t>(entry->position_);
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = at; i < items_.size(); ++i) items_[i]->position_ = static_cast<long>(i);
+  Detach(entry);
+  return true;
+}
+
+void CZelCollectionImpl::RemoveAll() {
+  std::vector<CZelElementImpl*> items;
+  items.swap(items_);
+  map_.clear();
+  for (CZelElementImpl* entry : items) Detach(entry);
+}
+
+// ------------------------------------------------------------ reading and writing
+zel::CXmlHandler* CZelCollectionImpl::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) != tags_.itemTag) return startOtherElement(event);
+  CZelElementImpl* entry = CreateItem(getAttribute("NAME", event), false);
+  if (entry == nullptr) return &zel::gNullHandler;
+  return entry;
+}
+
+bool CZelCollectionImpl::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  const std::string tabs(static_cast<std::size_t>(depth), '\t');
+  out << tabs << '<' << tag << ">\n";
+  for (CZelElementImpl* entry : items_) {
+    if (!withDefault_ && entry->isDefault()) continue;
+    // An entry that cannot be written fails the whole write, so that the
+    // file on disk is never replaced by a part of the catalogue.
+    if (!entry->streamElement(out, tags_.itemTag, depth + 1)) return false;
+  }
+  if (!streamAfterEntries(out, depth + 1)) return false;
+  out << tabs << "</" << tag << ">\n";
+  return static_cast<bool>(out);
+}
+
+bool CZelCollectionImpl::ReadFile(const std::string& file) {
+  zel::CXmlTreeBuilder builder(this, kPartVersion);
+  return builder.ReadDataFile(file, true);
+}
+
+// ------------------------------------------------------------ file operations
+HRESULT CZelCollectionImpl::Open(const std::string& file, const VARIANT& vReset,
+                                 VARIANT* isOpened) {
+  if (isOpened == nullptr) return E_POINTER;
+  bool reset = true;
+  if (!IsMissingArg(vReset)) {
+    HRESULT h = VariantToBool(vReset, &reset);
+    if (FAILED(h)) return h;
+  }
+  if (reset) RemoveAll();
+  fileName_ = file;
+  SetFlag(isOpened, ReadFile(file));
+  return S_OK;
+}
+
+HRESULT CZelCollectionImpl::OpenEx(const std::string& file, const VARIANT& vReset,
+                                   const VARIANT& vDefault, VARIANT* isOpened) {
+  if (isOpened == nullptr) return E_POINTER;
+  long first = Count();
+  HRESULT h = Open(file, vReset, isOpened);
+  if (FAILED(h)) return h;
+  bool reset = true;
+  if (!IsMissingArg(vReset)) VariantToBool(vReset, &reset);
+  if (reset) first = 0;
+  bool keepDefaults = true;
+  if (!IsMissingArg(vDefault) && FAILED(VariantToBool(vDefault, &keepDefaults)))
+    keepDefaults = true;
+  if (keepDefaults) return h;
+  // Drop the shipped entries among those just read. The flag keeps the
+  // outcome of the read alone.
+  std::vector<std::string> drop;
+  for (long i = first; i < Count(); ++i)
+    if (items_[static_cast<std::size_t>(i)]->isDefault())
+      drop.push_back(items_[static_cast<std::size_t>(i)]->name());
+  for (const std::string& name : drop) RemoveName(name);
+  return h;
+}
+
+HRESULT CZelCollectionImpl::Save(const std::string& file, const std::string& rootTag,
+                                 VARIANT* isSaved) {
+  if (isSaved == nullptr) return E_POINTER;
+  fileName_ = file;
+  zel::CXmlTreeBuilder builder(this, kPartVersion);
+  SetFlag(isSaved, !file.empty() && builder.WriteDataFile(file, rootTag, true, true));
+  return S_OK;
+}
+
+HRESULT CZelCollectionImpl::SaveEx(const std::string& file, const std::string& rootTag,
+                                   const VARIANT& vDefault, VARIANT* isSaved) {
+  if (isSaved == nullptr) return E_POINTER;
+  withDefault_ = true;
+  bool value = true;
+  if (!IsMissingArg(vDefault) && SUCCEEDED(VariantToBool(vDefault, &value))) withDefault_ = value;
+  HRESULT h = Save(file, rootTag, isSaved);
+  withDefault_ = tags_.afterSaveEx;
+  return h;
+}
+
+HRESULT CZelCollectionImpl::Restore(VARIANT* isRestored) {
+  if (isRestored == nullptr) return E_POINTER;
+  if (fileName_.empty()) {
+    Log(zel::LEVEL_WARNING, "CZelCollectionImpl::Restore - no filename set");
+    SetFlag(isRestored, false);
+    return S_OK;
+  }
+  VARIANT reset;
+  SetFlag(&reset, true);
+  const std::string file = fileName_;
+  return Open(file, reset, isRestored);
+}
+
+HRESULT CZelCollectionImpl::Flush(const std::string& rootTag, VARIANT* isFlushed) {
+  if (isFlushed == nullptr) return E_POINTER;
+  if (fileName_.empty()) {
+    Log(zel::LEVEL_WARNING, "CZelCollectionImpl::Flush - no filename set");
+    SetFlag(isFlushed, false);
+    return S_OK;
+  }
+  const std::string file = fileName_;
+  return Save(file, rootTag, isFlushed);
+}
+
+HRESULT CZelCollectionImpl::Import(const std::string& file, VARIANT* isImported) {
+  if (isImported == nullptr) return E_POINTER;
+  SetFlag(isImported, ReadFile(file));
+  return S_OK;
+}
+
+}  // namespace presetto
