@@ -64,6 +64,8 @@ class CDIN4108 {
   double Ri() const { return Ri_; }
   double Zin() const { return Zin_; }
   double Zout() const { return Zout_; }
+  // The climate values stored so far.
+  CClimate Clima() const { return {outsideT_, outsideHumidity_, insideT_, insideHumidity_, hours_}; }
   // Text 1, with "\r\n" and text 2 when there is one; "???" without text 1.
   std::string AnalyseText() const;
   const std::vector<CLayerRecord>& Layers() const { return layers_; }

@@ -22,14 +22,6 @@ class DString;
 
 namespace lamello {
 
-struct CClimate {
-  double outsideT = 0;         // degC
-  double outsideHumidity = 0;  // %
-  double insideT = 0;          // degC
-  double insideHumidity = 0;   // %
-  int hours = 0;
-};
-
 // Told how a corner calculation goes; for a progress display. It must not
 // change the wall model (a model changed underneath makes the run drop its
 // result, but the run itself stays safe).

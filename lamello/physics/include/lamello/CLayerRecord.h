@@ -35,4 +35,13 @@ struct CLayerRecord {
   double condensate = 0;           // kg/m2 at the outside face (result)
 };
 
+// The climate of a period (condensation or evaporation).
+struct CClimate {
+  double outsideT = 0;         // degC
+  double outsideHumidity = 0;  // %
+  double insideT = 0;          // degC
+  double insideHumidity = 0;   // %
+  int hours = 0;
+};
+
 }  // namespace lamello
