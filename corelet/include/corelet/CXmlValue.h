@@ -20,9 +20,11 @@ class CXmlValue : public CXmlHandler {
 
   CXmlValue() : value_() {}
   CXmlValue(const T& value) : value_(value) {}  // NOLINT: a value stands for its plain type
-  CXmlValue(const char* text)
-    requires std::same_as<T, std::string>
-      : value_(text ? text : "") {}
+  // Texts also take a C string (templates, so that an explicit
+  // instantiation of another value type leaves them out).
+  template <class C>
+    requires(std::same_as<T, std::string> && std::same_as<C, char>)
+  CXmlValue(const C* text) : value_(text ? text : "") {}  // NOLINT
   CXmlValue(const CXmlValue&) = default;
   CXmlValue& operator=(const CXmlValue&) = default;
   ~CXmlValue() override = default;
@@ -31,9 +33,9 @@ class CXmlValue : public CXmlHandler {
     value_ = value;
     return *this;
   }
-  CXmlValue& operator=(const char* text)
-    requires std::same_as<T, std::string>
-  {
+  template <class C>
+    requires(std::same_as<T, std::string> && std::same_as<C, char>)
+  CXmlValue& operator=(const C* text) {
     value_ = text ? text : "";
     return *this;
   }
@@ -54,9 +56,9 @@ class CXmlValue : public CXmlHandler {
 
   friend bool operator==(const CXmlValue& a, const CXmlValue& b) { return a.value_ == b.value_; }
   friend bool operator==(const CXmlValue& a, const T& b) { return a.value_ == b; }
-  friend bool operator==(const CXmlValue& a, const char* b)
-    requires std::same_as<T, std::string>
-  {
+  template <class C>
+    requires(std::same_as<T, std::string> && std::same_as<C, char>)
+  friend bool operator==(const CXmlValue& a, const C* b) {
     return a.value_ == (b ? b : "");
   }
 

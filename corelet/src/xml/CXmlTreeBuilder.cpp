@@ -1,5 +1,6 @@
 #include "corelet/CXmlTreeBuilder.h"
 
+#include <locale>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -108,6 +109,9 @@ bool CXmlTreeBuilder::ReadDataString(std::string_view text, bool) {
 
 bool CXmlTreeBuilder::writeDocument(std::ostream& out, const std::string& rootTag) {
   if (!root_ || !versionFits(version_)) return false;
+  // Handlers also write numbers with operator<<: never in the process
+  // locale's form ("1.234,5" under a German locale).
+  out.imbue(std::locale::classic());
   out << "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"" << version_ << "\"?>\n";
   if (!out) return false;
   try {

@@ -1,12 +1,13 @@
 // Reading and writing documents through nested handlers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -75,14 +76,27 @@ void expectSame(const Building& a, const Building& b) {
 }
 
 // The first line of a document and the version its header holds, found
-// the way the project reads it: the first double-quoted digits, any one
-// character, digits.
+// the way the project reads it: the first match of a double quote, digits,
+// any one character, digits and a double quote.
 std::string headerVersion(const std::string& document, std::string* firstLine = nullptr) {
   const std::string line = document.substr(0, document.find('\n'));
   if (firstLine) *firstLine = line;
-  std::smatch m;
-  if (!std::regex_search(line, m, std::regex("\"([0-9]+.[0-9]+)\""))) return {};
-  return m[1];
+  const auto digitsFrom = [&](std::size_t i) {
+    std::size_t j = i;
+    while (j < line.size() && line[j] >= '0' && line[j] <= '9') ++j;
+    return j;
+  };
+  for (std::size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+    // Digits, one character, digits: the first run may give back its last
+    // digit to the middle character.
+    const std::size_t end1 = digitsFrom(q + 1);
+    for (std::size_t mid = end1; mid > q + 1; --mid) {
+      if (mid >= line.size()) continue;
+      const std::size_t end2 = digitsFrom(mid + 1);
+      if (end2 > mid + 1 && end2 < line.size() && line[end2] == '"') return line.substr(q + 1, end2 - q - 1);
+    }
+  }
+  return {};
 }
 
 class TreeBuilder : public ::testing::Test {
@@ -352,6 +366,27 @@ TEST_F(TreeBuilder, UnwritableFolderLeavesTheOldFile) {
   EXPECT_FALSE(CXmlTreeBuilder(&b, "2.1").WriteDataFile(path, "PROJECT"));
   ::chmod(folder.c_str(), 0700);
   EXPECT_EQ(readFile(path), "old content");
+}
+
+TEST_F(TreeBuilder, WriteErrorMidFileLeavesTheOldFile) {
+  // A file size limit makes the write fail part way, as a full disk would.
+  const std::string path = dir + "/keep.vep";
+  writeFile(path, "old content");
+  Building b;
+  fill(b);
+  for (int i = 0; i < 200; ++i) b.Walls.push_back(std::make_unique<Wall>());
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = CXmlTreeBuilder(&b, "2.1").WriteDataFile(path, "PROJECT");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(readFile(path), "old content");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 TEST_F(TreeBuilder, MissingFolderFailsTheWrite) {

@@ -107,6 +107,18 @@ TEST_F(GermanLocale, NumbersAreWrittenWithAPoint) {
   EXPECT_EQ(d, 2.5);
 }
 
+TEST_F(GermanLocale, NumbersHandlersStreamThemselvesAreInCForm) {
+  struct Streaming : CXmlHandler {
+    bool streamElement(std::ostream& out, const std::string& tag, int) override {
+      out << '<' << tag << " N=\"" << 1234567 << "\" X=\"" << 0.5 << "\"/>\n";
+      return bool(out);
+    }
+  } h;
+  std::string text;
+  ASSERT_TRUE(CXmlTreeBuilder(&h, "1.0").WriteDataString(text, "R"));
+  EXPECT_NE(text.find("<R N=\"1234567\" X=\"0.5\"/>"), std::string::npos) << text;
+}
+
 TEST(XmlValue, NotANumberSurvives) {
   std::string text;
   CXmlText::append(text, std::numeric_limits<double>::quiet_NaN());
