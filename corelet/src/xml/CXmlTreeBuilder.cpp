@@ -97,14 +97,22 @@ CXmlTreeBuilder::CXmlTreeBuilder(CXmlHandler* root, std::string version)
 
 bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {
   if (!root_) return false;
-  HandlerStack stack(root_);
-  return CXmlReader::parseFile(path, stack);
+  try {
+    HandlerStack stack(root_);
+    return CXmlReader::parseFile(path, stack);
+  } catch (...) {
+    return false;
+  }
 }
 
 bool CXmlTreeBuilder::ReadDataString(std::string_view text, bool) {
   if (!root_) return false;
-  HandlerStack stack(root_);
-  return CXmlReader::parseString(text, stack);
+  try {
+    HandlerStack stack(root_);
+    return CXmlReader::parseString(text, stack);
+  } catch (...) {
+    return false;
+  }
 }
 
 bool CXmlTreeBuilder::writeDocument(std::ostream& out, const std::string& rootTag) {
