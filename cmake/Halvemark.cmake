@@ -31,6 +31,10 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
 # Warnings as errors on our own code only.
 function(hm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Tests assign holders to themselves on purpose.
+    target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded)
+  endif()
 endfunction()
 
 # hm_library(name [SHARED|STATIC] SOURCES ... )
