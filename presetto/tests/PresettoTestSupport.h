@@ -1,0 +1,116 @@
+// Helpers of the catalogue server's tests: objects made by the internal
+// creation, files, flags and a monitor receiver for log lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "com/Variant.h"
+#include "corelet/CMonitor.h"
+#include "corelet/CMonitorReceiver.h"
+#include "corelet/CRegistryKey.h"
+#include "framework/Catalogue.h"
+#include "testsupport/Environment.h"
+
+namespace ptest {
+
+using com::Bstr;
+using com::ComPtr;
+using com::Variant;
+
+// The header line every part file starts with.
+inline const std::string kHeader =
+    "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n";
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// A fresh folder for the running test.
+inline std::string TestDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return testsupport::MakeTestDir(name);
+}
+
+// A part file of entries given as their XML lines (without the header).
+inline std::string Part(const std::string& root, const std::string& body) {
+  return kHeader + "<" + root + ">\n" + body + "</" + root + ">\n";
+}
+
+inline bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal == VARIANT_TRUE; }
+inline bool IsFalse(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal == VARIANT_FALSE; }
+inline VARIANT Flag(bool value) {
+  VARIANT v;
+  presetto::SetFlag(&v, value);
+  return v;
+}
+inline VARIANT Empty() {
+  VARIANT v;
+  VariantInit(&v);
+  return v;
+}
+inline VARIANT Missing() { return com::Missing(); }
+
+// An object of class T made as the server makes its own (count 0, then
+// one reference held here).
+template <class T>
+class Made {
+ public:
+  Made() { EXPECT_EQ(owned_.Create(), S_OK); }
+  T* operator->() const { return owned_.get(); }
+  T* get() const { return owned_.get(); }
+  template <class Q>
+  ComPtr<Q> As() const {
+    ComPtr<Q> q;
+    owned_.HandOut(&q);
+    return q;
+  }
+  // The generic collection or entry part.
+  template <class B>
+  B& Base() const {
+    return *static_cast<B*>(owned_.get());
+  }
+
+ private:
+  presetto::Owned<T> owned_;
+};
+
+// The monitor of the process bound to a test key whose lines reach a
+// receiver; cleaned up at the end.
+class LogCapture {
+ public:
+  LogCapture() : receiver_(kWindow) {
+    zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring").set("WindowName", kWindow);
+    zel::CMonitor::getMonitor()->initialize(kKey);
+  }
+  ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
+  // The lines that arrived, without their time stamp.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : receiver_.receiveAll(300)) lines.push_back(line.substr(20));
+    return lines;
+  }
+
+ private:
+  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\PresettoTest";
+  static constexpr const char* kWindow = "Presetto Test";
+  zel::CMonitorReceiver receiver_;
+};
+
+}  // namespace ptest
