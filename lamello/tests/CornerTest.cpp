@@ -1,0 +1,367 @@
+// The corner temperature model: grid, reuse, relaxation, isolines, and the
+// corner check of DIN 4108-2 with its verdict.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "LogCapture.h"
+#include "TestWalls.h"
+#include "lamello/CCornerCalculation.h"
+#include "lamello/CDrawing.h"
+#include "lamello/LamelloStrings.h"
+
+namespace lamello {
+namespace {
+
+using test::Layer;
+using test::LogCapture;
+using test::LogLine;
+
+// The records of a calculated wall, as the corner model receives them.
+std::vector<CLayerRecord> CalculatedRecords(const std::vector<Layer>& layers) {
+  CDrawing wall;
+  test::Fill(wall, layers);
+  EXPECT_TRUE(wall.calculate());
+  return wall.layers;
+}
+
+const std::vector<Layer> kThreeLayers300 = {
+    {"Putz", 100, 0.7, 10}, {"Mauerwerk", 100, 0.5, 10}, {"Daemmung", 100, 0.04, 1}};
+
+TEST(LamelloCorner, GridSizeFollowsTheThinnestLayer) {
+  struct Case {
+    std::vector<Layer> layers;
+    float h;
+    int m, K, N;
+  } cases[] = {
+      // 300 mm of layers all 20 mm or thicker: h = 300 * 0.02 = 6 mm,
+      // D = 300 + 2h = 312 mm, m = 52, K = 3m, N = K m.
+      {kThreeLayers300, 6.0f, 52, 156, 8112},
+      // a 15 mm layer: h = 300 / 70 mm; D / h = 72.
+      {{{"Putz", 15, 0.7, 10}, {"Mauerwerk", 285, 0.5, 10}}, static_cast<float>(300.0 / 70), 72, 216, 15552},
+      // 20 mm: 20 * 0.02 = 0.4, at least 0.5 mm; D = 21 mm, m = 42.
+      {{{"Platte", 20, 0.25, 10}}, 0.5f, 42, 126, 5292},
+  };
+  for (const Case& c : cases) {
+    CCornerCalculation corner;
+    ASSERT_TRUE(corner.SetLayers(CalculatedRecords(c.layers)));
+    EXPECT_FLOAT_EQ(corner.H(), c.h);
+    int progress = -1;
+    ASSERT_TRUE(corner.Build_FiniteElement_Model(progress));
+    EXPECT_EQ(progress, 250);
+    EXPECT_EQ(corner.M(), c.m);
+    EXPECT_EQ(corner.K(), c.K);
+    EXPECT_EQ(corner.N(), c.N);
+    EXPECT_EQ(static_cast<int>(corner.Nodes().size()), c.N);
+    // With fewer than 50 rows the corner node is that of the row next to
+    // the inner surface; the outer one that of row 1.
+    if (c.m < 50) {
+      EXPECT_EQ(corner.CornerNode(), (c.m - 2) * c.K + 2 * c.m);
+      EXPECT_EQ(corner.OuterCornerNode(), c.K + 2 * c.m);
+    }
+    // Neighbourhoods repeat: a few shared conductor sets serve the grid.
+    EXPECT_LT(corner.ConductorSetCount(), 40u);
+  }
+}
+
+TEST(LamelloCorner, ReversedCopyWithSwappedFacesAndBorrowedLambda) {
+  const auto records = CalculatedRecords(test::TimberFrameWithRetarder());
+  CCornerCalculation corner;
+  corner.SetLayers(records);
+  const auto& rev = corner.Layers();
+  ASSERT_EQ(rev.size(), records.size());
+  EXPECT_EQ(rev.front().kind, KIND_OUTSIDE_SURFACE);
+  EXPECT_EQ(rev.front().T1, records.back().T2);  // outside air
+  EXPECT_EQ(rev.front().T2, records.back().T1);  // outer surface
+  EXPECT_EQ(rev.back().T2, records.front().T1);  // inside air
+  // The foil has no lambda: it takes the larger of its neighbours'.
+  EXPECT_EQ(rev[3].name, "PE-Folie");
+  EXPECT_EQ(rev[3].lambda, 0.25);
+}
+
+TEST(LamelloCorner, UnchangedInputReusesTheGrid) {
+  LogCapture log;
+  auto records = CalculatedRecords(kThreeLayers300);
+  CCornerCalculation corner;
+  corner.SetLayers(records);
+  int progress = 0;
+  ASSERT_TRUE(corner.Build_FiniteElement_Model(progress));
+  EXPECT_EQ(progress, 250);
+  log.Lines();
+
+  struct Case {
+    double lambdaChange, t1Change;
+    bool reused;
+  } cases[] = {{0, 0, true}, {1.0e-6, 0, true}, {0, -1.0e-6, true}, {1.2e-6, 0, false}, {0, 2e-6, false}};
+  for (const Case& c : cases) {
+    auto changed = records;
+    changed[2].lambda += c.lambdaChange;
+    changed[2].T1 += c.t1Change;
+    ASSERT_TRUE(corner.SetLayers(changed));
+    ASSERT_TRUE(corner.Build_FiniteElement_Model(progress));
+    EXPECT_EQ(progress, c.reused ? 0 : 250) << c.lambdaChange << " " << c.t1Change;
+    EXPECT_EQ(log.Has(6, "CCornerCalculation::SetLayers - nothing changed -> using previous calculation."),
+              c.reused);
+    corner.SetLayers(records);  // back to the first input (rebuilds after a change)
+    corner.Build_FiniteElement_Model(progress);
+    log.Lines();
+  }
+}
+
+TEST(LamelloCorner, StopRule) {
+  const double tol = CCornerCalculation::kDefaultTolerance;
+  struct Case {
+    double S0, S;
+    int progress;
+  } cases[] = {
+      {0, 0.025, 1},               // 70 ln 1 + 1
+      {0, 0.0249, 0},              // below the tolerance: settled
+      {1.0, 1.0249, 0},            // only the change of the sum counts
+      {0, 0.025 * std::exp(1), 71},
+      {0, 0, 0},                   // no change at all (log of 0)
+      {0, NAN, 0},
+      {0, 1e300, 48613},           // 70 (ln 1e300 + ln 40) + 1
+  };
+  for (const Case& c : cases) EXPECT_EQ(CCornerCalculation::SweepProgress(c.S0, c.S, tol), c.progress) << c.S;
+
+  CCornerCalculation corner;
+  corner.SetLayers(CalculatedRecords(kThreeLayers300));
+  int progress = 0;
+  ASSERT_TRUE(corner.Build_FiniteElement_Model(progress));
+  int sweeps = 0;
+  while (progress > 0 && sweeps < 1000) {
+    progress = corner.Sweep();
+    ++sweeps;
+  }
+  EXPECT_TRUE(corner.IsConverged());
+  EXPECT_LT(sweeps, CDrawing::kMaxSweeps);
+  EXPECT_GT(sweeps, 1);
+}
+
+TEST(LamelloCorner, SixIsolinesThroughTheRelaxedField) {
+  CDrawing wall;
+  test::Fill(wall, kThreeLayers300);
+  ASSERT_TRUE(wall.calculate());
+  ASSERT_TRUE(wall.CalculateCorner());
+  const auto corner = wall.CornerModel();
+  ASSERT_TRUE(corner);
+  ASSERT_TRUE(corner->IsConverged());
+  ASSERT_EQ(corner->Isolines().size(), 6u);
+  const auto& nodes = corner->Nodes();
+  const int K = corner->K(), N = corner->N();
+  const double lower = std::ceil(nodes[K * 135 / 100].T);
+  const double upper = std::floor(nodes[N - K * 135 / 100].T);
+  const double step = std::ceil((upper - lower) / 6);
+  int traced = 0;
+  for (int i = 0; i < 6; ++i) {
+    const CIsoline& line = corner->Isolines()[i];
+    EXPECT_EQ(line.temperature, lower + i * step);
+    const std::size_t n = line.points.size();
+    EXPECT_TRUE(n == 0 || n == static_cast<std::size_t>(K - 2)) << n;
+    if (n > 0) ++traced;
+    for (const CIsoline::Point& p : line.points) {
+      EXPECT_GE(p.x, -1e-3);
+      EXPECT_LE(p.y, 2 * corner->M() * corner->H() + 1e-3);
+    }
+  }
+  EXPECT_GE(traced, 3);
+}
+
+TEST(LamelloCorner, NoIsolinesWhenTheInsideIsNotWarmer) {
+  LogCapture log;
+  CDrawing wall;
+  test::Fill(wall, kThreeLayers300);
+  wall.dewClimate.outsideT = 20;  // as warm as the inside
+  ASSERT_TRUE(wall.calculate());
+  ASSERT_TRUE(wall.CalculateCorner());
+  EXPECT_TRUE(wall.CornerModel()->Isolines().empty());
+  EXPECT_EQ(wall.CornerModel()->IsolineCount(), 0);
+  EXPECT_TRUE(log.Has(5, "CCornerCalculation::FindIsolines - inner temperature less or equal to outside"));
+}
+
+TEST(LamelloCorner, VerdictOfTheTemperatureFactor) {
+  struct Case {
+    double thetaI, thetaE, thetaC;
+    int text, state;
+    const char* value;
+  } cases[] = {
+      {20, -5, 12.0, 210, 2, "0.68"},   // f = 17 / 25 too small
+      {20, -5, 13.0, 209, 1, "0.72"},   // f = 18 / 25 and 13 degC: in order
+      {20, -20, 12.0, 211, 2, "12.00"}, // f = 0.80 but below 12.6 degC
+      {20, -5, 12.5, 211, 2, "12.50"},  // f = 0.70 meets the minimum; the temperature does not
+      {20, -5, 12.75, 209, 1, "0.71"},  // f = 0.71 and 12.75 degC
+      {20, -10, 12.6, 209, 1, "0.75"},  // 12.6 degC itself is enough
+  };
+  for (const Case& c : cases) {
+    const CDrawing::CornerVerdict v = CDrawing::JudgeCorner(c.thetaI, c.thetaE, c.thetaC);
+    EXPECT_TRUE(v.valid);
+    EXPECT_EQ(v.textId, c.text) << c.thetaC;
+    EXPECT_EQ(v.state, c.state) << c.thetaC;
+    EXPECT_NE(v.text.find(c.value), std::string::npos) << v.text;
+  }
+  EXPECT_EQ(CDrawing::JudgeCorner(20, -5, 12.0).text,
+            "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau 0.68 und ist damit nach DIN 4108-2 zu "
+            "klein ( min. 0,70) .");
+  EXPECT_EQ(CDrawing::JudgeCorner(20, -5, 13.0).text,
+            "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau 0.72 und ist damit nach DIN 4108-2 in "
+            "Ordnung (min. 0,70). ");
+  EXPECT_EQ(CDrawing::JudgeCorner(20, -20, 12.0).text,
+            "Die raumseitige Mindestoberflächentemperatur von 12,6°C wird in der Ecke unterschritten (12.00°C). "
+            "Die Mindestanforderung nach DIN 4108-2 ist damit nicht erfüllt.");
+  // No temperature factor without a temperature difference.
+  const CDrawing::CornerVerdict none = CDrawing::JudgeCorner(20, 20, 20);
+  EXPECT_FALSE(none.valid);
+  EXPECT_EQ(none.state, 0);
+  EXPECT_EQ(none.text, "");
+}
+
+TEST(LamelloCorner, ReadingTheCornerTemperatureJudgesTheCorner) {
+  LogCapture log;
+  CDrawing wall;
+  test::Fill(wall, test::MasonryWithExternalInsulation());
+  EXPECT_EQ(wall.State(), 1);  // the Glaser verdict first
+  const double thetaC = wall.CornerTemperatureValue();
+  // Colder than the plain surface (18.09 degC), warmer than the outside.
+  EXPECT_LT(thetaC, wall.layers[1].T1);
+  EXPECT_GT(thetaC, 12.6);
+  const double f = (thetaC + 10) / 30;
+  EXPECT_GT(f, 0.7);
+  EXPECT_EQ(wall.State(), 1);
+  EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(209, f));
+  bool logged = false;
+  for (const LogLine& l : log.Lines())
+    if (l == LogLine{6, wall.AnalyseText()}) logged = true;
+  EXPECT_TRUE(logged);
+  // A second read uses the solution that is there.
+  EXPECT_EQ(wall.GetCornerTemperature(), thetaC);
+  // A new calculation drops the corner model and brings back the Glaser verdict.
+  wall.Invalidate();
+  ASSERT_TRUE(wall.calculate());
+  EXPECT_FALSE(wall.CornerModel());
+  EXPECT_EQ(wall.AnalyseText(), LoadLamelloString(201));
+}
+
+TEST(LamelloCorner, EqualInsideAndOutsideGivesNoVerdict) {
+  LogCapture log;
+  CDrawing wall;
+  test::Fill(wall, kThreeLayers300);
+  wall.dewClimate.outsideT = 20;
+  ASSERT_TRUE(wall.calculate());
+  EXPECT_EQ(wall.GetCornerTemperature(), 20);
+  EXPECT_EQ(wall.State(), 0);
+  EXPECT_EQ(wall.AnalyseText(), "");
+  EXPECT_TRUE(log.Has(3,
+                      "CDrawing::DrawCornerTemperature - inside and outside air temperature are equal: no "
+                      "temperature factor"));
+}
+
+TEST(LamelloCorner, InvalidModelGivesMinus999) {
+  LogCapture log;
+  CDrawing wall;
+  test::Fill(wall, {{"leer", 0, 1.0, 1}});  // a layer without thickness: no grid
+  ASSERT_TRUE(wall.calculate());
+  log.Lines();
+  EXPECT_EQ(wall.GetCornerTemperature(), -999);
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].level, 3);
+  EXPECT_EQ(lines[1], (LogLine{3, "CDrawing::DrawCornerTemperature - building finite elements failed"}));
+  EXPECT_EQ(lines[2], (LogLine{3, "CDrawing::GetCornerTemperature - invalid model or calculation failed"}));
+  EXPECT_EQ(wall.GetCornerCondensationHumidity(), -999);
+
+  // Not calculated: the corner is not run.
+  CDrawing fresh;
+  test::Fill(fresh, kThreeLayers300);
+  EXPECT_FALSE(fresh.CalculateCorner());
+  EXPECT_TRUE(log.Has(3, "CDrawing::DrawCornerTemperature - layers not calculated or not valid"));
+  EXPECT_FALSE(fresh.CornerModel());
+}
+
+// Counts what a progress display would show.
+struct Counter : ICornerProgress {
+  int building = 0, progress = 0;
+  double last = -1;
+  void Building() override { ++building; }
+  void Progress(double percent) override {
+    ++progress;
+    last = percent;
+  }
+};
+
+TEST(LamelloCorner, ProgressIsReportedWithoutEventHandlingAndOnlyForAFreshGrid) {
+  CDrawing wall;
+  test::Fill(wall, kThreeLayers300);
+  ASSERT_TRUE(wall.calculate());
+  Counter first;
+  ASSERT_TRUE(wall.CalculateCorner(&first));
+  EXPECT_EQ(first.building, 1);
+  EXPECT_GE(first.progress, 1);
+  const double thetaC = wall.GetCornerTemperature();
+  Counter second;
+  ASSERT_TRUE(wall.CalculateCorner(&second));  // unchanged: the solution is reused
+  EXPECT_EQ(second.building, 0);
+  EXPECT_EQ(second.progress, 0);
+  EXPECT_EQ(wall.GetCornerTemperature(), thetaC);
+}
+
+// A display that changes the wall while the corner is relaxed (as a host
+// called back during the calculation could): the run keeps its grid alive
+// and drops its result instead of judging a wall that is no longer there.
+struct Meddler : ICornerProgress {
+  CDrawing* wall = nullptr;
+  int calls = 0;
+  void Building() override {}
+  void Progress(double) override {
+    if (++calls != 2) return;
+    wall->dewClimate.outsideT = -15;
+    wall->Invalidate();
+    wall->calculate();  // drops the corner model being relaxed
+    wall->SetSize(1);   // and the records it was made from
+  }
+};
+
+TEST(LamelloCorner, WallChangedDuringTheRunDoesNotPullTheModelAway) {
+  LogCapture log;
+  CDrawing wall;
+  test::Fill(wall, kThreeLayers300);
+  ASSERT_TRUE(wall.calculate());
+  Meddler meddler;
+  meddler.wall = &wall;
+  EXPECT_FALSE(wall.CalculateCorner(&meddler));
+  EXPECT_GE(meddler.calls, 2);
+  EXPECT_TRUE(log.Has(4,
+                      "CDrawing::DrawCornerTemperature - wall changed during the corner calculation; result "
+                      "dropped"));
+  EXPECT_FALSE(wall.IsCalculated());
+  EXPECT_EQ(wall.layers.size(), 3u);
+}
+
+TEST(LamelloCorner, NearestNodeForTheDataTip) {
+  CDrawing wall;
+  test::Fill(wall, kThreeLayers300);
+  ASSERT_TRUE(wall.calculate());
+  ASSERT_TRUE(wall.CalculateCorner());
+  const auto corner = wall.CornerModel();
+  EXPECT_FALSE(CCornerCalculation().NearestNode(10, 10));  // no grid
+
+  auto outside = corner->NearestNode(-1, 100);
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->T, -10);
+  EXPECT_FALSE(outside->depth);
+
+  auto inside = corner->NearestNode(310, 100);  // beyond the inner surface of the first leg
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->T, 20);
+  EXPECT_EQ(inside->depth, 310);
+
+  // In the first leg, 40 mm deep and far from the corner: row 6 or 7.
+  auto field = corner->NearestNode(40, 100);
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(field->depth);
+  EXPECT_NEAR(*field->depth, 40, corner->H());
+  EXPECT_GT(field->T, -10);
+  EXPECT_LT(field->T, 20);
+}
+
+}  // namespace
+}  // namespace lamello
