@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace zel {
 
@@ -100,7 +102,46 @@ std::string& CFileUtility::cleanFileName(std::string& buffer) {
   return buffer;
 }
 
-bool CFileUtility::saveFile(const std::string& path, std::string_view content) {
+namespace {
+
+// An output buffer that writes straight into a file descriptor, so that a
+// large document is never held in memory as a whole while it is saved.
+class FdStreamBuf : public std::streambuf {
+ public:
+  explicit FdStreamBuf(int fd) : fd_(fd), buffer_(256 * 1024) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  bool failed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (!flushBuffer()) return traits_type::eof();
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(ch);
+      pbump(1);
+    }
+    return traits_type::not_eof(ch);
+  }
+  int sync() override { return flushBuffer() ? 0 : -1; }
+
+ private:
+  bool flushBuffer() {
+    const std::ptrdiff_t n = pptr() - pbase();
+    if (n > 0 && !writeAll(fd_, std::string_view(pbase(), static_cast<std::size_t>(n))))
+      failed_ = true;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return !failed_;
+  }
+
+  int fd_;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+};
+
+// Writes a temporary file in the target's folder through `fill`, flushes it
+// to disk and renames it over the target. On any failure the temporary file
+// is removed and the target is left as it was.
+bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fill) {
   if (path.empty()) return false;
   const fs::path target(path);
   const fs::path folder = target.parent_path();
@@ -122,7 +163,12 @@ bool CFileUtility::saveFile(const std::string& path, std::string_view content) {
     mode = 0666 & ~mask;
   }
 
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+  bool ok = false;
+  try {
+    ok = ::fchmod(fd, mode) == 0 && fill(fd) && ::fsync(fd) == 0;
+  } catch (...) {
+    ok = false;
+  }
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -133,11 +179,21 @@ bool CFileUtility::saveFile(const std::string& path, std::string_view content) {
   return true;
 }
 
+}  // namespace
+
+bool CFileUtility::saveFile(const std::string& path, std::string_view content) {
+  return saveThrough(path, [content](int fd) { return writeAll(fd, content); });
+}
+
 bool CFileUtility::saveFile(const std::string& path,
                             const std::function<bool(std::ostream&)>& writer) {
-  std::ostringstream out;
-  if (!writer || !writer(out) || !out) return false;
-  return saveFile(path, out.view());
+  if (!writer) return false;
+  return saveThrough(path, [&writer](int fd) {
+    FdStreamBuf buffer(fd);
+    std::ostream out(&buffer);
+    const bool written = writer(out) && out.flush();
+    return written && !buffer.failed();
+  });
 }
 
 }  // namespace zel
