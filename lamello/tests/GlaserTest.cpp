@@ -222,6 +222,15 @@ TEST(LamelloGlaser, VerdictTable) {
                "Teil 2) sowie korrodierbare Werkstoffe. ");
   EXPECT_STREQ(LoadLamelloString(205),
                "Der Tauwasserausfall ist grösser als 1.0 kg/m². Dies ist für alle Bauteile unzulässig.");
+  EXPECT_STREQ(LoadLamelloString(202),
+               "Der Tauwasserausfall liegt in einem kritischen Bereich. Sie ist bei nicht wasseraufnahmefähigen "
+               "Schichten sowie bei nicht feuchteresistenden Werkstoffen unzulässig.");
+  EXPECT_STREQ(LoadLamelloString(204),
+               "Der Tauwasserausfall ist grösser als die Verdunstung. Es ist mit einer wachsenden Durchfeuchtung "
+               "der Bauteile zu rechnen.");
+  EXPECT_STREQ(LoadLamelloString(206), "Nicht definierter Fall");
+  EXPECT_STREQ(LoadLamelloString(212), "Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig.");
+  EXPECT_STREQ(LoadLamelloString(207), "");
   EXPECT_EQ(CDIN4108().AnalyseText(), "???");
 }
 
