@@ -1,0 +1,428 @@
+// The classes of the catalogue server: what every one holds at birth, the
+// collection classes' tags and switches, failures while an owner is made,
+// and the server module loaded through the registry (registration, class
+// objects, aggregation, unloading).
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "PresettoTestSupport.h"
+#include "catalogues/CatalogueFamilies.h"
+#include "com/coapi.h"
+#include "com/module.h"
+#include "corelet/CXmlTreeBuilder.h"
+#include "envelope/EnvelopeFamilies.h"
+#include "framework/ConfigManager.h"
+#include "registry/registry.h"
+
+using namespace presetto;
+using namespace ptest;
+
+namespace {
+
+// ------------------------------------------------------------ in-process
+template <class C>
+void ExpectCollection(const char* rootTag, const char* itemTag, bool withDefault) {
+  Made<C> c;
+  const CZelCollectionImpl& impl = c.template Base<CZelCollectionImpl>();
+  EXPECT_STREQ(impl.tags().rootTag, rootTag);
+  EXPECT_STREQ(impl.tags().itemTag, itemTag) << rootTag;
+  EXPECT_EQ(impl.withDefault(), withDefault) << rootTag;
+  EXPECT_EQ(impl.Count(), 0);
+  EXPECT_EQ(impl.fileName(), "");
+}
+
+}  // namespace
+
+TEST(PresettoClasses, CollectionTagsAndStartSwitches) {
+  // The generic parts of the root.
+  ExpectCollection<CDocTypeCollection>("DOCTYPES", "DOCTYPE", true);
+  ExpectCollection<CGeoLocationCollection>("GEOLOCATIONS", "GEOLOCATION", true);
+  ExpectCollection<CStoreyWizardCollection>("STOREYWIZARDS", "STOREYWIZARD", true);
+  ExpectCollection<CSpaceWizardCollection>("SPACEWIZARDS", "SPACEWIZARD", true);
+  ExpectCollection<CProjectWizardCollection>("PROJECTWIZARDS", "PROJECTWIZARD", true);
+  ExpectCollection<CWorkspaceWizardCollection>("WORKSPACEWIZARDS", "WORKSPACEWIZARD", true);
+  ExpectCollection<CReferenceLocationCollection>("REFERENCELOCATIONS", "REFERENCELOCATION", true);
+  ExpectCollection<CUserBehaviourCollection>("USERBEHAVIOURS", "USERBEHAVIOUR", true);
+  ExpectCollection<CBuildingConstructionCollection>("BUILDINGCONSTRUCTIONS", "BUILDINGCONSTRUCTION", true);
+  ExpectCollection<CWallMaterialCollection>("WALLMATERIALS", "WALLMATERIAL", false);
+  ExpectCollection<CBasementTypeCollection>("BASEMENTTYPES", "BASEMENTTYPE", true);
+  ExpectCollection<CWindowStateCollection>("WINDOWSTATES", "WINDOWSTATE", true);
+  ExpectCollection<CBuildingStateCollection>("BUILDINGSTATES", "BUILDINGSTATE", true);
+  ExpectCollection<CTotalEmittanceCollection>("TOTALEMITTANCES", "TOTALEMITTANCE", true);
+  ExpectCollection<CRadiatorConfigCollection>("RADIATORCONFIGS", "RADIATORCONFIG", true);
+  ExpectCollection<CLightFixtureConfigCollection>("LIGHTFIXTURECONFIGS", "LIGHTFIXTURECONFIG", true);
+  ExpectCollection<CElectricalFixtureConfigCollection>("ELECTRICALFIXTURECONFIGS",
+                                                       "ELECTRICALFIXTURECONFIG", true);
+  ExpectCollection<CSystemConfigCollection>("SYSTEMCONFIGS", "SYSTEMCONFIG", true);
+  ExpectCollection<CSunprotectionCollection>("SUNPROTECTIONS", "SUNPROTECTION", true);
+  ExpectCollection<CWatersystemConfigCollection>("WATERSYSTEMCONFIGS", "WATERSYSTEMCONFIG", true);
+  ExpectCollection<CSoilMaterialCollection>("SOILMATERIALS", "SOILMATERIAL", true);
+  ExpectCollection<CConversiontermConfigCollection>("CONVERSIONTERMCONFIGS", "CONVERSIONTERMCONFIG", true);
+  ExpectCollection<CMBusManufacturerCollection>("MBUSMANUFACTURERS", "MBUSMANUFACTURER", true);
+  ExpectCollection<CFurnitureCfgCollection>("FURNITURECFGS", "FURNITURECFG", false);
+  // The parts with classes of their own.
+  ExpectCollection<CBuildingUtilizationCollection>("BUILDINGUTILIZATIONS", "BUILDINGUTILIZATION", false);
+  ExpectCollection<CWindowTypeCollection>("WINDOWTYPES", "WINDOWTYPE", false);
+  ExpectCollection<CWallStructureCollection>("WALLSTRUCTURES", "WALLSTRUCTURE", false);
+  ExpectCollection<CEnergySourceConfigCollection>("ENERGYSOURCECONFIGS", "ENERGYSOURCECONFIG", false);
+  ExpectCollection<CBoilerConfigCollection>("BOILERCONFIGS", "BOILERCONFIG", true);
+  ExpectCollection<CDoorTypeCollection>("DOORTYPES", "DOORTYPE", false);
+  ExpectCollection<CCostParameterCollection>("COSTPARAMETERS", "COSTPARAMETER", false);
+  ExpectCollection<CNameCollection>("NAMES", "SIMPLENAME", true);
+  // Sub-collections with a start switch of their own.
+  ExpectCollection<CRoomConfigCollection>("ROOMCONFIGS", "ROOMCONFIG", false);
+  ExpectCollection<CWallPartCollection>("WALLPARTS", "WALLPART", false);
+  ExpectCollection<CWallLayerCollection>("WALLLAYERS", "WALLLAYER", true);
+}
+
+TEST(PresettoClasses, OwnersCreateTheirSubObjects) {
+  {
+    Made<CWallStructure> e;
+    ASSERT_NE(e->wallLayers(), nullptr);
+    ASSERT_NE(e->wallSublayers(), nullptr);
+    EXPECT_EQ(e->wallLayers()->Count(), 0);
+    EXPECT_EQ(e->name(), "");
+    EXPECT_FALSE(e->isDefault());
+    EXPECT_EQ(e->position(), -1);
+    EXPECT_EQ(e->collection(), nullptr);
+  }
+  {
+    Made<CWallStructureCollection> c;
+    EXPECT_NE(c->groups(), nullptr);
+    EXPECT_NE(c->usages(), nullptr);
+    EXPECT_NE(c->parts(), nullptr);
+  }
+  EXPECT_NE(Made<CWallSublayer>()->wallLayers(), nullptr);
+  EXPECT_NE(Made<CWallPart>()->wallLayers(), nullptr);
+  EXPECT_NE(Made<CWallMaterial>()->acousticProperties(), nullptr);
+  EXPECT_NE(Made<CWallLayer>()->acousticProperties(), nullptr);
+  EXPECT_NE(Made<CWindowType>()->acousticProperties(), nullptr);
+  EXPECT_NE(Made<CDoorType>()->acousticProperties(), nullptr);
+  EXPECT_NE(Made<CFurnitureCfg>()->acousticProperties(), nullptr);
+  EXPECT_NE(Made<CWindowTypeCollection>()->usages(), nullptr);
+  EXPECT_NE(Made<CDoorTypeCollection>()->usages(), nullptr);
+  EXPECT_NE(Made<CReferenceLocation>()->geoLocation(), nullptr);
+  EXPECT_NE(Made<CEnergySourceConfigCollection>()->groups(), nullptr);
+  EXPECT_NE(Made<CBoilerConfigCollection>()->burners(), nullptr);
+  EXPECT_NE(Made<CRoomConfig>()->subCollection(), nullptr);
+  EXPECT_NE(Made<CMBusManufacturer>()->subCollection(), nullptr);
+  EXPECT_NE(Made<CMBusDevice>()->subCollection(), nullptr);
+  EXPECT_NE(Made<CMBusTelegram>()->subCollection(), nullptr);
+  {
+    Made<CSystemConfig> e;
+    EXPECT_NE(e->effortConfigs(), nullptr);
+    EXPECT_NE(e->characteristics(), nullptr);
+  }
+  {
+    Made<CBuildingUtilization> e;
+    EXPECT_NE(e->roomConfigs(), nullptr);
+    EXPECT_NE(e->parameters(), nullptr);
+  }
+  {
+    Made<CBuildingUtilizationCollection> c;
+    EXPECT_NE(c->groups(), nullptr);
+    EXPECT_NE(c->roomConfigs(), nullptr);
+  }
+  // Sub-collections are written inside their owner's element.
+  Made<CSystemConfigCollection> systems;
+  CZelCollectionImpl& s = systems.Base<CZelCollectionImpl>();
+  static_cast<CSystemConfig*>(s.CreateItem("S", false))->effortConfigs()->CreateItem("E", false);
+  std::string text;
+  zel::CXmlTreeBuilder(&s, "1.0").WriteDataString(text, "SYSTEMCONFIGS");
+  EXPECT_EQ(text, Part("SYSTEMCONFIGS",
+                       "\t<SYSTEMCONFIG NAME=\"S\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<EFFORTCONFIGS>\n"
+                       "\t\t\t<EFFORTCONFIG NAME=\"E\">\n\t\t\t</EFFORTCONFIG>\n\t\t</EFFORTCONFIGS>\n"
+                       "\t\t<CHARACTERISTICS>\n\t\t</CHARACTERISTICS>\n\t</SYSTEMCONFIG>\n"));
+}
+
+TEST(PresettoClasses, AnOwnerWhosePartCannotBeMadeIsNotMade) {
+  struct Case {
+    const char* what;
+    int failAfter;
+    HRESULT (*create)(IUnknown**);
+  };
+  const Case cases[] = {
+      {"wall structure, its sublayers", 1, [](IUnknown** p) { return CWallStructure::CreateInstance(nullptr, p); }},
+      {"wall structure, its layers", 0, [](IUnknown** p) { return CWallStructure::CreateInstance(nullptr, p); }},
+      {"wall-structure collection, its parts", 2,
+       [](IUnknown** p) { return CWallStructureCollection::CreateInstance(nullptr, p); }},
+      {"system configuration", 1, [](IUnknown** p) { return CSystemConfig::CreateInstance(nullptr, p); }},
+      {"wall material, its acoustic record", 0, [](IUnknown** p) { return CWallMaterial::CreateInstance(nullptr, p); }},
+      {"root, its first part", 0, [](IUnknown** p) { return CConfigManager::CreateInstance(nullptr, p); }},
+      {"root, a later part", 20, [](IUnknown** p) { return CConfigManager::CreateInstance(nullptr, p); }},
+  };
+  for (const Case& c : cases) {
+    const long locks = com::ModuleLockCount();
+    FailCreationAfter(c.failAfter);
+    int sentinel = 0;
+    IUnknown* object = reinterpret_cast<IUnknown*>(&sentinel);
+    EXPECT_EQ(c.create(&object), E_OUTOFMEMORY) << c.what;
+    FailCreationAfter(-1);
+    EXPECT_EQ(object, nullptr) << c.what;
+    EXPECT_EQ(com::ModuleLockCount(), locks) << c.what;
+  }
+  // A collection that cannot make an entry reads the element as refused.
+  Made<CBasementTypeCollection> c;
+  FailCreationAfter(0);
+  EXPECT_EQ(c.Base<CZelCollectionImpl>().CreateItem("A", false), nullptr);
+  FailCreationAfter(-1);
+  EXPECT_EQ(c.Base<CZelCollectionImpl>().Count(), 0);
+}
+
+TEST(PresettoClasses, EveryObjectHoldsAModuleLockWhileItLives) {
+  const long before = com::ModuleLockCount();
+  {
+    ComPtr<IZelConfigManager> root;
+    ASSERT_EQ(CConfigManager::CreateInstance(&root), S_OK);
+    EXPECT_GT(com::ModuleLockCount(), before + 36);
+    ComPtr<IZelWallStructureCollection> structures;
+    ASSERT_EQ(root->get_WallStructures(&structures), S_OK);
+    ComPtr<IZelWallStructure> entry;
+    ASSERT_EQ(structures->NewItem(Bstr("S"), &entry), S_OK);
+  }
+  EXPECT_EQ(com::ModuleLockCount(), before);
+}
+
+// ------------------------------------------------------------ the server
+namespace {
+
+#define PRESETTO_ALL_CLASSES(X)                                                                     \
+  X(ConfigManager) X(NameCollection) X(BuildingUtilization) X(BuildingUtilizationCollection)        \
+  X(GeoLocation) X(GeoLocationCollection) X(StoreyWizard) X(StoreyWizardCollection) X(SpaceWizard)  \
+  X(SpaceWizardCollection) X(DocType) X(DocTypeCollection) X(SimpleName) X(ProjectWizard)           \
+  X(ProjectWizardCollection) X(WorkspaceWizard) X(WorkspaceWizardCollection) X(ReferenceLocation)   \
+  X(ReferenceLocationCollection) X(UserBehaviour) X(UserBehaviourCollection)                        \
+  X(BuildingConstruction) X(BuildingConstructionCollection) X(WindowType) X(WindowTypeCollection)   \
+  X(WallMaterial) X(WallMaterialCollection) X(BasementType) X(BasementTypeCollection)               \
+  X(BuildingState) X(BuildingStateCollection) X(WindowState) X(WindowStateCollection)               \
+  X(WallStructure) X(WallStructureCollection) X(WallLayer) X(WallLayerCollection)                   \
+  X(WallStructureGroup) X(WallStructureGroupCollection) X(BuildingUtilizationGroup)                 \
+  X(BuildingUtilizationGroupCollection) X(WallUsage) X(WallUsageCollection)                         \
+  X(EnergySourceConfigCollection) X(EnergySourceConfig) X(EnergySourceGroup)                        \
+  X(EnergySourceGroupCollection) X(BoilerConfigCollection) X(BoilerConfig) X(TotalEmittance)        \
+  X(TotalEmittanceCollection) X(BurnerConfig) X(BurnerConfigCollection) X(RadiatorConfig)           \
+  X(RadiatorConfigCollection) X(DoorType) X(DoorTypeCollection) X(WindowUsage)                      \
+  X(WindowUsageCollection) X(DoorUsage) X(DoorUsageCollection) X(LightFixtureConfig)                \
+  X(LightFixtureConfigCollection) X(ElectricalFixtureConfig) X(ElectricalFixtureConfigCollection)   \
+  X(RoomConfig) X(RoomConfigCollection) X(ReferenceCollection) X(UsageDefault)                      \
+  X(UsageDefaultCollection) X(SystemConfig) X(SystemConfigCollection) X(EffortConfig)               \
+  X(EffortConfigCollection) X(Plz2TryCollection) X(SunprotectionCollection) X(Sunprotection)        \
+  X(WatersystemConfigCollection) X(WatersystemConfig) X(SoilMaterial) X(SoilMaterialCollection)     \
+  X(WallSublayer) X(WallSublayerCollection) X(ConversiontermConfig)                                 \
+  X(ConversiontermConfigCollection) X(Characteristic) X(CharacteristicCollection)                   \
+  X(WallPartCollection) X(WallPart) X(ConfigParameter) X(ConfigParameterCollection)                 \
+  X(CostParameter) X(CostParameterCollection) X(MBusManufacturerCollection) X(MBusManufacturer)     \
+  X(MBusDeviceCollection) X(MBusDevice) X(MBusTelegramCollection) X(MBusTelegram)                   \
+  X(MBusValueCollection) X(MBusValue) X(SMSCommunicationChannel)                                    \
+  X(SMSCommunicationChannelCollection) X(EMailCommunicationChannel)                                 \
+  X(EMailCommunicationChannelCollection) X(ReportCommunicationChannel)                              \
+  X(ReportCommunicationChannelCollection) X(AcousticProps) X(FurnitureCfgCollection) X(FurnitureCfg)
+
+struct ClassRow {
+  const char* name;
+  CLSID clsid;
+  IID iid;
+};
+const ClassRow kClasses[] = {
+#define PRESETTO_CLASS_ROW(Name) {#Name, Name::clsid, IZel##Name::iid},
+    PRESETTO_ALL_CLASSES(PRESETTO_CLASS_ROW)
+#undef PRESETTO_CLASS_ROW
+};
+
+// {0F1E2D3C-...}: an interface no class answers.
+constexpr IID kForeignIid{0x0F1E2D3C, 0x4B5A, 0x6978, {0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0}};
+
+std::string ServerPath() { return HM_PRESETTO_PATH; }
+
+int Regsvr(const std::vector<std::string>& args) {
+  std::string binary = testsupport::BinaryDir();
+  if (binary.empty()) binary = HM_TEST_BINARY_DIR;
+  std::vector<std::string> all{binary + "/stage/regsvr"};
+  all.insert(all.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ServerLoaded() {
+  void* h = dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+// An outer object that aggregates one inner object and counts its own
+// references.
+class Outer : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IUnknown::iid) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    return inner ? inner->QueryInterface(riid, ppv) : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++count; }
+  ULONG Release() override { return --count; }
+  IUnknown* inner = nullptr;
+  ULONG count = 1;
+};
+
+class PresettoServer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(Regsvr({"-s", ServerPath()}), 0); }
+};
+
+}  // namespace
+
+TEST_F(PresettoServer, RegistersEveryClassUnderItsProgIds) {
+  ASSERT_EQ(std::size(kClasses), 110u);
+  auto& reg = registry::Registry::Default();
+  for (const ClassRow& row : kClasses) {
+    CLSID versioned{}, independent{};
+    ASSERT_EQ(com::ClsidFromProgId(std::string("Presetto.") + row.name + ".1", versioned), S_OK) << row.name;
+    ASSERT_EQ(com::ClsidFromProgId(std::string("Presetto.") + row.name, independent), S_OK) << row.name;
+    EXPECT_EQ(versioned, row.clsid) << row.name;
+    EXPECT_EQ(independent, row.clsid) << row.name;
+    std::string text;
+    reg.GetString(registry::Hive::ClassesRoot, std::string("Presetto.") + row.name + ".1", "", text);
+    EXPECT_EQ(text, std::string(row.name) + " Class");
+  }
+  std::string path, model, lib;
+  const std::string key = "CLSID\\{A35BD7C7-A585-47E8-96E7-310B94BDACC7}";
+  reg.GetString(registry::Hive::ClassesRoot, key + "\\InprocServer32", "", path);
+  reg.GetString(registry::Hive::ClassesRoot, key + "\\InprocServer32", "ThreadingModel", model);
+  reg.GetString(registry::Hive::ClassesRoot, key + "\\TypeLib", "", lib);
+  EXPECT_EQ(path, ServerPath());
+  EXPECT_EQ(model, "Apartment");
+  EXPECT_EQ(lib, "{C8BC8BDC-C0FF-4EED-8731-519E2A358B81}");
+}
+
+TEST_F(PresettoServer, CreatesEveryClassAnsweringItsThreeInterfacesOnly) {
+  for (const ClassRow& row : kClasses) {
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(CoCreateInstance(row.clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               reinterpret_cast<void**>(&object)),
+              S_OK)
+        << row.name;
+    ComPtr<IUnknown> own, dispatch, foreign;
+    EXPECT_EQ(object->QueryInterface(row.iid, reinterpret_cast<void**>(&own)), S_OK) << row.name;
+    EXPECT_EQ(object->QueryInterface(IDispatch::iid, reinterpret_cast<void**>(&dispatch)), S_OK);
+    EXPECT_EQ(own.get(), dispatch.get());
+    EXPECT_EQ(object->QueryInterface(kForeignIid, reinterpret_cast<void**>(&foreign)), E_NOINTERFACE);
+    EXPECT_EQ(object->QueryInterface(IClassFactory::iid, reinterpret_cast<void**>(&foreign)), E_NOINTERFACE);
+  }
+}
+
+TEST_F(PresettoServer, RootByProgIdOpensAndSavesParts) {
+  CLSID clsid{};
+  ASSERT_EQ(com::ClsidFromProgId("Presetto.ConfigManager.1", clsid), S_OK);
+  EXPECT_EQ(clsid, ConfigManager::clsid);
+  ComPtr<IZelConfigManager> root;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                             reinterpret_cast<void**>(&root)),
+            S_OK);
+  ComPtr<IZelWallMaterialCollection> materials;
+  ASSERT_EQ(root->get_WallMaterials(&materials), S_OK);
+  ComPtr<IZelWallMaterial> entry;
+  ASSERT_EQ(materials->NewItem(Bstr("Brick"), &entry), S_OK);
+  const std::string dir = TestDir();
+  Variant saved;
+  ASSERT_EQ(root->Save(Bstr(dir), Bstr("WallMaterials"), &saved), S_OK);
+  EXPECT_TRUE(IsTrue(saved));
+  EXPECT_NE(ReadFile(dir + "/WallMaterials.cfg").find("NAME=\"Brick\""), std::string::npos);
+}
+
+TEST_F(PresettoServer, Aggregation) {
+  Outer outer;
+  ComPtr<IUnknown> inner;
+  ASSERT_EQ(CoCreateInstance(WallStructure::clsid, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                             reinterpret_cast<void**>(&inner)),
+            S_OK);
+  outer.inner = inner.get();
+  IZelWallStructure* face = nullptr;
+  ASSERT_EQ(inner->QueryInterface(IZelWallStructure::iid, reinterpret_cast<void**>(&face)), S_OK);
+  const ULONG before = outer.count;
+  face->AddRef();  // counts on the outer object
+  EXPECT_EQ(outer.count, before + 1);
+  ComPtr<IUnknown> identity;
+  ASSERT_EQ(face->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(identity.get(), static_cast<IUnknown*>(&outer));
+  identity = nullptr;
+  face->Release();
+  face->Release();
+  outer.inner = nullptr;
+
+  void* refused = &outer;
+  EXPECT_EQ(CoCreateInstance(WallStructure::clsid, &outer, CLSCTX_INPROC_SERVER,
+                             IZelWallStructure::iid, &refused),
+            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(refused, nullptr);
+}
+
+TEST_F(PresettoServer, ClassObjectsAndUnloading) {
+  void* lib = dlopen(ServerPath().c_str(), RTLD_NOW);
+  ASSERT_NE(lib, nullptr);
+  auto getClassObject = reinterpret_cast<com::DllGetClassObjectFunc>(dlsym(lib, "DllGetClassObject"));
+  auto canUnload = reinterpret_cast<com::DllCanUnloadNowFunc>(dlsym(lib, "DllCanUnloadNow"));
+  ASSERT_TRUE(getClassObject && canUnload);
+
+  void* none = &lib;
+  EXPECT_EQ(getClassObject(kForeignIid, IClassFactory::iid, &none), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(getClassObject(ConfigManager::clsid, IClassFactory::iid, nullptr), E_POINTER);
+  EXPECT_EQ(canUnload(), S_OK);
+
+  ComPtr<IClassFactory> factory, again;
+  ASSERT_EQ(getClassObject(ConfigManager::clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
+  ASSERT_EQ(getClassObject(ConfigManager::clsid, IClassFactory::iid, reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(factory.get(), again.get());
+  EXPECT_EQ(canUnload(), S_FALSE);  // a client holds the class object
+  ComPtr<IZelConfigManager> root;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IZelConfigManager::iid, reinterpret_cast<void**>(&root)), S_OK);
+  void* refused = &lib;
+  EXPECT_EQ(factory->CreateInstance(nullptr, kForeignIid, &refused), E_NOINTERFACE);
+  EXPECT_EQ(refused, nullptr);
+  factory = nullptr;
+  again = nullptr;
+  EXPECT_EQ(canUnload(), S_FALSE);  // the root and its parts live
+  ComPtr<IZelWallMaterialCollection> materials;
+  ASSERT_EQ(root->get_WallMaterials(&materials), S_OK);
+  root = nullptr;
+  EXPECT_EQ(canUnload(), S_FALSE);  // a part outlives the root
+  materials = nullptr;
+  EXPECT_EQ(canUnload(), S_OK);
+
+  ASSERT_EQ(getClassObject(WallMaterial::clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
+  factory->LockServer(TRUE);
+  factory = nullptr;
+  EXPECT_EQ(canUnload(), S_FALSE);
+  ASSERT_EQ(getClassObject(WallMaterial::clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory)), S_OK);
+  factory->LockServer(FALSE);
+  factory = nullptr;
+  EXPECT_EQ(canUnload(), S_OK);
+  dlclose(lib);
+
+  // Through the registry: unloaded after the last object goes.
+  ComPtr<IZelConfigManager> viaRegistry;
+  ASSERT_EQ(CoCreateInstance(ConfigManager::clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                             reinterpret_cast<void**>(&viaRegistry)),
+            S_OK);
+  CoFreeUnusedLibraries();
+  EXPECT_TRUE(ServerLoaded());
+  viaRegistry = nullptr;
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(ServerLoaded());
+}
