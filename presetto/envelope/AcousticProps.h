@@ -1,0 +1,99 @@
+// The acoustic-properties record: sound absorption per octave band (125 Hz
+// to 4000 Hz) and the weighted absorption coefficient, as the element
+// content of its holder (ACOUSTICPROPERTIES in the wall catalogues):
+//
+//   <ACOUSTICPROPERTIES>
+//     <A125HZ>..</A125HZ> <A250HZ/> <A500HZ/> <A1000HZ/> <A2000HZ/> <A4000HZ/> <AW/>
+//   </ACOUSTICPROPERTIES>
+//
+// A record created through its class id is an ordinary reference-counted
+// object. A record held by a catalogue entry (wall material, wall layer,
+// window type, door type, furniture configuration) is embedded in it: it
+// is made and destroyed with its holder, and the references its interface
+// hands out count on the holder. So a client that keeps the record keeps
+// the holder alive, and the record never outlives it.
+#pragma once
+
+#include <memory>
+
+#include "framework/Catalogue.h"
+
+namespace presetto {
+
+class CAcousticProps : public CatalogueEntry<CAcousticProps, AcousticProps, IZelAcousticProps> {
+ public:
+  CAcousticProps();
+
+  HRESULT get_A125Hz(VARIANT* pVal) override { return GetValue(a125_, pVal); }
+  HRESULT put_A125Hz(VARIANT newVal) override { return PutValue(a125_, newVal); }
+  HRESULT get_A250Hz(VARIANT* pVal) override { return GetValue(a250_, pVal); }
+  HRESULT put_A250Hz(VARIANT newVal) override { return PutValue(a250_, newVal); }
+  HRESULT get_A500Hz(VARIANT* pVal) override { return GetValue(a500_, pVal); }
+  HRESULT put_A500Hz(VARIANT newVal) override { return PutValue(a500_, newVal); }
+  HRESULT get_A1000Hz(VARIANT* pVal) override { return GetValue(a1000_, pVal); }
+  HRESULT put_A1000Hz(VARIANT newVal) override { return PutValue(a1000_, newVal); }
+  HRESULT get_A2000Hz(VARIANT* pVal) override { return GetValue(a2000_, pVal); }
+  HRESULT put_A2000Hz(VARIANT newVal) override { return PutValue(a2000_, newVal); }
+  HRESULT get_A4000Hz(VARIANT* pVal) override { return GetValue(a4000_, pVal); }
+  HRESULT put_A4000Hz(VARIANT newVal) override { return PutValue(a4000_, newVal); }
+  HRESULT get_AW(VARIANT* pVal) override { return GetValue(aw_, pVal); }
+  HRESULT put_AW(VARIANT newVal) override { return PutValue(aw_, newVal); }
+
+  // Copies the seven values into target.
+  void CopyValues(CAcousticProps& target) const;
+
+ private:
+  zel::CXmlDouble a125_, a250_, a500_, a1000_, a2000_, a4000_, aw_;
+};
+
+// An object that lives inside another one: its interfaces answer its own
+// interface table, while AddRef and Release count on the holder (the
+// holder's controlling unknown), so that no reference outlives the holder.
+template <class T>
+class EmbeddedObject final : public T {
+ public:
+  explicit EmbeddedObject(IUnknown* holder) : holder_(holder) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    return com::detail::QueryInterfaceOf(static_cast<T*>(this), riid, ppv);
+  }
+  ULONG AddRef() override { return holder_->AddRef(); }
+  ULONG Release() override { return holder_->Release(); }
+
+ private:
+  IUnknown* holder_;
+};
+
+// An entry that embeds an acoustic-properties record, written as its last
+// child element ACOUSTICPROPERTIES (the entry's own fields come first, from
+// its constructor).
+template <class Derived, class Coclass, class IEntry>
+class AcousticEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
+ public:
+  HRESULT FinalConstruct() {
+    // The record counts as a creation of its own for the failure tests.
+    if (detail::g_failCreationAfter == 0) return E_OUTOFMEMORY;
+    if (detail::g_failCreationAfter > 0) --detail::g_failCreationAfter;
+    try {
+      acoustic_ = std::make_unique<EmbeddedObject<CAcousticProps>>(this->GetControllingUnknown());
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    this->AddField("ACOUSTICPROPERTIES", *acoustic_);
+    return S_OK;
+  }
+  CAcousticProps* acousticProperties() const { return acoustic_.get(); }
+
+ protected:
+  // The record's interface with a reference (counted on this entry).
+  HRESULT HandOutAcoustic(IZelAcousticProps** pVal) const {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    if (!acoustic_) return E_FAIL;
+    return acoustic_->QueryInterface(IZelAcousticProps::iid, reinterpret_cast<void**>(pVal));
+  }
+
+ private:
+  std::unique_ptr<EmbeddedObject<CAcousticProps>> acoustic_;
+};
+
+}  // namespace presetto

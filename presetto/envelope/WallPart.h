@@ -1,0 +1,156 @@
+// The classifying lists of the wall structure catalogue, read from and
+// written to its part file:
+// - structure groups (WALLSTRUCTUREGROUPS): each structure names its group;
+//   the group gives it a default image and, by its TYPE ("roof",
+//   "ceiling", anything else a wall), the kind of element for the U-value;
+// - usages (WALLUSAGES): surface resistances, limit values and the stem of
+//   the element codes per kind of use;
+// - wall parts (WALLPARTS): named layer lists of a manufacturer.
+// The part collection has no file of its own: its file operations are
+// refused, and it knows the structure catalogue that owns it.
+#pragma once
+
+#include "envelope/WallLayer.h"
+
+namespace presetto {
+
+class CWallStructureGroup
+    : public CatalogueEntry<CWallStructureGroup, WallStructureGroup, IZelWallStructureGroup> {
+ public:
+  CWallStructureGroup() {
+    KeepDefault();
+    AddField("DESCRIPTION", description_);
+    AddField("IMAGE", image_);
+    AddField("TYPE", type_);
+  }
+  HRESULT get_Description(BSTR* pVal) override { return GetValue(description_, pVal); }
+  HRESULT put_Description(BSTR newVal) override { return PutValue(description_, newVal); }
+  HRESULT get_Image(BSTR* pVal) override { return GetValue(image_, pVal); }
+  HRESULT put_Image(BSTR newVal) override { return PutValue(image_, newVal); }
+  HRESULT get_Type(BSTR* pVal) override { return GetValue(type_, pVal); }
+  HRESULT put_Type(BSTR newVal) override { return PutValue(type_, newVal); }
+
+  const std::string& type() const { return type_.get(); }
+  const std::string& image() const { return image_.get(); }
+
+ private:
+  zel::CXmlString description_;
+  zel::CXmlString image_;
+  zel::CXmlString type_;
+};
+
+PRESETTO_COLLECTION(WallStructureGroup, "WALLSTRUCTUREGROUPS", "WALLSTRUCTUREGROUP", true);
+
+class CWallUsage : public CatalogueEntry<CWallUsage, WallUsage, IZelWallUsage> {
+ public:
+  CWallUsage() {
+    AddField("WALLSTRUCTUREGROUPTYPE", groupType_);
+    AddField("TEXT", text_);
+    AddField("RI", ri_);
+    AddField("RA", ra_);
+    AddField("PREFIX", prefix_);
+    AddField("KMAX", kmax_);
+    AddField("KMAXPLAN", kmaxPlan_);
+  }
+  HRESULT get_WallStructureGroupType(BSTR* pVal) override { return GetValue(groupType_, pVal); }
+  HRESULT put_WallStructureGroupType(BSTR newVal) override { return PutValue(groupType_, newVal); }
+  HRESULT get_Ri(VARIANT* pVal) override { return GetValue(ri_, pVal); }
+  HRESULT put_Ri(VARIANT newVal) override { return PutValue(ri_, newVal); }
+  HRESULT get_Ra(VARIANT* pVal) override { return GetValue(ra_, pVal); }
+  HRESULT put_Ra(VARIANT newVal) override { return PutValue(ra_, newVal); }
+  HRESULT get_Prefix(BSTR* pVal) override { return GetValue(prefix_, pVal); }
+  HRESULT put_Prefix(BSTR newVal) override { return PutValue(prefix_, newVal); }
+  HRESULT get_Text(BSTR* pVal) override { return GetValue(text_, pVal); }
+  HRESULT put_Text(BSTR newVal) override { return PutValue(text_, newVal); }
+  HRESULT get_Kmax(VARIANT* pVal) override { return GetValue(kmax_, pVal); }
+  HRESULT put_Kmax(VARIANT newVal) override { return PutValue(kmax_, newVal); }
+  HRESULT get_KmaxPlan(VARIANT* pVal) override { return GetValue(kmaxPlan_, pVal); }
+  HRESULT put_KmaxPlan(VARIANT newVal) override { return PutValue(kmaxPlan_, newVal); }
+
+ private:
+  zel::CXmlString groupType_;
+  zel::CXmlString text_;
+  zel::CXmlDouble ri_;
+  zel::CXmlDouble ra_;
+  zel::CXmlString prefix_;
+  zel::CXmlDouble kmax_;
+  zel::CXmlDouble kmaxPlan_;
+};
+
+PRESETTO_COLLECTION(WallUsage, "WALLUSAGES", "WALLUSAGE", true);
+
+class CWallPart : public CatalogueEntry<CWallPart, WallPart, IZelWallPart> {
+ public:
+  CWallPart() {
+    KeepDefault();
+    AddField("GROUP", group_);
+    AddField("MANUFACTOR", manufactor_);
+    AddField("REPORTTEXT", reportText_);
+  }
+  HRESULT FinalConstruct() {
+    return OwnAll({layers_.Create()}, [&] { AddField("WALLLAYERS", *layers_); });
+  }
+
+  HRESULT get_Group(BSTR* pVal) override { return GetValue(group_, pVal); }
+  HRESULT put_Group(BSTR newVal) override { return PutValue(group_, newVal); }
+  HRESULT get_WallLayers(IZelWallLayerCollection** pVal) override { return layers_.HandOut(pVal); }
+  HRESULT get_Manufactor(BSTR* pVal) override { return GetValue(manufactor_, pVal); }
+  HRESULT put_Manufactor(BSTR newVal) override { return PutValue(manufactor_, newVal); }
+  HRESULT get_ReportText(BSTR* pVal) override { return GetValue(reportText_, pVal); }
+  HRESULT put_ReportText(BSTR newVal) override { return PutValue(reportText_, newVal); }
+  // A copy in the same collection, named vName or the part's own name,
+  // made unique with " (1)", " (2)", ...; Default FALSE. A copy that
+  // cannot be completed is removed again: E_FAIL and a log line.
+  HRESULT Copy(VARIANT vName, IZelWallPart** pVal) override;
+
+  CWallLayerCollection* wallLayers() const { return layers_.get(); }
+
+ private:
+  zel::CXmlString group_;
+  zel::CXmlString manufactor_;
+  zel::CXmlString reportText_;
+  Owned<CWallLayerCollection> layers_;
+};
+
+class CWallPartCollection
+    : public CatalogueCollection<CWallPartCollection, WallPartCollection, IZelWallPartCollection,
+                                 CWallPart> {
+ public:
+  static constexpr CollectionTags kTags{"WALLPARTS", "WALLPART", false};
+
+  // The structure catalogue that owns this collection (its controlling
+  // unknown, not counted); null until set. The owner clears it when it ends.
+  void SetOwner(IUnknown* owner) { owner_ = owner; }
+  IUnknown* owner() const { return owner_; }
+
+  // The owning structure catalogue (a new reference); null with a log line
+  // and S_OK when there is none.
+  HRESULT get_WallStructures(IZelWallStructureCollection** pVal) override;
+
+  // The parts live in the structure catalogue's file; the collection has no
+  // file of its own, and every file operation is refused (E_FAIL, logged,
+  // the out flag untouched).
+  HRESULT Open(BSTR FileName, VARIANT vReset, VARIANT* IsOpened);
+  HRESULT OpenEx(BSTR FileName, VARIANT vReset, VARIANT vDefault, VARIANT* IsOpened);
+  HRESULT Save(BSTR FileName, VARIANT* IsSaved);
+  HRESULT SaveEx(BSTR FileName, VARIANT vDefault, VARIANT* IsSaved);
+  HRESULT Restore(VARIANT* IsRestored);
+  HRESULT Flush(VARIANT* IsFlushed);
+  HRESULT Import(BSTR FileName, VARIANT* IsImported);
+
+  HRESULT OpenPart(const std::string&, const VARIANT&, VARIANT*) override;
+  HRESULT OpenPartEx(const std::string&, const VARIANT&, const VARIANT&, VARIANT*) override;
+  HRESULT SavePart(const std::string&, VARIANT*) override;
+  HRESULT SavePartEx(const std::string&, const VARIANT&, VARIANT*) override;
+
+ private:
+  IUnknown* owner_ = nullptr;
+};
+
+// The base name of a copy: vName when it is given and converts to a text,
+// else the entry's own name.
+std::string CopyBaseName(const VARIANT& vName, const std::string& ownName);
+// The first of base, "base (1)", "base (2)", ... that collection does not hold.
+std::string UniqueCopyName(const CZelCollectionImpl& collection, const std::string& base);
+
+}  // namespace presetto

@@ -1,0 +1,241 @@
+#include "envelope/WallStructure.h"
+
+#include <strings.h>
+
+#include <ostream>
+
+#include "corelet/CMonitor.h"
+#include "layers/CCalc6946.h"
+
+namespace presetto {
+
+namespace {
+// Surface resistances of the catalogue's U-value, m²K/W.
+constexpr double kRsi = 0.13;
+constexpr double kRse = 0.04;
+
+bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+}  // namespace
+
+// ------------------------------------------------------------ structure
+CWallStructure::CWallStructure() {
+  layerPart_ = 1.0;
+  AddField("WALLSTRUCTUREGROUP", group_);
+  KeepDefault();
+  AddField("IMAGE", image_);
+  AddField("LAYERNAME", layerName_);
+  AddField("LAYERPART", layerPart_);
+  AddField("REPORTTEXT", reportText_);
+  AddField("UVALUE", uValue_);
+  AddField("ISINSIDEFLAT", insideFlat_);
+  AddField("FIRERESISTANCECLASS", fireResistance_);
+  AddField("SOUNDREDUCTIONINDEX", soundReduction_);
+  AddField("INTERNALCONVECTIVESURFACECOEFFICIENT", internalConvective_);
+  AddField("INTERNALTOTALSURFACECOEFFICIENT", internalTotal_);
+  AddField("EXTERNALTOTALSURFACECOEFFICIENT", externalTotal_);
+  AddField("INTERNALEMISSIVITY", internalEmissivity_);
+  AddField("EXTERNALEMISSIVITY", externalEmissivity_);
+  AddField("ABSORPTIONCOEFFICIENT", absorption_);
+}
+
+CWallStructureCollection* CWallStructure::owner() const {
+  return dynamic_cast<CWallStructureCollection*>(collection());
+}
+
+CWallStructureGroup* CWallStructure::FindGroup() const {
+  CWallStructureCollection* catalogue = owner();
+  if (catalogue == nullptr || catalogue->groups() == nullptr) return nullptr;
+  return static_cast<CWallStructureGroup*>(catalogue->groups()->Find(group_.get()));
+}
+
+HRESULT CWallStructure::get_WallStructureGroup(IZelWallStructureGroup** pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = nullptr;
+  CWallStructureGroup* group = FindGroup();
+  if (group == nullptr) return E_FAIL;
+  return group->EntryUnknown()->QueryInterface(IZelWallStructureGroup::iid,
+                                               reinterpret_cast<void**>(pVal));
+}
+
+HRESULT CWallStructure::put_WallStructureGroup(IZelWallStructureGroup* newVal) {
+  if (newVal == nullptr) return E_POINTER;
+  BSTR name = nullptr;
+  HRESULT h = newVal->get_Name(&name);
+  if (FAILED(h)) return h;
+  group_ = ToUtf8(name);
+  SysFreeString(name);
+  return S_OK;
+}
+
+HRESULT CWallStructure::get_Image(BSTR* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = nullptr;
+  if (!image_.get().empty()) return GetValue(image_, pVal);
+  CWallStructureGroup* group = FindGroup();
+  if (group == nullptr) return E_FAIL;
+  *pVal = com::AllocBstr(group->image());
+  return *pVal == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+double CWallStructure::CalculateUValue() const {
+  if (layers_->Count() == 0) return 0.0;
+  try {
+    if (owner() == nullptr) throw E_FAIL;
+    CWallStructureGroup* group = FindGroup();
+    if (group == nullptr) {
+      Log(zel::LEVEL_ERROR, "CWallStructure::get_UValue - failed to get group");
+      return 0.0;
+    }
+    // The kind of element decides the air-layer rule.
+    const char* code = "AW1";
+    if (EqualNoCase(group->type(), "roof"))
+      code = "DA1";
+    else if (EqualNoCase(group->type(), "ceiling"))
+      code = "FB1";
+    presetto::CCalc6946 calc(code, kRsi, kRse, insideFlat_.get() ? 1 : 0);
+    auto addSection = [&calc](const CWallLayerCollection& layers, double share) {
+      presetto::CCalc6946Item* item = calc.addItem(share);
+      for (long i = 0; i < layers.Count(); ++i) {
+        const auto* layer = static_cast<const CWallLayer*>(layers.ItemAt(i));
+        item->addLayer(layer->thickness() * 0.01, layer->lambda(), layer->displayType());
+      }
+    };
+    addSection(*layers_, 1.0 - sublayers_->GetSublayerPartSum());
+    for (long j = 0; j < sublayers_->Count(); ++j) {
+      const auto* sublayer = static_cast<const CWallSublayer*>(sublayers_->ItemAt(j));
+      addSection(*sublayer->wallLayers(), sublayer->sublayerPart());
+    }
+    return calc.calcUValue();
+  } catch (...) {
+    Log(zel::LEVEL_ERROR, "CWallStructure::get_UValue - unexpected error");
+    return 0.0;
+  }
+}
+
+HRESULT CWallStructure::get_UValue(VARIANT* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  pVal->vt = VT_R8;
+  pVal->dblVal = uValue_.get() != 0.0 ? uValue_.get() : CalculateUValue();
+  return S_OK;
+}
+
+HRESULT CWallStructure::Copy(VARIANT vName, IZelWallStructure** pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = nullptr;
+  CZelCollectionImpl* catalogue = collection();
+  CWallStructure* copy = nullptr;
+  try {
+    if (catalogue == nullptr) throw E_FAIL;
+    const std::string name = UniqueCopyName(*catalogue, CopyBaseName(vName, this->name()));
+    copy = static_cast<CWallStructure*>(catalogue->CreateItem(name, false));
+    if (copy == nullptr) throw E_FAIL;
+    copy->setDefault(false);
+    copy->layerPart_ = layerPart_.get();
+    copy->layerName_ = layerName_.get();
+    copy->reportText_ = reportText_.get();
+    copy->uValue_ = uValue_.get();
+    copy->group_ = group_.get();
+    copy->insideFlat_ = insideFlat_.get();
+    copy->fireResistance_ = fireResistance_.get();
+    copy->soundReduction_ = soundReduction_.get();
+    copy->internalConvective_ = internalConvective_.get();
+    copy->internalTotal_ = internalTotal_.get();
+    copy->externalTotal_ = externalTotal_.get();
+    copy->internalEmissivity_ = internalEmissivity_.get();
+    copy->externalEmissivity_ = externalEmissivity_.get();
+    copy->absorption_ = absorption_.get();
+    if (!CopyLayers(*layers_, *copy->layers_)) throw E_FAIL;
+    for (long j = 0; j < sublayers_->Count(); ++j) {
+      const auto* sublayer = static_cast<const CWallSublayer*>(sublayers_->ItemAt(j));
+      auto* target =
+          static_cast<CWallSublayer*>(copy->sublayers_->CreateItem(sublayer->name(), false));
+      if (target == nullptr || !sublayer->CopyValues(*target)) throw E_FAIL;
+    }
+    return copy->EntryUnknown()->QueryInterface(IZelWallStructure::iid,
+                                                reinterpret_cast<void**>(pVal));
+  } catch (...) {
+    // A half-made copy does not stay in the catalogue.
+    if (copy != nullptr) catalogue->RemoveName(copy->name());
+    Log(zel::LEVEL_ERROR, "CWallStructure::Copy - unexpected error");
+    return E_FAIL;
+  }
+}
+
+// ------------------------------------------------------------ collection
+HRESULT CWallStructureCollection::FinalConstruct() {
+  HRESULT h = OwnAll({groups_.Create(), usages_.Create(), parts_.Create()});
+  if (SUCCEEDED(h)) parts_->SetOwner(GetControllingUnknown());
+  return h;
+}
+
+void CWallStructureCollection::FinalRelease() {
+  // A client may keep the part collection beyond this catalogue's end.
+  if (parts_) parts_->SetOwner(nullptr);
+}
+
+HRESULT CWallStructureCollection::Restore(VARIANT* IsRestored) {
+  if (IsRestored == nullptr) return E_POINTER;
+  if (fileName().empty()) {
+    Log(zel::LEVEL_WARNING, "CWallStructureCollection::Restore - no filename set");
+    SetFlag(IsRestored, false);
+    return S_OK;
+  }
+  return CZelCollectionImpl::Restore(IsRestored);
+}
+
+HRESULT CWallStructureCollection::Flush(VARIANT* IsFlushed) {
+  if (IsFlushed == nullptr) return E_POINTER;
+  if (fileName().empty()) {
+    Log(zel::LEVEL_WARNING, "CWallStructureCollection::Flush - no filename set");
+    SetFlag(IsFlushed, false);
+    return S_OK;
+  }
+  return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed);
+}
+
+HRESULT CWallStructureCollection::SaveWithDefault(BSTR FileName, VARIANT* IsSaved) {
+  if (IsSaved == nullptr) return E_POINTER;
+  const std::string file = ToUtf8(FileName);
+  setWithDefault(true);
+  HRESULT h = file.empty() ? Flush(IsSaved) : CZelCollectionImpl::Save(file, tags().rootTag, IsSaved);
+  setWithDefault(false);
+  return h;
+}
+
+HRESULT CWallStructureCollection::CountForGroup(BSTR GroupName, VARIANT* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  const std::string group = ToUtf8(GroupName);
+  long count = 0;
+  for (long i = 0; i < Count(); ++i)
+    if (static_cast<const CWallStructure*>(ItemAt(i))->groupName() == group) ++count;
+  pVal->vt = VT_I4;
+  pVal->lVal = count;
+  return S_OK;
+}
+
+zel::CXmlHandler* CWallStructureCollection::startOtherElement(const zel::StartElementEvent& event) {
+  const std::string& element = getString(event);
+  if (element == "WALLSTRUCTUREGROUPS") return groups_.get();
+  if (element == "WALLUSAGES") return usages_.get();
+  if (element == "WALLPARTS") return parts_.get();
+  return zel::gSwallowTagSet;
+}
+
+bool CWallStructureCollection::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  const std::string tabs(static_cast<std::size_t>(depth), '\t');
+  out << tabs << '<' << tag << ">\n";
+  groups_->setWithDefault(withDefault());
+  if (!groups_->streamElement(out, "WALLSTRUCTUREGROUPS", depth + 1)) return false;
+  if (withDefault() && !usages_->streamElement(out, "WALLUSAGES", depth + 1)) return false;
+  parts_->setWithDefault(withDefault());
+  if (!parts_->streamElement(out, "WALLPARTS", depth + 1)) return false;
+  for (long i = 0; i < Count(); ++i) {
+    CZelElementImpl* structure = ItemAt(i);
+    if (!withDefault() && structure->isDefault()) continue;
+    if (!structure->streamElement(out, tags().itemTag, depth + 1)) return false;
+  }
+  out << tabs << "</" << tag << ">\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace presetto
