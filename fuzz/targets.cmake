@@ -1,3 +1,4 @@
 # Libraries each fuzz target links: set(HM_FUZZ_LIBS_<name> ...).
 set(HM_FUZZ_LIBS_xml_read corelet)
 set(HM_FUZZ_LIBS_evaluator corelet)
+set(HM_FUZZ_LIBS_presetto_part presetto_core)

@@ -163,7 +163,8 @@ class CatalogueEntry : public com::ComObjectRoot,
   using Interfaces = com::InterfaceMap<IEntry>;
   using EntryInterface = IEntry;
 
-  IUnknown* EntryUnknown() override { return this->GetControllingUnknown(); }
+  // (members are not marked override: an interface may or may not declare them)
+  IUnknown* EntryUnknown() { return this->GetControllingUnknown(); }
 
   HRESULT get_Name(BSTR* pVal) { return GetName(pVal); }
   HRESULT put_Name(BSTR newVal) { return PutName(newVal); }
@@ -273,7 +274,7 @@ class CatalogueCollection : public com::ComObjectRoot,
   static constexpr bool kFlushOnEmptyName = false;
 
  protected:
-  CZelElementImpl* NewEntry() override {
+  CZelElementImpl* NewEntry() {
     com::ComObject<Entry>* p = nullptr;
     if (FAILED(CreateInternal(&p))) return nullptr;
     return p;
