@@ -44,21 +44,24 @@ CZelElementImpl* CZelCollectionImpl::CreateItem(const std::string& rawName, bool
   if (auto it = map_.find(name); it != map_.end()) return acceptExisting ? it->second : nullptr;
   CZelElementImpl* entry = NewEntry();
   if (entry == nullptr) return nullptr;
-  try {
-    items_.reserve(items_.size() + 1);
-    map_.reserve(map_.size() + 1);
-  } catch (...) {
-    entry->EntryUnknown()->AddRef();
-    entry->EntryUnknown()->Release();
-    return nullptr;
-  }
   entry->EntryUnknown()->AddRef();
   entry->Rename(name);
   entry->collection_ = this;
   entry->OnCollectionSet();
   entry->position_ = Count();
-  items_.push_back(entry);
-  map_.emplace(std::move(name), entry);
+  try {
+    items_.push_back(entry);
+  } catch (...) {
+    Detach(entry);
+    return nullptr;
+  }
+  try {
+    map_.emplace(std::move(name), entry);
+  } catch (...) {
+    items_.pop_back();
+    Detach(entry);
+    return nullptr;
+  }
   return entry;
 }
 
