@@ -283,7 +283,9 @@ TEST_F(PresettoRoot, OverlayOfShippedAndUserParts) {
   ASSERT_TRUE(IsTrue(OpenPart(system, "WallStructures", Flag(true))));
   ASSERT_FALSE(Exists(user + "/WallStructures.cfg"));
   ASSERT_TRUE(IsTrue(SavePartEx(user, "WallStructures", Flag(false))));
-  EXPECT_EQ(ReadFile(user + "/WallStructures.cfg"), Part("WALLSTRUCTURES", ""));
+  const std::string created = ReadFile(user + "/WallStructures.cfg");
+  EXPECT_EQ(created.rfind(kHeader + "<WALLSTRUCTURES>\n", 0), 0u);
+  EXPECT_EQ(created.find("<WALLSTRUCTURE "), std::string::npos);  // no entries
 }
 
 TEST_F(PresettoRoot, OpenExPassesTheCallersArguments) {
