@@ -111,6 +111,15 @@ class CCollectionImpl<T*> : protected std::vector<T*>, private CPointerHolder {
     for (T* item : *this) untrackItem(item);
     Vector::clear();
   }
+  // Empties the list and hands its items over, in list order. An owner that
+  // ends releases its items this way: an item released while it still
+  // stands in the list leaves the list at once, so a loop over the list
+  // itself would skip entries.
+  Vector takeAll() {
+    Vector items(Vector::begin(), Vector::end());
+    clear();
+    return items;
+  }
   // Takes out the first entry of item; false when it is not listed.
   bool remove(T* item) {
     auto it = std::find(Vector::begin(), Vector::end(), item);

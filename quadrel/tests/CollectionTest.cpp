@@ -148,6 +148,19 @@ TEST_F(QuadrelCollection, EndedItemLeavesTheList) {
   EXPECT_EQ(NameAt(I4(0)), "b");
 }
 
+// An owner that ends takes the items out first and then releases them; the
+// last release of an item no longer touches the list.
+TEST_F(QuadrelCollection, TakeAllHandsOverTheItemsInListOrder) {
+  std::vector<quadrel::CRootImpl*> taken = impl_->takeAll();
+  EXPECT_EQ(impl_->size(), 0u);
+  ASSERT_EQ(taken.size(), 3u);
+  for (std::size_t i = 0; i < taken.size(); ++i)
+    EXPECT_EQ(taken[i], static_cast<quadrel::CRoot*>(items_[i].get())) << i;
+  items_.clear();  // the fixture's references
+  for (quadrel::CRootImpl* item : taken) static_cast<IZelRoot*>(dynamic_cast<quadrel::CRoot*>(item))->Release();
+  EXPECT_EQ(impl_->size(), 0u);
+}
+
 // ------------------------------------------------------------ policies
 struct PolicyCase {
   const char* name;
@@ -237,9 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
 class Shelf : public quadrel::CRootImpl {
  public:
   ~Shelf() override {
-    std::vector<quadrel::CRootImpl*> items(books.begin(), books.end());
-    books.clear();
-    for (quadrel::CRootImpl* item : items) static_cast<IZelRoot*>(dynamic_cast<quadrel::CRoot*>(item))->Release();
+    for (quadrel::CRootImpl* item : books.takeAll())
+      static_cast<IZelRoot*>(dynamic_cast<quadrel::CRoot*>(item))->Release();
   }
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     if (getString(event) == "BOOK") return quadrel::ReadNewChild<quadrel::CRoot>(this, event, books);

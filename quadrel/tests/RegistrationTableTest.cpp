@@ -37,6 +37,33 @@ TEST(QuadrelRegistrationTable, HoldsEveryClassOnceWithItsOwnIds) {
   EXPECT_EQ(perPrefix[static_cast<int>(ProgIdPrefix::quadrel)], 1);
 }
 
+// The rules of every row: the class text is the name followed by " Class",
+// the version-independent ProgID names itself (the class text for the
+// "Quadrel" prefix), the threading model is "Apartment"; the only
+// exceptions are the three renamed texts and the four metering-point
+// classes without a threading model.
+TEST(QuadrelRegistrationTable, EveryRowFollowsTheRulesOfItsPrefix) {
+  const std::set<std::string> renamed{"ZelCombinedHeatPower", "ZelHallHeating", "ZelExtrudedAreaSolid"};
+  const std::set<std::string> noThreading{"ZelMeteringPoint", "ZelMeteringPointCollection",
+                                          "ZelMeteringPointFolder", "ZelMeteringPointFolderCollection"};
+  const char* prefixes[] = {"QUADREL", "Quadrel", "quadrel"};
+  for (const auto& row : ClassTable()) {
+    const com::ClassRegistration& r = row.registration;
+    const std::string name = row.name;
+    const std::string prefix = prefixes[static_cast<int>(row.prefix)];
+    EXPECT_EQ(Str(r.progId), prefix + "." + name + ".1");
+    EXPECT_EQ(Str(r.viProgId), prefix + "." + name);
+    if (!renamed.count(row.coclass)) {
+      EXPECT_EQ(Str(r.text), name + " Class");
+      EXPECT_EQ(Str(r.viText), row.prefix == ProgIdPrefix::Quadrel ? Str(r.text) : Str(r.viProgId)) << name;
+    }
+    if (noThreading.count(row.coclass))
+      EXPECT_EQ(r.threadingModel, nullptr) << name;
+    else
+      EXPECT_EQ(Str(r.threadingModel), "Apartment") << name;
+  }
+}
+
 struct RowCase {
   const char* coclass;
   const char* progId;

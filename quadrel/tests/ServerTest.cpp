@@ -124,6 +124,13 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
+  // Nothing else: every key is a class key of a built class, the type
+  // library's or one of the parents "CLSID" and "TypeLib".
+  for (const auto& [key, lines] : dump) {
+    const bool known = expected.count(key) || key.empty() || key == "CLSID" || key == "TypeLib" ||
+                       key.rfind(lib, 0) == 0;
+    EXPECT_TRUE(known) << "unexpected key " << key;
+  }
 
   ASSERT_EQ(Regsvr({"-u", ServerPath()}), 0);
   Dump after = ClassesRoot();

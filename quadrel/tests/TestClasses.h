@@ -52,9 +52,7 @@ class CQtCollectionBase : public com::ComObjectRoot,
     if (this->remove(static_cast<CRoot*>(item))) item->Release();
   }
   ~CQtCollectionBase() {
-    std::vector<quadrel::CRootImpl*> items(this->begin(), this->end());
-    this->clear();
-    for (quadrel::CRootImpl* item : items) static_cast<IZelRoot*>(dynamic_cast<CRoot*>(item))->Release();
+    for (quadrel::CRootImpl* item : this->takeAll()) static_cast<IZelRoot*>(dynamic_cast<CRoot*>(item))->Release();
   }
 };
 
