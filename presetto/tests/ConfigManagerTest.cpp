@@ -302,3 +302,22 @@ TEST_F(PresettoRoot, OpenExPassesTheCallersArguments) {
   EXPECT_TRUE(IsFalse(refused));
   EXPECT_EQ(MaterialNames(), std::vector<std::string>{"U"});
 }
+
+TEST_F(PresettoRoot, TypeInformationNamesAndHelpTexts) {
+  ComPtr<ITypeInfo> info;
+  ASSERT_EQ(root_->GetTypeInfo(0, 0, &info), S_OK);
+  Bstr name, doc;
+  ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, &doc, nullptr, nullptr), S_OK);
+  EXPECT_EQ(name.str(), "IZelConfigManager");
+  EXPECT_EQ(doc.str(), "IZelConfigManager-Schnittstelle");
+  const std::pair<DISPID, const char*> members[] = {
+      {1, "Eigenschaft BuildingUtilizations"}, {2, "Methode Open"},   {3, "Methode OpenAll"},
+      {4, "Methode Save"},                     {5, "Methode SaveAll"}, {18, "Eigenschaft WallMaterials"},
+      {32, "Eigenschaft Plz2Trys"},            {40, "Methode OpenEx"}, {41, "Methode SaveEx"},
+      {43, "Eigenschaft FurnitureCfgs"}};
+  for (const auto& [dispid, help] : members) {
+    Bstr memberName, memberDoc;
+    ASSERT_EQ(info->GetDocumentation(dispid, &memberName, &memberDoc, nullptr, nullptr), S_OK) << dispid;
+    EXPECT_EQ(memberDoc.str(), help);
+  }
+}
