@@ -336,6 +336,44 @@ TEST(LamelloCorner, WallChangedDuringTheRunDoesNotPullTheModelAway) {
   EXPECT_EQ(wall.layers.size(), 3u);
 }
 
+// A display that asks for the corner again while the grid is still being
+// relaxed: the inner run reuses the unsettled grid, logs that it has no
+// corner temperature and judges the plain inside surface; the outer run
+// then judges the settled corner.
+struct Asker : ICornerProgress {
+  CDrawing* wall = nullptr;
+  int calls = 0;
+  int innerState = -1;
+  std::string innerText;
+  void Building() override {}
+  void Progress(double) override {
+    if (++calls != 2) return;
+    EXPECT_TRUE(wall->CalculateCorner());
+    innerState = wall->State();
+    innerText = wall->AnalyseText();
+  }
+};
+
+TEST(LamelloCorner, CornerAskedForDuringTheRunIsJudgedByTheSurface) {
+  LogCapture log;
+  CDrawing wall;
+  test::Fill(wall, test::MasonryWithExternalInsulation());
+  ASSERT_TRUE(wall.calculate());
+  Asker asker;
+  asker.wall = &wall;
+  ASSERT_TRUE(wall.CalculateCorner(&asker));
+  EXPECT_GE(asker.calls, 2);
+  EXPECT_TRUE(log.Has(3, "CDrawing::GetCornerTemperature - invalid model or calculation failed"));
+  // Inside surface 18.09 degC at 20 / -10 degC: f = 0.94, in order.
+  const double surfaceF = (wall.layers[1].T1 + 10) / 30;
+  EXPECT_EQ(asker.innerState, 1);
+  EXPECT_EQ(asker.innerText, FormatLamelloString(209, surfaceF));
+  const double thetaC = wall.GetCornerTemperature();
+  ASSERT_GT(thetaC, -100);
+  EXPECT_LT(thetaC, wall.layers[1].T1);
+  EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(209, (thetaC + 10) / 30));
+}
+
 TEST(LamelloCorner, NearestNodeForTheDataTip) {
   CDrawing wall;
   test::Fill(wall, kThreeLayers300);

@@ -218,13 +218,13 @@ bool CDrawing::CalculateCorner(ICornerProgress* progress) {
   }
 
   // The verdict, from the profile the grid was built on (faces swapped:
-  // the last reversed record is the inside surface).
+  // the last reversed record is the inside surface). A model without a
+  // settled corner (logged by GetCornerTemperature) is judged by the plain
+  // inside surface temperature.
   const std::vector<CLayerRecord>& rev = corner->Layers();
   const double thetaI = rev.back().T2;
   const double thetaE = rev.front().T1;
-  double thetaC = kNoValue;
-  const int node = corner->CornerNode();
-  if (corner->IsConverged() && node >= 0) thetaC = corner->Nodes()[node].T;
+  double thetaC = GetCornerTemperature();
   if (thetaC < -100) thetaC = rev.back().T1;
   const CornerVerdict v = JudgeCorner(thetaI, thetaE, thetaC);
   if (!v.valid) {
