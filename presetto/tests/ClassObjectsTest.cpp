@@ -426,3 +426,115 @@ TEST_F(PresettoServer, ClassObjectsAndUnloading) {
   CoFreeUnusedLibraries();
   EXPECT_FALSE(ServerLoaded());
 }
+
+namespace {
+
+template <class C>
+ComPtr<IDispatch> NewDispatch() {
+  ComPtr<IDispatch> object;
+  EXPECT_EQ(C::template CreateInstance<IDispatch>(&object), S_OK);
+  return object;
+}
+
+DISPID DispidOf(IDispatch* object, const char* member) {
+  Bstr name(member);
+  LPOLESTR names[] = {name.get()};
+  DISPID dispid = DISPID_UNKNOWN;
+  if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid) != S_OK) return DISPID_UNKNOWN;
+  return dispid;
+}
+
+}  // namespace
+
+TEST(PresettoClasses, CollectionInterfacesAndTheirDispids) {
+  using Members = std::vector<std::pair<const char*, DISPID>>;
+  const Members common = {{"Count", 1},        {"GetAt", 2},    {"GetWithName", 3}, {"Open", 4},
+                          {"Save", 5},         {"NewItem", 6},  {"RemoveAll", 7},   {"FindWithName", 9},
+                          {"Restore", 13},     {"Flush", 14},   {"Import", 15}};
+  const auto with = [&](Members extra) {
+    Members all;
+    for (const auto& m : common) {
+      bool replaced = false;
+      for (const auto& e : extra) replaced = replaced || std::string(e.first) == m.first;
+      if (!replaced) all.push_back(m);
+    }
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  };
+  const Members hasRemoveFind = with({{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}});
+  struct Row {
+    const char* cls;
+    ComPtr<IDispatch> object;
+    Members members;
+  };
+  const Row rows[] = {
+      {"DocTypeCollection", NewDispatch<CDocTypeCollection>(), common},
+      {"GeoLocationCollection", NewDispatch<CGeoLocationCollection>(), common},
+      {"StoreyWizardCollection", NewDispatch<CStoreyWizardCollection>(), common},
+      {"SpaceWizardCollection", NewDispatch<CSpaceWizardCollection>(), common},
+      {"ProjectWizardCollection", NewDispatch<CProjectWizardCollection>(), common},
+      {"WorkspaceWizardCollection", NewDispatch<CWorkspaceWizardCollection>(), common},
+      {"ReferenceLocationCollection", NewDispatch<CReferenceLocationCollection>(),
+       with({{"Remove", 11}, {"HasItem", 12}, {"FindWithName", 16}})},
+      {"UserBehaviourCollection", NewDispatch<CUserBehaviourCollection>(), with({{"Remove", 11}, {"HasItem", 12}})},
+      {"BuildingConstructionCollection", NewDispatch<CBuildingConstructionCollection>(), common},
+      {"WallMaterialCollection", NewDispatch<CWallMaterialCollection>(),
+       with({{"Remove", 8}, {"CountDisplayType", 10}, {"SaveWithDefault", 16}})},
+      {"BasementTypeCollection", NewDispatch<CBasementTypeCollection>(), common},
+      {"WindowStateCollection", NewDispatch<CWindowStateCollection>(), common},
+      {"BuildingStateCollection", NewDispatch<CBuildingStateCollection>(), common},
+      {"TotalEmittanceCollection", NewDispatch<CTotalEmittanceCollection>(), common},
+      {"RadiatorConfigCollection", NewDispatch<CRadiatorConfigCollection>(), common},
+      {"LightFixtureConfigCollection", NewDispatch<CLightFixtureConfigCollection>(), with({{"Remove", 8}})},
+      {"ElectricalFixtureConfigCollection", NewDispatch<CElectricalFixtureConfigCollection>(),
+       with({{"Remove", 8}})},
+      {"SystemConfigCollection", NewDispatch<CSystemConfigCollection>(), hasRemoveFind},
+      {"SunprotectionCollection", NewDispatch<CSunprotectionCollection>(), hasRemoveFind},
+      {"WatersystemConfigCollection", NewDispatch<CWatersystemConfigCollection>(), hasRemoveFind},
+      {"SoilMaterialCollection", NewDispatch<CSoilMaterialCollection>(), hasRemoveFind},
+      {"ConversiontermConfigCollection", NewDispatch<CConversiontermConfigCollection>(), hasRemoveFind},
+      {"MBusManufacturerCollection", NewDispatch<CMBusManufacturerCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5},
+        {"FindWithName", 6}, {"Remove", 7}, {"Restore", 8}, {"Flush", 9},
+        {"Open", DISPID_UNKNOWN}, {"Save", DISPID_UNKNOWN}, {"Import", DISPID_UNKNOWN}}},
+      {"FurnitureCfgCollection", NewDispatch<CFurnitureCfgCollection>(),
+       with({{"Remove", 8}, {"SaveWithDefault", 16}})},
+  };
+  EXPECT_EQ(std::size(rows), 24u);
+  for (const Row& row : rows) {
+    ASSERT_TRUE(row.object) << row.cls;
+    for (const auto& [member, dispid] : row.members)
+      EXPECT_EQ(DispidOf(row.object.get(), member), dispid) << row.cls << "." << member;
+    if (std::string(row.cls) != "WallMaterialCollection" && std::string(row.cls) != "FurnitureCfgCollection") {
+      EXPECT_EQ(DispidOf(row.object.get(), "SaveWithDefault"), DISPID_UNKNOWN) << row.cls;
+    }
+  }
+}
+
+TEST(PresettoClasses, EntryInterfacesOfferNameAndWhereListedDefault) {
+  struct Row {
+    const char* cls;
+    ComPtr<IDispatch> object;
+    DISPID defaultId;  // DISPID_UNKNOWN: no Default property
+  };
+  const Row rows[] = {
+      {"DocType", NewDispatch<CDocType>(), DISPID_UNKNOWN},
+      {"BasementType", NewDispatch<CBasementType>(), DISPID_UNKNOWN},
+      {"ReferenceLocation", NewDispatch<CReferenceLocation>(), 2},
+      {"WallMaterial", NewDispatch<CWallMaterial>(), 4},
+      {"SystemConfig", NewDispatch<CSystemConfig>(), 12},
+      {"MBusManufacturer", NewDispatch<CMBusManufacturer>(), 4},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(DispidOf(row.object.get(), "Name"), 1) << row.cls;
+    EXPECT_EQ(DispidOf(row.object.get(), "Default"), row.defaultId) << row.cls;
+  }
+  // A DocType takes its name through the automation interface.
+  Variant name("Plan");
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&name, &put, 1, 1};
+  ComPtr<IDispatch> docType = NewDispatch<CDocType>();
+  ASSERT_EQ(docType->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(static_cast<CDocType*>(static_cast<IZelDocType*>(static_cast<IDispatch*>(docType.get())))->name(),
+            "Plan");
+}
