@@ -1,4 +1,3 @@
 # XML reading and writing of the common library against bare expat and a
 # plain ofstream.
-find_package(EXPAT REQUIRED)
-hm_bench(corelet_xml_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/corelet_xml_bench.cpp LIBS corelet EXPAT::EXPAT)
+hm_bench(corelet_xml_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/corelet_xml_bench.cpp LIBS corelet hm_bench_support)

@@ -11,7 +11,6 @@
 //   write_ratio_sync  the same / one ofstream writing the same bytes,
 //                     followed by an fsync of the file
 #include <benchmark/benchmark.h>
-#include <expat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BareExpat.h"
 #include "corelet/CXmlBool.h"
 #include "corelet/CXmlDateTime.h"
 #include "corelet/CXmlDouble.h"
@@ -213,33 +213,6 @@ Fixture& fixture() {
   return f;
 }
 
-void XMLCALL noStart(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL noEnd(void*, const XML_Char*) {}
-void XMLCALL noText(void*, const XML_Char*, int) {}
-
-// The baseline reader: expat over the file in the same chunks, callbacks
-// that do nothing.
-bool bareExpat(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetElementHandler(parser, noStart, noEnd);
-  XML_SetCharacterDataHandler(parser, noText);
-  bool ok = true;
-  for (;;) {
-    void* buffer = XML_GetBuffer(parser, 1 << 16);
-    const ssize_t got = ::read(fd, buffer, 1 << 16);
-    if (got < 0 || XML_ParseBuffer(parser, static_cast<int>(got), got == 0) != XML_STATUS_OK) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-  }
-  XML_ParserFree(parser);
-  ::close(fd);
-  return ok;
-}
-
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 void BM_ReadHandlersVsBareExpat(benchmark::State& state) {
@@ -250,7 +223,7 @@ void BM_ReadHandlersVsBareExpat(benchmark::State& state) {
   double tree = 0, reuse = 0, base = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    if (!bareExpat(f.path)) state.SkipWithError("bare expat failed");
+    if (!bench::BareExpatParse(f.path)) state.SkipWithError("bare expat failed");
     const auto t1 = Clock::now();
     {
       Project read;

@@ -7,7 +7,6 @@
 //                  in one of 100 entries (target: about 1, no growth with
 //                  the size; what remains is the larger table's cache misses)
 #include <benchmark/benchmark.h>
-#include <expat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BareExpat.h"
 #include "catalogues/CatalogueFamilies.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
@@ -51,31 +51,6 @@ std::string MakePartFile(int entries) {
   return path;
 }
 
-void XMLCALL NoStart(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL NoEnd(void*, const XML_Char*) {}
-void XMLCALL NoText(void*, const XML_Char*, int) {}
-
-bool BareExpat(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetElementHandler(parser, NoStart, NoEnd);
-  XML_SetCharacterDataHandler(parser, NoText);
-  bool ok = true;
-  for (;;) {
-    void* buffer = XML_GetBuffer(parser, 1 << 16);
-    const ssize_t got = ::read(fd, buffer, 1 << 16);
-    if (got < 0 || XML_ParseBuffer(parser, static_cast<int>(got), got == 0) != XML_STATUS_OK) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-  }
-  XML_ParserFree(parser);
-  ::close(fd);
-  return ok;
-}
-
 void BM_OpenVsBareExpat(benchmark::State& state) {
   const int entries = 10000;
   const std::string path = MakePartFile(entries);
@@ -86,7 +61,7 @@ void BM_OpenVsBareExpat(benchmark::State& state) {
   double ours = 0, base = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    if (!BareExpat(path)) state.SkipWithError("bare expat failed");
+    if (!bench::BareExpatParse(path)) state.SkipWithError("bare expat failed");
     const auto t1 = Clock::now();
     collection->CZelCollectionImpl::Open(path, reset, &opened);
     const auto t2 = Clock::now();
