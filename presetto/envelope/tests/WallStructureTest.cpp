@@ -6,7 +6,12 @@
 #include <sstream>
 #include <streambuf>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iterator>
 
 #include "corelet/CXmlTreeBuilder.h"
 
@@ -137,6 +142,19 @@ INSTANTIATE_TEST_SUITE_P(Table, WallStructureKind,
                                            KindCase{"Ceiling", 0.214008},
                                            KindCase{"ceiling", 0.214008},
                                            KindCase{"wall", 0.184409}, KindCase{"", 0.184409}));
+
+// IsInsideFlat decides which face the sections lie flush on: sections of
+// different thickness give other slices when the layer order is reversed.
+TEST(WallStructureUValue, InsideFlatDecidesTheLayerOrder) {
+  Catalogue c;
+  c.group("Wände", "wall");
+  auto s = c.structure("Stufe", "Wände", {{10, 0.5, 4}, {10, 0.04, 2}});
+  Catalogue::sublayer(s, "Dicker", 0.4, {{10, 0.5, 4}, {15, 0.04, 2}});
+  ASSERT_EQ(s->put_IsInsideFlat(Flag(true)), S_OK);
+  EXPECT_NEAR(UValue(s), 0.325924, 1e-6);
+  ASSERT_EQ(s->put_IsInsideFlat(Flag(false)), S_OK);
+  EXPECT_NEAR(UValue(s), 0.322860, 1e-6);
+}
 
 TEST(WallStructureUValue, StoredValueWinsUntilReset) {
   Catalogue c;
@@ -441,6 +459,59 @@ TEST(WallStructureFile, WriterOrderAndFilters) {
   EXPECT_EQ(ReadFile(dir + "/again.cfg"), plain);
 }
 
+// Groups and parts follow the catalogue's with-default flag as the
+// structures do; the flag stays in them after the write. A fresh
+// catalogue still writes both (empty) lists.
+TEST(WallStructureFile, GroupsAndPartsFollowTheCataloguesFlag) {
+  const std::string dir = TestDir();
+  Catalogue fresh;
+  Variant saved;
+  ASSERT_EQ(fresh.itf()->Save(Bstr(dir + "/fresh.cfg"), &saved), S_OK);
+  ASSERT_TRUE(IsTrue(saved));
+  const std::string empty = ReadFile(dir + "/fresh.cfg");
+  EXPECT_NE(empty.find("<WALLSTRUCTURES>\n\t<WALLSTRUCTUREGROUPS>\n\t</WALLSTRUCTUREGROUPS>\n"
+                       "\t<WALLPARTS>\n\t</WALLPARTS>\n</WALLSTRUCTURES>\n"),
+            std::string::npos)
+      << empty;
+
+  Catalogue c;
+  c.group("Eigene", "wall");
+  c.group("Mitgelieferte", "roof");
+  ComPtr<IZelWallStructureGroupCollection> groups;
+  c.itf()->get_WallStructureGroups(&groups);
+  ComPtr<IZelWallStructureGroup> shippedGroup;
+  ASSERT_EQ(groups->GetWithName(Bstr("Mitgelieferte"), &shippedGroup), S_OK);
+  shippedGroup->put_Default(Flag(true));
+  ComPtr<IZelWallPartCollection> parts;
+  c.itf()->get_WallParts(&parts);
+  ComPtr<IZelWallPart> ownPart, shippedPart;
+  ASSERT_EQ(parts->NewItem(Bstr("Eigenes Teil"), &ownPart), S_OK);
+  ASSERT_EQ(parts->NewItem(Bstr("Mitgeliefertes Teil"), &shippedPart), S_OK);
+  shippedPart->put_Default(Flag(true));
+
+  ASSERT_EQ(c.itf()->Save(Bstr(dir + "/plain.cfg"), &saved), S_OK);
+  ASSERT_TRUE(IsTrue(saved));
+  const std::string plain = ReadFile(dir + "/plain.cfg");
+  EXPECT_NE(plain.find("<WALLSTRUCTUREGROUP NAME=\"Eigene\">"), std::string::npos);
+  EXPECT_EQ(plain.find("Mitgelieferte"), std::string::npos);
+  EXPECT_NE(plain.find("<WALLPART NAME=\"Eigenes Teil\">"), std::string::npos);
+  EXPECT_FALSE(c.raw()->groups()->withDefault());
+  EXPECT_FALSE(c.raw()->parts()->withDefault());
+
+  ASSERT_EQ(c.itf()->SaveWithDefault(Bstr(dir + "/all.cfg"), &saved), S_OK);
+  ASSERT_TRUE(IsTrue(saved));
+  const std::string all = ReadFile(dir + "/all.cfg");
+  EXPECT_LT(all.find("<WALLSTRUCTUREGROUP NAME=\"Eigene\">"),
+            all.find("<WALLSTRUCTUREGROUP NAME=\"Mitgelieferte\">"));
+  EXPECT_LT(all.find("<WALLPART NAME=\"Eigenes Teil\">"),
+            all.find("<WALLPART NAME=\"Mitgeliefertes Teil\">"));
+  EXPECT_NE(all.find("<WALLPART NAME=\"Mitgeliefertes Teil\">"), std::string::npos);
+  // The catalogue's flag is down again; the one copied into the lists stays.
+  EXPECT_FALSE(c.raw()->withDefault());
+  EXPECT_TRUE(c.raw()->groups()->withDefault());
+  EXPECT_TRUE(c.raw()->parts()->withDefault());
+}
+
 TEST(WallStructureFile, StructureElementInFileOrder) {
   Catalogue c;
   c.group("G", "wall");
@@ -551,6 +622,40 @@ TEST(WallStructureFile, AFailingPartFailsTheWrite) {
     EXPECT_TRUE(IsFalse(saved));
     EXPECT_EQ(ReadFile(dir + "/WallStructures.cfg"), "old");
   }
+}
+
+// A write that fails part way (here in the part list, as on a full disk)
+// reports FALSE and leaves the old file and no temporary behind, also for
+// a process whose rights ignore folder permissions.
+TEST(WallStructureFile, AWriteFailingPartWayKeepsTheOldFile) {
+  const std::string dir = TestDir();
+  const std::string file = dir + "/WallStructures.cfg";
+  WriteFile(file, "old");
+  Catalogue c;
+  c.group("Wände", "wall");
+  ComPtr<IZelWallPartCollection> parts;
+  c.itf()->get_WallParts(&parts);
+  ComPtr<IZelWallPart> part;
+  ASSERT_EQ(parts->NewItem(Bstr("Teil"), &part), S_OK);
+  ASSERT_EQ(part->put_ReportText(Bstr(std::string(400 * 1024, 'x'))), S_OK);
+  c.structure("Eigen", "Wände", {{24, 0.5, 3}});
+
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Variant saved;
+  const HRESULT h = c.itf()->Save(Bstr(file), &saved);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(h, S_OK);
+  EXPECT_TRUE(IsFalse(saved));
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  // The file name is remembered all the same.
+  EXPECT_EQ(c.raw()->fileName(), file);
 }
 
 TEST(WallStructureFile, ReadingKeepsGroupsAndFirstDefinitions) {
