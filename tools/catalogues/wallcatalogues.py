@@ -7,18 +7,20 @@ script after changing them and commit its output:
 
     python3 tools/catalogues/wallcatalogues.py
 
-Every value is a published design value; SOURCE names the table it comes
-from. Conventions:
+SOURCE names, for each value, the publication it is taken from; a value
+that was not checked against a published table says so plainly
+("Richtwert, nicht gegen Tabelle geprüft"), so that it can be checked and
+replaced. Conventions:
 - LAMBDA is the design value of the thermal conductivity in W/(m K).
 - MUE is the smaller and MUE2 the larger of the two water-vapour diffusion
-  resistance factors the source gives (for EN ISO 10456 the wet-cup and the
-  dry-cup value); the less favourable one is chosen by the check.
-- For thin sheets the source gives sd for a stated thickness; SD holds it and
-  MUE = MUE2 = sd / d.
+  resistance factors the source gives (the wet-cup and the dry-cup value);
+  the less favourable one is chosen by the check.
+- Sheets are given by their sd; SD holds it and MUE = MUE2 = sd / d for the
+  thickness the description names.
 - RO in kg/m3, SPECIFICHEATCAPACITY in J/(kg K).
 - Insulation products have a range of densities; RO is a typical density
-  within the range EN ISO 10456 gives for the product (the U-value does not
-  depend on it); the DESCRIPTION names the range.
+  (the U-value does not depend on it); the DESCRIPTION names the range where
+  a source gives one.
 - Layer THICKNESS in the structures is in centimetres.
 The U-values printed at the end are calculated as the catalogue server does
 (EN ISO 6946, Rsi 0.13, Rse 0.04, code by group type), for a quick check.
@@ -32,205 +34,196 @@ from xml.sax.saxutils import escape, quoteattr
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 HEADER = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n"
 
-# Sources, by country (D: German editions, A: Austrian editions of the same
-# European standards; DIN 4108-4 has no Austrian counterpart in this
-# catalogue and is named as it is).
-SRC = {
-    "D": {
-        "DIN1": "DIN 4108-4:2020-11, Tabelle 1",
-        "DIN2": "DIN 4108-4:2020-11, Tabelle 2 (Kategorie II, Bemessungswert = Wärmeleitfähigkeitsstufe)",
-        "ISO3": "DIN EN ISO 10456:2010-05, Tabelle 3",
-        "ISO4": "DIN EN ISO 10456:2010-05, Tabelle 4",
-        "ISO5": "DIN EN ISO 10456:2010-05, Tabelle 5",
-        "EN1745": "DIN EN 1745 (Mauerwerk: c = 1000 J/(kg·K))",
-        "DH": "dataholz.eu, Baustoffkennwerte",
-    },
-    "A": {
-        "DIN1": "DIN 4108-4:2020-11, Tabelle 1",
-        "DIN2": "DIN 4108-4:2020-11, Tabelle 2 (Kategorie II, Bemessungswert = Wärmeleitfähigkeitsstufe)",
-        "ISO3": "ÖNORM EN ISO 10456:2010, Tabelle 3",
-        "ISO4": "ÖNORM EN ISO 10456:2010, Tabelle 4",
-        "ISO5": "ÖNORM EN ISO 10456:2010, Tabelle 5",
-        "EN1745": "ÖNORM EN 1745 (Mauerwerk: c = 1000 J/(kg·K))",
-        "DH": "dataholz.eu, Baustoffkennwerte",
-    },
-}
+# Publications the values are taken from.
+KS = "DIN V 4108-4 via Kalksandstein 'Wärmeschutz' Tafel 3"
+UDK = "DIN V 4108-4 via UdK-VPT BuildingSystems (MaterialProperties/Thermal/DIN_V_4108)"
+WP = "de.wikipedia Wasserdampfdiffusionswiderstand"
+DH = "dataholz.eu ddrtxn01a/awmoho05a"
+EN = "EN 12524 table"
+BN = "baunetzwissen.de sd-Glossar"
+BT = "BauphysikToolWPF InitialDB"
+# A value that was not seen in a published table.
+U = "Richtwert, nicht gegen Tabelle geprüft"
+# The conductivity of an insulation product is the design value of the
+# product that is built in; the catalogue entry stands for its class.
+WLS = "Nennwert der Wärmeleitfähigkeitsstufe (Bemessungswert des eingebauten Produkts maßgebend), " \
+      "nicht gegen Tabelle geprüft"
 
 # Display types of the layer editor.
 SONST, PUTZ, DAEMM, ZIEGEL, BETON, HOLZ, LUFT, KUNST, GIPS, DAEMM_NAWARO, HWS, DACH, SCHINDEL, BODEN = range(14)
 
+VALUE_NAMES = ("λ", "µ", "ρ", "c", "sd")
+
 
 class M:
     """One material: key (used by the structures), German and Austrian names,
-    type (group), display type, density, lambda, mu (small, large), c, sd,
-    the source keys of (lambda and mu) and of (density and c), description."""
+    type (group), display type, density, lambda, mu (small, large), c, the
+    source of each value (a tuple of publications or U for lambda, mu, rho,
+    c; or one text for all), sd, description."""
 
-    def __init__(self, key, name_d, name_a, typ, display, ro, lam, mue, mue2, c, src_values, src_ro_c,
-                 sd=0.0, desc="", number="", source=None):
+    def __init__(self, key, name_d, name_a, typ, display, ro, lam, mue, mue2, c, src, sd=0.0, sd_src=None,
+                 desc="", number=""):
         self.key, self.name_d, self.name_a, self.typ = key, name_d, name_a or name_d, typ
         self.display, self.ro, self.lam, self.mue, self.mue2, self.c, self.sd = display, ro, lam, mue, mue2, c, sd
-        self.src_values, self.src_ro_c, self.desc, self.number = src_values, src_ro_c, desc, number
-        self.source_text = source
+        self.src = (src,) * 4 if isinstance(src, str) else tuple(src)
+        assert len(self.src) == 4, key
+        if sd:
+            self.src += (sd_src,)
+        self.desc, self.number = desc, number
 
     def name(self, country):
         return self.name_d if country == "D" else self.name_a
 
     def source(self, country):
-        s = SRC[country]
-        if self.source_text:
-            return self.source_text % s
-        values = s[self.src_values]
-        if self.src_ro_c == self.src_values:
-            return values
-        return "λ, µ: " + values + "; ρ, c: " + s[self.src_ro_c]
+        """Names the publication of each value; values that were not checked
+        against a published table say so, after the checked ones."""
+        groups = []
+        for value_name, s in zip(VALUE_NAMES, self.src):
+            for g in groups:
+                if g[1] == s:
+                    g[0].append(value_name)
+                    break
+            else:
+                groups.append(([value_name], s))
+        groups.sort(key=lambda g: "nicht gegen Tabelle geprüft" in g[1])
+        return "; ".join(", ".join(names) + ": " + ("Richtwerte" + s[len("Richtwert"):] if s == U and len(names) > 1
+                                                     else s)
+                         for names, s in groups)
 
 
-def foil(key, name_d, name_a, d_mm, sd, lam, ro, c, src_lam, desc):
+def foil(key, name_d, name_a, d_mm, sd, sd_src, lam, ro, c, desc):
+    """A sheet given by its sd; MUE = MUE2 = sd / d for the thickness d."""
     mu = round(sd / (d_mm / 1000.0))
-    return M(key, name_d, name_a, "Folien und Bahnen", KUNST, ro, lam, mu, mu, c, "ISO5", src_lam, sd=sd,
-             desc=desc)
+    return M(key, name_d, name_a, "Folien und Bahnen", KUNST, ro, lam, mu, mu, c, (U, sd_src, U, U), sd=sd,
+             sd_src=sd_src, desc=desc)
 
 
 MATERIALS = [
     # Plasters and mortars.
     M("KZP", "Kalkputz, Kalkzementputz", "Kalkzementputz", "Putze und Mörtel", PUTZ, 1800, 1.0, 15, 35, 1000,
-      "DIN1", "ISO3", desc="Kalkmörtel, Kalkzementmörtel, Mörtel aus hydraulischem Kalk"),
-    M("ZP", "Zementputz", "Zementputz", "Putze und Mörtel", PUTZ, 2000, 1.6, 15, 35, 1000, "DIN1", "ISO3",
-      desc="Zementmörtel"),
+      (KS, KS, KS, UDK), desc="Kalkmörtel, Kalkzementmörtel, Mörtel aus hydraulischem Kalk"),
+    M("ZP", "Zementputz", "Zementputz", "Putze und Mörtel", PUTZ, 2000, 1.6, 15, 35, 1000, U, desc="Zementmörtel"),
     M("KGP", "Kalkgipsputz, Gipsputz", "Kalkgipsputz", "Putze und Mörtel", PUTZ, 1400, 0.70, 10, 10, 1000,
-      "DIN1", "ISO3", desc="Kalkgipsmörtel, Gipsmörtel, Anhydritmörtel, Kalkanhydritmörtel"),
+      (KS, KS, KS, U), desc="Kalkgipsmörtel, Gipsmörtel, Anhydritmörtel, Kalkanhydritmörtel"),
     M("GP", "Gipsputz ohne Zuschlag", "Gipsputz ohne Zuschlag", "Putze und Mörtel", PUTZ, 1200, 0.51, 10, 10,
-      1000, "DIN1", "ISO3"),
+      1000, (KS, KS, KS, U)),
     M("LP", "Leichtputz ≤ 1000 kg/m³", "Leichtputz ≤ 1000 kg/m³", "Putze und Mörtel", PUTZ, 1000, 0.38, 15, 20,
-      1000, "DIN1", "ISO3"),
-    M("KHP", "Kunstharzputz", "Kunstharzputz", "Putze und Mörtel", PUTZ, 1100, 0.70, 50, 200, 1000, "DIN1",
-      "ISO3"),
+      1000, U),
+    M("KHP", "Kunstharzputz", "Kunstharzputz", "Putze und Mörtel", PUTZ, 1100, 0.70, 50, 200, 1000, U),
     M("NM", "Normalmauermörtel NM", "Normalmauermörtel", "Putze und Mörtel", PUTZ, 1800, 1.2, 15, 35, 1000,
-      "DIN1", "ISO3"),
-    M("DM", "Dünnbettmörtel DM", "Dünnbettmörtel", "Putze und Mörtel", PUTZ, 1600, 1.0, 15, 35, 1000, "DIN1",
-      "ISO3"),
+      (KS, KS, KS, U)),
+    M("DM", "Dünnbettmörtel DM", "Dünnbettmörtel", "Putze und Mörtel", PUTZ, 1600, 1.0, 15, 35, 1000,
+      (KS, KS, KS, U)),
     # Screeds.
-    M("ZE", "Zementestrich", "Zementestrich", "Estriche", BETON, 2000, 1.4, 15, 35, 1000, "DIN1", "ISO3"),
+    M("ZE", "Zementestrich", "Zementestrich", "Estriche", BETON, 2000, 1.4, 15, 35, 1000, (KS, KS, KS, U)),
     M("AE", "Calciumsulfat-Fließestrich (Anhydritestrich)", "Anhydritestrich", "Estriche", SONST, 2100, 1.2,
-      15, 35, 1000, "DIN1", "ISO3"),
-    M("ASP", "Asphalt (Gussasphalt)", "Gussasphalt", "Estriche", SONST, 2100, 0.70, 50000, 50000, 1000, "ISO3",
-      "ISO3"),
-    # Clay masonry (solid and vertically perforated bricks, normal or thin-bed mortar).
+      15, 35, 1000, (KS, KS, KS, U)),
+    M("ASP", "Asphalt (Gussasphalt)", "Gussasphalt", "Estriche", SONST, 2100, 0.70, 50000, 50000, 1000, U),
+    # Clay masonry (solid and vertically perforated bricks, normal or thin-bed
+    # mortar); the density is the class of the table row.
 ] + [
     M("MZ%d" % ro, "Mauerwerk aus Vollziegeln, Hochlochziegeln %d kg/m³" % ro,
-      "Ziegelmauerwerk (Vollziegel, Hochlochziegel) %d kg/m³" % ro, "Mauerwerk", ZIEGEL, ro, lam, 5, 10, 1000,
-      "DIN1", "EN1745", desc="Vollziegel, Hochlochziegel, Füllziegel; Normal- oder Dünnbettmörtel")
-    for ro, lam in [(1200, 0.50), (1400, 0.58), (1600, 0.68), (1800, 0.81), (2000, 0.96), (2200, 1.2)]
+      "Ziegelmauerwerk (Vollziegel, Hochlochziegel) %d kg/m³" % ro, "Mauerwerk", ZIEGEL, ro, lam, 10, 16, 1000,
+      (src, WP, src, src), desc="Vollziegel, Hochlochziegel, Füllziegel; Normal- oder Dünnbettmörtel")
+    for ro, lam, src in [(1200, 0.50, UDK), (1400, 0.58, U), (1800, 0.81, UDK), (2400, 1.40, UDK)]
 ] + [
     M("KS%d" % ro, "Kalksandsteinmauerwerk %d kg/m³" % ro, "Kalksandsteinmauerwerk %d kg/m³" % ro, "Mauerwerk",
-      ZIEGEL, ro, lam, mu, mu2, 1000, "DIN1", "EN1745", desc="Kalksandsteine; Normal- oder Dünnbettmörtel")
-    for ro, lam, mu, mu2 in [(1000, 0.50, 5, 10), (1200, 0.56, 5, 10), (1400, 0.70, 5, 10), (1600, 0.79, 15, 25),
-                             (1800, 0.99, 15, 25), (2000, 1.1, 15, 25), (2200, 1.3, 15, 25)]
+      ZIEGEL, ro, lam, 15, 20, 1000, (lam_src, WP, lam_src, UDK), desc="Kalksandsteine; Normal- oder Dünnbettmörtel")
+    for ro, lam, lam_src in [(1000, 0.50, UDK), (1200, 0.56, KS), (1400, 0.70, KS), (1600, 0.79, KS),
+                             (1800, 0.99, KS), (2000, 1.1, KS), (2200, 1.3, KS)]
 ] + [
     M("PP%d" % ro, "Porenbeton-Plansteine PP %d kg/m³" % ro, "Porenbetonmauerwerk %d kg/m³" % ro, "Mauerwerk",
-      BETON, ro, lam, 5, 10, 1000, "DIN1", "EN1745", desc="Porenbeton-Plansteine mit Dünnbettmörtel")
-    for ro, lam in [(350, 0.11), (400, 0.13), (500, 0.16), (600, 0.19), (800, 0.25)]
+      BETON, ro, lam, 6, 10, 1000, (UDK, WP, UDK, UDK), desc="Porenbeton-Plansteine mit Dünnbettmörtel")
+    for ro, lam in [(350, 0.11), (600, 0.19), (800, 0.25)]
 ] + [
     # Concrete.
     M("B1800", "Beton mittlerer Rohdichte 1800 kg/m³", "Leichtbeton 1800 kg/m³", "Beton", BETON, 1800, 1.15, 60,
-      100, 1000, "ISO3", "ISO3"),
-    M("B2000", "Beton mittlerer Rohdichte 2000 kg/m³", "Beton 2000 kg/m³", "Beton", BETON, 2000, 1.35, 60, 100,
-      1000, "ISO3", "ISO3"),
-    M("B2200", "Beton mittlerer Rohdichte 2200 kg/m³", "Beton 2200 kg/m³", "Beton", BETON, 2200, 1.65, 70, 120,
-      1000, "ISO3", "ISO3"),
+      100, 1000, (U, WP, WP, WP)),
     M("B2400", "Beton hoher Rohdichte 2400 kg/m³", "Normalbeton 2400 kg/m³", "Beton", BETON, 2400, 2.0, 80, 130,
-      1000, "ISO3", "ISO3"),
-    M("SB1", "Stahlbeton (1 % Stahl)", "Stahlbeton (1 % Bewehrung)", "Beton", BETON, 2300, 2.3, 80, 130, 1000,
-      "ISO3", "ISO3"),
+      1000, WP),
     M("SB2", "Stahlbeton (2 % Stahl)", "Stahlbeton (2 % Bewehrung)", "Beton", BETON, 2400, 2.5, 80, 130, 1000,
-      "ISO3", "ISO3"),
+      U),
     # Gypsum boards.
-    M("GK", "Gipsplatte (Gipskartonplatte)", "Gipskartonplatte", "Gipsbauplatten", GIPS, 900, 0.25, 4, 10, 1000,
-      "ISO3", "ISO3"),
-    M("GF", "Gipsfaserplatte", "Gipsfaserplatte", "Gipsbauplatten", GIPS, 1000, 0.32, 21, 21, 1100, "DH", "DH"),
-    M("GW", "Gips 1200 kg/m³ (Gips-Wandbauplatte)", "Gipsdielen 1200 kg/m³", "Gipsbauplatten", GIPS, 1200, 0.43,
-      4, 10, 1000, "ISO3", "ISO3"),
+    M("GK", "Gipsplatte (Gipskartonplatte)", "Gipskartonplatte", "Gipsbauplatten", GIPS, 900, 0.25, 4, 10, 1050,
+      (UDK, WP, WP, DH)),
+    M("GF", "Gipsfaserplatte", "Gipsfaserplatte", "Gipsbauplatten", GIPS, 1000, 0.32, 21, 21, 1100, DH),
     # Timber.
-    M("NH450", "Nadelholz 450 kg/m³", "Fichtenholz 450 kg/m³", "Holz", HOLZ, 450, 0.12, 20, 50, 1600, "ISO3",
-      "ISO3"),
+    M("NH450", "Nadelholz 450 kg/m³", "Fichtenholz 450 kg/m³", "Holz", HOLZ, 450, 0.12, 20, 50, 1600,
+      (DH, WP, DH, DH)),
     M("NH500", "Nadelholz 500 kg/m³ (Konstruktionsholz)", "Nadelholz 500 kg/m³", "Holz", HOLZ, 500, 0.13, 20, 50,
-      1600, "ISO3", "ISO3"),
+      1600, (EN, WP, EN, EN)),
     M("LH", "Laubholz 700 kg/m³", "Laubholz (Buche, Eiche) 700 kg/m³", "Holz", HOLZ, 700, 0.18, 50, 200, 1600,
-      "ISO3", "ISO3"),
-    M("BSP", "Brettsperrholz", "Brettsperrholz (BSP)", "Holz", HOLZ, 500, 0.13, 50, 50, 1600, "DH", "DH"),
+      (EN, WP, EN, EN)),
+    M("BSP", "Brettsperrholz", "Brettsperrholz (BSP)", "Holz", HOLZ, 500, 0.13, 50, 50, 1600, DH),
     # Wood-based boards.
-    M("SPH500", "Sperrholz 500 kg/m³", "Sperrholz 500 kg/m³", "Holzwerkstoffe", HWS, 500, 0.13, 70, 200, 1600,
-      "ISO3", "ISO3"),
-    M("SPH700", "Sperrholz 700 kg/m³", "Sperrholz 700 kg/m³", "Holzwerkstoffe", HWS, 700, 0.17, 90, 220, 1600,
-      "ISO3", "ISO3"),
-    M("OSB", "OSB-Platte", "OSB-Platte", "Holzwerkstoffe", HWS, 650, 0.13, 30, 50, 1700, "ISO3", "ISO3"),
-    M("SPAN", "Spanplatte 600 kg/m³", "Spanplatte 600 kg/m³", "Holzwerkstoffe", HWS, 600, 0.14, 15, 50, 1700,
-      "ISO3", "ISO3"),
+    M("SPH500", "Sperrholz 500 kg/m³", "Sperrholz 500 kg/m³", "Holzwerkstoffe", HWS, 500, 0.13, 50, 110, 1600,
+      (U, WP, U, WP)),
+    M("SPH700", "Sperrholz 700 kg/m³", "Sperrholz 700 kg/m³", "Holzwerkstoffe", HWS, 700, 0.17, 50, 110, 1600,
+      (U, WP, U, WP)),
+    M("OSB", "OSB-Platte", "OSB-Platte", "Holzwerkstoffe", HWS, 600, 0.13, 200, 200, 1700, DH),
+    M("SPAN", "Spanplatte 600 kg/m³", "Spanplatte 600 kg/m³", "Holzwerkstoffe", HWS, 600, 0.14, 15, 50, 1700, U),
     M("ZSP", "Zementgebundene Spanplatte", "Zementgebundene Spanplatte", "Holzwerkstoffe", HWS, 1200, 0.23, 30,
-      50, 1500, "ISO3", "ISO3"),
+      50, 1500, U),
     M("HFP250", "Holzfaserplatte 250 kg/m³ (poröse Holzfaserplatte)", "Weichfaserplatte 250 kg/m³",
-      "Holzwerkstoffe", HWS, 250, 0.07, 3, 5, 1700, "ISO3", "ISO3"),
+      "Holzwerkstoffe", HWS, 250, 0.07, 2, 5, 1700, (U, WP, WP, U)),
     M("HFP800", "Holzfaserplatte 800 kg/m³ (MDF)", "Holzfaserplatte 800 kg/m³ (MDF)", "Holzwerkstoffe", HWS,
-      800, 0.18, 20, 30, 1700, "ISO3", "ISO3"),
-    # Insulation (design value = thermal conductivity class of the product).
+      800, 0.18, 20, 30, 1700, U),
+    # Insulation. Products are sold by conductivity class; the class entries
+    # stand for the product that is built in.
     M("MW035", "Mineralwolle (MW) WLS 035", "Mineralwolle (MW) λ 0,035", "Dämmstoffe", DAEMM, 30, 0.035, 1, 1,
-      1030, "DIN2", "ISO4", desc="DIN EN 13162; Rohdichte typisch, Bereich 10 bis 200 kg/m³"),
+      840, (WLS, WP, U, UDK), desc="DIN EN 13162; Rohdichte typisch"),
     M("MW040", "Mineralwolle (MW) WLS 040", "Mineralwolle (MW) λ 0,040", "Dämmstoffe", DAEMM, 20, 0.040, 1, 1,
-      1030, "DIN2", "ISO4", desc="DIN EN 13162; Rohdichte typisch, Bereich 10 bis 200 kg/m³"),
+      840, (WLS, WP, UDK, UDK), desc="DIN EN 13162"),
+    M("MW040I", "Mineralwolle (MW) λD 0,040, Kategorie I", "Mineralwolle (MW) λD 0,040 (Kategorie I)",
+      "Dämmstoffe", DAEMM, 20, 0.048, 1, 1, 840, (UDK, WP, UDK, UDK),
+      desc="DIN EN 13162; Bemessungswert = 1,2 × Nennwert 0,040"),
     M("EPS035", "Expandierter Polystyrol-Hartschaum (EPS) WLS 035", "EPS-Hartschaum λ 0,035", "Dämmstoffe",
-      DAEMM, 20, 0.035, 20, 100, 1450, "DIN2", "ISO4",
-      desc="DIN EN 13163; Rohdichte typisch, Bereich 10 bis 50 kg/m³"),
+      DAEMM, 20, 0.035, 60, 60, 1500, (WLS, WP, U, BT),
+      desc="DIN EN 13163; Rohdichte typisch, Bereich 15 bis 30 kg/m³"),
     M("EPS032", "Expandierter Polystyrol-Hartschaum (EPS) WLS 032", "EPS-Hartschaum λ 0,032 (grau)",
-      "Dämmstoffe", DAEMM, 15, 0.032, 20, 100, 1450, "DIN2", "ISO4",
-      desc="DIN EN 13163, mit Graphit; Rohdichte typisch, Bereich 10 bis 50 kg/m³"),
+      "Dämmstoffe", DAEMM, 15, 0.032, 60, 60, 1500, (WLS, WP, U, BT),
+      desc="DIN EN 13163, mit Graphit; Rohdichte typisch, Bereich 15 bis 30 kg/m³"),
     M("XPS035", "Extrudierter Polystyrolschaum (XPS) WLS 035", "XPS-Hartschaum λ 0,035", "Dämmstoffe", DAEMM,
-      30, 0.035, 80, 250, 1450, "DIN2", "ISO4",
+      30, 0.035, 150, 150, 1500, (WLS, WP, U, BT),
       desc="DIN EN 13164, auch als Perimeterdämmung; Rohdichte typisch, Bereich 20 bis 65 kg/m³"),
     M("PUR024", "Polyurethan-Hartschaum (PUR/PIR) WLS 024", "PUR/PIR-Hartschaum λ 0,024", "Dämmstoffe", DAEMM,
-      30, 0.024, 40, 200, 1400, "DIN2", "ISO4",
-      desc="DIN EN 13165, kaschiert; Rohdichte typisch, Bereich 28 bis 55 kg/m³"),
+      30, 0.024, 60, 60, 1500, (WLS, WP, U, BT),
+      desc="DIN EN 13165; Rohdichte typisch, Bereich 28 bis 55 kg/m³"),
     M("PF022", "Phenolharz-Hartschaum (PF) WLS 022", "Phenolharz-Hartschaum λ 0,022", "Dämmstoffe", DAEMM, 35,
-      0.022, 10, 60, 1400, "DIN2", "ISO4", desc="DIN EN 13166; Rohdichte typisch, Bereich 30 bis 40 kg/m³"),
+      0.022, 10, 60, 1400, (WLS, U, U, U), desc="DIN EN 13166; Rohdichte typisch"),
     M("WF040", "Holzfaserdämmstoff (WF) WLS 040", "Holzfaserdämmplatte λ 0,040", "Dämmstoffe", DAEMM_NAWARO,
-      110, 0.040, 5, 10, 2100, "DIN2", "DH", desc="DIN EN 13171",
-      source="λ: %(DIN2)s; µ: de.wikipedia.org, Wasserdampfdiffusionswiderstand (Holzfaserdämmplatte); "
-             "ρ: UdK BuildingSystems, Materialdaten DIN V 4108-4; c: %(DH)s"),
+      110, 0.040, 5, 10, 1000, (UDK, WP, UDK, UDK), desc="DIN EN 13171"),
     M("ICB045", "Korkdämmplatte (ICB) WLS 045", "Backkork λ 0,045", "Dämmstoffe", DAEMM_NAWARO, 120, 0.045, 5,
-      10, 1560, "DIN2", "ISO4", desc="DIN EN 13170; Rohdichte typisch, Bereich 90 bis 140 kg/m³"),
+      10, 1560, (WLS, U, U, U), desc="DIN EN 13170; Rohdichte typisch"),
     # Air layers (display type 6: calculated as unventilated air layers).
-    M("LUFT", "Luftschicht, ruhend", "Luftschicht, ruhend", "Luftschichten", LUFT, 1.23, 0.025, 1, 1, 1008,
-      "ISO3", "ISO3", desc="Ruhende Luftschicht; ihr Widerstand folgt aus Dicke und Wärmestromrichtung"),
-    # Membranes and vapour retarders (sd for the stated thickness).
-    foil("PE015", "Polyethylenfolie 0,15 mm (Dampfbremse)", "PE-Folie 0,15 mm (Dampfbremse)", 0.15, 50, 0.33,
-         920, 2200, "ISO3", "λ, ρ, c von Polyethylen niedriger Dichte"),
-    foil("PE025", "Polyethylenfolie 0,25 mm (Dampfsperre)", "PE-Folie 0,25 mm (Dampfsperre)", 0.25, 100, 0.33,
-         920, 2200, "ISO3", "λ, ρ, c von Polyethylen niedriger Dichte"),
-    foil("ALU", "Aluminiumfolie 0,05 mm (Dampfsperre)", "Alufolie 0,05 mm (Dampfsperre)", 0.05, 1500, 160,
-         2800, 880, "ISO3", "λ, ρ, c von Aluminiumlegierungen"),
-    M("BIT", "Bitumenbahn", "Bitumenbahn", "Folien und Bahnen", KUNST, 1100, 0.23, 50000, 50000, 1000, "ISO3",
-      "ISO3", desc="Bitumendach- und -dichtungsbahnen"),
+    M("LUFT", "Luftschicht, ruhend", "Luftschicht, ruhend", "Luftschichten", LUFT, 1.23, 0.025, 1, 1, 1008, U,
+      desc="Ruhende Luftschicht; ihr Widerstand folgt aus Dicke und Wärmestromrichtung"),
+    # Membranes and vapour retarders, given by their sd; µ is sd over the
+    # thickness named in the description.
+    foil("PE", "Polyethylenfolie (Dampfbremse) sd = 20 m", "PE-Folie (Dampfbremse) sd = 20 m", 0.15, 20, BN, 0.33,
+         920, 2200, "µ für eine Dicke von 0,15 mm; λ, ρ, c von Polyethylen niedriger Dichte"),
+    foil("DB", "Dampfbremsbahn sd = 15 m", "Dampfbremse sd = 15 m", 0.2, 15, DH, 0.2, 1000, 1500,
+         "Dampfbremse mit sd ≥ 15 m, angesetzt mit 15 m; µ für eine Dicke von 0,2 mm"),
+    foil("UDB", "Diffusionsoffene Unterdeck- und Winddichtungsbahn sd = 0,3 m", "Diffusionsoffene Bahn sd = 0,3 m",
+         0.5, 0.3, DH, 0.2, 500, 1500,
+         "Bahn mit sd ≤ 0,3 m, angesetzt mit 0,3 m; µ für eine Dicke von 0,5 mm"),
+    foil("ALU", "Aluminiumfolie 0,05 mm (Dampfsperre)", "Alufolie 0,05 mm (Dampfsperre)", 0.05, 1500, BN, 160,
+         2800, 880, "Metallfolie ≥ 50 µm, sd ≥ 1500 m angesetzt mit 1500 m; λ, ρ, c von Aluminiumlegierungen"),
+    M("BIT", "Bitumenbahn", "Bitumenbahn", "Folien und Bahnen", KUNST, 1100, 0.23, 50000, 50000, 1000, U,
+      desc="Bitumendach- und -dichtungsbahnen"),
     M("PVC", "Kunststoffbahn PVC", "Kunststoffbahn PVC", "Folien und Bahnen", KUNST, 1390, 0.17, 50000, 50000,
-      900, "ISO3", "ISO3", desc="Polyvinylchlorid (PVC)"),
+      900, U, desc="Polyvinylchlorid (PVC)"),
     # Floor coverings.
-    M("LINO", "Linoleum", "Linoleum", "Bodenbeläge", BODEN, 1200, 0.17, 800, 1000, 1400, "ISO3", "ISO3"),
-    M("GUMMI", "Gummibelag", "Gummibelag", "Bodenbeläge", BODEN, 1200, 0.17, 10000, 10000, 1400, "ISO3", "ISO3"),
+    M("LINO", "Linoleum", "Linoleum", "Bodenbeläge", BODEN, 1200, 0.17, 800, 1000, 1400, U),
+    M("GUMMI", "Gummibelag", "Gummibelag", "Bodenbeläge", BODEN, 1200, 0.17, 10000, 10000, 1400, U),
     M("PVCB", "Kunststoffbelag (PVC)", "Kunststoffbelag (PVC)", "Bodenbeläge", BODEN, 1700, 0.25, 10000, 10000,
-      1400, "ISO3", "ISO3"),
+      1400, U),
     M("TEPPICH", "Teppichboden, textiler Bodenbelag", "Teppichboden", "Bodenbeläge", BODEN, 200, 0.06, 5, 5, 1300,
-      "ISO3", "ISO3"),
-    M("KORKB", "Korkfliesen", "Korkparkett", "Bodenbeläge", BODEN, 400, 0.065, 20, 40, 1500, "ISO3", "ISO3",
+      U),
+    M("KORKB", "Korkfliesen", "Korkparkett", "Bodenbeläge", BODEN, 400, 0.065, 20, 40, 1500, U,
       desc="Rohdichte über 400 kg/m³"),
     M("PARKETT", "Parkett (Laubholz 700 kg/m³)", "Parkett (Eiche)", "Bodenbeläge", BODEN, 700, 0.18, 50, 200,
-      1600, "ISO3", "ISO3", desc="Werte von Laubholz 700 kg/m³"),
-    # Roofing tiles.
-    M("DZ", "Dachziegel (Ton)", "Dachziegel", "Dachdeckungen", DACH, 2000, 1.0, 30, 40, 800, "ISO3", "ISO3"),
-    M("DS", "Betondachstein", "Betondachstein", "Dachdeckungen", DACH, 2100, 1.5, 60, 100, 1000, "ISO3", "ISO3"),
-    # Natural stone.
-    M("SAND", "Sandstein (Quarzit)", "Sandstein (Quarzit)", "Naturstein", SONST, 2600, 2.3, 30, 40, 1000, "ISO3",
-      "ISO3"),
-    M("KALK", "Kalkstein, hart", "Kalkstein, hart", "Naturstein", SONST, 2200, 1.7, 150, 200, 1000, "ISO3",
-      "ISO3"),
-    M("MARMOR", "Marmor", "Marmor", "Naturstein", SONST, 2800, 3.5, 10000, 10000, 1000, "ISO3", "ISO3"),
+      1600, (EN, WP, EN, EN), desc="Werte von Laubholz 700 kg/m³"),
 ]
 
 MAT = {m.key: m for m in MATERIALS}
@@ -324,8 +317,8 @@ STRUCTURES = [
      [("GK", 1.25), ("GK", 1.25), ("MW040", 7.5), ("GK", 1.25), ("GK", 1.25)], []),
     ("Steildach, Zwischensparrendämmung 20 cm", "Steildächer",
      "Sparrendach mit Dämmung zwischen den Sparren und Unterdeckplatte; Sparrenanteil 10 %",
-     [("GK", 1.25), ("PE015", 0.015), ("MW035", 20), ("WF040", 4)],
-     [("Sparren", 0.10, [("GK", 1.25), ("PE015", 0.015), ("NH500", 20), ("WF040", 4)])]),
+     [("GK", 1.25), ("PE", 0.015), ("MW035", 20), ("WF040", 4)],
+     [("Sparren", 0.10, [("GK", 1.25), ("PE", 0.015), ("NH500", 20), ("WF040", 4)])]),
     ("Steildach, Aufsparrendämmung PUR 16 cm", "Steildächer", "Aufsparrendämmung auf Sichtschalung",
      [("NH500", 2.4), ("ALU", 0.005), ("PUR024", 16)], []),
     ("Flachdach Stahlbeton, EPS 20 cm", "Flachdächer",
@@ -335,18 +328,18 @@ STRUCTURES = [
      [("GP", 1.0), ("SB2", 18), ("ALU", 0.005), ("PUR024", 16), ("PVC", 0.2)], []),
     ("Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "Oberste Geschossdecken",
      "Oberste Geschossdecke, Dämmung zwischen den Balken, begehbar beplankt; Balkenanteil 12 %",
-     [("GK", 1.25), ("PE015", 0.015), ("MW040", 20), ("OSB", 2.2)],
-     [("Balken", 0.12, [("GK", 1.25), ("PE015", 0.015), ("NH500", 20), ("OSB", 2.2)])]),
+     [("GK", 1.25), ("PE", 0.015), ("MW040", 20), ("OSB", 2.2)],
+     [("Balken", 0.12, [("GK", 1.25), ("PE", 0.015), ("NH500", 20), ("OSB", 2.2)])]),
     ("Kellerdecke Stahlbeton, Dämmung unterseitig 10 cm", "Kellerdecken",
      "Decke über unbeheiztem Keller mit schwimmendem Estrich und Dämmung an der Unterseite",
-     [("PARKETT", 1.0), ("ZE", 5), ("PE015", 0.015), ("EPS035", 4), ("SB2", 18), ("MW035", 10)], []),
+     [("PARKETT", 1.0), ("ZE", 5), ("PE", 0.015), ("EPS035", 4), ("SB2", 18), ("MW035", 10)], []),
     ("Bodenplatte Stahlbeton, XPS 12 cm unterseitig", "Bodenplatten",
      "Bodenplatte auf Erdreich mit Perimeterdämmung unter der Platte und schwimmendem Estrich",
-     [("LINO", 0.25), ("ZE", 5), ("PE015", 0.015), ("EPS035", 6), ("BIT", 0.4), ("SB2", 25), ("XPS035", 12)],
+     [("LINO", 0.25), ("ZE", 5), ("PE", 0.015), ("EPS035", 6), ("BIT", 0.4), ("SB2", 25), ("XPS035", 12)],
      []),
     ("Geschossdecke Stahlbeton mit schwimmendem Estrich", "Geschossdecken",
      "Decke zwischen beheizten Geschossen",
-     [("PARKETT", 1.0), ("ZE", 5), ("PE015", 0.015), ("MW040", 3), ("SB2", 20), ("GP", 1.0)], []),
+     [("PARKETT", 1.0), ("ZE", 5), ("PE", 0.015), ("MW040", 3), ("SB2", 20), ("GP", 1.0)], []),
 ]
 
 # Austria builds its masonry walls of clay rather than calcium silicate.
