@@ -39,6 +39,25 @@ void syncFolder(const fs::path& folder) {
   }
 }
 
+// The process's file mode creation mask, read without changing it: setting
+// it to learn it would let files that other threads create meanwhile
+// come out readable and writable by everyone.
+mode_t processUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    mode_t mask = 0;
+    std::size_t i = 6;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    bool any = false;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '7'; ++i, any = true)
+      mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(line[i] - '0'));
+    if (any) return mask & 0777;
+  }
+  return 022;  // the usual mask, should the kernel not say
+}
+
 }  // namespace
 
 bool CFileUtility::existFile(const std::string& path) {
@@ -158,9 +177,7 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
   if (::stat(path.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~processUmask();
   }
 
   bool ok = false;

@@ -143,6 +143,9 @@ std::string CMonitor::currentKey() const {
 }
 
 void CMonitor::send(int level, std::string_view text) {
+  // The line names a level outside 0-7 DEBUG (levelName), and the
+  // filter must judge it by the level the line shows.
+  if (level < LEVEL_EMERGENCY || level > LEVEL_DEBUG) level = LEVEL_DEBUG;
   std::lock_guard<std::mutex> lock(mutex_);
   if (socket_ < 0 || key_.empty()) return;
   refreshLocked();

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cmath>
 
+#include "GermanLocale.h"
+
 using zel::CDateTime;
 
 namespace {
@@ -137,16 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Table, CoreletDateParse,
                       ParseCase{"1.1.99999", 0, false, 0},
                       ParseCase{"abc", 0, false, 0}));
 
-TEST(CoreletCDateTime, FormatIgnoresTheProcessLocale) {
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous ? previous : "C";
-  std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; then C stays
+TEST_F(CoreletGermanLocale, DateFormatAndParseIgnoreTheProcessLocale) {
   CDateTime d(kAfternoon);
   EXPECT_EQ(d.Format(1031, 0), "27.11.2007 13:05:09");
   CDateTime back;
   EXPECT_TRUE(back.ParseDateTime(d.Format(1031, 0), 0, 1031));
   EXPECT_EQ(back.GetDATE(), d.GetDATE());
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(CoreletCDateTime, CurrentTimeIsPlausibleAndUtcDiffersByTheZoneOffsetOnly) {

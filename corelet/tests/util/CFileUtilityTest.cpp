@@ -103,6 +103,19 @@ TEST_F(CoreletFileUtility, SaveReplacesAndKeepsPermissions) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"project.vep"});
 }
 
+TEST_F(CoreletFileUtility, NewFileTakesTheModeOfTheUmaskAndLeavesTheUmask) {
+  for (const mode_t mask : {mode_t{027}, mode_t{077}, mode_t{002}}) {
+    const mode_t previous = ::umask(mask);
+    const std::string target = dir + "/new-" + std::to_string(mask);
+    EXPECT_TRUE(CFileUtility::saveFile(target, std::string_view("x")));
+    const mode_t during = ::umask(previous);
+    EXPECT_EQ(during, mask);  // the save never changed it
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+  }
+}
+
 TEST_F(CoreletFileUtility, FailedWriterLeavesOldFileAndNoTemporary) {
   const std::string target = dir + "/project.vep";
   writeFile(target, "old content");

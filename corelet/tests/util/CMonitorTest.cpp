@@ -84,6 +84,8 @@ TEST_F(CoreletMonitor, LinesAbovePriorityAreDropped) {
   monitor().initialize(kKey);
   monitor().send(zel::LEVEL_INFO, "dropped info");
   monitor().send(zel::LEVEL_DEBUG, "dropped debug");
+  // A level outside 0-7 is shown as DEBUG, so it is filtered as DEBUG too.
+  monitor().send(-1, "dropped out of range");
   monitor().send(zel::LEVEL_WARNING, "warning");
   monitor().send(zel::LEVEL_CRITICAL, "critical");
   std::string first, second, extra;

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cmath>
 
+#include "GermanLocale.h"
+
 using zel::NuvEvaluator;
 
 namespace {
@@ -82,15 +84,14 @@ TEST(CoreletNuvEvaluator, LongFlatChainIsFine) {
   EXPECT_EQ(result, 50001);
 }
 
-TEST(CoreletNuvEvaluator, DecimalPointWhateverTheProcessLocale) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; then C stays
+TEST_F(CoreletGermanLocale, EvaluatorReadsADecimalPointWhateverTheProcessLocale) {
   NuvEvaluator ev;
   ev.SetNewExpression("1.25*2");
   double result = 0;
   EXPECT_NE(ev.evaluate(result), 0);
   EXPECT_EQ(result, 2.5);
-  std::setlocale(LC_ALL, saved.c_str());
+  ev.SetNewExpression("1,25*2");
+  EXPECT_EQ(ev.evaluate(result), 0);
 }
 
 TEST(CoreletNuvEvaluator, NewExpressionReplacesTheOld) {

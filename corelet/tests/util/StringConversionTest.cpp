@@ -10,6 +10,8 @@
 #include "corelet/DString.h"
 #include "corelet/ExtendedDString.h"
 
+#include "GermanLocale.h"
+
 using zel::CStringConv;
 using zel::CStringUtility;
 using zel::DString;
@@ -51,15 +53,12 @@ TEST(CoreletStringConversion, NullAndEmpty) {
   EXPECT_EQ(SysStringLen(empty.b), 0u);
 }
 
-TEST(CoreletDString, AppendsTextAndNumbersInTheCLocale) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "de_DE.UTF-8");  // may be missing; then C stays
+TEST_F(CoreletGermanLocale, DStringAppendsNumbersInTheCLocale) {
   DString d;
   d = "U = ";
   d << 0.35 << " W/m²K, n=" << 3 << ',' << 12L << ' ' << -7 << " " << 1e20 << " " << 2.0;
   EXPECT_EQ(d.getstr(), "U = 0.35 W/m²K, n=3,12 -7 1e+20 2");
   EXPECT_EQ(d.laenge(), d.getstr().size());
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(CoreletDString, InsertTruncateAndStreamOut) {

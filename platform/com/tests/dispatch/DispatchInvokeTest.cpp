@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "DispatchTestSupport.h"
 #include "com/Bstr.h"
@@ -310,6 +311,33 @@ TEST_F(DispatchWidgetTest, ReportedErrorsArriveWithTextAndSource) {
   EXPECT_EQ(r.source, "DtLib.Widget.1");
   EXPECT_EQ(GetErrorInfo(0, &again), S_FALSE);  // handed to the EXCEPINFO
   DllUnregisterServer();
+}
+
+// Error information belongs to the thread that set it: another thread
+// neither sees nor takes it, and what a thread leaves behind is released
+// when it ends (the sanitizer build reports it otherwise).
+TEST(ErrorInfoTest, EachThreadHasItsOwn) {
+  ASSERT_EQ(com::SetErrorTexts("Main", "set on the main thread", IID_NULL), S_OK);
+  HRESULT otherFirst = E_FAIL;
+  std::string otherDescription;
+  std::thread([&] {
+    ComPtr<IErrorInfo> none;
+    otherFirst = GetErrorInfo(0, &none);
+    com::SetErrorTexts("Other", "set on another thread", IID_NULL);
+    ComPtr<IErrorInfo> own;
+    if (GetErrorInfo(0, &own) == S_OK) {
+      Bstr d;
+      own->GetDescription(&d);
+      otherDescription = d.str();
+    }
+    com::SetErrorTexts("Other", "left behind", IID_NULL);
+  }).join();
+  EXPECT_EQ(otherFirst, S_FALSE);
+  EXPECT_EQ(otherDescription, "set on another thread");
+  std::string source, description;
+  ASSERT_TRUE(com::TakeErrorTexts(&source, &description));
+  EXPECT_EQ(source, "Main");
+  EXPECT_EQ(description, "set on the main thread");
 }
 
 TEST(DispatchPanelTest, ClientWrapperCallsTheDispinterfaceByDispid) {
