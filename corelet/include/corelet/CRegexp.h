@@ -4,6 +4,7 @@
 // keeps the groups for operator[].
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ class CRegexp {
  public:
   // Flags of the constructor.
   static constexpr int IgnoreCase = 0x1;
+  // Texts longer than this never match (the matcher's depth grows with the
+  // text).
+  static constexpr std::size_t MaxTextLength = 100000;
 
   // A pattern that does not compile gives an object whose Match is always
   // false (IsValid tells).
@@ -26,7 +30,7 @@ class CRegexp {
   bool IsValid() const;
 
   // True when the pattern occurs in text; the groups of that occurrence are
-  // kept until the next call.
+  // kept until the next call. A text longer than MaxTextLength gives false.
   bool Match(std::string_view text);
 
   // Group n of the last match: 0 the whole match, 1 the first group. A

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using zel::CRegexp;
 
@@ -53,6 +54,23 @@ TEST(CoreletCRegexp, GroupIndexOutsideGivesEmpty) {
   EXPECT_EQ(re[-1], "");
   EXPECT_FALSE(re.Match("ac"));
   EXPECT_EQ(re[1], "");  // a failed match forgets the groups
+}
+
+// The matcher's depth grows with the text: long texts up to the limit
+// match with their groups instead of overflowing the stack; longer ones do
+// not match.
+TEST(CoreletCRegexp, LongTextsMatchUpToTheLimitWithoutCrashing) {
+  CRegexp re("^([0-9]+)(\\.([0-9]+))?$", 0);
+  const std::string digits(CRegexp::MaxTextLength - 2, '7');
+  ASSERT_TRUE(re.Match(digits + ".5"));
+  EXPECT_EQ(re[1], digits);
+  EXPECT_EQ(re[3], "5");
+  EXPECT_FALSE(re.Match(digits + ".x"));
+  EXPECT_FALSE(re.Match(digits + "7.55"));  // one character over the limit
+  EXPECT_EQ(re[1], "");
+  CRegexp alternation("^(a|b)*$", 0);
+  EXPECT_TRUE(alternation.Match(std::string(50000, 'a') + std::string(40000, 'b')));
+  EXPECT_EQ(alternation[1], "b");
 }
 
 TEST(CoreletCRegexp, BadPatternNeverMatches) {
