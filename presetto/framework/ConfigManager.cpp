@@ -134,6 +134,9 @@ HRESULT CConfigManager::OpenAll(BSTR BasePath, VARIANT vReset, VARIANT* IsOpened
     return S_OK;
   }
   for (int i = 0; i < kPartCount; ++i) {
+    // A part that refuses vReset leaves the flag as it is: it must not
+    // carry a TRUE of an earlier call over into this one.
+    SetFlag(IsOpened, false);
     slots_[i].impl->OpenPart(PartFile(base, i), vReset, IsOpened);
     if (!FlagIsTrue(IsOpened)) return S_OK;
   }
@@ -149,6 +152,7 @@ HRESULT CConfigManager::SaveAll(BSTR BasePath, VARIANT* IsSaved) {
     return S_OK;
   }
   for (int i = 0; i < kPartCount; ++i) {
+    SetFlag(IsSaved, false);
     slots_[i].impl->SavePart(PartFile(base, i), IsSaved);
     if (!FlagIsTrue(IsSaved)) return S_OK;
   }

@@ -24,7 +24,8 @@
 //
 // The with-default flag decides whether writing includes the entries whose
 // Default flag is set. SaveEx sets it for one write and then sets it to the
-// class's after-SaveEx value (false for every class but two).
+// class's after-SaveEx value (false for every class but the boiler, cost-
+// parameter and name-list collections).
 //
 // The COM face of a collection class and the declaration of a catalogue
 // family are in Catalogue.h.

@@ -373,6 +373,9 @@ TEST_F(PresettoServer, Aggregation) {
 }
 
 TEST_F(PresettoServer, ClassObjectsAndUnloading) {
+  // Class objects that the runtime cached for earlier creations in this
+  // process would hold the module; let them go first.
+  CoFreeUnusedLibraries();
   void* lib = dlopen(ServerPath().c_str(), RTLD_NOW);
   ASSERT_NE(lib, nullptr);
   auto getClassObject = reinterpret_cast<com::DllGetClassObjectFunc>(dlsym(lib, "DllGetClassObject"));

@@ -251,6 +251,34 @@ TEST_F(PresettoRoot, OpenAllStopsAtTheFirstPartThatFails) {
   EXPECT_TRUE(IsFalse(partly));
   EXPECT_NE(Impl().Collection(0)->Find("DocTypes"), nullptr);
   EXPECT_NE(Impl().Collection(14)->Find("kept"), nullptr);
+
+  // A vReset that no part takes reads nothing and reports FALSE, also when
+  // the caller's flag still holds the TRUE of an earlier call.
+  Impl().Collection(0)->RemoveAll();
+  Variant reused(true);
+  ASSERT_EQ(root_->OpenAll(Bstr(dir_), Variant("x"), &reused), S_OK);
+  EXPECT_TRUE(IsFalse(reused));
+  EXPECT_EQ(Impl().Collection(0)->Count(), 0);
+}
+
+TEST_F(PresettoRoot, SaveAllStopsAtTheFirstPartThatFails) {
+  for (int i = 0; i < CConfigManager::kPartCount; ++i)
+    Impl().Collection(i)->CreateItem(CConfigManager::Part(i).name, false);
+  // The file of GeoLocations cannot be written: a folder stands in its place.
+  fs::create_directories(dir_ + "/GeoLocations.cfg");
+  Variant saved;
+  ASSERT_EQ(root_->SaveAll(Bstr(dir_), &saved), S_OK);
+  EXPECT_TRUE(IsFalse(saved));
+  EXPECT_TRUE(Holds(dir_ + "/DocTypes.cfg", "DocTypes"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "/GeoLocations.cfg"));
+  EXPECT_EQ(FilesIn(dir_), 2u);  // the later parts write nothing
+
+  // The same flag, reused, is set afresh by the next call.
+  fs::remove_all(dir_ + "/GeoLocations.cfg");
+  ASSERT_EQ(root_->SaveAll(Bstr(dir_), &saved), S_OK);
+  EXPECT_EQ(saved.vt, VT_BOOL);
+  EXPECT_EQ(saved.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(FilesIn(dir_), 36u);
 }
 
 TEST_F(PresettoRoot, OverlayOfShippedAndUserParts) {
