@@ -170,8 +170,8 @@ TEST(QuadrelServer, CreatedByProgIdAndUnloadableAfterTheLastRelease) {
   EXPECT_EQ(com::BstrToUtf8(id).size(), 38u);  // a braced unique id
   SysFreeString(id);
 
-  // The class registry keeps the class factory until it frees unused
-  // libraries; after that only the live object holds the server.
+  // Only the live object holds the server; the factory the class registry
+  // remembers does not count.
   EXPECT_EQ(CanUnloadNow(), S_FALSE);
   CoFreeUnusedLibraries();
   EXPECT_EQ(CanUnloadNow(), S_FALSE);

@@ -3,13 +3,20 @@
 // A class is found below HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32;
 // its library is loaded only from an absolute path that names a regular
 // file inside the program folder or the build tree. Loaded libraries stay
-// cached with their entry points, and each class's factory is cached after
-// the first lookup (holding one reference), so creating another object of
-// a known class costs one map lookup and the factory's CreateInstance.
+// cached with their entry points, and each class's factory is remembered
+// after the first lookup, so creating another object of a known class costs
+// one map lookup and the factory's CreateInstance.
+//
+// The remembered factory is not referenced: a server keeps its class
+// objects for as long as it is loaded (the module of every server caches
+// them until it unloads), and only this runtime unloads the libraries it
+// loaded, forgetting their factories first. Holding a reference here would
+// count as a client lock and keep the server's DllCanUnloadNow at S_FALSE
+// after its last object is gone.
 //
 // CoInitialize only counts apartments: creation works without it. When the
-// last apartment ends (CoUninitialize), the cached factories are released
-// and the libraries that answer DllCanUnloadNow with S_OK are unloaded.
+// last apartment ends (CoUninitialize), the libraries that answer
+// DllCanUnloadNow with S_OK are unloaded.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +54,7 @@ struct Library {
 };
 
 struct CachedClass {
-  IClassFactory* factory = nullptr;
+  IClassFactory* factory = nullptr;  // not referenced (see above)
   Library* library = nullptr;
 };
 
@@ -158,23 +165,17 @@ HRESULT GetFactory(REFCLSID clsid, IClassFactory** out) {
   h = lib->getClassObject(clsid, IClassFactory::iid, reinterpret_cast<void**>(&factory));
   if (FAILED(h)) return h;
   if (factory == nullptr) return E_UNEXPECTED;
-  rt.classes[clsid] = CachedClass{factory, lib};  // the cache keeps this reference
-  factory->AddRef();
-  *out = factory;
+  rt.classes[clsid] = CachedClass{factory, lib};
+  *out = factory;  // the reference DllGetClassObject gave is the caller's
   return S_OK;
 }
 
-// Drops the cached factories and unloads the libraries that may go.
+// Unloads the libraries that may go, forgetting their factories first.
 void FreeUnused(Runtime& rt) {
-  std::vector<IClassFactory*> released;
-  for (auto it = rt.classes.begin(); it != rt.classes.end();) {
-    released.push_back(it->second.factory);
-    it = rt.classes.erase(it);
-  }
-  for (IClassFactory* f : released) f->Release();
   for (auto it = rt.libraries.begin(); it != rt.libraries.end();) {
     Library& lib = *it->second;
     if (lib.canUnloadNow != nullptr && lib.canUnloadNow() == S_OK) {
+      std::erase_if(rt.classes, [&lib](const auto& entry) { return entry.second.library == &lib; });
       ::dlclose(lib.handle);
       it = rt.libraries.erase(it);
     } else {

@@ -33,6 +33,17 @@ bool ServerLoaded() {
   return h != nullptr;
 }
 
+// The loaded test server's own answer to DllCanUnloadNow (-1 when it is not
+// loaded).
+HRESULT ServerCanUnloadNow() {
+  void* h = dlopen(hmtest::TestServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h == nullptr) return -1;
+  auto canUnload = reinterpret_cast<HRESULT (*)()>(dlsym(h, "DllCanUnloadNow"));
+  HRESULT result = canUnload ? canUnload() : -1;
+  dlclose(h);
+  return result;
+}
+
 class ClassRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,7 +196,10 @@ TEST_F(ClassRegistry, UnusedLibraryIsUnloadedOnlyAfterTheLastRelease) {
     ComPtr<ICounter> second;  // the factory comes back after being dropped
     ASSERT_EQ(Create("HmTest.Counter.1", second), S_OK);
   }
+  EXPECT_EQ(ServerCanUnloadNow(), S_FALSE);
   counter = nullptr;
+  // The factory the runtime remembers holds no lock on the server.
+  EXPECT_EQ(ServerCanUnloadNow(), S_OK);
   CoFreeUnusedLibraries();
   EXPECT_FALSE(ServerLoaded());
   // And loads again on demand.
