@@ -1,11 +1,11 @@
 #include "envelope/WallStructure.h"
 
-#include <strings.h>
 
 #include <ostream>
 
 #include "corelet/CMonitor.h"
 #include "layers/CCalc6946.h"
+#include "corelet/CStringUtility.h"
 
 namespace presetto {
 
@@ -14,7 +14,6 @@ namespace {
 constexpr double kRsi = 0.13;
 constexpr double kRse = 0.04;
 
-bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 }  // namespace
 
 // ------------------------------------------------------------ structure
@@ -88,9 +87,9 @@ double CWallStructure::CalculateUValue() const {
     }
     // The kind of element decides the air-layer rule.
     const char* code = "AW1";
-    if (EqualNoCase(group->type(), "roof"))
+    if (zel::CStringUtility::equalsNoCase(group->type(), "roof"))
       code = "DA1";
-    else if (EqualNoCase(group->type(), "ceiling"))
+    else if (zel::CStringUtility::equalsNoCase(group->type(), "ceiling"))
       code = "FB1";
     presetto::CCalc6946 calc(code, kRsi, kRse, insideFlat_.get() ? 1 : 0);
     auto addSection = [&calc](const CWallLayerCollection& layers, double share) {

@@ -1,4 +1,5 @@
 #include "framework/ConfigManager.h"
+#include "corelet/CStringUtility.h"
 
 namespace presetto {
 
@@ -9,14 +10,6 @@ const CConfigManager::PartInfo kParts[CConfigManager::kPartCount] = {
 #undef PRESETTO_PART_INFO
 };
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return i == a.size() && b[i] == '\0';
-}
 
 VARIANT TrueFlag() {
   VARIANT v;
@@ -29,7 +22,7 @@ const CConfigManager::PartInfo& CConfigManager::Part(int index) { return kParts[
 
 int CConfigManager::FindPart(const std::string& name) {
   for (int i = 0; i < kPartCount; ++i)
-    if (EqualNoCase(name, kParts[i].name)) return i;
+    if (zel::CStringUtility::equalsNoCase(name, kParts[i].name)) return i;
   return -1;
 }
 

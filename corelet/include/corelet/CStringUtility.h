@@ -18,6 +18,12 @@ class CStringUtility {
   static std::string bstrToCString(const OLECHAR* bstr);
   static BSTR xmlStringToBSTR(std::string_view text);
   static BSTR stdToBSTR(std::string_view text);
+
+  // Equality without regard to the case of ASCII letters, whatever the
+  // process locale (names, keywords and encodings in files are ASCII).
+  static bool equalsNoCase(std::string_view a, std::string_view b);
+  // Whether text begins with prefix, ASCII letters in any case.
+  static bool startsWithNoCase(std::string_view text, std::string_view prefix);
 };
 
 }  // namespace zel

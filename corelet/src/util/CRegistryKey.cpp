@@ -1,4 +1,5 @@
 #include "corelet/CRegistryKey.h"
+#include "corelet/CStringUtility.h"
 
 #include <cctype>
 #include <mutex>
@@ -17,11 +18,7 @@ std::string& baseKey() {
 }
 
 bool startsWithSoftware(std::string_view name) {
-  constexpr std::string_view prefix = "software\\";
-  if (name.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
-  return true;
+  return CStringUtility::startsWithNoCase(name, "software\\");
 }
 
 std::string trimSeparators(std::string_view key) {

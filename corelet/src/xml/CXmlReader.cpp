@@ -1,4 +1,5 @@
 #include "CXmlReader.h"
+#include "corelet/CStringUtility.h"
 
 #include <expat.h>
 #include <fcntl.h>
@@ -20,20 +21,11 @@ constexpr int kWindows1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool equalsNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // Called by expat for an encoding it does not know itself.
 int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   if (!name) return XML_STATUS_ERROR;
-  if (!equalsNoCase(name, "windows-1252") && !equalsNoCase(name, "cp1252") &&
-      !equalsNoCase(name, "x-cp1252"))
+  if (!CStringUtility::equalsNoCase(name, "windows-1252") && !CStringUtility::equalsNoCase(name, "cp1252") &&
+      !CStringUtility::equalsNoCase(name, "x-cp1252"))
     return XML_STATUS_ERROR;
   for (int b = 0; b < 256; ++b) info->map[b] = b;
   for (int b = 0; b < 32; ++b) info->map[0x80 + b] = kWindows1252High[b];

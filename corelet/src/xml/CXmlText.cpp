@@ -1,4 +1,5 @@
 #include "corelet/CXmlText.h"
+#include "corelet/CStringUtility.h"
 
 #include <array>
 #include <charconv>
@@ -24,15 +25,6 @@ std::string_view numberText(std::string_view text) {
   return text;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -140,11 +132,11 @@ bool CXmlText::parse(std::string_view text, double& value) {
 
 bool CXmlText::parse(std::string_view text, bool& value) {
   text = trim(text);
-  if (text == "1" || equalsNoCase(text, "true")) {
+  if (text == "1" || CStringUtility::equalsNoCase(text, "true")) {
     value = true;
     return true;
   }
-  if (text == "0" || equalsNoCase(text, "false")) {
+  if (text == "0" || CStringUtility::equalsNoCase(text, "false")) {
     value = false;
     return true;
   }

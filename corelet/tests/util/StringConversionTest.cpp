@@ -108,4 +108,20 @@ TEST(CoreletExtendedDString, DetachHandsOverAndEmpties) {
   EXPECT_EQ(d.laenge(), 0u);
 }
 
+// ASCII letters fold, nothing else does (an umlaut is not an "a" with a
+// case, and no locale's rules apply).
+TEST(CoreletStringUtility, EqualsNoCaseFoldsAsciiOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {{"ROOF", "roof", true},       {"Ceiling", "cEILING", true}, {"", "", true},
+               {"roof", "roofs", false},     {"Ä", "ä", false},            {"wall", "w\xc3\xa4ll", false},
+               {"windows-1252", "WINDOWS-1252", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CStringUtility::equalsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  EXPECT_TRUE(CStringUtility::startsWithNoCase("SOFTWARE\\X", "software\\"));
+  EXPECT_FALSE(CStringUtility::startsWithNoCase("Soft", "software"));
+}
+
 }  // namespace
