@@ -96,4 +96,43 @@ class AcousticEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
   std::unique_ptr<EmbeddedObject<CAcousticProps>> acoustic_;
 };
 
+// The hygrothermal values a material shares with the layers made from it:
+// their fields and their automation accessors. Each class registers the
+// fields in its own element order.
+template <class Derived, class Coclass, class IEntry>
+class MaterialValuesEntry : public AcousticEntry<Derived, Coclass, IEntry> {
+ public:
+  HRESULT get_Lambda(VARIANT* pVal) override { return GetValue(lambda_, pVal); }
+  HRESULT put_Lambda(VARIANT newVal) override { return PutValue(lambda_, newVal); }
+  HRESULT get_Mue(VARIANT* pVal) override { return GetValue(mue_, pVal); }
+  HRESULT put_Mue(VARIANT newVal) override { return PutValue(mue_, newVal); }
+  HRESULT get_Mue2(VARIANT* pVal) override { return GetValue(mue2_, pVal); }
+  HRESULT put_Mue2(VARIANT newVal) override { return PutValue(mue2_, newVal); }
+  HRESULT get_DisplayType(VARIANT* pVal) override { return GetValue(displayType_, pVal); }
+  HRESULT put_DisplayType(VARIANT newVal) override { return PutValue(displayType_, newVal); }
+  HRESULT get_Ro(VARIANT* pVal) override { return GetValue(ro_, pVal); }
+  HRESULT put_Ro(VARIANT newVal) override { return PutValue(ro_, newVal); }
+  HRESULT get_SpecificHeatCapacity(VARIANT* pVal) override {
+    return GetValue(heatCapacity_, pVal);
+  }
+  HRESULT put_SpecificHeatCapacity(VARIANT newVal) override {
+    return PutValue(heatCapacity_, newVal);
+  }
+  HRESULT get_Sd(VARIANT* pVal) override { return GetValue(sd_, pVal); }
+  HRESULT put_Sd(VARIANT newVal) override { return PutValue(sd_, newVal); }
+  HRESULT get_Type(BSTR* pVal) override { return GetValue(type_, pVal); }
+  HRESULT put_Type(BSTR newVal) override { return PutValue(type_, newVal); }
+  HRESULT get_AcousticProps(IZelAcousticProps** pVal) override { return this->HandOutAcoustic(pVal); }
+
+ protected:
+  zel::CXmlDouble lambda_;
+  zel::CXmlDouble mue_;
+  zel::CXmlDouble mue2_;
+  zel::CXmlInteger displayType_;
+  zel::CXmlDouble ro_;
+  zel::CXmlDouble heatCapacity_;
+  zel::CXmlDouble sd_;
+  zel::CXmlString type_;
+};
+
 }  // namespace presetto

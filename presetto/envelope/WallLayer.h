@@ -20,7 +20,7 @@
 
 namespace presetto {
 
-class CWallLayer : public AcousticEntry<CWallLayer, WallLayer, IZelWallLayer> {
+class CWallLayer : public MaterialValuesEntry<CWallLayer, WallLayer, IZelWallLayer> {
  public:
   CWallLayer();
 
@@ -28,27 +28,8 @@ class CWallLayer : public AcousticEntry<CWallLayer, WallLayer, IZelWallLayer> {
   HRESULT put_Material(BSTR newVal) override { return PutValue(material_, newVal); }
   HRESULT get_Thickness(VARIANT* pVal) override { return GetValue(thickness_, pVal); }
   HRESULT put_Thickness(VARIANT newVal) override { return PutValue(thickness_, newVal); }
-  HRESULT get_Lambda(VARIANT* pVal) override { return GetValue(lambda_, pVal); }
-  HRESULT put_Lambda(VARIANT newVal) override { return PutValue(lambda_, newVal); }
-  HRESULT get_Mue(VARIANT* pVal) override { return GetValue(mue_, pVal); }
-  HRESULT put_Mue(VARIANT newVal) override { return PutValue(mue_, newVal); }
-  HRESULT get_DisplayType(VARIANT* pVal) override { return GetValue(displayType_, pVal); }
-  HRESULT put_DisplayType(VARIANT newVal) override { return PutValue(displayType_, newVal); }
-  HRESULT get_Ro(VARIANT* pVal) override { return GetValue(ro_, pVal); }
-  HRESULT put_Ro(VARIANT newVal) override { return PutValue(ro_, newVal); }
-  HRESULT get_Mue2(VARIANT* pVal) override { return GetValue(mue2_, pVal); }
-  HRESULT put_Mue2(VARIANT newVal) override { return PutValue(mue2_, newVal); }
-  HRESULT get_SpecificHeatCapacity(VARIANT* pVal) override { return GetValue(heatCapacity_, pVal); }
-  HRESULT put_SpecificHeatCapacity(VARIANT newVal) override {
-    return PutValue(heatCapacity_, newVal);
-  }
-  HRESULT get_Sd(VARIANT* pVal) override { return GetValue(sd_, pVal); }
-  HRESULT put_Sd(VARIANT newVal) override { return PutValue(sd_, newVal); }
-  HRESULT get_Type(BSTR* pVal) override { return GetValue(type_, pVal); }
-  HRESULT put_Type(BSTR newVal) override { return PutValue(type_, newVal); }
   HRESULT get_Texture(BSTR* pVal) override { return GetValue(texture_, pVal); }
   HRESULT put_Texture(BSTR newVal) override { return PutValue(texture_, newVal); }
-  HRESULT get_AcousticProps(IZelAcousticProps** pVal) override { return HandOutAcoustic(pVal); }
 
   // Copies every value (also the acoustic record and the texture) into
   // target; not the name and not the Default flag.
@@ -62,14 +43,6 @@ class CWallLayer : public AcousticEntry<CWallLayer, WallLayer, IZelWallLayer> {
  private:
   zel::CXmlString material_;
   zel::CXmlDouble thickness_;
-  zel::CXmlDouble lambda_;
-  zel::CXmlDouble mue_;
-  zel::CXmlDouble mue2_;
-  zel::CXmlInteger displayType_;
-  zel::CXmlDouble ro_;
-  zel::CXmlDouble heatCapacity_;
-  zel::CXmlDouble sd_;
-  zel::CXmlString type_;
   zel::CXmlString texture_;
 };
 
