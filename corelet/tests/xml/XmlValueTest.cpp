@@ -2,6 +2,8 @@
 // back equal, whatever the process locale.
 #include <gtest/gtest.h>
 
+#include "testsupport/Locale.h"
+
 #include <bit>
 #include <cctype>
 #include <clocale>
@@ -64,29 +66,7 @@ void expectDoublesSurvive() {
 }
 
 // Runs under the German locale, whose decimal separator is a comma.
-class GermanLocale : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oldC_ = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-      if (std::getenv("CI")) FAIL() << "locale de_DE.UTF-8 is missing on CI";
-      GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    }
-    oldCpp_ = std::locale::global(std::locale("de_DE.UTF-8"));
-    switched_ = true;
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-  }
-  void TearDown() override {
-    if (!switched_) return;
-    std::locale::global(oldCpp_);
-    std::setlocale(LC_ALL, oldC_.c_str());
-  }
-
- private:
-  std::string oldC_;
-  std::locale oldCpp_;
-  bool switched_ = false;
-};
+class GermanLocale : public testsupport::GermanLocaleTest {};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Locale.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <locale>
@@ -142,18 +144,15 @@ TEST(DiffusionSettings, ListEntries) {
 // A process locale with a decimal comma changes neither the text written
 // nor what is read.
 TEST(DiffusionSettings, CLocaleUnderGermanProcessLocale) {
-  const std::string old = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-    if (std::getenv("CI")) FAIL() << "locale de_DE.UTF-8 is missing on CI";
-    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-  }
-  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  testsupport::LocaleSwitch german;
+  german.Enter("de_DE.UTF-8");
+  if (HasFailure() || IsSkipped()) return;
   DiffusionSettings s;
   s.insideTemperatureWinter = 21.5;
   s.outsideTemperatureWinter = -12.25;
   const std::string text = s.format();
   const DiffusionSettings back = DiffusionSettings::read(text);
-  std::setlocale(LC_ALL, old.c_str());
+  german.Restore();
   EXPECT_EQ(text, "21.50,-12.25,50.00,80.00,1440,12.00,12.00,70.00,70.00,2160");
   EXPECT_EQ(back.insideTemperatureWinter, 21.5);
   EXPECT_EQ(back.outsideTemperatureWinter, -12.25);

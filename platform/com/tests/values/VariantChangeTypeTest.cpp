@@ -2,6 +2,8 @@
 // once in a German locale (decimal comma), whose results must not differ.
 #include <gtest/gtest.h>
 
+#include "testsupport/Locale.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -268,20 +270,12 @@ std::vector<Case> conversionTable() {
 class ChangeTypeInLocale : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    const std::string name = GetParam();
-    if (name == "C") return;
-    if (!std::setlocale(LC_ALL, name.c_str())) {
-      if (std::getenv("CI")) FAIL() << "locale " << name << " is missing (scripts/install-deps makes it)";
-      GTEST_SKIP() << "locale " << name << " is not installed";
-    }
-    std::locale::global(std::locale(name));
-    // The point of this run: the process locale writes a decimal comma.
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    if (std::string(GetParam()) != "C") locale_.Enter(GetParam());
   }
-  void TearDown() override {
-    std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
-  }
+  void TearDown() override { locale_.Restore(); }
+
+ private:
+  testsupport::LocaleSwitch locale_;
 };
 
 TEST_P(ChangeTypeInLocale, TableOfConversions) {
