@@ -400,6 +400,25 @@ struct Registry::Impl {
     if (!HiveCode(hive, code) || !detail::SplitKeyPath(key, parts)) return ERROR_INVALID_PARAMETER;
     return ERROR_SUCCESS;
   }
+
+  enum class KeyMode { Read, Write, Create };
+
+  // The frame of every call on one key: checks the path, takes the lock and
+  // runs body(hiveCode, keyId) inside one transaction (a write transaction
+  // unless mode is Read), on the key's row, which Create makes with its
+  // parents when missing.
+  template <class Body>
+  Status OnKey(Hive hive, std::string_view key, KeyMode mode, Body&& body) {
+    int code = 0;
+    std::vector<std::string_view> parts;
+    if (Status s = Prepare(hive, key, code, parts)) return s;
+    std::lock_guard<std::mutex> lock(mutex);
+    return Transaction(mode != KeyMode::Read, [&] {
+      sqlite3_int64 id = 0;
+      if (Status s = Resolve(code, parts, mode == KeyMode::Create, id)) return s;
+      return body(code, id);
+    });
+  }
 };
 
 Registry::Registry(std::string path) : Registry(std::move(path), kDefaultBusyTimeoutMs) {}
@@ -432,14 +451,7 @@ Status Registry::status() const {
 }
 
 Status Registry::CreateKey(Hive hive, std::string_view key) {
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Transaction(true, [&] {
-    sqlite3_int64 id = 0;
-    return impl_->Resolve(code, parts, true, id);
-  });
+  return impl_->OnKey(hive, key, Impl::KeyMode::Create, [](int, sqlite3_int64) { return ERROR_SUCCESS; });
 }
 
 bool Registry::KeyExists(Hive hive, std::string_view key) {
@@ -453,14 +465,11 @@ bool Registry::KeyExists(Hive hive, std::string_view key) {
 }
 
 Status Registry::DeleteKey(Hive hive, std::string_view key) {
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
-  if (parts.empty()) return ERROR_INVALID_PARAMETER;  // a hive's root stays
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Transaction(true, [&] {
-    sqlite3_int64 id = 0;
-    if (Status s = impl_->Resolve(code, parts, false, id)) return s;
+  int hiveCode = 0;
+  std::vector<std::string_view> path;
+  if (Status s = Impl::Prepare(hive, key, hiveCode, path)) return s;
+  if (path.empty()) return ERROR_INVALID_PARAMETER;  // a hive's root stays
+  return impl_->OnKey(hive, key, Impl::KeyMode::Write, [&](int code, sqlite3_int64 id) {
     for (StmtId which : {kDeleteTreeValues, kDeleteTreeKeys}) {
       Use del(impl_->stmts[which]);
       del.Int(1, id);
@@ -498,16 +507,10 @@ Status Registry::SetBinary(Hive hive, std::string_view key, std::string_view nam
 
 Status Registry::SetValue(Hive hive, std::string_view key, std::string_view name,
                           const Value& value) {
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
   if (!detail::ValidValueName(name)) return ERROR_INVALID_PARAMETER;
   if (value.type != REG_SZ && value.type != REG_DWORD && value.type != REG_BINARY)
     return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Transaction(true, [&] {
-    sqlite3_int64 id = 0;
-    if (Status s = impl_->Resolve(code, parts, true, id)) return s;
+  return impl_->OnKey(hive, key, Impl::KeyMode::Create, [&](int, sqlite3_int64 id) {
     Use set(impl_->stmts[kSetValue]);
     set.Int(1, id);
     set.Text(2, name);
@@ -531,14 +534,8 @@ Status Registry::SetValue(Hive hive, std::string_view key, std::string_view name
 
 Status Registry::GetValue(Hive hive, std::string_view key, std::string_view name, Value& out) {
   out = Value{};
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
   if (!detail::ValidValueName(name)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Transaction(false, [&] {
-    sqlite3_int64 id = 0;
-    if (Status s = impl_->Resolve(code, parts, false, id)) return s;
+  return impl_->OnKey(hive, key, Impl::KeyMode::Read, [&](int, sqlite3_int64 id) {
     Use get(impl_->stmts[kGetValue]);
     get.Int(1, id);
     get.Text(2, detail::FoldName(name));
@@ -570,14 +567,8 @@ Status Registry::GetDword(Hive hive, std::string_view key, std::string_view name
 }
 
 Status Registry::DeleteValue(Hive hive, std::string_view key, std::string_view name) {
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
   if (!detail::ValidValueName(name)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->Transaction(true, [&] {
-    sqlite3_int64 id = 0;
-    if (Status s = impl_->Resolve(code, parts, false, id)) return s;
+  return impl_->OnKey(hive, key, Impl::KeyMode::Write, [&](int, sqlite3_int64 id) {
     Use del(impl_->stmts[kDeleteValue]);
     del.Int(1, id);
     del.Text(2, detail::FoldName(name));
@@ -589,13 +580,7 @@ Status Registry::DeleteValue(Hive hive, std::string_view key, std::string_view n
 
 Status Registry::EnumValues(Hive hive, std::string_view key, std::vector<NamedValue>& out) {
   out.clear();
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  Status s = impl_->Transaction(false, [&] {
-    sqlite3_int64 id = 0;
-    if (Status st = impl_->Resolve(code, parts, false, id)) return st;
+  Status s = impl_->OnKey(hive, key, Impl::KeyMode::Read, [&](int, sqlite3_int64 id) {
     Use q(impl_->stmts[kEnumValues]);
     q.Int(1, id);
     int rc;
@@ -616,13 +601,7 @@ Status Registry::EnumValues(Hive hive, std::string_view key, std::vector<NamedVa
 
 Status Registry::EnumSubkeys(Hive hive, std::string_view key, std::vector<std::string>& out) {
   out.clear();
-  int code = 0;
-  std::vector<std::string_view> parts;
-  if (Status s = Impl::Prepare(hive, key, code, parts)) return s;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  Status s = impl_->Transaction(false, [&] {
-    sqlite3_int64 id = 0;
-    if (Status st = impl_->Resolve(code, parts, false, id)) return st;
+  Status s = impl_->OnKey(hive, key, Impl::KeyMode::Read, [&](int code, sqlite3_int64 id) {
     Use q(impl_->stmts[kEnumSubkeys]);
     q.Int(1, code);
     q.Int(2, id);
