@@ -1,7 +1,11 @@
 #include "testsupport/Environment.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace testsupport {
@@ -52,6 +56,28 @@ std::string MakeTestDir(const std::string& name) {
   fs::remove_all(p, ec);
   fs::create_directories(p);
   return p.string();
+}
+
+std::string CurrentTestDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "outside-a-test";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return MakeTestDir(name);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::error_code ec;
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace testsupport

@@ -29,24 +29,12 @@ using com::Variant;
 inline const std::string kHeader =
     "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n";
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // A fresh folder for the running test.
-inline std::string TestDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return testsupport::MakeTestDir(name);
-}
+inline std::string TestDir() { return testsupport::CurrentTestDir(); }
 
 // A part file of entries given as their XML lines (without the header).
 inline std::string Part(const std::string& root, const std::string& body) {

@@ -15,16 +15,9 @@ using zel::CFileUtility;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Names in the folder other than the expected ones (left-over temporaries).
 std::vector<std::string> entries(const std::string& dir) {
@@ -43,7 +36,7 @@ class CoreletFileUtility : public ::testing::Test {
 };
 
 TEST_F(CoreletFileUtility, ExistenceTests) {
-  writeFile(dir + "/a.txt", "x");
+  WriteFile(dir + "/a.txt", "x");
   EXPECT_TRUE(CFileUtility::existFile(dir + "/a.txt"));
   EXPECT_FALSE(CFileUtility::existFile(dir));
   EXPECT_FALSE(CFileUtility::existFile(dir + "/missing"));
@@ -56,14 +49,14 @@ TEST_F(CoreletFileUtility, CreateCleanAndDelete) {
   const std::string sub = dir + "/x/y/z";
   EXPECT_TRUE(CFileUtility::createDirectory(sub));
   EXPECT_TRUE(CFileUtility::createDirectory(sub));  // already there
-  writeFile(sub + "/f", "1");
-  writeFile(dir + "/x/g", "2");
+  WriteFile(sub + "/f", "1");
+  WriteFile(dir + "/x/g", "2");
   EXPECT_TRUE(CFileUtility::cleanDirectory(dir + "/x"));
   EXPECT_TRUE(CFileUtility::existDirectory(dir + "/x"));
   EXPECT_TRUE(fs::is_empty(dir + "/x"));
   EXPECT_FALSE(CFileUtility::cleanDirectory(dir + "/missing"));
 
-  writeFile(dir + "/f", "1");
+  WriteFile(dir + "/f", "1");
   EXPECT_TRUE(CFileUtility::deleteFile(dir + "/f"));
   EXPECT_FALSE(CFileUtility::existFile(dir + "/f"));
   EXPECT_FALSE(CFileUtility::deleteFile(dir + "/x"));  // a folder is no file
@@ -71,14 +64,14 @@ TEST_F(CoreletFileUtility, CreateCleanAndDelete) {
 }
 
 TEST_F(CoreletFileUtility, CopyHonoursOverwrite) {
-  writeFile(dir + "/src", "new content");
-  writeFile(dir + "/dst", "old");
+  WriteFile(dir + "/src", "new content");
+  WriteFile(dir + "/dst", "old");
   EXPECT_FALSE(CFileUtility::copyFile(dir + "/src", dir + "/dst", false));
-  EXPECT_EQ(readFile(dir + "/dst"), "old");
+  EXPECT_EQ(ReadFile(dir + "/dst"), "old");
   EXPECT_TRUE(CFileUtility::copyFile(dir + "/src", dir + "/dst", true));
-  EXPECT_EQ(readFile(dir + "/dst"), "new content");
+  EXPECT_EQ(ReadFile(dir + "/dst"), "new content");
   EXPECT_TRUE(CFileUtility::copyFile(dir + "/src", dir + "/fresh", false));
-  EXPECT_EQ(readFile(dir + "/fresh"), "new content");
+  EXPECT_EQ(ReadFile(dir + "/fresh"), "new content");
   EXPECT_FALSE(CFileUtility::copyFile(dir + "/missing", dir + "/other", true));
   EXPECT_FALSE(CFileUtility::existFile(dir + "/other"));
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"dst", "fresh", "src"}));
@@ -93,10 +86,10 @@ TEST(CoreletFileName, CleanReplacesForbiddenCharacters) {
 
 TEST_F(CoreletFileUtility, SaveReplacesAndKeepsPermissions) {
   const std::string target = dir + "/project.vep";
-  writeFile(target, "old");
+  WriteFile(target, "old");
   ::chmod(target.c_str(), 0640);
   EXPECT_TRUE(CFileUtility::saveFile(target, std::string_view("new")));
-  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(ReadFile(target), "new");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -118,13 +111,13 @@ TEST_F(CoreletFileUtility, NewFileTakesTheModeOfTheUmaskAndLeavesTheUmask) {
 
 TEST_F(CoreletFileUtility, FailedWriterLeavesOldFileAndNoTemporary) {
   const std::string target = dir + "/project.vep";
-  writeFile(target, "old content");
+  WriteFile(target, "old content");
   const bool ok = CFileUtility::saveFile(target, [](std::ostream& out) {
     out << "half written";
     return false;
   });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(readFile(target), "old content");
+  EXPECT_EQ(ReadFile(target), "old content");
   EXPECT_EQ(entries(dir), std::vector<std::string>{"project.vep"});
 }
 
@@ -144,7 +137,7 @@ TEST_F(CoreletFileUtility, SaveIntoMissingFolderFails) {
     out << "line\n";
     return true;
   }));
-  EXPECT_EQ(readFile(dir + "/f"), "line\n");
+  EXPECT_EQ(ReadFile(dir + "/f"), "line\n");
 }
 
 }  // namespace

@@ -20,15 +20,9 @@ using namespace xmltest;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // A building with two walls, one of them with two layers, holding every
 // kind of value.
@@ -115,7 +109,7 @@ TEST_F(TreeBuilder, NestedHandlersRoundTripThroughAFile) {
   ASSERT_TRUE(CXmlTreeBuilder(&read, "1.0").ReadDataFile(path, true));
   expectSame(written, read);
   // The text of a name keeps its own form in the file: escaped, UTF-8.
-  const std::string file = readFile(path);
+  const std::string file = ReadFile(path);
   EXPECT_NE(file.find("<NAME>Haus &quot;M\xC3\xBCller&quot; &amp; S\xC3\xB6hne &lt;Nord&gt;</NAME>"),
             std::string::npos);
   EXPECT_NE(file.find("encoding='UTF-8'"), std::string::npos);
@@ -137,7 +131,7 @@ TEST_F(TreeBuilder, HeaderLineHoldsTheVersionFirst) {
     fill(b);
     const std::string path = dir + "/v" + version + ".xml";
     ASSERT_TRUE(CXmlTreeBuilder(&b, version).WriteDataFile(path, "PROJECT"));
-    const std::string file = readFile(path);
+    const std::string file = ReadFile(path);
     std::string line;
     EXPECT_EQ(headerVersion(file, &line), version);
     EXPECT_LT(line.size(), 1024u);
@@ -235,7 +229,7 @@ TEST_F(TreeBuilder, SpecialCharactersInTextAndAttributesSurvive) {
 TEST_F(TreeBuilder, Windows1252FileReadsRight) {
   // ä ö ü ß € „ “ in Windows-1252, lines ended by CR LF.
   const std::string path = dir + "/cp1252.xml";
-  writeFile(path,
+  WriteFile(path,
             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<PROJECT>\r\n"
             "<NAME>\xE4\xF6\xFC\xDF \x80 \x84x\x93</NAME>\r\n<WALL ID=\"\xC4\x80\"><NAME>a\r\nb</NAME></WALL>\r\n"
             "</PROJECT>\r\n");
@@ -249,7 +243,7 @@ TEST_F(TreeBuilder, Windows1252FileReadsRight) {
 
 TEST_F(TreeBuilder, Iso88591FileReadsRight) {
   const std::string path = dir + "/latin1.xml";
-  writeFile(path,
+  WriteFile(path,
             "<?xml version='1.0' encoding='ISO-8859-1'?>\n<PROJECT><NAME>Stra\xDF" "e \xE4\x80</NAME></PROJECT>");
   Building b;
   ASSERT_TRUE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(path));
@@ -289,7 +283,7 @@ TEST_F(TreeBuilder, BrokenDocumentsFailTheRead) {
     EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataString(doc)) << doc;
   }
   const std::string path = dir + "/truncated.vep";
-  writeFile(path, text.substr(0, text.size() - 20));
+  WriteFile(path, text.substr(0, text.size() - 20));
   Building b;
   EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(path));
   EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(dir + "/missing.vep"));
@@ -298,7 +292,7 @@ TEST_F(TreeBuilder, BrokenDocumentsFailTheRead) {
 
 TEST_F(TreeBuilder, ExternalEntitiesAreNotLoaded) {
   const std::string secret = dir + "/secret.txt";
-  writeFile(secret, "SECRET");
+  WriteFile(secret, "SECRET");
   const std::string doc = "<?xml version='1.0'?><!DOCTYPE P [<!ENTITY e SYSTEM 'file://" + secret +
                           "'>]><P><NAME>[&e;]</NAME></P>";
   Building b;
@@ -338,12 +332,12 @@ TEST_F(TreeBuilder, FailedEndElementOrExceptionStopsTheRead) {
 
 TEST_F(TreeBuilder, FailingWriterLeavesTheOldFile) {
   const std::string path = dir + "/keep.vep";
-  writeFile(path, "old content");
+  WriteFile(path, "old content");
   Building b;
   fill(b);
   b.failWrite = true;
   EXPECT_FALSE(CXmlTreeBuilder(&b, "2.1").WriteDataFile(path, "PROJECT"));
-  EXPECT_EQ(readFile(path), "old content");
+  EXPECT_EQ(ReadFile(path), "old content");
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   std::string text;
@@ -355,7 +349,7 @@ TEST_F(TreeBuilder, UnwritableFolderLeavesTheOldFile) {
   const std::string folder = dir + "/locked";
   std::filesystem::create_directory(folder);
   const std::string path = folder + "/keep.vep";
-  writeFile(path, "old content");
+  WriteFile(path, "old content");
   ::chmod(folder.c_str(), 0500);
   if (::access(folder.c_str(), W_OK) == 0) {
     ::chmod(folder.c_str(), 0700);
@@ -365,13 +359,13 @@ TEST_F(TreeBuilder, UnwritableFolderLeavesTheOldFile) {
   fill(b);
   EXPECT_FALSE(CXmlTreeBuilder(&b, "2.1").WriteDataFile(path, "PROJECT"));
   ::chmod(folder.c_str(), 0700);
-  EXPECT_EQ(readFile(path), "old content");
+  EXPECT_EQ(ReadFile(path), "old content");
 }
 
 TEST_F(TreeBuilder, WriteErrorMidFileLeavesTheOldFile) {
   // A file size limit makes the write fail part way, as a full disk would.
   const std::string path = dir + "/keep.vep";
-  writeFile(path, "old content");
+  WriteFile(path, "old content");
   Building b;
   fill(b);
   for (int i = 0; i < 200; ++i) b.Walls.push_back(std::make_unique<Wall>());
@@ -385,7 +379,7 @@ TEST_F(TreeBuilder, WriteErrorMidFileLeavesTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldSignal);
   EXPECT_FALSE(written);
-  EXPECT_EQ(readFile(path), "old content");
+  EXPECT_EQ(ReadFile(path), "old content");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 

@@ -16,5 +16,13 @@ std::string SourceDir();
 std::string BinaryDir();
 // A fresh sub-folder of TempDir() named after the running test.
 std::string MakeTestDir(const std::string& name);
+// A fresh sub-folder of TempDir() for the running test case, named after
+// its suite and name.
+std::string CurrentTestDir();
+
+// The bytes of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+// Writes a file's bytes, creating its folder; false when it cannot.
+bool WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace testsupport
