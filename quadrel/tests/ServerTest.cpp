@@ -39,10 +39,6 @@ int Regsvr(const std::vector<std::string>& args) {
   all.insert(all.end(), args.begin(), args.end());
   pid_t pid = fork();
   if (pid == 0) {
-    // regsvr does not link the common library, so unloading the server
-    // unloads it too, with the process's monitor that is made to live for
-    // good; a leak checker would count that object as lost.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     std::vector<char*> argv;
     for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
