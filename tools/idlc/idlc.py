@@ -293,6 +293,7 @@ class Parser:
         self.imports = []               # generated header names to include
         self.library = None
         self.constants = {}             # enumerator name -> value
+        self.uuid_lines = {}            # uuid -> line it was first given on
 
     # token helpers
     def peek(self, k=0):
@@ -344,6 +345,9 @@ class Parser:
                 u = self.next()
                 if u.kind != "uuid":
                     self.error("malformed uuid", u)
+                if u.value in self.uuid_lines:
+                    self.error(f"uuid {u.value} is already given on line {self.uuid_lines[u.value]}", u)
+                self.uuid_lines[u.value] = u.line
                 value = u.value
             elif self.accept("("):
                 value = self.attribute_value(name, t)
