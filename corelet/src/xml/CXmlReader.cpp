@@ -3,6 +3,7 @@
 
 #include <expat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,9 +99,19 @@ class Parse {
   bool stopped_ = false;
 };
 
+// A regular file opened for reading. Anything else (a folder, a pipe, a
+// device) is refused without blocking: a named pipe would otherwise hold
+// the reader until some writer appears.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit FileDescriptor(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -288,6 +288,11 @@ TEST_F(TreeBuilder, BrokenDocumentsFailTheRead) {
   EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(path));
   EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(dir + "/missing.vep"));
   EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(dir));
+  // A named pipe without a writer is refused at once instead of waiting
+  // for one (a hang here fails the test by its time limit).
+  const std::string pipe = dir + "/pipe.vep";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(pipe));
 }
 
 TEST_F(TreeBuilder, ExternalEntitiesAreNotLoaded) {
