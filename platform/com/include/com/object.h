@@ -463,4 +463,37 @@ class HM_COM_HIDDEN ClassFactory final : public IClassFactory {
   InstanceCreator creator_;
 };
 
+// ---------------------------------------------------- small runtime objects
+// A reference-counted object that is not a class of any server (type
+// information, enumerators, error information): made with new, holding the
+// caller's one reference, deleted at the last Release. It answers IUnknown
+// (through its first interface) and each of its interfaces.
+template <class I, class... More>
+class SimpleObject : public I, public More... {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    const bool found = riid == IUnknown::iid || riid == I::iid
+                           ? (*ppv = static_cast<I*>(this), true)
+                           : (... || (riid == More::iid && (*ppv = static_cast<More*>(this), true)));
+    if (!found) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+ protected:
+  SimpleObject() = default;
+  virtual ~SimpleObject() = default;
+
+ private:
+  ULONG refs_ = 1;
+};
+
 }  // namespace com

@@ -5,32 +5,17 @@
 #include <vector>
 
 #include "com/connection.h"
+#include "com/object.h"
 
 namespace com {
 namespace {
 
 // An enumerator over a snapshot of items it holds references on.
 template <class IEnum, class Item>
-class Enumerator final : public IEnum {
+class Enumerator final : public SimpleObject<IEnum> {
  public:
   explicit Enumerator(std::vector<Item> items) : items_(std::move(items)) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IEnum::iid) {
-      *ppv = static_cast<IEnum*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT Next(ULONG count, Item* out, ULONG* fetched) override {
     if (out == nullptr || (count > 1 && fetched == nullptr)) return E_POINTER;
@@ -67,7 +52,7 @@ class Enumerator final : public IEnum {
   }
 
  private:
-  ~Enumerator() {
+  ~Enumerator() override {
     for (Item& i : items_) Unknown(i)->Release();
   }
   static IUnknown* Unknown(CONNECTDATA& d) { return d.pUnk; }
@@ -75,7 +60,6 @@ class Enumerator final : public IEnum {
 
   std::vector<Item> items_;
   std::size_t pos_ = 0;
-  ULONG refs_ = 1;
 };
 
 }  // namespace

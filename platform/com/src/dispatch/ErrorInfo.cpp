@@ -3,32 +3,13 @@
 
 #include "com/coapi.h"
 #include "com/errorinfo.h"
+#include "com/object.h"
 #include "com/oleauto.h"
 
 namespace {
 
-class ErrorInfoObject final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorInfoObject final : public com::SimpleObject<IErrorInfo, ICreateErrorInfo> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IErrorInfo)
-      *ppv = static_cast<IErrorInfo*>(this);
-    else if (riid == IID_ICreateErrorInfo)
-      *ppv = static_cast<ICreateErrorInfo*>(this);
-    else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
   HRESULT GetGUID(GUID* p) override { return Out(p, guid_); }
   HRESULT GetSource(BSTR* p) override { return OutText(p, source_); }
   HRESULT GetDescription(BSTR* p) override { return OutText(p, description_); }
@@ -65,7 +46,6 @@ class ErrorInfoObject final : public IErrorInfo, public ICreateErrorInfo {
     return S_OK;
   }
 
-  ULONG refs_ = 1;
   GUID guid_ = GUID_NULL;
   std::u16string source_, description_, helpFile_;
   DWORD helpContext_ = 0;

@@ -1,31 +1,16 @@
 // ITypeInfo over a generated dispatch table: names, DISPIDs, help texts and
 // Invoke; the members that describe a full type library answer E_NOTIMPL.
 #include "com/dispatch.h"
+#include "com/object.h"
 #include "com/typeinfo.h"
 
 namespace com {
 namespace {
 
-class TableTypeInfo final : public ITypeInfo {
+class TableTypeInfo final : public SimpleObject<ITypeInfo> {
  public:
   explicit TableTypeInfo(const DispTable& table) : table_(table) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ITypeInfo) {
-      *ppv = static_cast<ITypeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT GetTypeAttr(void** p) override { return NotImplemented(p); }
   HRESULT GetTypeComp(IUnknown** p) override { return NotImplemented(p); }
@@ -72,7 +57,7 @@ class TableTypeInfo final : public ITypeInfo {
   }
 
  private:
-  ~TableTypeInfo() = default;
+  ~TableTypeInfo() override = default;
   template <class P>
   static HRESULT NotImplemented(P** p) {
     if (p) *p = nullptr;
@@ -80,7 +65,6 @@ class TableTypeInfo final : public ITypeInfo {
   }
 
   const DispTable& table_;
-  ULONG refs_ = 1;
 };
 
 }  // namespace

@@ -340,6 +340,27 @@ TEST(ErrorInfoTest, EachThreadHasItsOwn) {
   EXPECT_EQ(description, "set on the main thread");
 }
 
+// An error information object answers both its interfaces and IUnknown
+// with one identity, refuses others with a null pointer, and ends with its
+// last reference (the sanitizer build reports a leak otherwise).
+TEST(ErrorInfoTest, AnswersItsInterfacesWithOneIdentity) {
+  ComPtr<ICreateErrorInfo> create;
+  ASSERT_EQ(CreateErrorInfo(&create), S_OK);
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(create->QueryInterface(&info), S_OK);
+  ComPtr<IUnknown> fromCreate, fromInfo;
+  ASSERT_EQ(create->QueryInterface(&fromCreate), S_OK);
+  ASSERT_EQ(info->QueryInterface(&fromInfo), S_OK);
+  EXPECT_EQ(fromCreate.get(), fromInfo.get());
+  void* other = this;
+  EXPECT_EQ(info->QueryInterface(IDispatch::iid, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  ASSERT_EQ(create->SetDescription(const_cast<LPOLESTR>(u"Beschreibung")), S_OK);
+  Bstr description;
+  ASSERT_EQ(info->GetDescription(&description), S_OK);
+  EXPECT_EQ(description.str(), "Beschreibung");
+}
+
 TEST(DispatchPanelTest, ClientWrapperCallsTheDispinterfaceByDispid) {
   ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
   ASSERT_TRUE(object);
