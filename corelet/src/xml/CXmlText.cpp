@@ -83,7 +83,10 @@ constexpr std::array<bool, 256> kPlainText = [] {
   return t;
 }();
 
-thread_local std::string tLine;
+// The line an element is built in before its one write. The initial-exec
+// model keeps each access a plain offset from the thread pointer instead of
+// a call into the dynamic loader, which cost a tenth of a large save.
+__attribute__((tls_model("initial-exec"))) thread_local std::string tLine;
 
 }  // namespace
 
