@@ -87,6 +87,7 @@ TEST(LamelloPsychrometrics, WarningsCorrectTheInputAndAreLogged) {
   ASSERT_TRUE(air.GetPhi(phi));
   ASSERT_TRUE(air.GetPs(ps));
   EXPECT_NEAR(phi, 0.99 * kAtm / ps, 1e-12);
+  EXPECT_NEAR(phi, 0.9891, 0.0005);  // 0.99 * 101325 / 101418 (ps at 100 degC, within its 50 Pa)
   EXPECT_LT(phi, 0.99);
   {
     // ... and its dew point lies beyond its correlation: warning 11.

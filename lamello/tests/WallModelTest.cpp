@@ -64,12 +64,14 @@ TEST(LamelloWallModel, DriverResultsAndMark) {
   double sum = 0;
   for (const CLayerRecord& r : wall.layers) sum += r.condensate;
   EXPECT_EQ(wall.DewInWall(), sum);
+  EXPECT_NEAR(wall.DewInWall(), 3.7696, 3.7696e-3);  // worked out in StandardClimateWallsTest
   EXPECT_EQ(wall.Tmax(), 20);
   EXPECT_EQ(wall.Tmin(), -10);
   EXPECT_EQ(wall.TemperatureRange(), 30);
   EXPECT_EQ(wall.Pmax(), 2400);  // ps(20 degC) = 2338.8 Pa
   // The records come back with their results and corrections.
   EXPECT_GT(wall.layers[1].Z, 0);
+  EXPECT_NEAR(wall.layers[1].Z, 1.8769e5, 0.0002e5);  // plasterboard: sd 0.125 m * N 1.50153e6
   EXPECT_DOUBLE_EQ(wall.layers[0].lambda, 0.02 / 0.25);
   wall.Invalidate();
   EXPECT_FALSE(wall.IsCalculated());

@@ -6,6 +6,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "GermanLocale.h"
 
@@ -154,6 +157,28 @@ TEST(CoreletCDateTime, CurrentTimeIsPlausibleAndUtcDiffersByTheZoneOffsetOnly) {
   EXPECT_GE(local.GetYear(), 2020);
   // No zone is more than 14 hours away from UTC (a second may tick between).
   EXPECT_LE(std::fabs(local.GetDATE() - utc.GetDATE()), 14.0 / 24.0 + 2.0 / 86400.0);
+}
+
+// Under a zone of fixed offset (two hours east of UTC, no summer time) the
+// local clock is exactly two hours ahead, in local and in standard time.
+TEST(CoreletCDateTime, LocalTimeIsUtcShiftedByAFixedZoneOffset) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "XST-2", 1);
+  tzset();
+  CDateTime local, standard, utc;
+  utc.SetCurrentTime(true, false);
+  local.SetCurrentTime(false, false);
+  standard.SetCurrentTime(false, true);
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  constexpr double kTwoHours = 2.0 / 24.0, kSlack = 2.0 / 86400.0;  // a second may tick between
+  EXPECT_NEAR(local.GetDATE() - utc.GetDATE(), kTwoHours, kSlack);
+  EXPECT_NEAR(standard.GetDATE() - utc.GetDATE(), kTwoHours, kSlack);
 }
 
 TEST(CoreletCDateTime, OrderFollowsTimeAlsoBeforeTheEpoch) {

@@ -187,6 +187,14 @@ TEST_F(CoreletMonitor, WithoutWindowNameNothingIsSent) {
   monitor().send(zel::LEVEL_EMERGENCY, "no window name");
   std::string line;
   EXPECT_FALSE(receiver.receive(line, 200));
+  // The receiver itself works: once the name is there, the next line arrives
+  // and the earlier one was never queued.
+  settings().set("WindowName", "Vigilo Test");
+  monitor().cleanup();
+  monitor().initialize(kKey);
+  monitor().send(zel::LEVEL_EMERGENCY, "with window name");
+  ASSERT_TRUE(receiver.receive(line, kWait));
+  EXPECT_EQ(line.substr(30), "with window name");
 }
 
 TEST_F(CoreletMonitor, BurstLargerThanTheReceiverQueueArrivesInOrder) {

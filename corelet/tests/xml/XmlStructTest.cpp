@@ -133,5 +133,17 @@ TEST(XmlStruct, DeepDocumentIsReadAndFreed) {
   for (int i = 0; i < 100000; ++i) doc += "<a>";
   for (int i = 0; i < 100000; ++i) doc += "</a>";
   CXmlStruct tree;
-  EXPECT_EQ(tree.ReadDataString(doc), 0);
+  ASSERT_EQ(tree.ReadDataString(doc), 0);
+  // Every level is there: a chain of 100000 "a" elements, the last one bare.
+  int depth = 0;
+  CXmlItemHandle last = nullptr;
+  for (CXmlItemHandle item = tree.GetRootItem(); item; item = tree.GetChildItem(item)) {
+    if (tree.GetElementName(item) != "a") break;
+    last = item;
+    ++depth;
+  }
+  EXPECT_EQ(depth, 100000);
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(tree.ItemHasChildren(last));
+  EXPECT_FALSE(tree.GetParentItem(tree.GetRootItem()));
 }

@@ -76,6 +76,8 @@ TEST(Calc6946, OneSectionIgnoresItsShare) {
   CCalc6946 part("AW1", 0.13, 0.04, 1);
   addLayers(part.addItem(0.88), kBay);
   EXPECT_DOUBLE_EQ(calc(part), calc(whole));
+  // 1 / (0.13 + 0.0125/0.25 + 0.16/0.04 + 0.06/0.05 + 0.04) = 1 / 5.42
+  EXPECT_NEAR(calc(part), 0.184502, kEps);
 }
 
 TEST(Calc6946, TwoSectionsUpperAndLowerLimit) {

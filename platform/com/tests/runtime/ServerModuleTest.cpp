@@ -178,19 +178,31 @@ TEST(Regsvr, FailuresExitNonZero) {
   const std::string dir = testsupport::MakeTestDir("regsvr-failures");
   const std::string notLibrary = dir + "/not-a-library.so";
   { std::FILE* f = std::fopen(notLibrary.c_str(), "w"); std::fputs("text", f); std::fclose(f); }
+  const std::string noEntry = hmtest::BinaryDir() + "/stage/libhm_registry.so";
   struct Case {
     std::vector<std::string> args;
+    std::string message;  // what the tool says without -s
   } cases[] = {
-      {{}},                                            // no path
-      {{"-x", hmtest::TestServerPath()}},              // unknown option
-      {{"-s", dir + "/missing.so"}},                   // missing file
-      {{"-s", dir}},                                   // a folder
-      {{"-s", notLibrary}},                            // does not load
-      {{"-s", hmtest::BinaryDir() + "/stage/libhm_registry.so"}},  // no entry point
+      {{}, "usage: regsvr [-u] [-s] PATH"},                                   // no path
+      {{"-x", hmtest::TestServerPath()}, "usage: regsvr [-u] [-s] PATH"},     // unknown option
+      {{dir + "/missing.so"}, "regsvr: " + dir + "/missing.so: no such file"},  // missing file
+      {{dir}, "regsvr: " + dir + ": no such file"},                           // a folder
+      {{notLibrary}, ": cannot load: "},                                      // does not load
+      {{noEntry}, ": DllRegisterServer not found"},                           // no entry point
   };
   for (const Case& c : cases) {
+    const std::string name = c.args.empty() ? "" : c.args.back();
     hmtest::RunResult r = hmtest::Regsvr(c.args);
-    EXPECT_NE(r.exitCode, 0) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_NE(r.exitCode, 0) << name;
+    // Each failure names its own cause, so one failure cannot pass for another.
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << name << ": " << r.output;
+    if (c.message.rfind("usage", 0) == 0) continue;
+    // -s fails the same way but prints nothing.
+    std::vector<std::string> silent{"-s"};
+    silent.insert(silent.end(), c.args.begin(), c.args.end());
+    hmtest::RunResult quiet = hmtest::Regsvr(silent);
+    EXPECT_NE(quiet.exitCode, 0) << name;
+    EXPECT_EQ(quiet.output, "") << name;
   }
 }
 
@@ -200,6 +212,10 @@ TEST(Regsvr, FailedRegistrationIsReported) {
   hmtest::RunResult r = hmtest::Regsvr({hmtest::TestServerPath()});
   setenv("HALVEMARK_REGISTRY", testsupport::RegistryPath().c_str(), 1);
   EXPECT_NE(r.exitCode, 0);
+  // The failure of the entry point itself, not of loading the library.
+  EXPECT_NE(r.output.find("DllRegisterServer in "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" failed: "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("succeeded"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "com/types.h"
 
@@ -28,6 +29,23 @@ TEST(HResultText, EveryKnownCodeHasItsOwnText) {
 TEST(HResultText, SharedValuesShareOneText) {
   EXPECT_EQ(HResultText(CONNECT_E_NOCONNECTION), HResultText(SELFREG_E_TYPELIB));
   EXPECT_EQ(HResultText(CONNECT_E_ADVISELIMIT), HResultText(SELFREG_E_CLASS));
+  // The comparisons above hold for any equal codes; what matters is that the
+  // codes are the documented ones and that one text speaks of both meanings.
+  EXPECT_EQ(CONNECT_E_NOCONNECTION, hr(0x80040200));
+  EXPECT_EQ(SELFREG_E_TYPELIB, hr(0x80040200));
+  EXPECT_EQ(CONNECT_E_ADVISELIMIT, hr(0x80040201));
+  EXPECT_EQ(SELFREG_E_CLASS, hr(0x80040201));
+  struct Case {
+    HRESULT code;
+    const char* registration;
+    const char* connection;
+  } cases[] = {{hr(0x80040200), "type library", "connection"},
+               {hr(0x80040201), "class could not be registered", "connection"}};
+  for (const Case& c : cases) {
+    const std::string text = HResultText(c.code);
+    EXPECT_NE(text.find(c.registration), std::string::npos) << text;
+    EXPECT_NE(text.find(c.connection), std::string::npos) << text;
+  }
 }
 
 TEST(HResultText, UnknownCodesShowTheirValue) {
