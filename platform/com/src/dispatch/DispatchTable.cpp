@@ -239,6 +239,17 @@ HRESULT MissingValue(const ParamInfo& p, VARIANT& slot, bool* owned) {
   return h;
 }
 
+// Whether an argument given for an optional parameter stands for "not
+// given": DISP_E_PARAMNOTFOUND for any parameter, and for an in-only
+// VARIANT also VT_EMPTY or any VT_ERROR (directly or through VT_BYREF).
+bool NotGiven(const ParamInfo& p, const VARIANT& a) {
+  if (a.vt == VT_ERROR && a.scode == DISP_E_PARAMNOTFOUND) return true;
+  if (p.type != ArgType::Variant || (p.flags & kParamOut)) return false;
+  const VARIANT* v = &a;
+  if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal != nullptr) v = v->pvarVal;
+  return v->vt == VT_EMPTY || v->vt == VT_ERROR;
+}
+
 // Releases what an out target held before it gets its new value.
 void FreeTarget(VARTYPE vt, void* target) {
   switch (vt) {
@@ -370,8 +381,7 @@ HRESULT TableInvoke(const DispTable& table, void* object, DISPID id, REFIID riid
     VARIANT& slot = f.slot[j];
     Zero(slot);
     VARIANT* a = src[j];
-    if (a != nullptr && a->vt == VT_ERROR && a->scode == DISP_E_PARAMNOTFOUND && (p.flags & kParamOptional))
-      a = nullptr;
+    if (a != nullptr && (p.flags & kParamOptional) && NotGiven(p, *a)) a = nullptr;
     bool own = false;
     if (a == nullptr) {
       if (!(p.flags & kParamOptional)) {
@@ -379,6 +389,8 @@ HRESULT TableInvoke(const DispTable& table, void* object, DISPID id, REFIID riid
         break;
       }
       hr = MissingValue(p, slot, &own);
+      // Whatever the callee leaves in a left-out out parameter is freed here.
+      if (p.flags & kParamOut) own = true;
     } else if (p.flags & kParamOut) {
       // By reference: VT_BYREF with the declared type, or a VARIANT.
       VARTYPE wt = WireType(p.type);
