@@ -63,6 +63,38 @@ TEST(LamelloPsychrometrics, PartialPressureAndHumidityOfAState) {
   EXPECT_NEAR(td, 6.7, 0.3);  // dew point of 12 degC / 70 %
 }
 
+TEST(LamelloPsychrometrics, EnthalpyAndDensitiesAgreeWithTheChart) {
+  struct Case {
+    double t, phi;
+    double h, hTolerance;      // kJ per kg of dry air
+    double rho, rhoDry, rhoTolerance;  // kg/m3
+  } cases[] = {
+      // Dry air at 0 degC: no enthalpy; the standard density 1.292 kg/m3.
+      {0.0, 0.0, 0.0, 1e-12, 1.2922, 1.2922, 0.0005},
+      // Room air 20 degC / 50 %: W 0.00726, h 38.6 kJ/kg on the chart;
+      // dry-air part (p - pw) / (287.06 T) = 1.1902, moist 1.1902 (1 + W).
+      {20.0, 0.5, 38.6, 0.15, 1.1989, 1.1902, 0.0005},
+  };
+  for (const Case& c : cases) {
+    CPsychrometrics air;
+    ASSERT_TRUE(air.SetTdbPhiP(c.t, c.phi, kAtm)) << c.t;
+    double h = -1, rho = -1, rhoDry = -1;
+    ASSERT_TRUE(air.GetEnthalpy(h)) << c.t;
+    ASSERT_TRUE(air.GetDensity(rho, rhoDry)) << c.t;
+    EXPECT_NEAR(h, c.h, c.hTolerance) << c.t;
+    EXPECT_NEAR(rho, c.rho, c.rhoTolerance) << c.t;
+    EXPECT_NEAR(rhoDry, c.rhoDry, c.rhoTolerance) << c.t;
+    EXPECT_GE(rho, rhoDry) << c.t;  // the vapour only adds mass
+  }
+  // Without a state neither value is there.
+  LogCapture log;
+  CPsychrometrics none;
+  double h = 0, rho = 0, rhoDry = 0;
+  EXPECT_FALSE(none.GetEnthalpy(h));
+  EXPECT_FALSE(none.GetDensity(rho, rhoDry));
+  EXPECT_TRUE(log.Has(3, "Input not set."));
+}
+
 TEST(LamelloPsychrometrics, WarningsCorrectTheInputAndAreLogged) {
   LogCapture log;
   CPsychrometrics air;
