@@ -133,10 +133,7 @@ void CDateTime::SetDATE(double date) {
 }
 
 bool CDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second) {
-  if (!validParts(year, month, day, hour, minute, second)) {
-    date_ = 0.0;
-    return false;
-  }
+  if (!validParts(year, month, day, hour, minute, second)) return false;  // the date stays as it was
   date_ = encodeParts(year, month, day, hour, minute, second);
   valid_ = true;
   return true;

@@ -159,6 +159,57 @@ TEST(CoreletCDateTime, CurrentTimeIsPlausibleAndUtcDiffersByTheZoneOffsetOnly) {
   EXPECT_LE(std::fabs(local.GetDATE() - utc.GetDATE()), 14.0 / 24.0 + 2.0 / 86400.0);
 }
 
+struct CalendarCase {
+  int year, month, day;
+  int dayOfWeek;  // 1 Sunday to 7 Saturday
+  int dayOfYear;
+};
+
+void PrintTo(const CalendarCase& c, std::ostream* os) { *os << c.day << '.' << c.month << '.' << c.year; }
+
+class CoreletCalendar : public ::testing::TestWithParam<CalendarCase> {};
+
+TEST_P(CoreletCalendar, DayOfWeekAndDayOfYear) {
+  const CalendarCase& c = GetParam();
+  const CDateTime date(c.year, c.month, c.day, 13, 5, 9);
+  ASSERT_TRUE(date.IsValid());
+  EXPECT_EQ(date.GetDayOfWeek(), c.dayOfWeek);
+  EXPECT_EQ(date.GetDayOfYear(), c.dayOfYear);
+}
+
+// Weekdays and day numbers from the calendar.
+INSTANTIATE_TEST_SUITE_P(Table, CoreletCalendar,
+                         ::testing::Values(CalendarCase{1899, 12, 30, 7, 364},  // day 0 of the DATE scale
+                                           CalendarCase{1900, 12, 31, 2, 365},  // 1900 is no leap year
+                                           CalendarCase{1970, 1, 1, 5, 1},
+                                           CalendarCase{2000, 2, 29, 3, 60},
+                                           CalendarCase{2000, 12, 31, 1, 366},
+                                           CalendarCase{2007, 11, 27, 3, 331},
+                                           CalendarCase{2026, 12, 24, 5, 358}));
+
+TEST(CoreletCDateTime, SetDateTimeRefusesImpossiblePartsAndKeepsTheDate) {
+  CDateTime date(2007, 11, 27);
+  const double before = date.GetDATE();
+  ASSERT_EQ(before, 39413.0);  // 27.11.2007 is day 39413 after 30.12.1899
+  struct Parts {
+    int year, month, day, hour, minute, second;
+  } refused[] = {{2007, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0}, {2007, 13, 1, 0, 0, 0},
+                 {2007, 4, 31, 0, 0, 0}, {2007, 1, 1, 24, 0, 0},  {2007, 1, 1, 0, 60, 0},
+                 {2007, 1, 1, 0, 0, 60}, {99, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0}};
+  for (const Parts& p : refused) {
+    EXPECT_FALSE(date.SetDateTime(p.year, p.month, p.day, p.hour, p.minute, p.second))
+        << p.day << '.' << p.month << '.' << p.year << ' ' << p.hour << ':' << p.minute << ':' << p.second;
+    EXPECT_EQ(date.GetDATE(), before);
+    EXPECT_TRUE(date.IsValid());
+  }
+  ASSERT_TRUE(date.SetDateTime(2000, 2, 29, 18, 0, 0));
+  EXPECT_EQ(date.GetDATE(), 36585.75);  // 29.2.2000 18:00
+  // Built from impossible parts, a date is invalid and 0.
+  const CDateTime bad(2007, 2, 29);
+  EXPECT_FALSE(bad.IsValid());
+  EXPECT_EQ(bad.GetDATE(), 0.0);
+}
+
 // Under a zone of fixed offset (two hours east of UTC, no summer time) the
 // local clock is exactly two hours ahead, in local and in standard time.
 TEST(CoreletCDateTime, LocalTimeIsUtcShiftedByAFixedZoneOffset) {
