@@ -161,14 +161,22 @@ TYPE_ATTRS = {"object", "uuid", "dual", "oleautomation", "nonextensible", "hidde
               "pointer_default", "version", "helpcontext", "helpfile", "control", "restricted"}
 LIB_ATTRS = {"uuid", "version", "helpstring", "helpfile", "helpcontext", "lcid", "control"}
 MEMBER_ATTRS = {"id", "propget", "propput", "propputref", "helpstring", "hidden", "restricted",
-                "helpcontext", "readonly"}
+                "helpcontext", "readonly", "bindable", "requestedit", "displaybind", "defaultbind"}
 PARAM_ATTRS = {"in", "out", "retval", "optional", "defaultvalue"}
 COCLASS_MEMBER_ATTRS = {"default", "source", "restricted"}
 ENUM_ATTRS = {"uuid", "helpstring", "v1_enum", "hidden"}
 ENUMERATOR_ATTRS = {"helpstring", "hidden"}
 
 KNOWN_DISPIDS = {"DISPID_VALUE": 0, "DISPID_UNKNOWN": -1, "DISPID_NEWENUM": -4,
-                 "DISPID_EVALUATE": -5, "DISPID_ABOUTBOX": -552, "DISPID_REFRESH": -550}
+                 "DISPID_EVALUATE": -5, "DISPID_ABOUTBOX": -552, "DISPID_REFRESH": -550,
+                 # the stock properties of controls
+                 "DISPID_AUTOSIZE": -500, "DISPID_BACKCOLOR": -501, "DISPID_BACKSTYLE": -502,
+                 "DISPID_BORDERCOLOR": -503, "DISPID_BORDERSTYLE": -504, "DISPID_BORDERWIDTH": -505,
+                 "DISPID_DRAWMODE": -507, "DISPID_DRAWSTYLE": -508, "DISPID_DRAWWIDTH": -509,
+                 "DISPID_FILLCOLOR": -510, "DISPID_FILLSTYLE": -511, "DISPID_FONT": -512,
+                 "DISPID_FORECOLOR": -513, "DISPID_ENABLED": -514, "DISPID_HWND": -515,
+                 "DISPID_TABSTOP": -516, "DISPID_TEXT": -517, "DISPID_CAPTION": -518,
+                 "DISPID_BORDERVISIBLE": -519, "DISPID_APPEARANCE": -520}
 
 CPP_KEYWORDS = {"alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char",
                 "class", "const", "constexpr", "continue", "default", "delete", "do", "double", "else",

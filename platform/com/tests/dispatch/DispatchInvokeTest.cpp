@@ -415,6 +415,21 @@ TEST(DispatchPanelTest, ClientWrapperCallsTheDispinterfaceByDispid) {
   EXPECT_EQ(source, com::GuidToString(CLSID_DtPanel));
 }
 
+// A stock property declared by its DISPID name answers at that id, through
+// the client wrapper and through Invoke by name.
+TEST(DispatchPanelTest, StockPropertyAnswersAtItsDispid) {
+  ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
+  ASSERT_TRUE(object);
+  EXPECT_EQ(IdOf(object.get(), "backcolor"), -501);
+  _DDtPanelClient panel(object.get());
+  ASSERT_EQ(panel.put_BackColor(0xFFFFFFu), S_OK);
+  EXPECT_EQ(Get(object.get(), "BackColor").value.ulVal, 0xFFFFFFu);
+  ASSERT_EQ(Put(object.get(), "BackColor", {I4(0x0000FF)}).hr, S_OK);
+  OLE_COLOR color = 0;
+  ASSERT_EQ(panel.get_BackColor(&color), S_OK);
+  EXPECT_EQ(color, 0x0000FFu);
+}
+
 TEST_F(DispatchWidgetTest, TypeInfoDescribesTheTable) {
   UINT count = 0;
   ASSERT_EQ(disp->GetTypeInfoCount(&count), S_OK);

@@ -280,6 +280,14 @@ class CDtPanel : public com::ComObjectRoot,
     width_ = newVal;
     return S_OK;
   }
+  HRESULT get_BackColor(OLE_COLOR* pVal) override {
+    *pVal = backColor_;
+    return S_OK;
+  }
+  HRESULT put_BackColor(OLE_COLOR newVal) override {
+    backColor_ = newVal;
+    return S_OK;
+  }
   HRESULT get_Title(BSTR* pVal) override {
     *pVal = com::AllocBstr(title_);
     return S_OK;
@@ -335,6 +343,7 @@ class CDtPanel : public com::ComObjectRoot,
 
  private:
   LONG width_ = 0;
+  OLE_COLOR backColor_ = 0;
   std::string title_;
   std::vector<com::ComPtr<IDtItem>> rows_;
   std::map<LONG, VARIANT> values_;
