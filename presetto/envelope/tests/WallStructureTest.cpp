@@ -301,6 +301,7 @@ TEST(WallStructureCopy, StandaloneStructureCannotBeCopied) {
   Made<CWallStructure> s;
   ComPtr<IZelWallStructure> copy;
   EXPECT_EQ(s->Copy(Variant(), &copy), E_FAIL);
+  EXPECT_EQ(copy.get(), nullptr);
   EXPECT_EQ(log.lines("ERROR"), std::vector<std::string>{"CWallStructure::Copy - unexpected error"});
 }
 
@@ -362,6 +363,7 @@ TEST(WallPart, FailedCopyLeavesNothingBehind) {
   ComPtr<IZelWallPart> copy;
   EXPECT_EQ(frame->Copy(Variant(), &copy), E_FAIL);
   presetto::FailCreationAfter(-1);
+  EXPECT_EQ(copy.get(), nullptr);
   Variant count;
   parts->get_Count(&count);
   EXPECT_EQ(I4(count), 1);
