@@ -245,6 +245,75 @@ TEST(DispatchEventsTest, FiringCallsEachSinkTheAgreedWayAndReturnsTheLastResult)
   EXPECT_EQ(last.refs, 1u);
 }
 
+// A sink that looks at the arguments as they arrive on the wire.
+class WireSink final : public IDispatch {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    *ppv = riid == IID_IUnknown || riid == IID_IDispatch ? this : nullptr;
+    if (!*ppv) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* dp, VARIANT*, EXCEPINFO*, UINT*) override {
+    dispid = id;
+    types.clear();
+    for (UINT i = 0; i < dp->cArgs; ++i) types.push_back(dp->rgvarg[i].vt);
+    first = dp->cArgs ? Text(dp->rgvarg[0]) : "";
+    last = dp->cArgs ? Text(dp->rgvarg[dp->cArgs - 1]) : "";
+    if (dp->cArgs && dp->rgvarg[0].vt == VT_DISPATCH && dp->rgvarg[0].pdispVal) {
+      IDispatch* d = dp->rgvarg[0].pdispVal;
+      d->AddRef();
+      argRefsDuringCall = d->Release();
+    }
+    selfRefsDuringCall = refs;
+    return E_FAIL;  // ignored by the firer
+  }
+  ULONG refs = 1;
+  DISPID dispid = 0;
+  std::vector<VARTYPE> types;
+  std::string first, last;
+  ULONG argRefsDuringCall = 0, selfRefsDuringCall = 0;
+};
+
+TEST(DispatchEventsTest, ArgumentsTravelLastFirstAndInterfacesAreHeldForTheCall) {
+  CProxy__DDtEvents proxy;
+  WireSink sink;
+  DWORD cookie = 0;
+  ASSERT_EQ(proxy.connectionPoint().Advise(&sink, &cookie), S_OK);
+  EXPECT_EQ(sink.refs, 2u);
+
+  EXPECT_EQ(proxy.Fire_Changed(7, Bstr("seven")), 0);  // the sink's failure is ignored
+  EXPECT_EQ(sink.dispid, 1);
+  EXPECT_EQ(sink.types, (std::vector<VARTYPE>{VT_BSTR, VT_I4}));
+  EXPECT_EQ(sink.first, "seven");
+  EXPECT_EQ(sink.last, "7");
+  EXPECT_EQ(sink.selfRefsDuringCall, 3u);  // held by the point and for the call
+
+  BOOL refused = FALSE;
+  proxy.Fire_Deleting(4, &refused);
+  EXPECT_EQ(sink.types, (std::vector<VARTYPE>{VT_BYREF | VT_BOOL, VT_I4}));
+
+  ComPtr<IDispatch> panel = Create<IDispatch>(CLSID_DtPanel);
+  CallResult row = Method(panel.get(), "AddRow", {Variant("row")});
+  ComPtr<IDtItem> item;
+  ASSERT_EQ(row.value.pdispVal->QueryInterface(&item), S_OK);
+  item->AddRef();
+  ULONG before = item->Release();
+  proxy.Fire_Linked(item.get());
+  EXPECT_EQ(sink.types, (std::vector<VARTYPE>{VT_DISPATCH}));
+  EXPECT_EQ(sink.argRefsDuringCall, before + 1);  // referenced while the sinks run
+  item->AddRef();
+  EXPECT_EQ(item->Release(), before);  // and released after
+
+  EXPECT_EQ(proxy.connectionPoint().Unadvise(cookie), S_OK);
+  EXPECT_EQ(sink.refs, 1u);
+}
+
 TEST(DispatchEventsTest, HostSinkAdvisesOnTheObjectsContainer) {
   ComPtr<IDtWidget> widget = Create<IDtWidget>(CLSID_DtWidget);
   ComPtr<IConnectionPointContainer> cpc;
