@@ -222,6 +222,7 @@ TEST(LamelloCorner, ReadingTheCornerTemperatureJudgesTheCorner) {
   EXPECT_EQ(wall.State(), 1);  // the Glaser verdict first
   const double thetaC = wall.CornerTemperatureValue();
   // Colder than the plain surface (18.09 degC), warmer than the outside.
+  EXPECT_NEAR(wall.layers[1].T1, 18.090, 0.001);
   EXPECT_LT(thetaC, wall.layers[1].T1);
   EXPECT_GT(thetaC, 12.6);
   const double f = (thetaC + 10) / 30;
@@ -366,8 +367,10 @@ TEST(LamelloCorner, CornerAskedForDuringTheRunIsJudgedByTheSurface) {
   EXPECT_TRUE(log.Has(3, "CDrawing::GetCornerTemperature - invalid model or calculation failed"));
   // Inside surface 18.09 degC at 20 / -10 degC: f = 0.94, in order.
   const double surfaceF = (wall.layers[1].T1 + 10) / 30;
+  EXPECT_NEAR(wall.layers[1].T1, 18.090, 0.001);
   EXPECT_EQ(asker.innerState, 1);
   EXPECT_EQ(asker.innerText, FormatLamelloString(209, surfaceF));
+  EXPECT_NE(asker.innerText.find(" 0.94 "), std::string::npos) << asker.innerText;  // 28.09 / 30
   const double thetaC = wall.GetCornerTemperature();
   ASSERT_GT(thetaC, -100);
   EXPECT_LT(thetaC, wall.layers[1].T1);
