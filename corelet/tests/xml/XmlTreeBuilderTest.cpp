@@ -391,6 +391,9 @@ TEST_F(TreeBuilder, WriteErrorMidFileLeavesTheOldFile) {
 TEST_F(TreeBuilder, MissingFolderFailsTheWrite) {
   Building b;
   EXPECT_FALSE(CXmlTreeBuilder(&b, "2.1").WriteDataFile(dir + "/no/such/folder/x.vep", "PROJECT"));
+  // No folder is made on the way and nothing is left in the one that exists.
+  EXPECT_FALSE(std::filesystem::exists(dir + "/no"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(TreeBuilder, WithoutRootHandlerNothingIsReadOrWritten) {
