@@ -285,6 +285,9 @@ TEST(PresettoEntry, NameOfAnEntryWithoutCollection) {
   EXPECT_EQ(name.str(), "first ''one''");
   EXPECT_EQ(Rename(entry, Bstr("first \"one\"")), S_OK);  // the same name
   EXPECT_EQ(Rename(entry, Bstr("second")), E_FAIL);
+  Bstr after;
+  ASSERT_EQ(entry->get_Name(&after), S_OK);
+  EXPECT_EQ(after.str(), "first ''one''");  // the refused name is not taken
   EXPECT_EQ(log.Lines(),
             (std::vector<std::string>{"ERROR:    CZelElementImpl::put_Name - collection not set"}));
 }
