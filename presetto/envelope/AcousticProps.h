@@ -24,20 +24,13 @@ class CAcousticProps : public CatalogueEntry<CAcousticProps, AcousticProps, IZel
  public:
   CAcousticProps();
 
-  HRESULT get_A125Hz(VARIANT* pVal) override { return GetValue(a125_, pVal); }
-  HRESULT put_A125Hz(VARIANT newVal) override { return PutValue(a125_, newVal); }
-  HRESULT get_A250Hz(VARIANT* pVal) override { return GetValue(a250_, pVal); }
-  HRESULT put_A250Hz(VARIANT newVal) override { return PutValue(a250_, newVal); }
-  HRESULT get_A500Hz(VARIANT* pVal) override { return GetValue(a500_, pVal); }
-  HRESULT put_A500Hz(VARIANT newVal) override { return PutValue(a500_, newVal); }
-  HRESULT get_A1000Hz(VARIANT* pVal) override { return GetValue(a1000_, pVal); }
-  HRESULT put_A1000Hz(VARIANT newVal) override { return PutValue(a1000_, newVal); }
-  HRESULT get_A2000Hz(VARIANT* pVal) override { return GetValue(a2000_, pVal); }
-  HRESULT put_A2000Hz(VARIANT newVal) override { return PutValue(a2000_, newVal); }
-  HRESULT get_A4000Hz(VARIANT* pVal) override { return GetValue(a4000_, pVal); }
-  HRESULT put_A4000Hz(VARIANT newVal) override { return PutValue(a4000_, newVal); }
-  HRESULT get_AW(VARIANT* pVal) override { return GetValue(aw_, pVal); }
-  HRESULT put_AW(VARIANT newVal) override { return PutValue(aw_, newVal); }
+  PRESETTO_PROPERTY(A125Hz, VARIANT, a125_)
+  PRESETTO_PROPERTY(A250Hz, VARIANT, a250_)
+  PRESETTO_PROPERTY(A500Hz, VARIANT, a500_)
+  PRESETTO_PROPERTY(A1000Hz, VARIANT, a1000_)
+  PRESETTO_PROPERTY(A2000Hz, VARIANT, a2000_)
+  PRESETTO_PROPERTY(A4000Hz, VARIANT, a4000_)
+  PRESETTO_PROPERTY(AW, VARIANT, aw_)
 
   // Copies the seven values into target.
   void CopyValues(CAcousticProps& target) const;
@@ -102,26 +95,14 @@ class AcousticEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
 template <class Derived, class Coclass, class IEntry>
 class MaterialValuesEntry : public AcousticEntry<Derived, Coclass, IEntry> {
  public:
-  HRESULT get_Lambda(VARIANT* pVal) override { return GetValue(lambda_, pVal); }
-  HRESULT put_Lambda(VARIANT newVal) override { return PutValue(lambda_, newVal); }
-  HRESULT get_Mue(VARIANT* pVal) override { return GetValue(mue_, pVal); }
-  HRESULT put_Mue(VARIANT newVal) override { return PutValue(mue_, newVal); }
-  HRESULT get_Mue2(VARIANT* pVal) override { return GetValue(mue2_, pVal); }
-  HRESULT put_Mue2(VARIANT newVal) override { return PutValue(mue2_, newVal); }
-  HRESULT get_DisplayType(VARIANT* pVal) override { return GetValue(displayType_, pVal); }
-  HRESULT put_DisplayType(VARIANT newVal) override { return PutValue(displayType_, newVal); }
-  HRESULT get_Ro(VARIANT* pVal) override { return GetValue(ro_, pVal); }
-  HRESULT put_Ro(VARIANT newVal) override { return PutValue(ro_, newVal); }
-  HRESULT get_SpecificHeatCapacity(VARIANT* pVal) override {
-    return GetValue(heatCapacity_, pVal);
-  }
-  HRESULT put_SpecificHeatCapacity(VARIANT newVal) override {
-    return PutValue(heatCapacity_, newVal);
-  }
-  HRESULT get_Sd(VARIANT* pVal) override { return GetValue(sd_, pVal); }
-  HRESULT put_Sd(VARIANT newVal) override { return PutValue(sd_, newVal); }
-  HRESULT get_Type(BSTR* pVal) override { return GetValue(type_, pVal); }
-  HRESULT put_Type(BSTR newVal) override { return PutValue(type_, newVal); }
+  PRESETTO_PROPERTY(Lambda, VARIANT, lambda_)
+  PRESETTO_PROPERTY(Mue, VARIANT, mue_)
+  PRESETTO_PROPERTY(Mue2, VARIANT, mue2_)
+  PRESETTO_PROPERTY(DisplayType, VARIANT, displayType_)
+  PRESETTO_PROPERTY(Ro, VARIANT, ro_)
+  PRESETTO_PROPERTY(SpecificHeatCapacity, VARIANT, heatCapacity_)
+  PRESETTO_PROPERTY(Sd, VARIANT, sd_)
+  PRESETTO_PROPERTY(Type, BSTR, type_)
   HRESULT get_AcousticProps(IZelAcousticProps** pVal) override { return this->HandOutAcoustic(pVal); }
 
  protected:

@@ -24,12 +24,9 @@ class CWallLayer : public MaterialValuesEntry<CWallLayer, WallLayer, IZelWallLay
  public:
   CWallLayer();
 
-  HRESULT get_Material(BSTR* pVal) override { return GetValue(material_, pVal); }
-  HRESULT put_Material(BSTR newVal) override { return PutValue(material_, newVal); }
-  HRESULT get_Thickness(VARIANT* pVal) override { return GetValue(thickness_, pVal); }
-  HRESULT put_Thickness(VARIANT newVal) override { return PutValue(thickness_, newVal); }
-  HRESULT get_Texture(BSTR* pVal) override { return GetValue(texture_, pVal); }
-  HRESULT put_Texture(BSTR newVal) override { return PutValue(texture_, newVal); }
+  PRESETTO_PROPERTY(Material, BSTR, material_)
+  PRESETTO_PROPERTY(Thickness, VARIANT, thickness_)
+  PRESETTO_PROPERTY(Texture, BSTR, texture_)
 
   // Copies every value (also the acoustic record and the texture) into
   // target; not the name and not the Default flag.
@@ -61,8 +58,7 @@ class CWallSublayer : public CatalogueEntry<CWallSublayer, WallSublayer, IZelWal
   }
 
   HRESULT get_WallLayers(IZelWallLayerCollection** pVal) override { return layers_.HandOut(pVal); }
-  HRESULT get_SublayerPart(VARIANT* pVal) override { return GetValue(part_, pVal); }
-  HRESULT put_SublayerPart(VARIANT newVal) override { return PutValue(part_, newVal); }
+  PRESETTO_PROPERTY(SublayerPart, VARIANT, part_)
 
   // Copies the area fraction and, by name, every layer into target; false
   // when a layer cannot be made there (a name target already holds is

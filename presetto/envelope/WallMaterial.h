@@ -22,14 +22,10 @@ class CWallMaterial : public MaterialValuesEntry<CWallMaterial, WallMaterial, IZ
  public:
   CWallMaterial();
 
-  HRESULT get_Description(BSTR* pVal) override { return GetValue(description_, pVal); }
-  HRESULT put_Description(BSTR newVal) override { return PutValue(description_, newVal); }
-  HRESULT get_SubType(BSTR* pVal) override { return GetValue(subType_, pVal); }
-  HRESULT put_SubType(BSTR newVal) override { return PutValue(subType_, newVal); }
-  HRESULT get_Source(BSTR* pVal) override { return GetValue(source_, pVal); }
-  HRESULT put_Source(BSTR newVal) override { return PutValue(source_, newVal); }
-  HRESULT get_Number(BSTR* pVal) override { return GetValue(number_, pVal); }
-  HRESULT put_Number(BSTR newVal) override { return PutValue(number_, newVal); }
+  PRESETTO_PROPERTY(Description, BSTR, description_)
+  PRESETTO_PROPERTY(SubType, BSTR, subType_)
+  PRESETTO_PROPERTY(Source, BSTR, source_)
+  PRESETTO_PROPERTY(Number, BSTR, number_)
 
  private:
   zel::CXmlString description_;

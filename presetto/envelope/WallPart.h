@@ -23,12 +23,9 @@ class CWallStructureGroup
     AddField("IMAGE", image_);
     AddField("TYPE", type_);
   }
-  HRESULT get_Description(BSTR* pVal) override { return GetValue(description_, pVal); }
-  HRESULT put_Description(BSTR newVal) override { return PutValue(description_, newVal); }
-  HRESULT get_Image(BSTR* pVal) override { return GetValue(image_, pVal); }
-  HRESULT put_Image(BSTR newVal) override { return PutValue(image_, newVal); }
-  HRESULT get_Type(BSTR* pVal) override { return GetValue(type_, pVal); }
-  HRESULT put_Type(BSTR newVal) override { return PutValue(type_, newVal); }
+  PRESETTO_PROPERTY(Description, BSTR, description_)
+  PRESETTO_PROPERTY(Image, BSTR, image_)
+  PRESETTO_PROPERTY(Type, BSTR, type_)
 
   const std::string& type() const { return type_.get(); }
   const std::string& image() const { return image_.get(); }
@@ -52,20 +49,13 @@ class CWallUsage : public CatalogueEntry<CWallUsage, WallUsage, IZelWallUsage> {
     AddField("KMAX", kmax_);
     AddField("KMAXPLAN", kmaxPlan_);
   }
-  HRESULT get_WallStructureGroupType(BSTR* pVal) override { return GetValue(groupType_, pVal); }
-  HRESULT put_WallStructureGroupType(BSTR newVal) override { return PutValue(groupType_, newVal); }
-  HRESULT get_Ri(VARIANT* pVal) override { return GetValue(ri_, pVal); }
-  HRESULT put_Ri(VARIANT newVal) override { return PutValue(ri_, newVal); }
-  HRESULT get_Ra(VARIANT* pVal) override { return GetValue(ra_, pVal); }
-  HRESULT put_Ra(VARIANT newVal) override { return PutValue(ra_, newVal); }
-  HRESULT get_Prefix(BSTR* pVal) override { return GetValue(prefix_, pVal); }
-  HRESULT put_Prefix(BSTR newVal) override { return PutValue(prefix_, newVal); }
-  HRESULT get_Text(BSTR* pVal) override { return GetValue(text_, pVal); }
-  HRESULT put_Text(BSTR newVal) override { return PutValue(text_, newVal); }
-  HRESULT get_Kmax(VARIANT* pVal) override { return GetValue(kmax_, pVal); }
-  HRESULT put_Kmax(VARIANT newVal) override { return PutValue(kmax_, newVal); }
-  HRESULT get_KmaxPlan(VARIANT* pVal) override { return GetValue(kmaxPlan_, pVal); }
-  HRESULT put_KmaxPlan(VARIANT newVal) override { return PutValue(kmaxPlan_, newVal); }
+  PRESETTO_PROPERTY(WallStructureGroupType, BSTR, groupType_)
+  PRESETTO_PROPERTY(Ri, VARIANT, ri_)
+  PRESETTO_PROPERTY(Ra, VARIANT, ra_)
+  PRESETTO_PROPERTY(Prefix, BSTR, prefix_)
+  PRESETTO_PROPERTY(Text, BSTR, text_)
+  PRESETTO_PROPERTY(Kmax, VARIANT, kmax_)
+  PRESETTO_PROPERTY(KmaxPlan, VARIANT, kmaxPlan_)
 
  private:
   zel::CXmlString groupType_;
@@ -91,13 +81,10 @@ class CWallPart : public CatalogueEntry<CWallPart, WallPart, IZelWallPart> {
     return OwnAll({layers_.Create()}, [&] { AddField("WALLLAYERS", *layers_); });
   }
 
-  HRESULT get_Group(BSTR* pVal) override { return GetValue(group_, pVal); }
-  HRESULT put_Group(BSTR newVal) override { return PutValue(group_, newVal); }
+  PRESETTO_PROPERTY(Group, BSTR, group_)
   HRESULT get_WallLayers(IZelWallLayerCollection** pVal) override { return layers_.HandOut(pVal); }
-  HRESULT get_Manufactor(BSTR* pVal) override { return GetValue(manufactor_, pVal); }
-  HRESULT put_Manufactor(BSTR newVal) override { return PutValue(manufactor_, newVal); }
-  HRESULT get_ReportText(BSTR* pVal) override { return GetValue(reportText_, pVal); }
-  HRESULT put_ReportText(BSTR newVal) override { return PutValue(reportText_, newVal); }
+  PRESETTO_PROPERTY(Manufactor, BSTR, manufactor_)
+  PRESETTO_PROPERTY(ReportText, BSTR, reportText_)
   // A copy in the same collection, named vName or the part's own name,
   // made unique with " (1)", " (2)", ...; Default FALSE. A copy that
   // cannot be completed is removed again: E_FAIL and a log line.

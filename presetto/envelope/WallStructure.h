@@ -49,61 +49,22 @@ class CWallStructure : public CatalogueEntry<CWallStructure, WallStructure, IZel
   HRESULT get_LayerPart(VARIANT* pVal) override { return GetValue(layerPart_, pVal); }
   // Not in the interface: the area fraction of the main layer list.
   HRESULT put_LayerPart(VARIANT newVal) { return PutValue(layerPart_, newVal); }
-  HRESULT get_LayerName(BSTR* pVal) override { return GetValue(layerName_, pVal); }
-  HRESULT put_LayerName(BSTR newVal) override { return PutValue(layerName_, newVal); }
-  HRESULT get_ReportText(BSTR* pVal) override { return GetValue(reportText_, pVal); }
-  HRESULT put_ReportText(BSTR newVal) override { return PutValue(reportText_, newVal); }
+  PRESETTO_PROPERTY(LayerName, BSTR, layerName_)
+  PRESETTO_PROPERTY(ReportText, BSTR, reportText_)
   // The stored U-value, or when it is 0 the one calculated by EN ISO 6946
   // from the layers (always VT_R8 and S_OK; 0 when it cannot be had).
   HRESULT get_UValue(VARIANT* pVal) override;
   HRESULT put_UValue(VARIANT newVal) override { return PutValue(uValue_, newVal); }
   HRESULT Copy(VARIANT vName, IZelWallStructure** pVal) override;
-  HRESULT get_IsInsideFlat(VARIANT* pVal) override { return GetValue(insideFlat_, pVal); }
-  HRESULT put_IsInsideFlat(VARIANT newVal) override { return PutValue(insideFlat_, newVal); }
-  HRESULT get_FireResistanceClass(BSTR* pVal) override { return GetValue(fireResistance_, pVal); }
-  HRESULT put_FireResistanceClass(BSTR newVal) override {
-    return PutValue(fireResistance_, newVal);
-  }
-  HRESULT get_SoundReductionIndex(VARIANT* pVal) override {
-    return GetValue(soundReduction_, pVal);
-  }
-  HRESULT put_SoundReductionIndex(VARIANT newVal) override {
-    return PutValue(soundReduction_, newVal);
-  }
-  HRESULT get_InternalConvectiveSurfaceCoefficient(VARIANT* pVal) override {
-    return GetValue(internalConvective_, pVal);
-  }
-  HRESULT put_InternalConvectiveSurfaceCoefficient(VARIANT newVal) override {
-    return PutValue(internalConvective_, newVal);
-  }
-  HRESULT get_InternalTotalSurfaceCoefficient(VARIANT* pVal) override {
-    return GetValue(internalTotal_, pVal);
-  }
-  HRESULT put_InternalTotalSurfaceCoefficient(VARIANT newVal) override {
-    return PutValue(internalTotal_, newVal);
-  }
-  HRESULT get_ExternalTotalSurfaceCoefficient(VARIANT* pVal) override {
-    return GetValue(externalTotal_, pVal);
-  }
-  HRESULT put_ExternalTotalSurfaceCoefficient(VARIANT newVal) override {
-    return PutValue(externalTotal_, newVal);
-  }
-  HRESULT get_InternalEmissivity(VARIANT* pVal) override {
-    return GetValue(internalEmissivity_, pVal);
-  }
-  HRESULT put_InternalEmissivity(VARIANT newVal) override {
-    return PutValue(internalEmissivity_, newVal);
-  }
-  HRESULT get_ExternalEmissivity(VARIANT* pVal) override {
-    return GetValue(externalEmissivity_, pVal);
-  }
-  HRESULT put_ExternalEmissivity(VARIANT newVal) override {
-    return PutValue(externalEmissivity_, newVal);
-  }
-  HRESULT get_AbsorptionCoefficient(VARIANT* pVal) override { return GetValue(absorption_, pVal); }
-  HRESULT put_AbsorptionCoefficient(VARIANT newVal) override {
-    return PutValue(absorption_, newVal);
-  }
+  PRESETTO_PROPERTY(IsInsideFlat, VARIANT, insideFlat_)
+  PRESETTO_PROPERTY(FireResistanceClass, BSTR, fireResistance_)
+  PRESETTO_PROPERTY(SoundReductionIndex, VARIANT, soundReduction_)
+  PRESETTO_PROPERTY(InternalConvectiveSurfaceCoefficient, VARIANT, internalConvective_)
+  PRESETTO_PROPERTY(InternalTotalSurfaceCoefficient, VARIANT, internalTotal_)
+  PRESETTO_PROPERTY(ExternalTotalSurfaceCoefficient, VARIANT, externalTotal_)
+  PRESETTO_PROPERTY(InternalEmissivity, VARIANT, internalEmissivity_)
+  PRESETTO_PROPERTY(ExternalEmissivity, VARIANT, externalEmissivity_)
+  PRESETTO_PROPERTY(AbsorptionCoefficient, VARIANT, absorption_)
 
   const std::string& groupName() const { return group_.get(); }
   CWallLayerCollection* wallLayers() const { return layers_.get(); }

@@ -26,8 +26,7 @@
 //       return OwnAll({layers_.Create(), sublayers_.Create()},
 //                     [&] { AddField("WALLLAYERS", *layers_); AddField("WALLSUBLAYERS", *sublayers_); });
 //     }
-//     HRESULT get_LayerPart(VARIANT* p) { return GetValue(layerPart_, p); }
-//     HRESULT put_LayerPart(VARIANT v) { return PutValue(layerPart_, v); }
+//     PRESETTO_PROPERTY(LayerPart, VARIANT, layerPart_)
 //     HRESULT get_WallLayers(IZelWallLayerCollection** p) { return layers_.HandOut(p); }
 //    private:
 //     zel::CXmlDouble layerPart_;
@@ -293,6 +292,13 @@ class CatalogueCollection : public com::ComObjectRoot,
 // An entry class with nothing but the generic entry.
 #define PRESETTO_ENTRY(Name)                                                          \
   class C##Name : public ::presetto::CatalogueEntry<C##Name, ::Name, ::IZel##Name> {}
+
+// The get and put of an automation property kept in a typed field:
+//   PRESETTO_PROPERTY(Lambda, VARIANT, lambda_)
+// Texts are BSTR properties, numbers and flags VARIANT properties.
+#define PRESETTO_PROPERTY(Name, Type, field)                                           \
+  HRESULT get_##Name(Type* pVal) override { return ::presetto::GetValue(field, pVal); } \
+  HRESULT put_##Name(Type newVal) override { return ::presetto::PutValue(field, newVal); }
 
 // A collection class of entries C<Name> with its tags and with-default flag.
 #define PRESETTO_COLLECTION(Name, rootTag, itemTag, withDefault)                          \
