@@ -173,23 +173,11 @@ void CWallStructureCollection::FinalRelease() {
 }
 
 HRESULT CWallStructureCollection::Restore(VARIANT* IsRestored) {
-  if (IsRestored == nullptr) return E_POINTER;
-  if (fileName().empty()) {
-    Log(zel::LEVEL_WARNING, "CWallStructureCollection::Restore - no filename set");
-    SetFlag(IsRestored, false);
-    return S_OK;
-  }
-  return CZelCollectionImpl::Restore(IsRestored);
+  return CZelCollectionImpl::Restore(IsRestored, "CWallStructureCollection");
 }
 
 HRESULT CWallStructureCollection::Flush(VARIANT* IsFlushed) {
-  if (IsFlushed == nullptr) return E_POINTER;
-  if (fileName().empty()) {
-    Log(zel::LEVEL_WARNING, "CWallStructureCollection::Flush - no filename set");
-    SetFlag(IsFlushed, false);
-    return S_OK;
-  }
-  return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed);
+  return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CWallStructureCollection");
 }
 
 HRESULT CWallStructureCollection::SaveWithDefault(BSTR FileName, VARIANT* IsSaved) {
@@ -220,21 +208,12 @@ zel::CXmlHandler* CWallStructureCollection::startOtherElement(const zel::StartEl
   return zel::gSwallowTagSet;
 }
 
-bool CWallStructureCollection::streamElement(std::ostream& out, const std::string& tag, int depth) {
-  const std::string tabs(static_cast<std::size_t>(depth), '\t');
-  out << tabs << '<' << tag << ">\n";
+bool CWallStructureCollection::streamBeforeEntries(std::ostream& out, int depth) {
   groups_->setWithDefault(withDefault());
-  if (!groups_->streamElement(out, "WALLSTRUCTUREGROUPS", depth + 1)) return false;
-  if (withDefault() && !usages_->streamElement(out, "WALLUSAGES", depth + 1)) return false;
+  if (!groups_->streamElement(out, "WALLSTRUCTUREGROUPS", depth)) return false;
+  if (withDefault() && !usages_->streamElement(out, "WALLUSAGES", depth)) return false;
   parts_->setWithDefault(withDefault());
-  if (!parts_->streamElement(out, "WALLPARTS", depth + 1)) return false;
-  for (long i = 0; i < Count(); ++i) {
-    CZelElementImpl* structure = ItemAt(i);
-    if (!withDefault() && structure->isDefault()) continue;
-    if (!structure->streamElement(out, tags().itemTag, depth + 1)) return false;
-  }
-  out << tabs << "</" << tag << ">\n";
-  return static_cast<bool>(out);
+  return parts_->streamElement(out, "WALLPARTS", depth);
 }
 
 }  // namespace presetto

@@ -119,10 +119,6 @@ class CWallStructureCollection
   // The number of structures whose group name equals GroupName exactly.
   HRESULT CountForGroup(BSTR GroupName, VARIANT* pVal) override;
 
-  // The whole file: groups, usages (with the with-default flag only), parts,
-  // then the structures. Any part that cannot be written fails the write,
-  // so that a save never replaces the file with a part of the catalogue.
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
   CWallStructureGroupCollection* groups() const { return groups_.get(); }
   CWallUsageCollection* usages() const { return usages_.get(); }
@@ -130,6 +126,10 @@ class CWallStructureCollection
 
  protected:
   zel::CXmlHandler* startOtherElement(const zel::StartElementEvent& event) override;
+  // Before the structures: groups, usages (with the with-default flag
+  // only) and parts. Any part that cannot be written fails the write, so
+  // that a save never replaces the file with a part of the catalogue.
+  bool streamBeforeEntries(std::ostream& out, int depth) override;
 
  private:
   Owned<CWallStructureGroupCollection> groups_;

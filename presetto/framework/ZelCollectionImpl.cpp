@@ -112,6 +112,7 @@ zel::CXmlHandler* CZelCollectionImpl::startElement(const zel::StartElementEvent&
 bool CZelCollectionImpl::streamElement(std::ostream& out, const std::string& tag, int depth) {
   const std::string tabs(static_cast<std::size_t>(depth), '\t');
   out << tabs << '<' << tag << ">\n";
+  if (!streamBeforeEntries(out, depth + 1)) return false;
   for (CZelElementImpl* entry : items_) {
     if (!withDefault_ && entry->isDefault()) continue;
     // An entry that cannot be written fails the whole write, so that the
@@ -186,10 +187,10 @@ HRESULT CZelCollectionImpl::SaveEx(const std::string& file, const std::string& r
   return h;
 }
 
-HRESULT CZelCollectionImpl::Restore(VARIANT* isRestored) {
+HRESULT CZelCollectionImpl::Restore(VARIANT* isRestored, const char* logClass) {
   if (isRestored == nullptr) return E_POINTER;
   if (fileName_.empty()) {
-    Log(zel::LEVEL_WARNING, "CZelCollectionImpl::Restore - no filename set");
+    Log(zel::LEVEL_WARNING, std::string(logClass) + "::Restore - no filename set");
     SetFlag(isRestored, false);
     return S_OK;
   }
@@ -199,10 +200,11 @@ HRESULT CZelCollectionImpl::Restore(VARIANT* isRestored) {
   return Open(file, reset, isRestored);
 }
 
-HRESULT CZelCollectionImpl::Flush(const std::string& rootTag, VARIANT* isFlushed) {
+HRESULT CZelCollectionImpl::Flush(const std::string& rootTag, VARIANT* isFlushed,
+                                  const char* logClass) {
   if (isFlushed == nullptr) return E_POINTER;
   if (fileName_.empty()) {
-    Log(zel::LEVEL_WARNING, "CZelCollectionImpl::Flush - no filename set");
+    Log(zel::LEVEL_WARNING, std::string(logClass) + "::Flush - no filename set");
     SetFlag(isFlushed, false);
     return S_OK;
   }

@@ -83,8 +83,12 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   HRESULT Save(const std::string& file, const std::string& rootTag, VARIANT* isSaved);
   HRESULT SaveEx(const std::string& file, const std::string& rootTag, const VARIANT& vDefault,
                  VARIANT* isSaved);
-  HRESULT Restore(VARIANT* isRestored);
-  HRESULT Flush(const std::string& rootTag, VARIANT* isFlushed);
+  // Without a remembered file both log "<logClass>::Restore - no filename
+  // set" (or ::Flush) at level 4; a class with file operations of its own
+  // gives its own name.
+  HRESULT Restore(VARIANT* isRestored, const char* logClass = "CZelCollectionImpl");
+  HRESULT Flush(const std::string& rootTag, VARIANT* isFlushed,
+                const char* logClass = "CZelCollectionImpl");
   HRESULT Import(const std::string& file, VARIANT* isImported);
 
   // ---- the operations through which the catalogue root drives a part;
@@ -114,10 +118,11 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   virtual CZelElementImpl* NewEntry() = 0;
   // Hooks for collection classes that keep more than their entries in
   // their file: a child of the root that is not an entry, and what they
-  // write after the entries.
+  // write before and after the entries (false fails the write).
   virtual zel::CXmlHandler* startOtherElement(const zel::StartElementEvent&) {
     return zel::gSwallowTagSet;
   }
+  virtual bool streamBeforeEntries(std::ostream&, int /*depth*/) { return true; }
   virtual bool streamAfterEntries(std::ostream&, int /*depth*/) { return true; }
 
  private:
