@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "PresettoTestSupport.h"
 #include "catalogues/CatalogueFamilies.h"
 #include "com/coapi.h"
@@ -540,4 +543,145 @@ TEST(PresettoClasses, EntryInterfacesOfferNameAndWhereListedDefault) {
   ASSERT_EQ(docType->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(static_cast<CDocType*>(static_cast<IZelDocType*>(static_cast<IDispatch*>(docType.get())))->name(),
             "Plan");
+}
+
+// ------------------------------------------------------------ window, door, soil, sun
+namespace {
+
+// The published ids of the window, door, soil-material and sun-protection
+// classes and their interfaces.
+struct PublishedIds {
+  const char* cls;
+  const char* clsid;
+  const char* iid;
+  CLSID built;
+  IID builtIid;
+};
+const PublishedIds kPublished[] = {
+#define PUBLISHED(Name, c, i) {#Name, c, i, Name::clsid, IZel##Name::iid}
+    PUBLISHED(WindowType, "0B403944-06B2-4759-AB10-442FAD948F44", "7BAE68A1-135F-4BA9-8242-2B99ECEB1F37"),
+    PUBLISHED(WindowTypeCollection, "14D01ED7-45C7-44AB-8EC7-D582665A33EA",
+              "788D2386-368F-4ED5-A1DE-57BFE1ECE88A"),
+    PUBLISHED(WindowUsage, "1FEC4E12-AD61-411F-AF59-A58672B6DAF8", "1C69C2D3-CCC0-405A-AE5F-261A449C7B97"),
+    PUBLISHED(WindowUsageCollection, "DD18DCE9-05A2-4057-9720-065669DDB836",
+              "EF1FFFCD-6DBB-48AE-A8FF-72B788572CDB"),
+    PUBLISHED(WindowState, "620B142F-ECE0-4A5A-81EB-E944BDA655DB", "876B56EA-9886-493A-BF9E-6A1DE68AE99A"),
+    PUBLISHED(WindowStateCollection, "99C5DEAB-3A45-4E66-8FE1-16992EC12C3B",
+              "8DC095FB-F8C1-4868-99DB-54269B5E5566"),
+    PUBLISHED(DoorType, "4EDEE7FE-3E91-49AC-9B13-B8F69200E9A0", "89764760-24C6-4925-9E41-8B55DD6AE032"),
+    PUBLISHED(DoorTypeCollection, "0B68744F-CB5E-4648-8F51-C0454AB4B25F", "D4E512F4-E626-43EE-88F8-F5AF8A3C62B4"),
+    PUBLISHED(DoorUsage, "6D5A9ED8-D479-46A8-84AD-284DB637A1FC", "96E821A2-9AC4-470F-8132-8A83D5EEEA26"),
+    PUBLISHED(DoorUsageCollection, "AFD8C1DA-5187-4209-B287-54CC169AB3DE",
+              "A239904F-4DDC-4113-9F74-1017F390217E"),
+    PUBLISHED(SoilMaterial, "1D9BAB7F-D84E-4363-93BE-36F1E1D8F22C", "28FAA9E8-4144-4346-BE2D-8AAA3F65363D"),
+    PUBLISHED(SoilMaterialCollection, "B783117D-0C98-438A-82D3-0FE643B1266C",
+              "31968791-F3CA-4AD6-AB55-1AADF0156543"),
+    PUBLISHED(Sunprotection, "F970E6C4-59E7-40B4-96C1-BE70BD3628B5", "E9749F3E-D087-4606-A46B-A2E4EBE37826"),
+    PUBLISHED(SunprotectionCollection, "6741F49D-4ED7-45B0-A153-F2C427622CCD",
+              "E89C0A63-61F4-4ACC-95C4-6A449FB2D5B1"),
+#undef PUBLISHED
+};
+
+}  // namespace
+
+TEST_F(PresettoServer, WindowDoorSoilAndSunClassesAreRegisteredWithTheirPublishedIds) {
+  ASSERT_EQ(std::size(kPublished), 14u);
+  auto& reg = registry::Registry::Default();
+  for (const PublishedIds& row : kPublished) {
+    SCOPED_TRACE(row.cls);
+    const std::string clsid = std::string("{") + row.clsid + "}";
+    EXPECT_EQ(com::GuidToString(row.built), clsid);
+    EXPECT_EQ(com::GuidToString(row.builtIid), std::string("{") + row.iid + "}");
+    std::string text;
+    ASSERT_EQ(reg.GetString(registry::Hive::ClassesRoot, std::string("Presetto.") + row.cls + ".1\\CLSID", "", text),
+              registry::ERROR_SUCCESS);
+    EXPECT_EQ(text, clsid);
+    ComPtr<IUnknown> object, own;
+    ASSERT_EQ(CoCreateInstance(row.built, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(object->QueryInterface(row.builtIid, reinterpret_cast<void**>(&own)), S_OK);
+  }
+}
+
+TEST(PresettoClasses, WindowDoorSoilAndSunDispids) {
+  using Members = std::vector<std::pair<const char*, DISPID>>;
+  struct Row {
+    const char* cls;
+    ComPtr<IDispatch> object;
+    Members members;
+  };
+  const Members typeCollection = {{"Count", 1},         {"GetAt", 2},    {"GetWithName", 3}, {"Open", 4},
+                                  {"Save", 5},          {"NewItem", 6},  {"RemoveAll", 7},   {"FindWithName", 9},
+                                  {"Restore", 13},      {"Flush", 14},   {"Import", 15},     {"Remove", 16},
+                                  {"HasItem", DISPID_UNKNOWN}};
+  const Members usage = {{"Name", 1}, {"Text", 2}, {"Prefix", 3}, {"Kmax", 4}, {"Default", DISPID_UNKNOWN}};
+  const Members soilOrSun = {{"Count", 1},   {"GetAt", 2},   {"GetWithName", 3}, {"Open", 4},
+                             {"Save", 5},    {"NewItem", 6}, {"RemoveAll", 7},   {"HasItem", 8},
+                             {"Remove", 9},  {"Restore", 13}, {"Flush", 14},     {"Import", 15},
+                             {"FindWithName", 16}};
+  const auto plus = [](Members m, Members extra) {
+    m.insert(m.end(), extra.begin(), extra.end());
+    return m;
+  };
+  const Row rows[] = {
+      {"WindowType", NewDispatch<CWindowType>(),
+       {{"Name", 1}, {"Description", 2}, {"k_Value", 3}, {"e_Value", 4}, {"Image", 5}, {"Exponent", 6},
+        {"GlazingTranslucence", 7}, {"GlazingFraction", 8}, {"ReportText", 9}, {"AcousticProps", 10},
+        {"Categorie", 11}, {"ConvectiveFraction", 12}, {"InternalConvectiveSurfaceCoefficient", 13},
+        {"InternalTotalSurfaceCoefficient", 14}, {"ExternalTotalSurfaceCoefficient", 15},
+        {"InternalEmissivity", 16}, {"ExternalEmissivity", 17}, {"BeamRadiationTransmittanceD65", 18},
+        {"Default", 19}, {"Ro", DISPID_UNKNOWN}}},
+      {"DoorType", NewDispatch<CDoorType>(),
+       {{"Name", 1}, {"Description", 2}, {"k_Value", 3}, {"e_Value", 4}, {"Image", 5}, {"GlazingFraction", 6},
+        {"Exponent", 7}, {"GlazingTranslucence", 8}, {"Ro", 9}, {"ReportText", 10}, {"AcousticProps", 11},
+        {"Categorie", 12}, {"ConvectiveFraction", 13}, {"InternalConvectiveSurfaceCoefficient", 14},
+        {"InternalTotalSurfaceCoefficient", 15}, {"ExternalTotalSurfaceCoefficient", 16},
+        {"InternalEmissivity", 17}, {"ExternalEmissivity", 18}, {"BeamRadiationTransmittanceD65", 19},
+        {"Default", 20}}},
+      {"WindowUsage", NewDispatch<CWindowUsage>(), usage},
+      {"DoorUsage", NewDispatch<CDoorUsage>(), usage},
+      {"WindowState", NewDispatch<CWindowState>(), {{"Name", 1}, {"Glasses", 2}, {"Default", DISPID_UNKNOWN}}},
+      {"SoilMaterial", NewDispatch<CSoilMaterial>(),
+       {{"Name", 1}, {"Description", 2}, {"Lambda", 3}, {"Density", 4}, {"SpecificHeat", 5},
+        {"Default", DISPID_UNKNOWN}}},
+      {"Sunprotection", NewDispatch<CSunprotection>(),
+       {{"Name", 1}, {"Text", 2}, {"Type", 3}, {"Description", 4}, {"b_Value", 5}, {"Default", DISPID_UNKNOWN}}},
+      {"WindowTypeCollection", NewDispatch<CWindowTypeCollection>(), plus(typeCollection, {{"WindowUsages", 8}})},
+      {"DoorTypeCollection", NewDispatch<CDoorTypeCollection>(), plus(typeCollection, {{"DoorUsages", 8}})},
+      {"WindowUsageCollection", NewDispatch<CWindowUsageCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 9},
+        {"Restore", 13}, {"Flush", 14}, {"Import", 15}, {"Open", DISPID_UNKNOWN}, {"Save", DISPID_UNKNOWN},
+        {"Remove", DISPID_UNKNOWN}}},
+      {"DoorUsageCollection", NewDispatch<CDoorUsageCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 9},
+        {"Restore", DISPID_UNKNOWN}, {"Flush", DISPID_UNKNOWN}, {"Import", DISPID_UNKNOWN},
+        {"Open", DISPID_UNKNOWN}, {"Save", DISPID_UNKNOWN}, {"Remove", DISPID_UNKNOWN}}},
+      {"WindowStateCollection", NewDispatch<CWindowStateCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
+        {"RemoveAll", 7}, {"FindWithName", 9}, {"Restore", 13}, {"Flush", 14}, {"Import", 15}}},
+      {"SoilMaterialCollection", NewDispatch<CSoilMaterialCollection>(), soilOrSun},
+      {"SunprotectionCollection", NewDispatch<CSunprotectionCollection>(), soilOrSun},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(row.object) << row.cls;
+    for (const auto& [member, dispid] : row.members)
+      EXPECT_EQ(DispidOf(row.object.get(), member), dispid) << row.cls << "." << member;
+  }
+  // The window-state collection keeps FindWithName before RemoveAll in its
+  // vtable (clients calling through the vtable rely on the slots). A
+  // pointer to a virtual member holds 1 + its vtable offset (Itanium ABI).
+  using Itf = IZelWindowStateCollection;
+  const auto slotOf = [](auto member) {
+    struct {
+      std::uintptr_t ptr;
+      std::ptrdiff_t adj;
+    } raw{};
+    static_assert(sizeof(member) == sizeof(raw));
+    std::memcpy(&raw, &member, sizeof(raw));
+    return raw.ptr;
+  };
+  EXPECT_LT(slotOf(&Itf::NewItem), slotOf(&Itf::FindWithName));
+  EXPECT_EQ(slotOf(&Itf::FindWithName) + sizeof(void*), slotOf(&Itf::RemoveAll));
+  EXPECT_LT(slotOf(&Itf::RemoveAll), slotOf(&Itf::Restore));
 }

@@ -2,7 +2,10 @@
 // them, without a warning, and hold plausible values.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "EnvelopeTestSupport.h"
+#include "framework/ConfigManager.h"
 
 using namespace envtest;
 using presetto::CWallMaterialCollection;
@@ -121,6 +124,179 @@ TEST_P(ShippedCatalogues, UserPartHoldsOnlyTheUsersEntries) {
   EXPECT_EQ(again->Count(), shipped + 1);
 }
 
+// ------------------------------------------------------------ windows, doors, soil, sun
+// A value cited in a text after its marker ("≤ 1.3 W/(m²K)", "ρc = 2.0"),
+// or -1 when the text has none.
+double CitedValue(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return -1.0;
+  return std::strtod(text.c_str() + at + marker.size(), nullptr);
+}
+
+// A text names the publication of the values, or says they are unchecked.
+bool NamesSource(const std::string& text) {
+  if (text.find("Quelle") == std::string::npos) return false;
+  for (const char* publication : {"GEG", "OIB", "EN ISO", "EN 673", "DIN", "nicht gegen Tabelle geprüft"})
+    if (text.find(publication) != std::string::npos) return true;
+  return false;
+}
+
+template <class IType>
+void ExpectType(IType* type, double uMin, double uMax) {
+  BSTR text = nullptr;
+  type->get_Name(&text);
+  SCOPED_TRACE(Str(text));
+  Variant v;
+  type->get_Default(&v);
+  EXPECT_TRUE(IsTrue(v));
+  type->get_k_Value(&v);
+  EXPECT_GE(R8(v), uMin);
+  EXPECT_LE(R8(v), uMax);
+  type->get_Description(&text);
+  EXPECT_TRUE(NamesSource(Str(text)));
+}
+
+template <class IUsages, class IUsage>
+long ExpectUsages(IUsages* usages) {
+  Variant count;
+  usages->get_Count(&count);
+  for (LONG i = 0; i < I4(count); ++i) {
+    ComPtr<IUsage> usage;
+    EXPECT_EQ(usages->GetAt(Variant(i), &usage), S_OK);
+    BSTR text = nullptr;
+    usage->get_Text(&text);
+    const std::string cited = Str(text);
+    SCOPED_TRACE(cited);
+    Variant kmax;
+    usage->get_Kmax(&kmax);
+    EXPECT_TRUE(cited.find("GEG") != std::string::npos || cited.find("OIB") != std::string::npos);
+    EXPECT_EQ(R8(kmax), CitedValue(cited, "≤ "));
+  }
+  return I4(count);
+}
+
+TEST_P(ShippedCatalogues, WindowDoorSoilAndSunOpenThroughTheRootAndArePlausible) {
+  LogCapture log;
+  Made<presetto::CConfigManager> root;
+  auto itf = root.as<IZelConfigManager>();
+  const std::string base = testsupport::SourceDir() + "/data/system/config/" + GetParam();
+  for (const char* part : {"WindowTypes", "WindowStates", "DoorTypes", "SoilMaterials", "Sunprotections"}) {
+    Variant opened;
+    ASSERT_EQ(itf->OpenEx(Bstr(base), Bstr(part), Variant(), Flag(true), &opened), S_OK) << part;
+    EXPECT_TRUE(IsTrue(opened)) << part;
+  }
+
+  ComPtr<IZelWindowTypeCollection> windows;
+  ASSERT_EQ(itf->get_WindowTypes(&windows), S_OK);
+  Variant count;
+  windows->get_Count(&count);
+  EXPECT_GE(I4(count), 10);
+  for (LONG i = 0; i < I4(count); ++i) {
+    ComPtr<IZelWindowType> window;
+    ASSERT_EQ(windows->GetAt(Variant(i), &window), S_OK);
+    ExpectType(window.get(), 0.5, 6.0);
+    Variant v;
+    for (auto get : {&IZelWindowType::get_GlazingTranslucence, &IZelWindowType::get_BeamRadiationTransmittanceD65}) {
+      (window.get()->*get)(&v);
+      EXPECT_GT(R8(v), 0.0);
+      EXPECT_LE(R8(v), 1.0);
+    }
+    window->get_GlazingFraction(&v);
+    EXPECT_GE(R8(v), 0.5);
+    EXPECT_LE(R8(v), 0.95);
+  }
+  ComPtr<IZelWindowUsageCollection> windowUsages;
+  ASSERT_EQ(windows->get_WindowUsages(&windowUsages), S_OK);
+  EXPECT_GE((ExpectUsages<IZelWindowUsageCollection, IZelWindowUsage>(windowUsages.get())), 3);
+
+  ComPtr<IZelDoorTypeCollection> doors;
+  ASSERT_EQ(itf->get_DoorTypes(&doors), S_OK);
+  doors->get_Count(&count);
+  EXPECT_GE(I4(count), 6);
+  for (LONG i = 0; i < I4(count); ++i) {
+    ComPtr<IZelDoorType> door;
+    ASSERT_EQ(doors->GetAt(Variant(i), &door), S_OK);
+    ExpectType(door.get(), 0.5, 6.0);
+  }
+  ComPtr<IZelDoorUsageCollection> doorUsages;
+  ASSERT_EQ(doors->get_DoorUsages(&doorUsages), S_OK);
+  EXPECT_GE((ExpectUsages<IZelDoorUsageCollection, IZelDoorUsage>(doorUsages.get())), 1);
+
+  ComPtr<IZelWindowStateCollection> states;
+  ASSERT_EQ(itf->get_WindowStates(&states), S_OK);
+  states->get_Count(&count);
+  EXPECT_GE(I4(count), 4);
+  for (LONG i = 0; i < I4(count); ++i) {
+    ComPtr<IZelWindowState> state;
+    ASSERT_EQ(states->GetAt(Variant(i), &state), S_OK);
+    Variant glasses;
+    state->get_Glasses(&glasses);
+    EXPECT_GE(I4(glasses), 1);
+    EXPECT_LE(I4(glasses), 4);
+  }
+
+  ComPtr<IZelSoilMaterialCollection> soils;
+  ASSERT_EQ(itf->get_SoilMaterials(&soils), S_OK);
+  soils->get_Count(&count);
+  EXPECT_GE(I4(count), 4);
+  for (LONG i = 0; i < I4(count); ++i) {
+    ComPtr<IZelSoilMaterial> soil;
+    ASSERT_EQ(soils->GetAt(Variant(i), &soil), S_OK);
+    BSTR text = nullptr;
+    soil->get_Description(&text);
+    const std::string description = Str(text);
+    SCOPED_TRACE(description);
+    EXPECT_TRUE(NamesSource(description));
+    Variant lambda, rho, c;
+    soil->get_Lambda(&lambda);
+    soil->get_Density(&rho);
+    soil->get_SpecificHeat(&c);
+    EXPECT_GE(R8(lambda), 0.5);
+    EXPECT_LE(R8(lambda), 4.0);
+    const double cited = CitedValue(description, "ρc = ") * 1e6;
+    ASSERT_GT(cited, 0.0);
+    EXPECT_NEAR(R8(rho) * R8(c), cited, 0.05 * cited);
+  }
+
+  ComPtr<IZelSunprotectionCollection> suns;
+  ASSERT_EQ(itf->get_Sunprotections(&suns), S_OK);
+  suns->get_Count(&count);
+  EXPECT_GE(I4(count), 8);
+  for (LONG i = 0; i < I4(count); ++i) {
+    ComPtr<IZelSunprotection> sun;
+    ASSERT_EQ(suns->GetAt(Variant(i), &sun), S_OK);
+    BSTR text = nullptr;
+    sun->get_Name(&text);
+    SCOPED_TRACE(Str(text));
+    Variant fc;
+    sun->get_b_Value(&fc);
+    EXPECT_GT(R8(fc), 0.0);
+    EXPECT_LE(R8(fc), 1.0);
+    sun->get_Type(&text);
+    EXPECT_FALSE(Str(text).empty());
+    sun->get_Description(&text);
+    EXPECT_TRUE(NamesSource(Str(text)));
+  }
+  EXPECT_EQ(log.lines("WARNING"), std::vector<std::string>{});
+  EXPECT_EQ(log.lines("ERROR"), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Countries, ShippedCatalogues, ::testing::Values("D", "A"));
+
+// The committed files are the generator's output, byte for byte.
+TEST(ShippedComponentCatalogues, GeneratorWritesTheCommittedFiles) {
+  const std::string out = TestDir();
+  const std::string source = testsupport::SourceDir();
+  const std::string command =
+      "python3 '" + source + "/tools/catalogues/componentcatalogues.py' '" + out + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* country : {"D", "A"})
+    for (const char* part : {"WindowTypes", "WindowStates", "DoorTypes", "SoilMaterials", "Sunprotections"}) {
+      SCOPED_TRACE(std::string(country) + "/" + part);
+      const std::string committed = ReadFile(Shipped(country, part));
+      EXPECT_FALSE(committed.empty());
+      EXPECT_EQ(ReadFile(out + "/" + country + "/" + part + ".cfg"), committed);
+    }
+}
 
 }  // namespace
