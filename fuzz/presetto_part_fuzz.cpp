@@ -1,9 +1,16 @@
-// Feeds arbitrary bytes to the catalogue part reader: a collection whose
-// entries keep the Default flag and own nested collections three levels
-// deep. Whatever it reads must write out and read back to the same text;
-// renaming, removing and the drop of shipped entries run on what was read.
+// Feeds arbitrary bytes to the catalogue part reader. The first byte
+// chooses the collection class (its value modulo the table's size; the
+// digits '0'..'7' choose rows 0..7), the rest is the part file:
+//   0 a collection whose entries keep the Default flag and own nested
+//     collections three levels deep (M-Bus manufacturers),
+//   1 window types and 2 door types (with their nested usage catalogue),
+//   3 window states, 4 soil materials, 5 sun protections,
+//   6 wall materials, 7 wall structures (groups, usages, parts, layers).
+// Whatever it reads must write out and read back to the same text;
+// renaming and removing run on what was read.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -16,15 +23,15 @@ using namespace presetto;
 
 std::string Write(CZelCollectionImpl& c) {
   std::string text;
+  // Every entry, also the shipped ones, so that the text reads back whole.
+  c.setWithDefault(true);
   if (!zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, c.tags().rootTag)) std::abort();
   return text;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Owned<CMBusManufacturerCollection> first;
+template <class C>
+void Run(std::string_view text) {
+  Owned<C> first;
   if (FAILED(first.Create())) std::abort();
   CZelCollectionImpl& c = *first;
   zel::CXmlTreeBuilder(&c, "1.0").ReadDataString(text);
@@ -37,16 +44,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What was read writes out and reads back the same.
   const std::string written = Write(c);
-  Owned<CMBusManufacturerCollection> second;
+  Owned<C> second;
   if (FAILED(second.Create())) std::abort();
   if (!zel::CXmlTreeBuilder(second.get(), "1.0").ReadDataString(written)) std::abort();
   if (Write(*second) != written) std::abort();
 
-  // Rename the first entry, drop the shipped ones, remove the rest.
+  // Rename the first entry, then remove every entry.
   if (c.Count() > 0) c.ItemAt(0)->Rename(c.ItemAt(0)->name() + "\"x");
   while (c.Count() > 0) {
     CZelElementImpl* last = c.ItemAt(c.Count() - 1);
     if (!c.RemoveName(last->name())) std::abort();
   }
+}
+
+void (*const kRun[])(std::string_view) = {
+    &Run<CMBusManufacturerCollection>, &Run<CWindowTypeCollection>,   &Run<CDoorTypeCollection>,
+    &Run<CWindowStateCollection>,      &Run<CSoilMaterialCollection>, &Run<CSunprotectionCollection>,
+    &Run<CWallMaterialCollection>,     &Run<CWallStructureCollection>,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  kRun[data[0] % std::size(kRun)](text);
   return 0;
 }
