@@ -2,15 +2,13 @@
 // window states, soil materials and sun protections.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 
 #include "EnvelopeTestSupport.h"
 #include "com/module.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/Locale.h"
 
 using namespace envtest;
@@ -375,16 +373,13 @@ TYPED_TEST(TypeCatalogueCases, AFailingWriteKeepsTheOldFile) {
   WriteFile(file, "old <file>\n");
   auto type = t.New("gross");
   ASSERT_EQ(type->put_ReportText(Bstr(std::string(400 * 1024, 'x'))), S_OK);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   Variant saved;
-  const HRESULT h = t.itf->Save(Bstr(file), &saved);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
+  HRESULT h = E_UNEXPECTED;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    h = t.itf->Save(Bstr(file), &saved);
+  }
   EXPECT_EQ(h, S_OK);
   EXPECT_TRUE(IsFalse(saved));
   EXPECT_EQ(ReadFile(file), "old <file>\n");
