@@ -43,10 +43,10 @@ class TypeCatalogue
 
   // Without a remembered file these log under the catalogue's own class
   // name ("CWindowTypeCollection::Restore - no filename set").
-  HRESULT Restore(VARIANT* IsRestored) {
+  HRESULT Restore(VARIANT* IsRestored) override {
     return this->CZelCollectionImpl::Restore(IsRestored, Traits::kClassName);
   }
-  HRESULT Flush(VARIANT* IsFlushed) {
+  HRESULT Flush(VARIANT* IsFlushed) override {
     return this->CZelCollectionImpl::Flush(Traits::kRootTag, IsFlushed, Traits::kClassName);
   }
 
