@@ -3,6 +3,10 @@
 //                  Default flag and a nested collection) / a bare expat
 //                  parse of the same file with empty callbacks (target: at
 //                  most 3)
+//   long_token_ratio  reading a part file whose one entry has a 40 MB NAME
+//                  attribute through the file reader / reading the same
+//                  bytes from memory (target: at most 2; the file reader
+//                  grows its chunks while the token stays open)
 //   lookup_growth  GetWithName in a catalogue of 10,000 entries / the same
 //                  in one of 100 entries (target: about 1, no growth with
 //                  the size; what remains is the larger table's cache misses)
@@ -21,6 +25,7 @@
 #include "catalogues/CatalogueFamilies.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
+#include "corelet/CXmlTreeBuilder.h"
 
 namespace {
 
@@ -74,6 +79,38 @@ void BM_OpenVsBareExpat(benchmark::State& state) {
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 BENCHMARK(BM_OpenVsBareExpat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LongAttributeFileVsMemory(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/presetto_bench_long_" +
+                          std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/MBusManufacturers.cfg";
+  const std::string text = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n"
+                           "<MBUSMANUFACTURERS>\n\t<MBUSMANUFACTURER NAME=\"" +
+                           std::string(40u << 20, 'n') +
+                           "\">\n\t</MBUSMANUFACTURER>\n</MBUSMANUFACTURERS>\n";
+  std::ofstream(path, std::ios::binary) << text;
+  Owned<CMBusManufacturerCollection> collection;
+  if (FAILED(collection.Create())) state.SkipWithError("no collection");
+  double fromFile = 0, fromMemory = 0;
+  for (auto _ : state) {
+    zel::CXmlTreeBuilder builder(collection.get(), "1.0");
+    const auto t0 = Clock::now();
+    const bool memoryOk = builder.ReadDataString(text);
+    const auto t1 = Clock::now();
+    collection->RemoveAll();
+    const auto t2 = Clock::now();
+    const bool fileOk = builder.ReadDataFile(path);
+    const auto t3 = Clock::now();
+    if (!memoryOk || !fileOk || collection->Count() != 1) state.SkipWithError("read failed");
+    collection->RemoveAll();
+    fromMemory += Seconds(t0, t1);
+    fromFile += Seconds(t2, t3);
+  }
+  state.counters["long_token_ratio"] = fromFile / fromMemory;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LongAttributeFileVsMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GetWithNameGrowth(benchmark::State& state) {
   Owned<CMBusManufacturerCollection> small, large;

@@ -4,6 +4,7 @@
 
 #include "com/dispatch.h"
 #include "com/oleauto.h"
+#include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlNullHandler.h"
 #include "corelet/CXmlTreeBuilder.h"
@@ -124,9 +125,16 @@ bool CZelCollectionImpl::streamElement(std::ostream& out, const std::string& tag
   return static_cast<bool>(out);
 }
 
-bool CZelCollectionImpl::ReadFile(const std::string& file) {
+bool CZelCollectionImpl::ReadFile(const std::string& file, const char* operation) {
   zel::CXmlTreeBuilder builder(this, kPartVersion);
-  return builder.ReadDataFile(file, true);
+  if (builder.ReadDataFile(file, true)) return true;
+  // A missing part is usual (the user has none yet); a damaged one is told.
+  if (zel::CFileUtility::existFile(file))
+    Log(zel::LEVEL_ERROR, std::string("CZelCollectionImpl::") + operation + " - cannot read " + file +
+                              ": line " + std::to_string(builder.ReadErrorLine()) + ", column " +
+                              std::to_string(builder.ReadErrorColumn()) + ": " +
+                              builder.ReadErrorMessage());
+  return false;
 }
 
 // ------------------------------------------------------------ file operations
@@ -140,7 +148,9 @@ HRESULT CZelCollectionImpl::Open(const std::string& file, const VARIANT& vReset,
   }
   if (reset) RemoveAll();
   fileName_ = file;
-  SetFlag(isOpened, ReadFile(file));
+  const bool read = ReadFile(file, "Open");
+  backupGuard_.readFinished(file, read);
+  SetFlag(isOpened, read);
   return S_OK;
 }
 
@@ -171,8 +181,13 @@ HRESULT CZelCollectionImpl::Save(const std::string& file, const std::string& roo
                                  VARIANT* isSaved) {
   if (isSaved == nullptr) return E_POINTER;
   fileName_ = file;
+  // A file whose read failed holds entries this collection never took:
+  // it is kept as a backup before it is replaced.
+  std::string backup;
+  const bool mayReplace = backupGuard_.beforeSave(file, backup);
+  if (!backup.empty()) Log(zel::LEVEL_ERROR, "CZelCollectionImpl::Save - " + backup);
   zel::CXmlTreeBuilder builder(this, kPartVersion);
-  SetFlag(isSaved, !file.empty() && builder.WriteDataFile(file, rootTag, true, true));
+  SetFlag(isSaved, mayReplace && !file.empty() && builder.WriteDataFile(file, rootTag, true, true));
   return S_OK;
 }
 
@@ -214,7 +229,7 @@ HRESULT CZelCollectionImpl::Flush(const std::string& rootTag, VARIANT* isFlushed
 
 HRESULT CZelCollectionImpl::Import(const std::string& file, VARIANT* isImported) {
   if (isImported == nullptr) return E_POINTER;
-  SetFlag(isImported, ReadFile(file));
+  SetFlag(isImported, ReadFile(file, "Import"));
   return S_OK;
 }
 

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "com/types.h"
+#include "corelet/CFileBackupGuard.h"
 #include "corelet/CXmlHandler.h"
 #include "framework/ZelElementImpl.h"
 
@@ -126,7 +127,7 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   virtual bool streamAfterEntries(std::ostream&, int /*depth*/) { return true; }
 
  private:
-  bool ReadFile(const std::string& file);
+  bool ReadFile(const std::string& file, const char* operation);
   void Detach(CZelElementImpl* entry);
 
   CollectionTags tags_;
@@ -134,6 +135,7 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   std::vector<CZelElementImpl*> items_;  // by position
   bool withDefault_;
   std::string fileName_;
+  zel::CFileBackupGuard backupGuard_;
 };
 
 }  // namespace presetto

@@ -481,3 +481,42 @@ TEST(PresettoCollection, SaveWithDefaultWithAnEmptyName) {
   ASSERT_EQ(furniture->SaveWithDefault(Bstr(""), &furnitureSaved), S_OK);
   EXPECT_TRUE(IsFalse(furnitureSaved));
 }
+
+// One bad byte in entry 33 of 64: the read fails with a line naming file,
+// line and column; a Flush over the file first keeps it as "<name>.bak",
+// and the next failed round as ".bak.1", so the entries after the fault
+// are never lost.
+TEST(PresettoPartFile, FlushAfterAFailedReadKeepsTheDamagedFileAsBackup) {
+  const std::string dir = TestDir();
+  const std::string file = dir + "/MBusManufacturers.cfg";
+  std::string body;
+  for (int i = 1; i <= 64; ++i)
+    body += Manufacturer(Named("M" + std::to_string(i) + (i == 33 ? "\x01" : "")), false);
+  const std::string damaged = Manufacturers(body);
+  const std::size_t bad = damaged.find('\x01');
+  const std::size_t lineStart = damaged.rfind('\n', bad) + 1;
+  const std::string line = std::to_string(std::count(damaged.begin(), damaged.begin() + bad, '\n') + 1);
+  const std::string column = std::to_string(bad - lineStart + 1);
+
+  LogCapture log;
+  for (const std::string suffix : {".bak", ".bak.1"}) {
+    WriteFile(file, damaged);
+    Manufacturers_t c;
+    EXPECT_TRUE(IsFalse(Open(Impl(c), file)));
+    EXPECT_EQ(Impl(c).Count(), 32);  // what came before the fault
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR:    CZelCollectionImpl::Open - cannot read " + file +
+                                                    ": line " + line + ", column " + column +
+                                                    ": not well-formed (invalid token)"});
+    VARIANT flag = Empty();
+    ASSERT_EQ(Impl(c).Flush(Impl(c).tags().rootTag, &flag), S_OK);
+    EXPECT_TRUE(IsTrue(flag));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR:    CZelCollectionImpl::Save - " + file +
+                                                    " could not be read; it was kept as " + file + suffix});
+    EXPECT_EQ(ReadFile(file + suffix), damaged) << suffix;
+    // The file itself is whole again; saving once more makes no backup.
+    ASSERT_EQ(Impl(c).Flush(Impl(c).tags().rootTag, &flag), S_OK);
+    EXPECT_TRUE(log.Lines().empty());
+  }
+  EXPECT_EQ(ReadFile(file + ".bak"), damaged);
+  EXPECT_FALSE(testsupport::ReadFile(file + ".bak.2").size());
+}

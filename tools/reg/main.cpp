@@ -243,34 +243,29 @@ int ParseArgs(int argc, char** argv, Options& o) {
   return kOk;
 }
 
-// Prints one key's values (all, or just the named one) and, recursively,
-// its subkeys. Counts the values printed.
-Status QueryTree(Registry& reg, const Options& o, const std::string& path, int& printed) {
-  std::vector<NamedValue> values;
-  if (Status s = reg.EnumValues(o.hive, path, values)) return s;
-  std::vector<std::string> subkeys;
-  if (Status s = reg.EnumSubkeys(o.hive, path, subkeys)) return s;
-  bool header = false;
-  for (const NamedValue& nv : values) {
-    if (o.valueName && !EqualsFolded(nv.name, *o.valueName)) continue;
-    if (!header) std::printf("%s\n", FullName(o.hive, path).c_str());
-    header = true;
-    PrintValue(nv.name, nv.value);
-    ++printed;
-  }
-  if (!o.valueName && !header) std::printf("%s\n", FullName(o.hive, path).c_str());
-  if (header || !o.valueName) std::printf("\n");
-  for (const std::string& sub : subkeys) {
-    if (Status s = QueryTree(reg, o, Join(path, sub), printed)) return s;
-  }
-  return ERROR_SUCCESS;
+// Prints the values of a key and of every key below it (all, or just the
+// named one). Counts the values printed.
+Status QueryTree(Registry& reg, const Options& o, int& printed) {
+  return reg.WalkTree(o.hive, o.keyPath, [&](const std::string& path, const std::vector<NamedValue>& values) {
+    bool header = false;
+    for (const NamedValue& nv : values) {
+      if (o.valueName && !EqualsFolded(nv.name, *o.valueName)) continue;
+      if (!header) std::printf("%s\n", FullName(o.hive, path).c_str());
+      header = true;
+      PrintValue(nv.name, nv.value);
+      ++printed;
+    }
+    if (!o.valueName && !header) std::printf("%s\n", FullName(o.hive, path).c_str());
+    if (header || !o.valueName) std::printf("\n");
+    return ERROR_SUCCESS;
+  });
 }
 
 int Query(Registry& reg, const Options& o) {
   std::string full = FullName(o.hive, o.keyPath);
   if (o.recursive) {
     int printed = 0;
-    if (Status s = QueryTree(reg, o, o.keyPath, printed)) return Failure(s, full);
+    if (Status s = QueryTree(reg, o, printed)) return Failure(s, full);
     if (o.valueName && printed == 0) return Failure(ERROR_FILE_NOT_FOUND, full);
     return kOk;
   }

@@ -1,8 +1,10 @@
 // regsvr [-u] [-s] PATH: registers (or with -u unregisters) the in-process
 // server library at PATH by calling its DllRegisterServer (or
-// DllUnregisterServer). -s prints nothing. The exit code is 0 on success,
-// non-zero when the file is missing, does not load, lacks the entry point
-// or the entry point fails.
+// DllUnregisterServer). -s prints nothing. The path is checked with the
+// component runtime's own rule before the library is loaded (a library the
+// runtime would refuse is neither loaded nor registered). The exit code is
+// 0 on success, non-zero when the file is missing, is refused (the message
+// says why), does not load, lacks the entry point or the entry point fails.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -11,11 +13,12 @@
 #include <filesystem>
 #include <string>
 
+#include "com/coapi.h"
 #include "com/types.h"
 
 namespace {
 
-enum Exit { kOk = 0, kUsage = 1, kNoFile = 2, kNoLoad = 3, kNoEntry = 4, kFailed = 5 };
+enum Exit { kOk = 0, kUsage = 1, kNoFile = 2, kNoLoad = 3, kNoEntry = 4, kFailed = 5, kRefused = 6 };
 
 void Usage() { std::fprintf(stderr, "usage: regsvr [-u] [-s] PATH\n"); }
 
@@ -59,9 +62,16 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::string path = std::filesystem::absolute(pathArg, ec).lexically_normal().string();
   struct stat st {};
-  if (ec || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (ec || ::stat(path.c_str(), &st) != 0) {
     if (!silent) std::fprintf(stderr, "regsvr: %s: no such file\n", pathArg);
     return kNoFile;
+  }
+  // Registering a library the runtime will not load would report success
+  // for a class that cannot be created, and loading it runs its code.
+  const std::string refusal = com::LibraryPathRefusal(path);
+  if (!refusal.empty()) {
+    if (!silent) std::fprintf(stderr, "regsvr: %s: refused: %s\n", path.c_str(), refusal.c_str());
+    return kRefused;
   }
 
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -3,7 +3,14 @@
 // saveFile is the one way the suite writes a file a user may lose work in:
 // the content goes to a temporary file in the target's folder, is flushed to
 // disk (fsync) and then renamed over the target, so a failed save leaves the
-// previous file as it was and removes the temporary file.
+// previous file as it was and removes the temporary file. The temporary
+// file is written unnamed where the file system allows (O_TMPFILE) and gets
+// its short fixed name (".hm<hash>.tmp") only for the rename, so a save
+// killed at any moment leaves at most one temporary file per target, which
+// the next save of that target removes. A symbolic link as target is
+// followed: the file it points to is replaced, the link stays. The
+// replaced file keeps its permission bits (and its owner when root saves);
+// a file the caller may not write is refused and left alone.
 #pragma once
 
 #include <functional>
@@ -44,6 +51,13 @@ class CFileUtility {
   // the stream going bad) counts as a failure and nothing is replaced.
   static bool saveFile(const std::string& path,
                        const std::function<bool(std::ostream&)>& writer);
+  // Why the last failed save of this thread failed (file and reason).
+  static const std::string& lastSaveError();
+
+  // Copies the file at path to "<path>.bak", or when that exists to the
+  // first free of "<path>.bak.1", "<path>.bak.2", ...; an existing file is
+  // never overwritten. True with the copy's name in backup.
+  static bool keepBackup(const std::string& path, std::string& backup);
 };
 
 }  // namespace zel

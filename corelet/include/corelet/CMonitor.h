@@ -17,10 +17,14 @@
 // file name (socketFileName). Sending never blocks and never fails its
 // caller: without a receiver the line is dropped at once. A receiver's
 // queue holds only a few datagrams, so when it is full the line waits in
-// the monitor's own queue (at most MaxPendingLines) and a background thread
-// hands it over as soon as the receiver has read; a receiver that reads
-// nothing for two seconds loses the waiting lines. send may be called from
-// several threads; lines keep their order.
+// the monitor's own queue (at most MaxPendingLines lines and
+// MaxPendingBytes bytes) and a background thread hands it over as soon as
+// the receiver has read; a receiver that reads nothing for two seconds
+// loses the waiting lines. Lines that find the queue full, or are given up,
+// are counted, and where they would have been the receiver gets one line
+// "<n> lines dropped" (level WARNING) instead. Control characters in a
+// text (CR, LF, tab, ...) are sent as blanks, so a line stays one line.
+// send may be called from several threads; lines keep their order.
 #pragma once
 
 #include <condition_variable>
@@ -54,8 +58,10 @@ class CMonitor {
   static constexpr std::size_t MaxSocketNameLength = 64;
   // Longest line sent, in bytes; a longer text is cut.
   static constexpr std::size_t MaxLineLength = 60000;
-  // Most lines waiting for a busy receiver; further lines are dropped.
+  // Most lines, and most bytes, waiting for a busy receiver; further lines
+  // are dropped and counted.
   static constexpr std::size_t MaxPendingLines = 4096;
+  static constexpr std::size_t MaxPendingBytes = std::size_t{4} << 20;
 
   // The process's monitor.
   static CMonitor* getMonitor();
@@ -76,6 +82,14 @@ class CMonitor {
   void setWindowPriority(int priority);
   int windowPriority() const;
   std::string windowName() const;
+
+  // Bytes of the lines waiting in the queue now (at most MaxPendingBytes).
+  std::size_t pendingBytes() const;
+  // Lines waiting in the queue now, and lines dropped since the process
+  // started (each counted once, whether or not its "lines dropped" line
+  // has been sent yet).
+  std::size_t pendingLines() const;
+  unsigned long long droppedLines() const;
 
   // Closes the socket, removes the log hook and forgets the key; later
   // lines are dropped until the next initialize.
@@ -101,14 +115,18 @@ class CMonitor {
  private:
   CMonitor();
   ~CMonitor();
+  // A waiting line, or (dropped > 0) the place of that many dropped lines.
   struct Pending {
     std::string path;
     std::string line;
+    std::size_t dropped = 0;
   };
   void readSettingsLocked();
   void refreshLocked();
   // 0 delivered or dropped for good, 1 the receiver's queue is full.
   int sendLocked(const std::string& path, const std::string& line);
+  void enqueueLocked(const std::string& path, std::string line);
+  void dropLocked(const std::string& path, std::size_t lines);
   void startFlusherLocked();
   void flushLoop();
 
@@ -119,6 +137,9 @@ class CMonitor {
   int socket_ = -1;
   long long lastRead_ = 0;  // steady clock, milliseconds
   std::deque<Pending> pending_;
+  std::size_t pendingBytes_ = 0;
+  std::size_t pendingLines_ = 0;
+  unsigned long long droppedLines_ = 0;
   std::condition_variable wake_;
   pid_t flusherPid_ = 0;  // process that runs the flusher thread (0: none)
 };

@@ -4,6 +4,7 @@
 // logged. The socket file is removed when the receiver goes.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +28,24 @@ class CMonitorReceiver {
   int fd() const { return fd_; }
 
   // Waits up to timeoutMs milliseconds (0: no wait) for one line; true with
-  // the line (its bytes up to a zero byte) in line.
+  // the line (its bytes up to a zero byte) in line. Each wake-up takes every
+  // datagram waiting on the socket (into one reused buffer), so a burst
+  // costs one wait, and the socket's small queue is emptied at once.
   bool receive(std::string& line, int timeoutMs);
+  // Waits up to timeoutMs for lines and appends every line waiting then;
+  // the number appended.
+  std::size_t receiveWaiting(std::vector<std::string>& lines, int timeoutMs);
   // Every line that arrives until none comes for timeoutMs milliseconds.
   std::vector<std::string> receiveAll(int timeoutMs);
 
  private:
+  // Takes every waiting datagram into taken_; false when none came.
+  bool takeWaiting(int timeoutMs);
+
   int fd_ = -1;
   std::string path_;
+  std::vector<char> buffer_;
+  std::deque<std::string> taken_;  // received, not yet handed out
   unsigned long long inode_ = 0;
 };
 

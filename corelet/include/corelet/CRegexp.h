@@ -1,7 +1,10 @@
 // Regular expressions in the ECMAScript syntax (".", classes with ranges
 // and escapes, "?", "*", "+", groups, alternation, "^" and "$"). Match
 // searches the text (callers anchor with "^" and "$" to match it whole) and
-// keeps the groups for operator[].
+// keeps the groups for operator[]. Texts of any length are matched on the
+// calling thread (PCRE2, compiled to machine code where it can be); a
+// pattern that backtracks without end stops at a match limit that grows
+// with the text, answers no match and logs a warning (level 4).
 #pragma once
 
 #include <cstddef>
@@ -16,9 +19,6 @@ class CRegexp {
  public:
   // Flags of the constructor.
   static constexpr int IgnoreCase = 0x1;
-  // Texts longer than this never match (the matcher's depth grows with the
-  // text).
-  static constexpr std::size_t MaxTextLength = 100000;
 
   // A pattern that does not compile gives an object whose Match is always
   // false (IsValid tells).
@@ -30,7 +30,8 @@ class CRegexp {
   bool IsValid() const;
 
   // True when the pattern occurs in text; the groups of that occurrence are
-  // kept until the next call. A text longer than MaxTextLength gives false.
+  // kept until the next call. A match that exceeds the match limit gives
+  // false.
   bool Match(std::string_view text);
 
   // Group n of the last match: 0 the whole match, 1 the first group. A

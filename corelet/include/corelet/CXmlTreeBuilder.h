@@ -48,11 +48,22 @@ class CXmlTreeBuilder {
 
   const std::string& version() const { return version_; }
 
+  // After a failed read: the line and column (from 1; 0 when the file
+  // could not be opened) and the parser's message.
+  unsigned long ReadErrorLine() const { return errorLine_; }
+  unsigned long ReadErrorColumn() const { return errorColumn_; }
+  const std::string& ReadErrorMessage() const { return errorMessage_; }
+
  private:
   bool writeDocument(std::ostream& out, const std::string& rootTag);
+  template <class Parse>
+  bool read(Parse&& parse);
 
   CXmlHandler* root_;
   std::string version_;
+  unsigned long errorLine_ = 0;
+  unsigned long errorColumn_ = 0;
+  std::string errorMessage_;
 };
 
 }  // namespace zel

@@ -1,10 +1,13 @@
 #include "corelet/CFileUtility.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -28,15 +31,6 @@ bool writeAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-// Flushes the folder entry of a rename; failure is not an error of the save.
-void syncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 // The process's file mode creation mask, read without changing it: setting
@@ -157,46 +151,234 @@ class FdStreamBuf : public std::streambuf {
   bool failed_ = false;
 };
 
-// Writes a temporary file in the target's folder through `fill`, flushes it
-// to disk and renames it over the target. On any failure the temporary file
-// is removed and the target is left as it was.
-bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fill) {
-  if (path.empty()) return false;
-  const fs::path target(path);
-  const fs::path folder = target.parent_path();
-  std::string pattern =
-      ((folder.empty() ? fs::path(".") : folder) / ("." + target.filename().string() + ".tmp-XXXXXX"))
-          .string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
+thread_local std::string t_lastError;
 
-  // Keep the permission bits of the file being replaced; a new file gets
-  // the usual bits under the process's umask.
+bool fail(std::string text) {
+  t_lastError = std::move(text);
+  return false;
+}
+
+std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// The file a save of path replaces: a symbolic link is followed (also a
+// chain of them, relative ones against the link's folder), so the file it
+// points to is replaced and the link stays.
+bool resolveTarget(const std::string& path, fs::path& out) {
+  fs::path current(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      out = current;
+      return true;
+    }
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+    link.resize(static_cast<std::size_t>(n));
+    const fs::path next(link);
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return false;
+}
+
+// The temporary file's name for a target: short and fixed, so that a save
+// of a name of 255 bytes works and at most one temporary exists per
+// target (the next save removes one a killed save left behind).
+std::string temporaryName(const std::string& targetName) {
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (const char c : targetName) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, ".hm%016llx.tmp", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// Same file (device and inode) under fd and under name in folder.
+bool sameFile(int fd, int folder, const std::string& name) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::fstatat(folder, name.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes a temporary file of the name that no running save holds: a save
+// holds a lock on its temporary file until it has renamed it, so the lock
+// is waited for (briefly: only the rename is left) and the name removed
+// only when it still names the file that was locked.
+void removeStale(int folder, const std::string& name) {
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, folder, name)) ::unlinkat(folder, name.c_str(), 0);
+  ::close(fd);
+}
+
+// Gives the unnamed file fd the temporary name; a leftover of that name
+// is removed first.
+bool linkTemporary(int fd, int folder, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) return false;
+    removeStale(folder, name);
+  }
+  return false;
+}
+
+// Opens the temporary file by name (where the file system has no unnamed
+// files) and locks it; a leftover of a killed save is taken over.
+int openNamedTemporary(int folder, const std::string& name) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, folder, name) && ::ftruncate(fd, 0) == 0) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+// Writes a temporary file in the target's folder through `fill`, flushes it
+// to disk and renames it over the target. The file is written unnamed
+// (O_TMPFILE) where the file system allows and named only just before the
+// rename, so a save killed while writing leaves nothing behind. On any
+// failure the temporary file is removed and the target is left as it was.
+bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fill) {
+  t_lastError.clear();
+  if (path.empty()) return fail("no file name given");
+  fs::path target;
+  if (!resolveTarget(path, target)) return fail(path + ": the symbolic link cannot be followed");
+  const std::string targetName = target.filename().string();
+  if (targetName.empty() || targetName == "." || targetName == "..")
+    return fail(path + ": not a file name");
+  const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+
+  // The file being replaced keeps its permission bits (and, for root, its
+  // owner); a new file gets the usual bits under the process's umask. A
+  // file the caller may not write is refused, as a plain write would be,
+  // although the folder would allow replacing it.
   struct stat old {};
-  mode_t mode;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode = 0666 & ~processUmask();
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return fail(path + ": not a regular file");
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return fail(path + ": the file is read-only for this user (" + errnoText(errno) + ")");
+  const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~processUmask());
+
+  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return fail(folderPath.string() + ": " + errnoText(errno));
+  const std::string tmpName = temporaryName(targetName);
+  bool named = false;
+  int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    fd = openNamedTemporary(folder, tmpName);
+    named = true;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    ::close(folder);
+    return fail(folderPath.string() + ": no temporary file can be made (" + errnoText(error) + ")");
   }
 
   bool ok = false;
   try {
-    ok = ::fchmod(fd, mode) == 0 && fill(fd) && ::fsync(fd) == 0;
+    ok = ::fchmod(fd, mode) == 0;
+    if (ok && exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+      // Root keeps the owner; others keep the group where they may.
+      if (::geteuid() == 0)
+        ::fchown(fd, old.st_uid, old.st_gid);
+      else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
+        ::fchmod(fd, mode);  // a change of group clears set-group-id
+    }
+    ok = ok && fill(fd) && ::fsync(fd) == 0;
+    if (!ok) t_lastError = path + ": the content could not be written";
   } catch (...) {
     ok = false;
+    t_lastError = path + ": the content could not be written";
   }
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(pattern.c_str());
-    return false;
+  if (ok && !named) {
+    // Locked before it gets a name: the next save of the target waits
+    // for this one instead of taking the name away.
+    ok = ::flock(fd, LOCK_EX) == 0 && linkTemporary(fd, folder, tmpName);
+    if (ok) named = true;
+    else t_lastError = path + ": the temporary file cannot be named (" + errnoText(errno) + ")";
   }
-  syncFolder(folder);
-  return true;
+  if (ok && ::renameat(folder, tmpName.c_str(), folder, targetName.c_str()) != 0) {
+    ok = false;
+    t_lastError = path + ": cannot replace the file (" + errnoText(errno) + ")";
+  }
+  if (ok) {
+    ::fsync(folder);
+  } else if (named && sameFile(fd, folder, tmpName)) {
+    ::unlinkat(folder, tmpName.c_str(), 0);
+  }
+  ::close(fd);
+  ::close(folder);
+  return ok;
+}
+
+// Copies all of in to out.
+bool copyAll(int in, int out) {
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!writeAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+  }
 }
 
 }  // namespace
+
+bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
+  backup.clear();
+  const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in >= 0) ::close(in);
+    return false;
+  }
+  const fs::path target(path);
+  const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool ok = false;
+  // Written unnamed and then linked under the first free name: a link never
+  // replaces an existing file, and a killed copy leaves nothing behind.
+  int out = folder < 0 ? -1 : ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
+  if (out >= 0) {
+    ok = copyAll(in, out) && ::fsync(out) == 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(out);
+    for (int n = 0; ok && n < 10000; ++n) {
+      const std::string name = target.filename().string() + (n == 0 ? ".bak" : ".bak." + std::to_string(n));
+      if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          (errno == ENOENT && ::linkat(out, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)) {
+        backup = (folderPath / name).string();
+        break;
+      }
+      if (errno != EEXIST) ok = false;
+    }
+  } else if (folder >= 0) {
+    for (int n = 0; n < 10000 && out < 0; ++n) {
+      const std::string name = target.filename().string() + (n == 0 ? ".bak" : ".bak." + std::to_string(n));
+      out = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     st.st_mode & 0777);
+      if (out >= 0) backup = (folderPath / name).string();
+      else if (errno != EEXIST) break;
+    }
+    ok = out >= 0 && copyAll(in, out) && ::fsync(out) == 0;
+    if (!ok && !backup.empty()) ::unlinkat(folder, fs::path(backup).filename().c_str(), 0);
+  }
+  ok = ok && !backup.empty();
+  if (ok) ::fsync(folder);
+  else backup.clear();
+  if (out >= 0) ::close(out);
+  if (folder >= 0) ::close(folder);
+  ::close(in);
+  return ok;
+}
+
+const std::string& CFileUtility::lastSaveError() { return t_lastError; }
 
 bool CFileUtility::saveFile(const std::string& path, std::string_view content) {
   return saveThrough(path, [content](int fd) { return writeAll(fd, content); });

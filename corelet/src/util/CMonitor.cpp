@@ -76,7 +76,14 @@ std::string CMonitor::composeLine(int level, std::string_view text, const CDateT
   // The receiver takes the text up to a zero byte.
   const std::size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
+  const std::size_t start = line.size();
   line.append(text.substr(0, utf8Cut(text, MaxLineLength - line.size())));
+  // A line break or tab inside would split or shift the line at the
+  // receiver: control characters go as blanks.
+  for (std::size_t i = start; i < line.size(); ++i) {
+    const auto u = static_cast<unsigned char>(line[i]);
+    if (u < 0x20 || u == 0x7F) line[i] = ' ';
+  }
   return line;
 }
 
@@ -161,10 +168,44 @@ void CMonitor::send(int level, std::string_view text) {
   std::string line = composeLine(level, text, now);
   // Lines already waiting go first, so the order stays.
   if (pending_.empty() && sendLocked(path, line) == 0) return;
-  if (pending_.size() >= MaxPendingLines) return;
-  pending_.push_back(Pending{path, std::move(line)});
+  enqueueLocked(path, std::move(line));
   startFlusherLocked();
   wake_.notify_one();
+}
+
+void CMonitor::enqueueLocked(const std::string& path, std::string line) {
+  const std::size_t bytes = path.size() + line.size();
+  if (pendingLines_ >= MaxPendingLines || pendingBytes_ + bytes > MaxPendingBytes) {
+    dropLocked(path, 1);
+    return;
+  }
+  pending_.push_back(Pending{path, std::move(line), 0});
+  pendingBytes_ += bytes;
+  ++pendingLines_;
+}
+
+void CMonitor::dropLocked(const std::string& path, std::size_t lines) {
+  droppedLines_ += lines;
+  // One place per run of drops: it becomes the "lines dropped" line.
+  if (!pending_.empty() && pending_.back().dropped > 0 && pending_.back().path == path)
+    pending_.back().dropped += lines;
+  else
+    pending_.push_back(Pending{path, std::string(), lines});
+}
+
+std::size_t CMonitor::pendingBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pendingBytes_;
+}
+
+std::size_t CMonitor::pendingLines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pendingLines_;
+}
+
+unsigned long long CMonitor::droppedLines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return droppedLines_;
 }
 
 int CMonitor::sendLocked(const std::string& path, const std::string& line) {
@@ -193,23 +234,45 @@ void CMonitor::flushLoop() {
     wake_.wait(lock, [this] { return !pending_.empty(); });
     if (socket_ < 0) {
       pending_.clear();
+      pendingBytes_ = pendingLines_ = 0;
       continue;
     }
-    if (sendLocked(pending_.front().path, pending_.front().line) == 0) {
+    Pending& front = pending_.front();
+    std::string notice;
+    if (front.dropped > 0) {
+      CDateTime now;
+      now.SetCurrentTime(false, false);
+      notice = composeLine(LEVEL_WARNING, std::to_string(front.dropped) + " lines dropped", now);
+    }
+    if (sendLocked(front.path, front.dropped > 0 ? notice : front.line) == 0) {
+      if (front.dropped == 0) {
+        pendingBytes_ -= front.path.size() + front.line.size();
+        --pendingLines_;
+      }
       pending_.pop_front();
       stuckSince = 0;
       continue;
     }
     const long long now = nowMillis();
     if (stuckSince == 0) stuckSince = now;
-    if (now - stuckSince >= kGiveUpMillis) {
-      // The receiver reads nothing: drop what waits rather than hold it.
+    if (now - stuckSince >= kGiveUpMillis && pendingLines_ > 0) {
+      // The receiver reads nothing: give up the waiting lines rather than
+      // hold them; what is left is the count of all of them.
+      std::size_t lines = 0;
+      for (const Pending& p : pending_) lines += p.dropped > 0 ? p.dropped : 1;
+      const std::string path = pending_.front().path;
+      droppedLines_ += pendingLines_;
       pending_.clear();
+      pending_.push_back(Pending{path, std::string(), lines});
+      pendingBytes_ = pendingLines_ = 0;
       stuckSince = 0;
       continue;
     }
+    // Only the count is left for a receiver that reads nothing: try again
+    // now and then rather than every millisecond.
+    const bool idle = now - stuckSince >= kGiveUpMillis;
     lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(idle ? 100 : 1));
     lock.lock();
   }
 }
@@ -237,6 +300,7 @@ void CMonitor::cleanup() {
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
   pending_.clear();
+  pendingBytes_ = pendingLines_ = 0;
   key_.clear();
   windowName_.clear();
   priority_ = DefaultPriority;

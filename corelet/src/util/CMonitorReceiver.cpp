@@ -69,7 +69,7 @@ CMonitorReceiver::~CMonitorReceiver() {
   if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) ::unlink(path_.c_str());
 }
 
-bool CMonitorReceiver::receive(std::string& line, int timeoutMs) {
+bool CMonitorReceiver::takeWaiting(int timeoutMs) {
   if (fd_ < 0) return false;
   pollfd p{fd_, POLLIN, 0};
   int ready;
@@ -77,15 +77,35 @@ bool CMonitorReceiver::receive(std::string& line, int timeoutMs) {
     ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
   } while (ready < 0 && errno == EINTR);
   if (ready <= 0) return false;
-  static constexpr std::size_t kBufferSize = 65536;
-  std::string buffer(kBufferSize, '\0');
-  const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-  if (n < 0) return false;
-  buffer.resize(static_cast<std::size_t>(n));
-  const std::size_t zero = buffer.find('\0');
-  if (zero != std::string::npos) buffer.resize(zero);
-  line = std::move(buffer);
+  // A line is at most CMonitor::MaxLineLength bytes; a longer datagram is
+  // cut, as the line would be.
+  if (buffer_.empty()) buffer_.resize(65536);
+  bool any = false;
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    const auto* begin = buffer_.data();
+    const auto* end = static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(n)));
+    taken_.emplace_back(begin, end ? end : begin + n);
+    any = true;
+  }
+  return any;
+}
+
+bool CMonitorReceiver::receive(std::string& line, int timeoutMs) {
+  if (taken_.empty() && !takeWaiting(timeoutMs)) return false;
+  line = std::move(taken_.front());
+  taken_.pop_front();
   return true;
+}
+
+std::size_t CMonitorReceiver::receiveWaiting(std::vector<std::string>& lines, int timeoutMs) {
+  if (taken_.empty() && !takeWaiting(timeoutMs)) return 0;
+  const std::size_t n = taken_.size();
+  for (std::string& line : taken_) lines.push_back(std::move(line));
+  taken_.clear();
+  return n;
 }
 
 std::vector<std::string> CMonitorReceiver::receiveAll(int timeoutMs) {

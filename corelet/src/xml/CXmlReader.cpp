@@ -66,6 +66,26 @@ class Parse {
     if (!ok()) return false;
     return XML_ParseBuffer(parser_, length, final ? XML_TRUE : XML_FALSE) == XML_STATUS_OK && ok();
   }
+  // Events delivered so far.
+  unsigned long long events() const { return events_; }
+
+  // Where the parse stands and why it stopped.
+  void describe(CXmlReader::Failure* failure) const {
+    if (!failure) return;
+    if (!parser_) {
+      failure->message = "out of memory";
+      return;
+    }
+    failure->line = XML_GetCurrentLineNumber(parser_);
+    failure->column = XML_GetCurrentColumnNumber(parser_) + 1;
+    if (stopped_) {
+      failure->message = "the content was refused by its reader";
+    } else {
+      const XML_Error code = XML_GetErrorCode(parser_);
+      const XML_LChar* text = code == XML_ERROR_NONE ? nullptr : XML_ErrorString(code);
+      failure->message = text ? text : "the document ends too early";
+    }
+  }
 
  private:
   void stop() {
@@ -75,6 +95,7 @@ class Parse {
   template <class F>
   static void deliver(void* user, F&& call) {
     auto* self = static_cast<Parse*>(user);
+    ++self->events_;
     if (self->stopped_) return;  // expat may still report events after a stop
     bool go = false;
     try {
@@ -97,6 +118,7 @@ class Parse {
   CXmlReader::Sink& sink_;
   XML_Parser parser_;
   bool stopped_ = false;
+  unsigned long long events_ = 0;
 };
 
 // A regular file opened for reading. Anything else (a folder, a pipe, a
@@ -125,33 +147,61 @@ class FileDescriptor {
 
 }  // namespace
 
-bool CXmlReader::parseFile(const std::string& path, Sink& sink) {
+bool CXmlReader::parseFile(const std::string& path, Sink& sink, Failure* failure) {
   FileDescriptor file(path);
-  if (file.get() < 0) return false;
+  if (file.get() < 0) {
+    if (failure) *failure = Failure{0, 0, "missing, unreadable or not a regular file"};
+    return false;
+  }
   Parse parse(sink);
-  constexpr int kChunk = 1 << 16;
+  // Expat scans an unfinished token again from its start with every new
+  // chunk: a chunk that brought no event doubles the next one, so a long
+  // token costs a few passes over it, not one per chunk.
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+  std::size_t chunk = kChunk;
   for (;;) {
-    if (!parse.ok()) return false;
-    void* buffer = XML_GetBuffer(parse.parser(), kChunk);
-    if (!buffer) return false;
-    ssize_t got;
-    do {
-      got = ::read(file.get(), buffer, kChunk);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return false;
-    const bool final = got == 0;
-    if (!parse.feedBuffer(static_cast<int>(got), final)) return false;
+    if (!parse.ok()) {
+      parse.describe(failure);
+      return false;
+    }
+    void* buffer = XML_GetBuffer(parse.parser(), static_cast<int>(chunk));
+    if (!buffer) {
+      parse.describe(failure);
+      return false;
+    }
+    std::size_t got = 0;
+    while (got < chunk) {
+      const ssize_t n = ::read(file.get(), static_cast<char*>(buffer) + got, chunk - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        if (failure) *failure = Failure{0, 0, "read error (" + std::string(std::strerror(errno)) + ")"};
+        return false;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    const bool final = got < chunk;
+    const unsigned long long before = parse.events();
+    if (!parse.feedBuffer(static_cast<int>(got), final)) {
+      parse.describe(failure);
+      return false;
+    }
     if (final) return true;
+    chunk = parse.events() == before ? std::min(chunk * 2, kMaxChunk) : kChunk;
   }
 }
 
-bool CXmlReader::parseString(std::string_view text, Sink& sink) {
+bool CXmlReader::parseString(std::string_view text, Sink& sink, Failure* failure) {
   Parse parse(sink);
   constexpr std::size_t kChunk = std::size_t{1} << 24;
   do {
     const std::size_t n = std::min(text.size(), kChunk);
     const bool final = n == text.size();
-    if (!parse.feed(text.data(), static_cast<int>(n), final)) return false;
+    if (!parse.feed(text.data(), static_cast<int>(n), final)) {
+      parse.describe(failure);
+      return false;
+    }
     text.remove_prefix(n);
     if (final) return true;
   } while (true);

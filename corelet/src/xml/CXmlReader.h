@@ -22,10 +22,21 @@ class CXmlReader {
     virtual bool end() = 0;
   };
 
+  // Where and why a parse failed: the line and column (from 1) the parser
+  // had reached and its message (or why the file could not be read; line 0
+  // then).
+  struct Failure {
+    unsigned long line = 0;
+    unsigned long column = 0;
+    std::string message;
+  };
+
   // True when the whole document was well-formed and every sink call
-  // answered true.
-  static bool parseFile(const std::string& path, Sink& sink);
-  static bool parseString(std::string_view text, Sink& sink);
+  // answered true; otherwise failure (when given) says where and why.
+  // A file is read in chunks that grow while no event arrives (a long
+  // token stays open), so a token of any length is read in linear time.
+  static bool parseFile(const std::string& path, Sink& sink, Failure* failure = nullptr);
+  static bool parseString(std::string_view text, Sink& sink, Failure* failure = nullptr);
 };
 
 }  // namespace zel

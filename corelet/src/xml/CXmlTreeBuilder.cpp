@@ -95,24 +95,41 @@ bool versionFits(const std::string& version) {
 CXmlTreeBuilder::CXmlTreeBuilder(CXmlHandler* root, std::string version)
     : root_(root), version_(std::move(version)) {}
 
-bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {
-  if (!root_) return false;
-  try {
-    HandlerStack stack(root_);
-    return CXmlReader::parseFile(path, stack);
-  } catch (...) {
+template <class Parse>
+bool CXmlTreeBuilder::read(Parse&& parse) {
+  errorLine_ = errorColumn_ = 0;
+  errorMessage_.clear();
+  if (!root_) {
+    errorMessage_ = "no reader given";
     return false;
   }
+  CXmlReader::Failure failure;
+  bool ok = false;
+  try {
+    HandlerStack stack(root_);
+    ok = parse(stack, failure);
+  } catch (...) {
+    ok = false;
+    if (failure.message.empty()) failure.message = "out of memory";
+  }
+  if (!ok) {
+    errorLine_ = failure.line;
+    errorColumn_ = failure.column;
+    errorMessage_ = std::move(failure.message);
+  }
+  return ok;
+}
+
+bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {
+  return read([&](CXmlReader::Sink& sink, CXmlReader::Failure& failure) {
+    return CXmlReader::parseFile(path, sink, &failure);
+  });
 }
 
 bool CXmlTreeBuilder::ReadDataString(std::string_view text, bool) {
-  if (!root_) return false;
-  try {
-    HandlerStack stack(root_);
-    return CXmlReader::parseString(text, stack);
-  } catch (...) {
-    return false;
-  }
+  return read([&](CXmlReader::Sink& sink, CXmlReader::Failure& failure) {
+    return CXmlReader::parseString(text, sink, &failure);
+  });
 }
 
 bool CXmlTreeBuilder::writeDocument(std::ostream& out, const std::string& rootTag) {

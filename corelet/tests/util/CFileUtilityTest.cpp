@@ -1,11 +1,16 @@
 #include "corelet/CFileUtility.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "testsupport/Environment.h"
@@ -138,6 +143,158 @@ TEST_F(CoreletFileUtility, SaveIntoMissingFolderFails) {
     return true;
   }));
   EXPECT_EQ(ReadFile(dir + "/f"), "line\n");
+}
+
+// Content of round k of the killed saver: long enough that a kill often
+// lands inside the write; its header says how long the whole must be.
+std::string roundContent(unsigned k) {
+  const std::string body(150000 + (k % 7) * 10000, static_cast<char>('a' + k % 26));
+  const std::string head = "<doc round=\"" + std::to_string(k) + "\" size=\"" + std::to_string(body.size()) + "\">";
+  return head + body + "</doc>\n";
+}
+
+bool isCompleteRound(const std::string& content) {
+  unsigned k = 0;
+  if (std::sscanf(content.c_str(), "<doc round=\"%u\"", &k) != 1) return false;
+  return content == roundContent(k);
+}
+
+// Names in the folder that are not the given file.
+std::size_t othersThan(const std::string& dir, const std::string& name) {
+  std::size_t n = 0;
+  for (const std::string& e : entries(dir)) n += e != name;
+  return n;
+}
+
+// A child saves in a loop and is killed at random points: the target is
+// always one complete version, at most one temporary file is left, and the
+// next save leaves none.
+TEST_F(CoreletFileUtility, SaveKilledAtRandomPointsLeavesTargetWholeAndOneTemporaryAtMost) {
+  const std::string target = dir + "/catalogue.cfg";
+  ASSERT_TRUE(CFileUtility::saveFile(target, roundContent(0)));
+  std::mt19937 random(12345);
+  for (int kill = 0; kill < 50; ++kill) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      for (unsigned k = 1;; ++k) {
+        if (!CFileUtility::saveFile(target, roundContent(k))) ::_exit(3);
+        const char done = 'x';
+        if (::write(pipeFds[1], &done, 1) != 1) ::_exit(4);
+      }
+    }
+    ::close(pipeFds[1]);
+    // Let a few saves finish, then kill somewhere inside a later one.
+    const int saves = 1 + static_cast<int>(random() % 3);
+    char byte;
+    for (int i = 0; i < saves; ++i) ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1);
+    ::usleep(static_cast<useconds_t>(random() % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself, status " << status;
+    EXPECT_TRUE(isCompleteRound(ReadFile(target))) << "after kill " << kill;
+    EXPECT_LE(othersThan(dir, "catalogue.cfg"), 1u) << "after kill " << kill;
+  }
+  ASSERT_TRUE(CFileUtility::saveFile(target, roundContent(99)));
+  EXPECT_EQ(ReadFile(target), roundContent(99));
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"catalogue.cfg"});
+}
+
+TEST_F(CoreletFileUtility, TargetNameOf255BytesSaves) {
+  const std::string name = std::string(251, 'n') + ".cfg";
+  ASSERT_EQ(name.size(), 255u);
+  EXPECT_TRUE(CFileUtility::saveFile(dir + "/" + name, std::string_view("first")));
+  EXPECT_TRUE(CFileUtility::saveFile(dir + "/" + name, std::string_view("second")));
+  EXPECT_EQ(ReadFile(dir + "/" + name), "second");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{name});
+}
+
+TEST_F(CoreletFileUtility, SymlinkedTargetKeepsTheLinkAndReplacesTheLinkedFile) {
+  fs::create_directories(dir + "/real");
+  WriteFile(dir + "/real/parts.cfg", "old");
+  ::chmod((dir + "/real/parts.cfg").c_str(), 0600);
+  fs::create_symlink("real/parts.cfg", dir + "/parts.cfg");
+  fs::create_symlink("parts.cfg", dir + "/again.cfg");  // a chain of links
+  EXPECT_TRUE(CFileUtility::saveFile(dir + "/again.cfg", std::string_view("new")));
+  EXPECT_TRUE(fs::is_symlink(dir + "/parts.cfg"));
+  EXPECT_TRUE(fs::is_symlink(dir + "/again.cfg"));
+  EXPECT_EQ(fs::read_symlink(dir + "/parts.cfg"), "real/parts.cfg");
+  EXPECT_EQ(ReadFile(dir + "/real/parts.cfg"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/real/parts.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"again.cfg", "parts.cfg", "real"}));
+  EXPECT_EQ(entries(dir + "/real"), std::vector<std::string>{"parts.cfg"});
+  // A link to a file not yet there makes the file.
+  fs::create_symlink("real/fresh.cfg", dir + "/fresh.cfg");
+  EXPECT_TRUE(CFileUtility::saveFile(dir + "/fresh.cfg", std::string_view("made")));
+  EXPECT_TRUE(fs::is_symlink(dir + "/fresh.cfg"));
+  EXPECT_EQ(ReadFile(dir + "/real/fresh.cfg"), "made");
+}
+
+// A 0444 file in a folder everyone may write: the rename would replace it,
+// a plain write would be refused, and so is the save. As root (who may
+// write anything) the test runs in a child that drops to nobody.
+TEST_F(CoreletFileUtility, ReadOnlyTargetIsRefusedAndLeftAlone) {
+  std::string shared = "/tmp/hm-readonly-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared.data()), nullptr);
+  ::chmod(shared.c_str(), 0777);
+  const std::string target = shared + "/locked.cfg";
+  WriteFile(target, "precious");
+  ::chmod(target.c_str(), 0444);
+
+  auto attempt = [&]() -> int {
+    if (CFileUtility::saveFile(target, std::string_view("overwritten"))) return 1;
+    if (CFileUtility::lastSaveError().find("read-only") == std::string::npos) return 2;
+    return 0;
+  };
+  int result = -1;
+  bool dropped = true;
+  if (::geteuid() != 0) {
+    result = attempt();
+  } else {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(42);
+      ::_exit(attempt());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+    dropped = result != 42;
+  }
+  const std::string after = ReadFile(target);
+  const std::vector<std::string> left = entries(shared);
+  fs::remove_all(shared);
+  if (!dropped) GTEST_SKIP() << "cannot drop root's privileges to test a read-only file";
+  EXPECT_EQ(result, 0) << "1: saved anyway, 2: no reason given";
+  EXPECT_EQ(after, "precious");
+  EXPECT_EQ(left, std::vector<std::string>{"locked.cfg"});
+}
+
+TEST_F(CoreletFileUtility, BackupNeverOverwritesAnEarlierOne) {
+  const std::string file = dir + "/Parts.cfg";
+  WriteFile(file, "first damaged");
+  std::string backup;
+  ASSERT_TRUE(CFileUtility::keepBackup(file, backup));
+  EXPECT_EQ(backup, file + ".bak");
+  WriteFile(file, "second damaged");
+  ASSERT_TRUE(CFileUtility::keepBackup(file, backup));
+  EXPECT_EQ(backup, file + ".bak.1");
+  ASSERT_TRUE(CFileUtility::keepBackup(file, backup));
+  EXPECT_EQ(backup, file + ".bak.2");
+  EXPECT_EQ(ReadFile(file + ".bak"), "first damaged");
+  EXPECT_EQ(ReadFile(file + ".bak.1"), "second damaged");
+  EXPECT_FALSE(CFileUtility::keepBackup(dir + "/missing.cfg", backup));
+  EXPECT_EQ(backup, "");
+  EXPECT_FALSE(CFileUtility::keepBackup(dir, backup));  // a folder
 }
 
 }  // namespace

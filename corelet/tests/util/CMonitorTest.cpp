@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <filesystem>
@@ -310,6 +311,65 @@ TEST_F(CoreletMonitor, ServerKeyCanBeUndone) {
   EXPECT_EQ(line.substr(30), "to server");
   ASSERT_TRUE(host.receive(line, kWait));
   EXPECT_EQ(line.substr(30), "to host");
+}
+
+TEST(CoreletMonitorLine, ControlCharactersTravelAsBlanks) {
+  const CDateTime when(2007, 11, 27, 13, 5, 9);
+  EXPECT_EQ(CMonitor::composeLine(3, "a\r\nb\tc\x01" "d\x7f", when), "27.11.2007 13:05:09 ERROR:    a  b c d ");
+}
+
+// A receiver that never reads: the lines beyond the socket's queue wait in
+// the monitor only up to the byte bound; the rest are counted as dropped.
+TEST_F(CoreletMonitor, QueueForAReceiverThatNeverReadsStaysWithinTheByteBound) {
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  const unsigned long long droppedBefore = monitor().droppedLines();
+  const std::string text(20000, 'x');
+  std::size_t most = 0;
+  for (int i = 0; i < 1000; ++i) {  // 20 MB in all
+    monitor().send(zel::LEVEL_ERROR, text);
+    most = std::max(most, monitor().pendingBytes());
+  }
+  EXPECT_LE(most, CMonitor::MaxPendingBytes);
+  EXPECT_GT(most, CMonitor::MaxPendingBytes / 2);  // the queue was used
+  EXPECT_GT(monitor().droppedLines() - droppedBefore, 500u);
+  EXPECT_LE(monitor().pendingLines() * text.size(), CMonitor::MaxPendingBytes);
+}
+
+// 100,000 lines as fast as they can be sent, to a reader that reads as fast
+// as it can: every line arrives or is counted in a "lines dropped" line.
+TEST_F(CoreletMonitor, EveryLineArrivesOrIsCountedAsDropped) {
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  constexpr unsigned long long kLines = 100000;
+  unsigned long long received = 0, dropped = 0, notices = 0;
+  std::thread reader([&] {
+    const std::regex notice("([0-9]+) lines dropped");
+    std::vector<std::string> lines;
+    // Ends when all are accounted for, or when nothing came for 30 s (a
+    // lost count; the sum below then fails).
+    while (received + dropped < kLines && receiver.receiveWaiting(lines, 30000) > 0) {
+      for (const std::string& line : lines) {
+        std::smatch m;
+        const std::string text = line.substr(30);
+        if (line.substr(20, 10) == "WARNING:  " && std::regex_match(text, m, notice)) {
+          dropped += std::stoull(m[1]);
+          ++notices;
+        } else {
+          ++received;
+        }
+      }
+      lines.clear();
+    }
+  });
+  for (unsigned long long i = 0; i < kLines; ++i) monitor().send(zel::LEVEL_INFO, "line " + std::to_string(i));
+  reader.join();
+  EXPECT_EQ(received + dropped, kLines) << received << " received, " << dropped << " dropped in " << notices
+                                        << " notices";
+  EXPECT_GT(received, 0u);
+  RecordProperty("dropped", std::to_string(dropped) + " in " + std::to_string(notices) + " notices");
 }
 
 }  // namespace

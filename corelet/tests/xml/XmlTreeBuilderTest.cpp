@@ -295,6 +295,45 @@ TEST_F(TreeBuilder, BrokenDocumentsFailTheRead) {
   EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(pipe));
 }
 
+// Long tokens (a wall id of 3 MB, then a name of 5 MB text) are read
+// whole through the file reader, whose chunks grow while a token stays
+// open, and the elements after them are read too.
+TEST_F(TreeBuilder, LongTokensReadWholeFromAFile) {
+  const std::string longId(3u << 20, 'i');
+  const std::string longName(5u << 20, 'n');
+  const std::string path = dir + "/long.vep";
+  WriteFile(path, "<?xml version='1.0' encoding='UTF-8'?><PROJECT><WALL ID=\"" + longId + "\"><NAME>" +
+                      longName + "</NAME></WALL><WALL ID=\"w2\"/><NAME>after</NAME></PROJECT>\n");
+  Building b;
+  ASSERT_TRUE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(path));
+  ASSERT_EQ(b.Walls.size(), 2u);
+  EXPECT_EQ(b.Walls[0]->Id.get(), longId);
+  EXPECT_EQ(b.Walls[0]->Name.get(), longName);
+  EXPECT_EQ(b.Walls[1]->Id.get(), "w2");
+  EXPECT_EQ(b.Name.get(), "after");
+}
+
+// A failed read tells where and why: line and column from 1, the parser's
+// message; a file that cannot be opened has line 0.
+TEST_F(TreeBuilder, FailedReadTellsLineColumnAndMessage) {
+  const std::string path = dir + "/bad.vep";
+  WriteFile(path, "<?xml version='1.0'?>\n<PROJECT>\n  <NAME>a</NAM>\n</PROJECT>\n");
+  Building b;
+  CXmlTreeBuilder builder(&b, "1.0");
+  EXPECT_FALSE(builder.ReadDataFile(path));
+  EXPECT_EQ(builder.ReadErrorLine(), 3u);
+  EXPECT_EQ(builder.ReadErrorColumn(), 12u);  // the name of the wrong end tag
+  EXPECT_EQ(builder.ReadErrorMessage(), "mismatched tag");
+  EXPECT_FALSE(builder.ReadDataString("<P>\n<Q>"));
+  EXPECT_EQ(builder.ReadErrorLine(), 2u);
+  EXPECT_EQ(builder.ReadErrorMessage(), "no element found");
+  EXPECT_FALSE(builder.ReadDataFile(dir + "/missing.vep"));
+  EXPECT_EQ(builder.ReadErrorLine(), 0u);
+  EXPECT_FALSE(builder.ReadErrorMessage().empty());
+  EXPECT_TRUE(builder.ReadDataString("<P/>"));
+  EXPECT_EQ(builder.ReadErrorMessage(), "");
+}
+
 TEST_F(TreeBuilder, ExternalEntitiesAreNotLoaded) {
   const std::string secret = dir + "/secret.txt";
   WriteFile(secret, "SECRET");

@@ -17,10 +17,23 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string_view>& parts) {
   while (pos <= path.size()) {
     std::size_t end = path.find('\\', pos);
     if (end == std::string_view::npos) end = path.size();
-    if (end > pos) parts.push_back(path.substr(pos, end - pos));
+    if (end > pos) {
+      const std::string_view part = path.substr(pos, end - pos);
+      if (parts.size() == kMaxKeyDepth || NameLength(part) > kMaxKeyNameLength) {
+        parts.clear();
+        return false;
+      }
+      parts.push_back(part);
+    }
     pos = end + 1;
   }
   return true;
+}
+
+std::size_t NameLength(std::string_view name) {
+  std::size_t n = 0;
+  for (const char c : name) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
 }
 
 std::string FoldName(std::string_view name) {

@@ -10,8 +10,10 @@
 // WAL mode so that readers never wait for a writer, and writers wait for
 // each other up to the busy timeout. All SQL is constant text with bound
 // parameters.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -137,6 +139,7 @@ enum StmtId {
   kDeleteValue,
   kEnumValues,
   kEnumSubkeys,
+  kEnumSubkeyRows,
   kDeleteTreeValues,
   kDeleteTreeKeys,
   kStmtCount
@@ -152,6 +155,7 @@ const char* const kStatements[kStmtCount] = {
     "DELETE FROM key_values WHERE key_id = ?1 AND lname = ?2",
     "SELECT name, type, data FROM key_values WHERE key_id = ?1 ORDER BY id",
     "SELECT name FROM keys WHERE hive = ?1 AND parent = ?2 ORDER BY id",
+    "SELECT id, name FROM keys WHERE hive = ?1 AND parent = ?2 ORDER BY id",
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
     " SELECT keys.id FROM keys JOIN tree ON keys.hive = ?2 AND keys.parent = tree.id)"
     " DELETE FROM key_values WHERE key_id IN tree",
@@ -260,6 +264,10 @@ struct Registry::Impl {
   Status Open() {
     Close();
     if (!MakeParentFolders(path)) return ERROR_ACCESS_DENIED;
+    // A new database (and with it its journal files, which take its mode)
+    // is for the user alone.
+    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -399,6 +407,23 @@ struct Registry::Impl {
                         std::vector<std::string_view>& parts) {
     if (!HiveCode(hive, code) || !detail::SplitKeyPath(key, parts)) return ERROR_INVALID_PARAMETER;
     return ERROR_SUCCESS;
+  }
+
+  // Appends the values of the key row id, in the order they were made.
+  Status ReadValues(sqlite3_int64 id, std::vector<NamedValue>& out) {
+    Use q(stmts[kEnumValues]);
+    q.Int(1, id);
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+      NamedValue nv;
+      const unsigned char* name = sqlite3_column_text(q.get(), 0);
+      if (name)
+        nv.name.assign(reinterpret_cast<const char*>(name),
+                       static_cast<std::size_t>(sqlite3_column_bytes(q.get(), 0)));
+      if (!ReadValue(q.get(), 1, nv.value)) return Fail(SQLITE_CORRUPT);
+      out.push_back(std::move(nv));
+    }
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : Fail(rc);
   }
 
   enum class KeyMode { Read, Write, Create };
@@ -580,23 +605,49 @@ Status Registry::DeleteValue(Hive hive, std::string_view key, std::string_view n
 
 Status Registry::EnumValues(Hive hive, std::string_view key, std::vector<NamedValue>& out) {
   out.clear();
-  Status s = impl_->OnKey(hive, key, Impl::KeyMode::Read, [&](int, sqlite3_int64 id) {
-    Use q(impl_->stmts[kEnumValues]);
-    q.Int(1, id);
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-      NamedValue nv;
-      const unsigned char* name = sqlite3_column_text(q.get(), 0);
-      if (name)
-        nv.name.assign(reinterpret_cast<const char*>(name),
-                       static_cast<std::size_t>(sqlite3_column_bytes(q.get(), 0)));
-      if (!ReadValue(q.get(), 1, nv.value)) return impl_->Fail(SQLITE_CORRUPT);
-      out.push_back(std::move(nv));
-    }
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : impl_->Fail(rc);
-  });
+  Status s = impl_->OnKey(hive, key, Impl::KeyMode::Read,
+                          [&](int, sqlite3_int64 id) { return impl_->ReadValues(id, out); });
   if (s != ERROR_SUCCESS) out.clear();
   return s;
+}
+
+Status Registry::WalkTree(Hive hive, std::string_view key, const TreeVisitor& visit) {
+  struct Pending {
+    sqlite3_int64 id;
+    std::string path;
+  };
+  return impl_->OnKey(hive, key, Impl::KeyMode::Read, [&](int code, sqlite3_int64 id) {
+    std::vector<Pending> stack{Pending{id, std::string(key)}};
+    std::vector<NamedValue> values;
+    std::vector<Pending> children;
+    while (!stack.empty()) {
+      Pending current = std::move(stack.back());
+      stack.pop_back();
+      values.clear();
+      if (Status s = impl_->ReadValues(current.id, values)) return s;
+      if (Status s = visit(current.path, values)) return s;
+      children.clear();
+      {
+        Use q(impl_->stmts[kEnumSubkeyRows]);
+        q.Int(1, code);
+        q.Int(2, current.id);
+        int rc;
+        while ((rc = q.Step()) == SQLITE_ROW) {
+          const unsigned char* name = sqlite3_column_text(q.get(), 1);
+          std::string path = current.path;
+          if (!path.empty()) path += '\\';
+          if (name)
+            path.append(reinterpret_cast<const char*>(name),
+                        static_cast<std::size_t>(sqlite3_column_bytes(q.get(), 1)));
+          children.push_back(Pending{sqlite3_column_int64(q.get(), 0), std::move(path)});
+        }
+        if (rc != SQLITE_DONE) return impl_->Fail(rc);
+      }
+      // Reversed onto the stack, so the first created comes out first.
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(std::move(*it));
+    }
+    return ERROR_SUCCESS;
+  });
 }
 
 Status Registry::EnumSubkeys(Hive hive, std::string_view key, std::vector<std::string>& out) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "registry/registry.h"
 #include "testsupport/Environment.h"
 
@@ -244,6 +246,42 @@ TEST_F(RegTool, CorruptDatabaseFailsCleanly) {
   RunResult r = Reg({"query", "HKCU\\Anything"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("corrupt"), std::string::npos) << r.err;
+}
+
+// A tree 3,000 levels deep (as an old or foreign database may hold it)
+// is walked without recursion; a key path of 513 levels is refused.
+TEST_F(RegTool, RecursiveQueryOfAVeryDeepTreeAndTheDepthLimit) {
+  {
+    Registry reg(dbPath_);
+    ASSERT_EQ(reg.CreateKey(Hive::CurrentUser, "Deep"), ERROR_SUCCESS);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
+  const char* sql =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+      " INSERT INTO keys(id, hive, parent, name, lname) SELECT 100000 + i, 1,"
+      " CASE WHEN i = 1 THEN (SELECT id FROM keys WHERE hive = 1 AND lname = 'deep') ELSE 99999 + i END,"
+      " 'k', 'k' FROM n;"
+      "INSERT INTO key_values(key_id, name, lname, type, data) VALUES (103000, 'End', 'end', 1, 'bottom');";
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  RunResult tree = Reg({"query", "HKCU\\Deep", "-s"});
+  EXPECT_EQ(tree.exitCode, 0) << tree.err;
+  std::size_t keys = 0;
+  for (std::size_t pos = 0; (pos = tree.out.find("HKEY_CURRENT_USER\\Deep", pos)) != std::string::npos; ++pos) ++keys;
+  EXPECT_EQ(keys, 3001u);
+  std::string bottom = "HKEY_CURRENT_USER\\Deep";
+  for (int i = 0; i < 3000; ++i) bottom += "\\k";
+  EXPECT_NE(tree.out.find(bottom + "\n    End    REG_SZ    bottom\n"), std::string::npos);
+
+  std::string deep = "HKCU";
+  for (int i = 0; i < 512; ++i) deep += "\\n";
+  EXPECT_EQ(Reg({"add", deep}).exitCode, 0);
+  RunResult refused = Reg({"add", deep + "\\n"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("invalid key path"), std::string::npos) << refused.err;
+  EXPECT_EQ(Reg({"query", deep + "\\n"}).exitCode, 1);
 }
 
 }  // namespace

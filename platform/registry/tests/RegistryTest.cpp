@@ -371,3 +371,95 @@ TEST(RegistryHives, ParseAndName) {
 
 }  // namespace
 }  // namespace registry
+
+namespace registry {
+namespace {
+
+std::string Chain(std::size_t depth, const std::string& name = "k") {
+  std::string path;
+  for (std::size_t i = 0; i < depth; ++i) path += (i ? "\\" : "") + name;
+  return path;
+}
+
+// Keys deeper than 512 levels and names longer than 255 characters are
+// refused, whatever the call; the limits themselves are accepted.
+TEST_F(RegistryTest, DepthAndNameLimits) {
+  const std::string umlauts255 = [] {
+    std::string s;
+    for (int i = 0; i < 255; ++i) s += "\xC3\xA4";  // 255 characters, 510 bytes
+    return s;
+  }();
+  struct Case {
+    std::string key;
+    Status expected;
+  };
+  const std::vector<Case> cases = {
+      {Chain(512), ERROR_SUCCESS},
+      {Chain(513), ERROR_INVALID_PARAMETER},
+      {"\\" + Chain(512) + "\\\\", ERROR_SUCCESS},  // empty parts do not count
+      {std::string(255, 'n'), ERROR_SUCCESS},
+      {std::string(256, 'n'), ERROR_INVALID_PARAMETER},
+      {"a\\" + umlauts255, ERROR_SUCCESS},
+      {"a\\" + umlauts255 + "x", ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reg_.CreateKey(kCU, c.key), c.expected) << c.key.size();
+    EXPECT_EQ(reg_.SetString(kCU, c.key, "v", "x"), c.expected);
+    std::string text;
+    EXPECT_EQ(reg_.GetString(kCU, c.key, "v", text), c.expected);
+    std::vector<std::string> subkeys;
+    EXPECT_EQ(reg_.EnumSubkeys(kCU, c.key, subkeys), c.expected);
+    EXPECT_EQ(reg_.KeyExists(kCU, c.key), c.expected == ERROR_SUCCESS);
+  }
+  EXPECT_EQ(reg_.DeleteKey(kCU, Chain(513)), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(reg_.KeyExists(kCU, Chain(512) + "\\k"));
+}
+
+// The walk visits each key before its subkeys, subkeys in the order they
+// were made, with the path as given plus the stored names.
+TEST_F(RegistryTest, WalkTreeVisitsDepthFirstInCreationOrder) {
+  ASSERT_EQ(reg_.SetString(kCU, "Top\\B\\X", "x", "1"), ERROR_SUCCESS);
+  ASSERT_EQ(reg_.SetDword(kCU, "Top\\A", "a", 2), ERROR_SUCCESS);
+  ASSERT_EQ(reg_.SetString(kCU, "Top\\B", "b", "3"), ERROR_SUCCESS);
+  ASSERT_EQ(reg_.CreateKey(kCU, "Top\\B\\Y"), ERROR_SUCCESS);
+  Strings seen;
+  ASSERT_EQ(reg_.WalkTree(kCU, "top", [&](const std::string& path, const std::vector<NamedValue>& values) {
+    std::string line = path;
+    for (const NamedValue& v : values) line += " " + v.name;
+    seen.push_back(line);
+    return ERROR_SUCCESS;
+  }), ERROR_SUCCESS);
+  EXPECT_EQ(seen, (Strings{"top", "top\\B b", "top\\B\\X x", "top\\B\\Y", "top\\A a"}));
+  // A visit's status ends the walk.
+  int visits = 0;
+  EXPECT_EQ(reg_.WalkTree(kCU, "Top", [&](const std::string&, const std::vector<NamedValue>&) {
+    return ++visits == 2 ? ERROR_BUSY : ERROR_SUCCESS;
+  }), ERROR_BUSY);
+  EXPECT_EQ(visits, 2);
+  EXPECT_EQ(reg_.WalkTree(kCU, "Missing", [](const std::string&, const std::vector<NamedValue>&) {
+    return ERROR_SUCCESS;
+  }), ERROR_FILE_NOT_FOUND);
+}
+
+// A new database is the user's alone: the file 0600 (its journal files
+// too), the folders made for it 0700.
+TEST(RegistryFile, NewDatabaseIsPrivate) {
+  const std::string dir = testsupport::MakeTestDir("RegistryFile_NewDatabaseIsPrivate");
+  const std::string path = dir + "/made/for/registry.sqlite3";
+  {
+    Registry reg(path);
+    ASSERT_EQ(reg.SetString(kCU, "Software", "v", "x"), ERROR_SUCCESS);
+    struct stat st {};
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+      ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+    for (const std::string& folder : {dir + "/made", dir + "/made/for"}) {
+      ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace registry

@@ -41,6 +41,11 @@ void Log(int level, const std::string& text);
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 // Whether a library path may be loaded: absolute, a regular file, and
-// after resolving links inside the program folder or the build tree.
+// after resolving links inside the program folder or the build tree (the
+// latter only while the running program itself lies in the build tree).
 bool IsLoadablePath(const std::string& path);
+// Why a library path may not be loaded ("no such file", "a folder, not a
+// library", "a FIFO, not a library", "outside the program folder", ...);
+// "" when it may.
+std::string LibraryPathRefusal(const std::string& path);
 }  // namespace com

@@ -2,7 +2,8 @@
 //
 // A class is found below HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32;
 // its library is loaded only from an absolute path that names a regular
-// file inside the program folder or the build tree. Loaded libraries stay
+// file inside the program folder or, while the running program lies in
+// it, the build tree. Loaded libraries stay
 // cached with their entry points, and each class's factory is remembered
 // after the first lookup, so creating another object of a known class costs
 // one map lookup and the factory's CreateInstance.
@@ -92,16 +93,31 @@ bool IsInside(const std::string& resolved, const std::string& folder) {
          resolved[root.size()] == '/';
 }
 
+// The build tree is trusted only while the running program itself lies in
+// it (tests, the staged program folder): an installed program never loads
+// a library from a build tree that happens to exist on the machine.
+bool TrustsBuildTree() {
+  static const bool trusted = [] {
+    const std::string exe = RealPath("/proc/self/exe");
+    return !exe.empty() && IsInside(exe, HM_BUILD_TREE);
+  }();
+  return trusted;
+}
+
 // Why a library path may not be loaded, or null when it may; resolved gets
 // the path with links resolved.
 const char* RefusalReason(const std::string& path, std::string& resolved) {
   if (path.empty() || path[0] != '/') return "not an absolute path";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "no such file";
+  if (S_ISDIR(st.st_mode)) return "a folder, not a library";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO, not a library";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   resolved = RealPath(path);
   if (resolved.empty()) return "cannot be resolved";
-  if (IsInside(resolved, com::ProgramFolder()) || IsInside(resolved, HM_BUILD_TREE)) return nullptr;
+  if (IsInside(resolved, com::ProgramFolder())) return nullptr;
+  if (!TrustsBuildTree()) return "outside the program folder";
+  if (IsInside(resolved, HM_BUILD_TREE)) return nullptr;
   return "outside the program folder and the build tree";
 }
 
@@ -382,9 +398,12 @@ void SetProgramFolder(const std::string& folder) {
   rt.programFolder = folder;
 }
 
-bool IsLoadablePath(const std::string& path) {
+bool IsLoadablePath(const std::string& path) { return LibraryPathRefusal(path).empty(); }
+
+std::string LibraryPathRefusal(const std::string& path) {
   std::string resolved;
-  return RefusalReason(path, resolved) == nullptr;
+  const char* reason = RefusalReason(path, resolved);
+  return reason ? reason : "";
 }
 
 }  // namespace com

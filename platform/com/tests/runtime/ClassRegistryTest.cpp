@@ -251,9 +251,10 @@ TEST_F(ClassRegistry, LibraryPathsOutsideTheTreesAreRefused) {
   fs::remove(link);
   EXPECT_FALSE(ServerLoaded());
 
-  // Registered by regsvr at the outside path: still refused; moving the
-  // program folder there lets it load.
-  ASSERT_EQ(hmtest::Regsvr({"-s", copy}).exitCode, 0);
+  // regsvr refuses the outside path; registered there all the same, the
+  // class is still refused; moving the program folder there lets it load.
+  EXPECT_NE(hmtest::Regsvr({"-s", copy}).exitCode, 0);
+  ASSERT_EQ(Registry::Default().SetString(Hive::ClassesRoot, kCounterServerKey, "", copy), registry::ERROR_SUCCESS);
   void* out = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, ICounter::iid, &out),
             REGDB_E_CLASSNOTREG);

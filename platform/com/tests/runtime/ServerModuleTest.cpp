@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -176,7 +178,10 @@ TEST(Regsvr, RelativePathIsRegisteredAbsolute) {
 
 TEST(Regsvr, FailuresExitNonZero) {
   const std::string dir = testsupport::MakeTestDir("regsvr-failures");
-  const std::string notLibrary = dir + "/not-a-library.so";
+  // Inside the build tree, so that the runtime's path rule lets it be tried.
+  const std::string inTree = hmtest::BinaryDir() + "/tests/regsvr-failures-" + std::to_string(getpid());
+  fs::create_directories(inTree);
+  const std::string notLibrary = inTree + "/not-a-library.so";
   { std::FILE* f = std::fopen(notLibrary.c_str(), "w"); std::fputs("text", f); std::fclose(f); }
   const std::string noEntry = hmtest::BinaryDir() + "/stage/libhm_registry.so";
   struct Case {
@@ -186,7 +191,7 @@ TEST(Regsvr, FailuresExitNonZero) {
       {{}, "usage: regsvr [-u] [-s] PATH"},                                   // no path
       {{"-x", hmtest::TestServerPath()}, "usage: regsvr [-u] [-s] PATH"},     // unknown option
       {{dir + "/missing.so"}, "regsvr: " + dir + "/missing.so: no such file"},  // missing file
-      {{dir}, "regsvr: " + dir + ": no such file"},                           // a folder
+      {{dir}, "regsvr: " + dir + ": refused: a folder, not a library"},       // a folder
       {{notLibrary}, ": cannot load: "},                                      // does not load
       {{noEntry}, ": DllRegisterServer not found"},                           // no entry point
   };
@@ -204,6 +209,52 @@ TEST(Regsvr, FailuresExitNonZero) {
     EXPECT_NE(quiet.exitCode, 0) << name;
     EXPECT_EQ(quiet.output, "") << name;
   }
+  fs::remove_all(inTree);
+}
+
+// A library the runtime would refuse is refused by regsvr before it is
+// loaded: the marker server's initialiser, which writes a marker file,
+// never runs. Each refusal names its reason.
+TEST(Regsvr, RefusesWhatTheRuntimeRefusesWithoutLoadingIt) {
+  const std::string dir = testsupport::MakeTestDir("regsvr-refusals");
+  const std::string marker = dir + "/marker";
+  setenv("HM_MARKER_FILE", marker.c_str(), 1);
+  const std::string outside = dir + "/libhm_markerserver.so";
+  fs::copy_file(HM_MARKERSERVER_PATH, outside);
+  const std::string fifo = dir + "/fifo.so";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {outside, "refused: outside the program folder and the build tree"},
+      {fifo, "refused: a FIFO, not a library"},
+      {dir, "refused: a folder, not a library"},
+      {dir + "/missing.so", "no such file"},
+  };
+  for (const Case& c : cases) {
+    hmtest::RunResult r = hmtest::Regsvr({c.path});
+    EXPECT_NE(r.exitCode, 0) << c.path;
+    EXPECT_NE(r.output.find("regsvr: " + c.path + ": " + c.reason), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("succeeded"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(marker)) << c.path;
+  }
+  // The same library inside the build tree loads, and its marker shows it.
+  hmtest::RunResult inTree = hmtest::Regsvr({"-s", HM_MARKERSERVER_PATH});
+  EXPECT_EQ(inTree.exitCode, 0) << inTree.output;
+  EXPECT_TRUE(fs::exists(marker));
+  fs::remove(marker);
+
+  // A staged program copied out of the build tree no longer trusts it: the
+  // library in the build tree is outside its program folder.
+  const std::string installed = dir + "/bin";
+  fs::create_directories(installed);
+  fs::copy_file(hmtest::StageTool("regsvr"), installed + "/regsvr");
+  hmtest::RunResult copied = hmtest::Run({installed + "/regsvr", HM_MARKERSERVER_PATH});
+  EXPECT_NE(copied.exitCode, 0);
+  EXPECT_NE(copied.output.find("refused: outside the program folder\n"), std::string::npos) << copied.output;
+  EXPECT_FALSE(fs::exists(marker));
+  unsetenv("HM_MARKER_FILE");
 }
 
 TEST(Regsvr, FailedRegistrationIsReported) {

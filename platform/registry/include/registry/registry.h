@@ -6,11 +6,14 @@
 //
 // The database is $HALVEMARK_REGISTRY when set, else
 // $XDG_CONFIG_HOME/halvemark/registry.sqlite3 (~/.config/... without XDG).
-// A missing file is created with its folder. Errors are returned as Win32
+// A missing file is created (mode 0600) with its folders (mode 0700).
+// Keys deeper than 512 levels and key names longer than 255 characters are
+// refused with ERROR_INVALID_PARAMETER. Errors are returned as Win32
 // error codes; nothing here throws.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +98,16 @@ class Registry {
   // Subkey names come back as they were first written.
   Status EnumValues(Hive hive, std::string_view key, std::vector<NamedValue>& out);
   Status EnumSubkeys(Hive hive, std::string_view key, std::vector<std::string>& out);
+
+  // Walks the key and every key below it, depth first, each key before its
+  // subkeys and subkeys in the order they were created, in one consistent
+  // view: visit gets each key's path (key, then the names below it joined
+  // with "\") and its values. Keys are found by their row, never again
+  // from the hive's root, and without recursion, so a tree of any depth
+  // costs time in proportion to its keys. A visit that answers anything
+  // but ERROR_SUCCESS ends the walk with that status.
+  using TreeVisitor = std::function<Status(const std::string& path, const std::vector<NamedValue>& values)>;
+  Status WalkTree(Hive hive, std::string_view key, const TreeVisitor& visit);
 
  private:
   struct Impl;
