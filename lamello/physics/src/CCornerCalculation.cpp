@@ -214,7 +214,9 @@ bool CCornerCalculation::Build_FiniteElement_Model(int& progress) {
   converged_ = false;
   previousSum_ = lastChange_ = 0;
   sweeps_ = 0;
-  omega_ = RelaxationFor(m);
+  // The slowest error mode spans the thickness, which the surface
+  // resistances and insulating layers make look about 2.5 times as wide.
+  omega_ = RelaxationFor(2.5 * m);
   progress = kProgressStart;
   return true;
 }
@@ -316,12 +318,11 @@ void CCornerCalculation::SetConductors() {
   }
 }
 
-double CCornerCalculation::RelaxationFor(int rows) {
-  // Near the optimum of successive over-relaxation for a band of that many
-  // rows: the slowest error mode spans the thickness, which the surface
-  // resistances and insulating layers make look about twice as wide.
+double CCornerCalculation::RelaxationFor(double width) {
+  // Near the optimum of successive over-relaxation for an error mode that
+  // spans `width` nodes: 2 / (1 + sin(pi / width)).
   const double pi = 3.14159265358979323846;
-  return rows > 2 ? 2 / (1 + std::sin(pi / (2 * rows))) : 1;
+  return width > 2 ? 2 / (1 + std::sin(pi / width)) : 1;
 }
 
 void CCornerCalculation::AdoptGrid(std::vector<CCornerNode> nodes, std::vector<CConductorSet> sets, int rows,
@@ -340,7 +341,7 @@ void CCornerCalculation::AdoptGrid(std::vector<CCornerNode> nodes, std::vector<C
   N_ = static_cast<int>(nodes_.size());
   h_ = h;
   D_ = rows * static_cast<double>(h);
-  omega_ = RelaxationFor(std::max(rows, perRow));
+  omega_ = RelaxationFor(std::max(rows, perRow));  // a grid held on its edges
   built_ = true;
 }
 

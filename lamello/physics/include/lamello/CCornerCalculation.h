@@ -154,7 +154,7 @@ class CCornerCalculation {
   double AlongConductance(double x) const;
   // Whether a node lies beyond the square end of its leg.
   bool BeyondLegEnd(int r, int j) const;
-  static double RelaxationFor(int rows);
+  static double RelaxationFor(double width);
 
   double tolerance_ = kDefaultTolerance;
   bool built_ = false;
