@@ -1,7 +1,6 @@
 #include "lamello/CCornerCalculation.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <map>
 #include <new>
@@ -271,7 +270,6 @@ void CCornerCalculation::SetConductors() {
   // the surface rows is half an element.
   std::map<CConductorSet, int> known;
   conductorSets_.clear();
-  weights_.clear();
   const double h = h_;
   const int m = m_, K = K_, C = P_ * m_;
   std::vector<double> across(static_cast<std::size_t>(m), 0), along(static_cast<std::size_t>(m), 0);
@@ -310,6 +308,11 @@ void CCornerCalculation::SetConductors() {
     if (inserted) conductorSets_.push_back(set);
     n.conductors = it->second;
   }
+  SumWeights();
+}
+
+void CCornerCalculation::SumWeights() {
+  weights_.clear();
   for (const CConductorSet& set : conductorSets_) {
     double w = set.air;
     for (double c : set.c)
@@ -330,12 +333,7 @@ void CCornerCalculation::AdoptGrid(std::vector<CCornerNode> nodes, std::vector<C
   Clear();
   nodes_ = std::move(nodes);
   conductorSets_ = std::move(sets);
-  for (const CConductorSet& set : conductorSets_) {
-    double w = set.air;
-    for (double c : set.c)
-      if (c >= 1e-12) w += c;
-    weights_.push_back(w);
-  }
+  SumWeights();
   m_ = rows;
   K_ = perRow;
   N_ = static_cast<int>(nodes_.size());
@@ -370,7 +368,7 @@ int CCornerCalculation::Sweep() {
     n.T += change;
     const double a = std::fabs(change);
     S += a;
-    if (!(a <= largest)) largest = a;  // a change that is not a number is kept
+    if (std::isnan(a) || (!std::isnan(largest) && a > largest)) largest = a;  // not a number: never settled
   }
   ++sweeps_;
   previousSum_ = S;

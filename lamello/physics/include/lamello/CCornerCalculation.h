@@ -147,6 +147,7 @@ class CCornerCalculation {
   void Clear();
   bool FindNextIsoline(double theta, int& cold, int& warm, int& direction, CIsoline::Point& point) const;
   void SetConductors();
+  void SumWeights();
   // Thermal resistance (m2 K/W) of the band from depth a to depth b (mm).
   double Resistance(double a, double b) const;
   // Conductance along a row at depth x: the layers within half an element
