@@ -28,7 +28,7 @@
 // the planes, the flux between two hull points is their pressure
 // difference over the Z between them, and a plane's condensate is (flux in
 // - flux out) * 1440 h. Z_in runs to the first plane, Z_out from the last.
-// For the three walls below (one plane at most) this is the plane the
+// For the first three walls below (one plane at most) this is the plane the
 // straight line finds first; their values are unchanged.
 #include <gtest/gtest.h>
 
