@@ -5,6 +5,14 @@
 // reuses the grid and its solution. Counter "ratio" = second / first
 // (target: at most 1/50 = 0.02).
 //
+// BM_CornerConverged/300 and /500: a fresh corner relaxation of a 300 mm
+// wall (52 rows) and a 500 mm wall, run until the largest change of a sweep
+// is below 1e-4 K, beside a run of the same grid under the former stop
+// rule (plain Gauss-Seidel sweeps until the sum of the changes of a sweep
+// differs from the one before by less than 0.025, which stops while the
+// field still drifts). Counters: sweeps and ms of each, the corner
+// temperature each reads (tc, tc_old), and "ratio" = ms / ms_old.
+//
 // BM_Glaser30Layers: the whole Glaser check (both periods and the verdict)
 // of a 30-layer wall per call, beside a plain loop that sums the thermal
 // and diffusion resistances of the same layers. Counter "ratio" = check /
@@ -12,8 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
+#include "lamello/CCornerCalculation.h"
 #include "lamello/CDIN4108.h"
 #include "lamello/CDrawing.h"
 
@@ -23,9 +33,11 @@ using Clock = std::chrono::steady_clock;
 using lamello::CDrawing;
 using lamello::CLayerRecord;
 
-void FillWall(CDrawing& wall) {
+void FillWall(CDrawing& wall, int thickness = 300) {
   wall.SetSize(3);
-  const double d[] = {100, 100, 100}, lambda[] = {0.7, 0.5, 0.04}, mue[] = {10, 10, 1};
+  const double d300[] = {100, 100, 100}, d500[] = {20, 300, 180};
+  const double* d = thickness == 500 ? d500 : d300;
+  const double lambda[] = {0.7, 0.5, 0.04}, mue[] = {10, 10, 1};
   for (int i = 0; i < 3; ++i) {
     CLayerRecord& r = wall.layers[i + 1];
     r.d = d[i];
@@ -61,6 +73,60 @@ void BM_CornerReuse(benchmark::State& state) {
   state.counters["ratio"] = first > 0 ? second / first : 0;
 }
 BENCHMARK(BM_CornerReuse)->Unit(benchmark::kMillisecond);
+
+void BM_CornerConverged(benchmark::State& state) {
+  CDrawing wall;
+  FillWall(wall, static_cast<int>(state.range(0)));
+  wall.calculate();
+  Clock::duration fresh{}, old{};
+  int sweeps = 0, oldSweeps = 0, rows = 0;
+  double tc = 0, tcOld = 0;
+  for (auto _ : state) {
+    {
+      const auto t0 = Clock::now();
+      lamello::CCornerCalculation corner;
+      corner.SetLayers(wall.layers);
+      int v = 0;
+      corner.Build_FiniteElement_Model(v);
+      while (v > 0 && corner.SweepCount() < CDrawing::kMaxSweeps) v = corner.Sweep();
+      fresh += Clock::now() - t0;
+      sweeps = corner.SweepCount();
+      rows = corner.M();
+      tc = corner.Nodes()[corner.CornerNode()].T;
+    }
+    {
+      const auto t0 = Clock::now();
+      lamello::CCornerCalculation corner;
+      corner.SetLayers(wall.layers);
+      int v = 0;
+      corner.Build_FiniteElement_Model(v);
+      corner.SetRelaxation(1);
+      double S0 = 0;
+      while (corner.SweepCount() < CDrawing::kMaxSweeps) {
+        corner.Sweep();
+        const double S = corner.LastChangeSum();
+        const double value = 70 * std::log(std::fabs(S0 - S) / 0.025) + 1;
+        S0 = S;
+        if (!(value >= 1)) break;
+      }
+      old += Clock::now() - t0;
+      oldSweeps = corner.SweepCount();
+      tcOld = corner.Nodes()[corner.CornerNode()].T;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double ms = std::chrono::duration<double, std::milli>(fresh).count() / n;
+  const double msOld = std::chrono::duration<double, std::milli>(old).count() / n;
+  state.counters["rows"] = rows;
+  state.counters["sweeps"] = sweeps;
+  state.counters["ms"] = ms;
+  state.counters["sweeps_old"] = oldSweeps;
+  state.counters["ms_old"] = msOld;
+  state.counters["tc"] = tc;
+  state.counters["tc_old"] = tcOld;
+  state.counters["ratio"] = msOld > 0 ? ms / msOld : 0;
+}
+BENCHMARK(BM_CornerConverged)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
 
 std::vector<CLayerRecord> ThirtyLayers() {
   CDrawing wall;

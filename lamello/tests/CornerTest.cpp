@@ -29,18 +29,26 @@ const std::vector<Layer> kThreeLayers300 = {
     {"Putz", 100, 0.7, 10}, {"Mauerwerk", 100, 0.5, 10}, {"Daemmung", 100, 0.04, 1}};
 
 TEST(LamelloCorner, GridSizeFollowsTheThinnestLayer) {
+  // The legs are as long as the corner needs: the inner surface of each
+  // runs max(3 D, 1000 mm) beyond the inner corner, so P = 1 + ceil(max(3 D,
+  // 1000) / D) thicknesses along the outer surface, L = P + 1, and
+  // K = (L - 1 + P) m (formerly P = L = 2 and K = 3m, whose second leg had
+  // no inner surface beyond the corner at all).
   struct Case {
     std::vector<Layer> layers;
     float h;
-    int m, K, N;
+    int m, P, K, N;
   } cases[] = {
       // 300 mm of layers all 20 mm or thicker: h = 300 * 0.02 = 6 mm,
-      // D = 300 + 2h = 312 mm, m = 52, K = 3m, N = K m.
-      {kThreeLayers300, 6.0f, 52, 156, 8112},
-      // a 15 mm layer: h = 300 / 70 mm; D / h = 72.
-      {{{"Putz", 15, 0.7, 10}, {"Mauerwerk", 285, 0.5, 10}}, static_cast<float>(300.0 / 70), 72, 216, 15552},
-      // 20 mm: 20 * 0.02 = 0.4, at least 0.5 mm; D = 21 mm, m = 42.
-      {{{"Platte", 20, 0.25, 10}}, 0.5f, 42, 126, 5292},
+      // D = 300 + 2h = 312 mm, m = 52; 1000 / 312 = 3.2: P = 5, K = 10m.
+      {kThreeLayers300, 6.0f, 52, 5, 520, 27040},
+      // a 15 mm layer: h = 300 / 70 mm; D / h = 72; 1000 / 308.6 = 3.2.
+      {{{"Putz", 15, 0.7, 10}, {"Mauerwerk", 285, 0.5, 10}}, static_cast<float>(300.0 / 70), 72, 5, 720, 51840},
+      // 20 mm: 20 * 0.02 = 0.4, at least 0.5 mm; D = 21 mm, m = 42;
+      // 1000 / 21 = 47.6: P = 49, K = 98m.
+      {{{"Platte", 20, 0.25, 10}}, 0.5f, 42, 49, 4116, 172872},
+      // 500 mm: h = 10 mm, D = 520 mm, m = 52; 3 D beats 1 m: P = 4, K = 8m.
+      {{{"Ziegel", 500, 0.5, 10}}, 10.0f, 52, 4, 416, 21632},
   };
   for (const Case& c : cases) {
     CCornerCalculation corner;
@@ -50,17 +58,29 @@ TEST(LamelloCorner, GridSizeFollowsTheThinnestLayer) {
     ASSERT_TRUE(corner.Build_FiniteElement_Model(progress));
     EXPECT_EQ(progress, 250);
     EXPECT_EQ(corner.M(), c.m);
+    EXPECT_EQ(corner.P(), c.P);
+    EXPECT_EQ(corner.L(), c.P + 1);
     EXPECT_EQ(corner.K(), c.K);
     EXPECT_EQ(corner.N(), c.N);
     EXPECT_EQ(static_cast<int>(corner.Nodes().size()), c.N);
-    // With fewer than 50 rows the corner node is that of the row next to
-    // the inner surface; the outer one that of row 1.
-    if (c.m < 50) {
-      EXPECT_EQ(corner.CornerNode(), (c.m - 2) * c.K + 2 * c.m);
-      EXPECT_EQ(corner.OuterCornerNode(), c.K + 2 * c.m);
-    }
-    // Neighbourhoods repeat: a few shared conductor sets serve the grid.
-    EXPECT_LT(corner.ConductorSetCount(), 40u);
+    // The corner temperature is read at the corner node of the inner
+    // surface (row m - 1) whatever m is, the outer one at the corner of the
+    // outer surface (row 1; row 0 holds the outside air). Node P m of a row
+    // is its corner: both lie on the diagonal through the outer corner.
+    EXPECT_EQ(corner.CornerNode(), (c.m - 1) * c.K + c.P * c.m);
+    EXPECT_EQ(corner.OuterCornerNode(), c.K + c.P * c.m);
+    const CCornerNode& in = corner.Nodes()[corner.CornerNode()];
+    const CCornerNode& out = corner.Nodes()[corner.OuterCornerNode()];
+    EXPECT_NEAR(in.x, (c.m - 1) * c.h, 1e-3);
+    EXPECT_NEAR(out.x, c.h, 1e-3);
+    EXPECT_NEAR(in.x + in.y, out.x + out.y, 1e-3);
+    EXPECT_FALSE(in.fixed);
+    EXPECT_FALSE(out.fixed);
+    // Neighbourhoods repeat: a few shared conductor sets serve the grid
+    // (formerly fewer than 40; the conductances now come from the band
+    // between two rows, so a row straddling a layer boundary and the
+    // surface rows bring sets of their own: still a few dozen).
+    EXPECT_LT(corner.ConductorSetCount(), 80u);
   }
 }
 
@@ -108,34 +128,56 @@ TEST(LamelloCorner, UnchangedInputReusesTheGrid) {
   }
 }
 
+// The relaxation settles when the largest change of a sweep is below
+// 1e-4 K. (The sum of the changes of a sweep differing by less than 0.025
+// from the sum of the sweep before, as the rule was, stops while the field
+// still drifts by kelvins.) The progress value is 25 ln(change / 1e-4) + 1,
+// cut to 1 ... 250, and 0 once settled.
 TEST(LamelloCorner, StopRule) {
   const double tol = CCornerCalculation::kDefaultTolerance;
+  EXPECT_EQ(tol, 1e-4);
   struct Case {
-    double S0, S;
+    double change;
     int progress;
   } cases[] = {
-      {0, 0.025, 1},               // 70 ln 1 + 1
-      {0, 0.0249, 0},              // below the tolerance: settled
-      {1.0, 1.0249, 0},            // only the change of the sum counts
-      {0, 0.025 * std::exp(1), 71},
-      {0, 0, 0},                   // no change at all (log of 0)
-      {0, NAN, 0},
-      {0, 1e300, 48613},           // 70 (ln 1e300 + ln 40) + 1
+      {0.99e-4, 0},           // below the tolerance: settled
+      {0, 0},                 // no change at all
+      {1e-4, 1},              // 25 ln 1 + 1
+      {1e-4 * std::exp(1), 26},
+      {1.0, 231},             // 25 ln 1e4 + 1 = 231.26
+      {10.0, 250},            // 288.8, cut to the start value
+      {NAN, 250},             // a change that is not a number never settles
+      {INFINITY, 250},
   };
-  for (const Case& c : cases) EXPECT_EQ(CCornerCalculation::SweepProgress(c.S0, c.S, tol), c.progress) << c.S;
+  for (const Case& c : cases) EXPECT_EQ(CCornerCalculation::SweepProgress(c.change, tol), c.progress) << c.change;
 
   CCornerCalculation corner;
   corner.SetLayers(CalculatedRecords(kThreeLayers300));
   int progress = 0;
   ASSERT_TRUE(corner.Build_FiniteElement_Model(progress));
-  int sweeps = 0;
-  while (progress > 0 && sweeps < 1000) {
+  EXPECT_EQ(progress, CCornerCalculation::kProgressStart);
+  std::vector<int> values;
+  while (progress > 0 && values.size() < 5000) {
     progress = corner.Sweep();
-    ++sweeps;
+    values.push_back(progress);
   }
   EXPECT_TRUE(corner.IsConverged());
-  EXPECT_LT(sweeps, CDrawing::kMaxSweeps);
-  EXPECT_GT(sweeps, 1);
+  EXPECT_LT(corner.LastChange(), 1e-4);
+  EXPECT_EQ(corner.SweepCount(), static_cast<int>(values.size()));
+  // A fresh 300 mm wall (52 rows) settles within 400 over-relaxed sweeps.
+  EXPECT_LE(values.size(), 400u);
+  EXPECT_GT(values.size(), 10u);
+  // The progress value falls as the change settles: each quarter of the run
+  // ends lower than the one before, the last at 0.
+  const std::size_t n = values.size();
+  EXPECT_GT(values[n / 4], values[n / 2]);
+  EXPECT_GT(values[n / 2], values[3 * n / 4]);
+  EXPECT_GT(values[3 * n / 4], 0);
+  EXPECT_EQ(values.back(), 0);
+  // One more sweep changes no node by as much as the tolerance.
+  const std::vector<CCornerNode> settled = corner.Nodes();
+  corner.Sweep();
+  for (std::size_t i = 0; i < settled.size(); ++i) ASSERT_NEAR(corner.Nodes()[i].T, settled[i].T, 1e-4) << i;
 }
 
 TEST(LamelloCorner, SixIsolinesThroughTheRelaxedField) {
@@ -161,7 +203,7 @@ TEST(LamelloCorner, SixIsolinesThroughTheRelaxedField) {
     if (n > 0) ++traced;
     for (const CIsoline::Point& p : line.points) {
       EXPECT_GE(p.x, -1e-3);
-      EXPECT_LE(p.y, 2 * corner->M() * corner->H() + 1e-3);
+      EXPECT_LE(p.y, corner->P() * corner->M() * corner->H() + 1e-3);  // the outer corner (formerly 2m h)
     }
   }
   EXPECT_GE(traced, 3);

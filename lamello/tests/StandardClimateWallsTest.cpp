@@ -22,9 +22,20 @@
 //   (p_i - ps) / Z_in, condensate (g_in - g_out) * 1440 h.
 //   Evaporation: (ps(12) - 0.7 ps(12)) = 420.78 Pa drives
 //   g = 420.78 / Z_in inwards and 420.78 / Z_out outwards for 2160 h.
+// The planes come from the tangent construction: over the cumulative Z the
+// vapour-pressure line is the lower convex hull of (0, p_i), (Z_k, ps_k)
+// for every interface k and (sum Z, p_e); the interfaces on the hull are
+// the planes, the flux between two hull points is their pressure
+// difference over the Z between them, and a plane's condensate is (flux in
+// - flux out) * 1440 h. Z_in runs to the first plane, Z_out from the last.
+// For the first three walls below (one plane at most) this is the plane the
+// straight line finds first; their values are unchanged.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "TestWalls.h"
+#include "corelet/DString.h"
 #include "lamello/CDrawing.h"
 #include "lamello/LamelloStrings.h"
 
@@ -129,6 +140,131 @@ TEST(LamelloStandardClimate, InsideInsulationWithoutRetarderAccumulatesWater) {
   EXPECT_NEAR(wall.Evaporated(), 3.4233, 3.4233e-3);
   EXPECT_EQ(wall.State(), 3);
   EXPECT_EQ(wall.AnalyseText(), LoadLamelloString(204));
+}
+
+// Cavity wall with core insulation in two mineral-wool slabs, inside to
+// outside: plaster 15 mm (0.70 / 10), sand-lime brick 175 mm (0.99 / 15),
+// mineral wool 70 mm and 50 mm (0.035 / 1), facing clinker 115 mm
+// (0.96 / 100).
+//   R: 0.25 | 0.021429 | 0.176768 | 2.0 | 1.428571 | 0.119792 | 0.04;
+//   sum 4.036559; q = 7.43207 W/m2.
+//   Faces (degC): 20 | 18.142 | 17.983 | 16.669 | 1.805 | -8.812 | -9.703 | -10
+//   ps (Pa):      2338.80 | 2082.80 | 2062.05 | 1897.65 | 696.17 | 288.66 | 266.85 | 259.90
+//   sd 0.15, 2.625, 0.07, 0.05, 11.5 m; N at 18.06, 17.33, 9.24, -3.50,
+//   -9.26 degC: 1.49154e6, 1.49460e6, 1.52918e6, 1.58745e6, 1.61543e6;
+//   Z: 2.23730e5, 3.92332e6, 1.07043e5, 7.93726e4, 1.85774e7.
+//   Cumulative Z at the faces behind plaster, brick, wool 1, wool 2:
+//   2.23730e5, 4.14705e6, 4.25410e6, 4.33347e6; sum Z 2.29109e7.
+//   Straight line g = 961.48 / 2.29109e7 = 4.19660e-5: at the wool/wool
+//   face 1169.40 - 4.19660e-5 * 4.25410e6 = 990.87 >= 696.17 Pa, the first
+//   face where it rises above saturation (the brick/wool face: 995.37 <
+//   1897.65).
+//   Tangent from (0, 1169.40): the flux to each face, (p_i - ps) / Z:
+//   plaster/brick (1169.40 - 2062.05) / 2.23730e5 < 0; brick/wool < 0;
+//   wool/wool (1169.40 - 696.17) / 4.25410e6 = 1.11242e-4;
+//   wool/clinker (1169.40 - 288.66) / 4.33347e6 = 2.03241e-4, the steepest:
+//   the hull touches the wool/clinker face, and the line passes the
+//   wool/wool face at 1169.40 - 2.03241e-4 * 4.25410e6 = 304.80 < 696.17 Pa,
+//   below saturation: no plane there. Beyond, only (sum Z, p_e) is left
+//   (the clinker's outer face lies at sum Z with 266.85 > 207.92 Pa):
+//   g_out = (288.66 - 207.92) / 1.85774e7 = 4.34622e-6.
+//   Condensate at the wool/clinker face (2.03241e-4 - 4.34622e-6) * 1440
+//   = 0.28641 kg/m2; nothing at the wool/wool face.
+//   The former construction (first face above the straight line as a plane,
+//   its condensate booked against the line from there to the outside)
+//   took the wool/wool face: (1.11242e-4 - (696.17 - 207.92) / 1.86568e7
+//   = 2.61699e-5) * 1440 = 0.12250, then 0.03143 more at the wool/clinker
+//   face: 0.15393 kg/m2, about half, and judged it harmless (text 203).
+//   Evaporation: Z_in = 4.33347e6, Z_out = 1.85774e7:
+//   (420.777 / 4.33347e6 + 420.777 / 1.85774e7) * 2160
+//   = (9.70994e-5 + 2.26499e-5) * 2160 = 0.25866 kg/m2.
+//   E = 0.25866 <= a = 0.28641 -> text 204, State 3.
+TEST(LamelloStandardClimate, CavityWallCondensesWhereTheTangentTouches) {
+  CDrawing wall;
+  test::Fill(wall, {{"Kalkgipsputz", 15, 0.70, 10},
+                    {"Kalksandstein 1800", 175, 0.99, 15},
+                    {"Mineralwolle", 70, 0.035, 1},
+                    {"Mineralwolle", 50, 0.035, 1},
+                    {"Vormauerklinker", 115, 0.96, 100}});
+  ASSERT_TRUE(wall.calculate());
+  EXPECT_NEAR(wall.layers[3].T2, 1.805, 0.001);
+  EXPECT_NEAR(wall.layers[4].T2, -8.812, 0.001);
+  EXPECT_EQ(wall.layers[3].condensate, 0);  // the face the straight line crosses first
+  EXPECT_NEAR(wall.layers[3].p2, 304.80, 0.05);
+  EXPECT_NEAR(wall.layers[4].condensate, 0.28641, 0.28641e-4);
+  EXPECT_NEAR(wall.layers[4].p2, 288.66, 0.01);  // on the saturation curve
+  EXPECT_NEAR(wall.layers[2].p2, 326.55, 0.05);
+  for (std::size_t i : {0u, 1u, 2u, 5u, 6u}) EXPECT_EQ(wall.layers[i].condensate, 0) << i;
+  EXPECT_NEAR(wall.DewInWall(), 0.28641, 0.28641e-4);
+  EXPECT_NEAR(wall.Evaporated(), 0.25866, 0.25866e-4);
+  EXPECT_EQ(wall.State(), 3);
+  EXPECT_EQ(wall.AnalyseText(), LoadLamelloString(204));
+}
+
+// Timber-frame wall with an insulated installation layer inside OSB and an
+// OSB sheathing outside, no vapour retarder: gypsum plasterboard 12.5 mm
+// (0.25 / 10), mineral wool 100 mm (0.04 / 1), OSB 15 mm (0.13 / 200),
+// mineral wool 100 mm, OSB 15 mm.
+//   R: 0.25 | 0.05 | 2.5 | 0.115385 | 2.5 | 0.115385 | 0.04; sum 5.570769;
+//   q = 5.38525 W/m2.
+//   Faces (degC): 20 | 18.654 | 18.384 | 4.921 | 4.300 | -9.163 | -9.785 | -10
+//   ps (Pa):      2338.80 | 2150.73 | 2114.75 | 867.71 | 830.79 | 279.88 | 264.92 | 259.90
+//   sd 0.125, 0.1, 3.0, 0.1, 3.0 m; N at 18.52, 11.65, 4.61, -2.43, -9.47
+//   degC: 1.48964e6, 1.51867e6, 1.54978e6, 1.58236e6, 1.61650e6;
+//   Z: 1.86206e5, 1.51867e5, 4.64935e6, 1.58236e5, 4.84951e6.
+//   Cumulative Z at the faces behind board, wool 1, OSB 1, wool 2:
+//   1.86206e5, 3.38072e5, 4.98742e6, 5.14565e6; sum Z 9.99516e6.
+//   Tangent from (0, 1169.40): fluxes (p_i - ps) / Z to the faces:
+//   board/wool < 0; wool 1/OSB 1 (1169.40 - 867.71) / 3.38072e5 = 8.92391e-4
+//   (the steepest); OSB 1/wool 2 6.78922e-5; wool 2/OSB 2 1.72869e-4.
+//   From wool 1/OSB 1 (867.71 Pa): to OSB 1/wool 2 (867.71 - 830.79) /
+//   4.64935e6 = 7.93962e-6; to wool 2/OSB 2 (867.71 - 279.88) / 4.80758e6
+//   = 1.22271e-4 (the steepest); to the outside air (867.71 - 207.92) /
+//   9.65709e6 = 6.83215e-5. The line passes OSB 1/wool 2 at
+//   867.71 - 1.22271e-4 * 4.64935e6 = 299.23 < 830.79 Pa.
+//   From wool 2/OSB 2 (279.88 Pa) to the outside air: (279.88 - 207.92) /
+//   4.84951e6 = 1.48381e-5.
+//   Two planes: wool 1/OSB 1 (8.92391e-4 - 1.22271e-4) * 1440 = 1.10897,
+//   wool 2/OSB 2 (1.22271e-4 - 1.48381e-5) * 1440 = 0.15470; 1.26368 kg/m2.
+//   (The former booking took each plane's flux out along the line from it
+//   to the outside: 1.18666 and 0.07702, the same sum split wrongly.)
+//   Evaporation: Z_in = 3.38072e5 to the first plane, Z_out = 4.84951e6
+//   from the last: (420.777 / 3.38072e5 + 420.777 / 4.84951e6) * 2160
+//   = (1.24464e-3 + 8.67670e-5) * 2160 = 2.87583 kg/m2.
+//   a = 1.26368 > 1.0 and E > a -> text 205, State 3.
+TEST(LamelloStandardClimate, TimberFrameWithTwoCondensationPlanes) {
+  CDrawing wall;
+  test::Fill(wall, {{"Gipskartonplatte", 12.5, 0.25, 10},
+                    {"Mineralwolle", 100, 0.04, 1},
+                    {"OSB", 15, 0.13, 200},
+                    {"Mineralwolle", 100, 0.04, 1},
+                    {"OSB", 15, 0.13, 200}});
+  ASSERT_TRUE(wall.calculate());
+  EXPECT_NEAR(wall.layers[2].T2, 4.921, 0.001);
+  EXPECT_NEAR(wall.layers[4].T2, -9.163, 0.001);
+  EXPECT_NEAR(wall.layers[2].condensate, 1.10897, 1.10897e-4);
+  EXPECT_NEAR(wall.layers[4].condensate, 0.15470, 0.15470e-4);
+  EXPECT_NEAR(wall.layers[2].p2, 867.71, 0.01);
+  EXPECT_NEAR(wall.layers[3].p2, 299.23, 0.05);
+  EXPECT_NEAR(wall.layers[4].p2, 279.88, 0.01);
+  EXPECT_NEAR(wall.layers[1].p2, 1003.23, 0.05);
+  for (std::size_t i : {0u, 1u, 3u, 5u, 6u}) EXPECT_EQ(wall.layers[i].condensate, 0) << i;
+  EXPECT_NEAR(wall.DewInWall(), 1.26368, 1.26368e-4);
+  EXPECT_NEAR(wall.Evaporated(), 2.87583, 2.87583e-4);
+  EXPECT_EQ(wall.State(), 3);
+  EXPECT_EQ(wall.AnalyseText(), LoadLamelloString(205));
+
+  // The layer table's last column carries each plane's condensate.
+  zel::DString table;
+  ASSERT_TRUE(wall.GetFormatedLayerData(table));
+  std::istringstream in(table.getstr());
+  std::string line;
+  std::getline(in, line);  // header
+  for (int record = 0; std::getline(in, line); ++record) {
+    const double dew = std::stod(line.substr(line.rfind('\t') + 1));
+    const double expected = record == 2 ? 1.10897 : record == 4 ? 0.15470 : 0;
+    EXPECT_NEAR(dew, expected, 1e-4) << line;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "lamello/CCornerCalculation.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <map>
 #include <new>
@@ -36,7 +35,11 @@ void CCornerCalculation::Clear() {
   N_ = m_ = K_ = 0;
   built_ = converged_ = false;
   isolineCount_ = 0;
-  previousSum_ = 0;
+  previousSum_ = lastChange_ = 0;
+  omega_ = 1;
+  sweeps_ = 0;
+  R_.clear();
+  along_.clear();
   lastFound_ = 0;
 }
 
@@ -79,6 +82,19 @@ bool CCornerCalculation::SetLayers(const std::vector<CLayerRecord>& records, int
     layers_.push_back(std::move(r));
   }
 
+  // Resistance and conductivity along each layer as the one-dimensional
+  // profile has them (air layers by their equivalent conductivity, a layer
+  // without lambda with no resistance); records that were not calculated
+  // fall back on their thickness and lambda.
+  for (std::size_t k = 0; k < n; ++k) {
+    const CLayerRecord& given = records[n - 1 - k];
+    const CLayerRecord& r = layers_[k];
+    double R = given.R;
+    if (!(R > 0)) R = given.lambda > 1e-11 ? given.d * 0.001 / given.lambda : 0;
+    R_.push_back(R);
+    along_.push_back(isSurface(r) ? 0 : (r.d > 0 && R > 0 ? r.d * 0.001 / R : r.lambda));
+  }
+
   double sum = 0;
   bool thinLayer = false;
   for (const CLayerRecord& r : layers_) {
@@ -88,6 +104,12 @@ bool CCornerCalculation::SetLayers(const std::vector<CLayerRecord>& records, int
   }
   double h = thinLayer ? sum * 0.014285714285714285 : sum * 0.02;
   h_ = static_cast<float>(std::max(h, 0.5));
+  return true;
+}
+
+bool CCornerCalculation::SetH(float h) {
+  if (built_ || !(h >= 0.05f)) return false;
+  h_ = h;
   return true;
 }
 
@@ -122,7 +144,8 @@ bool CCornerCalculation::Build_FiniteElement_Model(int& progress) {
   for (const CLayerRecord& r : layers_)
     if (!isSurface(r)) sum += r.d;
   D_ = sum + 2 * h;
-  const double rows = D_ / h;
+  // (A whole number of elements, up to the rounding of h.)
+  const double rows = D_ / h + 1e-4;
   // The boundary rows and the five free inner-corner nodes need at least
   // three rows; a wall without thickness (or with nonsense thicknesses)
   // gives no grid.
@@ -131,6 +154,13 @@ bool CCornerCalculation::Build_FiniteElement_Model(int& progress) {
     return false;
   }
   m_ = static_cast<int>(rows);
+  // Legs long enough that the corner no longer reaches their ends: the
+  // inner surface of each runs at least three wall thicknesses, and at
+  // least 1 m, beyond the inner corner (the cut-off of EN ISO 10211); the
+  // first leg then spans P thicknesses along the outer surface, the second
+  // L - 1.
+  P_ = 1 + static_cast<int>(std::ceil(std::max(3 * D_, kMinLeg) / D_ - 1e-9));
+  L_ = P_ + 1;
   K_ = (L_ - 1 + P_) * m_;
   N_ = K_ * m_;
   try {
@@ -140,147 +170,212 @@ bool CCornerCalculation::Build_FiniteElement_Model(int& progress) {
     nodes_.clear();
     return false;
   }
-  const int m = m_, K = K_;
+  const int m = m_, K = K_, C = P_ * m;
   auto idx = [K](int r, int j) { return r * K + j; };
   const int last = K - 1;
-  const int outer = 0;
   const int inner = static_cast<int>(layers_.size()) - 1;
-
-  // Row 0: the outer surface.
-  for (int j = 0; j < K; ++j) {
-    CCornerNode& n = nodes_[idx(0, j)];
-    n.T = layers_[outer].T2;
-    n.fixed = true;
-    n.layer = 0;
-    if (j < 2 * m) {
-      n.x = 0;
-      n.y = static_cast<float>(j * h);
-      n.link = {idx(0, j + 1), -1, j > 0 ? idx(0, j - 1) : -1, idx(1, j + 1)};
-    } else if (j == 2 * m) {
-      n.x = 0;
-      n.y = static_cast<float>(2 * m * h);
-      n.link = {-1, -1, idx(0, j - 1), idx(0, j + 1)};
-    } else {
-      n.x = static_cast<float>((j - 2 * m) * h);
-      n.y = static_cast<float>(2 * m * h);
-      n.link = {-1, idx(0, j - 1), idx(1, j - 1), j == last ? idx(0, j + 1) : -1};
-    }
-  }
-  // Row m - 1: the inner surface, free near the corner.
-  const int ri = m - 1;
-  for (int j = 0; j < K; ++j) {
-    CCornerNode& n = nodes_[idx(ri, j)];
-    n.T = layers_[inner].T1;
-    n.fixed = !(j >= 2 * m - 2 && j <= 2 * m + 2);
-    n.layer = static_cast<std::uint8_t>(inner);
-    if (j < 2 * m) {
-      n.x = static_cast<float>(D_ - h);
-      n.y = static_cast<float>((j - m + 1) * h);
-      n.link = {idx(ri, j + 1), j > 0 ? idx(ri - 1, j - 1) : -1, j > 0 ? idx(ri, j - 1) : -1, -1};
-    } else if (j == 2 * m) {
-      n.x = static_cast<float>(D_);
-      n.y = static_cast<float>((j - K) * h);
-      n.link = {idx(ri - 1, j + 1), idx(ri - 1, j - 1), idx(ri, j - 1), idx(ri, j + 1)};
-    } else {
-      n.x = static_cast<float>(D_ + (j - 2 * m - 2) * h);
-      n.y = static_cast<float>((m + 1) * h);
-      n.link = {j == last ? -1 : idx(ri - 1, j + 1), idx(ri, j - 1), -1, j == last ? -1 : idx(ri, j + 1)};
-    }
-  }
-  // The rows between: free nodes starting on the one-dimensional profile.
-  for (int r = 1; r <= m - 2; ++r) {
+  for (int r = 0; r < m; ++r) {
     int layer = 0;
-    double T = 0;
-    if (!GetLayerInformation(r * h, layer, T)) {
+    double T = layers_.front().T1;  // row 0: the outside air
+    if (r > 0 && !GetLayerInformation(r * h, layer, T)) {
       nodes_.clear();
       return false;
     }
+    if (r == m - 1) layer = inner;
+    const int up = r - 1, down = r + 1 < m ? r + 1 : -1;  // neighbouring rows (outwards, inwards)
+    auto at = [&](int row, int j) { return row >= 0 && row < m && j >= 0 && j < K ? idx(row, j) : -1; };
     for (int j = 0; j < K; ++j) {
       CCornerNode& n = nodes_[idx(r, j)];
       n.T = T;
-      n.fixed = false;
       n.layer = static_cast<std::uint8_t>(layer);
-      if (j < 2 * m) {
+      // The outside air and the steps beyond the ends of the legs keep
+      // their temperature.
+      n.fixed = r == 0 || BeyondLegEnd(r, j);
+      if (j < C) {
         n.x = static_cast<float>(r * h);
         n.y = static_cast<float>((j - r) * h);
-        if (j == 0)
-          n.link = {idx(r, 1), -1, -1, -1};
-        else
-          n.link = {idx(r, j + 1), idx(r - 1, j - 1), idx(r, j - 1), idx(r + 1, j + 1)};
-      } else if (j == 2 * m) {
+        n.link = {at(r, j + 1), at(up, j - 1), at(r, j - 1), down >= 0 ? at(down, j + 1) : -1};
+        if (j == 0 && r > 0) n.link = {at(r, 1), -1, -1, -1};
+      } else if (j == C) {
         n.x = static_cast<float>(r * h);
-        n.y = static_cast<float>((2 * m - r) * h);
-        n.link = {idx(r - 1, j + 1), idx(r - 1, j - 1), idx(r, j - 1), idx(r, j + 1)};
+        n.y = static_cast<float>((C - r) * h);
+        n.link = {at(up, j + 1), at(up, j - 1), at(r, j - 1), at(r, j + 1)};
       } else {
-        n.x = static_cast<float>((j - 2 * m + r) * h);
-        n.y = static_cast<float>((2 * m - r) * h);
-        if (j == last)
-          n.link = {-1, idx(r, j - 1), -1, -1};
-        else
-          n.link = {idx(r - 1, j + 1), idx(r, j - 1), idx(r + 1, j - 1), idx(r, j + 1)};
+        n.x = static_cast<float>((j - C + r) * h);
+        n.y = static_cast<float>((C - r) * h);
+        n.link = {at(up, j + 1), at(r, j - 1), down >= 0 ? at(down, j - 1) : -1, at(r, j + 1)};
+        if (j == last && r > 0) n.link = {-1, at(r, j - 1), -1, -1};
       }
     }
   }
   SetConductors();
   built_ = true;
   converged_ = false;
-  previousSum_ = 0;
-  progress = 250;
+  previousSum_ = lastChange_ = 0;
+  sweeps_ = 0;
+  // The slowest error mode spans the thickness, which the surface
+  // resistances and insulating layers make look about 2.5 times as wide.
+  omega_ = RelaxationFor(2.5 * m);
+  progress = kProgressStart;
   return true;
 }
 
+bool CCornerCalculation::BeyondLegEnd(int r, int j) const {
+  // Row r is laid out r elements further along each leg than row 0; its
+  // first and last r nodes lie beyond the square ends.
+  return r > 0 && (j < r || j > K_ - 1 - r);
+}
+
+double CCornerCalculation::Resistance(double a, double b) const {
+  double R = 0, start = 0;
+  const double h = h_;
+  for (std::size_t k = 0; k < layers_.size() && start < b; ++k) {
+    const double extent = isSurface(layers_[k]) ? h : layers_[k].d;
+    const double end = start + extent;
+    if (extent > 0) {
+      if (a >= start && b <= end) return R + (b - a) * R_[k] / extent;
+      const double overlap = std::min(b, end) - std::max(a, start);
+      if (overlap > 0) R += overlap * R_[k] / extent;
+    }
+    start = end;
+  }
+  return R;
+}
+
+double CCornerCalculation::AlongConductance(double x) const {
+  // The element of a row reaches half an element to either side; only the
+  // layers (not the surface resistances) carry heat along the wall.
+  const double h = h_;
+  const double a = x - h / 2, b = x + h / 2;
+  double sum = 0, start = 0;
+  for (std::size_t k = 0; k < layers_.size() && start < b; ++k) {
+    const double extent = isSurface(layers_[k]) ? h : layers_[k].d;
+    const double end = start + extent;
+    if (!isSurface(layers_[k]) && extent > 0) {
+      if (a >= start && b <= end) return along_[k] / h;  // the whole element in one layer
+      const double overlap = std::min(b, end) - std::max(a, start);
+      if (overlap > 0) sum += along_[k] * overlap;
+    }
+    start = end;
+  }
+  return sum / (h * h);
+}
+
 void CCornerCalculation::SetConductors() {
-  std::map<std::array<double, 4>, int> known;
+  // Conductances in W/(m K) per mm of element: lambda / h for an element
+  // of one material. Across the wall a link carries the series resistance
+  // of the band between its two depths (so the far field is the
+  // one-dimensional profile exactly, whatever the grid); along the wall a
+  // row carries the layers within half an element of its depth, which for
+  // the surface rows is half an element.
+  std::map<CConductorSet, int> known;
   conductorSets_.clear();
   const double h = h_;
-  for (CCornerNode& n : nodes_) {
-    std::array<double, 4> set{0, 0, 0, 0};
-    double total = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (n.link[k] < 0) continue;
-      set[k] = layers_[nodes_[n.link[k]].layer].lambda / h;
-      total += set[k];
+  const int m = m_, K = K_, C = P_ * m_;
+  std::vector<double> across(static_cast<std::size_t>(m), 0), along(static_cast<std::size_t>(m), 0);
+  for (int r = 0; r < m; ++r) {
+    along[r] = r == 0 ? 0 : AlongConductance(r * h);
+    if (r + 1 < m) across[r] = 0.001 / std::max(Resistance(r * h, r * h + h), 1e-12);
+  }
+  const double innerAir = 0.001 / std::max(Resistance((m - 1) * h, D_), 1e-12);
+  const double insideT = layers_.back().T2;
+  for (int i = 0; i < N_; ++i) {
+    CCornerNode& n = nodes_[i];
+    const int r = i / K, j = i % K;
+    CConductorSet set;
+    if (!n.fixed) {
+      double total = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int other = n.link[k];
+        if (other < 0) continue;
+        const int r2 = other / K;
+        if (BeyondLegEnd(r2, other % K)) continue;  // the legs end in an adiabatic cut
+        double c = r2 == r ? along[r] : across[std::min(r, r2)];
+        // The outer corner faces the outside air with two half elements.
+        if (r == 1 && j == C && r2 == 0) c *= 0.5;
+        set.c[k] = c;
+        total += c;
+      }
+      if (r == m - 1) {
+        set.air = innerAir;
+        set.airT = insideT;
+        total += innerAir;
+      }
+      if (total <= 1e-13)
+        log(zel::LEVEL_ERROR, "CCornerCalculation::SetConductor - zero conductor - calculation not possible");
     }
-    if (total <= 1e-13)
-      log(zel::LEVEL_ERROR, "CCornerCalculation::SetConductor - zero conductor - calculation not possible");
     auto [it, inserted] = known.try_emplace(set, static_cast<int>(conductorSets_.size()));
     if (inserted) conductorSets_.push_back(set);
     n.conductors = it->second;
   }
+  SumWeights();
 }
 
-int CCornerCalculation::SweepProgress(double S0, double S, double tolerance) {
-  const double v = 70 * std::log(std::fabs(S0 - S) / tolerance) + 1;
-  // A change that no longer moves (0, giving minus infinity) has settled;
-  // a value that is not a number counts as settled too, so that the
-  // relaxation cannot run on without end.
-  if (!(v >= 1)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(v);
+void CCornerCalculation::SumWeights() {
+  weights_.clear();
+  for (const CConductorSet& set : conductorSets_) {
+    double w = set.air;
+    for (double c : set.c)
+      if (c >= 1e-12) w += c;
+    weights_.push_back(w);
+  }
+}
+
+double CCornerCalculation::RelaxationFor(double width) {
+  // Near the optimum of successive over-relaxation for an error mode that
+  // spans `width` nodes: 2 / (1 + sin(pi / width)).
+  const double pi = 3.14159265358979323846;
+  return width > 2 ? 2 / (1 + std::sin(pi / width)) : 1;
+}
+
+void CCornerCalculation::AdoptGrid(std::vector<CCornerNode> nodes, std::vector<CConductorSet> sets, int rows,
+                                   int perRow, float h) {
+  Clear();
+  nodes_ = std::move(nodes);
+  conductorSets_ = std::move(sets);
+  SumWeights();
+  m_ = rows;
+  K_ = perRow;
+  N_ = static_cast<int>(nodes_.size());
+  h_ = h;
+  D_ = rows * static_cast<double>(h);
+  omega_ = RelaxationFor(std::max(rows, perRow));  // a grid held on its edges
+  built_ = true;
+}
+
+int CCornerCalculation::SweepProgress(double change, double tolerance) {
+  if (change < tolerance) return 0;
+  const double v = 25 * std::log(change / tolerance) + 1;
+  if (!(v < kProgressStart)) return kProgressStart;  // large, infinite or not a number
+  return std::max(1, static_cast<int>(v));
 }
 
 int CCornerCalculation::Sweep() {
   if (!built_) return 0;
-  double S = 0;
+  double S = 0, largest = 0;
+  const double omega = omega_;
   for (CCornerNode& n : nodes_) {
     if (n.fixed) continue;
-    const std::array<double, 4>& c = conductorSets_[n.conductors];
-    double weights = 0, sum = 0;
+    const CConductorSet& set = conductorSets_[n.conductors];
+    const double w = weights_[n.conductors];
+    if (w <= 0) continue;
+    double sum = set.air * set.airT;
     for (int k = 0; k < 4; ++k) {
-      if (n.link[k] < 0 || c[k] < 1e-12) continue;
-      weights += c[k];
-      sum += c[k] * nodes_[n.link[k]].T;
+      if (n.link[k] < 0 || set.c[k] < 1e-12) continue;
+      sum += set.c[k] * nodes_[n.link[k]].T;
     }
-    if (weights <= 0) continue;
-    const double T = sum / weights;
-    S += std::fabs(T - n.T);
-    n.T = T;
+    const double change = omega * (sum / w - n.T);
+    n.T += change;
+    const double a = std::fabs(change);
+    S += a;
+    if (std::isnan(a) || (!std::isnan(largest) && a > largest)) largest = a;  // not a number: never settled
   }
-  const int v = SweepProgress(previousSum_, S, tolerance_);
+  ++sweeps_;
   previousSum_ = S;
-  if (v > 0) return v;
-  converged_ = true;
-  return 0;
+  lastChange_ = largest;
+  const int v = SweepProgress(largest, tolerance_);
+  converged_ = v == 0;
+  return v;
 }
 
 bool CCornerCalculation::ChangeDirection(int& d, int code) {
@@ -413,15 +508,13 @@ bool CCornerCalculation::FindIsolines(int count) {
 }
 
 int CCornerCalculation::CornerNode() const {
-  if (!built_) return -1;
-  const int n = N_ - K_ * 134 / 100;
-  return (n >= 0 && n < N_) ? n : -1;
+  if (!built_ || m_ < 2) return -1;
+  return (m_ - 1) * K_ + P_ * m_;
 }
 
 int CCornerCalculation::OuterCornerNode() const {
-  if (!built_) return -1;
-  const int n = K_ * 167 / 100;
-  return (n >= 0 && n < N_) ? n : -1;
+  if (!built_ || m_ < 2) return -1;
+  return K_ + P_ * m_;
 }
 
 std::optional<CCornerCalculation::NodeValue> CCornerCalculation::NearestNode(double x, double y) const {

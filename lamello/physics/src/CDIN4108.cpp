@@ -224,55 +224,93 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
   const double pi = PartialPressure(insideT_, insideHumidity_);
   const double pe = PartialPressure(outsideT_, outsideHumidity_);
 
-  Zin_ = 0;
-  const double g = (pi - pe) / Ztotal;
-  gIn_ = gOut_ = g;
-  double D = 0;
+  // The vapour-pressure line by the tangent construction: over the
+  // cumulative diffusion resistance it is the lower convex hull of the
+  // inside air, the saturation pressure of every interface and the outside
+  // air. The interfaces where it touches saturation are the condensation
+  // planes; between two consecutive hull points the flux is the pressure
+  // difference over the resistance between them.
+  struct Point {
+    double x, p;
+    int face;  // index of the record whose outside face this is; -1 for the air
+  };
+  const std::size_t faces = layers_.size() - 1;
+  std::vector<Point> points;
+  points.reserve(faces + 2);
+  Point start{0, pi, -1};
+  double Zin = 0;  // resistance in front of a plane on the inside surface
+  double x = 0;
+  for (std::size_t i = 0; i < faces; ++i) {
+    x += layers_[i].Z;
+    const Point face{x, layers_[i].ps2, static_cast<int>(i)};
+    if (x <= 1e-7) {
+      // No resistance between the inside air and this face: it condenses
+      // when the inside air is saturated for it, and then the boundary
+      // layer of the air takes the place of the missing resistance.
+      if (face.p <= pi && (start.face < 0 || face.p < start.p)) start = face;
+      continue;
+    }
+    if (Ztotal - x <= 0) {
+      if (face.p < pe)
+        log(zel::LEVEL_WARNING, "CDIN4108::CalculatePartialPressuresDuringDewPeriod - dew on last layer.");
+      continue;
+    }
+    points.push_back(face);
+  }
+  if (start.face >= 0) {
+    log(zel::LEVEL_NOTICE,
+        "CDIN4108::CalculatePartialPressuresDuringDewPeriod - reseting diffusion resistant from "
+        "inside to drew point on first layer for normal air.");
+    Zin = layers_[0].d * 1500;
+  }
+  std::vector<Point> hull{start};
+  auto below = [](const Point& o, const Point& a, const Point& b) {
+    // b lies on or below the line from o through a: a is no hull point.
+    return (a.x - o.x) * (b.p - o.p) - (a.p - o.p) * (b.x - o.x) <= 0;
+  };
+  points.push_back({Ztotal, pe, -1});
+  for (const Point& q : points) {
+    // (Of two faces at the same resistance the higher one drops out here
+    // too, as soon as a point beyond them arrives.)
+    while (hull.size() >= 2 && below(hull[hull.size() - 2], hull.back(), q)) hull.pop_back();
+    hull.push_back(q);
+  }
+
+  auto flux = [](const Point& a, const Point& b) { return (a.p - b.p) / (b.x - a.x); };
+  Zin_ = Zout_ = 0;
+  gIn_ = gOut_ = (pi - pe) / Ztotal;
   layers_.front().p1 = pi;
   layers_.back().p2 = pe;
-
-  for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
-    CLayerRecord& r = layers_[i];
-    r.p2 = r.p1 - r.Z * gOut_;
-    if (r.p2 < r.ps2) {
-      layers_[i + 1].p1 = r.p2;
-      continue;
+  // Pressures at the faces on the hull line.
+  std::size_t seg = 0;
+  x = 0;
+  for (std::size_t i = 0; i < faces; ++i) {
+    x += layers_[i].Z;
+    while (seg + 2 < hull.size() && hull[seg + 1].x < x) ++seg;
+    const Point& a = hull[seg];
+    const Point& b = hull[std::min(seg + 1, hull.size() - 1)];
+    double p = b.x > a.x ? a.p + (x - a.x) / (b.x - a.x) * (b.p - a.p) : a.p;
+    if (x <= 1e-7) p = start.face >= 0 ? start.p : pi;
+    layers_[i].p2 = p;
+    layers_[i + 1].p1 = p;
+  }
+  // Condensate of every plane: flux in minus flux out over the period.
+  bool first = true;
+  for (std::size_t k = 0; k + 1 < hull.size(); ++k) {
+    const Point& plane = hull[k];
+    if (plane.face < 0) continue;
+    const double in = k == 0 ? (pi - plane.p) / Zin : flux(hull[k - 1], plane);
+    const double out = flux(plane, hull[k + 1]);
+    layers_[plane.face].p2 = plane.p;
+    layers_[plane.face + 1].p1 = plane.p;
+    layers_[plane.face].condensate = (in - out) * hours_;
+    if (first) {
+      Zin_ = k == 0 ? Zin : plane.x;
+      gIn_ = in;
+      first = false;
     }
-    // Condensation plane at the outside face of record i.
-    const double psPlane = r.ps2;
-    r.p2 = psPlane;
-    Zout_ = 0;
-    for (std::size_t k = i + 1; k < layers_.size(); ++k) Zout_ += layers_[k].Z;
-    if (Zout_ <= 0) {
-      log(zel::LEVEL_WARNING, "CDIN4108::CalculatePartialPressuresDuringDewPeriod - dew on last layer.");
-      continue;
-    }
-    gOut_ = (psPlane - pe) / Zout_;
-    const double Zbefore = Ztotal - Zout_;
-    if (Zbefore <= 1e-7 && Zin_ > 0) {
-      log(zel::LEVEL_ERROR,
-          "CDIN4108::CalculatePartialPressuresDuringDewPeriod - impossible state on first layer");
-      return false;
-    }
-    if (Zbefore <= 1e-7) {
-      // Condensation right behind the inside surface: the boundary layer
-      // of the inside air takes the place of the missing resistance.
-      log(zel::LEVEL_NOTICE,
-          "CDIN4108::CalculatePartialPressuresDuringDewPeriod - reseting diffusion resistant from "
-          "inside to drew point on first layer for normal air.");
-      Zin_ = layers_[0].d * 1500;
-      gIn_ = (pi - psPlane) / Zin_;
-      r.condensate = (gIn_ - gOut_) * hours_;
-    } else if (Zin_ == 0) {
-      Zin_ = Zbefore;
-      gIn_ = (pi - psPlane) / Zbefore;
-      D = gIn_ - gOut_;
-      r.condensate = D * hours_;
-    } else {
-      r.condensate = std::fabs(gIn_ - gOut_ - D) * hours_;
-      D = gIn_ - gOut_;
-    }
-    layers_[i + 1].p1 = psPlane;
+    Zout_ = Ztotal - plane.x;
+    gOut_ = out;
   }
   noCondensation_ = std::fabs(gIn_ - gOut_) <= 1e-6;
   return true;

@@ -201,9 +201,10 @@ bool CDrawing::CalculateCorner(ICornerProgress* progress) {
     const double start = value;
     int sweeps = 0;
     while (value > 0) {
-      if (sweeps >= kMaxSweeps) {
-        log(zel::LEVEL_NOTICE, "CDrawing::DrawCornerTemperature - iteration exceeded maximum - calculation failed");
-        corner->SetConverged(true);
+      if (sweeps >= maxSweeps) {
+        // The field has not settled: no corner temperature is read from it.
+        log(zel::LEVEL_WARNING, "CDrawing::DrawCornerTemperature - iteration exceeded maximum - calculation failed");
+        corner->SetConverged(false);
         break;
       }
       if (progress && sweeps % 3 == 0) progress->Progress(100 - value / start * 100);

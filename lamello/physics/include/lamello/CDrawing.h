@@ -38,8 +38,9 @@ class CDrawing {
  public:
   // Drawing kinds.
   enum { KIND_NONE = -1, KIND_LAYERS = 0, KIND_WINTER = 1, KIND_SUMMER = 2, KIND_GLASER = 3, KIND_CORNER = 4 };
-  // Most sweeps of a corner relaxation.
-  static constexpr int kMaxSweeps = 601;
+  // Most sweeps of a corner relaxation; a run that reaches them has not
+  // converged.
+  static constexpr int kMaxSweeps = 3000;
 
   CDrawing();
   ~CDrawing();
@@ -56,6 +57,7 @@ class CDrawing {
   short top = 0, right = 0, left = 0, bottom = 0;  // page offsets for printing
   std::uint32_t background = 0xFFFFFF;              // RGB
   std::string caption;
+  int maxSweeps = kMaxSweeps;  // cap of a corner relaxation
 
   // Size records of fresh layers between the two surface records, as the
   // control's Size put makes them; every earlier layer value is lost.
