@@ -6,6 +6,7 @@
 // exactly the classes the server can create.
 #include <string>
 
+#include "CParameter.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "QuadrelClasses.h"
@@ -22,6 +23,8 @@ com::ObjectEntry Entry() {
 
 const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CRoot>(),
+    Entry<quadrel::CParameter>(),
+    Entry<quadrel::CParameterCollection>(),
 };
 
 }  // namespace

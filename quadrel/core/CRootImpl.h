@@ -88,6 +88,19 @@ class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPoint
   CAdditionalAttributes* get_AdditionalAttributes() const { return additionalAttributes_; }
   void set_AdditionalAttributes(CAdditionalAttributes* list) { additionalAttributes_ = list; }
 
+  // The root values themselves (for the value tables' properties).
+  zel::CXmlString& value_GlobalId() { return globalId_; }
+  zel::CXmlString& value_ExternalId() { return externalId_; }
+  zel::CXmlString& value_Name() { return name_; }
+  zel::CXmlString& value_Description() { return description_; }
+
+  // A change marks the object's building (or project) modified with n: the
+  // building and the project answer it, every other object hands it to its
+  // owner. An object without an owner marks nothing.
+  virtual void markModified(int n) {
+    if (owner_ != nullptr) owner_->markModified(n);
+  }
+
   void copyNameAndDescription(const CRootImpl& other);
   // Store the text when it differs from the stored one; true when it did
   // (the COM class then fires its change event and marks the change).

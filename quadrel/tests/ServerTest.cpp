@@ -102,9 +102,16 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   ASSERT_EQ(Regsvr({ServerPath()}), 0);
   Dump dump = ClassesRoot();
 
-  // The built classes so far: the root object.
+  // The built classes so far.
+  const char* const built[] = {"ZelRoot", "ZelParameter", "ZelParameterCollection"};
   Dump expected;
-  ExpectClassKeys(expected, *quadrel::FindClassRow("ZelRoot"), ServerPath());
+  std::vector<std::string> builtIds;
+  for (const char* coclass : built) {
+    const quadrel::ClassRow* row = quadrel::FindClassRow(coclass);
+    ASSERT_NE(row, nullptr) << coclass;
+    ExpectClassKeys(expected, *row, ServerPath());
+    builtIds.push_back(Braced(row->registration.clsid));
+  }
   for (auto& [key, lines] : expected) {
     ASSERT_TRUE(dump.count(key)) << key;
     std::vector<std::string> got = dump[key];
@@ -115,8 +122,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   // Below CLSID only the built classes; no ProgID of an unbuilt class.
   std::vector<std::string> classKeys;
   registry::Registry::Default().EnumSubkeys(Hive::ClassesRoot, "CLSID", classKeys);
-  EXPECT_EQ(classKeys, std::vector<std::string>{Braced(ZelRoot::clsid)});
-  EXPECT_FALSE(dump.count("QUADREL.Project.1"));
+  std::sort(classKeys.begin(), classKeys.end());
+  std::sort(builtIds.begin(), builtIds.end());
+  EXPECT_EQ(classKeys, builtIds);
+  EXPECT_FALSE(dump.count("QUADREL.Product.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
@@ -132,7 +141,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   Dump after = ClassesRoot();
   for (const auto& [key, lines] : after) {
     EXPECT_EQ(key.find("QUADREL"), std::string::npos) << key;
-    EXPECT_EQ(key.find(Braced(ZelRoot::clsid)), std::string::npos) << key;
+    for (const std::string& id : builtIds) EXPECT_EQ(key.find(id), std::string::npos) << key;
     EXPECT_EQ(key.find(Braced(LIBID_QUADRELLib)), std::string::npos) << key;
   }
   EXPECT_TRUE(registry::Registry::Default().KeyExists(Hive::ClassesRoot, "CLSID"));
