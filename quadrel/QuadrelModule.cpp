@@ -6,7 +6,11 @@
 // exactly the classes the server can create.
 #include <string>
 
+#include "CActor.h"
+#include "CIdent.h"
 #include "CParameter.h"
+#include "CProjectPhase.h"
+#include "CProjectTeam.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "QuadrelClasses.h"
@@ -25,6 +29,13 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CRoot>(),
     Entry<quadrel::CParameter>(),
     Entry<quadrel::CParameterCollection>(),
+    Entry<quadrel::CIdent>(),
+    Entry<quadrel::CIdentCollection>(),
+    Entry<quadrel::CProjectPhase>(),
+    Entry<quadrel::CProjectPhaseCollection>(),
+    Entry<quadrel::CProjectTeam>(),
+    Entry<quadrel::CActor>(),
+    Entry<quadrel::CActorCollection>(),
 };
 
 }  // namespace

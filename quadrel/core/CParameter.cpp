@@ -6,11 +6,6 @@
 namespace quadrel {
 
 // ------------------------------------------------------------ CParameter
-bool CParameter::streamElement(std::ostream& out, const std::string& tag, int depth) {
-  return WriteStartTag(out, tag, depth, CRootImpl::get_GlobalId().get()) &&
-         CParameterImpl::streamElement(out, tag, depth) && WriteEndTag(out, tag, depth);
-}
-
 void CParameter::fireValueEvent(int dispid) {
   if (list_ != nullptr) list_->fireChange(dispid, this);
 }

@@ -20,6 +20,7 @@
 #include "CRootImpl.h"
 #include "Children.h"
 #include "ModelClass.h"
+#include "Record.h"
 #include "Values.h"
 #include "com/connection.h"
 #include "com/object.h"
@@ -40,20 +41,6 @@ class CParameterCollection;
   QUADREL_ROOT_ID(QUADREL_PROPERTY)              \
   QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 0, 3)
 
-// A record with a value table over a base record: its reader takes its
-// values first, its writer writes them before the base's.
-template <class Derived, class Base = CRootImpl>
-class CRecordImpl : public Base {
- public:
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler* h = static_cast<Derived*>(this)->readValue(this->getString(event))) return h;
-    return Base::startElement(event);
-  }
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return static_cast<Derived*>(this)->streamValues(out, depth) && Base::streamElement(out, tag, depth);
-  }
-};
-
 class CParameterImpl : public CRecordImpl<CParameterImpl> {
   QUADREL_VALUES(QUADREL_PARAMETER_VALUES)
  public:
@@ -63,7 +50,7 @@ class CParameterImpl : public CRecordImpl<CParameterImpl> {
 
 class CParameter : public com::ComObjectRoot,
                    public com::ComCoClass<CParameter, ZelParameter::clsid>,
-                   public CParameterImpl,
+                   public CElement<CParameterImpl>,
                    public com::DispatchImpl<IZelParameter>,
                    public com::SupportErrorInfo<IZelParameter>,
                    public CModelClass<CParameter> {
@@ -78,9 +65,6 @@ class CParameter : public com::ComObjectRoot,
   using CRootImpl::get_Name;
 
   HRESULT CopyFrom(IZelParameter* OrgParameter, VARIANT* Successful) override;
-
-  // The element under the holder's tag: values, then the root values.
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
   // The list that holds the parameter (null: detached).
   void set_ParameterCollection(CParameterCollection* list) { list_ = list; }

@@ -103,7 +103,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   Dump dump = ClassesRoot();
 
   // The built classes so far.
-  const char* const built[] = {"ZelRoot", "ZelParameter", "ZelParameterCollection"};
+  const char* const built[] = {"ZelRoot",          "ZelParameter",          "ZelParameterCollection",
+                               "ZelIdent",         "ZelIdentCollection",    "ZelProjectPhase",
+                               "ZelProjectPhaseCollection", "ZelProjectTeam", "ZelActor",
+                               "ZelActorCollection"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
