@@ -90,13 +90,15 @@ void CParameterCollection::append(CParameter* parameter) {
   parameter->set_ParameterCollection(this);
 }
 
-CParameter* CParameterCollection::newParameter(std::string_view name, IUnknown* parent, HRESULT* result) {
+CParameter* CParameterCollection::newParameter(std::string_view name, IUnknown* parent, HRESULT* result,
+                                               const std::function<void(CParameter*)>& init) {
   com::ComObject<CParameter>* p = nullptr;
   HRESULT h = CreateHeld(&p);
   if (result) *result = h;
   if (FAILED(h)) return nullptr;
   p->set_Name(name);
   append(p);
+  if (init) init(p);
   Fire_OnNewParameter(parent, static_cast<IZelParameter*>(p));
   return p;
 }

@@ -13,6 +13,7 @@
 // the list go at the end.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -106,9 +107,11 @@ class CParameterCollection
   // Appends a parameter (whose reference the list's holder keeps) and
   // attaches it.
   void append(CParameter* parameter);
-  // A new parameter named name, appended and attached; OnNewParameter is
-  // fired with parent. Null when none can be made (code in *result).
-  CParameter* newParameter(std::string_view name, IUnknown* parent, HRESULT* result = nullptr);
+  // A new parameter named name, appended and attached, given its further
+  // values by init; then OnNewParameter is fired with parent. Null when
+  // none can be made (code in *result).
+  CParameter* newParameter(std::string_view name, IUnknown* parent, HRESULT* result = nullptr,
+                           const std::function<void(CParameter*)>& init = {});
   // Takes the first parameter with that GlobalId out, detaches it, fires
   // OnDeleteParameter with parent (when fire) and gives back the holder's
   // reference. False when none has that id.

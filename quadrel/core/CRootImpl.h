@@ -91,6 +91,7 @@ class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPoint
   // The root values themselves (for the value tables' properties).
   zel::CXmlString& value_GlobalId() { return globalId_; }
   zel::CXmlString& value_ExternalId() { return externalId_; }
+  zel::CXmlString& value_CopyOf() { return copyOf_; }
   zel::CXmlString& value_Name() { return name_; }
   zel::CXmlString& value_Description() { return description_; }
 

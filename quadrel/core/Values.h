@@ -23,8 +23,9 @@
 //                         and answers E_FAIL
 //              Marked     put stores only a different value and then marks
 //                         the owner modified with mark (markModified)
-//              Notifying  the same, then fires the record's change event
-//                         (fireValueEvent(event)); mark 0 marks nothing
+//              Notifying  the same, but fires the record's change event
+//                         (fireValueEvent(event)) before the mark; mark 0
+//                         marks nothing
 //              Tolerance  Marked, but doubles count as equal within the
 //                         model's tolerance (ValuesEqual)
 //              ReadOnly   get only
@@ -98,13 +99,14 @@ struct Date {
   static void Put(VARIANT* out, const zel::CDateTime& value) { R8::Put(out, value.GetDATE()); }
 };
 
+// After a change: the event first, then the mark.
 template <class Self>
 void Changed(Self* self, int mark, int event) {
-  if (mark != 0) {
-    if constexpr (requires { self->markModified(mark); }) self->markModified(mark);
-  }
   if (event != 0) {
     if constexpr (requires { self->fireValueEvent(event); }) self->fireValueEvent(event);
+  }
+  if (mark != 0) {
+    if constexpr (requires { self->markModified(mark); }) self->markModified(mark);
   }
 }
 

@@ -106,7 +106,14 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   const char* const built[] = {"ZelRoot",          "ZelParameter",          "ZelParameterCollection",
                                "ZelIdent",         "ZelIdentCollection",    "ZelProjectPhase",
                                "ZelProjectPhaseCollection", "ZelProjectTeam", "ZelActor",
-                               "ZelActorCollection"};
+                               "ZelActorCollection", "ZelProject", "ZelBuilding", "ZelBuildingCollection",
+                               "ZelDocument", "ZelDocumentCollection", "ZelDatasourceinfo",
+                               "ZelDatasourceinfoCollection", "ZelChannelinfo", "ZelChannelinfoCollection",
+                               "ZelAdministrationEntity", "ZelAdministrationEntityCollection",
+                               "ZelAdministrationGroup", "ZelAdministrationGroupCollection", "RealEstate",
+                               "RealEstateCollection", "ZelChannelFolder", "ZelChannelFolderCollection",
+                               "Analysersheetinfo", "AnalysersheetinfoCollection", "ZelMeteringPointFolder",
+                               "ZelMeteringPointFolderCollection"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
