@@ -1,5 +1,6 @@
 #include "CBuilding.h"
 
+#include "CProject.h"
 #include "corelet/CXmlNullHandler.h"
 
 namespace quadrel {
@@ -95,6 +96,26 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
     return (!configParameters_ || configParameters_->streamParameters(out, "PARAMETER", depth + 1)) &&
            CBuildingImpl::streamElement(out, tag, depth) && attributes()->streamAdditionalAttributes(out, depth + 1);
   });
+}
+
+}  // namespace quadrel
+
+namespace quadrel {
+
+int CBuilding::openFlags() const {
+  auto* project = dynamic_cast<CProjectImpl*>(project_.get());
+  return project ? project->get_OpenParam() : 0;
+}
+
+void CBuilding::removeElementsWithoutSpace() {
+  if (s_isOpeningWithoutSpace == nullptr) return;
+  std::vector<CRootImpl*> gone;
+  for (CRootImpl* element : buildingElements().items())
+    if (s_isOpeningWithoutSpace(element)) gone.push_back(element);
+  for (CRootImpl* element : gone) {
+    buildingElements().remove(element);
+    if (s_releaseElement) s_releaseElement(element);
+  }
 }
 
 }  // namespace quadrel

@@ -24,7 +24,12 @@ class CBuildingImpl : public CRootImpl {
   // COPYOF, then the root values.
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
+  // Every envelope element of the building in creation or reading order;
+  // the list holds no reference (the spaces an element bounds hold it).
+  CCollectionImpl<CRootImpl*>& buildingElements() { return elements_; }
+
  private:
+  CCollectionImpl<CRootImpl*> elements_;
   int isModified_ = 0;
   bool isVirtual_ = false;
 };
@@ -73,6 +78,16 @@ class CBuilding : public com::ComObjectRoot,
   CRootImpl* project() const { return project_.get(); }
   void set_Project(CRootImpl* project) { project_.set(project); }
   CParameterCollection* configParameters() const { return configParameters_.get(); }
+  // The open flags of the project's read under way (0 without a project):
+  // the reader leaves out what the flags say.
+  int openFlags() const;
+
+  // After a read with OPEN_PARAM_STOREYONLY: the walls, windows and doors
+  // that bound no space leave the element list and are released. Which
+  // elements those are the element classes tell (null: none yet).
+  static inline bool (*s_isOpeningWithoutSpace)(CRootImpl* element) = nullptr;
+  static inline void (*s_releaseElement)(CRootImpl* element) = nullptr;
+  void removeElementsWithoutSpace();
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   // PARAMETER, the values, ADDITIONALATTRIBUTE.

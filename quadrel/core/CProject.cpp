@@ -514,6 +514,83 @@ HRESULT CProject::DeleteAdditionalAttributeConfig(IZelParameter* Parameter, VARI
   });
 }
 
+// ------------------------------------------------------------ operations for other classes
+namespace {
+template <class Com, class List>
+Com* Get(List* list, std::string_view id) {
+  return list ? dynamic_cast<Com*>(list->withGlobalId(id)) : nullptr;
+}
+template <class List, class Item>
+bool AddUnique(List* list, Item* item) {
+  if (list == nullptr || item == nullptr || list->withGlobalId(item->get_GlobalId().get()) != nullptr) return false;
+  list->push_back(item);
+  return true;
+}
+template <class List>
+bool TakeOut(List* list, std::string_view id) {
+  if (list == nullptr) return false;
+  auto* item = list->withGlobalId(id);
+  return item != nullptr && list->remove(item);
+}
+}  // namespace
+
+CChannelFolder* CProject::getChannelFolder(std::string_view id) { return Get<CChannelFolder>(channelFolders_.get(), id); }
+bool CProject::addChannelFolder(CChannelFolder* folder) { return AddUnique(channelFolders_.get(), folder); }
+bool CProject::removeChannelFolder(std::string_view id) { return TakeOut(channelFolders_.get(), id); }
+// The folders learn to hold channel infos with their own class; until then
+// no folder holds one.
+bool CProject::removeChannelinfoFromFolders(std::string_view) { return true; }
+CRealEstate* CProject::getRealEstate(std::string_view id) { return Get<CRealEstate>(realEstates_.get(), id); }
+bool CProject::addRealEstate(CRealEstate* estate) { return AddUnique(realEstates_.get(), estate); }
+bool CProject::removeRealEstate(std::string_view id) { return TakeOut(realEstates_.get(), id); }
+CAdministrationGroup* CProject::getAdministrationGroup(std::string_view id) {
+  return Get<CAdministrationGroup>(groups_.get(), id);
+}
+bool CProject::addAdministrationGroup(CAdministrationGroup* group) { return AddUnique(groups_.get(), group); }
+bool CProject::removeAdministrationGroup(std::string_view id) { return TakeOut(groups_.get(), id); }
+
+// The metering-point family writes "()" after the method name.
+CMeteringPointFolder* CProject::getMeteringPointFolder(std::string_view id) {
+  if (!mpFolders_) {
+    SendLog(kLevelError, "CProject::getMeteringPointFolder() - No internal collection");
+    return nullptr;
+  }
+  for (CMeteringPointFolderImpl* item : mpFolders_->items()) {
+    auto* folder = dynamic_cast<CMeteringPointFolder*>(item);
+    if (folder == nullptr) {
+      SendLog(kLevelError, "CProject::getMeteringPointFolder() - Getting a mpf item from the collection failed");
+      continue;
+    }
+    if (folder->getGlobalId().get() == id) return folder;
+  }
+  return nullptr;
+}
+
+bool CProject::addMeteringPointFolder(CMeteringPointFolder* folder) {
+  if (folder == nullptr) {
+    SendLog(kLevelError, "CProject::addMeteringPointFolder() - Argument NULL");
+    return false;
+  }
+  if (!mpFolders_) {
+    SendLog(kLevelError, "CProject::addMeteringPointFolder() - No internal collection");
+    return false;
+  }
+  if (mpFolders_->withGlobalId(folder->getGlobalId().get()) != nullptr) {
+    SendLog(kLevelError, "CProject::addMeteringPointFolder() - Try to add a mpf twice");
+    return false;
+  }
+  mpFolders_->push_back(folder);
+  return true;
+}
+
+bool CProject::removeMeteringPointFolder(std::string_view id) {
+  if (!mpFolders_) {
+    SendLog(kLevelError, "CProject::removeMeteringPointFolder() - No internal collection");
+    return false;
+  }
+  return TakeOut(mpFolders_.get(), id);
+}
+
 // ------------------------------------------------------------ attribute configurations
 bool CProject::syncParameterCollection(IDispatch* owner, CParameterCollection* list, std::string_view kind) {
   if (list == nullptr || !attributeConfigs_) return false;

@@ -177,6 +177,23 @@ class CProject : public com::ComObjectRoot,
   // The first object of the traversal that matches.
   CRootImpl* find(const TraversalVisit& matches);
 
+  // ---- operations for the model's other classes (ids compared exactly;
+  // adds take no reference, removals give none back). Sub-folders, child
+  // real estates and groups join the searches with their classes.
+  CChannelFolder* getChannelFolder(std::string_view id);
+  bool addChannelFolder(CChannelFolder* folder);
+  bool removeChannelFolder(std::string_view id);
+  bool removeChannelinfoFromFolders(std::string_view id);
+  CRealEstate* getRealEstate(std::string_view id);
+  bool addRealEstate(CRealEstate* estate);
+  bool removeRealEstate(std::string_view id);
+  CAdministrationGroup* getAdministrationGroup(std::string_view id);
+  bool addAdministrationGroup(CAdministrationGroup* group);
+  bool removeAdministrationGroup(std::string_view id);
+  CMeteringPointFolder* getMeteringPointFolder(std::string_view id);
+  bool addMeteringPointFolder(CMeteringPointFolder* folder);
+  bool removeMeteringPointFolder(std::string_view id);
+
   // ---- file
   HRESULT Open(BSTR FileName, VARIANT* IsOpened) override;
   HRESULT OpenEx(BSTR FileName, VARIANT vParam1, VARIANT vParam2, VARIANT* IsOpened) override;

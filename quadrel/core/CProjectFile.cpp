@@ -214,7 +214,10 @@ HRESULT CProject::OpenEx(BSTR FileName, VARIANT vParam1, VARIANT vParam2, VARIAN
       return S_OK;
     }
     // With flag 4 the walls, windows and doors that bound no space leave
-    // their buildings; the building's element list comes with the elements.
+    // their buildings.
+    if ((flags & OPEN_PARAM_STOREYONLY) && buildings_)
+      for (CBuildingImpl* b : std::vector<CBuildingImpl*>(buildings_->items()))
+        if (auto* building = dynamic_cast<CBuilding*>(b)) building->removeElementsWithoutSpace();
     for (AfterRead step : AfterReadSteps()) step(*this);
     SetBool(IsOpened, true);
     return S_OK;

@@ -216,4 +216,29 @@ TEST(QuadrelChannelFolder, TemplatesByExactId) {
   EXPECT_EQ(count.lVal, 0);
 }
 
+TEST(QuadrelLookup, OperationsForOtherClasses) {
+  Filled f;
+  auto* project = static_cast<CProject*>(f.p.get());
+  auto* folder = static_cast<quadrel::CChannelFolder*>(f.folder.get());
+  EXPECT_EQ(project->getChannelFolder(IdOf(f.folder.get())), folder);
+  EXPECT_FALSE(project->addChannelFolder(folder));  // there already
+  ASSERT_TRUE(project->removeChannelFolder(IdOf(f.folder.get())));
+  EXPECT_EQ(project->getChannelFolder(IdOf(f.folder.get())), nullptr);
+  EXPECT_FALSE(project->removeChannelFolder(IdOf(f.folder.get())));
+  ASSERT_TRUE(project->addChannelFolder(folder));  // the project's reference moves back with it
+
+  ComPtr<IZelMeteringPointFolder> mpf;
+  ASSERT_EQ(f.p->NewMeteringPointFolder(Bstr("M").get(), &mpf), S_OK);
+  auto* impl = static_cast<quadrel::CMeteringPointFolder*>(mpf.get());
+  EXPECT_EQ(project->getMeteringPointFolder(impl->getGlobalId().get()), impl);
+  LogCapture log;
+  EXPECT_FALSE(project->addMeteringPointFolder(nullptr));
+  EXPECT_FALSE(project->addMeteringPointFolder(impl));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"3 CProject::addMeteringPointFolder() - Argument NULL",
+                                                   "3 CProject::addMeteringPointFolder() - Try to add a mpf twice"}));
+  ASSERT_TRUE(project->removeMeteringPointFolder(impl->getGlobalId().get()));
+  EXPECT_EQ(project->getMeteringPointFolder(impl->getGlobalId().get()), nullptr);
+  ASSERT_TRUE(project->addMeteringPointFolder(impl));
+}
+
 }  // namespace

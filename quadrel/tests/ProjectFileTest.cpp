@@ -216,6 +216,34 @@ TEST(QuadrelProjectFile, OpenExFlagsAndTheirRefusals) {
   }
 }
 
+// Flag 4 reaches the building's reader, and afterwards the openings that
+// bound no space leave the buildings' element lists.
+TEST(QuadrelProjectFile, StoreyOnlyRemovesOpeningsWithoutSpace) {
+  ComPtr<IZelProject> p = NewProject();
+  ComPtr<IZelBuilding> held;
+  ASSERT_EQ(p->NewBuilding(Bstr("da").get(), &held), S_OK);
+  auto* building = static_cast<quadrel::CBuilding*>(held.get());
+  quadrel::CRoot* opening = nullptr;
+  ComPtr<IZelRoot> unbound = qt::NewRoot("Fenster", &opening);
+  quadrel::CRoot* wall = nullptr;
+  ComPtr<IZelRoot> bound = qt::NewRoot("Wand", &wall);
+  unbound->AddRef();  // the reference a space would hold
+  building->buildingElements().push_back(opening);
+  building->buildingElements().push_back(wall);
+  quadrel::CBuilding::s_isOpeningWithoutSpace = [](quadrel::CRootImpl* e) { return e->get_Name().get() == "Fenster"; };
+  quadrel::CBuilding::s_releaseElement = [](quadrel::CRootImpl* e) {
+    static_cast<IZelRoot*>(dynamic_cast<quadrel::CRoot*>(e))->Release();
+  };
+  Variant ok;
+  ASSERT_EQ(p->OpenEx(Bstr(DataFile()).get(), Variant(LONG(4)), Variant("B-1"), &ok), S_OK);
+  quadrel::CBuilding::s_isOpeningWithoutSpace = nullptr;
+  quadrel::CBuilding::s_releaseElement = nullptr;
+  EXPECT_TRUE(IsTrue(ok));
+  EXPECT_EQ(building->buildingElements().items(), std::vector<quadrel::CRootImpl*>{wall});
+  EXPECT_EQ(building->openFlags(), 4);
+  building->buildingElements().clear();
+}
+
 TEST(QuadrelProjectFile, FileVersionAndCompatibility) {
   const std::string dir = testsupport::CurrentTestDir();
   auto file = [&](const std::string& name, const std::string& firstLine) {
