@@ -145,14 +145,7 @@ HRESULT CMeteringPointFolder::put_Description(BSTR newVal) {
     return S_OK;
   });
 }
-HRESULT CMeteringPointFolder::get_Project(IZelProject** pVal) {
-  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-  IZelProject* project = ProjectInterface(project_.get());
-  if (project == nullptr) return S_OK;
-  project->AddRef();
-  *pVal = project;
-  return S_OK;
-}
+HRESULT CMeteringPointFolder::get_Project(IZelProject** pVal) { return HandOutProject(project_.get(), pVal); }
 
 bool CMeteringPointFolder::streamElement(std::ostream& out, const std::string& tag, int depth) {
   return WriteStartTag(out, tag, depth, getGlobalId().get()) && CBase::streamElement(out, tag, depth) &&

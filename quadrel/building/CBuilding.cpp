@@ -27,14 +27,7 @@ void CBuilding::FinalRelease() {
   releaseAttributes();
 }
 
-HRESULT CBuilding::get_Project(IZelProject** pVal) {
-  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-  IZelProject* project = ProjectInterface(project_.get());
-  if (project == nullptr) return S_OK;
-  project->AddRef();
-  *pVal = project;
-  return S_OK;
-}
+HRESULT CBuilding::get_Project(IZelProject** pVal) { return HandOutProject(project_.get(), pVal); }
 
 HRESULT CBuilding::get_IsModified(VARIANT* pVal) {
   if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
@@ -46,15 +39,7 @@ HRESULT CBuilding::put_IsModified(VARIANT newVal) {
   return Guard("put_IsModified", [&]() -> HRESULT {
     LONG value = 0;
     if (HRESULT h = ArgToI4(newVal, value); FAILED(h)) return h;
-    if (value == 10) {
-      suspended_ = true;
-      return S_OK;
-    }
-    if (value == 20) {
-      suspended_ = false;
-      return S_OK;
-    }
-    if (suspended_) return S_OK;
+    if (!marks_.take(value)) return S_OK;
     set_IsModified(value);
     VARIANT mark;
     SetI4(&mark, value);

@@ -96,7 +96,7 @@ class CBuilding : public com::ComObjectRoot,
  private:
   Owned<CParameterCollection> configParameters_;
   CLink<CRootImpl> project_;
-  bool suspended_ = false;
+  CMarkSuspension marks_;
 };
 QUADREL_COLLECTION(CBuildingCollection, ZelBuildingCollection, IZelBuildingCollection, CBuilding, IZelBuilding,
                    kQuietNullCheckedCollection);

@@ -24,6 +24,8 @@ namespace quadrel {
 // The project seen from its children: an implementation object that is
 // also an IZelProject.
 IZelProject* ProjectInterface(CRootImpl* project);
+// A child's Project property: the project with a new reference, or null.
+HRESULT HandOutProject(CRootImpl* project, IZelProject** pVal);
 
 #define QUADREL_CHILD_ROOT(QUADREL_PROPERTY)                        \
   QUADREL_ROOT_ID(QUADREL_PROPERTY)                                 \
@@ -57,14 +59,7 @@ class CChildObject
   using CRootImpl::get_GlobalId;
   using CRootImpl::get_Name;
 
-  HRESULT get_Project(IZelProject** pVal) override {
-    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-    IZelProject* project = ProjectInterface(project_.get());
-    if (project == nullptr) return S_OK;
-    project->AddRef();
-    *pVal = project;
-    return S_OK;
-  }
+  HRESULT get_Project(IZelProject** pVal) override { return HandOutProject(project_.get(), pVal); }
 
   CRootImpl* project() const { return project_.get(); }
   void set_Project(CRootImpl* project) { project_.set(project); }

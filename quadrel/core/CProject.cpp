@@ -11,6 +11,15 @@ namespace quadrel {
 
 IZelProject* ProjectInterface(CRootImpl* project) { return dynamic_cast<IZelProject*>(project); }
 
+HRESULT HandOutProject(CRootImpl* project, IZelProject** pVal) {
+  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+  IZelProject* itf = ProjectInterface(project);
+  if (itf == nullptr) return S_OK;
+  itf->AddRef();
+  *pVal = itf;
+  return S_OK;
+}
+
 namespace {
 
 std::string Utf8(BSTR b) { return com::BstrToUtf8(b); }
@@ -113,11 +122,7 @@ HRESULT CProject::put_IsModified(VARIANT newVal) {
   return Guard("put_IsModified", [&]() -> HRESULT {
     LONG value = 0;
     if (HRESULT h = ArgToI4(newVal, value); FAILED(h)) return h;
-    if (value == 10 || value == 20) {
-      suspended_ = value == 10;
-      return S_OK;
-    }
-    if (suspended_) return S_OK;
+    if (!marks_.take(value)) return S_OK;
     isModified_ = value != 0;
     if (value != 0) Fire_OnModified(this);
     return S_OK;

@@ -234,6 +234,7 @@ class CProject : public com::ComObjectRoot,
   void setModified(Mark mark);
   bool deleteDatasourceinfos(CBuilding* building);
   bool read(const std::function<bool(zel::CXmlTreeBuilder&)>& reader);
+  HRESULT openPlain(VARIANT* IsOpened, const std::function<bool(zel::CXmlTreeBuilder&)>& reader);
   HRESULT lookup(const char* method, BSTR id, VARIANT vParam, IUnknown** pVal, bool external);
 
   Owned<CProjectTeam> team_;
@@ -251,7 +252,7 @@ class CProject : public com::ComObjectRoot,
   Owned<CParameterCollection> attributeConfigs_;
   Owned<CMeteringPointFolderCollection> mpFolders_;
   std::string version_ = "2.1";
-  bool suspended_ = false;
+  CMarkSuspension marks_;
 };
 
 }  // namespace quadrel

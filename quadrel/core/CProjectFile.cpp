@@ -158,25 +158,26 @@ bool CProject::read(const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
 }
 
 HRESULT CProject::Open(BSTR FileName, VARIANT* IsOpened) {
-  return Guard("Open", [&]() -> HRESULT {
-    if (HRESULT h = InitOut(IsOpened); FAILED(h)) return h;
-    openParam_ = 0;
-    openStoreyId_.clear();
+  return Guard("Open", [&] {
     const std::string path = Utf8(FileName);
-    SetBool(IsOpened, read([&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); }));
-    return S_OK;
+    return openPlain(IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); });
   });
 }
 
 HRESULT CProject::OpenFromString(BSTR DataString, VARIANT* IsOpened) {
-  return Guard("OpenFromString", [&]() -> HRESULT {
-    if (HRESULT h = InitOut(IsOpened); FAILED(h)) return h;
-    openParam_ = 0;
-    openStoreyId_.clear();
+  return Guard("OpenFromString", [&] {
     const std::string text = Utf8(DataString);
-    SetBool(IsOpened, read([&](zel::CXmlTreeBuilder& b) { return b.ReadDataString(text, true); }));
-    return S_OK;
+    return openPlain(IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataString(text, true); });
   });
+}
+
+// Open and OpenFromString: no flags, then the read.
+HRESULT CProject::openPlain(VARIANT* IsOpened, const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
+  if (HRESULT h = InitOut(IsOpened); FAILED(h)) return h;
+  openParam_ = 0;
+  openStoreyId_.clear();
+  SetBool(IsOpened, read(reader));
+  return S_OK;
 }
 
 HRESULT CProject::OpenEx(BSTR FileName, VARIANT vParam1, VARIANT vParam2, VARIANT* IsOpened) {

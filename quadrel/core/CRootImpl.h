@@ -52,6 +52,23 @@ bool WriteStartTag(std::ostream& out, const std::string& tag, int depth, std::st
 bool WriteEndTag(std::ostream& out, const std::string& tag, int depth);
 bool WriteReference(std::ostream& out, const std::string& tag, int depth, std::string_view targetId);
 
+// The suspension of modification marks that the project and the building
+// share: 10 suspends and 20 resumes the marking; take() answers whether a
+// mark counts (not 10, not 20, not while suspended).
+class CMarkSuspension {
+ public:
+  bool take(long value) {
+    if (value == 10 || value == 20) {
+      suspended_ = value == 10;
+      return false;
+    }
+    return !suspended_;
+  }
+
+ private:
+  bool suspended_ = false;
+};
+
 class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPointerHolder {
  public:
   CRootImpl();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CProject.h"
+#include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CParameter.h"
+#include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "Values.h"
 #include "com/Variant.h"
@@ -70,11 +71,7 @@ struct OwnedList {
   }
 };
 
-std::string Str(BSTR b) {
-  std::string s = com::BstrToUtf8(b);
-  SysFreeString(b);
-  return s;
-}
+std::string Str(BSTR b) { return qt::TakeText(b); }
 
 TEST(QuadrelParameter, ChangesFireTheirEventOnceWithTheOwnerAsParent) {
   OwnedList l;

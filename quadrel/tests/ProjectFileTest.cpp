@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CProject.h"
+#include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
 #include "testsupport/Environment.h"
@@ -27,11 +28,7 @@ using testsupport::WriteFile;
 
 std::string DataFile() { return testsupport::SourceDir() + "/quadrel/tests/data/project.vep"; }
 
-ComPtr<IZelProject> NewProject() {
-  ComPtr<IZelProject> p;
-  EXPECT_EQ(CProject::CreateInstance(&p), S_OK);
-  return p;
-}
+using qt::NewProject;
 
 bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
 

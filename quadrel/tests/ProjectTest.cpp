@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CProject.h"
+#include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
 
@@ -19,11 +20,7 @@ using com::Variant;
 using quadrel::CProject;
 using qt::LogCapture;
 
-ComPtr<IZelProject> NewProject() {
-  ComPtr<IZelProject> p;
-  EXPECT_EQ(CProject::CreateInstance(&p), S_OK);
-  return p;
-}
+using qt::NewProject;
 
 bool Modified(IZelProject* p) {
   Variant v;

@@ -10,6 +10,7 @@
 #include "CIdent.h"
 #include "CProjectPhase.h"
 #include "CProjectTeam.h"
+#include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
 #include "corelet/CXmlTreeBuilder.h"
@@ -21,11 +22,7 @@ using com::ComPtr;
 using com::Variant;
 using qt::LogCapture;
 
-std::string Str(BSTR b) {
-  std::string s = com::BstrToUtf8(b);
-  SysFreeString(b);
-  return s;
-}
+std::string Str(BSTR b) { return qt::TakeText(b); }
 
 // Hands the root element's one child with tag to handler.
 struct OneChild : zel::CXmlHandler {
