@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QuadrelClasses.h"
+#include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/coapi.h"
 #include "com/oleauto.h"
@@ -191,6 +192,57 @@ TEST(QuadrelServer, CreatedByProgIdAndUnloadableAfterTheLastRelease) {
   CoFreeUnusedLibraries();
   EXPECT_EQ(CanUnloadNow(), S_FALSE);
   root->Release();
+  EXPECT_EQ(CanUnloadNow(), S_OK);
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "server stayed loaded";
+}
+
+// A project made by its ProgID with children of every kind: after its
+// release nothing of the server is left and the library unloads.
+TEST(QuadrelServer, AProjectWithEveryKindOfChildLeavesTheServerUnloadable) {
+  ASSERT_EQ(Regsvr({ServerPath()}), 0);
+  CLSID clsid{};
+  ASSERT_EQ(com::ClsidFromProgId("QUADREL.Project", clsid), S_OK);
+  IZelProject* p = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, 1, IZelProject::iid, reinterpret_cast<void**>(&p)), S_OK);
+  {
+    com::Bstr n("n");
+    com::ComPtr<IZelBuilding> b;
+    ASSERT_EQ(p->NewBuilding(n.get(), &b), S_OK);
+    com::ComPtr<IZelParameter> parameter;
+    ASSERT_EQ(b->NewAdditionalAttribute(n.get(), &parameter), S_OK);
+    com::ComPtr<IZelActor> actor;
+    ASSERT_EQ(p->NewTeamMember(n.get(), &actor), S_OK);
+    ASSERT_EQ(actor->NewAdditionalAttribute(n.get(), &parameter), S_OK);
+    com::ComPtr<IZelDocument> document;
+    ASSERT_EQ(p->NewDocument(n.get(), &document), S_OK);
+    com::ComPtr<IZelProjectPhase> phase;
+    ASSERT_EQ(p->NewProjectPhase(n.get(), &phase), S_OK);
+    com::ComPtr<IZelDatasourceinfo> info;
+    ASSERT_EQ(p->NewDatasourceinfo(n.get(), b.get(), &info), S_OK);
+    com::ComPtr<IZelChannelinfo> channel;
+    ASSERT_EQ(info->NewChannelinfo(n.get(), &channel), S_OK);
+    com::ComPtr<IZelAdministrationEntity> entity;
+    ASSERT_EQ(p->NewAdministrationEntity(n.get(), &entity), S_OK);
+    com::ComPtr<IZelRealEstate> estate;
+    ASSERT_EQ(p->NewRealEstate(n.get(), &estate), S_OK);
+    com::ComPtr<IZelAdministrationGroup> group;
+    ASSERT_EQ(p->NewAdministrationGroup(n.get(), &group), S_OK);
+    com::ComPtr<IZelChannelFolder> folder;
+    ASSERT_EQ(p->NewChannelFolder(n.get(), &folder), S_OK);
+    com::ComPtr<IZelIdent> ident;
+    ASSERT_EQ(folder->AddTemplate(n.get(), &ident), S_OK);
+    com::ComPtr<IZelMeteringPointFolder> mpf;
+    ASSERT_EQ(p->NewMeteringPointFolder(n.get(), &mpf), S_OK);
+    ASSERT_EQ(p->NewConfigParameter(n.get(), &parameter), S_OK);
+    ASSERT_EQ(p->NewDefaultParameter(n.get(), &parameter), S_OK);
+    ASSERT_EQ(p->NewAdditionalAttributeConfig(com::Bstr("ZelBuilding").get(), n.get(), &parameter), S_OK);
+    BSTR text = nullptr;
+    ASSERT_EQ(p->SaveToString(&text), S_OK);
+    SysFreeString(text);
+  }
+  EXPECT_EQ(CanUnloadNow(), S_FALSE);
+  p->Release();
   EXPECT_EQ(CanUnloadNow(), S_OK);
   CoFreeUnusedLibraries();
   EXPECT_EQ(dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "server stayed loaded";
