@@ -178,7 +178,10 @@ template <class ChildCom, class Item>
 zel::CXmlHandler* ReadNewChild(CRootImpl* owner, const zel::StartElementEvent& event,
                                CCollectionImpl<Item*>& list) {
   com::ComObject<ChildCom>* child = nullptr;
-  if (FAILED(com::ComObject<ChildCom>::CreateInstance(&child)) || child == nullptr) return &zel::gNullHandler;
+  {
+    CIdFromElement fromElement;
+    if (FAILED(com::ComObject<ChildCom>::CreateInstance(&child)) || child == nullptr) return &zel::gNullHandler;
+  }
   child->AddRef();
   list.push_back(child);
   child->set_Owner(owner);

@@ -127,7 +127,10 @@ void CParameterCollection::releaseAll() {
 
 zel::CXmlHandler* CParameterCollection::readParameter(const zel::StartElementEvent& event) {
   com::ComObject<CParameter>* p = nullptr;
-  if (FAILED(CreateHeld(&p))) return &zel::gNullHandler;
+  {
+    CIdFromElement fromElement;
+    if (FAILED(CreateHeld(&p))) return &zel::gNullHandler;
+  }
   append(p);
   p->readIdAttribute(event);
   return p;

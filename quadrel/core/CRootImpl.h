@@ -31,6 +31,19 @@ namespace quadrel {
 // The id generator of the loaded server (new GlobalIds).
 zel::CUniqueId& IdGenerator();
 
+// While it lives, the next root object constructed takes no new GlobalId:
+// a reader that makes an object for an element gives it the element's ID
+// attribute (readIdAttribute), so a new id would be made for nothing.
+class CIdFromElement {
+ public:
+  CIdFromElement();
+  ~CIdFromElement();
+  CIdFromElement(const CIdFromElement&) = delete;
+  CIdFromElement& operator=(const CIdFromElement&) = delete;
+  // Consumed by the root object's constructor.
+  static bool take();
+};
+
 // What a root object needs of its additional-attribute list (the
 // parameter collection implements it): reading one "ADDITIONALATTRIBUTE"
 // element into a new attribute and writing all of them.
@@ -133,7 +146,8 @@ class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPoint
   const std::vector<CRootImpl*>& dependents() const { return dependents_; }
 
   // Takes the "ID" attribute of the element as GlobalId. An element without
-  // one (or with an empty one) keeps the id the object has.
+  // one (or with an empty one) keeps the id the object has, or gets a new
+  // one when it was made without (CIdFromElement).
   void readIdAttribute(const zel::StartElementEvent& event);
   // The "REFERENCE" attribute of a link element ("" when none).
   static std::string referenceOf(const zel::StartElementEvent& event);

@@ -338,6 +338,42 @@ TEST(QuadrelProjectFile, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+// Objects read get the element's ID without a new id made first; an
+// element without one gives its object a new id.
+TEST(QuadrelProjectFile, ElementsWithoutIdGetNewIds) {
+  ComPtr<IZelProject> p = NewProject();
+  Variant ok;
+  ASSERT_EQ(p->OpenFromString(Bstr("<PROJECT><DOCUMENT/><DOCUMENT ID=\"d\"/><DOCUMENT/>"
+                                   "<PARAMETER/></PROJECT>").get(), &ok), S_OK);
+  ASSERT_TRUE(IsTrue(ok));
+  ComPtr<IZelDocumentCollection> docs;
+  ASSERT_EQ(p->get_Documents(&docs), S_OK);
+  std::vector<std::string> ids;
+  for (LONG i = 0; i < 3; ++i) {
+    ComPtr<IZelDocument> d;
+    ASSERT_EQ(docs->GetAt(Variant(i), &d), S_OK);
+    BSTR id = nullptr;
+    ASSERT_EQ(d->get_GlobalId(&id), S_OK);
+    ids.push_back(qt::TakeText(id));
+  }
+  EXPECT_EQ(ids[1], "d");
+  EXPECT_EQ(ids[0].size(), 38u);
+  EXPECT_EQ(ids[2].size(), 38u);
+  EXPECT_NE(ids[0], ids[2]);
+  ComPtr<IZelParameterCollection> parameters;
+  ASSERT_EQ(p->get_ConfigParameters(&parameters), S_OK);
+  ComPtr<IZelParameter> parameter;
+  ASSERT_EQ(parameters->GetAt(Variant(LONG(0)), &parameter), S_OK);
+  BSTR id = nullptr;
+  ASSERT_EQ(parameter->get_GlobalId(&id), S_OK);
+  EXPECT_EQ(qt::TakeText(id).size(), 38u);
+  // The next object made outside a read has an id of its own.
+  ComPtr<IZelDocument> made;
+  ASSERT_EQ(p->NewDocument(Bstr("neu").get(), &made), S_OK);
+  ASSERT_EQ(made->get_GlobalId(&id), S_OK);
+  EXPECT_EQ(qt::TakeText(id).size(), 38u);
+}
+
 // Damaged and odd files: no crash, no leak; a document that is not
 // well-formed is not opened.
 TEST(QuadrelProjectFile, DamagedAndOddFiles) {
