@@ -2,9 +2,7 @@
 // byte, what a save leaves out and resets, open flags, the version test,
 // failing saves and damaged files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -323,15 +321,8 @@ TEST(QuadrelProjectFile, AFailedSaveKeepsTheOldFile) {
   quadrel::detail::g_failProjectWriteAfter = -1;
   EXPECT_EQ(ReadFile(file), "old");
 
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 512;
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const HRESULT h = p->Save(Bstr(file).get(), &saved);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
+  HRESULT h = E_UNEXPECTED;
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(512, [&] { h = p->Save(Bstr(file).get(), &saved); }));
   EXPECT_EQ(h, S_OK);
   EXPECT_FALSE(IsTrue(saved));
   EXPECT_EQ(ReadFile(file), "old");

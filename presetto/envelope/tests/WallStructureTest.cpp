@@ -6,10 +6,8 @@
 #include <sstream>
 #include <streambuf>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <iterator>
 
@@ -642,16 +640,9 @@ TEST(WallStructureFile, AWriteFailingPartWayKeepsTheOldFile) {
   ASSERT_EQ(part->put_ReportText(Bstr(std::string(400 * 1024, 'x'))), S_OK);
   c.structure("Eigen", "Wände", {{24, 0.5, 3}});
 
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 512;
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   Variant saved;
-  const HRESULT h = c.itf()->Save(Bstr(file), &saved);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
+  HRESULT h = E_UNEXPECTED;
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(512, [&] { h = c.itf()->Save(Bstr(file), &saved); }));
   EXPECT_EQ(h, S_OK);
   EXPECT_TRUE(IsFalse(saved));
   EXPECT_EQ(ReadFile(file), "old");
