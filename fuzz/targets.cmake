@@ -2,3 +2,4 @@
 set(HM_FUZZ_LIBS_xml_read corelet)
 set(HM_FUZZ_LIBS_evaluator corelet)
 set(HM_FUZZ_LIBS_presetto_part presetto_core)
+set(HM_FUZZ_LIBS_project_read quadrel_core)

@@ -6,6 +6,12 @@
 // exactly the classes the server can create.
 #include <string>
 
+#include "CActor.h"
+#include "CIdent.h"
+#include "CParameter.h"
+#include "CProject.h"
+#include "CProjectPhase.h"
+#include "CProjectTeam.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "QuadrelClasses.h"
@@ -22,6 +28,36 @@ com::ObjectEntry Entry() {
 
 const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CRoot>(),
+    Entry<quadrel::CParameter>(),
+    Entry<quadrel::CParameterCollection>(),
+    Entry<quadrel::CIdent>(),
+    Entry<quadrel::CIdentCollection>(),
+    Entry<quadrel::CProjectPhase>(),
+    Entry<quadrel::CProjectPhaseCollection>(),
+    Entry<quadrel::CProjectTeam>(),
+    Entry<quadrel::CActor>(),
+    Entry<quadrel::CActorCollection>(),
+    Entry<quadrel::CProject>(),
+    Entry<quadrel::CBuilding>(),
+    Entry<quadrel::CBuildingCollection>(),
+    Entry<quadrel::CZelDocument>(),
+    Entry<quadrel::CDocumentCollection>(),
+    Entry<quadrel::CDatasourceinfo>(),
+    Entry<quadrel::CDatasourceinfoCollection>(),
+    Entry<quadrel::CChannelinfo>(),
+    Entry<quadrel::CChannelinfoCollection>(),
+    Entry<quadrel::CAdministrationEntity>(),
+    Entry<quadrel::CAdministrationEntityCollection>(),
+    Entry<quadrel::CAdministrationGroup>(),
+    Entry<quadrel::CAdministrationGroupCollection>(),
+    Entry<quadrel::CRealEstate>(),
+    Entry<quadrel::CRealEstateCollection>(),
+    Entry<quadrel::CChannelFolder>(),
+    Entry<quadrel::CChannelFolderCollection>(),
+    Entry<quadrel::CAnalysersheetinfo>(),
+    Entry<quadrel::CAnalysersheetinfoCollection>(),
+    Entry<quadrel::CMeteringPointFolder>(),
+    Entry<quadrel::CMeteringPointFolderCollection>(),
 };
 
 }  // namespace

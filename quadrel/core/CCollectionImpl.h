@@ -178,7 +178,10 @@ template <class ChildCom, class Item>
 zel::CXmlHandler* ReadNewChild(CRootImpl* owner, const zel::StartElementEvent& event,
                                CCollectionImpl<Item*>& list) {
   com::ComObject<ChildCom>* child = nullptr;
-  if (FAILED(com::ComObject<ChildCom>::CreateInstance(&child)) || child == nullptr) return &zel::gNullHandler;
+  {
+    CIdFromElement fromElement;
+    if (FAILED(com::ComObject<ChildCom>::CreateInstance(&child)) || child == nullptr) return &zel::gNullHandler;
+  }
   child->AddRef();
   list.push_back(child);
   child->set_Owner(owner);
@@ -211,6 +214,9 @@ inline constexpr CollectionPolicy kReportingSilentGetFirstCollection{true, false
 // The COM collection Derived with interface Itf over items of the COM class
 // ItemCom (whose implementation part is ItemImpl) handed out as ItemItf.
 // Derived has kClassName and kPolicy and binds its class id (ComCoClass).
+// The members are not marked override: an interface that offers only some
+// of them at their dispids (the ident collection: 1, 2 and 7) is served by
+// the same template, and the others stay plain functions.
 template <class Derived, class Itf, class ItemCom, class ItemItf, class ItemImpl = typename ItemCom::Impl>
 class CCollection : public com::DispatchImpl<Itf>,
                     public CCollectionImpl<ItemImpl*>,
@@ -229,7 +235,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     return HandOut(com, pVal);
   }
 
-  HRESULT get_Count(VARIANT* pVal) override {
+  HRESULT get_Count(VARIANT* pVal) {
     return Model::Guard("get_Count", [&]() -> HRESULT {
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       SetI4(pVal, static_cast<long>(this->size()));
@@ -237,7 +243,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT GetAt(VARIANT Index, ItemItf** pVal) override {
+  HRESULT GetAt(VARIANT Index, ItemItf** pVal) {
     return Model::Guard("GetAt", [&]() -> HRESULT {
       if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
       LONG index = 0;
@@ -250,7 +256,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT Exists(ItemItf* Item, VARIANT* pVal) override {
+  HRESULT Exists(ItemItf* Item, VARIANT* pVal) {
     return Model::Guard("Exists", [&]() -> HRESULT {
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       long i = -1;
@@ -260,7 +266,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT FindFirst(BSTR Name, VARIANT* pVal) override {
+  HRESULT FindFirst(BSTR Name, VARIANT* pVal) {
     return Model::Guard("FindFirst", [&]() -> HRESULT {
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       SetI4(pVal, this->indexOfName(com::BstrToUtf8(Name), 0));
@@ -268,7 +274,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT FindNext(VARIANT CurrentIndex, BSTR Name, VARIANT* pVal) override {
+  HRESULT FindNext(VARIANT CurrentIndex, BSTR Name, VARIANT* pVal) {
     return Model::Guard("FindNext", [&]() -> HRESULT {
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       LONG current = 0;
@@ -283,7 +289,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT GetFirst(BSTR Name, ItemItf** pVal) override {
+  HRESULT GetFirst(BSTR Name, ItemItf** pVal) {
     return Model::Guard("GetFirst", [&]() -> HRESULT {
       if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
       long i = this->indexOfName(com::BstrToUtf8(Name), 0);
@@ -295,7 +301,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT GetWithGlobalId(BSTR GlobalId, ItemItf** pVal) override {
+  HRESULT GetWithGlobalId(BSTR GlobalId, ItemItf** pVal) {
     return Model::Guard("GetWithGlobalId", [&]() -> HRESULT {
       if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
       long i = this->indexOfGlobalId(com::BstrToUtf8(GlobalId));
@@ -308,7 +314,7 @@ class CCollection : public com::DispatchImpl<Itf>,
     });
   }
 
-  HRESULT IndexOf(ItemItf* Item, VARIANT* pVal) override {
+  HRESULT IndexOf(ItemItf* Item, VARIANT* pVal) {
     return Model::Guard("IndexOf", [&]() -> HRESULT {
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       long i = -1;

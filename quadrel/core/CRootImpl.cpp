@@ -1,6 +1,7 @@
 #include "CRootImpl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ModelClass.h"
 #include "corelet/CXmlText.h"
@@ -11,6 +12,14 @@ zel::CUniqueId& IdGenerator() {
   static zel::CUniqueId generator(1.0);
   return generator;
 }
+
+namespace {
+thread_local bool t_idFromElement = false;
+}  // namespace
+
+CIdFromElement::CIdFromElement() { t_idFromElement = true; }
+CIdFromElement::~CIdFromElement() { t_idFromElement = false; }
+bool CIdFromElement::take() { return std::exchange(t_idFromElement, false); }
 
 namespace {
 bool Indent(std::string& line, int depth) {
@@ -49,7 +58,7 @@ bool WriteReference(std::ostream& out, const std::string& tag, int depth, std::s
 }
 
 // ------------------------------------------------------------ CRootImpl
-CRootImpl::CRootImpl() : globalId_(IdGenerator().CreateId()) {}
+CRootImpl::CRootImpl() : globalId_(CIdFromElement::take() ? std::string() : IdGenerator().CreateId()) {}
 
 CRootImpl::CRootImpl(const CRootImpl& other)
     : zel::CXmlHandler(other),
@@ -135,7 +144,10 @@ void CRootImpl::forget(CTrackedObject* obj) {
 
 void CRootImpl::readIdAttribute(const zel::StartElementEvent& event) {
   std::string id = getAttribute("ID", event);
-  if (!id.empty()) globalId_ = std::move(id);
+  if (!id.empty())
+    globalId_ = std::move(id);
+  else if (globalId_.get().empty())
+    globalId_ = IdGenerator().CreateId();
 }
 
 std::string CRootImpl::referenceOf(const zel::StartElementEvent& event) {

@@ -31,6 +31,19 @@ namespace quadrel {
 // The id generator of the loaded server (new GlobalIds).
 zel::CUniqueId& IdGenerator();
 
+// While it lives, the next root object constructed takes no new GlobalId:
+// a reader that makes an object for an element gives it the element's ID
+// attribute (readIdAttribute), so a new id would be made for nothing.
+class CIdFromElement {
+ public:
+  CIdFromElement();
+  ~CIdFromElement();
+  CIdFromElement(const CIdFromElement&) = delete;
+  CIdFromElement& operator=(const CIdFromElement&) = delete;
+  // Consumed by the root object's constructor.
+  static bool take();
+};
+
 // What a root object needs of its additional-attribute list (the
 // parameter collection implements it): reading one "ADDITIONALATTRIBUTE"
 // element into a new attribute and writing all of them.
@@ -51,6 +64,23 @@ class CAdditionalAttributes {
 bool WriteStartTag(std::ostream& out, const std::string& tag, int depth, std::string_view id);
 bool WriteEndTag(std::ostream& out, const std::string& tag, int depth);
 bool WriteReference(std::ostream& out, const std::string& tag, int depth, std::string_view targetId);
+
+// The suspension of modification marks that the project and the building
+// share: 10 suspends and 20 resumes the marking; take() answers whether a
+// mark counts (not 10, not 20, not while suspended).
+class CMarkSuspension {
+ public:
+  bool take(long value) {
+    if (value == 10 || value == 20) {
+      suspended_ = value == 10;
+      return false;
+    }
+    return !suspended_;
+  }
+
+ private:
+  bool suspended_ = false;
+};
 
 class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPointerHolder {
  public:
@@ -88,6 +118,20 @@ class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPoint
   CAdditionalAttributes* get_AdditionalAttributes() const { return additionalAttributes_; }
   void set_AdditionalAttributes(CAdditionalAttributes* list) { additionalAttributes_ = list; }
 
+  // The root values themselves (for the value tables' properties).
+  zel::CXmlString& value_GlobalId() { return globalId_; }
+  zel::CXmlString& value_ExternalId() { return externalId_; }
+  zel::CXmlString& value_CopyOf() { return copyOf_; }
+  zel::CXmlString& value_Name() { return name_; }
+  zel::CXmlString& value_Description() { return description_; }
+
+  // A change marks the object's building (or project) modified with n: the
+  // building and the project answer it, every other object hands it to its
+  // owner. An object without an owner marks nothing.
+  virtual void markModified(int n) {
+    if (owner_ != nullptr) owner_->markModified(n);
+  }
+
   void copyNameAndDescription(const CRootImpl& other);
   // Store the text when it differs from the stored one; true when it did
   // (the COM class then fires its change event and marks the change).
@@ -102,7 +146,8 @@ class CRootImpl : public zel::CXmlHandler, public CTrackedObject, private CPoint
   const std::vector<CRootImpl*>& dependents() const { return dependents_; }
 
   // Takes the "ID" attribute of the element as GlobalId. An element without
-  // one (or with an empty one) keeps the id the object has.
+  // one (or with an empty one) keeps the id the object has, or gets a new
+  // one when it was made without (CIdFromElement).
   void readIdAttribute(const zel::StartElementEvent& event);
   // The "REFERENCE" attribute of a link element ("" when none).
   static std::string referenceOf(const zel::StartElementEvent& event);

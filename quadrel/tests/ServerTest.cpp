@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QuadrelClasses.h"
+#include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/coapi.h"
 #include "com/oleauto.h"
@@ -102,9 +103,26 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   ASSERT_EQ(Regsvr({ServerPath()}), 0);
   Dump dump = ClassesRoot();
 
-  // The built classes so far: the root object.
+  // The built classes so far.
+  const char* const built[] = {"ZelRoot",          "ZelParameter",          "ZelParameterCollection",
+                               "ZelIdent",         "ZelIdentCollection",    "ZelProjectPhase",
+                               "ZelProjectPhaseCollection", "ZelProjectTeam", "ZelActor",
+                               "ZelActorCollection", "ZelProject", "ZelBuilding", "ZelBuildingCollection",
+                               "ZelDocument", "ZelDocumentCollection", "ZelDatasourceinfo",
+                               "ZelDatasourceinfoCollection", "ZelChannelinfo", "ZelChannelinfoCollection",
+                               "ZelAdministrationEntity", "ZelAdministrationEntityCollection",
+                               "ZelAdministrationGroup", "ZelAdministrationGroupCollection", "RealEstate",
+                               "RealEstateCollection", "ZelChannelFolder", "ZelChannelFolderCollection",
+                               "Analysersheetinfo", "AnalysersheetinfoCollection", "ZelMeteringPointFolder",
+                               "ZelMeteringPointFolderCollection"};
   Dump expected;
-  ExpectClassKeys(expected, *quadrel::FindClassRow("ZelRoot"), ServerPath());
+  std::vector<std::string> builtIds;
+  for (const char* coclass : built) {
+    const quadrel::ClassRow* row = quadrel::FindClassRow(coclass);
+    ASSERT_NE(row, nullptr) << coclass;
+    ExpectClassKeys(expected, *row, ServerPath());
+    builtIds.push_back(Braced(row->registration.clsid));
+  }
   for (auto& [key, lines] : expected) {
     ASSERT_TRUE(dump.count(key)) << key;
     std::vector<std::string> got = dump[key];
@@ -115,8 +133,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   // Below CLSID only the built classes; no ProgID of an unbuilt class.
   std::vector<std::string> classKeys;
   registry::Registry::Default().EnumSubkeys(Hive::ClassesRoot, "CLSID", classKeys);
-  EXPECT_EQ(classKeys, std::vector<std::string>{Braced(ZelRoot::clsid)});
-  EXPECT_FALSE(dump.count("QUADREL.Project.1"));
+  std::sort(classKeys.begin(), classKeys.end());
+  std::sort(builtIds.begin(), builtIds.end());
+  EXPECT_EQ(classKeys, builtIds);
+  EXPECT_FALSE(dump.count("QUADREL.Product.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
@@ -132,7 +152,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   Dump after = ClassesRoot();
   for (const auto& [key, lines] : after) {
     EXPECT_EQ(key.find("QUADREL"), std::string::npos) << key;
-    EXPECT_EQ(key.find(Braced(ZelRoot::clsid)), std::string::npos) << key;
+    for (const std::string& id : builtIds) EXPECT_EQ(key.find(id), std::string::npos) << key;
     EXPECT_EQ(key.find(Braced(LIBID_QUADRELLib)), std::string::npos) << key;
   }
   EXPECT_TRUE(registry::Registry::Default().KeyExists(Hive::ClassesRoot, "CLSID"));
@@ -172,6 +192,57 @@ TEST(QuadrelServer, CreatedByProgIdAndUnloadableAfterTheLastRelease) {
   CoFreeUnusedLibraries();
   EXPECT_EQ(CanUnloadNow(), S_FALSE);
   root->Release();
+  EXPECT_EQ(CanUnloadNow(), S_OK);
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "server stayed loaded";
+}
+
+// A project made by its ProgID with children of every kind: after its
+// release nothing of the server is left and the library unloads.
+TEST(QuadrelServer, AProjectWithEveryKindOfChildLeavesTheServerUnloadable) {
+  ASSERT_EQ(Regsvr({ServerPath()}), 0);
+  CLSID clsid{};
+  ASSERT_EQ(com::ClsidFromProgId("QUADREL.Project", clsid), S_OK);
+  IZelProject* p = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, 1, IZelProject::iid, reinterpret_cast<void**>(&p)), S_OK);
+  {
+    com::Bstr n("n");
+    com::ComPtr<IZelBuilding> b;
+    ASSERT_EQ(p->NewBuilding(n.get(), &b), S_OK);
+    com::ComPtr<IZelParameter> parameter;
+    ASSERT_EQ(b->NewAdditionalAttribute(n.get(), &parameter), S_OK);
+    com::ComPtr<IZelActor> actor;
+    ASSERT_EQ(p->NewTeamMember(n.get(), &actor), S_OK);
+    ASSERT_EQ(actor->NewAdditionalAttribute(n.get(), &parameter), S_OK);
+    com::ComPtr<IZelDocument> document;
+    ASSERT_EQ(p->NewDocument(n.get(), &document), S_OK);
+    com::ComPtr<IZelProjectPhase> phase;
+    ASSERT_EQ(p->NewProjectPhase(n.get(), &phase), S_OK);
+    com::ComPtr<IZelDatasourceinfo> info;
+    ASSERT_EQ(p->NewDatasourceinfo(n.get(), b.get(), &info), S_OK);
+    com::ComPtr<IZelChannelinfo> channel;
+    ASSERT_EQ(info->NewChannelinfo(n.get(), &channel), S_OK);
+    com::ComPtr<IZelAdministrationEntity> entity;
+    ASSERT_EQ(p->NewAdministrationEntity(n.get(), &entity), S_OK);
+    com::ComPtr<IZelRealEstate> estate;
+    ASSERT_EQ(p->NewRealEstate(n.get(), &estate), S_OK);
+    com::ComPtr<IZelAdministrationGroup> group;
+    ASSERT_EQ(p->NewAdministrationGroup(n.get(), &group), S_OK);
+    com::ComPtr<IZelChannelFolder> folder;
+    ASSERT_EQ(p->NewChannelFolder(n.get(), &folder), S_OK);
+    com::ComPtr<IZelIdent> ident;
+    ASSERT_EQ(folder->AddTemplate(n.get(), &ident), S_OK);
+    com::ComPtr<IZelMeteringPointFolder> mpf;
+    ASSERT_EQ(p->NewMeteringPointFolder(n.get(), &mpf), S_OK);
+    ASSERT_EQ(p->NewConfigParameter(n.get(), &parameter), S_OK);
+    ASSERT_EQ(p->NewDefaultParameter(n.get(), &parameter), S_OK);
+    ASSERT_EQ(p->NewAdditionalAttributeConfig(com::Bstr("ZelBuilding").get(), n.get(), &parameter), S_OK);
+    BSTR text = nullptr;
+    ASSERT_EQ(p->SaveToString(&text), S_OK);
+    SysFreeString(text);
+  }
+  EXPECT_EQ(CanUnloadNow(), S_FALSE);
+  p->Release();
   EXPECT_EQ(CanUnloadNow(), S_OK);
   CoFreeUnusedLibraries();
   EXPECT_EQ(dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "server stayed loaded";

@@ -1,10 +1,8 @@
 // Reading and writing documents through nested handlers.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -413,15 +411,9 @@ TEST_F(TreeBuilder, WriteErrorMidFileLeavesTheOldFile) {
   Building b;
   fill(b);
   for (int i = 0; i < 200; ++i) b.Walls.push_back(std::make_unique<Wall>());
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 512;
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = CXmlTreeBuilder(&b, "2.1").WriteDataFile(path, "PROJECT");
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
+  bool written = true;
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(
+      512, [&] { written = CXmlTreeBuilder(&b, "2.1").WriteDataFile(path, "PROJECT"); }));
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadFile(path), "old content");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);

@@ -12,7 +12,6 @@
 #include <iterator>
 
 #include "corelet/CXmlTreeBuilder.h"
-#include "testsupport/FileSizeLimit.h"
 
 #include "EnvelopeTestSupport.h"
 
@@ -643,11 +642,7 @@ TEST(WallStructureFile, AWriteFailingPartWayKeepsTheOldFile) {
 
   Variant saved;
   HRESULT h = E_UNEXPECTED;
-  {
-    testsupport::FileSizeLimit limit(512);
-    ASSERT_TRUE(limit.ok());
-    h = c.itf()->Save(Bstr(file), &saved);
-  }
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(512, [&] { h = c.itf()->Save(Bstr(file), &saved); }));
   EXPECT_EQ(h, S_OK);
   EXPECT_TRUE(IsFalse(saved));
   EXPECT_EQ(ReadFile(file), "old");

@@ -8,7 +8,6 @@
 
 #include "EnvelopeTestSupport.h"
 #include "com/module.h"
-#include "testsupport/FileSizeLimit.h"
 #include "testsupport/Locale.h"
 
 using namespace envtest;
@@ -375,11 +374,7 @@ TYPED_TEST(TypeCatalogueCases, AFailingWriteKeepsTheOldFile) {
   ASSERT_EQ(type->put_ReportText(Bstr(std::string(400 * 1024, 'x'))), S_OK);
   Variant saved;
   HRESULT h = E_UNEXPECTED;
-  {
-    testsupport::FileSizeLimit limit(4096);
-    ASSERT_TRUE(limit.ok());
-    h = t.itf->Save(Bstr(file), &saved);
-  }
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(4096, [&] { h = t.itf->Save(Bstr(file), &saved); }));
   EXPECT_EQ(h, S_OK);
   EXPECT_TRUE(IsFalse(saved));
   EXPECT_EQ(ReadFile(file), "old <file>\n");

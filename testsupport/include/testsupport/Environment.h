@@ -3,6 +3,7 @@
 // monitor socket folder, so that test cases run in parallel never meet.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -24,5 +25,10 @@ std::string CurrentTestDir();
 std::string ReadFile(const std::string& path);
 // Writes a file's bytes, creating its folder; false when it cannot.
 bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Runs body with the process's file-size limit at bytes (SIGXFSZ ignored),
+// so that a write beyond it fails midway (CI runs as root, for whom a
+// read-only folder is no obstacle). False when the limit cannot be set.
+bool WithFileSizeLimit(unsigned long bytes, const std::function<void()>& body);
 
 }  // namespace testsupport

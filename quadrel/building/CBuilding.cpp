@@ -1,0 +1,106 @@
+#include "CBuilding.h"
+
+#include "CProject.h"
+#include "corelet/CXmlNullHandler.h"
+
+namespace quadrel {
+
+zel::CXmlHandler* CBuildingImpl::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) == "COPYOF") return &value_CopyOf();
+  return CRootImpl::startElement(event);
+}
+
+bool CBuildingImpl::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return value_CopyOf().streamElement(out, "COPYOF", depth + 1) && CRootImpl::streamElement(out, tag, depth);
+}
+
+HRESULT CBuilding::FinalConstruct() {
+  if (HRESULT h = createAttributes(); FAILED(h)) return h;
+  if (HRESULT h = configParameters_.Create(); FAILED(h)) return h;
+  configParameters_->set_Owner(static_cast<IZelBuilding*>(this));
+  return S_OK;
+}
+
+void CBuilding::FinalRelease() {
+  if (configParameters_) configParameters_->releaseAll();
+  configParameters_.reset();
+  releaseAttributes();
+}
+
+HRESULT CBuilding::get_Project(IZelProject** pVal) { return HandOutProject(project_.get(), pVal); }
+
+HRESULT CBuilding::get_IsModified(VARIANT* pVal) {
+  if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+  SetI4(pVal, CBuildingImpl::get_IsModified());
+  return S_OK;
+}
+
+HRESULT CBuilding::put_IsModified(VARIANT newVal) {
+  return Guard("put_IsModified", [&]() -> HRESULT {
+    LONG value = 0;
+    if (HRESULT h = ArgToI4(newVal, value); FAILED(h)) return h;
+    if (!marks_.take(value)) return S_OK;
+    set_IsModified(value);
+    VARIANT mark;
+    SetI4(&mark, value);
+    Fire_OnModified(this, mark);
+    if (value > 0) MarkProjectModified(ProjectInterface(project_.get()));
+    return S_OK;
+  });
+}
+
+HRESULT CBuilding::get_IsVirtual(VARIANT* pVal) {
+  if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+  SetBool(pVal, CBuildingImpl::get_IsVirtual());
+  return S_OK;
+}
+
+void CBuilding::fireValueEvent(int dispid) {
+  switch (dispid) {
+    case 1: Fire_OnNameChange(this); break;
+    case 2: Fire_OnDescriptionChange(this); break;
+    case 17: Fire_OnExternalIdChange(this); break;
+    default: break;
+  }
+}
+
+void CBuilding::markModified(int n) {
+  VARIANT mark;
+  SetI4(&mark, n);
+  put_IsModified(mark);
+}
+
+zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) == "PARAMETER")
+    return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
+  return CBuildingImpl::startElement(event);
+}
+
+bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteObjectElement(out, tag, depth, *this, [&] {
+    return (!configParameters_ || configParameters_->streamParameters(out, "PARAMETER", depth + 1)) &&
+           CBuildingImpl::streamElement(out, tag, depth) && attributes()->streamAdditionalAttributes(out, depth + 1);
+  });
+}
+
+}  // namespace quadrel
+
+namespace quadrel {
+
+int CBuilding::openFlags() const {
+  auto* project = dynamic_cast<CProjectImpl*>(project_.get());
+  return project ? project->get_OpenParam() : 0;
+}
+
+void CBuilding::removeElementsWithoutSpace() {
+  if (s_isOpeningWithoutSpace == nullptr) return;
+  std::vector<CRootImpl*> gone;
+  for (CRootImpl* element : buildingElements().items())
+    if (s_isOpeningWithoutSpace(element)) gone.push_back(element);
+  for (CRootImpl* element : gone) {
+    buildingElements().remove(element);
+    if (s_releaseElement) s_releaseElement(element);
+  }
+}
+
+}  // namespace quadrel

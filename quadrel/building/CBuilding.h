@@ -1,0 +1,104 @@
+// The building in its first form: identity, copy link, the modification
+// mark with its protocol, configuration parameters and additional
+// attributes, and its element with those values.
+//
+// Modification mark (IsModified put): 10 suspends and 20 resumes the
+// marking; any other value while not suspended is stored, fires
+// OnModified(building, value) and, when above 0, marks the project
+// modified. Objects of the building mark it through markModified(n).
+#pragma once
+
+#include "CChildObject.h"
+#include "CParameter.h"
+
+namespace quadrel {
+
+class CBuildingImpl : public CRootImpl {
+ public:
+  int get_IsModified() const { return isModified_; }
+  void set_IsModified(int value) { isModified_ = value; }
+  bool get_IsVirtual() const { return isVirtual_; }
+  void set_IsVirtual(bool value) { isVirtual_ = value; }
+
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
+  // COPYOF, then the root values.
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
+
+  // Every envelope element of the building in creation or reading order;
+  // the list holds no reference (the spaces an element bounds hold it).
+  CCollectionImpl<CRootImpl*>& buildingElements() { return elements_; }
+
+ private:
+  CCollectionImpl<CRootImpl*> elements_;
+  int isModified_ = 0;
+  bool isVirtual_ = false;
+};
+
+#define QUADREL_BUILDING_ROOT(QUADREL_PROPERTY)                             \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                                         \
+  QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 1, 1)                     \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Notifying, 1, 2)       \
+  QUADREL_PROPERTY(ExternalId, "EXTERNALID", Text, Notifying, 1, 17)        \
+  QUADREL_PROPERTY(CopyOf, "COPYOF", Text, Plain, 0, 0)
+
+class CBuilding : public com::ComObjectRoot,
+                  public com::ComCoClass<CBuilding, ZelBuilding::clsid>,
+                  public CBuildingImpl,
+                  public CProxy__IZelBuildingEvents,
+                  public com::ConnectionPointContainerImpl<CBuilding, CProxy__IZelBuildingEvents>,
+                  public CAttributeHolder<CBuilding, com::DispatchImpl<IZelBuilding>>,
+                  public com::SupportErrorInfo<IZelBuilding>,
+                  public CModelClass<CBuilding> {
+ public:
+  using Impl_ = CBuildingImpl;
+  static constexpr const char* kClassName = "CBuilding";
+  using Interfaces = com::InterfaceMap<IZelBuilding, IConnectionPointContainer, ISupportErrorInfo>;
+
+  HRESULT FinalConstruct();
+  void FinalRelease();
+
+  QUADREL_PROPERTIES(QUADREL_BUILDING_ROOT)
+  using CRootImpl::get_CopyOf;
+  using CRootImpl::get_Description;
+  using CRootImpl::get_ExternalId;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  using CBuildingImpl::get_IsModified;
+  using CBuildingImpl::get_IsVirtual;
+
+  HRESULT get_Project(IZelProject** pVal) override;
+  HRESULT get_IsModified(VARIANT* pVal) override;
+  HRESULT put_IsModified(VARIANT newVal) override;
+  HRESULT get_IsVirtual(VARIANT* pVal) override;
+  HRESULT get_ConfigParameters(IZelParameterCollection** pVal) override { return configParameters_.HandOut(pVal); }
+
+  void fireValueEvent(int dispid);
+  void markModified(int n) override;
+
+  CRootImpl* project() const { return project_.get(); }
+  void set_Project(CRootImpl* project) { project_.set(project); }
+  CParameterCollection* configParameters() const { return configParameters_.get(); }
+  // The open flags of the project's read under way (0 without a project):
+  // the reader leaves out what the flags say.
+  int openFlags() const;
+
+  // After a read with OPEN_PARAM_STOREYONLY: the walls, windows and doors
+  // that bound no space leave the element list and are released. Which
+  // elements those are the element classes tell (null: none yet).
+  static inline bool (*s_isOpeningWithoutSpace)(CRootImpl* element) = nullptr;
+  static inline void (*s_releaseElement)(CRootImpl* element) = nullptr;
+  void removeElementsWithoutSpace();
+
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
+  // PARAMETER, the values, ADDITIONALATTRIBUTE.
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
+
+ private:
+  Owned<CParameterCollection> configParameters_;
+  CLink<CRootImpl> project_;
+  CMarkSuspension marks_;
+};
+QUADREL_COLLECTION(CBuildingCollection, ZelBuildingCollection, IZelBuildingCollection, CBuilding, IZelBuilding,
+                   kQuietNullCheckedCollection);
+
+}  // namespace quadrel

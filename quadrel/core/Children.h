@@ -1,0 +1,83 @@
+// How model objects own other model objects: a part made once and held
+// with one reference until the owner ends (Owned<T>), and the items of a
+// list, each held with one reference by the list's owner.
+#pragma once
+
+#include <utility>
+
+#include "CCollectionImpl.h"
+#include "com/object.h"
+
+namespace quadrel {
+
+// A new object of class T with one reference for the caller; null when it
+// cannot be made (the code is returned).
+template <class T>
+HRESULT CreateHeld(com::ComObject<T>** pp) {
+  HRESULT h = com::ComObject<T>::CreateInstance(pp);
+  if (FAILED(h)) return h;
+  if (*pp == nullptr) return E_OUTOFMEMORY;
+  (*pp)->AddRef();
+  return S_OK;
+}
+
+// Gives back one reference of a model object known by its implementation
+// part (a null or foreign pointer gives back nothing).
+template <class Com, class Impl>
+void ReleaseItem(Impl* item) {
+  if (Com* com = dynamic_cast<Com*>(item)) com::detail::DefaultUnknown(com)->Release();
+}
+
+// Empties list and gives back the owner's reference of each item, in list
+// order.
+template <class Com, class Impl>
+void ReleaseItems(CCollectionImpl<Impl*>& list) {
+  for (Impl* item : list.takeAll()) ReleaseItem<Com>(item);
+}
+
+// A part owned by a model object: made once, one reference held until the
+// owner ends or lets it go.
+template <class T>
+class Owned {
+ public:
+  Owned() = default;
+  ~Owned() { reset(); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+
+  HRESULT Create() {
+    reset();
+    com::ComObject<T>* p = nullptr;
+    HRESULT h = CreateHeld(&p);
+    if (FAILED(h)) return h;
+    p_ = p;
+    return S_OK;
+  }
+  // Takes over one reference of p (may be null).
+  void Adopt(T* p) {
+    reset();
+    p_ = p;
+  }
+  void reset() {
+    T* p = std::exchange(p_, nullptr);
+    if (p != nullptr) com::detail::DefaultUnknown(p)->Release();
+  }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+  // The part through interface Q with one reference for the caller; null
+  // and S_OK when there is none.
+  template <class Q>
+  HRESULT HandOut(Q** pp) const {
+    if (pp == nullptr) return E_POINTER;
+    *pp = nullptr;
+    if (p_ == nullptr) return S_OK;
+    return com::detail::DefaultUnknown(p_)->QueryInterface(Q::iid, reinterpret_cast<void**>(pp));
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace quadrel
