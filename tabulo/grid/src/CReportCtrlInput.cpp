@@ -99,7 +99,6 @@ int CReportCtrl::HitTest(GridHitInfo* info) {
       info->flags = GHT_NOWHERE;
       return -2;
     }
-    const int left = itemsRect_.left() - hPos_;
     int y = itemsRect_.top();
     for (int row = vPos_; row <= last; ++row) {
       GridItem gi;
@@ -107,7 +106,7 @@ int CReportCtrl::HitTest(GridHitInfo* info) {
       gi.iSubItem = -1;
       GetItem(&gi);
       const int h = rowHeight_ + gi.nPreview;
-      if (pt.y() >= y && pt.y() < y + h && pt.x() >= left && pt.x() < left + totalWidth_) {
+      if (pt.y() >= y && pt.y() < y + h) {
         info->iRow = row;
         info->iItem = gi.iItem;
         if (gi.nPreview && pt.y() >= y + rowHeight_) {

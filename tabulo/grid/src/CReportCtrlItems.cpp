@@ -366,7 +366,8 @@ int CReportCtrl::DeleteAllItems() {
   orderChanged_ = true;
   itemCount_ = 0;
   focusRow_ = -2;
-  editRow_.state &= ~GIS_FOCUSED;
+  // The entry row's selection goes with the list, so flag and list agree.
+  editRow_.state &= ~(GIS_FOCUSED | GIS_SELECTED);
   FlushCachedItem(-2);
   if (header_) ScrollTo(SB_VERT, 0);
   update();
