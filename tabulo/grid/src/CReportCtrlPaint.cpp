@@ -16,7 +16,8 @@ QColor FromColorRef(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >>
 }  // namespace
 
 void CReportCtrl::Layout(int cx, int cy) {
-  if (!header_) return;
+  if (!header_ || inLayout_) return;
+  inLayout_ = true;
   tip_->Hide();
   // The scroll bars take space from the client area; whether they show
   // depends on that area, so the layout settles in a few rounds.
@@ -55,7 +56,16 @@ void CReportCtrl::Layout(int cx, int cy) {
   const int barH = hBar_->isVisibleTo(this) ? hBar_->sizeHint().height() : 0;
   vBar_->setGeometry(cx - barW, 0, barW, std::max(0, cy - barH));
   hBar_->setGeometry(0, cy - barH, std::max(0, cx - barW), barH);
+  inLayout_ = false;
   update();
+}
+
+bool CReportCtrl::BarsNeedChange() const {
+  int first = vPos_;
+  const int page = GetVisibleRows(true, &first);
+  const bool needV = wantVBar_ && page < itemCount_ && itemCount_ > 0;
+  const bool needH = wantHBar_ && itemsRect_.width() < totalWidth_;
+  return needV != vBar_->isVisibleTo(this) || needH != hBar_->isVisibleTo(this);
 }
 
 void CReportCtrl::SetRowHeight(int height) {
@@ -99,6 +109,7 @@ void CReportCtrl::ScrollTo(int bar, int position) {
     vBar_->setPageStep(std::max(1, page));
     vBar_->setValue(vPos_);
   }
+  if (!inLayout_ && BarsNeedChange()) Layout(width(), height());
   update();
 }
 

@@ -266,7 +266,8 @@ class CReportCtrl : public QWidget, private IHeaderParent {
   int ReadCell(const GridItemRecord& record, int subItem, GridCell& cell) const;
   void QuickSort(int subItem, int lo, int hi, bool ascending);
   void FinishSort(int focusItem);
-  void UpdateScrollBars();
+  bool BarsNeedChange() const;
+  bool inLayout_ = false;
   void UpdateVScroll() { ScrollTo(SB_VERT, GetScrollPos(SB_VERT)); }
   void DrawFocusRect(QPainter& p, const QRect& r, const QColor& back, const QColor& text);
   void CheckFocusNotify();
