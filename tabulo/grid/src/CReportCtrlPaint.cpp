@@ -419,7 +419,11 @@ int CReportCtrl::DrawItem(QPainter& p, const QRect& rect, const QRect& clip, int
     rowColor = sys_.highlight;
   else if (selected && (style_ & GS_SHOWSELALWAYS))
     rowColor = sys_.btnFace;
-  p.fillRect(rect, rowColor);
+  // The row colour shows where no cell is drawn over it: in the preview
+  // area and right of the last column, to the items area's edge.
+  QRect fill = rect;
+  fill.setRight(std::max(rect.right(), itemsRect_.right()));
+  p.fillRect(fill, rowColor);
   if (item->nState & GIS_BOLD) p.setFont(boldFont_);
   char buffer[256];
   int x = rect.left();

@@ -97,6 +97,7 @@ class GridTest : public ::testing::Test {
     host->resize(400, 300);
     grid = new CReportCtrl(host.get(), &parent, 7);
     grid->setGeometry(0, 0, 400, 300);
+    host->show();
   }
   void TearDown() override { host.reset(); }
 
