@@ -369,7 +369,10 @@ void CReportCtrl::OnLButtonDown(Qt::KeyboardModifiers keys, const QPoint& point)
     return;
   }
   const int r = hit.iRow;
-  const bool shift = keys & Qt::ShiftModifier, ctrl = keys & Qt::ControlModifier;
+  // With single selection a Shift+click selects the clicked row alone (a
+  // range from the anchor would collapse onto the anchor instead).
+  const bool shift = (keys & Qt::ShiftModifier) && !(style_ & GS_SINGLESELECT);
+  const bool ctrl = keys & Qt::ControlModifier;
   if (shift && !ctrl) {
     SelectRows(anchor_, r, true, false, false, true);
   } else if (ctrl && !shift) {
@@ -444,7 +447,7 @@ void CReportCtrl::mouseMoveEvent(QMouseEvent* event) {
   if (!GetItem(&cell)) return;
   if ((subItems_[static_cast<size_t>(hit.iSubItem)].nFormat & GSF_BUTTON) && hit.iItem != -1 &&
       !Notify(RVN_PREVENTBUTTON, hit.iItem, hit.iSubItem, 0, 0)) {
-    const int right = hit.rcItem.right();  // cell right - 1
+    const int right = hit.rcItem.right() - 1;  // one pixel inside the cell's right edge
     buttonRect_ = QRect(QPoint(right - ButtonWidth + 1, hit.rcItem.top() + 1), QPoint(right, hit.rcItem.bottom() - 1));
     buttonItem_ = hit.iItem;
     buttonSubItem_ = hit.iSubItem;

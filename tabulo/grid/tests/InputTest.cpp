@@ -1,0 +1,180 @@
+// Mouse, keyboard, wheel and scroll-bar input driven through real widget
+// events.
+#include <QWheelEvent>
+
+#include "GridTestSupport.h"
+#include "corelet/CRegistryKey.h"
+
+namespace gridtest {
+
+class Input : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    AddColumns(3);
+    AddRows(6);
+    Activate();
+  }
+  void Click(int row, int column, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(grid, Qt::LeftButton, mods, CellCenter(row, column));
+  }
+  std::vector<int> Selected() {
+    std::vector<int> rows;
+    for (int r = 0; r < grid->GetItemCount(); ++r)
+      if (grid->GetRowState(r) & GIS_SELECTED) rows.push_back(r);
+    return rows;
+  }
+};
+
+TEST_F(Input, SingleSelectionCollapsesShiftAndControl) {
+  grid->ModifyProperty(0, GS_SINGLESELECT);
+  Click(0, 0);
+  Click(3, 0, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), std::vector<int>{3});
+  Click(3, 0, Qt::ControlModifier);
+  EXPECT_TRUE(Selected().empty());
+  Click(1, 0, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), std::vector<int>{1});
+}
+
+TEST_F(Input, ShiftClickSelectsTheRangeAndKeepsTheFocusOnTheAnchor) {
+  Click(1, 0);
+  Click(4, 0, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(grid->GetFocusRow(), 1);
+  QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(grid->GetFocusRow(), 2);
+}
+
+TEST_F(Input, AVetoedDeselectionKeepsTheRowSelectedAndListed) {
+  Click(0, 0);
+  Click(2, 0, Qt::ControlModifier);
+  parent.answer = [](GridNmhdr* h) -> std::intptr_t {
+    auto* n = reinterpret_cast<GridNotify*>(h);
+    return h->code == RVN_SELECTIONCHANGING && n->iItem == 0 && !(n->nState & GIS_SELECTED);
+  };
+  Click(4, 0);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 4}));
+  std::vector<int> listed = grid->GetSelectionList();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<int>{0, 4}));
+}
+
+TEST_F(Input, UpFromTheFirstRowReachesTheEntryRowOnlyWithIt) {
+  Click(0, 0);
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(grid->GetFocusRow(), 0);
+  grid->ModifyProperty(0, GS_EDITROW);
+  Click(0, 0);
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(grid->GetFocusRow(), -1);
+}
+
+TEST_F(Input, RightStaysAtTheLastColumnAndLeftFromTheFirstGivesTheRow) {
+  grid->ModifyProperty(0, GS_CELLFOCUS);
+  Click(1, 2);
+  ASSERT_EQ(grid->GetFocusColumn(), 2);
+  QTest::keyClick(grid, Qt::Key_Right);
+  EXPECT_EQ(grid->GetFocusColumn(), 2);
+  Click(1, 0);
+  QTest::keyClick(grid, Qt::Key_Left);
+  EXPECT_EQ(grid->GetFocusColumn(), -1);
+  QTest::keyClick(grid, Qt::Key_Right);
+  EXPECT_EQ(grid->GetFocusColumn(), 0);
+}
+
+// Records the scroll-bar codes that reach the grid.
+class ScrollRecorder : public CReportCtrl {
+ public:
+  using CReportCtrl::CReportCtrl;
+  std::vector<int> codes;
+  void OnVScroll(int code) override {
+    codes.push_back(code);
+    CReportCtrl::OnVScroll(code);
+  }
+};
+
+TEST_F(Input, WheelNotchPostsLinesOrAPage) {
+  auto wheel = [](QWidget* w) {
+    QWheelEvent e(QPointF(20, 40), QPointF(w->mapToGlobal(QPoint(20, 40))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+  };
+  zel::CRegistryKey desktop = zel::CRegistryKey::FullPath("Control Panel\\Desktop");
+  desktop.set("WheelScrollLines", "3");
+  ScrollRecorder lines(host.get(), &parent);
+  wheel(&lines);
+  EXPECT_EQ(lines.codes, (std::vector<int>{SB_LINEUP, SB_LINEUP, SB_LINEUP}));
+  desktop.set("WheelScrollLines", "-1");
+  ScrollRecorder pages(host.get(), &parent);
+  wheel(&pages);
+  EXPECT_EQ(pages.codes, std::vector<int>{SB_PAGEUP});
+}
+
+TEST_F(Input, PageRightReportsThePositionBeforeTheLimit) {
+  Resize(200, 200);
+  ASSERT_EQ(grid->GetTotalWidth(), 240);
+  grid->OnHScroll(SB_THUMBPOSITION, 20);
+  const int w = grid->GetItemsRect().width();
+  grid->OnHScroll(SB_PAGERIGHT);
+  const Note* n = parent.Last(RVN_HSCROLL);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->item, std::min(240, 20 + w));
+  EXPECT_EQ(grid->GetScrollPos(SB_HORZ), 240 - w);
+  EXPECT_LT(grid->GetScrollPos(SB_HORZ), n->item);
+}
+
+TEST_F(Input, AClickRightOfTheColumnsHitsTheRowButNoCell) {
+  QRect row;
+  grid->GetRowRect(2, -1, row, false);
+  const QPoint beyond(grid->GetTotalWidth() + 20, row.center().y());
+  GridHitInfo hit;
+  hit.point = beyond;
+  EXPECT_EQ(grid->HitTest(&hit), grid->RowToItem(2));
+  EXPECT_EQ(hit.flags, GHT_NOWHERE);
+  EXPECT_EQ(hit.iSubItem, -1);
+  QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, beyond);
+  EXPECT_EQ(Selected(), std::vector<int>{2});
+  EXPECT_EQ(grid->GetFocusColumn(), -1);
+}
+
+TEST_F(Input, TheCellButtonIs18PixelsAndNeverInTheEntryRow) {
+  GridSubItem def;
+  grid->GetSubItem(1, def);
+  def.nFormat |= GSF_BUTTON;
+  grid->SetSubItem(1, def);
+  grid->ModifyProperty(0, GS_HOVERTIPS | GS_EDITROW);
+  QTest::mouseMove(grid, CellCenter(2, 1));
+  QRect cell;
+  grid->GetRowRect(2, 1, cell, true);
+  ASSERT_EQ(grid->GetButtonState(), 0);
+  EXPECT_EQ(grid->GetButtonRect().width(), 18);
+  EXPECT_EQ(grid->GetButtonRect().right(), cell.right() - 1);
+  EXPECT_EQ(parent.Count(RVN_PREVENTBUTTON), 1);
+  QTest::mouseMove(grid, CellCenter(-1, 1));
+  EXPECT_EQ(grid->GetButtonState(), -1);
+  // Pressing and releasing on it reports the cell.
+  QTest::mouseMove(grid, CellCenter(2, 1));
+  const QPoint onButton = grid->GetButtonRect().center();
+  QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, onButton);
+  const Note* pressed = parent.Last(RVN_BUTTONPRESSED);
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_EQ(pressed->item, grid->RowToItem(2));
+  EXPECT_EQ(pressed->subItem, 1);
+}
+
+TEST_F(Input, MaskBitKBlocksCodeK) {
+  for (int k = 0; k < 22; ++k) {
+    SCOPED_TRACE(k);
+    parent.notes.clear();
+    grid->SetOption(GO_NOTIFYMASK, static_cast<std::intptr_t>(~(1u << k)));
+    grid->Notify(RVN_FIRST - k, 0, 0, 0, 0);
+    grid->Notify(RVN_FIRST - (k + 1) % 22, 0, 0, 0, 0);
+    ASSERT_EQ(parent.notes.size(), 1u);
+    EXPECT_EQ(parent.notes[0].code, RVN_FIRST - (k + 1) % 22);
+  }
+}
+
+}  // namespace gridtest
