@@ -284,8 +284,9 @@ int CReportCtrl::InsertItem(const GridItem* item) {
   const int i = item->iItem;
   if ((style_ & GS_OWNERDATA) || i < 0 || i > itemCount_) return -2;
   items_.insert(items_.begin() + i, EmptyRecord());
-  for (int& o : order_)
-    if (o >= i) ++o;
+  if (i < itemCount_)  // appending shifts no row
+    for (int& o : order_)
+      if (o >= i) ++o;
   order_.insert(order_.begin() + i, i);
   ++itemCount_;
   orderChanged_ = true;

@@ -539,9 +539,11 @@ int CReportCtrl::DrawText(QPainter& p, const QRect& rect, const GridItem* item) 
   const QFontMetrics fm(p.font());
   const QString text = QString::fromUtf8(item->pszText);
   const Qt::Alignment a = align == HDF_RIGHT ? Qt::AlignRight : align == HDF_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+  const int full = fm.horizontalAdvance(text);
+  // Only a text that does not fit is shortened with an ellipsis.
   p.drawText(rect, static_cast<int>(a | Qt::AlignVCenter | Qt::TextSingleLine),
-             fm.elidedText(text, Qt::ElideRight, rect.width()));
-  const int w = std::min(fm.horizontalAdvance(text), rect.width());
+             full <= rect.width() ? text : fm.elidedText(text, Qt::ElideRight, rect.width()));
+  const int w = std::min(full, rect.width());
   return w < 1 ? 0 : w;
 }
 
