@@ -166,15 +166,24 @@ TEST_F(Input, TheCellButtonIs18PixelsAndNeverInTheEntryRow) {
 }
 
 TEST_F(Input, MaskBitKBlocksCodeK) {
+  // Codes only: the record sent here is a GridNotify whatever the code.
+  struct Codes : IGridParent {
+    std::vector<int> seen;
+    std::intptr_t Notify(GridNmhdr* h) override {
+      seen.push_back(h->code);
+      return 0;
+    }
+  } codes;
+  grid->SetNotifyParent(&codes);
   for (int k = 0; k < 22; ++k) {
     SCOPED_TRACE(k);
-    parent.notes.clear();
+    codes.seen.clear();
     grid->SetOption(GO_NOTIFYMASK, static_cast<std::intptr_t>(~(1u << k)));
     grid->Notify(RVN_FIRST - k, 0, 0, 0, 0);
     grid->Notify(RVN_FIRST - (k + 1) % 22, 0, 0, 0, 0);
-    ASSERT_EQ(parent.notes.size(), 1u);
-    EXPECT_EQ(parent.notes[0].code, RVN_FIRST - (k + 1) % 22);
+    EXPECT_EQ(codes.seen, std::vector<int>{RVN_FIRST - (k + 1) % 22});
   }
+  grid->SetNotifyParent(&parent);
 }
 
 }  // namespace gridtest
