@@ -565,6 +565,13 @@ std::intptr_t CReportCtrl::Notify(int code, int item, int subItem, unsigned stat
   return SendNotify(&n.hdr);
 }
 
+std::intptr_t CReportCtrl::NotifyColumn(int code, int subItem) {
+  GridColumnNotify n;
+  n.hdr.code = code;
+  n.iSubItem = subItem;
+  return SendNotify(&n.hdr);
+}
+
 std::intptr_t CReportCtrl::OnHeaderNotify(int code, int item, const HeaderItem* record) {
   HeaderItem hi;
   header_->GetItem(item, hi);
@@ -585,10 +592,7 @@ std::intptr_t CReportCtrl::OnHeaderNotify(int code, int item, const HeaderItem* 
     }
     case HDN_ITEMCLICK: {
       EndEdit(true, nullptr);
-      GridColumnNotify n;
-      n.hdr.code = RVN_COLUMNCLICK;
-      n.iSubItem = subItem;
-      if (SendNotify(&n.hdr)) return 0;
+      if (NotifyColumn(RVN_COLUMNCLICK, subItem)) return 0;
       if (style_ & (GS_OWNERDATA | GS_NOSORTHEADER)) return 0;
       bool ascending = false;
       const int sorted = header_->GetSortColumn(&ascending);
@@ -613,10 +617,7 @@ std::intptr_t CReportCtrl::OnHeaderNotify(int code, int item, const HeaderItem* 
     }
     case HDN_DIVIDERDBLCLICK: {
       EndEdit(true, nullptr);
-      GridColumnNotify n;
-      n.hdr.code = RVN_DIVIDERDBLCLICK;
-      n.iSubItem = subItem;
-      if (SendNotify(&n.hdr)) return 0;
+      if (NotifyColumn(RVN_DIVIDERDBLCLICK, subItem)) return 0;
       if ((style_ & GS_OWNERDATA) || itemCount_ == 0 || subItem < 0 || subItem >= GetSubItemCount()) return 0;
       if ((subItems_[static_cast<size_t>(subItem)].nFormat >> 16) & HIE_FIXEDWIDTH) return 0;
       int widest = 0;

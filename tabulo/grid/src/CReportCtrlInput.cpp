@@ -101,9 +101,7 @@ int CReportCtrl::HitTest(GridHitInfo* info) {
     }
     int y = itemsRect_.top();
     for (int row = vPos_; row <= last; ++row) {
-      GridItem gi;
-      gi.iItem = RowToItem(row);
-      gi.iSubItem = -1;
+      GridItem gi = CellRequest(RowToItem(row), -1, 0);
       GetItem(&gi);
       const int h = rowHeight_ + gi.nPreview;
       if (pt.y() >= y && pt.y() < y + h) {
@@ -264,9 +262,7 @@ int CReportCtrl::GetFirstSelectedItem() { return GetNextSelectedItem(-2); }
 
 int CReportCtrl::GetNextSelectedItem(int after) {
   for (int item = after + 1; item < itemCount_; ++item) {
-    GridItem gi;
-    gi.iItem = item;
-    gi.iSubItem = -1;
+    GridItem gi = CellRequest(item, -1, 0);
     if (GetItem(&gi) && (gi.nState & GIS_SELECTED)) return item;
   }
   return -2;

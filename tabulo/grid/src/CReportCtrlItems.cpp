@@ -189,59 +189,49 @@ std::string CReportCtrl::GetItemText(int item, int subItem) {
   return buffer;
 }
 
-int CReportCtrl::SetItemText(int item, int subItem, const char* text) {
+GridItem CReportCtrl::CellRequest(int item, int subItem, unsigned mask) {
   GridItem gi;
-  gi.mask = GIF_TEXT;
+  gi.mask = mask;
   gi.iItem = item;
   gi.iSubItem = subItem;
+  return gi;
+}
+
+int CReportCtrl::SetItemText(int item, int subItem, const char* text) {
+  GridItem gi = CellRequest(item, subItem, GIF_TEXT);
   gi.pszText = const_cast<char*>(text);
   return SetItem(&gi);
 }
 
 int CReportCtrl::GetItemImage(int item, int subItem) {
-  GridItem gi;
-  gi.iItem = item;
-  gi.iSubItem = subItem;
+  GridItem gi = CellRequest(item, subItem, 0);
   return GetItem(&gi) ? gi.iImage : -1;
 }
 
 int CReportCtrl::SetItemImage(int item, int subItem, int image) {
-  GridItem gi;
-  gi.mask = GIF_IMAGE;
-  gi.iItem = item;
-  gi.iSubItem = subItem;
+  GridItem gi = CellRequest(item, subItem, GIF_IMAGE);
   gi.iImage = image;
   return SetItem(&gi);
 }
 
 int CReportCtrl::GetItemCheck(int item, int subItem) {
-  GridItem gi;
-  gi.iItem = item;
-  gi.iSubItem = subItem;
+  GridItem gi = CellRequest(item, subItem, 0);
   return GetItem(&gi) ? gi.iCheck : -1;
 }
 
 int CReportCtrl::SetItemCheck(int item, int subItem, int check) {
-  GridItem gi;
-  gi.mask = GIF_CHECK;
-  gi.iItem = item;
-  gi.iSubItem = subItem;
+  GridItem gi = CellRequest(item, subItem, GIF_CHECK);
   gi.iCheck = check;
   return SetItem(&gi);
 }
 
 LPARAM CReportCtrl::GetItemData(int item) {
-  GridItem gi;
-  gi.iItem = item;
-  gi.iSubItem = -1;
+  GridItem gi = CellRequest(item, -1, 0);
   return GetItem(&gi) ? gi.lParam : 0;
 }
 
 int CReportCtrl::SetItemData(int item, LPARAM data) {
-  GridItem gi;
-  gi.mask = GIF_PARAM;
-  gi.iItem = item;
-  gi.iSubItem = -1;
+  GridItem gi = CellRequest(item, -1, GIF_PARAM);
   gi.lParam = data;
   return SetItem(&gi);
 }
@@ -412,9 +402,7 @@ int CReportCtrl::RowToItem(int row) const {
 }
 
 int CReportCtrl::GetRowState(int row) {
-  GridItem gi;
-  gi.iItem = RowToItem(row);
-  gi.iSubItem = -1;
+  GridItem gi = CellRequest(RowToItem(row), -1, 0);
   return GetItem(&gi) ? static_cast<int>(gi.nState) : 0;
 }
 

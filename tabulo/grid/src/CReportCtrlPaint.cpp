@@ -117,12 +117,7 @@ int CReportCtrl::GetVisibleRows(bool completeOnly, int* first, int* last, bool b
   auto* self = const_cast<CReportCtrl*>(this);
   int space = itemsRect_.height();
   int count = 0;
-  auto heightOf = [self](int row) {
-    GridItem gi;
-    gi.iItem = self->RowToItem(row);
-    gi.iSubItem = -1;
-    return self->rowHeight_ + (self->GetItem(&gi) ? gi.nPreview : 0);
-  };
+  auto heightOf = [self](int row) { return self->RowExtent(row); };
   if (!backwards) {
     const int start = first ? *first : vPos_;
     int lastCounted = start - 1;
@@ -145,6 +140,11 @@ int CReportCtrl::GetVisibleRows(bool completeOnly, int* first, int* last, bool b
     if (first) *first = topCounted;
   }
   return count;
+}
+
+int CReportCtrl::RowExtent(int row) {
+  GridItem gi = CellRequest(RowToItem(row), -1, 0);
+  return rowHeight_ + (GetItem(&gi) ? gi.nPreview : 0);
 }
 
 int CReportCtrl::PageStartEndingAt(int last) const {
@@ -203,12 +203,7 @@ int CReportCtrl::GetRowRect(int row, int column, QRect& rect, bool part) const {
     GetVisibleRows(false, &first, &last);
     if (row < vPos_ || row > last) return 0;
     top = itemsRect_.top();
-    for (int r = vPos_; r < row; ++r) {
-      GridItem gi;
-      gi.iItem = self->RowToItem(r);
-      gi.iSubItem = -1;
-      top += rowHeight_ + (self->GetItem(&gi) ? gi.nPreview : 0);
-    }
+    for (int r = vPos_; r < row; ++r) top += self->RowExtent(r);
   }
   int left = itemsRect_.left() - hPos_;
   int right = itemsRect_.right() + 1 - hPos_;
@@ -262,10 +257,7 @@ void CReportCtrl::RedrawRows(int first, int last, bool updateNow) {
   if (first == last || last == -2) {
     QRect r;
     if (!GetRowRect(first, -1, r, false)) return;
-    GridItem gi;
-    gi.iItem = RowToItem(first);
-    gi.iSubItem = -1;
-    if (first >= 0 && GetItem(&gi)) r.setBottom(r.bottom() + gi.nPreview);
+    if (first >= 0) r.setBottom(r.top() + RowExtent(first) - 1);
     r.translate(hPos_, 0);
     update(r);
   } else {

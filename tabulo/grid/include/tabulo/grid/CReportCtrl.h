@@ -262,6 +262,10 @@ class CReportCtrl : public QWidget, private IHeaderParent {
   GridItemRecord* GetCachedItem(int item);
   int FetchItem(GridItemRecord& record, int item, int subItem, unsigned mask);
   GridItemRecord EmptyRecord() const;
+  static GridItem CellRequest(int item, int subItem, unsigned mask);
+  // Height of a row with its preview.
+  int RowExtent(int row);
+  std::intptr_t NotifyColumn(int code, int subItem);
   void RebuildRowMap();
   int ReadCell(const GridItemRecord& record, int subItem, GridCell& cell) const;
   void QuickSort(int subItem, int lo, int hi, bool ascending);
