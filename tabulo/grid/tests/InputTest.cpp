@@ -187,3 +187,71 @@ TEST_F(Input, MaskBitKBlocksCodeK) {
 }
 
 }  // namespace gridtest
+
+namespace gridtest {
+
+TEST_F(Input, HeaderClicksSortAndTurnTheDirection) {
+  grid->SetItemText(0, 1, "m");
+  grid->SetItemText(1, 1, "a");
+  grid->SetItemText(2, 1, "z");
+  CFlatHeaderCtrl* header = grid->GetHeaderCtrl();
+  const QPoint title = header->GetItemRect(1).center();
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, title);
+  EXPECT_EQ(parent.Last(RVN_COLUMNCLICK)->subItem, 1);
+  EXPECT_EQ(grid->GetItemText(grid->RowToItem(0), 1), "a");
+  bool ascending = false;
+  EXPECT_EQ(header->GetSortColumn(&ascending), 1);
+  EXPECT_TRUE(ascending);
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, title + QPoint(0, 1));
+  EXPECT_EQ(grid->GetItemText(grid->RowToItem(0), 1), "z");
+  EXPECT_EQ(parent.Count(RVN_ENDSORT), 2);
+  // A parent's veto or the style keeps the order.
+  parent.answer = [](GridNmhdr* h) -> std::intptr_t { return h->code == RVN_COLUMNCLICK; };
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, title);
+  EXPECT_EQ(grid->GetItemText(grid->RowToItem(0), 1), "z");
+  parent.answer = nullptr;
+  grid->ModifyProperty(0, GS_NOSORTHEADER);
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, title);
+  EXPECT_EQ(grid->GetItemText(grid->RowToItem(0), 1), "z");
+}
+
+TEST_F(Input, ADividerDoubleClickFitsTheColumnToItsWidestCell) {
+  CFlatHeaderCtrl* header = grid->GetHeaderCtrl();
+  grid->SetItemText(3, 0, "ein deutlich breiterer Zellentext");
+  const QPoint divider(header->GetItemRect(0).right(), header->height() / 2);
+  QTest::mouseDClick(header, Qt::LeftButton, Qt::NoModifier, divider);
+  QRect needed;
+  grid->MeasureCell(3, 0, needed);
+  EXPECT_EQ(grid->GetSubItemWidth(0), needed.right() + 1);
+  EXPECT_EQ(needed.right() + 1, 2 * grid->GetMargin() + QFontMetrics(grid->GetGridFont()).horizontalAdvance("ein deutlich breiterer Zellentext"));
+  EXPECT_EQ(parent.Count(RVN_DIVIDERDBLCLICK), 1);
+  // An empty grid keeps the width.
+  grid->DeleteAllItems();
+  const int before = grid->GetSubItemWidth(1);
+  QTest::mouseDClick(header, Qt::LeftButton, Qt::NoModifier, QPoint(header->GetItemRect(1).right(), 5));
+  EXPECT_EQ(grid->GetSubItemWidth(1), before);
+}
+
+TEST_F(Input, PageHomeEndAndSpaceMoveTheFocusAndSelection) {
+  AddRows(30);  // 36 rows in all
+  Click(0, 0);
+  int first = 0, last = 0;
+  grid->GetVisibleRows(true, &first, &last);
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  EXPECT_EQ(grid->GetFocusRow(), last);
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  EXPECT_GT(grid->GetScrollPos(SB_VERT), 0);
+  EXPECT_EQ(Selected(), std::vector<int>{grid->GetFocusRow()});
+  QTest::keyClick(grid, Qt::Key_End);
+  EXPECT_EQ(grid->GetFocusRow(), 35);
+  EXPECT_EQ(Selected(), std::vector<int>{35});
+  QTest::keyClick(grid, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(grid->GetFocusRow(), 0);
+  EXPECT_EQ(grid->GetScrollPos(SB_VERT), 0);
+  EXPECT_EQ(Selected().size(), 36u);
+  QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(Selected().size(), 35u);
+  EXPECT_EQ(parent.Count(RVN_KEYDOWN), 7);  // Shift and Ctrl go down as keys too
+}
+
+}  // namespace gridtest

@@ -23,7 +23,7 @@ TEST_F(Screenshot, FilledGridIsWrittenAtTheWidgetsSize) {
   const char* titles[] = {"Bauteil", "Dicke [mm]", "λ [W/(mK)]", "Geprüft", "Farbe", "Bemerkung"};
   const unsigned formats[] = {HDF_STRING, HDF_STRING | HDF_RIGHT, HDF_STRING | HDF_RIGHT,
                               HDF_STRING | HDF_CENTER, HDF_STRING, HDF_STRING};
-  const int widths[] = {140, 80, 90, 70, 80, 160};
+  const int widths[] = {140, 112, 100, 70, 80, 118};
   for (int c = 0; c < 6; ++c) {
     GridSubItem def;
     def.nFormat = formats[c] | (c == 3 ? GSF_RESERVECHECK : 0u) | (c == 5 ? GSF_BUTTON : 0u);
