@@ -660,6 +660,7 @@ bool CReportCtrl::OnChar(const QString& text) {
 }
 
 void CReportCtrl::keyPressEvent(QKeyEvent* event) {
+  tip_->Hide();  // a key on a shown tip reaches the grid, which has the focus
   const unsigned vk = VirtualKey(event->key());
   OnKeyDown(static_cast<int>(vk), event->modifiers(), event);
   const QString text = event->text();

@@ -415,7 +415,8 @@ int CReportCtrl::DrawItem(QPainter& p, const QRect& rect, const QRect& clip, int
   // area and right of the last column, to the items area's edge.
   QRect fill = rect;
   fill.setRight(std::max(rect.right(), itemsRect_.right()));
-  p.fillRect(fill, rowColor);
+  // A background picture shows through rows in the plain background.
+  if (bkImage_.isNull() || rowColor != sys_.window || row == -1) p.fillRect(fill, rowColor);
   if (item->nState & GIS_BOLD) p.setFont(boldFont_);
   char buffer[256];
   int x = rect.left();
@@ -539,9 +540,29 @@ int CReportCtrl::DrawText(QPainter& p, const QRect& rect, const GridItem* item) 
   return w < 1 ? 0 : w;
 }
 
+int CReportCtrl::SetBkImage(const QString& name) {
+  bkImage_ = QPixmap();
+  update();
+  QPixmap image(name);
+  if (image.isNull()) return 0;
+  bkImage_ = image;
+  return 1;
+}
+
 int CReportCtrl::DrawBackground(QPainter& p, const QRect& rect, const QColor& color) {
-  p.fillRect(rect, color);
-  return 0;
+  if (bkImage_.isNull()) {
+    p.fillRect(rect, color);
+    return 0;
+  }
+  // Tiles move with horizontal scrolling, not with vertical scrolling.
+  const QRect area = rect.intersected(itemsRect_);
+  const int w = bkImage_.width(), h = bkImage_.height();
+  p.save();
+  p.setClipRect(area, Qt::IntersectClip);
+  for (int y = area.top() - area.top() % h; y <= area.bottom(); y += h)
+    for (int x = area.left() - (area.left() + hPos_) % w; x <= area.right(); x += w) p.drawPixmap(x, y, bkImage_);
+  p.restore();
+  return 1;
 }
 
 }  // namespace tabulo

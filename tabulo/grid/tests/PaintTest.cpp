@@ -1,6 +1,7 @@
 // Layout and painting, checked on offscreen renders at pixels the grid's
 // own geometry functions give.
 #include "GridTestSupport.h"
+#include "testsupport/Environment.h"
 
 namespace gridtest {
 
@@ -138,6 +139,31 @@ TEST_F(Paint, TheFocusedCellOfASelectedRowHasThePlainColours) {
   gi.iBkColor = 5;
   grid->SetItem(&gi);
   EXPECT_EQ(Pixel(Render(), QPoint(focused.right() - 4, focused.center().y())), qRgb(200, 10, 10));
+}
+
+}  // namespace gridtest
+
+namespace gridtest {
+
+TEST_F(Paint, ABackgroundPictureShowsThroughPlainRowsOnly) {
+  AddColumns(2);
+  AddRows(3);
+  QPixmap tile(8, 8);
+  tile.fill(QColor(0, 0, 200));
+  const QString file = QString::fromStdString(testsupport::CurrentTestDir()) + "/tile.png";
+  ASSERT_TRUE(tile.save(file));
+  EXPECT_EQ(grid->SetBkImage(file + ".missing"), 0);
+  ASSERT_EQ(grid->SetBkImage(file), 1);
+  grid->ModifyProperty(0, GS_SHOWSELALWAYS);
+  grid->SelectRows(1, 1, true, false, false, false);
+  const QImage image = Render();
+  QRect plain, selected;
+  grid->GetRowRect(0, -1, plain, false);
+  grid->GetRowRect(1, -1, selected, false);
+  const QPoint right(grid->GetTotalWidth() + 20, 0);
+  EXPECT_EQ(Pixel(image, QPoint(right.x(), plain.center().y())), qRgb(0, 0, 200));
+  EXPECT_EQ(Pixel(image, QPoint(right.x(), selected.center().y())), grid->Colors().btnFace.rgb());
+  EXPECT_EQ(Pixel(image, QPoint(right.x(), grid->GetItemsRect().bottom() - 2)), qRgb(0, 0, 200));
 }
 
 }  // namespace gridtest

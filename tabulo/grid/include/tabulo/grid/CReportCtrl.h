@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,6 +73,9 @@ class CReportCtrl : public QWidget, private IHeaderParent {
   void SetRedrawFlag(bool redraw);
   void ShowScrollBar(int bar, bool show);
   int SetImageList(const CImageList* list);
+  // A picture tiled behind the rows in the plain background colour (a
+  // file or a Qt resource path); 0 when it cannot be loaded.
+  int SetBkImage(const QString& name);
   const CImageList* GetImageList() const { return imageList_; }
   COLORREF GetColor(int index) const;
   int SetColor(int index, COLORREF color);
@@ -298,6 +302,7 @@ class CReportCtrl : public QWidget, private IHeaderParent {
   int imageWidth_ = 0, imageHeight_ = 0;
   int totalWidth_ = 0;
   const CImageList* imageList_ = nullptr;
+  QPixmap bkImage_;
   SysColors sys_;
   std::vector<COLORREF> colors_;
   std::string emptyText_ = "Keine Einträge.";
