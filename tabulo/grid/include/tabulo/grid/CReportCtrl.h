@@ -232,7 +232,7 @@ class CReportCtrl : public QWidget, private IHeaderParent {
   // RVN_ITEMEDITEND from an editor.
   void OnEditorEnd(const GridEditNotify& info);
 
-  // Palette of the item state bits the cell colours use.
+  // The system colours the grid paints with, read from the widget's palette.
   struct SysColors {
     QColor window, highlight, btnFace, windowText, highlightText, selTextNoFocus, gridLine, disabledBack,
         light3d, btnShadow, btnHighlight, darkShadow3d;
