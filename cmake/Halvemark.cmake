@@ -54,16 +54,37 @@ endfunction()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# hm_test(name SOURCES... LIBS ...): one GoogleTest program per library,
+# Qt 6 Widgets for every window of the suite (GUI code only).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+
+# hm_qt_pch(target): the Qt headers every widget source includes, compiled
+# once per target, so that cold builds stay fast.
+function(hm_qt_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QObject> <QtCore/QString> <QtGui/QPainter> <QtGui/QMouseEvent> <QtGui/QKeyEvent>
+    <QtWidgets/QWidget> <QtWidgets/QApplication>)
+endfunction()
+
+# hm_test(name [QT] SOURCES... LIBS ...): one GoogleTest program per library,
 # each test case run by CTest as its own process with its own temporary
-# registry, program folder and monitor socket (see testsupport/).
+# registry, program folder and monitor socket (see testsupport/). With QT
+# the program's main makes the QApplication first and CTest runs the cases
+# on Qt's offscreen platform; LeakSanitizer takes the suppressions of
+# testsupport/lsan-qt.supp (see testsupport/QtMain.cpp).
 function(hm_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   hm_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
+    hm_qt_pch(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # hm_idl(): the interface compiler's build step.
