@@ -6,14 +6,14 @@ namespace presetto {
 
 namespace {
 
-// The name of a room configuration as the catalogue stores it.
-HRESULT NameOf(IZelRoomConfig* config, std::string* name) {
-  if (config == nullptr) return E_POINTER;
-  BSTR text = nullptr;
-  HRESULT h = config->get_Name(&text);
+// Where the reference list names the configuration (exactly, case
+// counting), -1 when nowhere; name is the configuration's name as the
+// catalogue stores it.
+HRESULT Listed(const merulin::CSortStringArray& names, IZelRoomConfig* config, std::string* name, long* at) {
+  HRESULT h = NameOfEntry(config, name);
   if (FAILED(h)) return h;
-  *name = QuoteRule(ToUtf8(text));
-  SysFreeString(text);
+  *name = QuoteRule(*name);
+  *at = names.Find(*name, true);
   return S_OK;
 }
 
@@ -50,34 +50,31 @@ HRESULT CBuildingUtilization::get_BuildingUtilizationGroup(IZelBuildingUtilizati
 }
 
 HRESULT CBuildingUtilization::put_BuildingUtilizationGroup(IZelBuildingUtilizationGroup* newVal) {
-  if (newVal == nullptr) return E_POINTER;
-  BSTR name = nullptr;
-  HRESULT h = newVal->get_Name(&name);
-  if (FAILED(h)) return h;
-  BuildingUtilizationGroup_ = ToUtf8(name);
-  SysFreeString(name);
-  return S_OK;
+  std::string name;
+  HRESULT h = NameOfEntry(newVal, &name);
+  if (SUCCEEDED(h)) BuildingUtilizationGroup_ = name;
+  return h;
 }
 
 HRESULT CBuildingUtilization::AddRoomConfig(IZelRoomConfig* pConfig, VARIANT* IsAdded) {
   if (IsAdded == nullptr) return E_POINTER;
-  std::string name;
-  HRESULT h = NameOf(pConfig, &name);
-  if (FAILED(h)) return h;
   merulin::CSortStringArray& names = RoomConfigs_->names();
-  const bool listed = names.Find(name, true) >= 0;
-  if (!listed) names.Add(name);
-  SetOutFlag(IsAdded, !listed);
+  std::string name;
+  long at = -1;
+  HRESULT h = Listed(names, pConfig, &name, &at);
+  if (FAILED(h)) return h;
+  if (at < 0) names.Add(name);
+  SetOutFlag(IsAdded, at < 0);
   return S_OK;
 }
 
 HRESULT CBuildingUtilization::RemoveRoomConfig(IZelRoomConfig* pConfig, VARIANT* IsRemoved) {
   if (IsRemoved == nullptr) return E_POINTER;
-  std::string name;
-  HRESULT h = NameOf(pConfig, &name);
-  if (FAILED(h)) return h;
   merulin::CSortStringArray& names = RoomConfigs_->names();
-  const long at = names.Find(name, true);
+  std::string name;
+  long at = -1;
+  HRESULT h = Listed(names, pConfig, &name, &at);
+  if (FAILED(h)) return h;
   if (at >= 0) names.RemoveAt(at);
   SetOutFlag(IsRemoved, at >= 0);
   return S_OK;

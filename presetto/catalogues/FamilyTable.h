@@ -33,9 +33,25 @@
 // through GetIDsOfNames with PRESETTO_DISPID_ROWS(TABLE).
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "framework/Catalogue.h"
+
+namespace presetto {
+// The name of an entry handed in through its interface (as the entry gives
+// it), or the failure of asking for it.
+template <class I>
+HRESULT NameOfEntry(I* entry, std::string* name) {
+  if (entry == nullptr) return E_POINTER;
+  BSTR text = nullptr;
+  HRESULT h = entry->get_Name(&text);
+  if (FAILED(h)) return h;
+  *name = ToUtf8(text);
+  SysFreeString(text);
+  return S_OK;
+}
+}  // namespace presetto
 
 // ---- members
 #define PRESETTO_ROW_MEMBER(tag, kind, prop, dispid, init) PRESETTO_MEMBER_##kind(prop, init)

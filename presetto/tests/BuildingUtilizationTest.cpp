@@ -16,11 +16,6 @@ using namespace ptest;
 
 namespace {
 
-std::string Take(BSTR b) {
-  std::string s = b ? com::BstrToUtf8(b) : std::string();
-  SysFreeString(b);
-  return s;
-}
 LONG I4(const VARIANT& v) {
   EXPECT_EQ(v.vt, VT_I4);
   return v.lVal;

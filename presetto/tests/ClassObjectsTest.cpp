@@ -433,25 +433,6 @@ TEST_F(PresettoServer, ClassObjectsAndUnloading) {
   EXPECT_FALSE(ServerLoaded());
 }
 
-namespace {
-
-template <class C>
-ComPtr<IDispatch> NewDispatch() {
-  ComPtr<IDispatch> object;
-  EXPECT_EQ(C::template CreateInstance<IDispatch>(&object), S_OK);
-  return object;
-}
-
-DISPID DispidOf(IDispatch* object, const char* member) {
-  Bstr name(member);
-  LPOLESTR names[] = {name.get()};
-  DISPID dispid = DISPID_UNKNOWN;
-  if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid) != S_OK) return DISPID_UNKNOWN;
-  return dispid;
-}
-
-}  // namespace
-
 TEST(PresettoClasses, CollectionInterfacesAndTheirDispids) {
   using Members = std::vector<std::pair<const char*, DISPID>>;
   const Members common = {{"Count", 1},        {"GetAt", 2},    {"GetWithName", 3}, {"Open", 4},

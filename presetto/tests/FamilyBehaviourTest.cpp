@@ -18,12 +18,6 @@ using namespace ptest;
 
 namespace {
 
-std::string Take(BSTR b) {
-  std::string s = b ? com::BstrToUtf8(b) : std::string();
-  SysFreeString(b);
-  return s;
-}
-
 std::string Write(CZelCollectionImpl& c) {
   std::string text;
   EXPECT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, c.tags().rootTag));

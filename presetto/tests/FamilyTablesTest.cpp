@@ -20,20 +20,6 @@ using namespace ptest;
 
 namespace {
 
-std::string Take(BSTR b) {
-  std::string s = b ? com::BstrToUtf8(b) : std::string();
-  SysFreeString(b);
-  return s;
-}
-
-DISPID DispidOf(IDispatch* object, const char* member) {
-  Bstr name(member);
-  LPOLESTR names[] = {name.get()};
-  DISPID dispid = DISPID_UNKNOWN;
-  if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid) != S_OK) return DISPID_UNKNOWN;
-  return dispid;
-}
-
 HRESULT Put(IDispatch* object, DISPID dispid, const VARIANT& value) {
   Variant arg(value);
   DISPID named = DISPID_PROPERTYPUT;
@@ -46,13 +32,6 @@ Variant Get(IDispatch* object, DISPID dispid) {
   Variant result;
   EXPECT_EQ(object->Invoke(dispid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
   return result;
-}
-
-template <class C>
-ComPtr<IDispatch> NewDispatch() {
-  ComPtr<IDispatch> object;
-  EXPECT_EQ(C::template CreateInstance<IDispatch>(&object), S_OK);
-  return object;
 }
 
 ComPtr<IDispatch> DispatchOf(CZelElementImpl* entry) {
