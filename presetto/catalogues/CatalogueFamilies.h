@@ -4,10 +4,10 @@
 // cost parameters, M-Bus devices, communication channels, name lists and
 // the postal-code table.
 //
-// Declared here with what the catalogue root and the class objects need of
-// them: their classes, tags, start switches, owned sub-collections and
-// embedded records. Their own values and interface members are added
-// family by family (see framework/Catalogue.h for how).
+// A family with its values has a header of its own, its fields one table
+// (see FamilyTable.h); the families declared here hold what the catalogue
+// root and the class objects need of them so far: their classes, tags,
+// start switches, owned sub-collections and embedded records.
 #pragma once
 
 #include "catalogues/BuildingConstruction.h"
