@@ -20,7 +20,12 @@ HRESULT CRoomConfig::Copy(BSTR NewName, IZelRoomConfig** pVal) {
   // own, also of a shipped configuration), and the usage defaults as
   // copies of their own.
   CopyValuesTo(*copy);
-  copy->UsageDefaults_->CopyFrom(*UsageDefaults_);
+  if (!copy->UsageDefaults_->CopyFrom(*UsageDefaults_)) {
+    // No half-made copy stays in the catalogue.
+    owner->RemoveName(copy->name());
+    Log(zel::LEVEL_ERROR, "CRoomConfig::Copy - configuration already exist");
+    return E_FAIL;
+  }
   return copy->EntryUnknown()->QueryInterface(IZelRoomConfig::iid, reinterpret_cast<void**>(pVal));
 }
 

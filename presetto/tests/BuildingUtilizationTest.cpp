@@ -470,3 +470,19 @@ TEST(PresettoRoomConfig, CopyWithItsUsageDefaults) {
   EXPECT_NE(lines[0].find("CRoomConfig::Copy - configuration already exist"), std::string::npos);
   EXPECT_NE(lines[1].find("CRoomConfig::Copy - collection not set"), std::string::npos);
 }
+
+TEST(PresettoRoomConfig, ACopyWhoseUsageDefaultsCannotBeMadeIsRemoved) {
+  Made<CRoomConfigCollection> made;
+  CZelCollectionImpl& rooms = made.Base<CZelCollectionImpl>();
+  auto* office = static_cast<CRoomConfig*>(rooms.CreateItem("Büro", false));
+  office->UsageDefaultsObject()->CreateItem("a", false);
+  ComPtr<IZelRoomConfig> source;
+  ASSERT_EQ(office->EntryUnknown()->QueryInterface(IZelRoomConfig::iid, reinterpret_cast<void**>(&source)), S_OK);
+  ComPtr<IZelRoomConfig> copy;
+  // The copy and its usage-default list are made; its row is not.
+  FailCreationAfter(2);
+  EXPECT_EQ(source->Copy(Bstr("Kopie"), &copy), E_FAIL);
+  FailCreationAfter(-1);
+  EXPECT_EQ(copy.get(), nullptr);
+  EXPECT_EQ(rooms.Count(), 1);
+}
