@@ -1,11 +1,16 @@
 // Feeds arbitrary bytes to the catalogue part reader. The first byte
-// chooses the collection class (its value modulo the table's size; the
-// digits '0'..'7' choose rows 0..7), the rest is the part file:
+// chooses the collection class (its distance from '0' modulo the table's
+// size, so '0', '1', ... choose rows 0, 1, ... whatever the table's size),
+// the rest is the part file:
 //   0 a collection whose entries keep the Default flag and own nested
 //     collections three levels deep (M-Bus manufacturers),
 //   1 window types and 2 door types (with their nested usage catalogue),
 //   3 window states, 4 soil materials, 5 sun protections,
-//   6 wall materials, 7 wall structures (groups, usages, parts, layers).
+//   6 wall materials, 7 wall structures (groups, usages, parts, layers),
+//   8 building usages (groups, room configurations with usage defaults,
+//     usages with reference lists and parameters),
+//   9 reference locations (with their geographic location),
+//   : furniture configurations (with their acoustic record).
 // Whatever it reads must write out and read back to the same text;
 // renaming and removing run on what was read.
 #include <cstdint>
@@ -60,7 +65,8 @@ void Run(std::string_view text) {
 void (*const kRun[])(std::string_view) = {
     &Run<CMBusManufacturerCollection>, &Run<CWindowTypeCollection>,   &Run<CDoorTypeCollection>,
     &Run<CWindowStateCollection>,      &Run<CSoilMaterialCollection>, &Run<CSunprotectionCollection>,
-    &Run<CWallMaterialCollection>,     &Run<CWallStructureCollection>,
+    &Run<CWallMaterialCollection>,     &Run<CWallStructureCollection>, &Run<CBuildingUtilizationCollection>,
+    &Run<CReferenceLocationCollection>, &Run<CFurnitureCfgCollection>,
 };
 
 }  // namespace
@@ -68,6 +74,6 @@ void (*const kRun[])(std::string_view) = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  kRun[data[0] % std::size(kRun)](text);
+  kRun[static_cast<unsigned char>(data[0] - '0') % std::size(kRun)](text);
   return 0;
 }

@@ -4,38 +4,32 @@
 // cost parameters, M-Bus devices, communication channels, name lists and
 // the postal-code table.
 //
-// Declared here with what the catalogue root and the class objects need of
-// them: their classes, tags, start switches, owned sub-collections and
-// embedded records. Their own values and interface members are added
-// family by family (see framework/Catalogue.h for how).
+// A family with its values has a header of its own, its fields one table
+// (see FamilyTable.h); the families declared here hold what the catalogue
+// root and the class objects need of them so far: their classes, tags,
+// start switches, owned sub-collections and embedded records.
 #pragma once
 
+#include "catalogues/BuildingConstruction.h"
+#include "catalogues/BuildingState.h"
+#include "catalogues/BuildingUtilization.h"
+#include "catalogues/Characteristic.h"
+#include "catalogues/DocType.h"
+#include "catalogues/FurnitureCfg.h"
+#include "catalogues/GeoLocation.h"
+#include "catalogues/ReferenceLocation.h"
+#include "catalogues/UserBehaviour.h"
+#include "catalogues/Wizards.h"
 #include "envelope/EnvelopeFamilies.h"
 #include "framework/Catalogue.h"
 
 namespace presetto {
 
 // ---- plain families
-PRESETTO_ENTRY(DocType);
-PRESETTO_COLLECTION(DocType, "DOCTYPES", "DOCTYPE", true);
-PRESETTO_ENTRY(GeoLocation);
-PRESETTO_COLLECTION(GeoLocation, "GEOLOCATIONS", "GEOLOCATION", true);
-PRESETTO_ENTRY(StoreyWizard);
-PRESETTO_COLLECTION(StoreyWizard, "STOREYWIZARDS", "STOREYWIZARD", true);
-PRESETTO_ENTRY(SpaceWizard);
-PRESETTO_COLLECTION(SpaceWizard, "SPACEWIZARDS", "SPACEWIZARD", true);
 PRESETTO_ENTRY(ProjectWizard);
 PRESETTO_COLLECTION(ProjectWizard, "PROJECTWIZARDS", "PROJECTWIZARD", true);
-PRESETTO_ENTRY(WorkspaceWizard);
-PRESETTO_COLLECTION(WorkspaceWizard, "WORKSPACEWIZARDS", "WORKSPACEWIZARD", true);
-PRESETTO_ENTRY(UserBehaviour);
-PRESETTO_COLLECTION(UserBehaviour, "USERBEHAVIOURS", "USERBEHAVIOUR", true);
-PRESETTO_ENTRY(BuildingConstruction);
-PRESETTO_COLLECTION(BuildingConstruction, "BUILDINGCONSTRUCTIONS", "BUILDINGCONSTRUCTION", true);
 PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
-PRESETTO_ENTRY(BuildingState);
-PRESETTO_COLLECTION(BuildingState, "BUILDINGSTATES", "BUILDINGSTATE", true);
 PRESETTO_ENTRY(TotalEmittance);
 PRESETTO_COLLECTION(TotalEmittance, "TOTALEMITTANCES", "TOTALEMITTANCE", true);
 PRESETTO_ENTRY(RadiatorConfig);
@@ -51,15 +45,6 @@ PRESETTO_ENTRY(ConversiontermConfig);
 PRESETTO_COLLECTION(ConversiontermConfig, "CONVERSIONTERMCONFIGS", "CONVERSIONTERMCONFIG", true);
 PRESETTO_ENTRY(EffortConfig);
 PRESETTO_COLLECTION(EffortConfig, "EFFORTCONFIGS", "EFFORTCONFIG", true);
-PRESETTO_ENTRY(Characteristic);
-PRESETTO_COLLECTION(Characteristic, "CHARACTERISTICS", "CHARACTERISTIC", true);
-PRESETTO_ENTRY(UsageDefault);
-PRESETTO_COLLECTION(UsageDefault, "USAGEDEFAULTS", "USAGEDEFAULT", true);
-PRESETTO_ENTRY(ConfigParameter);
-PRESETTO_COLLECTION(ConfigParameter, "PARAMETERS", "PARAMETER", true);
-PRESETTO_ENTRY(BuildingUtilizationGroup);
-PRESETTO_COLLECTION(BuildingUtilizationGroup, "BUILDINGUTILIZATIONGROUPS",
-                    "BUILDINGUTILIZATIONGROUP", true);
 PRESETTO_ENTRY(EnergySourceGroup);
 PRESETTO_COLLECTION(EnergySourceGroup, "ENERGYSOURCEGROUPS", "ENERGYSOURCEGROUP", true);
 PRESETTO_ENTRY(BurnerConfig);
@@ -75,20 +60,6 @@ PRESETTO_COLLECTION(ReportCommunicationChannel, "REPORTCOMMUNICATIONCHANNELS",
                     "REPORTCOMMUNICATIONCHANNEL", true);
 
 // ---- entries that own sub-collections or records
-class CReferenceLocation
-    : public CatalogueEntry<CReferenceLocation, ReferenceLocation, IZelReferenceLocation> {
- public:
-  CReferenceLocation() { KeepDefault(); }
-  HRESULT FinalConstruct() {
-    return OwnAll({geoLocation_.Create()}, [&] { AddField("GEOLOCATION", *geoLocation_); });
-  }
-  CGeoLocation* geoLocation() const { return geoLocation_.get(); }
-
- private:
-  Owned<CGeoLocation> geoLocation_;
-};
-PRESETTO_COLLECTION(ReferenceLocation, "REFERENCELOCATIONS", "REFERENCELOCATION", true);
-
 class CSystemConfig : public CatalogueEntry<CSystemConfig, SystemConfig, IZelSystemConfig> {
  public:
   CSystemConfig() { KeepDefault(); }
@@ -106,9 +77,6 @@ class CSystemConfig : public CatalogueEntry<CSystemConfig, SystemConfig, IZelSys
   Owned<CCharacteristicCollection> characteristics_;
 };
 PRESETTO_COLLECTION(SystemConfig, "SYSTEMCONFIGS", "SYSTEMCONFIG", true);
-
-class CFurnitureCfg : public AcousticEntry<CFurnitureCfg, FurnitureCfg, IZelFurnitureCfg> {};
-PRESETTO_COLLECTION(FurnitureCfg, "FURNITURECFGS", "FURNITURECFG", false);
 
 // An entry that owns one sub-collection under the given element.
 template <class Derived, class Coclass, class IEntry, class Sub>
@@ -144,52 +112,6 @@ class CMBusManufacturer : public OwningEntry<CMBusManufacturer, MBusManufacturer
   CMBusManufacturer() { KeepDefault(); }
 };
 PRESETTO_COLLECTION(MBusManufacturer, "MBUSMANUFACTURERS", "MBUSMANUFACTURER", true);
-
-class CRoomConfig
-    : public OwningEntry<CRoomConfig, RoomConfig, IZelRoomConfig, CUsageDefaultCollection> {
- public:
-  static constexpr const char* kSubTag = "USAGEDEFAULTS";
-};
-PRESETTO_COLLECTION(RoomConfig, "ROOMCONFIGS", "ROOMCONFIG", false);
-// The room configurations a building usage refers to.
-class CReferenceCollection
-    : public CatalogueCollection<CReferenceCollection, ReferenceCollection,
-                                 IZelReferenceCollection, CRoomConfig> {
- public:
-  static constexpr CollectionTags kTags{"ROOMCONFIGS", "ROOMCONFIG", true};
-};
-
-class CBuildingUtilization
-    : public CatalogueEntry<CBuildingUtilization, BuildingUtilization, IZelBuildingUtilization> {
- public:
-  HRESULT FinalConstruct() {
-    return OwnAll({roomConfigs_.Create(), parameters_.Create()}, [&] {
-      AddField("ROOMCONFIGS", *roomConfigs_);
-      AddField("PARAMETERS", *parameters_);
-    });
-  }
-  CReferenceCollection* roomConfigs() const { return roomConfigs_.get(); }
-  CConfigParameterCollection* parameters() const { return parameters_.get(); }
-
- private:
-  Owned<CReferenceCollection> roomConfigs_;
-  Owned<CConfigParameterCollection> parameters_;
-};
-
-// ---- collections with sub-collections of their own
-class CBuildingUtilizationCollection
-    : public CatalogueCollection<CBuildingUtilizationCollection, BuildingUtilizationCollection,
-                                 IZelBuildingUtilizationCollection, CBuildingUtilization> {
- public:
-  static constexpr CollectionTags kTags{"BUILDINGUTILIZATIONS", "BUILDINGUTILIZATION", false};
-  HRESULT FinalConstruct() { return OwnAll({groups_.Create(), roomConfigs_.Create()}); }
-  CBuildingUtilizationGroupCollection* groups() const { return groups_.get(); }
-  CRoomConfigCollection* roomConfigs() const { return roomConfigs_.get(); }
-
- private:
-  Owned<CBuildingUtilizationGroupCollection> groups_;
-  Owned<CRoomConfigCollection> roomConfigs_;
-};
 
 PRESETTO_ENTRY(EnergySourceConfig);
 class CEnergySourceConfigCollection

@@ -63,6 +63,17 @@ template <class Derived, class Coclass, class IEntry>
 class AcousticEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
  public:
   HRESULT FinalConstruct() {
+    HRESULT h = CreateAcoustic();
+    if (FAILED(h)) return h;
+    this->AddField("ACOUSTICPROPERTIES", *acoustic_);
+    return S_OK;
+  }
+  CAcousticProps* acousticProperties() const { return acoustic_.get(); }
+
+ protected:
+  // Makes the record (an entry whose record is not its last child registers
+  // the field itself).
+  HRESULT CreateAcoustic() {
     // The record counts as a creation of its own for the failure tests.
     if (detail::g_failCreationAfter == 0) return E_OUTOFMEMORY;
     if (detail::g_failCreationAfter > 0) --detail::g_failCreationAfter;
@@ -71,12 +82,8 @@ class AcousticEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
     } catch (...) {
       return E_OUTOFMEMORY;
     }
-    this->AddField("ACOUSTICPROPERTIES", *acoustic_);
     return S_OK;
   }
-  CAcousticProps* acousticProperties() const { return acoustic_.get(); }
-
- protected:
   // The record's interface with a reference (counted on this entry).
   HRESULT HandOutAcoustic(IZelAcousticProps** pVal) const {
     if (pVal == nullptr) return E_POINTER;

@@ -1,8 +1,8 @@
 #include "envelope/WallStructure.h"
 
-
 #include <ostream>
 
+#include "catalogues/FamilyTable.h"
 #include "corelet/CMonitor.h"
 #include "layers/CCalc6946.h"
 #include "corelet/CStringUtility.h"
@@ -57,13 +57,10 @@ HRESULT CWallStructure::get_WallStructureGroup(IZelWallStructureGroup** pVal) {
 }
 
 HRESULT CWallStructure::put_WallStructureGroup(IZelWallStructureGroup* newVal) {
-  if (newVal == nullptr) return E_POINTER;
-  BSTR name = nullptr;
-  HRESULT h = newVal->get_Name(&name);
-  if (FAILED(h)) return h;
-  group_ = ToUtf8(name);
-  SysFreeString(name);
-  return S_OK;
+  std::string name;
+  HRESULT h = NameOfEntry(newVal, &name);
+  if (SUCCEEDED(h)) group_ = name;
+  return h;
 }
 
 HRESULT CWallStructure::get_Image(BSTR* pVal) {

@@ -108,10 +108,10 @@ TEST(PresettoClasses, OwnersCreateTheirSubObjects) {
   EXPECT_NE(Made<CFurnitureCfg>()->acousticProperties(), nullptr);
   EXPECT_NE(Made<CWindowTypeCollection>()->usages(), nullptr);
   EXPECT_NE(Made<CDoorTypeCollection>()->usages(), nullptr);
-  EXPECT_NE(Made<CReferenceLocation>()->geoLocation(), nullptr);
+  EXPECT_NE(Made<CReferenceLocation>()->GeoLocationObject(), nullptr);
   EXPECT_NE(Made<CEnergySourceConfigCollection>()->groups(), nullptr);
   EXPECT_NE(Made<CBoilerConfigCollection>()->burners(), nullptr);
-  EXPECT_NE(Made<CRoomConfig>()->subCollection(), nullptr);
+  EXPECT_NE(Made<CRoomConfig>()->UsageDefaultsObject(), nullptr);
   EXPECT_NE(Made<CMBusManufacturer>()->subCollection(), nullptr);
   EXPECT_NE(Made<CMBusDevice>()->subCollection(), nullptr);
   EXPECT_NE(Made<CMBusTelegram>()->subCollection(), nullptr);
@@ -122,8 +122,8 @@ TEST(PresettoClasses, OwnersCreateTheirSubObjects) {
   }
   {
     Made<CBuildingUtilization> e;
-    EXPECT_NE(e->roomConfigs(), nullptr);
-    EXPECT_NE(e->parameters(), nullptr);
+    EXPECT_NE(e->RoomConfigsObject(), nullptr);
+    EXPECT_NE(e->ConfigParametersObject(), nullptr);
   }
   {
     Made<CBuildingUtilizationCollection> c;
@@ -432,25 +432,6 @@ TEST_F(PresettoServer, ClassObjectsAndUnloading) {
   CoFreeUnusedLibraries();
   EXPECT_FALSE(ServerLoaded());
 }
-
-namespace {
-
-template <class C>
-ComPtr<IDispatch> NewDispatch() {
-  ComPtr<IDispatch> object;
-  EXPECT_EQ(C::template CreateInstance<IDispatch>(&object), S_OK);
-  return object;
-}
-
-DISPID DispidOf(IDispatch* object, const char* member) {
-  Bstr name(member);
-  LPOLESTR names[] = {name.get()};
-  DISPID dispid = DISPID_UNKNOWN;
-  if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid) != S_OK) return DISPID_UNKNOWN;
-  return dispid;
-}
-
-}  // namespace
 
 TEST(PresettoClasses, CollectionInterfacesAndTheirDispids) {
   using Members = std::vector<std::pair<const char*, DISPID>>;

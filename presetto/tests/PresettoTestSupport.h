@@ -55,6 +55,30 @@ inline VARIANT Empty() {
 }
 inline VARIANT Missing() { return com::Missing(); }
 
+// The text of a BSTR, which is freed.
+inline std::string Take(BSTR b) {
+  std::string s = b ? com::BstrToUtf8(b) : std::string();
+  SysFreeString(b);
+  return s;
+}
+
+// The dispid GetIDsOfNames gives a member, DISPID_UNKNOWN when none.
+inline DISPID DispidOf(IDispatch* object, const char* member) {
+  Bstr name(member);
+  LPOLESTR names[] = {name.get()};
+  DISPID dispid = DISPID_UNKNOWN;
+  if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid) != S_OK) return DISPID_UNKNOWN;
+  return dispid;
+}
+
+// A new object of class C through its class factory's creation.
+template <class C>
+ComPtr<IDispatch> NewDispatch() {
+  ComPtr<IDispatch> object;
+  EXPECT_EQ(C::template CreateInstance<IDispatch>(&object), S_OK);
+  return object;
+}
+
 // An object of class T made as the server makes its own (count 0, then
 // one reference held here).
 template <class T>
