@@ -9,7 +9,7 @@
 #include "com/module.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "framework/ConfigManager.h"
-#include "testsupport/FileSizeLimit.h"
+#include "testsupport/Environment.h"
 
 using namespace presetto;
 using namespace ptest;
@@ -384,11 +384,9 @@ TEST(PresettoBuildingUtilization, LogLinesAFailingWriteAndTheCollectionsEnd) {
   ASSERT_TRUE(t.Open(t.File("u.cfg", Rooms(many) + Usage("U"))));
   const std::string file = t.dir + "/kept.cfg";
   WriteFile(file, "old");
-  {
-    testsupport::FileSizeLimit limit(4000);
-    ASSERT_TRUE(limit.ok());
-    ASSERT_EQ(t.itf->Save(Bstr(file), &flag), S_OK);
-  }
+  HRESULT h = E_UNEXPECTED;
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(4000, [&] { h = t.itf->Save(Bstr(file), &flag); }));
+  ASSERT_EQ(h, S_OK);
   EXPECT_TRUE(IsFalse(flag));
   EXPECT_EQ(ReadFile(file), "old");
 
