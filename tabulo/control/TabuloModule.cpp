@@ -2,6 +2,7 @@
 // type library 1.1.
 #include "CTabuloCtrl.h"
 #include "CTabuloPropPage.h"
+#include "CTabuRow.h"
 #include "com/module.h"
 
 namespace {
@@ -16,6 +17,8 @@ const com::ObjectEntry kObjects[] = {
         {.progId = "TABULO.TabuloPropPage.1", .text = "Tabulo Eigenschaften"}),
     com::ObjectEntryOf<tabulo::CTabuloPropPage2>(
         {.progId = "Tabulo.CTabuloPropPage2", .text = "Tabulo Buttons"}),
+    com::ObjectEntryOf<tabulo::CTabuRow>({.progId = "TABULO.Row.1", .viProgId = "TABULO.Row",
+                                          .text = "Row of the list"}),
 };
 
 }  // namespace

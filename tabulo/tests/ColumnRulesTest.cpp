@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "CColumnRules.h"
+#include "CTabuRow.h"
 #include "ColumnProfile.h"
+#include "com/ComPtr.h"
 #include "com/Bstr.h"
 #include "testsupport/Locale.h"
 
@@ -176,6 +178,42 @@ TEST(ColumnProfileTest, RoundTripAndCheckedValues) {
     EXPECT_EQ(r.position.has_value(), b.hasPos);
   }
   EXPECT_FALSE(tabulo::ReadColumnProfile(profile, "Missing", "X", 3).visible.has_value());
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(TabuRowAlone, ActsAsARowWithoutItem) {
+  com::ComObject<tabulo::CTabuRow>* p = nullptr;
+  ASSERT_EQ(com::ComObject<tabulo::CTabuRow>::CreateInstance(&p), S_OK);
+  com::ComPtr<ITabuRow> row(p);
+  LONG pos = 0;
+  EXPECT_EQ(row->get_Position(&pos), S_OK);
+  EXPECT_EQ(pos, -1);
+  EXPECT_EQ(row->put_Position(3), tabulo::CTL_E_SETNOTSUPPORTED);
+  com::Variant v;
+  row->get_Value(0, &v);
+  EXPECT_EQ(v.vt, VT_ERROR);
+  EXPECT_EQ(v.scode, DISP_E_BADVARTYPE);
+  EXPECT_EQ(row->put_RowId(com::Bstr("r-1")), S_OK);
+  com::Bstr id;
+  row->get_RowId(&id);
+  EXPECT_EQ(id.str(), "r-1");
+
+  // Member ids: read extends with empty texts; indexes outside 0..4096 touch nothing.
+  com::Bstr m;
+  EXPECT_EQ(row->get_MemId(3, &m), S_OK);
+  EXPECT_EQ(m.str(), "");
+  EXPECT_EQ(row->put_MemId(1, com::Bstr("a")), S_OK);
+  for (LONG bad : {-1, 4097, 0x7FFFFFFF}) {
+    EXPECT_EQ(row->put_MemId(bad, com::Bstr("x")), E_INVALIDARG) << bad;
+    EXPECT_EQ(row->get_MemId(bad, &m), E_INVALIDARG) << bad;
+  }
+  EXPECT_EQ(row->put_MemId(4096, com::Bstr("last")), S_OK);
+  row->get_MemId(1, &m);
+  EXPECT_EQ(m.str(), "a");
 }
 
 }  // namespace
