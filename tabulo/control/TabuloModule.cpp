@@ -2,6 +2,7 @@
 // type library 1.1.
 #include "CTabuloCtrl.h"
 #include "CTabuloPropPage.h"
+#include "CTabuColumn.h"
 #include "CTabuRow.h"
 #include "com/module.h"
 
@@ -17,6 +18,9 @@ const com::ObjectEntry kObjects[] = {
         {.progId = "TABULO.TabuloPropPage.1", .text = "Tabulo Eigenschaften"}),
     com::ObjectEntryOf<tabulo::CTabuloPropPage2>(
         {.progId = "Tabulo.CTabuloPropPage2", .text = "Tabulo Buttons"}),
+    com::ObjectEntryOf<tabulo::CTabuColumn>({.progId = "TABULO.Column.1",
+                                             .viProgId = "TABULO.Column",
+                                             .text = "Column of the list"}),
     com::ObjectEntryOf<tabulo::CTabuRow>({.progId = "TABULO.Row.1", .viProgId = "TABULO.Row",
                                           .text = "Row of the list"}),
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CColumnRules.h"
+#include "CTabuColumn.h"
 #include "CTabuRow.h"
 #include "ColumnProfile.h"
 #include "com/ComPtr.h"
@@ -214,6 +215,45 @@ TEST(TabuRowAlone, ActsAsARowWithoutItem) {
   EXPECT_EQ(row->put_MemId(4096, com::Bstr("last")), S_OK);
   row->get_MemId(1, &m);
   EXPECT_EQ(m.str(), "a");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabuColumnAlone, KeepsItsValues) {
+  com::ComObject<tabulo::CTabuColumn>* p = nullptr;
+  ASSERT_EQ(com::ComObject<tabulo::CTabuColumn>::CreateInstance(&p), S_OK);
+  com::ComPtr<ITabuColumn> column(p);
+  p->Init("Dicke", -75, DataType_R8, ColumnType_Sort);
+  BOOL b = TRUE;
+  LONG n = 0;
+  column->get_Visible(&b);
+  EXPECT_EQ(b, FALSE);
+  column->get_Width(&n);
+  EXPECT_EQ(n, 75);
+  column->IsReadOnly(&b);
+  EXPECT_EQ(b, TRUE);
+  column->put_DecimalPlace(3);
+  com::Bstr format;
+  column->get_FormatString(&format);
+  EXPECT_EQ(format.str(), "%.3f");
+  EXPECT_EQ(column->put_Position(2), tabulo::CTL_E_SETNOTSUPPORTED);
+
+  // Options: texts in order, unconvertible elements skipped; any other
+  // value empties the list.
+  SAFEARRAYBOUND bound{3, 0};
+  SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+  com::Variant items[3] = {com::Variant("Holz"), com::Variant(LONG{5}), com::Variant()};
+  items[2].vt = VT_ERROR;
+  for (LONG i = 0; i < 3; ++i) SafeArrayPutElement(array, &i, &items[i]);
+  com::Variant list;
+  list.vt = VT_ARRAY | VT_VARIANT;
+  list.parray = array;
+  column->put_ComboList(list);
+  EXPECT_EQ(p->options(), (std::vector<std::string>{"Holz", "5"}));
+  column->put_ComboList(com::Variant("x"));
+  EXPECT_TRUE(p->options().empty());
 }
 
 }  // namespace
