@@ -6,8 +6,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
-#include <new>
 
+#include "com/object.h"
 #include "hmqt/PropertyPageBase.h"
 #include "hmqt/Runners.h"
 
@@ -15,34 +15,24 @@ namespace hmqt {
 
 namespace {
 
-// A page of this library: counted, deleted at the last Release.
+// The stock pages are plain objects of this library (no class factory).
 template <class Page>
-class Counted final : public Page {
+class StockPage : public com::ComObjectRoot, public Page {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IUnknown::iid && riid != IHmPropertyPage::iid) return E_NOINTERFACE;
-    *ppv = static_cast<IHmPropertyPage*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
- private:
-  ULONG refs_ = 1;
+  using Interfaces = com::InterfaceMap<IHmPropertyPage>;
+  static constexpr bool Aggregatable = false;
 };
 
 template <class Page>
 HRESULT Make(IHmPropertyPage** page) {
   if (page == nullptr) return E_POINTER;
-  *page = new (std::nothrow) Counted<Page>;
-  return *page != nullptr ? S_OK : E_OUTOFMEMORY;
+  *page = nullptr;
+  com::ComObject<StockPage<Page>>* p = nullptr;
+  const HRESULT h = com::ComObject<StockPage<Page>>::CreateInstance(&p);
+  if (FAILED(h)) return h;
+  p->AddRef();
+  *page = p;
+  return S_OK;
 }
 
 QString ColourName(unsigned long c) {
