@@ -115,6 +115,7 @@ HRESULT CTabuloCtrl::CreateWidget(QWidget* parent, QWidget** widget) {
     return command == ID_ENTRY_NEW || any;
   });
   if (CReportCtrl* g = grid()) LoadPaletteInto(g, palette_);
+  ApplyTexts();
   ApplyAll();
   *widget = frame_;
   return S_OK;
@@ -347,7 +348,38 @@ HRESULT CTabuloCtrl::GetPaletteAt(LONG nIndex, LONG* pResult) {
   return S_OK;
 }
 
-HRESULT CTabuloCtrl::SetLocaleID(LONG) { return S_OK; }
+namespace {
+std::string& StringsFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void CTabuloCtrl::SetStringsFolder(const std::string& folder) { StringsFolderOverride() = folder; }
+
+// English (primary language 9) reads the English texts from the library's
+// own folder; every other language, or a file that cannot be read, gives
+// German.
+HRESULT CTabuloCtrl::SetLocaleID(LONG lcid) {
+  strings_.UseGerman();
+  if ((lcid & 0x3FF) == 9) {
+    const std::string folder = StringsFolderOverride().empty() ? CTabuloStrings::LibraryFolder()
+                                                              : StringsFolderOverride();
+    std::string path;
+    if (strings_.UseEnglish(folder, path))
+      zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO, "CTabuloCtrl::SetLocaleID - to : " + path);
+  }
+  ApplyTexts();
+  return S_OK;
+}
+
+void CTabuloCtrl::ApplyTexts() {
+  CReportCtrl* g = grid();
+  if (g == nullptr) return;
+  g->SetOption(GO_EMPTYTEXT, strings_.Get(IDS_NOITEMS));
+  g->SetOption(GO_SORTTIPFORMAT, strings_.Get(IDS_SORTEDBY));
+  g->update();
+}
 
 HRESULT CTabuloCtrl::AboutBox() { return S_OK; }
 

@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 
 #include "CTabuListFrame.h"
+#include "CTabuloStrings.h"
 #include "TabuloProperties.h"
 #include "com/ComPtr.h"
 #include "com/connection.h"
@@ -87,6 +88,11 @@ class CTabuloCtrl : public com::ComObjectRoot,
   HRESULT SetLocaleID(LONG lcid) override;
   HRESULT AboutBox() override;
 
+  // Where SetLocaleID looks for the English texts: the library's own
+  // folder, or (tests) the folder given here; "" restores the library's.
+  static void SetStringsFolder(const std::string& folder);
+  const CTabuloStrings& strings() const { return strings_; }
+
   // The frame while the widget exists (tests, the pages).
   CTabuListFrame* frame() const { return frame_; }
   CReportCtrl* grid() const;
@@ -104,12 +110,14 @@ class CTabuloCtrl : public com::ComObjectRoot,
   void Apply(Prop prop);
   void ApplyAll();
   void SetModified();
+  void ApplyTexts();
 
 #define TABULO_MEMBER(name, type, def) type name##_ = def;
   TABULO_STORED_PROPERTIES(TABULO_MEMBER)
 #undef TABULO_MEMBER
 
   LONG palette_ = Palette_STANDARD;
+  CTabuloStrings strings_;
   bool dirty_ = false;
   com::ComPtr<hmqt::IHmControlSite> site_;
   QPointer<CTabuListFrame> frame_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <fstream>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -372,6 +375,67 @@ TEST_F(Registered, Screenshots) {
   }
   sheet.hide();
   host.Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabuloLocale, EnglishTextsOnlyFromTheFileBesideTheLibrary) {
+  const std::string empty = testsupport::MakeTestDir("no-strings");
+  const std::string shipped = testsupport::MakeTestDir("strings");
+  {
+    std::ofstream out(shipped + "/Tabulo_EN.strings");
+    out << "205\tNo entries.\n207\tSorted by %s\n";
+  }
+  struct Case {
+    std::string folder;
+    LONG lcid;
+    const char* empty;
+  };
+  const Case cases[] = {
+      {empty, 0x0409, "Keine Einträge."},   // no English file: German stays
+      {shipped, 0x0409, "No entries."},
+      {shipped, 0x0809, "No entries."},     // any English
+      {shipped, 0x0407, "Keine Einträge."},
+  };
+  Made m;
+  m.MakeWidget();
+  for (const Case& c : cases) {
+    CTabuloCtrl::SetStringsFolder(c.folder);
+    m.ctrl->SetLocaleID(c.lcid);
+    EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), c.empty) << c.folder << " " << c.lcid;
+  }
+  m.ctrl->SetLocaleID(0x0409);
+  m.ctrl->SetLocaleID(0x0407);  // back to German
+  EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), "Keine Einträge.");
+  CTabuloCtrl::SetStringsFolder("");
+}
+
+class EnglishSite : public com::SimpleObject<hmqt::IHmControlSite> {
+ public:
+  HRESULT GetAmbientProperty(DISPID id, VARIANT* value) override {
+    if (id != DISPID_AMBIENT_LOCALEID) return DISP_E_MEMBERNOTFOUND;
+    value->vt = VT_I4;
+    value->lVal = 0x0409;
+    return S_OK;
+  }
+  HRESULT OnModified() override { return S_OK; }
+};
+
+TEST(TabuloLocale, AmbientEnglishFromTheSite) {
+  // The shipped file sits beside the staged library.
+  const std::string stage = testsupport::BinaryDir() + "/stage";
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(stage) + "/Tabulo_EN.strings"));
+  CTabuloCtrl::SetStringsFolder(stage);
+  Made m;
+  com::ComPtr<hmqt::IHmControlSite> site;
+  site.Attach(new EnglishSite);
+  m.ctrl->SetClientSite(site.get());
+  m.MakeWidget();
+  EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), "No entries.");
+  m.ctrl->SetClientSite(nullptr);
+  CTabuloCtrl::SetStringsFolder("");
 }
 
 }  // namespace
