@@ -439,3 +439,25 @@ TEST(TabuloLocale, AmbientEnglishFromTheSite) {
 }
 
 }  // namespace
+
+#include <dlfcn.h>
+
+namespace {
+
+// Qt keeps pointers into a library that made widgets, so the control
+// library stays loaded after its last object is gone.
+TEST_F(Registered, LibraryStaysLoadedAfterItsLastControl) {
+  void* before = dlopen(HM_TABULO_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_EQ(before, nullptr);  // this test program does not link it
+  {
+    hmqt::ControlHost host;
+    ASSERT_EQ(host.Create("TABULO.TabuloCtrl.1"), S_OK);
+    host.show();
+  }
+  CoFreeUnusedLibraries();
+  void* handle = dlopen(HM_TABULO_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(handle, nullptr);
+  if (handle != nullptr) dlclose(handle);
+}
+
+}  // namespace
