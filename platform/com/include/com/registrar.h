@@ -40,6 +40,12 @@ struct ClassRegistration {
   // "Apartment", "Both", ...; null or "" writes no ThreadingModel value.
   const char* threadingModel = "Apartment";
   GUID libid = GUID_NULL;
+  // A control (a class that makes a widget inside a host) also writes, below
+  // its CLSID key: "Control" and "Insertable" (empty keys), "MiscStatus" =
+  // "0" with "MiscStatus\1" = the status bits in decimal, and "Version" =
+  // controlVersion ("1.1"). Null: no control rows.
+  const char* controlVersion = nullptr;
+  DWORD miscStatus = 0;
 };
 
 // Writes the class's keys; InprocServer32 gets modulePath exactly as given.

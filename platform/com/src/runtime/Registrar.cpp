@@ -73,6 +73,13 @@ HRESULT RegisterClassKeys(const ClassRegistration& reg, const std::string& modul
     if (Given(reg.threadingModel))
       w.String(key + "\\InprocServer32", "ThreadingModel", reg.threadingModel);
     if (reg.libid != GUID_NULL) w.String(key + "\\TypeLib", "", GuidToString(reg.libid));
+    if (reg.controlVersion != nullptr) {
+      w.Key(key + "\\Control");
+      w.Key(key + "\\Insertable");
+      w.String(key + "\\MiscStatus", "", "0");
+      w.String(key + "\\MiscStatus\\1", "", std::to_string(reg.miscStatus));
+      w.String(key + "\\Version", "", reg.controlVersion);
+    }
     return w.status == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
   } catch (...) {
     return SELFREG_E_CLASS;

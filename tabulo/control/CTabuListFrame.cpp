@@ -1,0 +1,75 @@
+#include "CTabuListFrame.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include "tabulo/grid/CReportView.h"
+
+namespace tabulo {
+
+namespace {
+struct ButtonRow {
+  int command;
+  const char* text;  // the button's text and tool tip
+};
+constexpr ButtonRow kButtons[] = {
+    {ID_ENTRY_NEW, "Neuer Eintrag"},         {ID_ENTRY_COPY, "Eintrag kopieren"},
+    {ID_ENTRY_DELETE, "Eintrag löschen"},    {ID_ENTRY_UP, "Eintrag nach oben"},
+    {ID_ENTRY_DOWN, "Eintrag nach unten"},
+};
+// The help context of the control's window and the help command.
+constexpr long kHelpContext = 0x27FFF;
+constexpr long kHelpCommand = 1;
+}  // namespace
+
+CTabuListFrame::CTabuListFrame(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  view_ = new CReportView(this);
+  bar_ = new QToolBar(this);
+  bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  for (const ButtonRow& b : kButtons) {
+    QAction* a = bar_->addAction(QString::fromUtf8(b.text));
+    a->setData(b.command);
+    a->setToolTip(QString::fromUtf8(b.text));
+  }
+  layout->addWidget(view_, 1);
+  layout->addWidget(bar_);
+  timer_ = new QTimer(this);
+  timer_->setInterval(300);
+  connect(timer_, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+  timer_->start();
+  // F1 anywhere inside the frame (grid, editors, bar) is the control's help
+  // request.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(help, &QShortcut::activated, this, [this] {
+    if (help_) help_(kHelpContext, kHelpCommand);
+  });
+}
+
+QAction* CTabuListFrame::action(int command) const {
+  for (QAction* a : bar_->actions())
+    if (a->data().toInt() == command) return a;
+  return nullptr;
+}
+
+void CTabuListFrame::ShowBar(bool show) {
+  barShown_ = show;
+  bar_->setVisible(show);
+}
+
+void CTabuListFrame::HideButton(int command, bool hide) {
+  if (QAction* a = action(command)) a->setVisible(!hide);
+}
+
+void CTabuListFrame::UpdateCommandStates() {
+  if (!update_) return;
+  for (QAction* a : bar_->actions()) a->setEnabled(update_(a->data().toInt()));
+}
+
+}  // namespace tabulo

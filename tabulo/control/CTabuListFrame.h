@@ -1,0 +1,58 @@
+// The frame inside the list control's widget: the view (the report view
+// with its grid) above, the button bar at the bottom. Every 300 ms the
+// bar's enabled states are refreshed (the host's message loop never runs
+// the idle update for a control); F1 asks the control for help.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QToolBar;
+class QAction;
+class QTimer;
+
+namespace tabulo {
+
+class CReportView;
+
+// The commands of the button bar.
+enum BarCommand : int {
+  ID_ENTRY_NEW = 32768,
+  ID_ENTRY_DELETE = 32769,
+  ID_ENTRY_UP = 32770,
+  ID_ENTRY_DOWN = 32771,
+  ID_ENTRY_COPY = 32772,
+};
+
+class CTabuListFrame : public QWidget {
+ public:
+  explicit CTabuListFrame(QWidget* parent);
+
+  CReportView* view() const { return view_; }
+  QToolBar* bar() const { return bar_; }
+  QAction* action(int command) const;
+
+  // Shows or removes the bar.
+  void ShowBar(bool show);
+  bool IsBarShown() const { return barShown_; }
+  // Shows or hides one button.
+  void HideButton(int command, bool hide);
+  // Asked on every refresh for each command: enabled or not.
+  void SetUpdateHandler(std::function<bool(int command)> handler) { update_ = std::move(handler); }
+  // Called with (help context, help command) on F1.
+  void SetHelpHandler(std::function<void(long, long)> handler) { help_ = std::move(handler); }
+  // One refresh of the enabled states (what the timer runs).
+  void UpdateCommandStates();
+  QTimer* updateTimer() const { return timer_; }
+
+ private:
+  CReportView* view_ = nullptr;
+  QToolBar* bar_ = nullptr;
+  QTimer* timer_ = nullptr;
+  bool barShown_ = true;
+  std::function<bool(int)> update_;
+  std::function<void(long, long)> help_;
+};
+
+}  // namespace tabulo

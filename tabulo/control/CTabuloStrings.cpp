@@ -1,0 +1,54 @@
+#include "CTabuloStrings.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "com/registrar.h"
+
+namespace tabulo {
+
+namespace {
+const std::map<int, std::string>& German() {
+  static const std::map<int, std::string> texts = {
+      {IDS_NOITEMS, "Keine Einträge."},
+      {IDS_SORTEDBY, "Sortiert nach %s"},
+      {IDS_REQUIRED, "<!>"},
+  };
+  return texts;
+}
+}  // namespace
+
+std::string CTabuloStrings::Get(int id) const {
+  if (auto it = english_.find(id); it != english_.end()) return it->second;
+  auto it = German().find(id);
+  return it != German().end() ? it->second : std::string();
+}
+
+bool CTabuloStrings::UseEnglish(const std::string& folder, std::string& path) {
+  path = folder + "/" + kEnglishFile;
+  if (folder.empty() || folder.front() != '/') return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::map<int, std::string> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    int id = 0;
+    const auto r = std::from_chars(line.data(), line.data() + tab, id);
+    if (r.ec != std::errc() || r.ptr != line.data() + tab) continue;
+    texts[id] = line.substr(tab + 1);
+  }
+  if (in.bad() || texts.empty()) return false;
+  english_ = std::move(texts);
+  return true;
+}
+
+std::string CTabuloStrings::LibraryFolder() {
+  const std::string file = com::ModuleFileOf(reinterpret_cast<const void*>(&German));
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
+}  // namespace tabulo

@@ -1,0 +1,463 @@
+// The list control as a host sees it: registration, hosting by ProgID with
+// a sink, the stored properties with their defaults and change actions, the
+// property bag, the answers without a widget, and the two property pages.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <fstream>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+
+#include "CTabuListFrame.h"
+#include "CTabuloCtrl.h"
+#include "CTabuloPropPage.h"
+#include "RuntimeSupport.h"
+#include "com/Bstr.h"
+#include "com/coapi.h"
+#include "hmqt/ControlHost.h"
+#include "hmqt/PropertyPage.h"
+#include "tabulo/grid/CReportCtrl.h"
+#include "tabulo/grid/GridTypes.h"
+#include "testsupport/Environment.h"
+
+namespace {
+
+using tabulo::CTabuloCtrl;
+
+std::string Clsid(const CLSID& c) { return com::GuidToString(c); }
+
+bool KeyExists(const std::string& key) {
+  return registry::Registry::Default().KeyExists(registry::Hive::ClassesRoot, key);
+}
+std::string Text(const std::string& key, const char* name = "") {
+  std::string out;
+  registry::Registry::Default().GetString(registry::Hive::ClassesRoot, key, name, out);
+  return out;
+}
+
+class Registered : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+  }
+  void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(Registered, RegsvrWritesAndRemovesEveryKey) {
+  const std::string ctrl = "CLSID\\" + Clsid(Tabulo::clsid);
+  const std::string page1 = "CLSID\\" + Clsid(tabulo::CLSID_TabuloPropPage);
+  const std::string page2 = "CLSID\\" + Clsid(tabulo::CLSID_TabuloPropPage2);
+  const std::string lib = "TypeLib\\" + Clsid(LIBID_TABULOLib) + "\\1.1";
+  EXPECT_EQ(Text("TABULO.TabuloCtrl.1\\CLSID"), Clsid(Tabulo::clsid));
+  EXPECT_EQ(Text("TABULO.TabuloCtrl\\CurVer"), "TABULO.TabuloCtrl.1");
+  EXPECT_EQ(Text(ctrl), "Tabulo Control");
+  EXPECT_TRUE(KeyExists(ctrl + "\\Control"));
+  EXPECT_TRUE(KeyExists(ctrl + "\\Insertable"));
+  EXPECT_EQ(Text(ctrl + "\\MiscStatus\\1"), "131473");
+  EXPECT_EQ(Text(ctrl + "\\Version"), "1.1");
+  EXPECT_EQ(Text(ctrl + "\\TypeLib"), Clsid(LIBID_TABULOLib));
+  EXPECT_EQ(Text(ctrl + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(Text("TABULO.TabuloPropPage.1\\CLSID"), Clsid(tabulo::CLSID_TabuloPropPage));
+  EXPECT_EQ(Text("Tabulo.CTabuloPropPage2\\CLSID"), Clsid(tabulo::CLSID_TabuloPropPage2));
+  EXPECT_EQ(Text(page1), "Tabulo Eigenschaften");
+  EXPECT_EQ(Text(page2), "Tabulo Buttons");
+  EXPECT_FALSE(KeyExists(page1 + "\\Control"));
+  EXPECT_TRUE(KeyExists(lib));
+
+  const hmtest::RunResult r = hmtest::Regsvr({"-u", "-s", HM_TABULO_PATH});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const std::string& key : {ctrl, page1, page2, std::string("TABULO.TabuloCtrl.1"),
+                                 std::string("TABULO.TabuloCtrl"),
+                                 std::string("TABULO.TabuloPropPage.1"),
+                                 std::string("Tabulo.CTabuloPropPage2"), lib})
+    EXPECT_FALSE(KeyExists(key)) << key;
+}
+
+class HelpSink : public _DTabuloEventsSink {
+ public:
+  std::vector<std::pair<LONG, LONG>> help;
+  HRESULT HtmlHelp(LONG data, LONG command) override {
+    help.emplace_back(data, command);
+    return S_OK;
+  }
+};
+
+TEST_F(Registered, HostMakesTheControlAndF1AsksForHelp) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* host = new hmqt::ControlHost(&window);
+  host->resize(400, 300);
+  ASSERT_EQ(host->Create("TABULO.TabuloCtrl.1"), S_OK);
+  com::ComPtr<HelpSink> sink(new HelpSink);
+  ASSERT_EQ(host->Advise(static_cast<IDispatch*>(sink.get()), DIID__DTabuloEvents), S_OK);
+  window.show();
+
+  // The frame: the view above, the bar at the bottom.
+  QWidget* frame = host->controlWidget();
+  ASSERT_NE(frame, nullptr);
+  auto* bar = frame->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->geometry().bottom(), frame->height() - 1);
+
+  _DTabuloClient tabulo(host->dispatch());
+  LONG count = 0;
+  EXPECT_EQ(tabulo.get_ColumnCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+
+  // F1 as the window system delivers it, with the focus inside the frame.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  frame->findChildren<QWidget*>().front()->setFocus();
+  QTest::keyClick(window.windowHandle(), Qt::Key_F1);
+  EXPECT_EQ(sink->help, (std::vector<std::pair<LONG, LONG>>{{0x27FFF, 1}}));
+
+  // ReadOnly through the client removes the bar.
+  tabulo.put_ReadOnly(TRUE);
+  BOOL shown = TRUE;
+  tabulo.get_ButtonBar(&shown);
+  EXPECT_EQ(shown, FALSE);
+  EXPECT_FALSE(bar->isVisible());
+  host->Destroy();
+}
+
+// A control made directly, with or without its widget.
+struct Made {
+  Made() {
+    com::ComObject<CTabuloCtrl>* p = nullptr;
+    EXPECT_EQ(com::ComObject<CTabuloCtrl>::CreateInstance(&p), S_OK);
+    ctrl = p;
+    ctrl->InitNew();
+  }
+  ~Made() {
+    if (ctrl) ctrl->DestroyWidget();
+  }
+  void MakeWidget() {
+    QWidget* w = nullptr;
+    ASSERT_EQ(ctrl->CreateWidget(&parent, &w), S_OK);
+    w->resize(400, 300);
+  }
+  QWidget parent;
+  com::ComPtr<com::ComObject<CTabuloCtrl>> ctrl;
+};
+
+TEST(TabuloControl, Defaults) {
+  Made m;
+  struct Row {
+    HRESULT (CTabuloCtrl::*get)(BOOL*);
+    BOOL expected;
+    const char* name;
+  };
+  const Row rows[] = {
+      {&CTabuloCtrl::get_EditRow, TRUE, "EditRow"},
+      {&CTabuloCtrl::get_HGrid, TRUE, "HGrid"},
+      {&CTabuloCtrl::get_VGrid, TRUE, "VGrid"},
+      {&CTabuloCtrl::get_ButtonBar, TRUE, "ButtonBar"},
+      {&CTabuloCtrl::get_ShowSelAlways, TRUE, "ShowSelAlways"},
+      {&CTabuloCtrl::get_ReadOnly, FALSE, "ReadOnly"},
+      {&CTabuloCtrl::get_SingleSelect, FALSE, "SingleSelect"},
+      {&CTabuloCtrl::get_NoHeader, FALSE, "NoHeader"},
+      {&CTabuloCtrl::get_AllowColumnRemoval, FALSE, "AllowColumnRemoval"},
+      {&CTabuloCtrl::get_ButtonCopy, FALSE, "ButtonCopy"},
+      {&CTabuloCtrl::get_ButtonUp, TRUE, "ButtonUp"},
+      {&CTabuloCtrl::get_ButtonNew, TRUE, "ButtonNew"},
+      {&CTabuloCtrl::get_ButtonDown, TRUE, "ButtonDown"},
+      {&CTabuloCtrl::get_ButtonDelete, TRUE, "ButtonDelete"},
+      {&CTabuloCtrl::get_VScrollBar, TRUE, "VScrollBar"},
+      {&CTabuloCtrl::get_HScrollBar, TRUE, "HScrollBar"},
+  };
+  for (const Row& r : rows) {
+    BOOL v = 2;
+    ((*m.ctrl).*r.get)(&v);
+    EXPECT_EQ(v, r.expected) << r.name;
+  }
+  LONG style = 7;
+  m.ctrl->get_GSType(&style);
+  EXPECT_EQ(style, 0);
+}
+
+TEST(TabuloControl, GridLineStyleFollowsGSType) {
+  Made m;
+  m.MakeWidget();
+  struct Case {
+    LONG gsType;
+    Qt::PenStyle pen;  // GO_GRIDLINESTYLE 2, 0, 1
+  };
+  for (const Case c : {Case{1, Qt::DotLine}, Case{2, Qt::DashLine}, Case{0, Qt::SolidLine}}) {
+    m.ctrl->put_GSType(c.gsType);
+    EXPECT_EQ(m.ctrl->grid()->GetGridPenStyle(), c.pen) << c.gsType;
+  }
+  m.ctrl->put_GSType(5);  // other values change nothing
+  EXPECT_EQ(m.ctrl->grid()->GetGridPenStyle(), Qt::SolidLine);
+}
+
+TEST(TabuloControl, StyleBitsAndButtonsFollowTheirProperties) {
+  Made m;
+  m.MakeWidget();
+  tabulo::CReportCtrl* grid = m.ctrl->grid();
+  EXPECT_TRUE(grid->GetStyle() & tabulo::GS_EDITROW);
+  m.ctrl->put_EditRow(FALSE);
+  m.ctrl->put_SingleSelect(TRUE);
+  EXPECT_FALSE(grid->GetStyle() & tabulo::GS_EDITROW);
+  EXPECT_TRUE(grid->GetStyle() & tabulo::GS_SINGLESELECT);
+  EXPECT_FALSE(m.ctrl->frame()->action(tabulo::ID_ENTRY_COPY)->isVisible());
+  m.ctrl->put_ButtonCopy(TRUE);
+  m.ctrl->put_ButtonUp(FALSE);
+  EXPECT_TRUE(m.ctrl->frame()->action(tabulo::ID_ENTRY_COPY)->isVisible());
+  EXPECT_FALSE(m.ctrl->frame()->action(tabulo::ID_ENTRY_UP)->isVisible());
+}
+
+TEST(TabuloControl, ReadOnlyRemovesTheBarForGood) {
+  Made m;
+  m.MakeWidget();
+  m.ctrl->put_ReadOnly(TRUE);
+  BOOL bar = TRUE;
+  m.ctrl->get_ButtonBar(&bar);
+  EXPECT_EQ(bar, FALSE);
+  EXPECT_FALSE(m.ctrl->frame()->IsBarShown());
+  m.ctrl->put_ReadOnly(FALSE);
+  m.ctrl->get_ButtonBar(&bar);
+  EXPECT_EQ(bar, FALSE);
+  EXPECT_FALSE(m.ctrl->frame()->IsBarShown());
+}
+
+TEST(TabuloControl, SavedBagGivesAFreshControlTheSameValues) {
+  hmqt::PropertyBag bag;
+  {
+    Made m;
+    m.ctrl->put_GSType(2);
+    m.ctrl->put_HGrid(FALSE);
+    m.ctrl->put_ButtonCopy(TRUE);
+    m.ctrl->put_HScrollBar(FALSE);
+    EXPECT_EQ(m.ctrl->IsDirty(), S_OK);
+    m.ctrl->Save(bag, TRUE);
+    EXPECT_EQ(m.ctrl->IsDirty(), S_FALSE);
+  }
+  EXPECT_EQ(bag.version, 0x00010001u);
+  ASSERT_EQ(bag.values().size(), 17u);
+  EXPECT_EQ(bag.values()[0].first, "EditRow");
+  EXPECT_EQ(bag.values()[3].first, "GSType");
+  EXPECT_EQ(bag.values()[16].first, "HScrollBar");
+  Made fresh;
+  fresh.ctrl->Load(bag);
+  LONG style = 0;
+  BOOL h = TRUE, copy = FALSE, hs = TRUE;
+  fresh.ctrl->get_GSType(&style);
+  fresh.ctrl->get_HGrid(&h);
+  fresh.ctrl->get_ButtonCopy(&copy);
+  fresh.ctrl->get_HScrollBar(&hs);
+  EXPECT_EQ(style, 2);
+  EXPECT_EQ(h, FALSE);
+  EXPECT_EQ(copy, TRUE);
+  EXPECT_EQ(hs, FALSE);
+}
+
+TEST(TabuloControl, WithoutWidget) {
+  Made m;
+  LONG n = 0;
+  m.ctrl->get_ColumnCount(&n);
+  EXPECT_EQ(n, -1);
+  m.ctrl->get_RowCount(&n);
+  EXPECT_EQ(n, -1);
+  m.ctrl->get_SelectedRowCount(&n);
+  EXPECT_EQ(n, 0);
+  m.ctrl->GetPaletteAt(0, &n);
+  EXPECT_EQ(n, -1);
+  BOOL ok = TRUE;
+  m.ctrl->ExportExcel(TRUE, FALSE, com::Bstr("T"), com::Bstr(""), &ok);
+  EXPECT_EQ(ok, FALSE);
+  // An unsupported palette is refused at once; a supported one is kept
+  // for the window.
+  m.ctrl->LoadPalette(static_cast<Palette>(2), &ok);
+  EXPECT_EQ(ok, FALSE);
+  m.ctrl->LoadPalette(Palette_ACAD, &ok);
+  EXPECT_EQ(ok, TRUE);
+  m.MakeWidget();
+  m.ctrl->GetPaletteAt(0, &n);
+  EXPECT_EQ(n, 0x000000FF);  // index colour 1: red
+  m.ctrl->GetPaletteAt(256, &n);
+  EXPECT_EQ(n, 0);
+}
+
+// --------------------------------------------------------------- pages
+
+template <class Page>
+com::ComPtr<hmqt::IHmPropertyPage> MakePage() {
+  com::ComObject<Page>* p = nullptr;
+  EXPECT_EQ(com::ComObject<Page>::CreateInstance(&p), S_OK);
+  return com::ComPtr<hmqt::IHmPropertyPage>(p);
+}
+
+TEST(TabuloPages, StyleRadiosDisabledWithoutGridLinesStillCarryGSType) {
+  Made m;
+  m.ctrl->put_HGrid(FALSE);
+  m.ctrl->put_VGrid(FALSE);
+  m.ctrl->put_GSType(1);
+  auto page = MakePage<tabulo::CTabuloPropPage>();
+  IUnknown* obj = static_cast<_DTabuloServer*>(m.ctrl.get());
+  page->SetObjects(1, &obj);
+  QWidget* w = nullptr;
+  ASSERT_EQ(page->CreatePage(nullptr, &w), S_OK);
+  auto radios = w->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 3);
+  for (QRadioButton* r : radios) EXPECT_FALSE(r->isEnabled());
+  EXPECT_TRUE(radios[1]->isChecked());
+  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  radios[2]->setChecked(true);  // disabled, but the value stays the page's
+  ASSERT_EQ(page->Apply(), S_OK);
+  LONG style = 0;
+  m.ctrl->get_GSType(&style);
+  EXPECT_EQ(style, 2);
+  w->findChild<QCheckBox*>("VGrid")->click();
+  for (QRadioButton* r : radios) EXPECT_TRUE(r->isEnabled());
+  page->DestroyPage();
+}
+
+TEST(TabuloPages, ButtonBoxesDisabledWithoutBarStillApply) {
+  Made m;
+  m.ctrl->put_ButtonBar(FALSE);
+  auto page = MakePage<tabulo::CTabuloPropPage2>();
+  IUnknown* obj = static_cast<_DTabuloServer*>(m.ctrl.get());
+  page->SetObjects(1, &obj);
+  QWidget* w = nullptr;
+  ASSERT_EQ(page->CreatePage(nullptr, &w), S_OK);
+  QCheckBox* copy = w->findChild<QCheckBox*>("ButtonCopy");
+  QCheckBox* up = w->findChild<QCheckBox*>("ButtonUp");
+  ASSERT_TRUE(copy && up);
+  EXPECT_FALSE(copy->isEnabled());
+  EXPECT_FALSE(up->isEnabled());
+  EXPECT_TRUE(up->isChecked());
+  copy->setChecked(true);
+  up->setChecked(false);
+  ASSERT_EQ(page->Apply(), S_OK);
+  BOOL c = FALSE, u = TRUE, bar = TRUE;
+  m.ctrl->get_ButtonCopy(&c);
+  m.ctrl->get_ButtonUp(&u);
+  m.ctrl->get_ButtonBar(&bar);
+  EXPECT_EQ(c, TRUE);
+  EXPECT_EQ(u, FALSE);
+  EXPECT_EQ(bar, FALSE);
+  w->findChild<QCheckBox*>("ButtonBar")->click();
+  EXPECT_TRUE(copy->isEnabled());
+  page->DestroyPage();
+}
+
+// Pictures for a person to look at: the control in a host and both pages.
+TEST_F(Registered, Screenshots) {
+  const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(folder);
+  hmqt::ControlHost host;
+  host.resize(420, 240);
+  ASSERT_EQ(host.Create("TABULO.TabuloCtrl.1"), S_OK);
+  host.show();
+  const QString control = folder + "/tabulo-control.png";
+  ASSERT_TRUE(host.grab().save(control));
+  EXPECT_TRUE(QFile::exists(control));
+
+  std::vector<CLSID> pages;
+  host.control()->GetPropertyPages(pages);
+  hmqt::PropertySheet sheet(nullptr, "Tabulo Eigenschaften", pages, {host.control()});
+  ASSERT_EQ(sheet.pageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    sheet.tabs()->setCurrentIndex(i);
+    sheet.show();
+    const QString file = folder + QString("/tabulo-page%1.png").arg(i + 1);
+    ASSERT_TRUE(sheet.grab().save(file));
+    EXPECT_TRUE(QFile::exists(file));
+  }
+  sheet.hide();
+  host.Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TabuloLocale, EnglishTextsOnlyFromTheFileBesideTheLibrary) {
+  const std::string empty = testsupport::MakeTestDir("no-strings");
+  const std::string shipped = testsupport::MakeTestDir("strings");
+  {
+    std::ofstream out(shipped + "/Tabulo_EN.strings");
+    out << "205\tNo entries.\n207\tSorted by %s\n";
+  }
+  struct Case {
+    std::string folder;
+    LONG lcid;
+    const char* empty;
+  };
+  const Case cases[] = {
+      {empty, 0x0409, "Keine Einträge."},   // no English file: German stays
+      {shipped, 0x0409, "No entries."},
+      {shipped, 0x0809, "No entries."},     // any English
+      {shipped, 0x0407, "Keine Einträge."},
+  };
+  Made m;
+  m.MakeWidget();
+  for (const Case& c : cases) {
+    CTabuloCtrl::SetStringsFolder(c.folder);
+    m.ctrl->SetLocaleID(c.lcid);
+    EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), c.empty) << c.folder << " " << c.lcid;
+  }
+  m.ctrl->SetLocaleID(0x0409);
+  m.ctrl->SetLocaleID(0x0407);  // back to German
+  EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), "Keine Einträge.");
+  CTabuloCtrl::SetStringsFolder("");
+}
+
+class EnglishSite : public com::SimpleObject<hmqt::IHmControlSite> {
+ public:
+  HRESULT GetAmbientProperty(DISPID id, VARIANT* value) override {
+    if (id != DISPID_AMBIENT_LOCALEID) return DISP_E_MEMBERNOTFOUND;
+    value->vt = VT_I4;
+    value->lVal = 0x0409;
+    return S_OK;
+  }
+  HRESULT OnModified() override { return S_OK; }
+};
+
+TEST(TabuloLocale, AmbientEnglishFromTheSite) {
+  // The shipped file sits beside the staged library.
+  const std::string stage = testsupport::BinaryDir() + "/stage";
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(stage) + "/Tabulo_EN.strings"));
+  CTabuloCtrl::SetStringsFolder(stage);
+  Made m;
+  com::ComPtr<hmqt::IHmControlSite> site;
+  site.Attach(new EnglishSite);
+  m.ctrl->SetClientSite(site.get());
+  m.MakeWidget();
+  EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), "No entries.");
+  m.ctrl->SetClientSite(nullptr);
+  CTabuloCtrl::SetStringsFolder("");
+}
+
+}  // namespace
+
+#include <dlfcn.h>
+
+namespace {
+
+// Qt keeps pointers into a library that made widgets, so the control
+// library stays loaded after its last object is gone.
+TEST_F(Registered, LibraryStaysLoadedAfterItsLastControl) {
+  void* before = dlopen(HM_TABULO_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_EQ(before, nullptr);  // this test program does not link it
+  {
+    hmqt::ControlHost host;
+    ASSERT_EQ(host.Create("TABULO.TabuloCtrl.1"), S_OK);
+    host.show();
+  }
+  CoFreeUnusedLibraries();
+  void* handle = dlopen(HM_TABULO_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(handle, nullptr);
+  if (handle != nullptr) dlclose(handle);
+}
+
+}  // namespace
