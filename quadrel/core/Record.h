@@ -34,7 +34,7 @@ bool WriteObjectElement(std::ostream& out, const std::string& tag, int depth, co
 // A model object whose element holds its record only (Impl's values and
 // the root values).
 template <class Impl>
-class CElement : public Impl {
+class CRecordElement : public Impl {
  public:
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
     return WriteObjectElement(out, tag, depth, *this, [&] { return Impl::streamElement(out, tag, depth); });
