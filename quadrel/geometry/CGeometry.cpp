@@ -305,18 +305,33 @@ bool CPolylineImpl::getExtents(double& dx, double& dy, double& dz) const {
   return true;
 }
 
+const CPolylineImpl::Coordinates& CPolylineImpl::coordinates() const {
+  if (cache_.valid && cache_.epoch == values::CoordinateEpoch()) return cache_;
+  cache_.x.clear();
+  cache_.y.clear();
+  if (vertices_ != nullptr) {
+    cache_.x.reserve(vertices_->size());
+    cache_.y.reserve(vertices_->size());
+    for (const CCartesianPointImpl* p : vertices_->items()) {
+      cache_.x.push_back(p->x());
+      cache_.y.push_back(p->y());
+    }
+  }
+  cache_.epoch = values::CoordinateEpoch();
+  cache_.valid = true;
+  return cache_;
+}
+
 bool CPolylineImpl::containsPoint(const CCartesianPointImpl* point) const {
   if (point == nullptr || vertices_ == nullptr || vertices_->empty()) return false;
   constexpr double t = kTolerance;
-  const auto& v = vertices_->items();
-  const std::size_t n = v.size();
+  const Coordinates& c = coordinates();
+  const std::size_t n = c.x.size();
   const double px = point->x(), py = point->y();
   // Boundary: the edges from p(i) back to p(i - 1).
   for (std::size_t i = 0; i < n; ++i) {
-    const CCartesianPointImpl* a = v[i];
-    const CCartesianPointImpl* b = v[i == 0 ? n - 1 : i - 1];
-    if (a == nullptr || b == nullptr) continue;
-    const double ax = a->x(), ay = a->y(), bx = b->x(), by = b->y();
+    const std::size_t j = i == 0 ? n - 1 : i - 1;
+    const double ax = c.x[i], ay = c.y[i], bx = c.x[j], by = c.y[j];
     const bool inX = (ax - t <= px && px <= bx + t) || (bx - t <= px && px <= ax + t);
     const bool inY = (ay - t <= py && py <= by + t) || (by - t <= py && py <= ay + t);
     if (!inX || !inY) continue;
@@ -329,10 +344,8 @@ bool CPolylineImpl::containsPoint(const CCartesianPointImpl* point) const {
   // Crossings of the ray towards +X.
   bool inside = false;
   for (std::size_t i = 0; i < n; ++i) {
-    const CCartesianPointImpl* a = v[i];
-    const CCartesianPointImpl* b = v[i == 0 ? n - 1 : i - 1];
-    if (a == nullptr || b == nullptr) continue;
-    const double ax = a->x(), ay = a->y(), bx = b->x(), by = b->y();
+    const std::size_t j = i == 0 ? n - 1 : i - 1;
+    const double ax = c.x[i], ay = c.y[i], bx = c.x[j], by = c.y[j];
     const double lhs = (py - ay) * (bx - ax), rhs = (px - ax) * (by - ay);
     if ((ay <= py && py < by && lhs > rhs) || (by <= py && py < ay && lhs < rhs)) inside = !inside;
   }
@@ -398,7 +411,10 @@ void CPolyline::releaseParts() {
 
 CCartesianPoint* CPolyline::appendPoint() {
   CCartesianPoint* p = NewHeld<CCartesianPoint>();
-  if (p != nullptr) points_->push_back(p);
+  if (p != nullptr) {
+    points_->push_back(p);
+    verticesChanged();
+  }
   return p;
 }
 
@@ -441,6 +457,7 @@ HRESULT CPolyline::DeleteCartesianPoint(IZelCartesianPoint* CartesianPoint, VARI
     CCartesianPointImpl* vertex = points_->withGlobalId(text);
     if (vertex == nullptr) return S_OK;
     points_->remove(vertex);
+    verticesChanged();
     ReleaseCom(static_cast<CCartesianPoint*>(vertex));
     SetBool(pVal, true);
     return S_OK;
@@ -490,6 +507,7 @@ CPolyline* CPolyline::clone(CPolylineImpl& source) {
   if (source.vertices() != nullptr)
     for (CCartesianPointImpl* vertex : source.vertices()->items())
       if (CCartesianPoint* copy = CCartesianPoint::clone(*vertex)) p->points_->push_back(copy);
+  p->verticesChanged();
   CopyGeometricSubRepresentations(source, *p);
   return p;
 }

@@ -14,9 +14,9 @@ namespace quadrel {
 
 // ------------------------------------------------------------ points
 #define QUADREL_POINT_VALUES(QUADREL_PROPERTY)            \
-  QUADREL_PROPERTY(XCoor, "XCOOR", R8, Plain, 0, 0)       \
-  QUADREL_PROPERTY(YCoor, "YCOOR", R8, Plain, 0, 0)       \
-  QUADREL_PROPERTY(ZCoor, "ZCOOR", R8, Plain, 0, 0)       \
+  QUADREL_PROPERTY(XCoor, "XCOOR", Coord, Plain, 0, 0)    \
+  QUADREL_PROPERTY(YCoor, "YCOOR", Coord, Plain, 0, 0)    \
+  QUADREL_PROPERTY(ZCoor, "ZCOOR", Coord, Plain, 0, 0)    \
   QUADREL_PROPERTY(Dimension, "NDIM", I4, ReadOnly, 0, 0)
 
 class CCartesianPointImpl : public CRecordImpl<CCartesianPointImpl, CGeometricRepresentationItemImpl> {
@@ -25,12 +25,7 @@ class CCartesianPointImpl : public CRecordImpl<CCartesianPointImpl, CGeometricRe
   CCartesianPointImpl() = default;
   // A free-standing point for distance calculations: Dimension 3, no COM
   // object, no sub-representation list.
-  CCartesianPointImpl(double x, double y, double z) {
-    m_XCoor = x;
-    m_YCoor = y;
-    m_ZCoor = z;
-    m_Dimension = 3;
-  }
+  CCartesianPointImpl(double x, double y, double z) : m_XCoor(x), m_YCoor(y), m_ZCoor(z), m_Dimension(3) {}
   double x() const { return m_XCoor.get(); }
   double y() const { return m_YCoor.get(); }
   double z() const { return m_ZCoor.get(); }
@@ -137,7 +132,12 @@ class CPolylineImpl : public CRecordImpl<CPolylineImpl, CGeometricRepresentation
 
   // The vertices in order (the polyline's COM class holds their references).
   const CCollectionImpl<CCartesianPointImpl*>* vertices() const { return vertices_; }
-  void set_Vertices(CCollectionImpl<CCartesianPointImpl*>* list) { vertices_ = list; }
+  void set_Vertices(CCollectionImpl<CCartesianPointImpl*>* list) {
+    vertices_ = list;
+    verticesChanged();
+  }
+  // The vertex list changed (the coordinate cache is rebuilt on next use).
+  void verticesChanged() { cache_.valid = false; }
 
   void copyFrom(const CPolylineImpl& other) {
     set_IsSubstracted(other);
@@ -159,7 +159,16 @@ class CPolylineImpl : public CRecordImpl<CPolylineImpl, CGeometricRepresentation
 
  private:
   void set_IsSubstracted(const CPolylineImpl& other) { value_IsSubstracted() = other.m_IsSubstracted.get(); }
+  // X and Y of the vertices in order, for the point tests: valid while no
+  // vertex was added or removed and no coordinate anywhere changed.
+  struct Coordinates {
+    bool valid = false;
+    std::uint64_t epoch = 0;
+    std::vector<double> x, y;
+  };
+  const Coordinates& coordinates() const;
   CCollectionImpl<CCartesianPointImpl*>* vertices_ = nullptr;
+  mutable Coordinates cache_;
 };
 
 class CPolyline : public CItemClass<CPolyline, CPolylineImpl, ZelPolyline, IZelPolyline> {

@@ -128,6 +128,31 @@ TEST(QuadrelGeometry, ContainsPointTable) {
   }
 }
 
+// The point tests see every change of the vertices.
+TEST(QuadrelGeometry, PointTestsFollowTheVertices) {
+  auto line = MakePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  auto* impl = qt::Impl(line.get());
+  const CCartesianPointImpl p(11, 5, 0);
+  EXPECT_FALSE(impl->containsPoint(&p));
+  ComPtr<IZelCartesianPointCollection> points;
+  ASSERT_EQ(line->get_CartesianPoints(&points), S_OK);
+  for (LONG i : {LONG(1), LONG(2)}) {
+    ComPtr<IZelCartesianPoint> vertex;
+    ASSERT_EQ(points->GetAt(Variant(i), &vertex), S_OK);
+    ASSERT_EQ(vertex->put_XCoor(Variant(12.0)), S_OK);
+  }
+  EXPECT_TRUE(impl->containsPoint(&p));
+  ComPtr<IZelCartesianPoint> third;
+  ASSERT_EQ(points->GetAt(Variant(LONG(2)), &third), S_OK);
+  ASSERT_TRUE(qt::ReadInto(static_cast<CCartesianPoint*>(third.get()), "<XCOOR>10</XCOOR><YCOOR>0.5</YCOOR>"));
+  EXPECT_FALSE(impl->containsPoint(&p));
+  const CCartesianPointImpl q(9, 2, 0);
+  EXPECT_FALSE(impl->containsPoint(&q));
+  Variant deleted;
+  ASSERT_EQ(line->DeleteCartesianPoint(third.get(), &deleted), S_OK);
+  EXPECT_TRUE(impl->containsPoint(&q));  // the triangle (0,0), (12,0), (0,10)
+}
+
 TEST(QuadrelGeometry, DistanceExtentsAndArea) {
   auto line = MakePolyline({{0, 0}, {10, 0}, {10, 10}});
   struct Case {
