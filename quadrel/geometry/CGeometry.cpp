@@ -116,9 +116,10 @@ CGeometricRepresentationItemImpl* ReadNewItem(const zel::StartElementEvent& even
 IUnknown* NewGeometricSubRepresentation(CGeometricRepresentationItemImpl& item, std::string_view name) {
   CGeometricRepresentationCollection* list = item.get_GeometricSubRepresentations();
   const int kind = KindOfName(name);
-  if (list == nullptr || kind == kNoKind) return nullptr;
+  if (list == nullptr || kind == kNoKind || item.nesting() >= item.kMaxItemNesting) return nullptr;
   CGeometricRepresentationItemImpl* sub = nullptr;
   if (FAILED(kKinds[static_cast<std::size_t>(kind)].create(&sub))) return nullptr;
+  sub->set_Nesting(item.nesting() + 1);
   list->push_back(sub);
   return ItemUnknown(sub);
 }
@@ -142,8 +143,10 @@ void CopyGeometricSubRepresentations(CGeometricRepresentationItemImpl& source,
   if (from == nullptr || to == nullptr) return;
   for (CGeometricRepresentationItemImpl* sub : from->items()) {
     if (sub->kind() == kNoKind) continue;
-    if (CGeometricRepresentationItemImpl* copy = kKinds[static_cast<std::size_t>(sub->kind())].clone(*sub))
+    if (CGeometricRepresentationItemImpl* copy = kKinds[static_cast<std::size_t>(sub->kind())].clone(*sub)) {
+      copy->set_Nesting(target.nesting() + 1);
       to->push_back(copy);
+    }
   }
 }
 
@@ -544,6 +547,7 @@ zel::CXmlHandler* CExtrudedAreaSolid::readPart(const zel::StartElementEvent& eve
       p = NewHeld<CPolyline>();
     }
     if (p == nullptr) return &zel::gNullHandler;
+    p->set_Nesting(nesting() + 1);
     adoptProfile(p);
     p->readIdAttribute(event);
     return p;

@@ -59,11 +59,19 @@ class CGeometricRepresentationItemImpl : public CRootImpl {
   // The COM identity of the item (null for an item that is no COM object).
   virtual IUnknown* unknown() { return nullptr; }
 
+  // How deep the item stands below the representation of its product (0
+  // for that one). Sub-representations deeper than kMaxItemNesting are not
+  // made: the writer and the release walk the tree recursively.
+  static constexpr int kMaxItemNesting = 100;
+  int nesting() const { return nesting_; }
+  void set_Nesting(int nesting) { nesting_ = nesting; }
+
   CGeometricRepresentationCollection* get_GeometricSubRepresentations() const { return subs_; }
   void set_GeometricSubRepresentations(CGeometricRepresentationCollection* list) { subs_ = list; }
 
  private:
   CGeometricRepresentationCollection* subs_ = nullptr;
+  int nesting_ = 0;
 };
 
 // One row of the kind table.
@@ -173,7 +181,9 @@ class CItemClass : public com::ComObjectRoot,
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     if (this->getString(event) == "GEOMETRICSUBREPRESENTATION") {
+      if (this->nesting() >= Impl::kMaxItemNesting) return &zel::gNullHandler;
       if (CGeometricRepresentationItemImpl* item = ReadNewItem(event)) {
+        item->set_Nesting(this->nesting() + 1);
         subs_->push_back(item);
         return item;
       }

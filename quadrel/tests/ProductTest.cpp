@@ -269,6 +269,29 @@ TEST(QuadrelProduct, RepresentationOperations) {
   EXPECT_EQ(p->CProductImpl::get_GeometricRepresentation()->get_GlobalId().get(), "g");
 }
 
+// A file nesting sub-representations without end is cut at the nesting
+// limit: writing and releasing the tree walk it recursively.
+TEST(QuadrelProduct, SubRepresentationNestingIsBounded) {
+  auto product = Make<CProduct, IZelProduct>();
+  auto* p = static_cast<CProduct*>(product.get());
+  std::string body = "<GEOMETRICREPRESENTATION ID=\"r\" TYPE=\"POLYLINE\">";
+  for (int i = 0; i < 150; ++i) body += "<GEOMETRICSUBREPRESENTATION ID=\"s\" TYPE=\"POLYLINE\">";
+  for (int i = 0; i < 150; ++i) body += "</GEOMETRICSUBREPRESENTATION>";
+  body += "</GEOMETRICREPRESENTATION>";
+  ASSERT_TRUE(qt::ReadInto(p, body));
+  int depth = 0;
+  for (quadrel::CGeometricRepresentationItemImpl* item = p->CProductImpl::get_GeometricRepresentation();
+       !item->get_GeometricSubRepresentations()->empty(); ++depth)
+    item = item->get_GeometricSubRepresentations()->front();
+  EXPECT_EQ(depth, quadrel::CGeometricRepresentationItemImpl::kMaxItemNesting);
+  const std::string written = qt::Written(*p, "X");
+  std::size_t subs = 0;
+  for (std::size_t at = written.find("<GEOMETRICSUBREPRESENTATION"); at != std::string::npos;
+       at = written.find("<GEOMETRICSUBREPRESENTATION", at + 1))
+    ++subs;
+  EXPECT_EQ(subs, std::size_t{quadrel::CGeometricRepresentationItemImpl::kMaxItemNesting});
+}
+
 TEST(QuadrelProduct, CollectionKindsAndLookups) {
   qt::LogCapture log;
   ASSERT_TRUE(log.isOpen());
