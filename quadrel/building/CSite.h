@@ -16,16 +16,9 @@ namespace quadrel {
   QUADREL_PROPERTY(Longitude, "LONGITUDE", R8, Hidden, 0, 0)
 
 // Latitude and longitude; no name, external id or description is stored.
-class CGeographicalLocationImpl : public CRootImpl {
+class CGeographicalLocationImpl : public CValueElementImpl<CGeographicalLocationImpl> {
   QUADREL_VALUES(QUADREL_LOCATION_VALUES)
  public:
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler* h = readValue(getString(event))) return h;
-    return zel::gSwallowTagSet;
-  }
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteObjectElement(out, tag, depth, *this, [&] { return streamValues(out, depth); });
-  }
   double latitude() const { return m_Latitude.get(); }
   double longitude() const { return m_Longitude.get(); }
 };
@@ -69,16 +62,9 @@ class CGeographicalLocation : public com::ComObjectRoot,
 
 // The site in its least form: TrueNorth, the angle of the site's north in
 // whole degrees.
-class CSiteImpl : public CRootImpl {
+class CSiteImpl : public CValueElementImpl<CSiteImpl> {
   QUADREL_VALUES(QUADREL_SITE_VALUES)
  public:
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler* h = readValue(getString(event))) return h;
-    return CRootImpl::startElement(event);
-  }
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteObjectElement(out, tag, depth, *this, [&] { return streamValues(out, depth); });
-  }
   int trueNorth() const { return m_TrueNorth.get(); }
   void set_TrueNorth(int degrees) { m_TrueNorth = degrees; }
 };

@@ -169,26 +169,19 @@ void CGeometricRepresentationCollection::FinalRelease() {
 }
 
 HRESULT CGeometricRepresentationCollection::get_Count(VARIANT* pVal) {
-  if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
-  SetI4(pVal, static_cast<long>(size()));
-  return S_OK;
+  return ListCount<CGeometricRepresentationCollection>(*this, pVal);
 }
 
 HRESULT CGeometricRepresentationCollection::GetAt(VARIANT Index, IUnknown** pVal) {
-  return Guard("GetAt", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-    LONG index = 0;
-    if (HRESULT h = ArgToI4(Index, index); FAILED(h)) return h;
-    if (index < 0 || static_cast<std::size_t>(index) >= size())
-      return com::ReportError(GetObjectCLSID(), Text("GetAt", "The collection is out of bound"),
-                              IZelGeometricRepresentationCollection::iid);
-    CGeometricRepresentationItemImpl* item = (*this)[static_cast<std::size_t>(index)];
-    if (item->kind() == kNoKind)
-      return com::ReportError(GetObjectCLSID(), Text("GetAt", "Unknown object type"),
-                              IZelGeometricRepresentationCollection::iid);
-    *pVal = ItemUnknown(item);
-    return S_OK;
-  });
+  return ListGetAt<CGeometricRepresentationCollection>(
+      *this, Index, pVal, IZelGeometricRepresentationCollection::iid,
+      [&](CGeometricRepresentationItemImpl* item, IUnknown** out) -> HRESULT {
+        if (item->kind() == kNoKind)
+          return com::ReportError(GetObjectCLSID(), Text("GetAt", "Unknown object type"),
+                                  IZelGeometricRepresentationCollection::iid);
+        *out = ItemUnknown(item);
+        return S_OK;
+      });
 }
 
 HRESULT CGeometricRepresentationCollection::GetWithGlobalId(BSTR GlobalId, IUnknown** pVal) {

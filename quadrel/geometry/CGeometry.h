@@ -50,16 +50,9 @@ class CCartesianPoint : public CItemClass<CCartesianPoint, CCartesianPointImpl, 
   QUADREL_PROPERTY(YDirection, "YDIRECTION", R8, Plain, 0, 0)     \
   QUADREL_PROPERTY(ZDirection, "ZDIRECTION", R8, Plain, 0, 0)
 
-class CDirectionImpl : public CRootImpl {
+class CDirectionImpl : public CValueElementImpl<CDirectionImpl> {
   QUADREL_VALUES(QUADREL_DIRECTION_VALUES)
  public:
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler* h = readValue(getString(event))) return h;
-    return zel::gSwallowTagSet;
-  }
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteObjectElement(out, tag, depth, *this, [&] { return streamValues(out, depth); });
-  }
   void set(double x, double y, double z) {
     m_XDirection = x;
     m_YDirection = y;

@@ -119,22 +119,13 @@ HRESULT CProductCollection::handOut(CProductImpl* product, std::string_view meth
   return S_OK;
 }
 
-HRESULT CProductCollection::get_Count(VARIANT* pVal) {
-  if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
-  SetI4(pVal, static_cast<long>(size()));
-  return S_OK;
-}
+HRESULT CProductCollection::get_Count(VARIANT* pVal) { return ListCount<CProductCollection>(*this, pVal); }
 
 HRESULT CProductCollection::GetAt(VARIANT Index, IUnknown** pVal) {
-  return Guard("GetAt", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-    LONG index = 0;
-    if (HRESULT h = ArgToI4(Index, index); FAILED(h)) return h;
-    if (index < 0 || static_cast<std::size_t>(index) >= size())
-      return com::ReportError(GetObjectCLSID(), Text("GetAt", "The collection is out of bound"),
-                              IZelProductCollection::iid);
-    return handOut((*this)[static_cast<std::size_t>(index)], "GetAt", false, pVal);
-  });
+  return ListGetAt<CProductCollection>(*this, Index, pVal, IZelProductCollection::iid,
+                                       [&](CProductImpl* product, IUnknown** out) {
+                                         return handOut(product, "GetAt", false, out);
+                                       });
 }
 
 HRESULT CProductCollection::GetWithGlobalId(BSTR GlobalId, IUnknown** pVal) {

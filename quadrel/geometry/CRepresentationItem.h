@@ -117,6 +117,28 @@ void CopyGeometricSubRepresentations(CGeometricRepresentationItemImpl& source,
                                      CGeometricRepresentationItemImpl& target);
 bool WriteGeometricSubRepresentations(CGeometricRepresentationItemImpl& item, std::ostream& out, int depth);
 
+// Count and GetAt of a list whose items go out as IUnknown: an index out
+// of the list is the class's "The collection is out of bound" error (no
+// log line); handOut(item, pVal) answers for an item in it.
+template <class Model, class Item>
+HRESULT ListCount(const CCollectionImpl<Item*>& list, VARIANT* pVal) {
+  if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+  SetI4(pVal, static_cast<long>(list.size()));
+  return S_OK;
+}
+template <class Model, class Item, class F>
+HRESULT ListGetAt(const CCollectionImpl<Item*>& list, const VARIANT& Index, IUnknown** pVal, const IID& iid,
+                  F&& handOut) {
+  return Model::Guard("GetAt", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+    LONG index = 0;
+    if (HRESULT h = ArgToI4(Index, index); FAILED(h)) return h;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+      return com::ReportError(Model::GetObjectCLSID(), Model::Text("GetAt", "The collection is out of bound"), iid);
+    return handOut(list[static_cast<std::size_t>(index)], pVal);
+  });
+}
+
 // The item list.
 class CGeometricRepresentationCollection
     : public com::ComObjectRoot,
