@@ -98,13 +98,9 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
 
 template <class T>
 zel::CXmlHandler* CBuilding::readPart(Owned<T>& part, const zel::StartElementEvent& event) {
-  {
-    CIdFromElement fromElement;
-    if (FAILED(part.Create())) return &zel::gNullHandler;
-  }
-  part->set_Owner(this);
-  part->readIdAttribute(event);
-  return part.get();
+  zel::CXmlHandler* h = ReadOwnedPart(part, event);
+  if (part) part->set_Owner(this);
+  return h;
 }
 
 bool MarkBuildingModified(CRootImpl* building, int n) {

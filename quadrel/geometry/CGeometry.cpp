@@ -238,15 +238,7 @@ CDirection* CDirection::clone(CDirectionImpl& source) {
 // ------------------------------------------------------------ boxes
 zel::CXmlHandler* CBoundingBox::readPart(const zel::StartElementEvent& event) {
   if (getString(event) != "BOTTOMLEFTCORNER") return nullptr;
-  CCartesianPoint* corner = nullptr;
-  {
-    CIdFromElement fromElement;
-    corner = NewHeld<CCartesianPoint>();
-  }
-  if (corner == nullptr) return &zel::gNullHandler;
-  corner_.Adopt(corner);
-  corner->readIdAttribute(event);
-  return corner;
+  return ReadOwnedPart(corner_, event);
 }
 
 CBoundingBox* CBoundingBox::clone(CBoundingBoxImpl& source) {
@@ -534,28 +526,12 @@ void CExtrudedAreaSolid::releaseParts() {
 zel::CXmlHandler* CExtrudedAreaSolid::readPart(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
   if (tag == "PROFILEDEFINITION") {
-    CPolyline* p = nullptr;
-    {
-      CIdFromElement fromElement;
-      p = NewHeld<CPolyline>();
-    }
-    if (p == nullptr) return &zel::gNullHandler;
-    p->set_Nesting(nesting() + 1);
-    adoptProfile(p);
-    p->readIdAttribute(event);
-    return p;
+    zel::CXmlHandler* h = ReadOwnedPart(profileCom_, event);
+    profile_ = profileCom_.get();
+    if (profile_ != nullptr) profile_->set_Nesting(nesting() + 1);
+    return h;
   }
-  if (tag == "DIRECTION") {
-    CDirection* d = nullptr;
-    {
-      CIdFromElement fromElement;
-      d = NewHeld<CDirection>();
-    }
-    if (d == nullptr) return &zel::gNullHandler;
-    direction_.Adopt(d);
-    d->readIdAttribute(event);
-    return d;
-  }
+  if (tag == "DIRECTION") return ReadOwnedPart(direction_, event);
   return nullptr;
 }
 
@@ -612,28 +588,9 @@ void CPlacement::FinalRelease() {
 
 zel::CXmlHandler* CPlacement::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "LOCATION") {
-    CCartesianPoint* p = nullptr;
-    {
-      CIdFromElement fromElement;
-      p = NewHeld<CCartesianPoint>();
-    }
-    if (p == nullptr) return &zel::gNullHandler;
-    location_.Adopt(p);
-    p->readIdAttribute(event);
-    return p;
-  }
-  if (tag == "XREFDIRECTION" || tag == "YREFDIRECTION") {
-    CDirection* d = nullptr;
-    {
-      CIdFromElement fromElement;
-      d = NewHeld<CDirection>();
-    }
-    if (d == nullptr) return &zel::gNullHandler;
-    (tag == "XREFDIRECTION" ? xRef_ : yRef_).Adopt(d);
-    d->readIdAttribute(event);
-    return d;
-  }
+  if (tag == "LOCATION") return ReadOwnedPart(location_, event);
+  if (tag == "XREFDIRECTION") return ReadOwnedPart(xRef_, event);
+  if (tag == "YREFDIRECTION") return ReadOwnedPart(yRef_, event);
   return CPlacementImpl::startElement(event);
 }
 
