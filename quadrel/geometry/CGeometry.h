@@ -38,6 +38,8 @@ class CCartesianPoint : public CItemClass<CCartesianPoint, CCartesianPointImpl, 
  public:
   static constexpr const char* kClassName = "CCartesianPoint";
   static constexpr int kKind = kCartesianPoint;
+  QUADREL_PROPERTIES(QUADREL_ROOT_ID)
+  using CRootImpl::get_GlobalId;
   QUADREL_PROPERTIES(QUADREL_POINT_VALUES)
   // A copy with the values and copies of the sub-representations; one
   // reference for the caller, null when it cannot be made.
@@ -94,6 +96,8 @@ class CBoundingBox : public CItemClass<CBoundingBox, CBoundingBoxImpl, ZelBoundi
  public:
   static constexpr const char* kClassName = "CBoundingBox";
   static constexpr int kKind = kBoundingBox;
+  QUADREL_PROPERTIES(QUADREL_ROOT_ID)
+  using CRootImpl::get_GlobalId;
   QUADREL_PROPERTIES(QUADREL_BOX_VALUES)
   QUADREL_PROPERTIES(QUADREL_SUBSTRACTED_PROPERTY)
   HRESULT get_BottomLeftCorner(IZelCartesianPoint** pVal) override { return corner_.HandOut(pVal); }
@@ -213,6 +217,8 @@ class CExtrudedAreaSolid
  public:
   static constexpr const char* kClassName = "CExtrudedAreaSolid";
   static constexpr int kKind = kExtrudedAreaSolid;
+  QUADREL_PROPERTIES(QUADREL_ROOT_ID)
+  using CRootImpl::get_GlobalId;
   QUADREL_PROPERTIES(QUADREL_EXTRUDED_VALUES)
   QUADREL_PROPERTIES(QUADREL_SUBSTRACTED_PROPERTY)
   HRESULT get_ProfileDefinition(IZelPolyline** pVal) override { return profileCom_.HandOut(pVal); }
@@ -269,6 +275,8 @@ class CSimpleSolid : public CItemClass<CSimpleSolid, CSimpleSolidImpl, ZelSimple
  public:
   static constexpr const char* kClassName = "CSimpleSolid";
   static constexpr int kKind = kSimpleSolid;
+  QUADREL_PROPERTIES(QUADREL_ROOT_ID)
+  using CRootImpl::get_GlobalId;
   QUADREL_PROPERTIES(QUADREL_SIMPLE_SOLID_VALUES)
   QUADREL_PROPERTIES(QUADREL_SUBSTRACTED_PROPERTY)
   QUADREL_PROPERTIES(QUADREL_SIMPLE_SOLID_ROOT)

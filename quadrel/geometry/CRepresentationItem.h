@@ -220,15 +220,13 @@ class CItemClass : public com::ComObjectRoot,
            WriteGeometricSubRepresentations(*this, out, depth + 1) && WriteEndTag(out, tag, depth);
   }
 
-  HRESULT get_GlobalId(BSTR* pVal) {
-    return this->Guard("get_GlobalId", [&] { return values::GetText(this->CRootImpl::get_GlobalId(), pVal); });
-  }
   using CRootImpl::get_GlobalId;
-  HRESULT get_GeometricSubRepresentations(IZelGeometricRepresentationCollection** pVal) {
+  // The members every kind's interface has.
+  HRESULT get_GeometricSubRepresentations(IZelGeometricRepresentationCollection** pVal) override {
     return subs_.HandOut(pVal);
   }
   using Impl::get_GeometricSubRepresentations;
-  HRESULT NewGeometricSubRepresentation(BSTR Name, IUnknown** pVal) {
+  HRESULT NewGeometricSubRepresentation(BSTR Name, IUnknown** pVal) override {
     return this->Guard("NewGeometricSubRepresentation", [&]() -> HRESULT {
       if (pVal == nullptr) return E_INVALIDARG;
       *pVal = nullptr;
@@ -236,7 +234,7 @@ class CItemClass : public com::ComObjectRoot,
       return S_OK;
     });
   }
-  HRESULT DeleteAllGeometricSubRepresentations(VARIANT* pVal) {
+  HRESULT DeleteAllGeometricSubRepresentations(VARIANT* pVal) override {
     return this->Guard("DeleteAllGeometricSubRepresentations", [&]() -> HRESULT {
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       SetBool(pVal, DeleteGeometricSubRepresentations(*this));
