@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "CModelObject.h"
 #include "Record.h"
 #include "quadrel.h"
 
@@ -23,16 +24,10 @@ class CGeographicalLocationImpl : public CValueElementImpl<CGeographicalLocation
   double longitude() const { return m_Longitude.get(); }
 };
 
-class CGeographicalLocation : public com::ComObjectRoot,
-                              public com::ComCoClass<CGeographicalLocation, ZelGeographicalLocation::clsid>,
-                              public CGeographicalLocationImpl,
-                              public com::DispatchImpl<IZelGeographicalLocation>,
-                              public com::SupportErrorInfo<IZelGeographicalLocation>,
-                              public CModelClass<CGeographicalLocation> {
+class CGeographicalLocation : public CModelObject<CGeographicalLocation, CGeographicalLocationImpl,
+                                                  ZelGeographicalLocation, IZelGeographicalLocation> {
  public:
   static constexpr const char* kClassName = "CGeographicalLocation";
-  using Impl_ = CGeographicalLocationImpl;
-  using Interfaces = com::InterfaceMap<IZelGeographicalLocation, ISupportErrorInfo>;
 
   QUADREL_PROPERTIES(QUADREL_ROOT_ID)
   using CRootImpl::get_GlobalId;
@@ -69,16 +64,9 @@ class CSiteImpl : public CValueElementImpl<CSiteImpl> {
   void set_TrueNorth(int degrees) { m_TrueNorth = degrees; }
 };
 
-class CSite : public com::ComObjectRoot,
-              public com::ComCoClass<CSite, ZelSite::clsid>,
-              public CSiteImpl,
-              public com::DispatchImpl<IZelSite>,
-              public com::SupportErrorInfo<IZelSite>,
-              public CModelClass<CSite> {
+class CSite : public CModelObject<CSite, CSiteImpl, ZelSite, IZelSite> {
  public:
   static constexpr const char* kClassName = "CSite";
-  using Impl_ = CSiteImpl;
-  using Interfaces = com::InterfaceMap<IZelSite, ISupportErrorInfo>;
 
   QUADREL_PROPERTIES(QUADREL_ROOT_ID)
   using CRootImpl::get_GlobalId;

@@ -62,16 +62,9 @@ class CDirectionImpl : public CValueElementImpl<CDirectionImpl> {
   }
 };
 
-class CDirection : public com::ComObjectRoot,
-                   public com::ComCoClass<CDirection, ZelDirection::clsid>,
-                   public CDirectionImpl,
-                   public com::DispatchImpl<IZelDirection>,
-                   public com::SupportErrorInfo<IZelDirection>,
-                   public CModelClass<CDirection> {
+class CDirection : public CModelObject<CDirection, CDirectionImpl, ZelDirection, IZelDirection> {
  public:
   static constexpr const char* kClassName = "CDirection";
-  using Impl_ = CDirectionImpl;
-  using Interfaces = com::InterfaceMap<IZelDirection, ISupportErrorInfo>;
   QUADREL_PROPERTIES(QUADREL_ROOT_ID)
   QUADREL_PROPERTIES(QUADREL_DIRECTION_VALUES)
   using CRootImpl::get_GlobalId;
@@ -300,16 +293,9 @@ class CPlacementImpl : public CRootImpl {
   void copyFrom(const CPlacementImpl& other) { copyValues(other); }
 };
 
-class CPlacement : public com::ComObjectRoot,
-                   public com::ComCoClass<CPlacement, ZelPlacement::clsid>,
-                   public CPlacementImpl,
-                   public com::DispatchImpl<IZelPlacement>,
-                   public com::SupportErrorInfo<IZelPlacement>,
-                   public CModelClass<CPlacement> {
+class CPlacement : public CModelObject<CPlacement, CPlacementImpl, ZelPlacement, IZelPlacement> {
  public:
   static constexpr const char* kClassName = "CPlacement";
-  using Impl_ = CPlacementImpl;
-  using Interfaces = com::InterfaceMap<IZelPlacement, ISupportErrorInfo>;
 
   HRESULT FinalConstruct();
   void FinalRelease();

@@ -143,18 +143,10 @@ class CProductParts {
 
 // The bare product and element: GlobalId only, of no product kind.
 template <class Derived, class Impl, class Coclass, class Itf>
-class CBareProduct : public com::ComObjectRoot,
-                     public com::ComCoClass<Derived, Coclass::clsid>,
-                     public Impl,
-                     public com::DispatchImpl<Itf>,
-                     public CProductParts<Derived>,
-                     public CModelClass<Derived> {
+class CBareProduct : public CModelObject<Derived, Impl, Coclass, Itf>, public CProductParts<Derived> {
  public:
-  using Impl_ = Impl;
-  using Interfaces = com::InterfaceMap<Itf>;
   QUADREL_PROPERTIES(QUADREL_ROOT_ID)
   using CRootImpl::get_GlobalId;
-  using CModelClass<Derived>::Guard;
   void FinalRelease() { this->releaseProductParts(); }
   IUnknown* unknown() override { return com::detail::DefaultUnknown(static_cast<Derived*>(this)); }
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {

@@ -21,6 +21,7 @@
 
 #include "CCollectionImpl.h"
 #include "CChildObject.h"
+#include "CModelObject.h"
 #include "Children.h"
 #include "Record.h"
 #include "quadrel.h"
@@ -172,15 +173,8 @@ class CGeometricRepresentationCollection
 //   zel::CXmlHandler* readPart(event);   (its child elements, or null)
 //   bool writeParts(out, depth);         (after its values)
 template <class Derived, class Impl, class Coclass, class Itf>
-class CItemClass : public com::ComObjectRoot,
-                   public com::ComCoClass<Derived, Coclass::clsid>,
-                   public Impl,
-                   public com::DispatchImpl<Itf>,
-                   public com::SupportErrorInfo<Itf>,
-                   public CModelClass<Derived> {
+class CItemClass : public CModelObject<Derived, Impl, Coclass, Itf> {
  public:
-  using Impl_ = Impl;
-  using Interfaces = com::InterfaceMap<Itf, ISupportErrorInfo>;
 
   HRESULT FinalConstruct() {
     if (HRESULT h = subs_.Create(); FAILED(h)) return h;
@@ -248,15 +242,10 @@ class CItemClass : public com::ComObjectRoot,
 
 // The bare item: GlobalId only, no list, of no kind.
 class CGeometricRepresentationItem
-    : public com::ComObjectRoot,
-      public com::ComCoClass<CGeometricRepresentationItem, ZelGeometricRepresentationItem::clsid>,
-      public CGeometricRepresentationItemImpl,
-      public com::DispatchImpl<IZelGeometricRepresentationItem>,
-      public CModelClass<CGeometricRepresentationItem> {
+    : public CModelObject<CGeometricRepresentationItem, CGeometricRepresentationItemImpl,
+                          ZelGeometricRepresentationItem, IZelGeometricRepresentationItem> {
  public:
   static constexpr const char* kClassName = "CGeometricRepresentationItem";
-  using Impl_ = CGeometricRepresentationItemImpl;
-  using Interfaces = com::InterfaceMap<IZelGeometricRepresentationItem>;
   QUADREL_PROPERTIES(QUADREL_ROOT_ID)
   using CRootImpl::get_GlobalId;
   IUnknown* unknown() override { return com::detail::DefaultUnknown(this); }
