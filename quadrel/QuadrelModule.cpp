@@ -7,6 +7,8 @@
 #include <string>
 
 #include "CActor.h"
+#include "CBuilding.h"
+#include "CProduct.h"
 #include "CIdent.h"
 #include "CParameter.h"
 #include "CProject.h"
@@ -58,6 +60,21 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CAnalysersheetinfoCollection>(),
     Entry<quadrel::CMeteringPointFolder>(),
     Entry<quadrel::CMeteringPointFolderCollection>(),
+    Entry<quadrel::CGeographicalLocation>(),
+    Entry<quadrel::CSite>(),
+    Entry<quadrel::CGeometricRepresentationItem>(),
+    Entry<quadrel::CGeometricRepresentationCollection>(),
+    Entry<quadrel::CCartesianPoint>(),
+    Entry<quadrel::CCartesianPointCollection>(),
+    Entry<quadrel::CDirection>(),
+    Entry<quadrel::CBoundingBox>(),
+    Entry<quadrel::CPolyline>(),
+    Entry<quadrel::CExtrudedAreaSolid>(),
+    Entry<quadrel::CSimpleSolid>(),
+    Entry<quadrel::CPlacement>(),
+    Entry<quadrel::CProduct>(),
+    Entry<quadrel::CProductCollection>(),
+    Entry<quadrel::CElement>(),
 };
 
 }  // namespace

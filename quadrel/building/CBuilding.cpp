@@ -7,21 +7,28 @@ namespace quadrel {
 
 zel::CXmlHandler* CBuildingImpl::startElement(const zel::StartElementEvent& event) {
   if (getString(event) == "COPYOF") return &value_CopyOf();
-  return CRootImpl::startElement(event);
+  return CProductImpl::startElement(event);
 }
 
 bool CBuildingImpl::streamElement(std::ostream& out, const std::string& tag, int depth) {
-  return value_CopyOf().streamElement(out, "COPYOF", depth + 1) && CRootImpl::streamElement(out, tag, depth);
+  return value_CopyOf().streamElement(out, "COPYOF", depth + 1) && CProductImpl::streamElement(out, tag, depth);
 }
 
 HRESULT CBuilding::FinalConstruct() {
   if (HRESULT h = createAttributes(); FAILED(h)) return h;
   if (HRESULT h = configParameters_.Create(); FAILED(h)) return h;
   configParameters_->set_Owner(static_cast<IZelBuilding*>(this));
+  if (HRESULT h = location_.Create(); FAILED(h)) return h;
+  location_->set_Owner(this);
+  if (HRESULT h = site_.Create(); FAILED(h)) return h;
+  site_->set_Owner(this);
   return S_OK;
 }
 
 void CBuilding::FinalRelease() {
+  releaseProductParts();
+  location_.reset();
+  site_.reset();
   if (configParameters_) configParameters_->releaseAll();
   configParameters_.reset();
   releaseAttributes();
@@ -71,16 +78,59 @@ void CBuilding::markModified(int n) {
 }
 
 zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "PARAMETER")
-    return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
+  const std::string& tag = getString(event);
+  if (tag == "PARAMETER") return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
+  if (tag == "GEOGRAPHICALLOCATION") return readPart(location_, event);
+  if (tag == "SITE") return readPart(site_, event);
+  if (zel::CXmlHandler* h = readProductPart(event)) return h;
   return CBuildingImpl::startElement(event);
 }
 
 bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int depth) {
   return WriteObjectElement(out, tag, depth, *this, [&] {
     return (!configParameters_ || configParameters_->streamParameters(out, "PARAMETER", depth + 1)) &&
-           CBuildingImpl::streamElement(out, tag, depth) && attributes()->streamAdditionalAttributes(out, depth + 1);
+           CBuildingImpl::streamElement(out, tag, depth) &&
+           attributes()->streamAdditionalAttributes(out, depth + 1) &&
+           (!location_ || location_->streamElement(out, "GEOGRAPHICALLOCATION", depth + 1)) &&
+           (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1);
   });
+}
+
+template <class T>
+zel::CXmlHandler* CBuilding::readPart(Owned<T>& part, const zel::StartElementEvent& event) {
+  zel::CXmlHandler* h = ReadOwnedPart(part, event);
+  if (part) part->set_Owner(this);
+  return h;
+}
+
+bool MarkBuildingModified(CRootImpl* building, int n) {
+  auto* b = dynamic_cast<CBuilding*>(building);
+  if (b == nullptr) return false;
+  b->markModified(n);
+  return true;
+}
+
+void CGeographicalLocation::fireValueEvent(int) {
+  if (MarkBuildingModified(get_Owner(), 2)) {
+    auto* b = static_cast<CBuilding*>(get_Owner());
+    b->Fire_OnTrueNorthChange(b);
+  }
+}
+
+void CSite::fireValueEvent(int) {
+  if (MarkBuildingModified(get_Owner(), 2)) {
+    auto* b = static_cast<CBuilding*>(get_Owner());
+    b->Fire_OnTrueNorthChange(b);
+  }
+}
+
+CGeographicalLocation* CGeographicalLocation::clone(const CGeographicalLocationImpl& source, CRootImpl* building) {
+  com::ComObject<CGeographicalLocation>* p = nullptr;
+  if (FAILED(CreateHeld(&p))) return nullptr;
+  p->m_Latitude = source.latitude();
+  p->m_Longitude = source.longitude();
+  p->set_Owner(building);
+  return p;
 }
 
 }  // namespace quadrel

@@ -10,10 +10,12 @@
 
 #include "CChildObject.h"
 #include "CParameter.h"
+#include "CProduct.h"
+#include "CSite.h"
 
 namespace quadrel {
 
-class CBuildingImpl : public CRootImpl {
+class CBuildingImpl : public CProductImpl {
  public:
   int get_IsModified() const { return isModified_; }
   void set_IsModified(int value) { isModified_ = value; }
@@ -21,7 +23,8 @@ class CBuildingImpl : public CRootImpl {
   void set_IsVirtual(bool value) { isVirtual_ = value; }
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
-  // COPYOF, then the root values.
+  // COPYOF, then the product's values (GRAPHICREPRESENTATION, LABEL,
+  // REPORTTEXT, the root values).
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
   // Every envelope element of the building in creation or reading order;
@@ -48,6 +51,7 @@ class CBuilding : public com::ComObjectRoot,
                   public com::ConnectionPointContainerImpl<CBuilding, CProxy__IZelBuildingEvents>,
                   public CAttributeHolder<CBuilding, com::DispatchImpl<IZelBuilding>>,
                   public com::SupportErrorInfo<IZelBuilding>,
+                  public CProductParts<CBuilding>,
                   public CModelClass<CBuilding> {
  public:
   using Impl_ = CBuildingImpl;
@@ -65,6 +69,16 @@ class CBuilding : public com::ComObjectRoot,
   using CRootImpl::get_Name;
   using CBuildingImpl::get_IsModified;
   using CBuildingImpl::get_IsVirtual;
+  using CModelClass<CBuilding>::Guard;
+  QUADREL_PRODUCT_MEMBERS(CBuilding)
+  QUADREL_PRODUCT_DELETE_MEMBER(CBuilding)
+
+  HRESULT get_GeographicalLocation(IZelGeographicalLocation** pVal) override { return location_.HandOut(pVal); }
+  HRESULT get_Site(IZelSite** pVal) override { return site_.HandOut(pVal); }
+  const char* productKind() const override { return "Building"; }
+  IUnknown* unknown() override { return static_cast<IZelBuilding*>(this); }
+  CGeographicalLocation* location() const { return location_.get(); }
+  CSite* site() const { return site_.get(); }
 
   HRESULT get_Project(IZelProject** pVal) override;
   HRESULT get_IsModified(VARIANT* pVal) override;
@@ -90,11 +104,16 @@ class CBuilding : public com::ComObjectRoot,
   void removeElementsWithoutSpace();
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
-  // PARAMETER, the values, ADDITIONALATTRIBUTE.
+  // PARAMETER, the values, ADDITIONALATTRIBUTE, GEOGRAPHICALLOCATION, SITE,
+  // PLACEMENT, GEOMETRICREPRESENTATION.
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
  private:
+  template <class T>
+  zel::CXmlHandler* readPart(Owned<T>& part, const zel::StartElementEvent& event);
   Owned<CParameterCollection> configParameters_;
+  Owned<CGeographicalLocation> location_;
+  Owned<CSite> site_;
   CLink<CRootImpl> project_;
   CMarkSuspension marks_;
 };

@@ -19,7 +19,7 @@ class CIdentImpl : public CRecordImpl<CIdentImpl> {
 
 class CIdent : public com::ComObjectRoot,
                public com::ComCoClass<CIdent, ZelIdent::clsid>,
-               public CElement<CIdentImpl>,
+               public CRecordElement<CIdentImpl>,
                public com::DispatchImpl<IZelIdent>,
                public CModelClass<CIdent> {
  public:

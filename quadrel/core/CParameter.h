@@ -51,7 +51,7 @@ class CParameterImpl : public CRecordImpl<CParameterImpl> {
 
 class CParameter : public com::ComObjectRoot,
                    public com::ComCoClass<CParameter, ZelParameter::clsid>,
-                   public CElement<CParameterImpl>,
+                   public CRecordElement<CParameterImpl>,
                    public com::DispatchImpl<IZelParameter>,
                    public com::SupportErrorInfo<IZelParameter>,
                    public CModelClass<CParameter> {

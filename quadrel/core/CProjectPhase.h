@@ -25,7 +25,7 @@ class CProjectPhaseImpl : public CRecordImpl<CProjectPhaseImpl> {
 
 class CProjectPhase : public com::ComObjectRoot,
                       public com::ComCoClass<CProjectPhase, ZelProjectPhase::clsid>,
-                      public CElement<CProjectPhaseImpl>,
+                      public CRecordElement<CProjectPhaseImpl>,
                       public com::DispatchImpl<IZelProjectPhase>,
                       public CModelClass<CProjectPhase> {
  public:

@@ -41,6 +41,17 @@ bool WriteStartTag(std::ostream& out, const std::string& tag, int depth, std::st
   return Put(out, line);
 }
 
+bool WriteStartTag(std::ostream& out, const std::string& tag, int depth, std::string_view id, std::string_view type) {
+  std::string line;
+  Indent(line, depth);
+  line.append("<").append(tag).append(" ID=\"");
+  zel::CXmlText::appendEscaped(line, id, true);
+  line.append("\" TYPE=\"");
+  zel::CXmlText::appendEscaped(line, type, true);
+  line.append("\">\n");
+  return Put(out, line);
+}
+
 bool WriteEndTag(std::ostream& out, const std::string& tag, int depth) {
   std::string line;
   Indent(line, depth);

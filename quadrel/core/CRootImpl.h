@@ -62,6 +62,8 @@ class CAdditionalAttributes {
 // The lines of the element layout. Each answers whether the stream took
 // the line. The id is escaped for a double-quoted attribute value.
 bool WriteStartTag(std::ostream& out, const std::string& tag, int depth, std::string_view id);
+// The start tag of a representation item: ID, then TYPE.
+bool WriteStartTag(std::ostream& out, const std::string& tag, int depth, std::string_view id, std::string_view type);
 bool WriteEndTag(std::ostream& out, const std::string& tag, int depth);
 bool WriteReference(std::ostream& out, const std::string& tag, int depth, std::string_view targetId);
 

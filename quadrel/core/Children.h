@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CCollectionImpl.h"
+#include "corelet/CXmlNullHandler.h"
 #include "com/object.h"
 
 namespace quadrel {
@@ -79,5 +80,21 @@ class Owned {
  private:
   T* p_ = nullptr;
 };
+
+// Reading a part an object holds one of (a corner, a profile, a location,
+// a site): a new object of Com with the element's ID attribute as GlobalId
+// replaces the part (the old one released) and reads the element. When none
+// can be made the element is dropped and the old part stays.
+template <class Com>
+zel::CXmlHandler* ReadOwnedPart(Owned<Com>& part, const zel::StartElementEvent& event) {
+  com::ComObject<Com>* p = nullptr;
+  {
+    CIdFromElement fromElement;
+    if (FAILED(CreateHeld(&p))) return &zel::gNullHandler;
+  }
+  part.Adopt(p);
+  p->readIdAttribute(event);
+  return p;
+}
 
 }  // namespace quadrel

@@ -92,6 +92,12 @@ bool AssignIfChanged(zel::CXmlString& value, std::string_view text);
 // property through IDispatch. S_FALSE when there is no project.
 HRESULT MarkProjectModified(IDispatch* project);
 
+class CRootImpl;
+// Marks the building modified with n (its IsModified protocol: the mark,
+// OnModified, the project) when building is one; false (nothing done) for
+// null or another object. Objects of a building pass their owner.
+bool MarkBuildingModified(CRootImpl* building, int n);
+
 // The interface I of a model object (a new reference for the caller), asked
 // for through the object's default interface. E_POINTER for a null out,
 // E_NOINTERFACE (and null) for a null object.

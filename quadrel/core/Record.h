@@ -24,6 +24,19 @@ class CRecordImpl : public Base {
   }
 };
 
+// A record that keeps its GlobalId and its value table only: its element
+// holds the values (Derived's readValue and streamValues), every other
+// child, the root values included, is skipped.
+template <class Derived>
+class CValueElementImpl : public CRootImpl {
+ public:
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
+    if (zel::CXmlHandler* h = static_cast<Derived*>(this)->readValue(getString(event))) return h;
+    return zel::gSwallowTagSet;
+  }
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
+};
+
 // The element of an object: start tag with its GlobalId, what inner writes,
 // end tag; false (and no end tag) at the first failure.
 template <class F>
@@ -31,10 +44,16 @@ bool WriteObjectElement(std::ostream& out, const std::string& tag, int depth, co
   return WriteStartTag(out, tag, depth, object.get_GlobalId().get()) && inner() && WriteEndTag(out, tag, depth);
 }
 
+template <class Derived>
+bool CValueElementImpl<Derived>::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteObjectElement(out, tag, depth, *this,
+                            [&] { return static_cast<Derived*>(this)->streamValues(out, depth); });
+}
+
 // A model object whose element holds its record only (Impl's values and
 // the root values).
 template <class Impl>
-class CElement : public Impl {
+class CRecordElement : public Impl {
  public:
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
     return WriteObjectElement(out, tag, depth, *this, [&] { return Impl::streamElement(out, tag, depth); });

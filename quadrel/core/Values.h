@@ -15,7 +15,8 @@
 //
 // value type   Text (BSTR property), I4, R8, Bool (VARIANT properties of
 //              that type) or Date (a date kept as an automation DATE and
-//              handed out as VT_R8)
+//              handed out as VT_R8) or Coord (an R8 whose changes advance
+//              CoordinateEpoch(), for caches of coordinates)
 // setter kind  Plain      put stores without comparing; a VARIANT that
 //                         cannot be converted returns the conversion's code
 //              Logged     the same, but a failed conversion logs
@@ -39,6 +40,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -97,6 +99,40 @@ struct Date {
   static constexpr VARTYPE vt = VT_R8;
   static zel::CDateTime From(const VARIANT& v) { return zel::CDateTime(v.dblVal); }
   static void Put(VARIANT* out, const zel::CDateTime& value) { R8::Put(out, value.GetDATE()); }
+};
+
+// The counter that every change of a coordinate advances: a cache of
+// coordinates (a polyline's) is valid while the counter has not moved.
+inline std::uint64_t& CoordinateEpoch() {
+  static std::uint64_t epoch = 0;
+  return epoch;
+}
+
+// A coordinate: a double whose every change (put, read, assignment)
+// advances the coordinate counter.
+class CXmlCoordinate : public zel::CXmlDouble {
+ public:
+  // A new value stands in no cache yet: making one moves nothing.
+  CXmlCoordinate() = default;
+  explicit CXmlCoordinate(double value) : zel::CXmlDouble(value) {}
+  CXmlCoordinate(const CXmlCoordinate& other) = default;
+  CXmlCoordinate& operator=(const CXmlCoordinate& other) {
+    zel::CXmlDouble::operator=(other);
+    ++CoordinateEpoch();
+    return *this;
+  }
+  CXmlCoordinate& operator=(double value) {
+    zel::CXmlDouble::operator=(value);
+    ++CoordinateEpoch();
+    return *this;
+  }
+  void data(const zel::DataEvent& event) override {
+    zel::CXmlDouble::data(event);
+    ++CoordinateEpoch();
+  }
+};
+struct Coord : R8 {
+  using Field = CXmlCoordinate;
 };
 
 // After a change: the event first, then the mark.
@@ -225,10 +261,12 @@ HRESULT PutVariant(Self* self, std::string_view method, F& field, const VARIANT&
 #define QUADREL_GET_R8 QUADREL_GET_VARIANT
 #define QUADREL_GET_Bool QUADREL_GET_VARIANT
 #define QUADREL_GET_Date QUADREL_GET_VARIANT
+#define QUADREL_GET_Coord QUADREL_GET_VARIANT
 #define QUADREL_PUT_I4 QUADREL_PUT_VARIANT
 #define QUADREL_PUT_R8 QUADREL_PUT_VARIANT
 #define QUADREL_PUT_Bool QUADREL_PUT_VARIANT
 #define QUADREL_PUT_Date QUADREL_PUT_VARIANT
+#define QUADREL_PUT_Coord QUADREL_PUT_VARIANT
 
 #define QUADREL_ACCESSORS_GETPUT(Name, Type, Kind, Mark, Event) \
   QUADREL_GET_##Type(Name, Type) QUADREL_PUT_##Type(Name, Type, Kind, Mark, Event)

@@ -114,7 +114,11 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelAdministrationGroup", "ZelAdministrationGroupCollection", "RealEstate",
                                "RealEstateCollection", "ZelChannelFolder", "ZelChannelFolderCollection",
                                "Analysersheetinfo", "AnalysersheetinfoCollection", "ZelMeteringPointFolder",
-                               "ZelMeteringPointFolderCollection"};
+                               "ZelMeteringPointFolderCollection", "ZelGeographicalLocation", "ZelSite",
+                               "ZelGeometricRepresentationItem", "ZelRepresentationItemCollection",
+                               "ZelCartesianPoint", "ZelCartesianPointCollection", "ZelDirection",
+                               "ZelBoundingBox", "ZelPolyline", "ZelExtrudedAreaSolid", "ZelSimpleSolid",
+                               "ZelPlacement", "ZelProduct", "ZelProductCollection", "ZelElement"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
@@ -136,7 +140,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.Product.1"));
+  EXPECT_FALSE(dump.count("QUADREL.Space.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});

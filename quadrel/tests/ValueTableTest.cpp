@@ -37,7 +37,7 @@ class CQtRecordImpl : public quadrel::CRecordImpl<CQtRecordImpl> {
 
 class CQtRecord : public com::ComObjectRoot,
                   public com::ComCoClass<CQtRecord, QtRecord::clsid>,
-                  public quadrel::CElement<CQtRecordImpl>,
+                  public quadrel::CRecordElement<CQtRecordImpl>,
                   public CProxy__IQtRecordEvents,
                   public com::ConnectionPointContainerImpl<CQtRecord, CProxy__IQtRecordEvents>,
                   public com::DispatchImpl<IQtRecord>,
