@@ -74,6 +74,29 @@ std::vector<LONG> ReadPositions(const VARIANT& v) {
   return out;
 }
 
+class RecordingSink : public _DTabuloEventsSink {
+ public:
+  std::vector<std::string> events;
+  LONG vetoChanging = -2;
+  HRESULT SelectionChanged(LONG row, BOOL*) override { return Note("SelectionChanged", row); }
+  HRESULT SelectionChanging(LONG row, BOOL* result) override {
+    if (row == vetoChanging) *result = TRUE;
+    return Note("SelectionChanging", row);
+  }
+  HRESULT SortChanged(LONG column) override { return Note("SortChanged", column); }
+  HRESULT RowInserted(LONG row, BOOL*) override { return Note("RowInserted", row); }
+  HRESULT ItemClick(LONG row, LONG column, BOOL*) override { return Note("ItemClick", row, column); }
+  HRESULT FocusChanged(LONG row, LONG column, BOOL*) override { return Note("FocusChanged", row, column); }
+  HRESULT VScroll(LONG pos) override { return Note("VScroll", pos); }
+  HRESULT HScroll(LONG pos) override { return Note("HScroll", pos); }
+
+ private:
+  HRESULT Note(const char* name, LONG a, LONG b = -99) {
+    events.push_back(std::string(name) + " " + std::to_string(a) + (b != -99 ? " " + std::to_string(b) : ""));
+    return S_OK;
+  }
+};
+
 // A control with its widget and the columns given.
 struct List {
   struct Col {
@@ -413,29 +436,6 @@ TEST(TabuloList, GetRowWithIdFindsTheFirstExactMatch) {
 
 // ------------------------------------------------ events through a host
 
-class RecordingSink : public _DTabuloEventsSink {
- public:
-  std::vector<std::string> events;
-  LONG vetoChanging = -2;
-  HRESULT SelectionChanged(LONG row, BOOL*) override { return Note("SelectionChanged", row); }
-  HRESULT SelectionChanging(LONG row, BOOL* result) override {
-    if (row == vetoChanging) *result = TRUE;
-    return Note("SelectionChanging", row);
-  }
-  HRESULT SortChanged(LONG column) override { return Note("SortChanged", column); }
-  HRESULT RowInserted(LONG row, BOOL*) override { return Note("RowInserted", row); }
-  HRESULT ItemClick(LONG row, LONG column, BOOL*) override { return Note("ItemClick", row, column); }
-  HRESULT FocusChanged(LONG row, LONG column, BOOL*) override { return Note("FocusChanged", row, column); }
-  HRESULT VScroll(LONG pos) override { return Note("VScroll", pos); }
-  HRESULT HScroll(LONG pos) override { return Note("HScroll", pos); }
-
- private:
-  HRESULT Note(const char* name, LONG a, LONG b = -99) {
-    events.push_back(std::string(name) + " " + std::to_string(a) + (b != -99 ? " " + std::to_string(b) : ""));
-    return S_OK;
-  }
-};
-
 class HostedList : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -487,6 +487,61 @@ TEST_F(HostedList, AddRowIsSilentAndSetSelectedRowNotifiesBeforeItReturns) {
   sink->events.clear();
   client->SortColumn(0, TRUE);
   EXPECT_NE(std::find(sink->events.begin(), sink->events.end(), "SortChanged 0"), sink->events.end());
+}
+
+// The grid's notifications become the control's events at display
+// positions; the host's answer is the notification's result.
+TEST(TabuloListEvents, GridNotificationsBecomeEvents) {
+  List l({{"A", 60, DataType_BStr, ColumnType_Sort}, {"B", 60, DataType_BStr, 0}});
+  for (const char* t : {"b", "a"}) l.Add({t, t});
+  l.ctrl->SortColumn(0, TRUE);  // item 0 ("b") is now shown at position 1
+  com::ComPtr<RecordingSink> sink(new RecordingSink);
+  com::ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(l.ctrl->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  com::ComPtr<IConnectionPoint> point;
+  ASSERT_EQ(container->FindConnectionPoint(DIID__DTabuloEvents, &point), S_OK);
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+
+  struct Case {
+    int code;
+    int item, subItem;
+    const char* event;
+  };
+  const Case cases[] = {
+      {tabulo::RVN_ITEMCLICK, 0, 1, "ItemClick 1 1"},
+      {tabulo::RVN_ITEMCLICK, -1, 1, nullptr},  // the entry row fires nothing
+      {tabulo::RVN_SELECTIONCHANGING, 0, -1, "SelectionChanging 1"},
+      {tabulo::RVN_SELECTIONCHANGED, 1, -1, "SelectionChanged 0"},
+      {tabulo::RVN_VSCROLL, 4, -1, "VScroll 4"},
+      {tabulo::RVN_HSCROLL, 9, -1, "HScroll 9"},
+      {tabulo::RVN_ITEMDELETED, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    sink->events.clear();
+    tabulo::GridNotify n;
+    n.hdr.code = c.code;
+    n.iItem = c.item;
+    n.iSubItem = c.subItem;
+    l.view()->Notify(&n.hdr);
+    if (c.event == nullptr)
+      EXPECT_TRUE(sink->events.empty()) << c.code;
+    else
+      EXPECT_EQ(sink->events, std::vector<std::string>{c.event}) << c.code;
+  }
+  // A veto is the notification's result.
+  sink->vetoChanging = 0;
+  tabulo::GridNotify n;
+  n.hdr.code = tabulo::RVN_SELECTIONCHANGING;
+  n.iItem = 1;
+  EXPECT_EQ(l.view()->Notify(&n.hdr), 1);
+  // The grid's own selection with notifications is vetoed row by row.
+  sink->events.clear();
+  BOOL done = FALSE;
+  l.ctrl->SetSelectedRow(0, &done);
+  EXPECT_EQ(done, TRUE);
+  EXPECT_EQ(sink->events, std::vector<std::string>{"SelectionChanging 0"});
+  point->Unadvise(cookie);
 }
 
 }  // namespace
