@@ -72,6 +72,7 @@ class CTabuColumn : public com::ComObjectRoot,
 
   const CColumnRules& rules() const { return rules_; }
   LONG index() const { return index_; }
+  const std::string& headerText() const { return header_; }
   ::ColorType bkColor() const { return bkColor_; }
   ::ColorType textColor() const { return textColor_; }
 

@@ -1,6 +1,8 @@
 #include "CTabuloCtrl.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QToolBar>
 
 #include "CTabuColumn.h"
@@ -453,8 +455,45 @@ HRESULT CTabuloCtrl::ExportExcel(BOOL, BOOL, BSTR, BSTR, BOOL* pResult) {
   *pResult = FALSE;
   return S_OK;
 }
-HRESULT CTabuloCtrl::CopyToClipboard(BOOL, BOOL* pResult) {
+// One line for the header and one per row (all, or the selected ones in
+// selection order), TAB between cells, each line ending in a line feed.
+// Columns of width 0 are left out. A clipboard that does not take the
+// text gives FALSE and an error line.
+HRESULT CTabuloCtrl::CopyToClipboard(BOOL bOnlySelected, BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = FALSE;
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  std::vector<int> columns;
+  for (int c = 0; c < v->GetColumnCount(); ++c)
+    if (v->GetColumn(c)->WidthNow() != 0) columns.push_back(c);
+  std::string text;
+  auto line = [&](auto cell) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) text += '\t';
+      text += cell(columns[i]);
+    }
+    text += '\n';
+  };
+  line([&](int c) { return v->GetColumn(c)->headerText(); });
+  std::vector<int> positions;
+  if (bOnlySelected) {
+    for (int item : grid()->GetSelectionList()) positions.push_back(grid()->ItemToRow(item));
+  } else {
+    for (int p = 0; p < v->GetRowCount(); ++p) positions.push_back(p);
+  }
+  for (int p : positions) {
+    CTabuRow* row = v->GetRow(p);
+    line([&](int c) { return row != nullptr ? row->ExportText(c) : std::string(); });
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString wanted = QString::fromStdString(text);
+  if (clipboard != nullptr) clipboard->setText(wanted);
+  if (clipboard == nullptr || clipboard->text() != wanted) {
+    LogError("CTabuloCtrl::CopyToClipboard - unexpected error");
+    return S_OK;
+  }
+  *pResult = TRUE;
   return S_OK;
 }
 HRESULT CTabuloCtrl::StoreProfile(BSTR Section) {

@@ -4,6 +4,8 @@
 // and the events the grid's notifications become.
 #include <gtest/gtest.h>
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
 #include "CTabuColumn.h"
@@ -405,6 +407,40 @@ TEST(TabuloList, SortingComparesByTheColumnsRulesAndRenumbers) {
   click.hdr.code = tabulo::RVN_COLUMNCLICK;
   click.iSubItem = 1;
   EXPECT_EQ(l.view()->Notify(&click.hdr), 1);
+}
+
+TEST(TabuloList, CopyToClipboardWritesHeaderAndRows) {
+  List l({{"Name", 60, DataType_BStr, 0}, {"Zero", 0, DataType_BStr, 0}, {"R8", 60, DataType_R8, 0},
+          {"Ok", 60, DataType_Bool, 0}, {"Hidden", -40, DataType_BStr, 0}});
+  BOOL done = FALSE;
+  l.ctrl->CopyToClipboard(FALSE, &done);
+  EXPECT_EQ(done, TRUE);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Name\tR8\tOk\tHidden\n");
+  l.view()->GetColumn(2)->put_DecimalPlace(1);
+  l.Add({"a", "", 1.5, true, "h"});
+  l.Add({"b", "", 2.0, false, ""});
+  l.ctrl->put_SelectedRows(com::Variant(LONG{1}));
+  l.ctrl->CopyToClipboard(TRUE, &done);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Name\tR8\tOk\tHidden\nb\t2,0\t0\t\n");
+  l.ctrl->CopyToClipboard(FALSE, &done);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "Name\tR8\tOk\tHidden\na\t1,5\t1\th\nb\t2,0\t0\t\n");
+}
+
+TEST(TabuloList, BulkAddRowPaintsNothingUntilSetSelectedRow) {
+  List l({{"A", 60, DataType_BStr, 0}});
+  com::Variant bulk(false);
+  for (int i = 0; i < 60; ++i) {
+    IDispatch* row = nullptr;
+    l.ctrl->AddRow(Values({std::to_string(i)}), bulk, &row);
+    ASSERT_NE(row, nullptr);
+    row->Release();
+  }
+  EXPECT_FALSE(l.grid()->updatesEnabled());
+  EXPECT_TRUE(l.grid()->GetSelectionList().empty());  // bulk rows are not selected
+  BOOL done = FALSE;
+  l.ctrl->SetSelectedRow(59, &done);
+  EXPECT_TRUE(l.grid()->updatesEnabled());
 }
 
 TEST(TabuloList, RefreshFormatsEveryCellAgain) {
