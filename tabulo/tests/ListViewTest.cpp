@@ -26,40 +26,31 @@ using tabulo::CTabuListView;
 using tabulo::CTabuloCtrl;
 using tabulo::CTabuRow;
 
-com::Variant Values(std::initializer_list<com::Variant> values) {
+// A one-dimensional array of the given element type, as hosts pass it.
+template <class T>
+com::Variant Array(VARTYPE type, std::initializer_list<T> values) {
   SAFEARRAYBOUND bound{static_cast<ULONG>(values.size()), 0};
-  SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+  SAFEARRAY* array = SafeArrayCreate(type, 1, &bound);
   LONG i = 0;
-  for (const com::Variant& v : values) {
-    com::Variant copy(v);
+  for (const T& v : values) {
+    T copy(v);
     SafeArrayPutElement(array, &i, &copy);
     ++i;
   }
   com::Variant result;
-  result.vt = VT_ARRAY | VT_VARIANT;
+  result.vt = VT_ARRAY | type;
   result.parray = array;
   return result;
 }
+
+com::Variant Values(std::initializer_list<com::Variant> values) { return Array(VT_VARIANT, values); }
+com::Variant Positions(std::initializer_list<LONG> values) { return Array(VT_I4, values); }
 
 com::Variant Missing() {
   com::Variant v;
   v.vt = VT_ERROR;
   v.scode = DISP_E_PARAMNOTFOUND;
   return v;
-}
-
-com::Variant Positions(std::initializer_list<LONG> positions) {
-  SAFEARRAYBOUND bound{static_cast<ULONG>(positions.size()), 0};
-  SAFEARRAY* array = SafeArrayCreate(VT_I4, 1, &bound);
-  LONG i = 0;
-  for (LONG p : positions) {
-    SafeArrayPutElement(array, &i, &p);
-    ++i;
-  }
-  com::Variant result;
-  result.vt = VT_ARRAY | VT_I4;
-  result.parray = array;
-  return result;
 }
 
 std::vector<LONG> ReadPositions(const VARIANT& v) {
