@@ -25,6 +25,10 @@ constexpr unsigned kListStyles =
 CTabuListView::CTabuListView(QWidget* parent) : CReportView(parent) {}
 
 CTabuListView::~CTabuListView() {
+  if (CReportCtrl* grid = GetGrid()) {
+    grid->SetSortHandler(nullptr);
+    grid->GetHeaderCtrl()->SetMenuOwner(nullptr);
+  }
   ReleaseAllRows();
   for (CTabuColumn* column : columns_) {
     column->Detach();
