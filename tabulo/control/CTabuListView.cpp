@@ -115,7 +115,7 @@ CTabuRow* CTabuListView::InsertRow(int position, bool select) {
     return nullptr;
   }
   grid->SetItemData(item, reinterpret_cast<LPARAM>(static_cast<CTabuRow*>(row)));
-  RenumberRows();
+  RenumberRows(item);
   for (int c = 0; c < GetColumnCount(); ++c) {
     const CTabuColumn* column = columns_[static_cast<std::size_t>(c)];
     if (column->bkColor() >= 0) row->ApplyColor(true, c, -1);
@@ -147,9 +147,7 @@ bool CTabuListView::DeleteRow(int position, bool reselect) {
   row->Detach();
   row->Release();
   grid->DeleteItem(item);
-  // Renumbering starts at the deleted item: the ones before keep theirs.
-  for (int i = item; i < grid->GetItemCount(); ++i)
-    if (CTabuRow* r = RowOfItem(i)) r->SetItemNumber(i);
+  RenumberRows(item);
   if (reselect && grid->GetItemCount() > 0) {
     const int now = std::min(position, grid->GetItemCount() - 1);
     grid->EnsureVisible(grid->RowToItem(now), false);
@@ -200,10 +198,10 @@ bool CTabuListView::DeleteAll() {
   return complete;
 }
 
-void CTabuListView::RenumberRows() {
+void CTabuListView::RenumberRows(int fromItem) {
   CReportCtrl* grid = GetGrid();
   if (grid == nullptr) return;
-  for (int item = 0; item < grid->GetItemCount(); ++item)
+  for (int item = std::max(fromItem, 0); item < grid->GetItemCount(); ++item)
     if (CTabuRow* row = RowOfItem(item)) row->Attach(this, item);
 }
 

@@ -54,8 +54,9 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   CTabuRow* GetRow(int position) const;
   int GetRowCount() const;
   int GetSelectedCount() const;
-  // Writes each item's index into its row.
-  void RenumberRows();
+  // Writes each item's index into its row, from the given item on (the
+  // items before a change keep their numbers).
+  void RenumberRows(int fromItem = 0);
   // Clears the selection, then selects the row with the grid's
   // notifications; false outside the rows.
   bool SelectRow(int position, bool notify);

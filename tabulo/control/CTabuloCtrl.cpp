@@ -368,7 +368,7 @@ HRESULT CTabuloCtrl::InsertRow(LONG nPos, VARIANT vValues, IDispatch** pResult) 
       if (SUCCEEDED(SafeArrayGetElement(vValues.parray, &at, &element))) row->put_Value(i, element);
     }
   }
-  v->RenumberRows();
+  v->RenumberRows(row->itemNumber());
   return HandOut(row, pResult);
 }
 
@@ -378,8 +378,7 @@ HRESULT CTabuloCtrl::GetColumn(LONG nColumn, IDispatch** pResult) {
 
 HRESULT CTabuloCtrl::DeleteRow(LONG nPos) {
   if (CTabuListView* v = view()) {
-    v->DeleteRow(nPos, true);
-    v->RenumberRows();
+    v->DeleteRow(nPos, true);  // renumbers from the deleted item on
   }
   return S_OK;
 }
