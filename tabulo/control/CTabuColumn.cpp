@@ -1,7 +1,12 @@
 #include "CTabuColumn.h"
 
+#include <algorithm>
+
+#include "CTabuListView.h"
 #include "CTabuRow.h"
 #include "com/Bstr.h"
+#include "corelet/CMonitor.h"
+#include "tabulo/grid/CReportCtrl.h"
 
 namespace tabulo {
 
@@ -20,10 +25,79 @@ HRESULT Give(T* out, T value) {
 BOOL Bool(bool b) { return b ? TRUE : FALSE; }
 }  // namespace
 
+CReportCtrl* CTabuColumn::Grid() const { return view_ != nullptr ? view_->GetGrid() : nullptr; }
+
+unsigned CTabuColumn::GridFlags() const {
+  const LONG type = rules_.columnType();
+  unsigned flags = HDF_STRING;
+  if (type & ColumnType_Right) flags |= HDF_RIGHT;
+  if (type & ColumnType_Center) flags |= HDF_CENTER;
+  if (type & ColumnType_Button) flags |= GSF_BUTTON;
+  if (rules_.dataType() == DataType_Bool) flags |= GSF_RESERVECHECK;
+  flags |= ((type & ColumnType_Autowidth) ? (HIE_NOREMOVE | HIE_AUTOWIDTH) : HIE_NOREMOVE) << 16;
+  if (type & ColumnType_Fixedwidth) flags |= HIE_FIXEDWIDTH << 16;
+  return flags;
+}
+
+void CTabuColumn::DefineSubItem(bool insert) {
+  CReportCtrl* grid = Grid();
+  if (grid == nullptr) return;
+  GridSubItem def;
+  def.nFormat = GridFlags();
+  def.cxWidth = width_;
+  def.strText = header_;
+  if (insert)
+    grid->InsertSubItem(index_, def);
+  else
+    grid->SetSubItem(index_, def);
+}
+
+// Shows the sub-item at a place of the header's display order (a place
+// beyond the shown columns appends).
+void CTabuColumn::ShowAt(int place) {
+  CReportCtrl* grid = Grid();
+  if (grid == nullptr) return;
+  if (grid->IsActiveSubItem(index_)) grid->DeactivateSubItem(index_);
+  grid->ActivateSubItem(index_, std::clamp(place, 0, grid->GetActiveSubItemCount()));
+}
+
+bool CTabuColumn::IsVisibleNow() { return visible_ && WidthNow() != 0; }
+
+LONG CTabuColumn::WidthNow() {
+  if (CReportCtrl* grid = Grid()) width_ = grid->GetSubItemWidth(index_);
+  return width_;
+}
+
+void CTabuColumn::StoreProfile(hmqt::Profile& profile, const std::string& section) {
+  ColumnLayout layout;
+  layout.visible = IsVisibleNow();
+  layout.width = WidthNow();
+  CReportCtrl* grid = Grid();
+  layout.position = layout.visible && grid != nullptr ? grid->GetColumnOfSubItem(index_) : -1;
+  if (!StoreColumnProfile(profile, section, header_, layout))
+    zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CTabuColumn::StoreProfile - unexpected error");
+}
+
+void CTabuColumn::RestoreProfile(const hmqt::Profile& profile, const std::string& section) {
+  const int count = view_ != nullptr ? view_->GetColumnCount() : 0;
+  const RestoredLayout layout = ReadColumnProfile(profile, section, header_, count);
+  if (layout.visible) put_Visible(Bool(*layout.visible));
+  if (layout.position && IsVisibleNow()) ShowAt(*layout.position);
+  if (layout.width && IsVisibleNow()) put_Width(*layout.width);
+}
+
+void CTabuColumn::ResetSettings() {
+  put_Visible(Bool(createVisible_));
+  if (createVisible_) ShowAt(index_);
+  put_Width(createWidth_);
+}
+
 void CTabuColumn::Init(const std::string& header, LONG width, ::DataType type, LONG columnType) {
   header_ = header;
   width_ = width < 0 ? -width : width;
   visible_ = width >= 0;
+  createWidth_ = width_;
+  createVisible_ = visible_;
   rules_.SetColumnType(columnType);
   rules_.SetDataType(type);
 }
@@ -40,9 +114,10 @@ HRESULT CTabuColumn::put_ColumnType(::ColumnType newVal) {
   rules_.SetColumnType(newVal);
   return S_OK;
 }
-HRESULT CTabuColumn::get_Width(LONG* pVal) { return Give(pVal, width_); }
+HRESULT CTabuColumn::get_Width(LONG* pVal) { return Give(pVal, WidthNow()); }
 HRESULT CTabuColumn::put_Width(LONG newVal) {
   width_ = newVal;
+  if (CReportCtrl* grid = Grid()) grid->SetSubItemWidth(index_, newVal);
   return S_OK;
 }
 
@@ -109,11 +184,15 @@ HRESULT CTabuColumn::put_DecimalPlace(LONG newVal) {
 HRESULT CTabuColumn::get_BkColor(::ColorType* pVal) { return Give(pVal, bkColor_); }
 HRESULT CTabuColumn::put_BkColor(::ColorType newVal) {
   bkColor_ = newVal;
+  if (view_ != nullptr)
+    for (int r = 0; r < view_->GetRowCount(); ++r) view_->GetRow(r)->ApplyColor(true, index_, -1);
   return S_OK;
 }
 HRESULT CTabuColumn::get_TextColor(::ColorType* pVal) { return Give(pVal, textColor_); }
 HRESULT CTabuColumn::put_TextColor(::ColorType newVal) {
   textColor_ = newVal;
+  if (view_ != nullptr)
+    for (int r = 0; r < view_->GetRowCount(); ++r) view_->GetRow(r)->ApplyColor(false, index_, -1);
   return S_OK;
 }
 HRESULT CTabuColumn::get_ColumnId(BSTR* pVal) { return Give(pVal, columnId_); }
@@ -122,8 +201,21 @@ HRESULT CTabuColumn::put_ColumnId(BSTR newVal) {
   return S_OK;
 }
 HRESULT CTabuColumn::get_HeaderText(BSTR* pVal) { return Give(pVal, header_); }
+// The header item of the column is found through its display place, so
+// the text lands on the right item after the user reordered the header.
 HRESULT CTabuColumn::put_HeaderText(BSTR newVal) {
   header_ = com::BstrToUtf8(newVal);
+  CReportCtrl* grid = Grid();
+  if (grid == nullptr) return S_OK;
+  WidthNow();
+  DefineSubItem(false);
+  const int place = grid->GetColumnOfSubItem(index_);
+  if (place >= 0) {
+    HeaderItem item;
+    item.mask = HDI_TEXT;
+    item.text = header_;
+    grid->GetHeaderCtrl()->SetItem(grid->GetHeaderCtrl()->OrderToIndex(place), item);
+  }
   return S_OK;
 }
 HRESULT CTabuColumn::get_MinListWidth(LONG* pVal) { return Give(pVal, minListWidth_); }
@@ -131,9 +223,17 @@ HRESULT CTabuColumn::put_MinListWidth(LONG newVal) {
   minListWidth_ = newVal;
   return S_OK;
 }
-HRESULT CTabuColumn::get_Visible(BOOL* pVal) { return Give(pVal, Bool(visible_ && width_ != 0)); }
+HRESULT CTabuColumn::get_Visible(BOOL* pVal) { return Give(pVal, Bool(IsVisibleNow())); }
 HRESULT CTabuColumn::put_Visible(BOOL newVal) {
   visible_ = newVal != FALSE;
+  CReportCtrl* grid = Grid();
+  if (grid == nullptr) return S_OK;
+  if (visible_) {
+    if (!grid->IsActiveSubItem(index_)) ShowAt(index_);
+    if (grid->GetSubItemWidth(index_) == 0) put_Width(10);
+  } else if (grid->IsActiveSubItem(index_)) {
+    grid->DeactivateSubItem(index_);
+  }
   return S_OK;
 }
 HRESULT CTabuColumn::IsResizable(BOOL* pResult) {
@@ -149,8 +249,7 @@ HRESULT CTabuColumn::IsRequired(BOOL* pResult) {
   return Give(pResult, Bool(rules_.columnType() & ColumnType_Required));
 }
 HRESULT CTabuColumn::IsReadOnly(BOOL* pResult) {
-  const bool ro = readOnlySwitch_ || (rules_.columnType() & ColumnType_Readonly) || !visible_ ||
-                  width_ == 0;
+  const bool ro = readOnlySwitch_ || (rules_.columnType() & ColumnType_Readonly) || !IsVisibleNow();
   return Give(pResult, Bool(ro));
 }
 HRESULT CTabuColumn::get_Unit(BSTR* pVal) { return Give(pVal, rules_.unit()); }

@@ -6,7 +6,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "tabulo/grid/CReportView.h"
+#include "CTabuListView.h"
 
 namespace tabulo {
 
@@ -29,7 +29,7 @@ CTabuListFrame::CTabuListFrame(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  view_ = new CReportView(this);
+  view_ = new CTabuListView(this);
   bar_ = new QToolBar(this);
   bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (const ButtonRow& b : kButtons) {

@@ -14,7 +14,7 @@ class QTimer;
 
 namespace tabulo {
 
-class CReportView;
+class CTabuListView;
 
 // The commands of the button bar.
 enum BarCommand : int {
@@ -29,7 +29,7 @@ class CTabuListFrame : public QWidget {
  public:
   explicit CTabuListFrame(QWidget* parent);
 
-  CReportView* view() const { return view_; }
+  CTabuListView* view() const { return view_; }
   QToolBar* bar() const { return bar_; }
   QAction* action(int command) const;
 
@@ -47,7 +47,7 @@ class CTabuListFrame : public QWidget {
   QTimer* updateTimer() const { return timer_; }
 
  private:
-  CReportView* view_ = nullptr;
+  CTabuListView* view_ = nullptr;
   QToolBar* bar_ = nullptr;
   QTimer* timer_ = nullptr;
   bool barShown_ = true;

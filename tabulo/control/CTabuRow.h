@@ -1,6 +1,7 @@
 // A row of the list as an automation object. The list view makes one per
-// grid item and owns one reference; a host keeps it with its own. A row
-// the list let go (or one made on its own by its class id) has no item:
+// grid item and owns one reference; a host keeps it with its own. While in
+// a list it reads and writes its cells through the grid, converting with
+// its columns' rules. A row the list let go (or one made on its own by its class id) has no item:
 // Position reads -1, cells read VT_ERROR DISP_E_BADVARTYPE and writes
 // change nothing; RowId and the member ids stay usable.
 #pragma once
@@ -12,6 +13,8 @@
 #include "tabulo.h"
 
 namespace tabulo {
+
+class CTabuListView;
 
 // The platform's error for a property that cannot be set.
 constexpr HRESULT CTL_E_SETNOTSUPPORTED = static_cast<HRESULT>(0x800A017F);
@@ -41,9 +44,31 @@ class CTabuRow : public com::ComObjectRoot,
   const std::string& rowId() const { return rowId_; }
   LONG itemNumber() const { return item_; }
 
+  // The list's side: the view binds the row to its item, keeps the item
+  // number current and lets the row go when its item is deleted.
+  void Attach(CTabuListView* view, LONG item) {
+    view_ = view;
+    item_ = item;
+  }
+  void SetItemNumber(LONG item) { item_ = item; }
+  void Detach() {
+    view_ = nullptr;
+    item_ = -1;
+  }
+  // Sets the colour of one column's cell, or of all with -1: a colour of
+  // 0 or more, else the column's own colour, else none.
+  void ApplyColor(bool background, LONG nColumn, LONG color);
+  // The cell as the clipboard and the export write it: "1"/"0" for check
+  // boxes, a decimal comma for R4 and R8, else the text as shown.
+  std::string ExportText(LONG nColumn);
+
  private:
+  std::string CellText(LONG nColumn);
+  HRESULT ReadColor(bool background, LONG nColumn, ::ColorType* pVal);
+
   std::string rowId_;
   std::vector<std::string> memIds_;
+  CTabuListView* view_ = nullptr;
   LONG item_ = -1;  // the grid item; -1 without one
 };
 

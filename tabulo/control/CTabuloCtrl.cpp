@@ -1,9 +1,15 @@
 #include "CTabuloCtrl.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QToolBar>
 
+#include "CTabuColumn.h"
 #include "CTabuListFrame.h"
+#include "CTabuListView.h"
+#include "CTabuRow.h"
+#include "com/Bstr.h"
 #include "CTabuloPropPage.h"
 #include "corelet/CMonitor.h"
 #include "tabulo/grid/CReportCtrl.h"
@@ -105,6 +111,7 @@ HRESULT CTabuloCtrl::CreateWidget(QWidget* parent, QWidget** widget) {
   if (frame_ != nullptr) return E_UNEXPECTED;
   frame_ = new CTabuListFrame(parent);
   frame_->view()->OnInitialUpdate();
+  frame_->view()->SetControl(this);
   frame_->SetHelpHandler([this](long data, long command) {
     Fire_HtmlHelp(static_cast<LONG>(data), static_cast<LONG>(command));
   });
@@ -136,6 +143,16 @@ HRESULT CTabuloCtrl::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 CReportCtrl* CTabuloCtrl::grid() const {
   return frame_ != nullptr ? frame_->view()->GetGrid() : nullptr;
+}
+
+CTabuListView* CTabuloCtrl::view() const { return frame_ != nullptr ? frame_->view() : nullptr; }
+
+template <class T>
+HRESULT CTabuloCtrl::HandOut(T* object, IDispatch** pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  *pResult = object;
+  if (object != nullptr) object->AddRef();
+  return S_OK;
 }
 
 // ------------------------------------------------- stored properties
@@ -195,6 +212,7 @@ void CTabuloCtrl::Apply(Prop prop) {
       button(ID_ENTRY_DOWN, ButtonDown_);
       break;
     case Prop::ReadOnly:
+      frame_->view()->SetReadOnly(ReadOnly_ != FALSE);
       if (ReadOnly_) {
         frame_->ShowBar(false);
         ButtonBar_ = FALSE;  // without its change action
@@ -233,76 +251,284 @@ HRESULT CTabuloCtrl::get_RowCount(LONG* pVal) {
 }
 
 HRESULT CTabuloCtrl::get_SelectedRows(VARIANT* pVal) {
+  if (pVal == nullptr) return E_POINTER;
   VariantClear(pVal);
+  CReportCtrl* g = grid();
+  if (g == nullptr || g->GetSelectionList().empty()) return S_OK;
+  const std::vector<int>& selection = g->GetSelectionList();
+  SAFEARRAYBOUND bound{static_cast<ULONG>(selection.size()), 0};
+  SAFEARRAY* array = SafeArrayCreate(VT_I4, 1, &bound);
+  if (array == nullptr) return E_OUTOFMEMORY;
+  for (LONG i = 0; i < static_cast<LONG>(selection.size()); ++i) {
+    LONG position = g->ItemToRow(selection[static_cast<std::size_t>(i)]);
+    SafeArrayPutElement(array, &i, &position);
+  }
+  pVal->vt = VT_ARRAY | VT_I4;
+  pVal->parray = array;
   return S_OK;
 }
 
-HRESULT CTabuloCtrl::put_SelectedRows(VARIANT) { return S_OK; }
+// Positions outside the rows are skipped; each selected one is scrolled
+// into view.
+HRESULT CTabuloCtrl::put_SelectedRows(VARIANT newVal) {
+  CReportCtrl* g = grid();
+  if (g == nullptr) return S_OK;
+  g->ClearSelection();
+  std::vector<LONG> positions;
+  if (newVal.vt == VT_I4) {
+    positions.push_back(newVal.lVal);
+  } else if (newVal.vt == VT_I2) {
+    positions.push_back(newVal.iVal);
+  } else if (newVal.vt == (VT_ARRAY | VT_I4) && newVal.parray != nullptr && SafeArrayGetDim(newVal.parray) == 1) {
+    LONG lo = 0, hi = -1;
+    SafeArrayGetLBound(newVal.parray, 1, &lo);
+    SafeArrayGetUBound(newVal.parray, 1, &hi);
+    for (LONG i = lo; i <= hi; ++i) {
+      LONG position = -1;
+      if (SUCCEEDED(SafeArrayGetElement(newVal.parray, &i, &position))) positions.push_back(position);
+    }
+  } else {
+    g->update();
+    return S_OK;
+  }
+  for (LONG position : positions) {
+    if (position < 0 || position >= g->GetItemCount()) continue;
+    g->EnsureVisible(g->RowToItem(position), false);
+    g->SelectRows(position, position, true, true, false, false);
+  }
+  g->update();
+  SetModified();
+  return S_OK;
+}
 
 HRESULT CTabuloCtrl::get_SelectedRowCount(LONG* pVal) {
-  *pVal = 0;
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = view() != nullptr ? view()->GetSelectedCount() : 0;
   return S_OK;
 }
 
-// The members below work on rows and columns, which the list view gives;
-// until it exists they answer as without a list.
-HRESULT CTabuloCtrl::AddColumn(BSTR, LONG, ::DataType, ::ColumnType, IDispatch** pResult) {
+HRESULT CTabuloCtrl::AddColumn(BSTR Name, LONG nWidth, ::DataType type, ::ColumnType columnType,
+                               IDispatch** pResult) {
+  CTabuListView* v = view();
+  return InsertColumn(Name, v != nullptr ? v->GetColumnCount() : 0, nWidth, type, columnType, pResult);
+}
+
+HRESULT CTabuloCtrl::InsertColumn(BSTR Name, LONG nPos, LONG nWidth, ::DataType type, ::ColumnType columnType,
+                                  IDispatch** pResult) {
+  CTabuListView* v = view();
+  CTabuColumn* column =
+      v != nullptr ? v->InsertColumn(nPos, com::BstrToUtf8(Name), nWidth, type, columnType) : nullptr;
+  if (column != nullptr) column->SetReadOnlySwitch(ReadOnly_ != FALSE);
+  return HandOut(column, pResult);
+}
+
+// Bulk mode (vFlash VT_BOOL FALSE) inserts without selecting and, once the
+// window is full, with the grid's redrawing off until a call switches it
+// on again.
+HRESULT CTabuloCtrl::AddRow(VARIANT vValues, VARIANT vFlash, IDispatch** pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = nullptr;
-  return S_OK;
+  CReportCtrl* g = grid();
+  if (g == nullptr) return S_OK;
+  if (vFlash.vt == VT_BOOL && vFlash.boolVal == VARIANT_FALSE) {
+    selectOnInsert_ = false;
+    if (g->GetItemCount() > g->GetVisibleRowCount(false)) g->SetRedrawFlag(false);
+  } else {
+    g->SetRedrawFlag(true);
+  }
+  const HRESULT hr = InsertRow(g->GetItemCount(), vValues, pResult);
+  selectOnInsert_ = true;
+  return hr;
 }
-HRESULT CTabuloCtrl::InsertColumn(BSTR, LONG, LONG, ::DataType, ::ColumnType, IDispatch** pResult) {
+
+// A value array that does not fit the columns removes the new row again:
+// the host gets null and the list is as before.
+HRESULT CTabuloCtrl::InsertRow(LONG nPos, VARIANT vValues, IDispatch** pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = nullptr;
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  CTabuRow* row = v->InsertRow(nPos, selectOnInsert_);
+  if (row == nullptr) return S_OK;
+  if (vValues.vt != VT_ERROR) {
+    const SAFEARRAY* array = vValues.parray;
+    LONG lo = 0, hi = -1;
+    const bool fits = vValues.vt == (VT_ARRAY | VT_VARIANT) && array != nullptr &&
+                      SafeArrayGetDim(vValues.parray) == 1 && SUCCEEDED(SafeArrayGetLBound(vValues.parray, 1, &lo)) &&
+                      SUCCEEDED(SafeArrayGetUBound(vValues.parray, 1, &hi)) && hi - lo + 1 == v->GetColumnCount();
+    if (!fits) {
+      LONG position = -1;
+      row->get_Position(&position);
+      v->DeleteRow(position, false);
+      return S_OK;
+    }
+    for (LONG i = 0; i < v->GetColumnCount(); ++i) {
+      LONG at = lo + i;
+      com::Variant element;
+      if (SUCCEEDED(SafeArrayGetElement(vValues.parray, &at, &element))) row->put_Value(i, element);
+    }
+  }
+  v->RenumberRows(row->itemNumber());
+  return HandOut(row, pResult);
+}
+
+HRESULT CTabuloCtrl::GetColumn(LONG nColumn, IDispatch** pResult) {
+  return HandOut(view() != nullptr ? view()->GetColumn(nColumn) : nullptr, pResult);
+}
+
+HRESULT CTabuloCtrl::DeleteRow(LONG nPos) {
+  if (CTabuListView* v = view()) {
+    v->DeleteRow(nPos, true);  // renumbers from the deleted item on
+  }
   return S_OK;
 }
-HRESULT CTabuloCtrl::AddRow(VARIANT, VARIANT, IDispatch** pResult) {
-  *pResult = nullptr;
+
+HRESULT CTabuloCtrl::DeleteColumn(LONG nPos) {
+  if (CTabuListView* v = view()) v->DeleteColumn(nPos);
   return S_OK;
 }
-HRESULT CTabuloCtrl::InsertRow(LONG, VARIANT, IDispatch** pResult) {
-  *pResult = nullptr;
+
+HRESULT CTabuloCtrl::GetRow(LONG nPos, IDispatch** pResult) {
+  return HandOut(view() != nullptr ? view()->GetRow(nPos) : nullptr, pResult);
+}
+
+HRESULT CTabuloCtrl::DeleteAll() {
+  if (CTabuListView* v = view()) v->DeleteAll();
   return S_OK;
 }
-HRESULT CTabuloCtrl::GetColumn(LONG, IDispatch** pResult) {
-  *pResult = nullptr;
+
+HRESULT CTabuloCtrl::SortColumn(LONG nColumn, BOOL bAscending) {
+  CTabuListView* v = view();
+  if (v != nullptr && v->GetColumn(nColumn) != nullptr) grid()->SortItems(nColumn, bAscending != FALSE);
   return S_OK;
 }
-HRESULT CTabuloCtrl::DeleteRow(LONG) { return S_OK; }
-HRESULT CTabuloCtrl::DeleteColumn(LONG) { return S_OK; }
-HRESULT CTabuloCtrl::GetRow(LONG, IDispatch** pResult) {
-  *pResult = nullptr;
+
+// Selects with the grid's notifications, so SelectionChanged reaches the
+// host before this returns; switches redrawing on.
+HRESULT CTabuloCtrl::SetSelectedRow(LONG nRow, BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  *pResult = TRUE;
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  if (!v->SelectRow(nRow, true)) {
+    *pResult = FALSE;
+    return S_OK;
+  }
+  grid()->SetRedrawFlag(true);
+  SetModified();
   return S_OK;
 }
-HRESULT CTabuloCtrl::DeleteAll() { return S_OK; }
-HRESULT CTabuloCtrl::SortColumn(LONG, BOOL) { return S_OK; }
-HRESULT CTabuloCtrl::SetSelectedRow(LONG, BOOL* pResult) {
-  *pResult = FALSE;
-  return S_OK;
-}
+
 HRESULT CTabuloCtrl::GetFocusedColumn(IDispatch** pResult) {
-  *pResult = nullptr;
+  return HandOut(view() != nullptr ? view()->GetFocusedColumn() : nullptr, pResult);
+}
+
+HRESULT CTabuloCtrl::SetFocusedColumn(LONG nColumn, BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
+  *pResult = view() != nullptr && view()->SetFocusedColumn(nColumn) ? TRUE : FALSE;
   return S_OK;
 }
-HRESULT CTabuloCtrl::SetFocusedColumn(LONG, BOOL* pResult) {
-  *pResult = FALSE;
+
+HRESULT CTabuloCtrl::SetVScroll(LONG nPos) {
+  if (CReportCtrl* g = grid()) g->ScrollTo(SB_VERT, nPos);
   return S_OK;
 }
-HRESULT CTabuloCtrl::SetVScroll(LONG) { return S_OK; }
-HRESULT CTabuloCtrl::SetHScroll(LONG) { return S_OK; }
-HRESULT CTabuloCtrl::GetRowWithId(BSTR, IDispatch** pResult) {
-  *pResult = nullptr;
+
+HRESULT CTabuloCtrl::SetHScroll(LONG nPos) {
+  if (CReportCtrl* g = grid()) g->ScrollTo(SB_HORZ, nPos);
   return S_OK;
 }
+
+HRESULT CTabuloCtrl::GetRowWithId(BSTR RowId, IDispatch** pResult) {
+  CTabuListView* v = view();
+  const std::string id = com::BstrToUtf8(RowId);
+  CTabuRow* found = nullptr;
+  for (int position = 0; v != nullptr && found == nullptr && position < v->GetRowCount(); ++position) {
+    CTabuRow* row = v->GetRow(position);
+    if (row != nullptr && row->rowId() == id) found = row;
+  }
+  return HandOut(found, pResult);
+}
+
 HRESULT CTabuloCtrl::ExportExcel(BOOL, BOOL, BSTR, BSTR, BOOL* pResult) {
   *pResult = FALSE;
   return S_OK;
 }
-HRESULT CTabuloCtrl::CopyToClipboard(BOOL, BOOL* pResult) {
+// One line for the header and one per row (all, or the selected ones in
+// selection order), TAB between cells, each line ending in a line feed.
+// Columns of width 0 are left out. A clipboard that does not take the
+// text gives FALSE and an error line.
+HRESULT CTabuloCtrl::CopyToClipboard(BOOL bOnlySelected, BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = FALSE;
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  std::vector<int> columns;
+  for (int c = 0; c < v->GetColumnCount(); ++c)
+    if (v->GetColumn(c)->WidthNow() != 0) columns.push_back(c);
+  std::string text;
+  auto line = [&](auto cell) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) text += '\t';
+      text += cell(columns[i]);
+    }
+    text += '\n';
+  };
+  line([&](int c) { return v->GetColumn(c)->headerText(); });
+  std::vector<int> positions;
+  if (bOnlySelected) {
+    for (int item : grid()->GetSelectionList()) positions.push_back(grid()->ItemToRow(item));
+  } else {
+    for (int p = 0; p < v->GetRowCount(); ++p) positions.push_back(p);
+  }
+  for (int p : positions) {
+    CTabuRow* row = v->GetRow(p);
+    line([&](int c) { return row != nullptr ? row->ExportText(c) : std::string(); });
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString wanted = QString::fromStdString(text);
+  if (clipboard != nullptr) clipboard->setText(wanted);
+  if (clipboard == nullptr || clipboard->text() != wanted) {
+    LogError("CTabuloCtrl::CopyToClipboard - unexpected error");
+    return S_OK;
+  }
+  *pResult = TRUE;
   return S_OK;
 }
-HRESULT CTabuloCtrl::StoreProfile(BSTR) { return S_OK; }
-HRESULT CTabuloCtrl::RestoreProfile(BSTR) { return S_OK; }
-HRESULT CTabuloCtrl::Refresh() { return S_OK; }
+HRESULT CTabuloCtrl::StoreProfile(BSTR Section) {
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  hmqt::Profile profile(kTabuloProfileKey);
+  const std::string section = com::BstrToUtf8(Section);
+  for (int c = 0; c < v->GetColumnCount(); ++c) v->GetColumn(c)->StoreProfile(profile, section);
+  return S_OK;
+}
+
+HRESULT CTabuloCtrl::RestoreProfile(BSTR Section) {
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  hmqt::Profile profile(kTabuloProfileKey);
+  const std::string section = com::BstrToUtf8(Section);
+  for (int c = 0; c < v->GetColumnCount(); ++c) v->GetColumn(c)->RestoreProfile(profile, section);
+  v->SetProfileSection(section);
+  return S_OK;
+}
+
+// Every cell is read and written back, so that its text follows the
+// column's current format, decimals and unit.
+HRESULT CTabuloCtrl::Refresh() {
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  for (int c = 0; c < v->GetColumnCount(); ++c)
+    for (int r = 0; r < v->GetRowCount(); ++r) {
+      CTabuRow* row = v->GetRow(r);
+      com::Variant value;
+      row->get_Value(c, &value);
+      row->put_Value(c, value);
+    }
+  grid()->update();
+  return S_OK;
+}
 
 // An unsupported palette is refused at once, with or without the widget,
 // and the stored palette stays (a window made later keeps its colours).

@@ -96,6 +96,7 @@ class CTabuloCtrl : public com::ComObjectRoot,
   // The frame while the widget exists (tests, the pages).
   CTabuListFrame* frame() const { return frame_; }
   CReportCtrl* grid() const;
+  CTabuListView* view() const;
 
  private:
   enum class Prop {
@@ -116,7 +117,14 @@ class CTabuloCtrl : public com::ComObjectRoot,
   TABULO_STORED_PROPERTIES(TABULO_MEMBER)
 #undef TABULO_MEMBER
 
+  // Hands a list object out with a reference of its own for the host.
+  template <class T>
+  static HRESULT HandOut(T* object, IDispatch** pResult);
+
   LONG palette_ = Palette_STANDARD;
+  // Off while a bulk AddRow inserts: the row is neither selected nor
+  // scrolled into view.
+  bool selectOnInsert_ = true;
   CTabuloStrings strings_;
   bool dirty_ = false;
   com::ComPtr<hmqt::IHmControlSite> site_;

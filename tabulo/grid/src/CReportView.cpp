@@ -4,7 +4,12 @@ namespace tabulo {
 
 CReportView::CReportView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
-CReportView::~CReportView() = default;
+// The grid outlives this object by a moment (Qt deletes children in
+// QWidget's destructor) and tells its parent about the items it deletes:
+// by then there is no parent to tell.
+CReportView::~CReportView() {
+  if (grid_) grid_->SetNotifyParent(nullptr);
+}
 
 void CReportView::OnInitialUpdate() {
   if (gridCreated_) return;
