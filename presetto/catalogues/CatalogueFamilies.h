@@ -15,9 +15,13 @@
 #include "catalogues/BuildingUtilization.h"
 #include "catalogues/Characteristic.h"
 #include "catalogues/DocType.h"
+#include "catalogues/EffortConfig.h"
+#include "catalogues/ElectricalFixtureConfig.h"
 #include "catalogues/FurnitureCfg.h"
 #include "catalogues/GeoLocation.h"
+#include "catalogues/RadiatorConfig.h"
 #include "catalogues/ReferenceLocation.h"
+#include "catalogues/SystemConfig.h"
 #include "catalogues/UserBehaviour.h"
 #include "catalogues/Wizards.h"
 #include "envelope/EnvelopeFamilies.h"
@@ -26,25 +30,8 @@
 namespace presetto {
 
 // ---- plain families
-PRESETTO_ENTRY(ProjectWizard);
-PRESETTO_COLLECTION(ProjectWizard, "PROJECTWIZARDS", "PROJECTWIZARD", true);
 PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
-PRESETTO_ENTRY(TotalEmittance);
-PRESETTO_COLLECTION(TotalEmittance, "TOTALEMITTANCES", "TOTALEMITTANCE", true);
-PRESETTO_ENTRY(RadiatorConfig);
-PRESETTO_COLLECTION(RadiatorConfig, "RADIATORCONFIGS", "RADIATORCONFIG", true);
-PRESETTO_ENTRY(LightFixtureConfig);
-PRESETTO_COLLECTION(LightFixtureConfig, "LIGHTFIXTURECONFIGS", "LIGHTFIXTURECONFIG", true);
-PRESETTO_ENTRY(ElectricalFixtureConfig);
-PRESETTO_COLLECTION(ElectricalFixtureConfig, "ELECTRICALFIXTURECONFIGS", "ELECTRICALFIXTURECONFIG",
-                    true);
-PRESETTO_ENTRY(WatersystemConfig);
-PRESETTO_COLLECTION(WatersystemConfig, "WATERSYSTEMCONFIGS", "WATERSYSTEMCONFIG", true);
-PRESETTO_ENTRY(ConversiontermConfig);
-PRESETTO_COLLECTION(ConversiontermConfig, "CONVERSIONTERMCONFIGS", "CONVERSIONTERMCONFIG", true);
-PRESETTO_ENTRY(EffortConfig);
-PRESETTO_COLLECTION(EffortConfig, "EFFORTCONFIGS", "EFFORTCONFIG", true);
 PRESETTO_ENTRY(EnergySourceGroup);
 PRESETTO_COLLECTION(EnergySourceGroup, "ENERGYSOURCEGROUPS", "ENERGYSOURCEGROUP", true);
 PRESETTO_ENTRY(BurnerConfig);
@@ -60,23 +47,6 @@ PRESETTO_COLLECTION(ReportCommunicationChannel, "REPORTCOMMUNICATIONCHANNELS",
                     "REPORTCOMMUNICATIONCHANNEL", true);
 
 // ---- entries that own sub-collections or records
-class CSystemConfig : public CatalogueEntry<CSystemConfig, SystemConfig, IZelSystemConfig> {
- public:
-  CSystemConfig() { KeepDefault(); }
-  HRESULT FinalConstruct() {
-    return OwnAll({efforts_.Create(), characteristics_.Create()}, [&] {
-      AddField("EFFORTCONFIGS", *efforts_);
-      AddField("CHARACTERISTICS", *characteristics_);
-    });
-  }
-  CEffortConfigCollection* effortConfigs() const { return efforts_.get(); }
-  CCharacteristicCollection* characteristics() const { return characteristics_.get(); }
-
- private:
-  Owned<CEffortConfigCollection> efforts_;
-  Owned<CCharacteristicCollection> characteristics_;
-};
-PRESETTO_COLLECTION(SystemConfig, "SYSTEMCONFIGS", "SYSTEMCONFIG", true);
 
 // An entry that owns one sub-collection under the given element.
 template <class Derived, class Coclass, class IEntry, class Sub>

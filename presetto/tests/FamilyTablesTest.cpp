@@ -5,6 +5,7 @@
 // furniture, reference locations with their geographic location, wizards).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "PresettoTestSupport.h"
@@ -47,8 +48,9 @@ struct Row {
   K kind;
   const char* prop;
   DISPID dispid;
+  const char* init;  // the initial value as the table writes it
 };
-#define TEST_ROW(tag, kind, prop, dispid, init) Row{tag, K::kind, #prop, dispid},
+#define TEST_ROW(tag, kind, prop, dispid, init) Row{tag, K::kind, #prop, dispid, #init},
 using Rows = std::vector<Row>;
 
 struct Family {
@@ -75,6 +77,16 @@ const Family kFamilies[] = {
     {"SpaceWizard", {PRESETTO_IMAGEWIZARD_FIELDS(TEST_ROW)}, {}},
     {"StoreyWizard", {PRESETTO_IMAGEWIZARD_FIELDS(TEST_ROW)}, {}},
     {"WorkspaceWizard", {PRESETTO_WORKSPACEWIZARD_FIELDS(TEST_ROW)}, {}},
+    {"ProjectWizard", {PRESETTO_PROJECTWIZARD_FIELDS(TEST_ROW)}, {}},
+    {"RadiatorConfig", {PRESETTO_RADIATORCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"WatersystemConfig", {PRESETTO_WATERSYSTEMCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"LightFixtureConfig", {PRESETTO_LIGHTFIXTURECONFIG_FIELDS(TEST_ROW)}, {}},
+    {"ElectricalFixtureConfig", {PRESETTO_ELECTRICALFIXTURECONFIG_FIELDS(TEST_ROW)}, {}},
+    {"ConversiontermConfig", {PRESETTO_CONVERSIONTERMCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"TotalEmittance", {PRESETTO_TOTALEMITTANCE_FIELDS(TEST_ROW)}, {}},
+    {"SystemConfig", {PRESETTO_SYSTEMCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"EffortConfig", {PRESETTO_EFFORTCONFIG_FIELDS(TEST_ROW)},
+     {{"MiddleEffort", 9}, {"MiddleEnergy", 10}, {"MiddleHelpEnergy", 11}, {"MiddleThermalCredit", 12}}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -120,6 +132,24 @@ const Published kPublished[] = {
     PUBLISHED(WorkspaceWizardCollection, "41C0CBDA-F3E8-4954-BA15-09DB498C504B"),
     PUBLISHED(BasementType, "7EAB373E-206A-4B7A-8609-FFE52970BC30"),
     PUBLISHED(BasementTypeCollection, "58B5EA2B-AA34-4683-9A98-70E721318FE7"),
+    PUBLISHED(ProjectWizard, "ECA01C5A-E9B1-44E7-BEFC-F74AEB540795"),
+    PUBLISHED(ProjectWizardCollection, "3DC1FD0D-D531-403D-B745-E87664EF170D"),
+    PUBLISHED(RadiatorConfig, "219C6D46-2B35-483B-9D46-5525215757D0"),
+    PUBLISHED(RadiatorConfigCollection, "270E8731-4605-4D28-B464-18715F4F0067"),
+    PUBLISHED(WatersystemConfig, "FCA11BFB-DF5B-45F6-8D9F-3B3F76018354"),
+    PUBLISHED(WatersystemConfigCollection, "FFBEF4F7-8F2D-4D08-802B-DE0B37F31402"),
+    PUBLISHED(LightFixtureConfig, "4C06B4C6-1ADD-4035-AABB-0CE98D2A4A28"),
+    PUBLISHED(LightFixtureConfigCollection, "4E98134D-AB57-4909-8096-D8F15D1D2AAF"),
+    PUBLISHED(ElectricalFixtureConfig, "5F6604C6-9EF9-4EBB-9CD0-3BBE3C5DD8F2"),
+    PUBLISHED(ElectricalFixtureConfigCollection, "CE1C3F70-3A48-408A-9FD5-C81DB977E64B"),
+    PUBLISHED(ConversiontermConfig, "B2D6993A-306D-46DD-9073-BD73330B0242"),
+    PUBLISHED(ConversiontermConfigCollection, "A98AAFAF-943A-42A1-B421-B7ED3627B5CC"),
+    PUBLISHED(SystemConfig, "F6D81BD3-E035-42AD-ADA2-BCDAB5766968"),
+    PUBLISHED(SystemConfigCollection, "78705B32-95D7-49D5-968C-62F8A45A86C8"),
+    PUBLISHED(TotalEmittance, "77DF9938-84CA-4BCE-BC77-F17AB6F53B73"),
+    PUBLISHED(TotalEmittanceCollection, "93B7D21A-7C6A-4DE8-A096-F35D640AAE93"),
+    PUBLISHED(EffortConfig, "5C9BB620-2504-442A-BFBA-5F697A72ADF2"),
+    PUBLISHED(EffortConfigCollection, "6003AAC6-7297-4821-90B9-05FF399DE235"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -171,7 +201,10 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CBuildingUtilization>, NewDispatch<CBuildingUtilizationGroup>, NewDispatch<CConfigParameter>,
       NewDispatch<CReferenceLocation>, NewDispatch<CRoomConfig>, NewDispatch<CUsageDefault>,
       NewDispatch<CUserBehaviour>, NewDispatch<CSpaceWizard>, NewDispatch<CStoreyWizard>,
-      NewDispatch<CWorkspaceWizard>,
+      NewDispatch<CWorkspaceWizard>, NewDispatch<CProjectWizard>, NewDispatch<CRadiatorConfig>,
+      NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
+      NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
+      NewDispatch<CEffortConfig>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -190,6 +223,10 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
   EXPECT_EQ(DispidOf(NewDispatch<CSpaceWizard>().get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(DispidOf(NewDispatch<CFurnitureCfg>().get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(Put(NewDispatch<CGeoLocation>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
+  for (const auto& entry : {NewDispatch<CProjectWizard>(), NewDispatch<CRadiatorConfig>(),
+                            NewDispatch<CLightFixtureConfig>(), NewDispatch<CConversiontermConfig>(),
+                            NewDispatch<CEffortConfig>(), NewDispatch<CTotalEmittance>()})
+    EXPECT_EQ(DispidOf(entry.get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(Put(NewDispatch<CConfigParameter>().get(), 1, Variant("x")), S_OK);
 }
 
@@ -241,6 +278,24 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"FindWithName", 4}, {"NewItem", 6}, {"RemoveAll", 7},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}, {"Flush", none},
         {"Import", none}}},
+      {"ProjectWizardCollection", NewDispatch<CProjectWizardCollection>(), wizards},
+      {"RadiatorConfigCollection", NewDispatch<CRadiatorConfigCollection>(),
+       {{"Count", 1}, {"FindWithName", 9}, {"Remove", none}, {"HasItem", none}}},
+      {"WatersystemConfigCollection", NewDispatch<CWatersystemConfigCollection>(),
+       {{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}, {"Import", 15}}},
+      {"LightFixtureConfigCollection", NewDispatch<CLightFixtureConfigCollection>(),
+       {{"Remove", 8}, {"FindWithName", 9}, {"HasItem", none}}},
+      {"ElectricalFixtureConfigCollection", NewDispatch<CElectricalFixtureConfigCollection>(),
+       {{"Remove", 8}, {"FindWithName", 9}, {"HasItem", none}}},
+      {"ConversiontermConfigCollection", NewDispatch<CConversiontermConfigCollection>(),
+       {{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}}},
+      {"SystemConfigCollection", NewDispatch<CSystemConfigCollection>(),
+       {{"Open", 4}, {"Save", 5}, {"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}}},
+      {"TotalEmittanceCollection", NewDispatch<CTotalEmittanceCollection>(), common},
+      {"EffortConfigCollection", NewDispatch<CEffortConfigCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"HasItem", 6},
+        {"FindWithName", 9}, {"FindWithParam", 10}, {"Restore", 13}, {"Flush", 14}, {"Import", 15},
+        {"Open", none}, {"Save", none}, {"Remove", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -315,7 +370,7 @@ Variant ValueOf(const Row& row, bool set) {
     case K::String:
     case K::Text: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : "");
     case K::Double: return Variant(set ? row.dispid + 0.25 : 0.0);
-    case K::Integer: return Variant(static_cast<LONG>(set ? row.dispid * 10 : 0));
+    case K::Integer: return Variant(static_cast<LONG>(set ? row.dispid * 10 : std::atol(row.init)));
     case K::Bool:
     case K::Default: return Variant(set);
     default: return Variant();
@@ -326,7 +381,7 @@ std::string TextOf(const Row& row, bool set) {
     case K::String:
     case K::Text: return set ? "s" + std::to_string(row.dispid) + " &amp; &lt;x&gt;" : "";
     case K::Double: return set ? std::to_string(row.dispid) + ".25" : "0";
-    case K::Integer: return set ? std::to_string(row.dispid * 10) : "0";
+    case K::Integer: return std::to_string(set ? row.dispid * 10 : std::atol(row.init));
     case K::Bool:
     case K::Default: return set ? "1" : "0";
     default: return "";
@@ -431,6 +486,15 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CSpaceWizardCollection>(kFamilies[13]);
   CheckFamily<CStoreyWizardCollection>(kFamilies[14]);
   CheckFamily<CWorkspaceWizardCollection>(kFamilies[15]);
+  CheckFamily<CProjectWizardCollection>(kFamilies[16]);
+  CheckFamily<CRadiatorConfigCollection>(kFamilies[17]);
+  CheckFamily<CWatersystemConfigCollection>(kFamilies[18]);
+  CheckFamily<CLightFixtureConfigCollection>(kFamilies[19]);
+  CheckFamily<CElectricalFixtureConfigCollection>(kFamilies[20]);
+  CheckFamily<CConversiontermConfigCollection>(kFamilies[21]);
+  CheckFamily<CTotalEmittanceCollection>(kFamilies[22]);
+  CheckFamily<CSystemConfigCollection>(kFamilies[23]);
+  CheckFamily<CEffortConfigCollection>(kFamilies[24]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {
