@@ -10,6 +10,7 @@
 // start switches, owned sub-collections and embedded records.
 #pragma once
 
+#include "catalogues/BoilerConfig.h"
 #include "catalogues/BuildingConstruction.h"
 #include "catalogues/BuildingState.h"
 #include "catalogues/BuildingUtilization.h"
@@ -34,8 +35,6 @@ PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
 PRESETTO_ENTRY(EnergySourceGroup);
 PRESETTO_COLLECTION(EnergySourceGroup, "ENERGYSOURCEGROUPS", "ENERGYSOURCEGROUP", true);
-PRESETTO_ENTRY(BurnerConfig);
-PRESETTO_COLLECTION(BurnerConfig, "BURNERCONFIGS", "BURNERCONFIG", true);
 PRESETTO_ENTRY(SMSCommunicationChannel);
 PRESETTO_COLLECTION(SMSCommunicationChannel, "SMSCOMMUNICATIONCHANNELS", "SMSCOMMUNICATIONCHANNEL",
                     true);
@@ -94,20 +93,6 @@ class CEnergySourceConfigCollection
 
  private:
   Owned<CEnergySourceGroupCollection> groups_;
-};
-
-PRESETTO_ENTRY(BoilerConfig);
-// Writes every entry on a plain Save, also after a SaveEx.
-class CBoilerConfigCollection
-    : public CatalogueCollection<CBoilerConfigCollection, BoilerConfigCollection,
-                                 IZelBoilerConfigCollection, CBoilerConfig> {
- public:
-  static constexpr CollectionTags kTags{"BOILERCONFIGS", "BOILERCONFIG", true, true};
-  HRESULT FinalConstruct() { return OwnAll({burners_.Create()}); }
-  CBurnerConfigCollection* burners() const { return burners_.get(); }
-
- private:
-  Owned<CBurnerConfigCollection> burners_;
 };
 
 PRESETTO_ENTRY(CostParameter);

@@ -87,6 +87,8 @@ const Family kFamilies[] = {
     {"SystemConfig", {PRESETTO_SYSTEMCONFIG_FIELDS(TEST_ROW)}, {}},
     {"EffortConfig", {PRESETTO_EFFORTCONFIG_FIELDS(TEST_ROW)},
      {{"MiddleEffort", 9}, {"MiddleEnergy", 10}, {"MiddleHelpEnergy", 11}, {"MiddleThermalCredit", 12}}},
+    {"BoilerConfig", {PRESETTO_BOILERCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"BurnerConfig", {PRESETTO_BURNERCONFIG_FIELDS(TEST_ROW)}, {}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -150,6 +152,10 @@ const Published kPublished[] = {
     PUBLISHED(TotalEmittanceCollection, "93B7D21A-7C6A-4DE8-A096-F35D640AAE93"),
     PUBLISHED(EffortConfig, "5C9BB620-2504-442A-BFBA-5F697A72ADF2"),
     PUBLISHED(EffortConfigCollection, "6003AAC6-7297-4821-90B9-05FF399DE235"),
+    PUBLISHED(BoilerConfig, "A628F73E-B2FD-4D60-A972-3E3C0DCB3C00"),
+    PUBLISHED(BoilerConfigCollection, "6657CFF8-8292-4654-81D1-99FC650D5239"),
+    PUBLISHED(BurnerConfig, "D7651630-F4F6-4B38-BACE-7ABB3034EB85"),
+    PUBLISHED(BurnerConfigCollection, "F39CE8A1-9127-4965-87A4-25A644DF9106"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -204,7 +210,7 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CWorkspaceWizard>, NewDispatch<CProjectWizard>, NewDispatch<CRadiatorConfig>,
       NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
       NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
-      NewDispatch<CEffortConfig>,
+      NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -296,6 +302,11 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"HasItem", 6},
         {"FindWithName", 9}, {"FindWithParam", 10}, {"Restore", 13}, {"Flush", 14}, {"Import", 15},
         {"Open", none}, {"Save", none}, {"Remove", none}}},
+      {"BoilerConfigCollection", NewDispatch<CBoilerConfigCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
+        {"RemoveAll", 7}, {"BurnerConfigs", 8}, {"FindWithName", 9}, {"Restore", 13}, {"Flush", 14},
+        {"Import", 15}, {"HasItem", none}, {"Remove", none}}},
+      {"BurnerConfigCollection", NewDispatch<CBurnerConfigCollection>(), common},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -495,6 +506,8 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CTotalEmittanceCollection>(kFamilies[22]);
   CheckFamily<CSystemConfigCollection>(kFamilies[23]);
   CheckFamily<CEffortConfigCollection>(kFamilies[24]);
+  CheckFamily<CBoilerConfigCollection>(kFamilies[25], "\t<BURNERCONFIGS>\n\t</BURNERCONFIGS>\n");
+  CheckFamily<CBurnerConfigCollection>(kFamilies[26]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {
