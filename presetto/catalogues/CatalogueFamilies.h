@@ -16,6 +16,7 @@
 #include "catalogues/BuildingUtilization.h"
 #include "catalogues/Characteristic.h"
 #include "catalogues/DocType.h"
+#include "catalogues/EnergySource.h"
 #include "catalogues/EffortConfig.h"
 #include "catalogues/ElectricalFixtureConfig.h"
 #include "catalogues/FurnitureCfg.h"
@@ -33,8 +34,6 @@ namespace presetto {
 // ---- plain families
 PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
-PRESETTO_ENTRY(EnergySourceGroup);
-PRESETTO_COLLECTION(EnergySourceGroup, "ENERGYSOURCEGROUPS", "ENERGYSOURCEGROUP", true);
 PRESETTO_ENTRY(SMSCommunicationChannel);
 PRESETTO_COLLECTION(SMSCommunicationChannel, "SMSCOMMUNICATIONCHANNELS", "SMSCOMMUNICATIONCHANNEL",
                     true);
@@ -81,19 +80,6 @@ class CMBusManufacturer : public OwningEntry<CMBusManufacturer, MBusManufacturer
   CMBusManufacturer() { KeepDefault(); }
 };
 PRESETTO_COLLECTION(MBusManufacturer, "MBUSMANUFACTURERS", "MBUSMANUFACTURER", true);
-
-PRESETTO_ENTRY(EnergySourceConfig);
-class CEnergySourceConfigCollection
-    : public CatalogueCollection<CEnergySourceConfigCollection, EnergySourceConfigCollection,
-                                 IZelEnergySourceConfigCollection, CEnergySourceConfig> {
- public:
-  static constexpr CollectionTags kTags{"ENERGYSOURCECONFIGS", "ENERGYSOURCECONFIG", false};
-  HRESULT FinalConstruct() { return OwnAll({groups_.Create()}); }
-  CEnergySourceGroupCollection* groups() const { return groups_.get(); }
-
- private:
-  Owned<CEnergySourceGroupCollection> groups_;
-};
 
 PRESETTO_ENTRY(CostParameter);
 // Leaves out the shipped entries until its first SaveEx, then writes all.

@@ -89,6 +89,7 @@ const Family kFamilies[] = {
      {{"MiddleEffort", 9}, {"MiddleEnergy", 10}, {"MiddleHelpEnergy", 11}, {"MiddleThermalCredit", 12}}},
     {"BoilerConfig", {PRESETTO_BOILERCONFIG_FIELDS(TEST_ROW)}, {}},
     {"BurnerConfig", {PRESETTO_BURNERCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"EnergySourceConfig", {PRESETTO_ENERGYSOURCECONFIG_FIELDS(TEST_ROW)}, {{"Copy", 18}}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -156,6 +157,10 @@ const Published kPublished[] = {
     PUBLISHED(BoilerConfigCollection, "6657CFF8-8292-4654-81D1-99FC650D5239"),
     PUBLISHED(BurnerConfig, "D7651630-F4F6-4B38-BACE-7ABB3034EB85"),
     PUBLISHED(BurnerConfigCollection, "F39CE8A1-9127-4965-87A4-25A644DF9106"),
+    PUBLISHED(EnergySourceConfig, "D7E8E667-DD85-4ACE-B9E8-FAE7037B04B5"),
+    PUBLISHED(EnergySourceConfigCollection, "40AD1487-5085-46C8-B32C-673E4F0BCB83"),
+    PUBLISHED(EnergySourceGroup, "C0774492-4627-481F-96D5-A13418EAF32C"),
+    PUBLISHED(EnergySourceGroupCollection, "16E7F884-2B66-49DC-B832-B917D00A8A4D"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -211,6 +216,7 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
       NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
       NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
+      NewDispatch<CEnergySourceConfig>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -307,6 +313,12 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
         {"RemoveAll", 7}, {"BurnerConfigs", 8}, {"FindWithName", 9}, {"Restore", 13}, {"Flush", 14},
         {"Import", 15}, {"HasItem", none}, {"Remove", none}}},
       {"BurnerConfigCollection", NewDispatch<CBurnerConfigCollection>(), common},
+      {"EnergySourceConfigCollection", NewDispatch<CEnergySourceConfigCollection>(),
+       {{"RemoveAll", 7}, {"EnergySourceGroups", 8}, {"FindWithName", 9}, {"Import", 15}, {"Remove", 16},
+        {"SaveWithDefault", 18}, {"HasItem", none}}},
+      {"EnergySourceGroupCollection", NewDispatch<CEnergySourceGroupCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 9},
+        {"Open", none}, {"Save", none}, {"Remove", none}, {"Restore", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -345,6 +357,8 @@ TEST(PresettoFamilies, HelpStringsOfEachKind) {
       {NewDispatch<CReferenceCollection>(), MEMBERID_NIL, "IZelReferenceCollection-Schnittstelle"},
       {NewDispatch<CReferenceCollection>(), 2, "Methode GetAt"},
       {NewDispatch<CBuildingUtilizationCollection>(), 9, "Methode GetWithNameV"},
+      {NewDispatch<CEnergySourceGroup>(), MEMBERID_NIL, "IZelEnergySourceConfigGroup-Schnittstelle"},
+      {NewDispatch<CEnergySourceConfig>(), 18, "Methode Copy"},
   };
   for (const Case& c : cases) {
     ComPtr<ITypeInfo> info;
@@ -375,11 +389,17 @@ std::string Nested(const Row& row, int depth) {
   return open + inner + close;
 }
 
+// The initial text of a text row (the table gives it quoted).
+std::string InitialText(const Row& row) {
+  const std::string init = row.init;
+  return init.size() >= 2 && init.front() == '"' ? init.substr(1, init.size() - 2) : "";
+}
+
 // The value a row is set to (or its initial value), and its text.
 Variant ValueOf(const Row& row, bool set) {
   switch (row.kind) {
     case K::String:
-    case K::Text: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : "");
+    case K::Text: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : InitialText(row));
     case K::Double: return Variant(set ? row.dispid + 0.25 : 0.0);
     case K::Integer: return Variant(static_cast<LONG>(set ? row.dispid * 10 : std::atol(row.init)));
     case K::Bool:
@@ -390,7 +410,7 @@ Variant ValueOf(const Row& row, bool set) {
 std::string TextOf(const Row& row, bool set) {
   switch (row.kind) {
     case K::String:
-    case K::Text: return set ? "s" + std::to_string(row.dispid) + " &amp; &lt;x&gt;" : "";
+    case K::Text: return set ? "s" + std::to_string(row.dispid) + " &amp; &lt;x&gt;" : InitialText(row);
     case K::Double: return set ? std::to_string(row.dispid) + ".25" : "0";
     case K::Integer: return std::to_string(set ? row.dispid * 10 : std::atol(row.init));
     case K::Bool:
@@ -398,17 +418,18 @@ std::string TextOf(const Row& row, bool set) {
     default: return "";
   }
 }
-// Whether the test sets a row through the interface (the usage's group is
-// a name set through a group object, tested on its own).
-bool Settable(const Row& row) {
-  return row.kind != K::Owned && row.kind != K::Acoustic &&
-         std::string(row.prop) != "BuildingUtilizationGroup";
+// Whether the test sets a row through the interface (the groups of usages
+// and energy sources are names set through a group object, tested on their
+// own).
+bool GroupLink(const Row& row) {
+  return std::string(row.prop) == "BuildingUtilizationGroup" || std::string(row.prop) == "EnergySourceGroup";
 }
+bool Settable(const Row& row) { return row.kind != K::Owned && row.kind != K::Acoustic && !GroupLink(row); }
 
 std::string EntryText(const Family& f, const char* item, const std::string& name, bool set, int depth) {
   std::string text = Tabs(depth) + "<" + item + " NAME=\"" + name + "\">\n";
   for (const Row& row : f.rows) {
-    if (!Settable(row) && std::string(row.prop) != "BuildingUtilizationGroup") {
+    if (!Settable(row) && !GroupLink(row)) {
       text += Nested(row, depth + 1);
       continue;
     }
@@ -508,6 +529,7 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CEffortConfigCollection>(kFamilies[24]);
   CheckFamily<CBoilerConfigCollection>(kFamilies[25], "\t<BURNERCONFIGS>\n\t</BURNERCONFIGS>\n");
   CheckFamily<CBurnerConfigCollection>(kFamilies[26]);
+  CheckFamily<CEnergySourceConfigCollection>(kFamilies[27], "\t<ENERGYSOURCEGROUPS>\n\t</ENERGYSOURCEGROUPS>\n");
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {
