@@ -21,6 +21,8 @@
 #include "catalogues/ElectricalFixtureConfig.h"
 #include "catalogues/FurnitureCfg.h"
 #include "catalogues/GeoLocation.h"
+#include "catalogues/NameList.h"
+#include "catalogues/Plz2Try.h"
 #include "catalogues/RadiatorConfig.h"
 #include "catalogues/ReferenceLocation.h"
 #include "catalogues/SystemConfig.h"
@@ -88,38 +90,6 @@ class CCostParameterCollection
                                  IZelCostParameterCollection, CCostParameter> {
  public:
   static constexpr CollectionTags kTags{"COSTPARAMETERS", "COSTPARAMETER", false, true};
-};
-
-// ---- name lists: a name and a description per entry, always written whole
-class CSimpleName : public CatalogueEntry<CSimpleName, SimpleName, IZelSimpleName> {
- public:
-  CSimpleName() { AddField("DESCRIPTION", description_); }
-  HRESULT get_Description(BSTR* pVal) { return GetValue(description_, pVal); }
-  HRESULT put_Description(BSTR newVal) { return PutValue(description_, newVal); }
-
- private:
-  zel::CXmlString description_;
-};
-class CNameCollection : public CatalogueCollection<CNameCollection, NameCollection,
-                                                   IZelNameCollection, CSimpleName> {
- public:
-  static constexpr CollectionTags kTags{"NAMES", "SIMPLENAME", true, true};
-  // A name list has no shipped entries: vDefault is ignored.
-  HRESULT OpenPartEx(const std::string& file, const VARIANT& vReset, const VARIANT&,
-                     VARIANT* isOpened) override {
-    return OpenPart(file, vReset, isOpened);
-  }
-  HRESULT SavePartEx(const std::string& file, const VARIANT&, VARIANT* isSaved) override {
-    return SavePart(file, isSaved);
-  }
-};
-
-// ---- the postal-code table (its members come with its family)
-class CPlz2TryCollection : public com::ComObjectRoot,
-                           public com::ComCoClass<CPlz2TryCollection, Plz2TryCollection::clsid>,
-                           public com::DispatchImpl<IZelPlz2TryCollection> {
- public:
-  using Interfaces = com::InterfaceMap<IZelPlz2TryCollection>;
 };
 
 }  // namespace presetto

@@ -34,6 +34,11 @@ CZelElementImpl* CZelCollectionImpl::Find(const std::string& name) const {
   return it == map_.end() ? nullptr : it->second;
 }
 
+CZelElementImpl* CZelCollectionImpl::FindStored(const std::string& storedName) const {
+  auto it = map_.find(storedName);
+  return it == map_.end() ? nullptr : it->second;
+}
+
 long CZelCollectionImpl::FindPosition(const std::string& name) const {
   const CZelElementImpl* entry = Find(name);
   return entry == nullptr ? -1 : entry->position_;

@@ -66,6 +66,8 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   CZelElementImpl* ItemAt(long index) const;
   CZelElementImpl* Find(const std::string& name) const;
   long FindPosition(const std::string& name) const;
+  // The entry stored under exactly this key (no quote rule), or null.
+  CZelElementImpl* FindStored(const std::string& storedName) const;
 
   // ---- changes
   // A new entry at the end, or the existing one of that name when

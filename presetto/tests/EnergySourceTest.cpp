@@ -112,12 +112,12 @@ TEST(PresettoEnergySources, CopyFindsAFreeName) {
   gas->put_DurationLimits(Bstr("111111111111111111111111"));
   gas->put_Default(Flag(true));
   struct Case {
-    VARIANT name;
+    Variant name;
     const char* expected;
   };
   const Case cases[] = {
-      {Missing(), "Erdgas (2)"},
-      {Empty(), "Erdgas (3)"},
+      {Variant(Missing()), "Erdgas (2)"},
+      {Variant(Empty()), "Erdgas (3)"},
       {Variant("Biogas \"x\""), "Biogas ''x''"},
       {Variant(static_cast<LONG>(7)), "7"},
   };

@@ -90,6 +90,7 @@ const Family kFamilies[] = {
     {"BoilerConfig", {PRESETTO_BOILERCONFIG_FIELDS(TEST_ROW)}, {}},
     {"BurnerConfig", {PRESETTO_BURNERCONFIG_FIELDS(TEST_ROW)}, {}},
     {"EnergySourceConfig", {PRESETTO_ENERGYSOURCECONFIG_FIELDS(TEST_ROW)}, {{"Copy", 18}}},
+    {"SimpleName", {PRESETTO_SIMPLENAME_FIELDS(TEST_ROW)}, {}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -161,6 +162,9 @@ const Published kPublished[] = {
     PUBLISHED(EnergySourceConfigCollection, "40AD1487-5085-46C8-B32C-673E4F0BCB83"),
     PUBLISHED(EnergySourceGroup, "C0774492-4627-481F-96D5-A13418EAF32C"),
     PUBLISHED(EnergySourceGroupCollection, "16E7F884-2B66-49DC-B832-B917D00A8A4D"),
+    PUBLISHED(NameCollection, "967EAA07-9E18-474F-AF80-72610959BD29"),
+    PUBLISHED(SimpleName, "E06C6ED0-1139-41CE-B8C8-CF08DD681B27"),
+    PUBLISHED(Plz2TryCollection, "7717C2C2-3260-11D5-B2E4-000374890932"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -216,7 +220,7 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
       NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
       NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
-      NewDispatch<CEnergySourceConfig>,
+      NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -319,6 +323,12 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
       {"EnergySourceGroupCollection", NewDispatch<CEnergySourceGroupCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 9},
         {"Open", none}, {"Save", none}, {"Remove", none}, {"Restore", none}}},
+      {"NameCollection", NewDispatch<CNameCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
+        {"RemoveAll", 7}, {"HasItem", 8}, {"Restore", 9}, {"Flush", 10}, {"Import", 11}, {"FindWithName", 12},
+        {"Remove", none}}},
+      {"Plz2TryCollection", NewDispatch<CPlz2TryCollection>(),
+       {{"GetWithPlz", 1}, {"Open", 2}, {"Save", 3}, {"Count", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -530,6 +540,7 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CBoilerConfigCollection>(kFamilies[25], "\t<BURNERCONFIGS>\n\t</BURNERCONFIGS>\n");
   CheckFamily<CBurnerConfigCollection>(kFamilies[26]);
   CheckFamily<CEnergySourceConfigCollection>(kFamilies[27], "\t<ENERGYSOURCEGROUPS>\n\t</ENERGYSOURCEGROUPS>\n");
+  CheckFamily<CNameCollection>(kFamilies[28]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {
