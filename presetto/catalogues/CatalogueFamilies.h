@@ -21,6 +21,7 @@
 #include "catalogues/ElectricalFixtureConfig.h"
 #include "catalogues/FurnitureCfg.h"
 #include "catalogues/GeoLocation.h"
+#include "catalogues/MBus.h"
 #include "catalogues/NameList.h"
 #include "catalogues/Plz2Try.h"
 #include "catalogues/RadiatorConfig.h"
@@ -45,43 +46,6 @@ PRESETTO_COLLECTION(EMailCommunicationChannel, "EMAILCOMMUNICATIONCHANNELS",
 PRESETTO_ENTRY(ReportCommunicationChannel);
 PRESETTO_COLLECTION(ReportCommunicationChannel, "REPORTCOMMUNICATIONCHANNELS",
                     "REPORTCOMMUNICATIONCHANNEL", true);
-
-// ---- entries that own sub-collections or records
-
-// An entry that owns one sub-collection under the given element.
-template <class Derived, class Coclass, class IEntry, class Sub>
-class OwningEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
- public:
-  HRESULT FinalConstruct() {
-    return OwnAll({sub_.Create()}, [&] { this->AddField(Derived::kSubTag, *sub_); });
-  }
-  Sub* subCollection() const { return sub_.get(); }
-
- protected:
-  Owned<Sub> sub_;
-};
-
-PRESETTO_ENTRY(MBusValue);
-PRESETTO_COLLECTION(MBusValue, "MBUSVALUES", "MBUSVALUE", true);
-class CMBusTelegram
-    : public OwningEntry<CMBusTelegram, MBusTelegram, IZelMBusTelegram, CMBusValueCollection> {
- public:
-  static constexpr const char* kSubTag = "MBUSVALUES";
-};
-PRESETTO_COLLECTION(MBusTelegram, "MBUSTELEGRAMS", "MBUSTELEGRAM", true);
-class CMBusDevice
-    : public OwningEntry<CMBusDevice, MBusDevice, IZelMBusDevice, CMBusTelegramCollection> {
- public:
-  static constexpr const char* kSubTag = "MBUSTELEGRAMS";
-};
-PRESETTO_COLLECTION(MBusDevice, "MBUSDEVICES", "MBUSDEVICE", true);
-class CMBusManufacturer : public OwningEntry<CMBusManufacturer, MBusManufacturer,
-                                             IZelMBusManufacturer, CMBusDeviceCollection> {
- public:
-  static constexpr const char* kSubTag = "MBUSDEVICES";
-  CMBusManufacturer() { KeepDefault(); }
-};
-PRESETTO_COLLECTION(MBusManufacturer, "MBUSMANUFACTURERS", "MBUSMANUFACTURER", true);
 
 PRESETTO_ENTRY(CostParameter);
 // Leaves out the shipped entries until its first SaveEx, then writes all.

@@ -1,5 +1,6 @@
 #include "framework/ZelCollectionImpl.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "com/dispatch.h"
@@ -98,6 +99,16 @@ bool CZelCollectionImpl::RemoveName(const std::string& storedName) {
   for (std::size_t i = at; i < items_.size(); ++i) items_[i]->position_ = static_cast<long>(i);
   Detach(entry);
   return true;
+}
+
+void CZelCollectionImpl::MoveItem(long from, long to) {
+  const auto f = static_cast<std::ptrdiff_t>(from);
+  const auto t = static_cast<std::ptrdiff_t>(to);
+  if (from < to)
+    std::rotate(items_.begin() + f, items_.begin() + f + 1, items_.begin() + t + 1);
+  else if (to < from)
+    std::rotate(items_.begin() + t, items_.begin() + f, items_.begin() + f + 1);
+  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->position_ = static_cast<long>(i);
 }
 
 void CZelCollectionImpl::RemoveAll() {

@@ -78,6 +78,9 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   // Removes the entry of that (stored) name; false when there is none.
   bool RemoveName(const std::string& storedName);
   void RemoveAll();
+  // Moves the entry at position from to position to (both valid); the
+  // others keep their order and positions stay 0 to Count-1.
+  void MoveItem(long from, long to);
 
   // ---- file operations; every flag is set to VT_BOOL
   HRESULT Open(const std::string& file, const VARIANT& vReset, VARIANT* isOpened);

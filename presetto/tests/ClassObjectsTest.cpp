@@ -112,9 +112,9 @@ TEST(PresettoClasses, OwnersCreateTheirSubObjects) {
   EXPECT_NE(Made<CEnergySourceConfigCollection>()->groups(), nullptr);
   EXPECT_NE(Made<CBoilerConfigCollection>()->burners(), nullptr);
   EXPECT_NE(Made<CRoomConfig>()->UsageDefaultsObject(), nullptr);
-  EXPECT_NE(Made<CMBusManufacturer>()->subCollection(), nullptr);
-  EXPECT_NE(Made<CMBusDevice>()->subCollection(), nullptr);
-  EXPECT_NE(Made<CMBusTelegram>()->subCollection(), nullptr);
+  EXPECT_NE(Made<CMBusManufacturer>()->MBusDevicesObject(), nullptr);
+  EXPECT_NE(Made<CMBusDevice>()->MBusTelegramsObject(), nullptr);
+  EXPECT_NE(Made<CMBusTelegram>()->MBusValuesObject(), nullptr);
   {
     Made<CSystemConfig> e;
     EXPECT_NE(e->effortConfigs(), nullptr);

@@ -91,6 +91,10 @@ const Family kFamilies[] = {
     {"BurnerConfig", {PRESETTO_BURNERCONFIG_FIELDS(TEST_ROW)}, {}},
     {"EnergySourceConfig", {PRESETTO_ENERGYSOURCECONFIG_FIELDS(TEST_ROW)}, {{"Copy", 18}}},
     {"SimpleName", {PRESETTO_SIMPLENAME_FIELDS(TEST_ROW)}, {}},
+    {"MBusManufacturer", {PRESETTO_MBUSMANUFACTURER_FIELDS(TEST_ROW)}, {}},
+    {"MBusDevice", {PRESETTO_MBUSDEVICE_FIELDS(TEST_ROW)}, {{"MBusManufacturer", 8}, {"Copy", 9}}},
+    {"MBusTelegram", {PRESETTO_MBUSTELEGRAM_FIELDS(TEST_ROW)}, {}},
+    {"MBusValue", {PRESETTO_MBUSVALUE_FIELDS(TEST_ROW)}, {{"Position", 5}}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -165,6 +169,14 @@ const Published kPublished[] = {
     PUBLISHED(NameCollection, "967EAA07-9E18-474F-AF80-72610959BD29"),
     PUBLISHED(SimpleName, "E06C6ED0-1139-41CE-B8C8-CF08DD681B27"),
     PUBLISHED(Plz2TryCollection, "7717C2C2-3260-11D5-B2E4-000374890932"),
+    PUBLISHED(MBusManufacturerCollection, "A293C2CC-3C89-4721-B41C-CAF53F2CDD43"),
+    PUBLISHED(MBusManufacturer, "C2299DED-EAC7-4BFA-B1D5-26165147E1FC"),
+    PUBLISHED(MBusDeviceCollection, "3662449D-6A42-43B9-8912-649130819F3B"),
+    PUBLISHED(MBusDevice, "920BA574-EC90-472B-9A0E-312466CBFCCD"),
+    PUBLISHED(MBusTelegramCollection, "88E3BA49-74A9-45C9-BBC7-71F0B6C66F09"),
+    PUBLISHED(MBusTelegram, "F6033852-4C12-448B-9B26-41AA74CB9ACC"),
+    PUBLISHED(MBusValueCollection, "82490537-9B4A-4483-87B7-616AF438DF67"),
+    PUBLISHED(MBusValue, "1CA1C4BF-805B-4014-8C3E-1C7BE572161D"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -220,7 +232,8 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
       NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
       NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
-      NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>,
+      NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>, NewDispatch<CMBusManufacturer>,
+      NewDispatch<CMBusDevice>, NewDispatch<CMBusTelegram>, NewDispatch<CMBusValue>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -329,6 +342,15 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
         {"Remove", none}}},
       {"Plz2TryCollection", NewDispatch<CPlz2TryCollection>(),
        {{"GetWithPlz", 1}, {"Open", 2}, {"Save", 3}, {"Count", none}}},
+      {"MBusManufacturerCollection", NewDispatch<CMBusManufacturerCollection>(),
+       {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Restore", 8}, {"Flush", 9},
+        {"Open", none}, {"Save", none}, {"Import", none}}},
+      {"MBusDeviceCollection", NewDispatch<CMBusDeviceCollection>(),
+       {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Open", none}, {"Restore", none}}},
+      {"MBusTelegramCollection", NewDispatch<CMBusTelegramCollection>(),
+       {{"NewItem", 4}, {"Remove", 7}, {"Flush", none}, {"Import", none}}},
+      {"MBusValueCollection", NewDispatch<CMBusValueCollection>(),
+       {{"FindWithName", 6}, {"Remove", 7}, {"FindWithType", 8}, {"Save", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -541,6 +563,10 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CBurnerConfigCollection>(kFamilies[26]);
   CheckFamily<CEnergySourceConfigCollection>(kFamilies[27], "\t<ENERGYSOURCEGROUPS>\n\t</ENERGYSOURCEGROUPS>\n");
   CheckFamily<CNameCollection>(kFamilies[28]);
+  CheckFamily<CMBusManufacturerCollection>(kFamilies[29]);
+  CheckFamily<CMBusDeviceCollection>(kFamilies[30]);
+  CheckFamily<CMBusTelegramCollection>(kFamilies[31]);
+  CheckFamily<CMBusValueCollection>(kFamilies[32]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {
