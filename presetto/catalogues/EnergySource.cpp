@@ -9,11 +9,7 @@ HRESULT CEnergySourceConfig::get_EnergySourceGroup(IZelEnergySourceGroup** pVal)
   *pVal = nullptr;
   auto* owner = dynamic_cast<CEnergySourceConfigCollection*>(collection());
   if (owner == nullptr) return E_FAIL;
-  BSTR name = com::AllocBstr(EnergySourceGroup_.get());
-  if (name == nullptr) return E_OUTOFMEMORY;
-  HRESULT h = owner->groups()->GetWithName(name, pVal);
-  SysFreeString(name);
-  return h;
+  return EntryOfName(*owner->groups(), EnergySourceGroup_.get(), pVal);
 }
 
 HRESULT CEnergySourceConfig::put_EnergySourceGroup(IZelEnergySourceGroup* newVal) {
@@ -26,11 +22,7 @@ HRESULT CEnergySourceConfig::put_EnergySourceGroup(IZelEnergySourceGroup* newVal
 HRESULT CEnergySourceConfig::Copy(VARIANT vName, IZelEnergySourceConfig** pVal) {
   if (pVal == nullptr) return E_POINTER;
   *pVal = nullptr;
-  CZelCollectionImpl* owner = collection();
-  auto* copy = owner == nullptr
-                   ? nullptr
-                   : static_cast<CEnergySourceConfig*>(
-                         owner->CreateItem(FreeCopyName(*owner, CopyBaseName(vName, name())), false));
+  auto* copy = CreateCopyEntry<CEnergySourceConfig>(*this, vName);
   if (copy == nullptr) {
     Log(zel::LEVEL_ERROR, "CEnergySourceConfig::Copy - unexpected error");
     return E_FAIL;

@@ -52,6 +52,17 @@ HRESULT NameOfEntry(I* entry, std::string* name) {
   return S_OK;
 }
 
+// The entry of that name in a list, through the list's GetWithName (its
+// result: E_FAIL when the list holds no such entry).
+template <class List, class I>
+HRESULT EntryOfName(List& list, const std::string& name, I** pVal) {
+  BSTR text = com::AllocBstr(name);
+  if (text == nullptr) return E_OUTOFMEMORY;
+  HRESULT h = list.GetWithName(text, pVal);
+  SysFreeString(text);
+  return h;
+}
+
 // The name a copy takes in a collection: the base name when it is free,
 // else "base (1)", "base (2)", ... the first one that is free.
 inline std::string FreeCopyName(const CZelCollectionImpl& collection, const std::string& base) {
@@ -71,6 +82,16 @@ inline std::string CopyBaseName(const VARIANT& vName, const std::string& own) {
   std::string name = QuoteRule(ToUtf8(text.bstrVal));
   VariantClear(&text);
   return name;
+}
+
+// A new entry of class E in the source's collection under the name a copy
+// takes (CopyBaseName, FreeCopyName); null without collection or when it
+// cannot be made.
+template <class E>
+E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
+  CZelCollectionImpl* owner = source.collection();
+  if (owner == nullptr) return nullptr;
+  return static_cast<E*>(owner->CreateItem(FreeCopyName(*owner, CopyBaseName(vName, source.name())), false));
 }
 }  // namespace presetto
 

@@ -88,17 +88,12 @@ bool CMBusDevice::CopyTelegramsTo(CMBusDevice& target) const {
 HRESULT CMBusDevice::Copy(VARIANT vName, IZelMBusDevice** pVal) {
   if (pVal == nullptr) return E_POINTER;
   *pVal = nullptr;
-  CZelCollectionImpl* owner = collection();
-  auto* copy = owner == nullptr
-                   ? nullptr
-                   : static_cast<CMBusDevice*>(
-                         owner->CreateItem(FreeCopyName(*owner, CopyBaseName(vName, name())), false));
-  if (copy != nullptr) {
+  if (auto* copy = CreateCopyEntry<CMBusDevice>(*this, vName)) {
     CopyValuesTo(*copy);
     if (CopyTelegramsTo(*copy))
       return copy->EntryUnknown()->QueryInterface(IZelMBusDevice::iid, reinterpret_cast<void**>(pVal));
     // No half-made device stays in the catalogue.
-    owner->RemoveName(copy->name());
+    collection()->RemoveName(copy->name());
   }
   Log(zel::LEVEL_ERROR, "CMBusDevice::Copy - unexpected error");
   return E_FAIL;

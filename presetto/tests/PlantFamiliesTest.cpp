@@ -10,19 +10,6 @@
 using namespace presetto;
 using namespace ptest;
 
-namespace {
-
-std::string Write(CZelCollectionImpl& c) {
-  std::string text;
-  EXPECT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, c.tags().rootTag));
-  return text;
-}
-
-bool Read(CZelCollectionImpl& c, const std::string& body) {
-  return zel::CXmlTreeBuilder(&c, "1.0").ReadDataString(Part(c.tags().rootTag, body));
-}
-
-}  // namespace
 
 TEST(PresettoPlant, PrecontrolPutTwoReadsTrue) {
   Made<CRadiatorConfig> r;
@@ -38,10 +25,10 @@ TEST(PresettoPlant, PrecontrolPutTwoReadsTrue) {
 TEST(PresettoPlant, ADefaultElementOfAConversionTermIsDropped) {
   Made<CConversiontermConfigCollection> made;
   CZelCollectionImpl& c = made.Base<CZelCollectionImpl>();
-  ASSERT_TRUE(Read(c, "<CONVERSIONTERMCONFIG NAME=\"kWh\"><DEFAULT>1</DEFAULT><TERM>x*3.6</TERM>"
+  ASSERT_TRUE(ReadPart(c, "<CONVERSIONTERMCONFIG NAME=\"kWh\"><DEFAULT>1</DEFAULT><TERM>x*3.6</TERM>"
                       "</CONVERSIONTERMCONFIG>\n"));
   c.setWithDefault(false);  // what a save without shipped entries writes
-  EXPECT_EQ(Write(c), Part("CONVERSIONTERMCONFIGS",
+  EXPECT_EQ(WritePart(c), Part("CONVERSIONTERMCONFIGS",
                            "\t<CONVERSIONTERMCONFIG NAME=\"kWh\">\n\t\t<DESCRIPTION></DESCRIPTION>\n"
                            "\t\t<BASEUNIT></BASEUNIT>\n\t\t<SOURCEUNIT></SOURCEUNIT>\n"
                            "\t\t<TERM>x*3.6</TERM>\n\t</CONVERSIONTERMCONFIG>\n"));
@@ -71,7 +58,7 @@ TEST(PresettoPlant, ANewSystemConfiguration) {
 TEST(PresettoPlant, NestedListsReadTwiceFeedOneListAndMayStandFirst) {
   Made<CSystemConfigCollection> made;
   CZelCollectionImpl& c = made.Base<CZelCollectionImpl>();
-  ASSERT_TRUE(Read(c, "<SYSTEMCONFIG NAME=\"S\">"
+  ASSERT_TRUE(ReadPart(c, "<SYSTEMCONFIG NAME=\"S\">"
                       "<EFFORTCONFIGS><EFFORTCONFIG NAME=\"a\"><AREA>100</AREA></EFFORTCONFIG></EFFORTCONFIGS>"
                       "<TEXT>t</TEXT>"
                       "<EFFORTCONFIGS><EFFORTCONFIG NAME=\"b\"></EFFORTCONFIG>"
@@ -85,7 +72,7 @@ TEST(PresettoPlant, NestedListsReadTwiceFeedOneListAndMayStandFirst) {
   EXPECT_EQ(s->characteristics()->Count(), 1);
   // Shipped: left out while the switch is off.
   c.setWithDefault(false);
-  EXPECT_EQ(Write(c), Part("SYSTEMCONFIGS", ""));
+  EXPECT_EQ(WritePart(c), Part("SYSTEMCONFIGS", ""));
 }
 
 // ------------------------------------------------------------ efforts
