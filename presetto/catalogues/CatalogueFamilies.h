@@ -15,6 +15,7 @@
 #include "catalogues/BuildingState.h"
 #include "catalogues/BuildingUtilization.h"
 #include "catalogues/Characteristic.h"
+#include "catalogues/CommunicationChannel.h"
 #include "catalogues/DocType.h"
 #include "catalogues/EnergySource.h"
 #include "catalogues/EffortConfig.h"
@@ -37,15 +38,6 @@ namespace presetto {
 // ---- plain families
 PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
-PRESETTO_ENTRY(SMSCommunicationChannel);
-PRESETTO_COLLECTION(SMSCommunicationChannel, "SMSCOMMUNICATIONCHANNELS", "SMSCOMMUNICATIONCHANNEL",
-                    true);
-PRESETTO_ENTRY(EMailCommunicationChannel);
-PRESETTO_COLLECTION(EMailCommunicationChannel, "EMAILCOMMUNICATIONCHANNELS",
-                    "EMAILCOMMUNICATIONCHANNEL", true);
-PRESETTO_ENTRY(ReportCommunicationChannel);
-PRESETTO_COLLECTION(ReportCommunicationChannel, "REPORTCOMMUNICATIONCHANNELS",
-                    "REPORTCOMMUNICATIONCHANNEL", true);
 
 PRESETTO_ENTRY(CostParameter);
 // Leaves out the shipped entries until its first SaveEx, then writes all.

@@ -20,6 +20,8 @@
 //            created with the entry; get only, hands out the sub-object's
 //            default interface with a reference for the caller
 //   Acoustic the embedded acoustic record of an AcousticEntry; get only
+//   Secret   a text kept like String whose element is written empty (a
+//            password or PIN never reaches a file)
 //
 // Inside the entry class, PRESETTO_FIELDS(TABLE) declares the members and
 // accessors and a FinalConstruct that creates the owned sub-objects and
@@ -63,6 +65,17 @@ HRESULT EntryOfName(List& list, const std::string& name, I** pVal) {
   return h;
 }
 
+// A text whose element is written empty: read like any text, kept in
+// memory, never written out.
+class SecretText : public zel::CXmlString {
+ public:
+  using zel::CXmlString::CXmlString;
+  using zel::CXmlString::operator=;
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return zel::CXmlString().streamElement(out, tag, depth);
+  }
+};
+
 // The name a copy takes in a collection: the base name when it is free,
 // else "base (1)", "base (2)", ... the first one that is free.
 inline std::string FreeCopyName(const CZelCollectionImpl& collection, const std::string& base) {
@@ -99,6 +112,7 @@ E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
 #define PRESETTO_ROW_MEMBER(tag, kind, prop, dispid, init) PRESETTO_MEMBER_##kind(prop, init)
 #define PRESETTO_MEMBER_String(prop, init) ::zel::CXmlString prop##_{init};
 #define PRESETTO_MEMBER_Text(prop, init) ::zel::CXmlString prop##_{init};
+#define PRESETTO_MEMBER_Secret(prop, init) ::presetto::SecretText prop##_{init};
 #define PRESETTO_MEMBER_Double(prop, init) ::zel::CXmlDouble prop##_{init};
 #define PRESETTO_MEMBER_Integer(prop, init) ::zel::CXmlInteger prop##_{init};
 #define PRESETTO_MEMBER_Bool(prop, init) ::zel::CXmlBool prop##_{init};
@@ -110,6 +124,7 @@ E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
 #define PRESETTO_ROW_ACCESS(tag, kind, prop, dispid, init) PRESETTO_ACCESS_##kind(prop, init)
 #define PRESETTO_ACCESS_String(prop, init) PRESETTO_PROPERTY(prop, BSTR, prop##_)
 #define PRESETTO_ACCESS_Text(prop, init)
+#define PRESETTO_ACCESS_Secret(prop, init) PRESETTO_PROPERTY(prop, BSTR, prop##_)
 #define PRESETTO_ACCESS_Double(prop, init) PRESETTO_PROPERTY(prop, VARIANT, prop##_)
 #define PRESETTO_ACCESS_Integer(prop, init) PRESETTO_PROPERTY(prop, VARIANT, prop##_)
 #define PRESETTO_ACCESS_Bool(prop, init) PRESETTO_PROPERTY(prop, VARIANT, prop##_)
@@ -126,6 +141,7 @@ E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
 #define PRESETTO_ROW_CREATE(tag, kind, prop, dispid, init) PRESETTO_CREATE_##kind(prop)
 #define PRESETTO_CREATE_String(prop)
 #define PRESETTO_CREATE_Text(prop)
+#define PRESETTO_CREATE_Secret(prop)
 #define PRESETTO_CREATE_Double(prop)
 #define PRESETTO_CREATE_Integer(prop)
 #define PRESETTO_CREATE_Bool(prop)
@@ -138,6 +154,7 @@ E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
 #define PRESETTO_ROW_ADD(tag, kind, prop, dispid, init) PRESETTO_ADD_##kind(tag, prop)
 #define PRESETTO_ADD_String(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Text(tag, prop) this->AddField(tag, prop##_);
+#define PRESETTO_ADD_Secret(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Double(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Integer(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Bool(tag, prop) this->AddField(tag, prop##_);
@@ -149,6 +166,7 @@ E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
 #define PRESETTO_ROW_COPY(tag, kind, prop, dispid, init) PRESETTO_COPY_##kind(prop)
 #define PRESETTO_COPY_String(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Text(prop) target.prop##_ = prop##_.get();
+#define PRESETTO_COPY_Secret(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Double(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Integer(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Bool(prop) target.prop##_ = prop##_.get();

@@ -42,7 +42,7 @@ ComPtr<IDispatch> DispatchOf(CZelElementImpl* entry) {
 }
 
 // ------------------------------------------------------------ the tables as test rows
-enum class K { String, Text, Double, Integer, Bool, Default, Owned, Acoustic };
+enum class K { String, Text, Secret, Double, Integer, Bool, Default, Owned, Acoustic };
 struct Row {
   const char* tag;
   K kind;
@@ -95,6 +95,9 @@ const Family kFamilies[] = {
     {"MBusDevice", {PRESETTO_MBUSDEVICE_FIELDS(TEST_ROW)}, {{"MBusManufacturer", 8}, {"Copy", 9}}},
     {"MBusTelegram", {PRESETTO_MBUSTELEGRAM_FIELDS(TEST_ROW)}, {}},
     {"MBusValue", {PRESETTO_MBUSVALUE_FIELDS(TEST_ROW)}, {{"Position", 5}}},
+    {"EMailCommunicationChannel", {PRESETTO_EMAILCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
+    {"ReportCommunicationChannel", {PRESETTO_REPORTCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
+    {"SMSCommunicationChannel", {PRESETTO_SMSCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -177,6 +180,12 @@ const Published kPublished[] = {
     PUBLISHED(MBusTelegram, "F6033852-4C12-448B-9B26-41AA74CB9ACC"),
     PUBLISHED(MBusValueCollection, "82490537-9B4A-4483-87B7-616AF438DF67"),
     PUBLISHED(MBusValue, "1CA1C4BF-805B-4014-8C3E-1C7BE572161D"),
+    PUBLISHED(EMailCommunicationChannel, "0B51E6D4-056C-42C6-886F-6CA5559DDF8C"),
+    PUBLISHED(EMailCommunicationChannelCollection, "666E3973-7C38-427D-9F1B-9C6D85BDB703"),
+    PUBLISHED(ReportCommunicationChannel, "4B2080E4-33B3-4AC6-8B10-3D1C0ABA75C0"),
+    PUBLISHED(ReportCommunicationChannelCollection, "C3EC12FA-DEE0-4F59-BB7A-B578AC295C74"),
+    PUBLISHED(SMSCommunicationChannel, "A0B83B86-58B0-453D-B1D9-720501737C01"),
+    PUBLISHED(SMSCommunicationChannelCollection, "46C697FB-A16A-4A4E-8592-0B1E556D0DFA"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -234,6 +243,8 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
       NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>, NewDispatch<CMBusManufacturer>,
       NewDispatch<CMBusDevice>, NewDispatch<CMBusTelegram>, NewDispatch<CMBusValue>,
+      NewDispatch<CEMailCommunicationChannel>, NewDispatch<CReportCommunicationChannel>,
+      NewDispatch<CSMSCommunicationChannel>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -252,7 +263,8 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
   EXPECT_EQ(DispidOf(NewDispatch<CSpaceWizard>().get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(DispidOf(NewDispatch<CFurnitureCfg>().get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(Put(NewDispatch<CGeoLocation>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
-  for (const auto& entry : {NewDispatch<CProjectWizard>(), NewDispatch<CRadiatorConfig>(),
+  EXPECT_EQ(Put(NewDispatch<CSMSCommunicationChannel>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
+  for (const auto& entry : {NewDispatch<CProjectWizard>(), NewDispatch<CSMSCommunicationChannel>(), NewDispatch<CRadiatorConfig>(),
                             NewDispatch<CLightFixtureConfig>(), NewDispatch<CConversiontermConfig>(),
                             NewDispatch<CEffortConfig>(), NewDispatch<CTotalEmittance>()})
     EXPECT_EQ(DispidOf(entry.get(), "Default"), DISPID_UNKNOWN);
@@ -351,6 +363,13 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
        {{"NewItem", 4}, {"Remove", 7}, {"Flush", none}, {"Import", none}}},
       {"MBusValueCollection", NewDispatch<CMBusValueCollection>(),
        {{"FindWithName", 6}, {"Remove", 7}, {"FindWithType", 8}, {"Save", none}}},
+      {"SMSCommunicationChannelCollection", NewDispatch<CSMSCommunicationChannelCollection>(),
+       {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Open", none}, {"Save", none},
+        {"Restore", none}, {"Flush", none}, {"Import", none}}},
+      {"EMailCommunicationChannelCollection", NewDispatch<CEMailCommunicationChannelCollection>(),
+       {{"NewItem", 4}, {"Remove", 7}, {"Open", none}, {"Import", none}}},
+      {"ReportCommunicationChannelCollection", NewDispatch<CReportCommunicationChannelCollection>(),
+       {{"NewItem", 4}, {"Remove", 7}, {"Save", none}, {"Flush", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -431,7 +450,8 @@ std::string InitialText(const Row& row) {
 Variant ValueOf(const Row& row, bool set) {
   switch (row.kind) {
     case K::String:
-    case K::Text: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : InitialText(row));
+    case K::Text:
+    case K::Secret: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : InitialText(row));
     case K::Double: return Variant(set ? row.dispid + 0.25 : 0.0);
     case K::Integer: return Variant(static_cast<LONG>(set ? row.dispid * 10 : std::atol(row.init)));
     case K::Bool:
@@ -443,6 +463,7 @@ std::string TextOf(const Row& row, bool set) {
   switch (row.kind) {
     case K::String:
     case K::Text: return set ? "s" + std::to_string(row.dispid) + " &amp; &lt;x&gt;" : InitialText(row);
+    case K::Secret: return "";  // kept in memory, written empty
     case K::Double: return set ? std::to_string(row.dispid) + ".25" : "0";
     case K::Integer: return std::to_string(set ? row.dispid * 10 : std::atol(row.init));
     case K::Bool:
@@ -567,6 +588,9 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CMBusDeviceCollection>(kFamilies[30]);
   CheckFamily<CMBusTelegramCollection>(kFamilies[31]);
   CheckFamily<CMBusValueCollection>(kFamilies[32]);
+  CheckFamily<CEMailCommunicationChannelCollection>(kFamilies[33]);
+  CheckFamily<CReportCommunicationChannelCollection>(kFamilies[34]);
+  CheckFamily<CSMSCommunicationChannelCollection>(kFamilies[35]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {
