@@ -42,11 +42,7 @@ HRESULT CBuildingUtilization::get_BuildingUtilizationGroup(IZelBuildingUtilizati
   com::ComPtr<IZelBuildingUtilizationGroupCollection> groups;
   HRESULT h = owner->get_BuildingUtilizationGroups(&groups);
   if (FAILED(h)) return h;
-  BSTR name = com::AllocBstr(BuildingUtilizationGroup_.get());
-  if (name == nullptr) return E_OUTOFMEMORY;
-  h = groups->GetWithName(name, pVal);
-  SysFreeString(name);
-  return h;
+  return EntryOfName(*groups, BuildingUtilizationGroup_.get(), pVal);
 }
 
 HRESULT CBuildingUtilization::put_BuildingUtilizationGroup(IZelBuildingUtilizationGroup* newVal) {

@@ -10,14 +10,24 @@
 // start switches, owned sub-collections and embedded records.
 #pragma once
 
+#include "catalogues/BoilerConfig.h"
 #include "catalogues/BuildingConstruction.h"
 #include "catalogues/BuildingState.h"
 #include "catalogues/BuildingUtilization.h"
 #include "catalogues/Characteristic.h"
+#include "catalogues/CommunicationChannel.h"
 #include "catalogues/DocType.h"
+#include "catalogues/EnergySource.h"
+#include "catalogues/EffortConfig.h"
+#include "catalogues/ElectricalFixtureConfig.h"
 #include "catalogues/FurnitureCfg.h"
 #include "catalogues/GeoLocation.h"
+#include "catalogues/MBus.h"
+#include "catalogues/NameList.h"
+#include "catalogues/Plz2Try.h"
+#include "catalogues/RadiatorConfig.h"
 #include "catalogues/ReferenceLocation.h"
+#include "catalogues/SystemConfig.h"
 #include "catalogues/UserBehaviour.h"
 #include "catalogues/Wizards.h"
 #include "envelope/EnvelopeFamilies.h"
@@ -26,119 +36,8 @@
 namespace presetto {
 
 // ---- plain families
-PRESETTO_ENTRY(ProjectWizard);
-PRESETTO_COLLECTION(ProjectWizard, "PROJECTWIZARDS", "PROJECTWIZARD", true);
 PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
-PRESETTO_ENTRY(TotalEmittance);
-PRESETTO_COLLECTION(TotalEmittance, "TOTALEMITTANCES", "TOTALEMITTANCE", true);
-PRESETTO_ENTRY(RadiatorConfig);
-PRESETTO_COLLECTION(RadiatorConfig, "RADIATORCONFIGS", "RADIATORCONFIG", true);
-PRESETTO_ENTRY(LightFixtureConfig);
-PRESETTO_COLLECTION(LightFixtureConfig, "LIGHTFIXTURECONFIGS", "LIGHTFIXTURECONFIG", true);
-PRESETTO_ENTRY(ElectricalFixtureConfig);
-PRESETTO_COLLECTION(ElectricalFixtureConfig, "ELECTRICALFIXTURECONFIGS", "ELECTRICALFIXTURECONFIG",
-                    true);
-PRESETTO_ENTRY(WatersystemConfig);
-PRESETTO_COLLECTION(WatersystemConfig, "WATERSYSTEMCONFIGS", "WATERSYSTEMCONFIG", true);
-PRESETTO_ENTRY(ConversiontermConfig);
-PRESETTO_COLLECTION(ConversiontermConfig, "CONVERSIONTERMCONFIGS", "CONVERSIONTERMCONFIG", true);
-PRESETTO_ENTRY(EffortConfig);
-PRESETTO_COLLECTION(EffortConfig, "EFFORTCONFIGS", "EFFORTCONFIG", true);
-PRESETTO_ENTRY(EnergySourceGroup);
-PRESETTO_COLLECTION(EnergySourceGroup, "ENERGYSOURCEGROUPS", "ENERGYSOURCEGROUP", true);
-PRESETTO_ENTRY(BurnerConfig);
-PRESETTO_COLLECTION(BurnerConfig, "BURNERCONFIGS", "BURNERCONFIG", true);
-PRESETTO_ENTRY(SMSCommunicationChannel);
-PRESETTO_COLLECTION(SMSCommunicationChannel, "SMSCOMMUNICATIONCHANNELS", "SMSCOMMUNICATIONCHANNEL",
-                    true);
-PRESETTO_ENTRY(EMailCommunicationChannel);
-PRESETTO_COLLECTION(EMailCommunicationChannel, "EMAILCOMMUNICATIONCHANNELS",
-                    "EMAILCOMMUNICATIONCHANNEL", true);
-PRESETTO_ENTRY(ReportCommunicationChannel);
-PRESETTO_COLLECTION(ReportCommunicationChannel, "REPORTCOMMUNICATIONCHANNELS",
-                    "REPORTCOMMUNICATIONCHANNEL", true);
-
-// ---- entries that own sub-collections or records
-class CSystemConfig : public CatalogueEntry<CSystemConfig, SystemConfig, IZelSystemConfig> {
- public:
-  CSystemConfig() { KeepDefault(); }
-  HRESULT FinalConstruct() {
-    return OwnAll({efforts_.Create(), characteristics_.Create()}, [&] {
-      AddField("EFFORTCONFIGS", *efforts_);
-      AddField("CHARACTERISTICS", *characteristics_);
-    });
-  }
-  CEffortConfigCollection* effortConfigs() const { return efforts_.get(); }
-  CCharacteristicCollection* characteristics() const { return characteristics_.get(); }
-
- private:
-  Owned<CEffortConfigCollection> efforts_;
-  Owned<CCharacteristicCollection> characteristics_;
-};
-PRESETTO_COLLECTION(SystemConfig, "SYSTEMCONFIGS", "SYSTEMCONFIG", true);
-
-// An entry that owns one sub-collection under the given element.
-template <class Derived, class Coclass, class IEntry, class Sub>
-class OwningEntry : public CatalogueEntry<Derived, Coclass, IEntry> {
- public:
-  HRESULT FinalConstruct() {
-    return OwnAll({sub_.Create()}, [&] { this->AddField(Derived::kSubTag, *sub_); });
-  }
-  Sub* subCollection() const { return sub_.get(); }
-
- protected:
-  Owned<Sub> sub_;
-};
-
-PRESETTO_ENTRY(MBusValue);
-PRESETTO_COLLECTION(MBusValue, "MBUSVALUES", "MBUSVALUE", true);
-class CMBusTelegram
-    : public OwningEntry<CMBusTelegram, MBusTelegram, IZelMBusTelegram, CMBusValueCollection> {
- public:
-  static constexpr const char* kSubTag = "MBUSVALUES";
-};
-PRESETTO_COLLECTION(MBusTelegram, "MBUSTELEGRAMS", "MBUSTELEGRAM", true);
-class CMBusDevice
-    : public OwningEntry<CMBusDevice, MBusDevice, IZelMBusDevice, CMBusTelegramCollection> {
- public:
-  static constexpr const char* kSubTag = "MBUSTELEGRAMS";
-};
-PRESETTO_COLLECTION(MBusDevice, "MBUSDEVICES", "MBUSDEVICE", true);
-class CMBusManufacturer : public OwningEntry<CMBusManufacturer, MBusManufacturer,
-                                             IZelMBusManufacturer, CMBusDeviceCollection> {
- public:
-  static constexpr const char* kSubTag = "MBUSDEVICES";
-  CMBusManufacturer() { KeepDefault(); }
-};
-PRESETTO_COLLECTION(MBusManufacturer, "MBUSMANUFACTURERS", "MBUSMANUFACTURER", true);
-
-PRESETTO_ENTRY(EnergySourceConfig);
-class CEnergySourceConfigCollection
-    : public CatalogueCollection<CEnergySourceConfigCollection, EnergySourceConfigCollection,
-                                 IZelEnergySourceConfigCollection, CEnergySourceConfig> {
- public:
-  static constexpr CollectionTags kTags{"ENERGYSOURCECONFIGS", "ENERGYSOURCECONFIG", false};
-  HRESULT FinalConstruct() { return OwnAll({groups_.Create()}); }
-  CEnergySourceGroupCollection* groups() const { return groups_.get(); }
-
- private:
-  Owned<CEnergySourceGroupCollection> groups_;
-};
-
-PRESETTO_ENTRY(BoilerConfig);
-// Writes every entry on a plain Save, also after a SaveEx.
-class CBoilerConfigCollection
-    : public CatalogueCollection<CBoilerConfigCollection, BoilerConfigCollection,
-                                 IZelBoilerConfigCollection, CBoilerConfig> {
- public:
-  static constexpr CollectionTags kTags{"BOILERCONFIGS", "BOILERCONFIG", true, true};
-  HRESULT FinalConstruct() { return OwnAll({burners_.Create()}); }
-  CBurnerConfigCollection* burners() const { return burners_.get(); }
-
- private:
-  Owned<CBurnerConfigCollection> burners_;
-};
 
 PRESETTO_ENTRY(CostParameter);
 // Leaves out the shipped entries until its first SaveEx, then writes all.
@@ -147,38 +46,6 @@ class CCostParameterCollection
                                  IZelCostParameterCollection, CCostParameter> {
  public:
   static constexpr CollectionTags kTags{"COSTPARAMETERS", "COSTPARAMETER", false, true};
-};
-
-// ---- name lists: a name and a description per entry, always written whole
-class CSimpleName : public CatalogueEntry<CSimpleName, SimpleName, IZelSimpleName> {
- public:
-  CSimpleName() { AddField("DESCRIPTION", description_); }
-  HRESULT get_Description(BSTR* pVal) { return GetValue(description_, pVal); }
-  HRESULT put_Description(BSTR newVal) { return PutValue(description_, newVal); }
-
- private:
-  zel::CXmlString description_;
-};
-class CNameCollection : public CatalogueCollection<CNameCollection, NameCollection,
-                                                   IZelNameCollection, CSimpleName> {
- public:
-  static constexpr CollectionTags kTags{"NAMES", "SIMPLENAME", true, true};
-  // A name list has no shipped entries: vDefault is ignored.
-  HRESULT OpenPartEx(const std::string& file, const VARIANT& vReset, const VARIANT&,
-                     VARIANT* isOpened) override {
-    return OpenPart(file, vReset, isOpened);
-  }
-  HRESULT SavePartEx(const std::string& file, const VARIANT&, VARIANT* isSaved) override {
-    return SavePart(file, isSaved);
-  }
-};
-
-// ---- the postal-code table (its members come with its family)
-class CPlz2TryCollection : public com::ComObjectRoot,
-                           public com::ComCoClass<CPlz2TryCollection, Plz2TryCollection::clsid>,
-                           public com::DispatchImpl<IZelPlz2TryCollection> {
- public:
-  using Interfaces = com::InterfaceMap<IZelPlz2TryCollection>;
 };
 
 }  // namespace presetto

@@ -20,6 +20,8 @@
 //            created with the entry; get only, hands out the sub-object's
 //            default interface with a reference for the caller
 //   Acoustic the embedded acoustic record of an AcousticEntry; get only
+//   Secret   a text kept like String whose element is written empty (a
+//            password or PIN never reaches a file)
 //
 // Inside the entry class, PRESETTO_FIELDS(TABLE) declares the members and
 // accessors and a FinalConstruct that creates the owned sub-objects and
@@ -51,12 +53,66 @@ HRESULT NameOfEntry(I* entry, std::string* name) {
   SysFreeString(text);
   return S_OK;
 }
+
+// The entry of that name in a list, through the list's GetWithName (its
+// result: E_FAIL when the list holds no such entry).
+template <class List, class I>
+HRESULT EntryOfName(List& list, const std::string& name, I** pVal) {
+  BSTR text = com::AllocBstr(name);
+  if (text == nullptr) return E_OUTOFMEMORY;
+  HRESULT h = list.GetWithName(text, pVal);
+  SysFreeString(text);
+  return h;
+}
+
+// A text whose element is written empty: read like any text, kept in
+// memory, never written out.
+class SecretText : public zel::CXmlString {
+ public:
+  using zel::CXmlString::CXmlString;
+  using zel::CXmlString::operator=;
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return zel::CXmlString().streamElement(out, tag, depth);
+  }
+};
+
+// The name a copy takes in a collection: the base name when it is free,
+// else "base (1)", "base (2)", ... the first one that is free.
+inline std::string FreeCopyName(const CZelCollectionImpl& collection, const std::string& base) {
+  std::string candidate = base;
+  for (long counter = 1; collection.Find(candidate) != nullptr; ++counter)
+    candidate = base + " (" + std::to_string(counter) + ")";
+  return candidate;
+}
+
+// The base name of a copy: the text of vName in stored form when it is
+// given and converts to text, else the entry's own name.
+inline std::string CopyBaseName(const VARIANT& vName, const std::string& own) {
+  if (vName.vt == VT_EMPTY || com::IsMissing(vName)) return own;
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(VariantChangeType(&text, &vName, 0, VT_BSTR))) return own;
+  std::string name = QuoteRule(ToUtf8(text.bstrVal));
+  VariantClear(&text);
+  return name;
+}
+
+// A new entry of class E in the source's collection under the name a copy
+// takes (CopyBaseName, FreeCopyName); null without collection or when it
+// cannot be made.
+template <class E>
+E* CreateCopyEntry(const CZelElementImpl& source, const VARIANT& vName) {
+  CZelCollectionImpl* owner = source.collection();
+  if (owner == nullptr) return nullptr;
+  return static_cast<E*>(owner->CreateItem(FreeCopyName(*owner, CopyBaseName(vName, source.name())), false));
+}
 }  // namespace presetto
 
 // ---- members
 #define PRESETTO_ROW_MEMBER(tag, kind, prop, dispid, init) PRESETTO_MEMBER_##kind(prop, init)
 #define PRESETTO_MEMBER_String(prop, init) ::zel::CXmlString prop##_{init};
 #define PRESETTO_MEMBER_Text(prop, init) ::zel::CXmlString prop##_{init};
+#define PRESETTO_MEMBER_Secret(prop, init) ::presetto::SecretText prop##_{init};
 #define PRESETTO_MEMBER_Double(prop, init) ::zel::CXmlDouble prop##_{init};
 #define PRESETTO_MEMBER_Integer(prop, init) ::zel::CXmlInteger prop##_{init};
 #define PRESETTO_MEMBER_Bool(prop, init) ::zel::CXmlBool prop##_{init};
@@ -68,6 +124,7 @@ HRESULT NameOfEntry(I* entry, std::string* name) {
 #define PRESETTO_ROW_ACCESS(tag, kind, prop, dispid, init) PRESETTO_ACCESS_##kind(prop, init)
 #define PRESETTO_ACCESS_String(prop, init) PRESETTO_PROPERTY(prop, BSTR, prop##_)
 #define PRESETTO_ACCESS_Text(prop, init)
+#define PRESETTO_ACCESS_Secret(prop, init) PRESETTO_PROPERTY(prop, BSTR, prop##_)
 #define PRESETTO_ACCESS_Double(prop, init) PRESETTO_PROPERTY(prop, VARIANT, prop##_)
 #define PRESETTO_ACCESS_Integer(prop, init) PRESETTO_PROPERTY(prop, VARIANT, prop##_)
 #define PRESETTO_ACCESS_Bool(prop, init) PRESETTO_PROPERTY(prop, VARIANT, prop##_)
@@ -84,6 +141,7 @@ HRESULT NameOfEntry(I* entry, std::string* name) {
 #define PRESETTO_ROW_CREATE(tag, kind, prop, dispid, init) PRESETTO_CREATE_##kind(prop)
 #define PRESETTO_CREATE_String(prop)
 #define PRESETTO_CREATE_Text(prop)
+#define PRESETTO_CREATE_Secret(prop)
 #define PRESETTO_CREATE_Double(prop)
 #define PRESETTO_CREATE_Integer(prop)
 #define PRESETTO_CREATE_Bool(prop)
@@ -96,6 +154,7 @@ HRESULT NameOfEntry(I* entry, std::string* name) {
 #define PRESETTO_ROW_ADD(tag, kind, prop, dispid, init) PRESETTO_ADD_##kind(tag, prop)
 #define PRESETTO_ADD_String(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Text(tag, prop) this->AddField(tag, prop##_);
+#define PRESETTO_ADD_Secret(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Double(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Integer(tag, prop) this->AddField(tag, prop##_);
 #define PRESETTO_ADD_Bool(tag, prop) this->AddField(tag, prop##_);
@@ -107,6 +166,7 @@ HRESULT NameOfEntry(I* entry, std::string* name) {
 #define PRESETTO_ROW_COPY(tag, kind, prop, dispid, init) PRESETTO_COPY_##kind(prop)
 #define PRESETTO_COPY_String(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Text(prop) target.prop##_ = prop##_.get();
+#define PRESETTO_COPY_Secret(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Double(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Integer(prop) target.prop##_ = prop##_.get();
 #define PRESETTO_COPY_Bool(prop) target.prop##_ = prop##_.get();

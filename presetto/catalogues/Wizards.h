@@ -1,5 +1,5 @@
-// The space, storey and workspace wizards (parts "SpaceWizards",
-// "StoreyWizards", "WorkspaceWizards"): a wizard's method, description and
+// The space, storey, workspace and project wizards (parts "SpaceWizards",
+// "StoreyWizards", "WorkspaceWizards", "ProjectWizards"): a wizard's method, description and
 // how it is shown. Every entry writes METHOD and DESCRIPTION first (unlike
 // the dispid order of its properties). No DEFAULT element: every entry is
 // written by every save.
@@ -7,6 +7,7 @@
 //   <SPACEWIZARD NAME="..."> METHOD DESCRIPTION NORMALIMAGE SMALLIMAGE </SPACEWIZARD>
 //   <STOREYWIZARD ...>  the same
 //   <WORKSPACEWIZARD NAME="..."> METHOD DESCRIPTION ICON SUPPORTEDVERSION </WORKSPACEWIZARD>
+//   <PROJECTWIZARD ...> the same
 #pragma once
 
 #include "catalogues/FamilyTable.h"
@@ -22,6 +23,9 @@
   X("DESCRIPTION", String, Description, 3, "")         \
   X("ICON", Integer, Icon, 2, 0)                       \
   X("SUPPORTEDVERSION", Integer, SupportedVersion, 5, 0)
+
+// The project wizards (part "ProjectWizards") write the same fields.
+#define PRESETTO_PROJECTWIZARD_FIELDS(X) PRESETTO_WORKSPACEWIZARD_FIELDS(X)
 
 namespace presetto {
 
@@ -39,5 +43,10 @@ class CWorkspaceWizard : public CatalogueEntry<CWorkspaceWizard, WorkspaceWizard
   PRESETTO_FIELDS(PRESETTO_WORKSPACEWIZARD_FIELDS)
 };
 PRESETTO_COLLECTION(WorkspaceWizard, "WORKSPACEWIZARDS", "WORKSPACEWIZARD", true);
+
+class CProjectWizard : public CatalogueEntry<CProjectWizard, ProjectWizard, IZelProjectWizard> {
+  PRESETTO_FIELDS(PRESETTO_PROJECTWIZARD_FIELDS)
+};
+PRESETTO_COLLECTION(ProjectWizard, "PROJECTWIZARDS", "PROJECTWIZARD", true);
 
 }  // namespace presetto

@@ -1,5 +1,6 @@
 #include "framework/ZelCollectionImpl.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "com/dispatch.h"
@@ -31,6 +32,11 @@ CZelElementImpl* CZelCollectionImpl::ItemAt(long index) const {
 
 CZelElementImpl* CZelCollectionImpl::Find(const std::string& name) const {
   auto it = map_.find(QuoteRule(name));
+  return it == map_.end() ? nullptr : it->second;
+}
+
+CZelElementImpl* CZelCollectionImpl::FindStored(const std::string& storedName) const {
+  auto it = map_.find(storedName);
   return it == map_.end() ? nullptr : it->second;
 }
 
@@ -93,6 +99,16 @@ bool CZelCollectionImpl::RemoveName(const std::string& storedName) {
   for (std::size_t i = at; i < items_.size(); ++i) items_[i]->position_ = static_cast<long>(i);
   Detach(entry);
   return true;
+}
+
+void CZelCollectionImpl::MoveItem(long from, long to) {
+  const auto f = static_cast<std::ptrdiff_t>(from);
+  const auto t = static_cast<std::ptrdiff_t>(to);
+  if (from < to)
+    std::rotate(items_.begin() + f, items_.begin() + f + 1, items_.begin() + t + 1);
+  else if (to < from)
+    std::rotate(items_.begin() + t, items_.begin() + f, items_.begin() + f + 1);
+  for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->position_ = static_cast<long>(i);
 }
 
 void CZelCollectionImpl::RemoveAll() {

@@ -66,6 +66,8 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   CZelElementImpl* ItemAt(long index) const;
   CZelElementImpl* Find(const std::string& name) const;
   long FindPosition(const std::string& name) const;
+  // The entry stored under exactly this key (no quote rule), or null.
+  CZelElementImpl* FindStored(const std::string& storedName) const;
 
   // ---- changes
   // A new entry at the end, or the existing one of that name when
@@ -76,6 +78,9 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   // Removes the entry of that (stored) name; false when there is none.
   bool RemoveName(const std::string& storedName);
   void RemoveAll();
+  // Moves the entry at position from to position to (both valid); the
+  // others keep their order and positions stay 0 to Count-1.
+  void MoveItem(long from, long to);
 
   // ---- file operations; every flag is set to VT_BOOL
   HRESULT Open(const std::string& file, const VARIANT& vReset, VARIANT* isOpened);

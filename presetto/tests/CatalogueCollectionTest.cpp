@@ -16,7 +16,7 @@ namespace {
 std::string Manufacturer(const std::string& nameAttr, bool isDefault,
                          const std::string& devices = "") {
   return "\t<MBUSMANUFACTURER" + nameAttr + ">\n\t\t<DEFAULT>" + (isDefault ? "1" : "0") +
-         "</DEFAULT>\n\t\t<MBUSDEVICES>\n" + devices + "\t\t</MBUSDEVICES>\n\t</MBUSMANUFACTURER>\n";
+         "</DEFAULT>\n\t\t<COMPANY></COMPANY>\n\t\t<MBUSDEVICES>\n" + devices + "\t\t</MBUSDEVICES>\n\t</MBUSMANUFACTURER>\n";
 }
 std::string Named(const std::string& name) { return " NAME=\"" + name + "\""; }
 std::string Manufacturers(const std::string& body) { return Part("MBUSMANUFACTURERS", body); }
@@ -61,7 +61,10 @@ ComPtr<IZelMBusManufacturer> Entry(const Manufacturers_t& c, const std::string& 
 TEST(PresettoPartFile, RoundTripIsByteExact) {
   const std::string dir = TestDir();
   const std::string device = "\t\t\t<MBUSDEVICE" + Named("D1") +
-                             ">\n\t\t\t\t<MBUSTELEGRAMS>\n\t\t\t\t</MBUSTELEGRAMS>\n\t\t\t</MBUSDEVICE>\n";
+                             ">\n\t\t\t\t<DEFAULT>0</DEFAULT>\n\t\t\t\t<DESCRIPTION></DESCRIPTION>\n"
+                             "\t\t\t\t<MEDIUM>0</MEDIUM>\n\t\t\t\t<VERSION></VERSION>\n"
+                             "\t\t\t\t<BAUDRATES></BAUDRATES>\n"
+                             "\t\t\t\t<MBUSTELEGRAMS>\n\t\t\t\t</MBUSTELEGRAMS>\n\t\t\t</MBUSDEVICE>\n";
   const std::string text = Manufacturers(Manufacturer(Named("Kamstrup"), true, device) +
                                          Manufacturer(Named("R&amp;D &lt;1&gt; say ''x''"), false) +
                                          Manufacturer("", false));

@@ -112,9 +112,9 @@ TEST(PresettoClasses, OwnersCreateTheirSubObjects) {
   EXPECT_NE(Made<CEnergySourceConfigCollection>()->groups(), nullptr);
   EXPECT_NE(Made<CBoilerConfigCollection>()->burners(), nullptr);
   EXPECT_NE(Made<CRoomConfig>()->UsageDefaultsObject(), nullptr);
-  EXPECT_NE(Made<CMBusManufacturer>()->subCollection(), nullptr);
-  EXPECT_NE(Made<CMBusDevice>()->subCollection(), nullptr);
-  EXPECT_NE(Made<CMBusTelegram>()->subCollection(), nullptr);
+  EXPECT_NE(Made<CMBusManufacturer>()->MBusDevicesObject(), nullptr);
+  EXPECT_NE(Made<CMBusDevice>()->MBusTelegramsObject(), nullptr);
+  EXPECT_NE(Made<CMBusTelegram>()->MBusValuesObject(), nullptr);
   {
     Made<CSystemConfig> e;
     EXPECT_NE(e->effortConfigs(), nullptr);
@@ -137,8 +137,15 @@ TEST(PresettoClasses, OwnersCreateTheirSubObjects) {
   std::string text;
   zel::CXmlTreeBuilder(&s, "1.0").WriteDataString(text, "SYSTEMCONFIGS");
   EXPECT_EQ(text, Part("SYSTEMCONFIGS",
-                       "\t<SYSTEMCONFIG NAME=\"S\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<EFFORTCONFIGS>\n"
-                       "\t\t\t<EFFORTCONFIG NAME=\"E\">\n\t\t\t</EFFORTCONFIG>\n\t\t</EFFORTCONFIGS>\n"
+                       "\t<SYSTEMCONFIG NAME=\"S\">\n\t\t<TEXT></TEXT>\n\t\t<TYPE></TYPE>\n"
+                       "\t\t<MANUFACTOR></MANUFACTOR>\n\t\t<DESCRIPTION></DESCRIPTION>\n"
+                       "\t\t<ENERGYSOURCEGROUP></ENERGYSOURCEGROUP>\n\t\t<CLASSIFICATION></CLASSIFICATION>\n"
+                       "\t\t<SYSTEMTYPE></SYSTEMTYPE>\n\t\t<BUILDINGTYPE>3</BUILDINGTYPE>\n"
+                       "\t\t<DEFAULT>0</DEFAULT>\n\t\t<EFFORTCONFIGS>\n"
+                       "\t\t\t<EFFORTCONFIG NAME=\"E\">\n\t\t\t\t<PROCESS></PROCESS>\n"
+                       "\t\t\t\t<PLACEMENT></PLACEMENT>\n\t\t\t\t<AREA>0</AREA>\n\t\t\t\t<EFFORT>0</EFFORT>\n"
+                       "\t\t\t\t<ENERGY>0</ENERGY>\n\t\t\t\t<HELPENERGY>0</HELPENERGY>\n"
+                       "\t\t\t\t<THERMALCREDIT>0</THERMALCREDIT>\n\t\t\t</EFFORTCONFIG>\n\t\t</EFFORTCONFIGS>\n"
                        "\t\t<CHARACTERISTICS>\n\t\t</CHARACTERISTICS>\n\t</SYSTEMCONFIG>\n"));
 }
 

@@ -18,15 +18,9 @@ using namespace ptest;
 
 namespace {
 
-std::string Write(CZelCollectionImpl& c) {
-  std::string text;
-  EXPECT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, c.tags().rootTag));
-  return text;
-}
+std::string Write(CZelCollectionImpl& c) { return WritePart(c); }
 
-void Read(CZelCollectionImpl& c, const std::string& body) {
-  ASSERT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").ReadDataString(Part(c.tags().rootTag, body)));
-}
+void Read(CZelCollectionImpl& c, const std::string& body) { ASSERT_TRUE(ReadPart(c, body)); }
 
 // ------------------------------------------------------------ characteristics
 struct CharacteristicCase {

@@ -5,6 +5,7 @@
 // furniture, reference locations with their geographic location, wizards).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "PresettoTestSupport.h"
@@ -41,14 +42,15 @@ ComPtr<IDispatch> DispatchOf(CZelElementImpl* entry) {
 }
 
 // ------------------------------------------------------------ the tables as test rows
-enum class K { String, Text, Double, Integer, Bool, Default, Owned, Acoustic };
+enum class K { String, Text, Secret, Double, Integer, Bool, Default, Owned, Acoustic };
 struct Row {
   const char* tag;
   K kind;
   const char* prop;
   DISPID dispid;
+  const char* init;  // the initial value as the table writes it
 };
-#define TEST_ROW(tag, kind, prop, dispid, init) Row{tag, K::kind, #prop, dispid},
+#define TEST_ROW(tag, kind, prop, dispid, init) Row{tag, K::kind, #prop, dispid, #init},
 using Rows = std::vector<Row>;
 
 struct Family {
@@ -75,6 +77,27 @@ const Family kFamilies[] = {
     {"SpaceWizard", {PRESETTO_IMAGEWIZARD_FIELDS(TEST_ROW)}, {}},
     {"StoreyWizard", {PRESETTO_IMAGEWIZARD_FIELDS(TEST_ROW)}, {}},
     {"WorkspaceWizard", {PRESETTO_WORKSPACEWIZARD_FIELDS(TEST_ROW)}, {}},
+    {"ProjectWizard", {PRESETTO_PROJECTWIZARD_FIELDS(TEST_ROW)}, {}},
+    {"RadiatorConfig", {PRESETTO_RADIATORCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"WatersystemConfig", {PRESETTO_WATERSYSTEMCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"LightFixtureConfig", {PRESETTO_LIGHTFIXTURECONFIG_FIELDS(TEST_ROW)}, {}},
+    {"ElectricalFixtureConfig", {PRESETTO_ELECTRICALFIXTURECONFIG_FIELDS(TEST_ROW)}, {}},
+    {"ConversiontermConfig", {PRESETTO_CONVERSIONTERMCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"TotalEmittance", {PRESETTO_TOTALEMITTANCE_FIELDS(TEST_ROW)}, {}},
+    {"SystemConfig", {PRESETTO_SYSTEMCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"EffortConfig", {PRESETTO_EFFORTCONFIG_FIELDS(TEST_ROW)},
+     {{"MiddleEffort", 9}, {"MiddleEnergy", 10}, {"MiddleHelpEnergy", 11}, {"MiddleThermalCredit", 12}}},
+    {"BoilerConfig", {PRESETTO_BOILERCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"BurnerConfig", {PRESETTO_BURNERCONFIG_FIELDS(TEST_ROW)}, {}},
+    {"EnergySourceConfig", {PRESETTO_ENERGYSOURCECONFIG_FIELDS(TEST_ROW)}, {{"Copy", 18}}},
+    {"SimpleName", {PRESETTO_SIMPLENAME_FIELDS(TEST_ROW)}, {}},
+    {"MBusManufacturer", {PRESETTO_MBUSMANUFACTURER_FIELDS(TEST_ROW)}, {}},
+    {"MBusDevice", {PRESETTO_MBUSDEVICE_FIELDS(TEST_ROW)}, {{"MBusManufacturer", 8}, {"Copy", 9}}},
+    {"MBusTelegram", {PRESETTO_MBUSTELEGRAM_FIELDS(TEST_ROW)}, {}},
+    {"MBusValue", {PRESETTO_MBUSVALUE_FIELDS(TEST_ROW)}, {{"Position", 5}}},
+    {"EMailCommunicationChannel", {PRESETTO_EMAILCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
+    {"ReportCommunicationChannel", {PRESETTO_REPORTCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
+    {"SMSCommunicationChannel", {PRESETTO_SMSCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -120,6 +143,49 @@ const Published kPublished[] = {
     PUBLISHED(WorkspaceWizardCollection, "41C0CBDA-F3E8-4954-BA15-09DB498C504B"),
     PUBLISHED(BasementType, "7EAB373E-206A-4B7A-8609-FFE52970BC30"),
     PUBLISHED(BasementTypeCollection, "58B5EA2B-AA34-4683-9A98-70E721318FE7"),
+    PUBLISHED(ProjectWizard, "ECA01C5A-E9B1-44E7-BEFC-F74AEB540795"),
+    PUBLISHED(ProjectWizardCollection, "3DC1FD0D-D531-403D-B745-E87664EF170D"),
+    PUBLISHED(RadiatorConfig, "219C6D46-2B35-483B-9D46-5525215757D0"),
+    PUBLISHED(RadiatorConfigCollection, "270E8731-4605-4D28-B464-18715F4F0067"),
+    PUBLISHED(WatersystemConfig, "FCA11BFB-DF5B-45F6-8D9F-3B3F76018354"),
+    PUBLISHED(WatersystemConfigCollection, "FFBEF4F7-8F2D-4D08-802B-DE0B37F31402"),
+    PUBLISHED(LightFixtureConfig, "4C06B4C6-1ADD-4035-AABB-0CE98D2A4A28"),
+    PUBLISHED(LightFixtureConfigCollection, "4E98134D-AB57-4909-8096-D8F15D1D2AAF"),
+    PUBLISHED(ElectricalFixtureConfig, "5F6604C6-9EF9-4EBB-9CD0-3BBE3C5DD8F2"),
+    PUBLISHED(ElectricalFixtureConfigCollection, "CE1C3F70-3A48-408A-9FD5-C81DB977E64B"),
+    PUBLISHED(ConversiontermConfig, "B2D6993A-306D-46DD-9073-BD73330B0242"),
+    PUBLISHED(ConversiontermConfigCollection, "A98AAFAF-943A-42A1-B421-B7ED3627B5CC"),
+    PUBLISHED(SystemConfig, "F6D81BD3-E035-42AD-ADA2-BCDAB5766968"),
+    PUBLISHED(SystemConfigCollection, "78705B32-95D7-49D5-968C-62F8A45A86C8"),
+    PUBLISHED(TotalEmittance, "77DF9938-84CA-4BCE-BC77-F17AB6F53B73"),
+    PUBLISHED(TotalEmittanceCollection, "93B7D21A-7C6A-4DE8-A096-F35D640AAE93"),
+    PUBLISHED(EffortConfig, "5C9BB620-2504-442A-BFBA-5F697A72ADF2"),
+    PUBLISHED(EffortConfigCollection, "6003AAC6-7297-4821-90B9-05FF399DE235"),
+    PUBLISHED(BoilerConfig, "A628F73E-B2FD-4D60-A972-3E3C0DCB3C00"),
+    PUBLISHED(BoilerConfigCollection, "6657CFF8-8292-4654-81D1-99FC650D5239"),
+    PUBLISHED(BurnerConfig, "D7651630-F4F6-4B38-BACE-7ABB3034EB85"),
+    PUBLISHED(BurnerConfigCollection, "F39CE8A1-9127-4965-87A4-25A644DF9106"),
+    PUBLISHED(EnergySourceConfig, "D7E8E667-DD85-4ACE-B9E8-FAE7037B04B5"),
+    PUBLISHED(EnergySourceConfigCollection, "40AD1487-5085-46C8-B32C-673E4F0BCB83"),
+    PUBLISHED(EnergySourceGroup, "C0774492-4627-481F-96D5-A13418EAF32C"),
+    PUBLISHED(EnergySourceGroupCollection, "16E7F884-2B66-49DC-B832-B917D00A8A4D"),
+    PUBLISHED(NameCollection, "967EAA07-9E18-474F-AF80-72610959BD29"),
+    PUBLISHED(SimpleName, "E06C6ED0-1139-41CE-B8C8-CF08DD681B27"),
+    PUBLISHED(Plz2TryCollection, "7717C2C2-3260-11D5-B2E4-000374890932"),
+    PUBLISHED(MBusManufacturerCollection, "A293C2CC-3C89-4721-B41C-CAF53F2CDD43"),
+    PUBLISHED(MBusManufacturer, "C2299DED-EAC7-4BFA-B1D5-26165147E1FC"),
+    PUBLISHED(MBusDeviceCollection, "3662449D-6A42-43B9-8912-649130819F3B"),
+    PUBLISHED(MBusDevice, "920BA574-EC90-472B-9A0E-312466CBFCCD"),
+    PUBLISHED(MBusTelegramCollection, "88E3BA49-74A9-45C9-BBC7-71F0B6C66F09"),
+    PUBLISHED(MBusTelegram, "F6033852-4C12-448B-9B26-41AA74CB9ACC"),
+    PUBLISHED(MBusValueCollection, "82490537-9B4A-4483-87B7-616AF438DF67"),
+    PUBLISHED(MBusValue, "1CA1C4BF-805B-4014-8C3E-1C7BE572161D"),
+    PUBLISHED(EMailCommunicationChannel, "0B51E6D4-056C-42C6-886F-6CA5559DDF8C"),
+    PUBLISHED(EMailCommunicationChannelCollection, "666E3973-7C38-427D-9F1B-9C6D85BDB703"),
+    PUBLISHED(ReportCommunicationChannel, "4B2080E4-33B3-4AC6-8B10-3D1C0ABA75C0"),
+    PUBLISHED(ReportCommunicationChannelCollection, "C3EC12FA-DEE0-4F59-BB7A-B578AC295C74"),
+    PUBLISHED(SMSCommunicationChannel, "A0B83B86-58B0-453D-B1D9-720501737C01"),
+    PUBLISHED(SMSCommunicationChannelCollection, "46C697FB-A16A-4A4E-8592-0B1E556D0DFA"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -171,7 +237,14 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CBuildingUtilization>, NewDispatch<CBuildingUtilizationGroup>, NewDispatch<CConfigParameter>,
       NewDispatch<CReferenceLocation>, NewDispatch<CRoomConfig>, NewDispatch<CUsageDefault>,
       NewDispatch<CUserBehaviour>, NewDispatch<CSpaceWizard>, NewDispatch<CStoreyWizard>,
-      NewDispatch<CWorkspaceWizard>,
+      NewDispatch<CWorkspaceWizard>, NewDispatch<CProjectWizard>, NewDispatch<CRadiatorConfig>,
+      NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
+      NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
+      NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
+      NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>, NewDispatch<CMBusManufacturer>,
+      NewDispatch<CMBusDevice>, NewDispatch<CMBusTelegram>, NewDispatch<CMBusValue>,
+      NewDispatch<CEMailCommunicationChannel>, NewDispatch<CReportCommunicationChannel>,
+      NewDispatch<CSMSCommunicationChannel>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -190,6 +263,11 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
   EXPECT_EQ(DispidOf(NewDispatch<CSpaceWizard>().get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(DispidOf(NewDispatch<CFurnitureCfg>().get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(Put(NewDispatch<CGeoLocation>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(Put(NewDispatch<CSMSCommunicationChannel>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
+  for (const auto& entry : {NewDispatch<CProjectWizard>(), NewDispatch<CSMSCommunicationChannel>(), NewDispatch<CRadiatorConfig>(),
+                            NewDispatch<CLightFixtureConfig>(), NewDispatch<CConversiontermConfig>(),
+                            NewDispatch<CEffortConfig>(), NewDispatch<CTotalEmittance>()})
+    EXPECT_EQ(DispidOf(entry.get(), "Default"), DISPID_UNKNOWN);
   EXPECT_EQ(Put(NewDispatch<CConfigParameter>().get(), 1, Variant("x")), S_OK);
 }
 
@@ -241,6 +319,57 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"FindWithName", 4}, {"NewItem", 6}, {"RemoveAll", 7},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}, {"Flush", none},
         {"Import", none}}},
+      {"ProjectWizardCollection", NewDispatch<CProjectWizardCollection>(), wizards},
+      {"RadiatorConfigCollection", NewDispatch<CRadiatorConfigCollection>(),
+       {{"Count", 1}, {"FindWithName", 9}, {"Remove", none}, {"HasItem", none}}},
+      {"WatersystemConfigCollection", NewDispatch<CWatersystemConfigCollection>(),
+       {{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}, {"Import", 15}}},
+      {"LightFixtureConfigCollection", NewDispatch<CLightFixtureConfigCollection>(),
+       {{"Remove", 8}, {"FindWithName", 9}, {"HasItem", none}}},
+      {"ElectricalFixtureConfigCollection", NewDispatch<CElectricalFixtureConfigCollection>(),
+       {{"Remove", 8}, {"FindWithName", 9}, {"HasItem", none}}},
+      {"ConversiontermConfigCollection", NewDispatch<CConversiontermConfigCollection>(),
+       {{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}}},
+      {"SystemConfigCollection", NewDispatch<CSystemConfigCollection>(),
+       {{"Open", 4}, {"Save", 5}, {"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}}},
+      {"TotalEmittanceCollection", NewDispatch<CTotalEmittanceCollection>(), common},
+      {"EffortConfigCollection", NewDispatch<CEffortConfigCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"HasItem", 6},
+        {"FindWithName", 9}, {"FindWithParam", 10}, {"Restore", 13}, {"Flush", 14}, {"Import", 15},
+        {"Open", none}, {"Save", none}, {"Remove", none}}},
+      {"BoilerConfigCollection", NewDispatch<CBoilerConfigCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
+        {"RemoveAll", 7}, {"BurnerConfigs", 8}, {"FindWithName", 9}, {"Restore", 13}, {"Flush", 14},
+        {"Import", 15}, {"HasItem", none}, {"Remove", none}}},
+      {"BurnerConfigCollection", NewDispatch<CBurnerConfigCollection>(), common},
+      {"EnergySourceConfigCollection", NewDispatch<CEnergySourceConfigCollection>(),
+       {{"RemoveAll", 7}, {"EnergySourceGroups", 8}, {"FindWithName", 9}, {"Import", 15}, {"Remove", 16},
+        {"SaveWithDefault", 18}, {"HasItem", none}}},
+      {"EnergySourceGroupCollection", NewDispatch<CEnergySourceGroupCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 9},
+        {"Open", none}, {"Save", none}, {"Remove", none}, {"Restore", none}}},
+      {"NameCollection", NewDispatch<CNameCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
+        {"RemoveAll", 7}, {"HasItem", 8}, {"Restore", 9}, {"Flush", 10}, {"Import", 11}, {"FindWithName", 12},
+        {"Remove", none}}},
+      {"Plz2TryCollection", NewDispatch<CPlz2TryCollection>(),
+       {{"GetWithPlz", 1}, {"Open", 2}, {"Save", 3}, {"Count", none}}},
+      {"MBusManufacturerCollection", NewDispatch<CMBusManufacturerCollection>(),
+       {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Restore", 8}, {"Flush", 9},
+        {"Open", none}, {"Save", none}, {"Import", none}}},
+      {"MBusDeviceCollection", NewDispatch<CMBusDeviceCollection>(),
+       {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Open", none}, {"Restore", none}}},
+      {"MBusTelegramCollection", NewDispatch<CMBusTelegramCollection>(),
+       {{"NewItem", 4}, {"Remove", 7}, {"Flush", none}, {"Import", none}}},
+      {"MBusValueCollection", NewDispatch<CMBusValueCollection>(),
+       {{"FindWithName", 6}, {"Remove", 7}, {"FindWithType", 8}, {"Save", none}}},
+      {"SMSCommunicationChannelCollection", NewDispatch<CSMSCommunicationChannelCollection>(),
+       {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Open", none}, {"Save", none},
+        {"Restore", none}, {"Flush", none}, {"Import", none}}},
+      {"EMailCommunicationChannelCollection", NewDispatch<CEMailCommunicationChannelCollection>(),
+       {{"NewItem", 4}, {"Remove", 7}, {"Open", none}, {"Import", none}}},
+      {"ReportCommunicationChannelCollection", NewDispatch<CReportCommunicationChannelCollection>(),
+       {{"NewItem", 4}, {"Remove", 7}, {"Save", none}, {"Flush", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -279,6 +408,8 @@ TEST(PresettoFamilies, HelpStringsOfEachKind) {
       {NewDispatch<CReferenceCollection>(), MEMBERID_NIL, "IZelReferenceCollection-Schnittstelle"},
       {NewDispatch<CReferenceCollection>(), 2, "Methode GetAt"},
       {NewDispatch<CBuildingUtilizationCollection>(), 9, "Methode GetWithNameV"},
+      {NewDispatch<CEnergySourceGroup>(), MEMBERID_NIL, "IZelEnergySourceConfigGroup-Schnittstelle"},
+      {NewDispatch<CEnergySourceConfig>(), 18, "Methode Copy"},
   };
   for (const Case& c : cases) {
     ComPtr<ITypeInfo> info;
@@ -309,13 +440,20 @@ std::string Nested(const Row& row, int depth) {
   return open + inner + close;
 }
 
+// The initial text of a text row (the table gives it quoted).
+std::string InitialText(const Row& row) {
+  const std::string init = row.init;
+  return init.size() >= 2 && init.front() == '"' ? init.substr(1, init.size() - 2) : "";
+}
+
 // The value a row is set to (or its initial value), and its text.
 Variant ValueOf(const Row& row, bool set) {
   switch (row.kind) {
     case K::String:
-    case K::Text: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : "");
+    case K::Text:
+    case K::Secret: return Variant(set ? "s" + std::to_string(row.dispid) + " & <x>" : InitialText(row));
     case K::Double: return Variant(set ? row.dispid + 0.25 : 0.0);
-    case K::Integer: return Variant(static_cast<LONG>(set ? row.dispid * 10 : 0));
+    case K::Integer: return Variant(static_cast<LONG>(set ? row.dispid * 10 : std::atol(row.init)));
     case K::Bool:
     case K::Default: return Variant(set);
     default: return Variant();
@@ -324,25 +462,27 @@ Variant ValueOf(const Row& row, bool set) {
 std::string TextOf(const Row& row, bool set) {
   switch (row.kind) {
     case K::String:
-    case K::Text: return set ? "s" + std::to_string(row.dispid) + " &amp; &lt;x&gt;" : "";
+    case K::Text: return set ? "s" + std::to_string(row.dispid) + " &amp; &lt;x&gt;" : InitialText(row);
+    case K::Secret: return "";  // kept in memory, written empty
     case K::Double: return set ? std::to_string(row.dispid) + ".25" : "0";
-    case K::Integer: return set ? std::to_string(row.dispid * 10) : "0";
+    case K::Integer: return std::to_string(set ? row.dispid * 10 : std::atol(row.init));
     case K::Bool:
     case K::Default: return set ? "1" : "0";
     default: return "";
   }
 }
-// Whether the test sets a row through the interface (the usage's group is
-// a name set through a group object, tested on its own).
-bool Settable(const Row& row) {
-  return row.kind != K::Owned && row.kind != K::Acoustic &&
-         std::string(row.prop) != "BuildingUtilizationGroup";
+// Whether the test sets a row through the interface (the groups of usages
+// and energy sources are names set through a group object, tested on their
+// own).
+bool GroupLink(const Row& row) {
+  return std::string(row.prop) == "BuildingUtilizationGroup" || std::string(row.prop) == "EnergySourceGroup";
 }
+bool Settable(const Row& row) { return row.kind != K::Owned && row.kind != K::Acoustic && !GroupLink(row); }
 
 std::string EntryText(const Family& f, const char* item, const std::string& name, bool set, int depth) {
   std::string text = Tabs(depth) + "<" + item + " NAME=\"" + name + "\">\n";
   for (const Row& row : f.rows) {
-    if (!Settable(row) && std::string(row.prop) != "BuildingUtilizationGroup") {
+    if (!Settable(row) && !GroupLink(row)) {
       text += Nested(row, depth + 1);
       continue;
     }
@@ -431,6 +571,26 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CSpaceWizardCollection>(kFamilies[13]);
   CheckFamily<CStoreyWizardCollection>(kFamilies[14]);
   CheckFamily<CWorkspaceWizardCollection>(kFamilies[15]);
+  CheckFamily<CProjectWizardCollection>(kFamilies[16]);
+  CheckFamily<CRadiatorConfigCollection>(kFamilies[17]);
+  CheckFamily<CWatersystemConfigCollection>(kFamilies[18]);
+  CheckFamily<CLightFixtureConfigCollection>(kFamilies[19]);
+  CheckFamily<CElectricalFixtureConfigCollection>(kFamilies[20]);
+  CheckFamily<CConversiontermConfigCollection>(kFamilies[21]);
+  CheckFamily<CTotalEmittanceCollection>(kFamilies[22]);
+  CheckFamily<CSystemConfigCollection>(kFamilies[23]);
+  CheckFamily<CEffortConfigCollection>(kFamilies[24]);
+  CheckFamily<CBoilerConfigCollection>(kFamilies[25], "\t<BURNERCONFIGS>\n\t</BURNERCONFIGS>\n");
+  CheckFamily<CBurnerConfigCollection>(kFamilies[26]);
+  CheckFamily<CEnergySourceConfigCollection>(kFamilies[27], "\t<ENERGYSOURCEGROUPS>\n\t</ENERGYSOURCEGROUPS>\n");
+  CheckFamily<CNameCollection>(kFamilies[28]);
+  CheckFamily<CMBusManufacturerCollection>(kFamilies[29]);
+  CheckFamily<CMBusDeviceCollection>(kFamilies[30]);
+  CheckFamily<CMBusTelegramCollection>(kFamilies[31]);
+  CheckFamily<CMBusValueCollection>(kFamilies[32]);
+  CheckFamily<CEMailCommunicationChannelCollection>(kFamilies[33]);
+  CheckFamily<CReportCommunicationChannelCollection>(kFamilies[34]);
+  CheckFamily<CSMSCommunicationChannelCollection>(kFamilies[35]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {

@@ -16,6 +16,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
+#include "corelet/CXmlTreeBuilder.h"
 #include "framework/Catalogue.h"
 #include "testsupport/Environment.h"
 
@@ -39,6 +40,17 @@ inline std::string TestDir() { return testsupport::CurrentTestDir(); }
 // A part file of entries given as their XML lines (without the header).
 inline std::string Part(const std::string& root, const std::string& body) {
   return kHeader + "<" + root + ">\n" + body + "</" + root + ">\n";
+}
+
+// A collection written as a whole part file (with the header), and a part
+// of the given entry lines read into it.
+inline std::string WritePart(presetto::CZelCollectionImpl& c) {
+  std::string text;
+  EXPECT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, c.tags().rootTag));
+  return text;
+}
+inline bool ReadPart(presetto::CZelCollectionImpl& c, const std::string& body) {
+  return zel::CXmlTreeBuilder(&c, "1.0").ReadDataString(Part(c.tags().rootTag, body));
 }
 
 inline bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal == VARIANT_TRUE; }
