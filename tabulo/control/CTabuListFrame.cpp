@@ -2,6 +2,9 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
@@ -13,13 +16,30 @@ namespace tabulo {
 namespace {
 struct ButtonRow {
   int command;
-  const char* text;  // the button's text and tool tip
+  const char* text;   // the button's text and tool tip
+  const char* glyph;  // drawn as the button's small picture
 };
 constexpr ButtonRow kButtons[] = {
-    {ID_ENTRY_NEW, "Neuer Eintrag"},         {ID_ENTRY_COPY, "Eintrag kopieren"},
-    {ID_ENTRY_DELETE, "Eintrag löschen"},    {ID_ENTRY_UP, "Eintrag nach oben"},
-    {ID_ENTRY_DOWN, "Eintrag nach unten"},
+    {ID_ENTRY_NEW, "Neuer Eintrag", "+"},          {ID_ENTRY_COPY, "Eintrag kopieren", "\u2750"},
+    {ID_ENTRY_DELETE, "Eintrag löschen", "\u2715"}, {ID_ENTRY_UP, "Eintrag nach oben", "\u25b2"},
+    {ID_ENTRY_DOWN, "Eintrag nach unten", "\u25bc"},
 };
+
+// The bar's buttons are small pictures with the command as tool tip, so the
+// five fit beside each other in a narrow control; the picture is one glyph
+// of the widget's font, so no bitmap files have to ship.
+QIcon GlyphIcon(const char* glyph, const QFont& base) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QFont font = base;
+  font.setPixelSize(13);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(QColor(0x30, 0x30, 0x30));
+  painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
+  return QIcon(pixmap);
+}
 // The help context of the control's window and the help command.
 constexpr long kHelpContext = 0x27FFF;
 constexpr long kHelpCommand = 1;
@@ -31,9 +51,10 @@ CTabuListFrame::CTabuListFrame(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(0);
   view_ = new CTabuListView(this);
   bar_ = new QToolBar(this);
-  bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  bar_->setIconSize(QSize(16, 16));
   for (const ButtonRow& b : kButtons) {
-    QAction* a = bar_->addAction(QString::fromUtf8(b.text));
+    QAction* a = bar_->addAction(GlyphIcon(b.glyph, font()), QString::fromUtf8(b.text));
     a->setData(b.command);
     a->setToolTip(QString::fromUtf8(b.text));
   }
