@@ -16,6 +16,7 @@
 #include "catalogues/BuildingUtilization.h"
 #include "catalogues/Characteristic.h"
 #include "catalogues/CommunicationChannel.h"
+#include "catalogues/CostParameter.h"
 #include "catalogues/DocType.h"
 #include "catalogues/EnergySource.h"
 #include "catalogues/EffortConfig.h"
@@ -38,14 +39,5 @@ namespace presetto {
 // ---- plain families
 PRESETTO_ENTRY(BasementType);
 PRESETTO_COLLECTION(BasementType, "BASEMENTTYPES", "BASEMENTTYPE", true);
-
-PRESETTO_ENTRY(CostParameter);
-// Leaves out the shipped entries until its first SaveEx, then writes all.
-class CCostParameterCollection
-    : public CatalogueCollection<CCostParameterCollection, CostParameterCollection,
-                                 IZelCostParameterCollection, CCostParameter> {
- public:
-  static constexpr CollectionTags kTags{"COSTPARAMETERS", "COSTPARAMETER", false, true};
-};
 
 }  // namespace presetto

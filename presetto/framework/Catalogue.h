@@ -174,6 +174,21 @@ class CatalogueEntry : public com::ComObjectRoot,
 // ------------------------------------------------------------ collection face
 std::string ToUtf8(BSTR text);
 
+// A position given as VARIANT: VT_I4 as it is, any other converted to
+// VT_I4 (the conversion's failure is returned).
+inline HRESULT IndexArgument(const VARIANT& index, long* value) {
+  if (index.vt == VT_I4) {
+    *value = index.lVal;
+    return S_OK;
+  }
+  VARIANT converted;
+  VariantInit(&converted);
+  HRESULT h = VariantChangeType(&converted, &index, 0, VT_I4);
+  if (FAILED(h)) return h;
+  *value = converted.lVal;
+  return S_OK;
+}
+
 template <class Derived, class Coclass, class ICollection, class Entry>
 class CatalogueCollection : public com::ComObjectRoot,
                             public com::ComCoClass<Derived, Coclass::clsid>,
@@ -196,15 +211,8 @@ class CatalogueCollection : public com::ComObjectRoot,
     if (pVal == nullptr) return E_POINTER;
     *pVal = nullptr;
     long index = 0;
-    if (Index.vt == VT_I4) {
-      index = Index.lVal;
-    } else {
-      VARIANT converted;
-      VariantInit(&converted);
-      HRESULT h = VariantChangeType(&converted, &Index, 0, VT_I4);
-      if (FAILED(h)) return h;
-      index = converted.lVal;
-    }
+    HRESULT h = IndexArgument(Index, &index);
+    if (FAILED(h)) return h;
     return HandOut(ItemAt(index), pVal);
   }
   HRESULT GetWithName(BSTR Name, EntryInterface** pVal) {

@@ -116,6 +116,7 @@ void CZelCollectionImpl::RemoveAll() {
   items.swap(items_);
   map_.clear();
   for (CZelElementImpl* entry : items) Detach(entry);
+  RemoveAllOthers();
 }
 
 // ------------------------------------------------------------ reading and writing
@@ -128,7 +129,9 @@ zel::CXmlHandler* CZelCollectionImpl::startElement(const zel::StartElementEvent&
 
 bool CZelCollectionImpl::streamElement(std::ostream& out, const std::string& tag, int depth) {
   const std::string tabs(static_cast<std::size_t>(depth), '\t');
-  out << tabs << '<' << tag << ">\n";
+  out << tabs << '<' << tag;
+  streamTagAttributes(out);
+  out << ">\n";
   if (!streamBeforeEntries(out, depth + 1)) return false;
   for (CZelElementImpl* entry : items_) {
     if (!withDefault_ && entry->isDefault()) continue;

@@ -24,8 +24,8 @@
 //
 // The with-default flag decides whether writing includes the entries whose
 // Default flag is set. SaveEx sets it for one write and then sets it to the
-// class's after-SaveEx value (false for every class but the boiler, cost-
-// parameter and name-list collections).
+// class's after-SaveEx value (false for every class but the boiler and
+// name-list collections).
 //
 // The COM face of a collection class and the declaration of a catalogue
 // family are in Catalogue.h.
@@ -130,6 +130,11 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   }
   virtual bool streamBeforeEntries(std::ostream&, int /*depth*/) { return true; }
   virtual bool streamAfterEntries(std::ostream&, int /*depth*/) { return true; }
+  // Attributes of the collection's own opening tag (written after the tag).
+  virtual void streamTagAttributes(std::ostream&) {}
+  // What RemoveAll empties besides the entries (Open with reset and Restore
+  // empty through RemoveAll); not called when the collection ends.
+  virtual void RemoveAllOthers() {}
 
  private:
   bool ReadFile(const std::string& file, const char* operation);

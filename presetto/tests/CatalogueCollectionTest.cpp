@@ -355,7 +355,7 @@ TEST(PresettoCollection, WithDefaultFlagDecidesWhatIsWritten) {
   EXPECT_EQ(written(s, dir + "/s.cfg"), V{"own"});
 
   // The boiler collections always write every entry on a plain Save; the
-  // cost parameters do so after their first SaveEx.
+  // cost parameters leave the shipped ones out also after a SaveEx.
   Made<CBoilerConfigCollection> boilers;
   Made<CCostParameterCollection> costs;
   CZelCollectionImpl& b = boilers.Base<CZelCollectionImpl>();
@@ -365,7 +365,7 @@ TEST(PresettoCollection, WithDefaultFlagDecidesWhatIsWritten) {
   ASSERT_EQ(b.SavePartEx(dir + "/b.cfg", Flag(false), &flag), S_OK);
   ASSERT_EQ(k.SavePartEx(dir + "/k.cfg", Flag(false), &flag), S_OK);
   EXPECT_TRUE(b.withDefault());
-  EXPECT_TRUE(k.withDefault());
+  EXPECT_FALSE(k.withDefault());
 }
 
 TEST(PresettoCollection, OpenExDropsTheShippedEntriesJustRead) {

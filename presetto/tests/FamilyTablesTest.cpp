@@ -98,6 +98,7 @@ const Family kFamilies[] = {
     {"EMailCommunicationChannel", {PRESETTO_EMAILCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
     {"ReportCommunicationChannel", {PRESETTO_REPORTCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
     {"SMSCommunicationChannel", {PRESETTO_SMSCOMMUNICATIONCHANNEL_FIELDS(TEST_ROW)}, {}},
+    {"CostParameter", {PRESETTO_COSTPARAMETER_FIELDS(TEST_ROW)}, {{"Collection", 8}}},
 };
 
 // The published class ids of the families of these catalogues.
@@ -186,6 +187,8 @@ const Published kPublished[] = {
     PUBLISHED(ReportCommunicationChannelCollection, "C3EC12FA-DEE0-4F59-BB7A-B578AC295C74"),
     PUBLISHED(SMSCommunicationChannel, "A0B83B86-58B0-453D-B1D9-720501737C01"),
     PUBLISHED(SMSCommunicationChannelCollection, "46C697FB-A16A-4A4E-8592-0B1E556D0DFA"),
+    PUBLISHED(CostParameter, "C185D288-CF9B-4F45-9E20-790D728B0DDF"),
+    PUBLISHED(CostParameterCollection, "3EB71302-8A5A-42EC-A65D-2CA09F10DA03"),
 };
 
 int Regsvr(const std::vector<std::string>& args) {
@@ -244,7 +247,7 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
       NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>, NewDispatch<CMBusManufacturer>,
       NewDispatch<CMBusDevice>, NewDispatch<CMBusTelegram>, NewDispatch<CMBusValue>,
       NewDispatch<CEMailCommunicationChannel>, NewDispatch<CReportCommunicationChannel>,
-      NewDispatch<CSMSCommunicationChannel>,
+      NewDispatch<CSMSCommunicationChannel>, NewDispatch<CCostParameter>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -370,6 +373,11 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
        {{"NewItem", 4}, {"Remove", 7}, {"Open", none}, {"Import", none}}},
       {"ReportCommunicationChannelCollection", NewDispatch<CReportCommunicationChannelCollection>(),
        {{"NewItem", 4}, {"Remove", 7}, {"Save", none}, {"Flush", none}}},
+      {"CostParameterCollection", NewDispatch<CCostParameterCollection>(),
+       {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"HasItem", 5}, {"Remove", 6},
+        {"RemoveAll", 7}, {"Name", 8}, {"CountCollection", 9}, {"GetCollectionAt", 10}, {"NewCollection", 11},
+        {"RemoveCollection", 12}, {"GetCollectionWithName", 13}, {"FindCollectionWithName", 14}, {"Open", 15},
+        {"Save", 16}, {"Restore", 17}, {"Flush", 18}, {"FindWithName", 19}, {"Import", none}}},
       {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
@@ -591,6 +599,7 @@ TEST(PresettoFamilies, EveryFamilyWritesItsTableByteExactAndReadsItBack) {
   CheckFamily<CEMailCommunicationChannelCollection>(kFamilies[33]);
   CheckFamily<CReportCommunicationChannelCollection>(kFamilies[34]);
   CheckFamily<CSMSCommunicationChannelCollection>(kFamilies[35]);
+  CheckFamily<CCostParameterCollection>(kFamilies[36]);
 }
 
 TEST(PresettoFamilies, WorkedExampleTwoBasementTypes) {

@@ -6,6 +6,7 @@
 #include "PresettoTestSupport.h"
 #include "catalogues/CatalogueFamilies.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "framework/ConfigManager.h"
 
 #include <sstream>
 
@@ -183,7 +184,8 @@ TEST(PresettoMBus, OnlyManufacturersAreFilteredAndDuplicateTelegramsSkipped) {
       "<MBUSMANUFACTURER NAME=\"Shipped\"><DEFAULT>1</DEFAULT></MBUSMANUFACTURER>\n"
       "<MBUSMANUFACTURER NAME=\"Own\"><MBUSDEVICES><MBUSDEVICE NAME=\"D\"><DEFAULT>1</DEFAULT>"
       "<MBUSTELEGRAMS><MBUSTELEGRAM NAME=\"T\"><PAGE>1</PAGE><MBUSVALUES><MBUSVALUE NAME=\"v\"/></MBUSVALUES>"
-      "</MBUSTELEGRAM><MBUSTELEGRAM NAME=\"T\"><PAGE>2</PAGE></MBUSTELEGRAM></MBUSTELEGRAMS>"
+      "</MBUSTELEGRAM><MBUSTELEGRAM NAME=\"T\"><PAGE>2</PAGE><MBUSVALUES><MBUSVALUE NAME=\"w\"/>"
+      "</MBUSVALUES></MBUSTELEGRAM></MBUSTELEGRAMS>"
       "</MBUSDEVICE></MBUSDEVICES></MBUSMANUFACTURER>\n")));
   c.setWithDefault(false);
   std::string text;
@@ -193,4 +195,61 @@ TEST(PresettoMBus, OnlyManufacturersAreFilteredAndDuplicateTelegramsSkipped) {
   EXPECT_NE(text.find("<PAGE>1</PAGE>"), std::string::npos);
   EXPECT_EQ(text.find("<PAGE>2</PAGE>"), std::string::npos);
   EXPECT_NE(text.find("<MBUSVALUE NAME=\"v\">"), std::string::npos);
+  EXPECT_EQ(text.find("NAME=\"w\""), std::string::npos);  // the repeated telegram's content
+}
+
+namespace {
+// A line of a part file at a depth.
+std::string L(int depth, const std::string& text) {
+  return std::string(static_cast<std::size_t>(depth), '\t') + text + "\n";
+}
+}  // namespace
+
+TEST(PresettoMBus, TheRootWritesEveryLevelLineByLine) {
+  const std::string base = TestDir();
+  Made<CConfigManager> root;
+  ComPtr<IZelMBusManufacturerCollection> makers;
+  ASSERT_EQ(root->get_MBusManufacturers(&makers), S_OK);
+  ComPtr<IZelMBusManufacturer> shipped, own;
+  ASSERT_EQ(makers->NewItem(Bstr("Shipped"), &shipped), S_OK);
+  shipped->put_Default(Flag(true));
+  ASSERT_EQ(makers->NewItem(Bstr("Own"), &own), S_OK);
+  own->put_Company(Bstr("H & S"));
+  ComPtr<IZelMBusDeviceCollection> devices;
+  own->get_MBusDevices(&devices);
+  ComPtr<IZelMBusDevice> device;
+  ASSERT_EQ(devices->NewItem(Bstr("D"), &device), S_OK);
+  device->put_Default(Flag(true));
+  device->put_Medium(Variant(static_cast<LONG>(4)));
+  ComPtr<IZelMBusTelegramCollection> telegrams;
+  device->get_MBusTelegrams(&telegrams);
+  ComPtr<IZelMBusTelegram> telegram;
+  ASSERT_EQ(telegrams->NewItem(Bstr("T"), &telegram), S_OK);
+  telegram->put_Address(Variant(static_cast<LONG>(5)));
+  ComPtr<IZelMBusValueCollection> values;
+  telegram->get_MBusValues(&values);
+  ComPtr<IZelMBusValue> value;
+  ASSERT_EQ(values->NewItem(Bstr("V"), &value), S_OK);
+  value->put_Type(Bstr("Energy"));
+  value->put_Unit(Bstr("kWh"));
+
+  const std::string shippedLines = L(1, "<MBUSMANUFACTURER NAME=\"Shipped\">") + L(2, "<DEFAULT>1</DEFAULT>") +
+                                   L(2, "<COMPANY></COMPANY>") + L(2, "<MBUSDEVICES>") + L(2, "</MBUSDEVICES>") +
+                                   L(1, "</MBUSMANUFACTURER>");
+  const std::string ownLines =
+      L(1, "<MBUSMANUFACTURER NAME=\"Own\">") + L(2, "<DEFAULT>0</DEFAULT>") + L(2, "<COMPANY>H &amp; S</COMPANY>") +
+      L(2, "<MBUSDEVICES>") + L(3, "<MBUSDEVICE NAME=\"D\">") + L(4, "<DEFAULT>1</DEFAULT>") +
+      L(4, "<DESCRIPTION></DESCRIPTION>") + L(4, "<MEDIUM>4</MEDIUM>") + L(4, "<VERSION></VERSION>") +
+      L(4, "<BAUDRATES></BAUDRATES>") + L(4, "<MBUSTELEGRAMS>") + L(5, "<MBUSTELEGRAM NAME=\"T\">") +
+      L(6, "<PAGE></PAGE>") + L(6, "<ADDRESS>5</ADDRESS>") + L(6, "<POS_OF_ID>0</POS_OF_ID>") + L(6, "<MBUSVALUES>") +
+      L(7, "<MBUSVALUE NAME=\"V\">") + L(8, "<TYPE>Energy</TYPE>") + L(8, "<UNIT>kWh</UNIT>") +
+      L(8, "<DESCRIPTION></DESCRIPTION>") + L(7, "</MBUSVALUE>") + L(6, "</MBUSVALUES>") + L(5, "</MBUSTELEGRAM>") +
+      L(4, "</MBUSTELEGRAMS>") + L(3, "</MBUSDEVICE>") + L(2, "</MBUSDEVICES>") + L(1, "</MBUSMANUFACTURER>");
+  Variant done;
+  ASSERT_EQ(root->Save(Bstr(base), Bstr("MBusManufacturers"), &done), S_OK);
+  ASSERT_TRUE(IsTrue(done));
+  EXPECT_EQ(ReadFile(base + "/MBusManufacturers.cfg"), Part("MBUSMANUFACTURERS", shippedLines + ownLines));
+  // Only manufacturers are filtered: the shipped device stays.
+  ASSERT_EQ(makers->Flush(&done), S_OK);
+  EXPECT_EQ(ReadFile(base + "/MBusManufacturers.cfg"), Part("MBUSMANUFACTURERS", ownLines));
 }
