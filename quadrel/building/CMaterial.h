@@ -40,6 +40,22 @@ bool WriteElementWith(Self& self, std::ostream& out, const std::string& tag, int
 #define QUADREL_NAMED_ROOT(QUADREL_PROPERTY) \
   QUADREL_ROOT_ID(QUADREL_PROPERTY)          \
   QUADREL_PROPERTY(Name, "NAME", Text, Plain, 0, 0)
+// GlobalId and a Name put that stores without comparing.
+#define QUADREL_NAMED_ROOT_MEMBERS        \
+  QUADREL_PROPERTIES(QUADREL_NAMED_ROOT)  \
+  using CRootImpl::get_GlobalId;          \
+  using CRootImpl::get_Name;
+
+// An element with a value table of its own: its values before the element
+// base's, and a copy of both (the GlobalId stays).
+template <class Derived>
+class CElementRecord : public CRecordImpl<Derived, CElementImpl> {
+ public:
+  void copyFrom(const Derived& other) {
+    CElementImpl::copyFrom(other);
+    static_cast<Derived*>(this)->copyValues(other);
+  }
+};
 
 // ------------------------------------------------------------ acoustic record
 #define QUADREL_ACOUSTIC_VALUES(QUADREL_PROPERTY)            \
@@ -101,7 +117,7 @@ class CShadingProperties : public CModelObject<CShadingProperties, CShadingPrope
   QUADREL_PROPERTY(DisplayType, "DISPLAYTYPE", I4, Plain, 0, 0)                                     \
   QUADREL_PROPERTY(Texture, "TEXTURE", Text, Plain, 0, 0)
 
-class CMaterialImpl : public CRecordImpl<CMaterialImpl, CElementImpl> {
+class CMaterialImpl : public CElementRecord<CMaterialImpl> {
   QUADREL_VALUES(QUADREL_MATERIAL_VALUES)
  public:
   // The older files' STEAMCONDUCTIVITYCOEFFICIENT is read into the lower
@@ -109,12 +125,6 @@ class CMaterialImpl : public CRecordImpl<CMaterialImpl, CElementImpl> {
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     if (getString(event) == "STEAMCONDUCTIVITYCOEFFICIENT") return &m_LowerMoistureResistenceValue;
     return CRecordImpl::startElement(event);
-  }
-  // The element base's values (Name, Description and Type among them),
-  // then the material's. The GlobalId stays.
-  void copyFrom(const CMaterialImpl& other) {
-    CElementImpl::copyFrom(other);
-    copyValues(other);
   }
 };
 
@@ -133,11 +143,9 @@ class CMaterial : public CModelObject<CMaterial, CMaterialImpl, ZelMaterial, IZe
   HRESULT FinalConstruct() { return acoustic_.Create(); }
   void FinalRelease() { acoustic_.reset(); }
 
-  QUADREL_PROPERTIES(QUADREL_NAMED_ROOT)
+  QUADREL_NAMED_ROOT_MEMBERS
   QUADREL_PROPERTIES(QUADREL_MATERIAL_VALUES)
   QUADREL_ELEMENT_TYPE_MEMBER
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
   HRESULT get_AcousticProperties(IZelAcousticProperties** pVal) override { return acoustic_.HandOut(pVal); }
 
   CAcousticProperties* acoustic() const { return acoustic_.get(); }
@@ -161,14 +169,10 @@ class CMaterial : public CModelObject<CMaterial, CMaterialImpl, ZelMaterial, IZe
   QUADREL_PROPERTY(Thickness, "THICKNESS", R8, Plain, 0, 0)     \
   QUADREL_PROPERTY(Main, "MAIN", Bool, Plain, 0, 0)
 
-class CMaterialLayerImpl : public CRecordImpl<CMaterialLayerImpl, CElementImpl> {
+class CMaterialLayerImpl : public CElementRecord<CMaterialLayerImpl> {
   QUADREL_VALUES(QUADREL_LAYER_VALUES)
  public:
   double thickness() const { return m_Thickness.get(); }
-  void copyFrom(const CMaterialLayerImpl& other) {
-    CElementImpl::copyFrom(other);
-    copyValues(other);
-  }
 };
 
 class CMaterialLayer : public CModelObject<CMaterialLayer, CMaterialLayerImpl, ZelMaterialLayer, IZelMaterialLayer> {
@@ -178,10 +182,8 @@ class CMaterialLayer : public CModelObject<CMaterialLayer, CMaterialLayerImpl, Z
   HRESULT FinalConstruct() { return material_.Create(); }
   void FinalRelease() { material_.reset(); }
 
-  QUADREL_PROPERTIES(QUADREL_NAMED_ROOT)
+  QUADREL_NAMED_ROOT_MEMBERS
   QUADREL_PROPERTIES(QUADREL_LAYER_VALUES)
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
   HRESULT get_Material(IZelMaterial** pVal) override { return material_.HandOut(pVal); }
 
   CMaterial* material() const { return material_.get(); }
@@ -239,14 +241,10 @@ HRESULT DeleteListItem(List& list, ItemItf* item, VARIANT* IsDeleted) {
 #define QUADREL_SUBLAYER_VALUES(QUADREL_PROPERTY) \
   QUADREL_PROPERTY(SublayerPart, "SUBLAYERPART", R8, Plain, 0, 0)
 
-class CMaterialSublayerImpl : public CRecordImpl<CMaterialSublayerImpl, CElementImpl> {
+class CMaterialSublayerImpl : public CElementRecord<CMaterialSublayerImpl> {
   QUADREL_VALUES(QUADREL_SUBLAYER_VALUES)
  public:
   double sublayerPart() const { return m_SublayerPart.get(); }
-  void copyFrom(const CMaterialSublayerImpl& other) {
-    CElementImpl::copyFrom(other);
-    copyValues(other);
-  }
 };
 
 class CMaterialSublayer
@@ -257,10 +255,8 @@ class CMaterialSublayer
   HRESULT FinalConstruct() { return layers_.Create(); }
   void FinalRelease();
 
-  QUADREL_PROPERTIES(QUADREL_NAMED_ROOT)
+  QUADREL_NAMED_ROOT_MEMBERS
   QUADREL_PROPERTIES(QUADREL_SUBLAYER_VALUES)
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
   HRESULT get_MaterialLayers(IZelMaterialLayerCollection** pVal) override { return layers_.HandOut(pVal); }
   HRESULT NewMaterialLayer(BSTR Name, IZelMaterialLayer** pVal) override {
     return Guard("NewMaterialLayer", [&] { return NewListItem<CMaterialLayer>(*layers_, Name, pVal); });
@@ -306,13 +302,9 @@ QUADREL_COLLECTION(CMaterialSublayerCollection, MaterialSublayerCollection, IZel
   QUADREL_PROPERTY(PerimeterInsolationLength, "PERIMETERINSOLATIONLENGTH", R8, Plain, 0, 0)           \
   QUADREL_PROPERTY(PerimeterInsolationResistance, "PERIMETERINSOLATIONRESISTANCE", R8, Plain, 0, 0)
 
-class CMaterialLayerSetImpl : public CRecordImpl<CMaterialLayerSetImpl, CElementImpl> {
+class CMaterialLayerSetImpl : public CElementRecord<CMaterialLayerSetImpl> {
   QUADREL_VALUES(QUADREL_LAYER_SET_VALUES)
  public:
-  void copyFrom(const CMaterialLayerSetImpl& other) {
-    CElementImpl::copyFrom(other);
-    copyValues(other);
-  }
 };
 
 class CMaterialLayerSet
@@ -323,10 +315,8 @@ class CMaterialLayerSet
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  QUADREL_PROPERTIES(QUADREL_NAMED_ROOT)
+  QUADREL_NAMED_ROOT_MEMBERS
   QUADREL_PROPERTIES(QUADREL_LAYER_SET_VALUES)
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
   HRESULT get_MaterialLayers(IZelMaterialLayerCollection** pVal) override { return layers_.HandOut(pVal); }
   HRESULT get_MaterialSublayers(IZelMaterialSublayerCollection** pVal) override {
     return sublayers_.HandOut(pVal);
@@ -383,7 +373,7 @@ class CMaterialLayerSet
   QUADREL_PROPERTY(LightIncidenceFactor, "LIGHTINCIDENCEFACTOR", R8, Plain, 0, 0)                        \
   QUADREL_PROPERTY(ConvectiveFraction, "CONVECTIVEFRACTION", R8, Exact, 2, 0)
 
-class CGlazingPropertiesImpl : public CRecordImpl<CGlazingPropertiesImpl, CElementImpl> {
+class CGlazingPropertiesImpl : public CElementRecord<CGlazingPropertiesImpl> {
   QUADREL_VALUES(QUADREL_GLAZING_VALUES)
  public:
   CGlazingPropertiesImpl() { m_GlazingTranslucence = 1.0; }
@@ -401,10 +391,6 @@ class CGlazingPropertiesImpl : public CRecordImpl<CGlazingPropertiesImpl, CEleme
     }
     return CRecordImpl::startElement(event);
   }
-  void copyFrom(const CGlazingPropertiesImpl& other) {
-    CElementImpl::copyFrom(other);
-    copyValues(other);
-  }
 
  private:
   bool typeRead_ = false;
@@ -415,10 +401,8 @@ class CGlazingProperties : public CModelObject<CGlazingProperties, CGlazingPrope
  public:
   static constexpr const char* kClassName = "CGlazingProperties";
 
-  QUADREL_PROPERTIES(QUADREL_NAMED_ROOT)
+  QUADREL_NAMED_ROOT_MEMBERS
   QUADREL_PROPERTIES(QUADREL_GLAZING_VALUES)
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
 
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
     return WriteElementWith(*this, out, tag, depth, [] { return true; });
