@@ -8,6 +8,8 @@
 
 #include "CActor.h"
 #include "CBuilding.h"
+#include "CConfiguration.h"
+#include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
 #include "CParameter.h"
@@ -75,6 +77,19 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CProduct>(),
     Entry<quadrel::CProductCollection>(),
     Entry<quadrel::CElement>(),
+    Entry<quadrel::CAcousticProperties>(),
+    Entry<quadrel::CShadingProperties>(),
+    Entry<quadrel::CMaterial>(),
+    Entry<quadrel::CMaterialLayer>(),
+    Entry<quadrel::CMaterialLayerCollection>(),
+    Entry<quadrel::CMaterialSublayer>(),
+    Entry<quadrel::CMaterialSublayerCollection>(),
+    Entry<quadrel::CMaterialLayerSet>(),
+    Entry<quadrel::CGlazingProperties>(),
+    Entry<quadrel::CDoorCfg>(),
+    Entry<quadrel::CCoveringCfg>(),
+    Entry<quadrel::CConfigurationCollection>(),
+    Entry<quadrel::CBuildingCfg>(),
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "CBuilding.h"
 
 #include "CProject.h"
+#include "com/Bstr.h"
 #include "corelet/CXmlNullHandler.h"
 
 namespace quadrel {
@@ -22,6 +23,8 @@ HRESULT CBuilding::FinalConstruct() {
   location_->set_Owner(this);
   if (HRESULT h = site_.Create(); FAILED(h)) return h;
   site_->set_Owner(this);
+  if (HRESULT h = buildingCfg_.Create(); FAILED(h)) return h;
+  buildingCfg_->set_Building(this);
   return S_OK;
 }
 
@@ -29,6 +32,7 @@ void CBuilding::FinalRelease() {
   releaseProductParts();
   location_.reset();
   site_.reset();
+  buildingCfg_.reset();
   if (configParameters_) configParameters_->releaseAll();
   configParameters_.reset();
   releaseAttributes();
@@ -82,6 +86,11 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
   if (tag == "PARAMETER") return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
   if (tag == "GEOGRAPHICALLOCATION") return readPart(location_, event);
   if (tag == "SITE") return readPart(site_, event);
+  if (tag == "BUILDINGCFG") {
+    zel::CXmlHandler* h = ReadOwnedPart(buildingCfg_, event);
+    if (buildingCfg_) buildingCfg_->set_Building(this);
+    return h;
+  }
   if (zel::CXmlHandler* h = readProductPart(event)) return h;
   return CBuildingImpl::startElement(event);
 }
@@ -91,6 +100,7 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
     return (!configParameters_ || configParameters_->streamParameters(out, "PARAMETER", depth + 1)) &&
            CBuildingImpl::streamElement(out, tag, depth) &&
            attributes()->streamAdditionalAttributes(out, depth + 1) &&
+           (!buildingCfg_ || buildingCfg_->streamElement(out, "BUILDINGCFG", depth + 1)) &&
            (!location_ || location_->streamElement(out, "GEOGRAPHICALLOCATION", depth + 1)) &&
            (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1);
   });
@@ -101,6 +111,34 @@ zel::CXmlHandler* CBuilding::readPart(Owned<T>& part, const zel::StartElementEve
   zel::CXmlHandler* h = ReadOwnedPart(part, event);
   if (part) part->set_Owner(this);
   return h;
+}
+
+void FireConfigurationChange(CRootImpl* building, std::string_view configType) {
+  if (auto* b = dynamic_cast<CBuilding*>(building)) b->Fire_OnConfigurationChange(b, com::Bstr(configType).get());
+}
+
+void FireBuildingElementEvent(CRootImpl* building, bool isNew, IUnknown* element, std::string_view globalId) {
+  auto* b = dynamic_cast<CBuilding*>(building);
+  if (b == nullptr) return;
+  com::Bstr id(globalId);
+  if (isNew)
+    b->Fire_OnNewBuildingElement(b, element, id.get());
+  else
+    b->Fire_OnDeleteBuildingElement(b, element, id.get());
+}
+
+HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal) {
+  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+  if (auto* b = dynamic_cast<CBuilding*>(building)) {
+    *pVal = b;
+    static_cast<IZelBuilding*>(b)->AddRef();
+  }
+  return S_OK;
+}
+
+CCollectionImpl<CRootImpl*>* BuildingElementsOf(CRootImpl* building) {
+  auto* b = dynamic_cast<CBuildingImpl*>(building);
+  return b ? &b->buildingElements() : nullptr;
 }
 
 bool MarkBuildingModified(CRootImpl* building, int n) {

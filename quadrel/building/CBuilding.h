@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CChildObject.h"
+#include "CConfiguration.h"
 #include "CParameter.h"
 #include "CProduct.h"
 #include "CSite.h"
@@ -85,6 +86,8 @@ class CBuilding : public com::ComObjectRoot,
   HRESULT put_IsModified(VARIANT newVal) override;
   HRESULT get_IsVirtual(VARIANT* pVal) override;
   HRESULT get_ConfigParameters(IZelParameterCollection** pVal) override { return configParameters_.HandOut(pVal); }
+  HRESULT get_BuildingCfg(IZelBuildingCfg** pVal) override { return buildingCfg_.HandOut(pVal); }
+  CBuildingCfg* buildingCfg() const { return buildingCfg_.get(); }
 
   void fireValueEvent(int dispid);
   void markModified(int n) override;
@@ -104,7 +107,7 @@ class CBuilding : public com::ComObjectRoot,
   void removeElementsWithoutSpace();
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
-  // PARAMETER, the values, ADDITIONALATTRIBUTE, GEOGRAPHICALLOCATION, SITE,
+  // PARAMETER, the values, ADDITIONALATTRIBUTE, BUILDINGCFG, GEOGRAPHICALLOCATION, SITE,
   // PLACEMENT, GEOMETRICREPRESENTATION.
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
@@ -114,6 +117,7 @@ class CBuilding : public com::ComObjectRoot,
   Owned<CParameterCollection> configParameters_;
   Owned<CGeographicalLocation> location_;
   Owned<CSite> site_;
+  Owned<CBuildingCfg> buildingCfg_;
   CLink<CRootImpl> project_;
   CMarkSuspension marks_;
 };

@@ -172,6 +172,10 @@ class CElementImpl : public CSpatialElementImpl, public CConfigurableImpl {
     CSpatialElementImpl::copyFrom(other);
     CConfigurableImpl::copyFrom(other);
   }
+  // The element's kind among the envelope elements ("Door", "Covering",
+  // ...), which decides which configuration kind it blocks from deletion;
+  // null for every other element. Each envelope class answers for itself.
+  virtual const char* elementKind() const { return nullptr; }
   // An object the element may refer to is removed: the element leaves its
   // space, whatever the object.
   virtual void removeReference(CRootImpl* /*object*/) { space_.set(nullptr); }

@@ -22,6 +22,13 @@ HRESULT CreateHeld(com::ComObject<T>** pp) {
   return S_OK;
 }
 
+// The same, null when it cannot be made.
+template <class Com>
+com::ComObject<Com>* NewHeld() {
+  com::ComObject<Com>* p = nullptr;
+  return SUCCEEDED(CreateHeld(&p)) ? p : nullptr;
+}
+
 // Gives back one reference of a model object known by its implementation
 // part (a null or foreign pointer gives back nothing).
 template <class Com, class Impl>
@@ -59,12 +66,14 @@ class Owned {
     reset();
     p_ = p;
   }
+  void swap(Owned& other) { std::swap(p_, other.p_); }
   void reset() {
     T* p = std::exchange(p_, nullptr);
     if (p != nullptr) com::detail::DefaultUnknown(p)->Release();
   }
   T* get() const { return p_; }
   T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
 
   // The part through interface Q with one reference for the caller; null

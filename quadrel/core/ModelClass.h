@@ -135,6 +135,11 @@ class CModelClass {
     SendLog(kLevelError, text);
     return com::ReportError(T::GetObjectCLSID(), WithoutTrailingBang(text), DefaultIid());
   }
+  // Error information with exactly the text "CFoo::Method - reason" (no
+  // log line), DISP_E_EXCEPTION.
+  static HRESULT ReportOnly(std::string_view method, std::string_view reason) {
+    return com::ReportError(T::GetObjectCLSID(), Text(method, reason), DefaultIid());
+  }
   // A line without error information (warnings, not-found notices).
   static void LogLine(int level, std::string_view method, std::string_view reason,
                       std::string_view detail = {}) {

@@ -29,6 +29,9 @@
 //                         marks nothing
 //              Tolerance  Marked, but doubles count as equal within the
 //                         model's tolerance (ValuesEqual)
+//              Exact      Notifying with exact comparison, where a value
+//                         that compares unordered (not a number) counts as
+//                         no change and is not stored
 //              ReadOnly   get only
 //              Hidden     no property: a value of the file only
 //
@@ -63,7 +66,7 @@ inline bool ValuesEqual(double a, double b) {
   return std::fabs(a - b) <= std::fmin(std::fabs(a), std::fabs(b)) * 2.220446e-14;
 }
 
-enum class Setter { Plain, Logged, Marked, Notifying, Tolerance };
+enum class Setter { Plain, Logged, Marked, Notifying, Tolerance, Exact };
 
 namespace values {
 
@@ -150,6 +153,7 @@ inline bool SameValue(const std::string& a, const std::string& b, Setter) { retu
 inline bool SameValue(int a, int b, Setter) { return a == b; }
 inline bool SameValue(bool a, bool b, Setter) { return a == b; }
 inline bool SameValue(double a, double b, Setter kind) {
+  if (kind == Setter::Exact) return a == b || std::isnan(a) || std::isnan(b);
   return kind == Setter::Tolerance ? ValuesEqual(a, b) : a == b;
 }
 inline bool SameValue(const zel::CDateTime& a, const zel::CDateTime& b, Setter kind) {
@@ -158,7 +162,7 @@ inline bool SameValue(const zel::CDateTime& a, const zel::CDateTime& b, Setter k
 
 template <class T>
 bool Compares(Setter kind) {
-  return kind == Setter::Marked || kind == Setter::Notifying || kind == Setter::Tolerance;
+  return kind == Setter::Marked || kind == Setter::Notifying || kind == Setter::Tolerance || kind == Setter::Exact;
 }
 
 // get and put of a text property.
@@ -275,6 +279,7 @@ HRESULT PutVariant(Self* self, std::string_view method, F& field, const VARIANT&
 #define QUADREL_ACCESSORS_Marked QUADREL_ACCESSORS_GETPUT
 #define QUADREL_ACCESSORS_Notifying QUADREL_ACCESSORS_GETPUT
 #define QUADREL_ACCESSORS_Tolerance QUADREL_ACCESSORS_GETPUT
+#define QUADREL_ACCESSORS_Exact QUADREL_ACCESSORS_GETPUT
 #define QUADREL_ACCESSORS_ReadOnly(Name, Type, Kind, Mark, Event) QUADREL_GET_##Type(Name, Type)
 #define QUADREL_ACCESSORS_Hidden(Name, Type, Kind, Mark, Event)
 

@@ -12,14 +12,6 @@ namespace quadrel {
 
 namespace {
 
-// A new object of Com with one reference; null when it cannot be made.
-template <class Com>
-Com* NewHeld() {
-  com::ComObject<Com>* p = nullptr;
-  if (FAILED(CreateHeld(&p))) return nullptr;
-  return p;
-}
-
 template <class Com>
 void ReleaseCom(Com* p) {
   if (p != nullptr) com::detail::DefaultUnknown(p)->Release();

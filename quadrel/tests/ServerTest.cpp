@@ -118,7 +118,11 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelGeometricRepresentationItem", "ZelRepresentationItemCollection",
                                "ZelCartesianPoint", "ZelCartesianPointCollection", "ZelDirection",
                                "ZelBoundingBox", "ZelPolyline", "ZelExtrudedAreaSolid", "ZelSimpleSolid",
-                               "ZelPlacement", "ZelProduct", "ZelProductCollection", "ZelElement"};
+                               "ZelPlacement", "ZelProduct", "ZelProductCollection", "ZelElement",
+                               "ZelAcousticProperties", "ZelShadingProperties", "ZelMaterial",
+                               "ZelMaterialLayer", "ZelMaterialLayerCollection", "MaterialSublayer",
+                               "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
+                               "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {

@@ -1,0 +1,3 @@
+# The next free configuration type among many configurations.
+hm_bench(quadrel_configuration_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/quadrel_configuration_bench.cpp
+         LIBS quadrel_core)

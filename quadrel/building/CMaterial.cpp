@@ -1,0 +1,180 @@
+#include "CMaterial.h"
+
+namespace quadrel {
+
+CAcousticProperties* CAcousticProperties::clone(const CAcousticPropertiesImpl& source, CRootImpl* owner) {
+  auto* p = NewHeld<CAcousticProperties>();
+  if (p == nullptr) return nullptr;
+  p->copyValues(source);
+  p->set_Owner(owner);
+  return p;
+}
+
+CShadingProperties* CShadingProperties::clone(const CShadingPropertiesImpl& source, CRootImpl* owner) {
+  auto* p = NewHeld<CShadingProperties>();
+  if (p == nullptr) return nullptr;
+  p->CElementImpl::copyFrom(source);
+  p->set_Parent(owner);
+  return p;
+}
+
+CGlazingProperties* CGlazingProperties::clone(const CGlazingPropertiesImpl& source, CRootImpl* owner) {
+  auto* p = NewHeld<CGlazingProperties>();
+  if (p == nullptr) return nullptr;
+  p->copyFrom(source);
+  p->set_Parent(owner);
+  return p;
+}
+
+// ------------------------------------------------------------ material
+zel::CXmlHandler* CMaterial::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) == "ACOUSTICPROPERTIES")
+    return ReadPartThen(acoustic_, event, [&](CAcousticProperties* p) { p->set_Owner(get_Owner()); });
+  return CMaterialImpl::startElement(event);
+}
+
+bool CMaterial::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteElementWith(*this, out, tag, depth,
+                          [&] { return acoustic_->streamElement(out, "ACOUSTICPROPERTIES", depth + 1); });
+}
+
+CMaterial* CMaterial::clone(const CMaterial& source, CRootImpl* owner) {
+  auto* p = NewHeld<CMaterial>();
+  if (p == nullptr) return nullptr;
+  p->copyFrom(source);
+  CAcousticProperties* acoustic = CAcousticProperties::clone(*source.acoustic(), owner);
+  if (acoustic == nullptr) {
+    com::detail::DefaultUnknown(p)->Release();
+    return nullptr;
+  }
+  p->acoustic_.Adopt(acoustic);
+  return p;
+}
+
+// ------------------------------------------------------------ layer
+zel::CXmlHandler* CMaterialLayer::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) == "MATERIAL") return ReadOwnedPart(material_, event);
+  return CMaterialLayerImpl::startElement(event);
+}
+
+bool CMaterialLayer::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteElementWith(*this, out, tag, depth,
+                          [&] { return material_->streamElement(out, "MATERIAL", depth + 1); });
+}
+
+CMaterialLayer* CMaterialLayer::clone(const CMaterialLayer& source, CRootImpl* owner) {
+  auto* p = NewHeld<CMaterialLayer>();
+  if (p == nullptr) return nullptr;
+  p->copyFrom(source);
+  p->set_Parent(owner);
+  CMaterial* material = CMaterial::clone(*source.material(), owner);
+  if (material == nullptr) {
+    com::detail::DefaultUnknown(p)->Release();
+    return nullptr;
+  }
+  p->material_.Adopt(material);
+  return p;
+}
+
+// ------------------------------------------------------------ sublayer
+void CMaterialSublayer::FinalRelease() {
+  if (layers_) ReleaseItems<CMaterialLayer>(*layers_);
+  layers_.reset();
+}
+
+zel::CXmlHandler* CMaterialSublayer::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) == "MATERIALLAYER") return ReadNewChild<CMaterialLayer>(nullptr, event, *layers_);
+  return CMaterialSublayerImpl::startElement(event);
+}
+
+bool CMaterialSublayer::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteElementWith(*this, out, tag, depth,
+                          [&] { return StreamItems(*layers_, out, "MATERIALLAYER", depth + 1); });
+}
+
+// Appends to target a copy of every layer of source, owned by owner; false
+// when one cannot be made (the copies made so far stay).
+static bool CloneLayers(const CMaterialLayerCollection& source, CMaterialLayerCollection& target, CRootImpl* owner) {
+  for (CMaterialLayerImpl* layer : source) {
+    CMaterialLayer* copy = CMaterialLayer::clone(static_cast<const CMaterialLayer&>(*layer), owner);
+    if (copy == nullptr) return false;
+    target.push_back(copy);
+  }
+  return true;
+}
+
+CMaterialSublayer* CMaterialSublayer::clone(const CMaterialSublayer& source, CRootImpl* owner) {
+  auto* p = NewHeld<CMaterialSublayer>();
+  if (p == nullptr) return nullptr;
+  p->copyFrom(source);
+  p->set_Parent(owner);
+  if (!CloneLayers(*source.layers_, *p->layers_, owner)) {
+    com::detail::DefaultUnknown(p)->Release();
+    return nullptr;
+  }
+  return p;
+}
+
+// ------------------------------------------------------------ layer set
+HRESULT CMaterialLayerSet::FinalConstruct() {
+  if (HRESULT h = layers_.Create(); FAILED(h)) return h;
+  return sublayers_.Create();
+}
+
+void CMaterialLayerSet::FinalRelease() {
+  if (layers_) ReleaseItems<CMaterialLayer>(*layers_);
+  layers_.reset();
+  if (sublayers_) ReleaseItems<CMaterialSublayer>(*sublayers_);
+  sublayers_.reset();
+}
+
+HRESULT CMaterialLayerSet::get_LayerPart(VARIANT* pVal) {
+  return Guard("get_LayerPart", [&]() -> HRESULT {
+    if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+    double shares = 0.0;
+    for (CMaterialSublayerImpl* sublayer : *sublayers_) shares += sublayer->sublayerPart();
+    values::R8::Put(pVal, 1.0 - shares);
+    return S_OK;
+  });
+}
+
+double CMaterialLayerSet::layerThickness() const {
+  double sum = 0.0;
+  for (CMaterialLayerImpl* layer : *layers_) sum += layer->thickness();
+  return sum;
+}
+
+zel::CXmlHandler* CMaterialLayerSet::startElement(const zel::StartElementEvent& event) {
+  const std::string& tag = getString(event);
+  if (tag == "MATERIALLAYER") return ReadNewChild<CMaterialLayer>(nullptr, event, *layers_);
+  if (tag == "MATERIALSUBLAYER") return ReadNewChild<CMaterialSublayer>(nullptr, event, *sublayers_);
+  return CMaterialLayerSetImpl::startElement(event);
+}
+
+bool CMaterialLayerSet::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteElementWith(*this, out, tag, depth, [&] {
+    return StreamItems(*layers_, out, "MATERIALLAYER", depth + 1) &&
+           StreamItems(*sublayers_, out, "MATERIALSUBLAYER", depth + 1);
+  });
+}
+
+CMaterialLayerSet* CMaterialLayerSet::clone(const CMaterialLayerSet& source, CRootImpl* owner) {
+  auto* p = NewHeld<CMaterialLayerSet>();
+  if (p == nullptr) return nullptr;
+  p->copyFrom(source);
+  p->set_Parent(owner);
+  bool made = CloneLayers(*source.layers_, *p->layers_, owner);
+  for (CMaterialSublayerImpl* sublayer : *source.sublayers_) {
+    if (!made) break;
+    CMaterialSublayer* copy = CMaterialSublayer::clone(static_cast<const CMaterialSublayer&>(*sublayer), owner);
+    made = copy != nullptr;
+    if (made) p->sublayers_->push_back(copy);
+  }
+  if (!made) {
+    com::detail::DefaultUnknown(p)->Release();
+    return nullptr;
+  }
+  return p;
+}
+
+}  // namespace quadrel
