@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{{"query", "HKCU\\Present", "-v"}, 2},
         ExitCase{{"query", "HKCU\\Present", "-v", "A", "-ve"}, 2},
         ExitCase{{"query", "HKCU\\Present", "-t", "REG_SZ"}, 2},
-        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_MULTI_SZ", "-d", "x"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_EXPAND_SZ", "-d", "x"}, 2},
         ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_DWORD", "-d", "12abc"}, 2},
         ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_DWORD", "-d", "4294967296"}, 2},
         ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_BINARY", "-d", "abc"}, 2},
