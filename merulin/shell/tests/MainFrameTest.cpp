@@ -350,6 +350,12 @@ TEST_F(MainFrame, LogoAtTheRightEndWithStatusText) {
   EXPECT_EQ(frame.statusBar()->currentMessage(), "Bereit");
 }
 
+TEST(HelpDocument, IsMadeIntoTheProgramFolder) {
+  const std::string pdf = testsupport::ReadFile(testsupport::BinaryDir() + "/stage/Merulin_ErsteSchritte.pdf");
+  ASSERT_GT(pdf.size(), 1000u);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
 // <build>/screenshots/merulin-mainframe.png.
 TEST_F(MainFrame, Screenshot) {
   Frame frame(owner);
