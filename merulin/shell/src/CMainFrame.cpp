@@ -20,7 +20,7 @@
 #include "com/unknown.h"
 #include "corelet/CDateTime.h"
 #include "corelet/CMonitor.h"
-#include "hmqt/Profile.h"
+#include "ui/AppProfile.h"
 #include "hmqt/Runners.h"
 #include "ui/Pictures.h"
 #include "ui/Strings.h"
@@ -35,9 +35,6 @@ constexpr const char* kHelpDocument = "Merulin_ErsteSchritte.pdf";
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
 
-hmqt::Profile AppProfile() {
-  return hmqt::Profile("Halvemark\\" + QCoreApplication::applicationName().toStdString());
-}
 
 int ReadInt(const hmqt::Profile& p, const char* section, const char* name, int fallback) {
   return static_cast<int>(p.GetDword(section, name, static_cast<std::uint32_t>(fallback)));

@@ -11,7 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "hmqt/Profile.h"
+#include "ui/AppProfile.h"
 #include "hmqt/Runners.h"
 #include "ui/Strings.h"
 
@@ -20,9 +20,6 @@ namespace {
 constexpr int kDisplayTypeIds[14] = {61462, 61463, 61464, 61465, 61466, 61467, 61468,
                                      61469, 61553, 61554, 61558, 61555, 61556, 61557};
 
-hmqt::Profile AppProfile() {
-  return hmqt::Profile("Halvemark\\" + QCoreApplication::applicationName().toStdString());
-}
 }  // namespace
 
 CResizeDialog::CResizeDialog(int templateId, QWidget* parent)

@@ -15,31 +15,32 @@ CStateImageButton::CStateImageButton(const QString& caption, QWidget* parent)
   setAttribute(Qt::WA_Hover);
 }
 
-QImage CStateImageButton::GreyCopy(const QImage& image) {
+namespace {
+// A copy of image with every pixel changed by change (ARGB).
+template <typename Change>
+QImage MapPixels(const QImage& image, Change change) {
   QImage out = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < out.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const QRgb c = line[x];
-      if (qAlpha(c) == 0) continue;
-      const int g = static_cast<int>(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c));
-      line[x] = qRgba(g, g, g, qAlpha(c));
-    }
+    for (int x = 0; x < out.width(); ++x) line[x] = change(line[x]);
   }
   return out;
 }
+}  // namespace
+
+QImage CStateImageButton::GreyCopy(const QImage& image) {
+  return MapPixels(image, [](QRgb c) {
+    if (qAlpha(c) == 0) return c;  // transparent stays
+    const int g = static_cast<int>(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c));
+    return qRgba(g, g, g, qAlpha(c));
+  });
+}
 
 QImage CStateImageButton::DarkerCopy(const QImage& image) {
-  QImage out = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < out.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const QRgb c = line[x];
-      auto dark = [](int v) { return v - static_cast<int>(v * 0.25); };
-      line[x] = qRgba(dark(qRed(c)), dark(qGreen(c)), dark(qBlue(c)), qAlpha(c));
-    }
-  }
-  return out;
+  return MapPixels(image, [](QRgb c) {
+    auto dark = [](int v) { return v - static_cast<int>(v * 0.25); };
+    return qRgba(dark(qRed(c)), dark(qGreen(c)), dark(qBlue(c)), qAlpha(c));
+  });
 }
 
 int CStateImageButton::SetImages(const QImage& image0, int secondKind) {

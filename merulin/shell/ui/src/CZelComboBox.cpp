@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "corelet/CMonitor.h"
-#include "hmqt/Profile.h"
+#include "ui/AppProfile.h"
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
 
-hmqt::Profile AppProfile() {
-  return hmqt::Profile("Halvemark\\" + QCoreApplication::applicationName().toStdString());
-}
 }  // namespace
 
 CZelComboBox::CZelComboBox(QWidget* parent) : QComboBox(parent) {
@@ -36,9 +33,9 @@ int CZelComboBox::AddItem(const QString& text, const QString& key) {
   insertItem(index, text);
   setItemData(index, key, kKeyRole);
   // Adding an item selects nothing by itself, and keeps what was typed.
-  if (!hadSelection && isEditable()) {
+  if (!hadSelection) {
     setCurrentIndex(-1);
-    setEditText(typed);
+    if (isEditable()) setEditText(typed);
   }
   return index;
 }

@@ -37,6 +37,13 @@ TEST(StateImageButton, GreyAndDarkerCopies) {
   CStateImageButton b;
   EXPECT_EQ(b.SetImages(QImage()), 1);
   EXPECT_EQ(b.SetImages(TestImage(), CStateImageButton::kGrey), 0);
+  // Tooltips from the string table; an empty string leaves the tooltip.
+  b.SetTooltipText(61559);
+  EXPECT_EQ(b.toolTip(), "Halvemark Bauphysik");
+  b.SetTooltipText(1);
+  EXPECT_EQ(b.toolTip(), "Halvemark Bauphysik");
+  b.SetTooltipText(61559, false);
+  EXPECT_EQ(b.toolTip(), "");
 }
 
 TEST(StateImageButton, AFlatButtonFramesOnlyUnderTheMouse) {

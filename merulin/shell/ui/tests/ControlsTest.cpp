@@ -170,7 +170,8 @@ TEST_F(ZelCombo, KeysOfSelectedAndTypedTexts) {
   list.AddItem("Holz", "K5");
   list.AddItem("Beton", "K4");
   QString key;
-  EXPECT_FALSE(list.GetCurKey(key) && list.currentIndex() < 0);
+  EXPECT_FALSE(list.GetCurKey(key));  // nothing selected yet
+  EXPECT_EQ(key, "");
   EXPECT_TRUE(list.SelectKey("K4"));
   EXPECT_TRUE(list.GetCurKey(key));
   EXPECT_EQ(key, "K4");
