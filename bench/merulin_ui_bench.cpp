@@ -15,21 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "QtBench.h"
 #include "ui/CTreeListCtrl.h"
 
 namespace {
-
-// The painting thread's CPU time: the machine's other load does not enter
-// the ratios.
-struct Clock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<Clock, duration>;
-  static time_point now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return time_point(duration(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec));
-  }
-};
 
 std::unique_ptr<CTreeListCtrl> MakeTree(int rows) {
   auto grid = std::make_unique<CTreeListCtrl>();
@@ -59,32 +48,14 @@ void BM_TreeScrollMiddle(benchmark::State& state) {
   auto longTree = MakeTree(rows);
   auto shortTree = MakeTree(100);
   QImage image(800, 600, QImage::Format_RGB32);
-  Clock::duration longTime{}, shortTime{};
-  int flip = 0;
-  for (auto _ : state) {
-    flip ^= 1;
-    auto t0 = Clock::now();
-    longTree->verticalScrollBar()->setValue(longTree->verticalScrollBar()->maximum() / 2 + flip);
-    Paint(*longTree, image);
-    auto t1 = Clock::now();
-    shortTree->verticalScrollBar()->setValue(shortTree->verticalScrollBar()->maximum() / 2 + flip);
-    Paint(*shortTree, image);
-    auto t2 = Clock::now();
-    longTime += t1 - t0;
-    shortTime += t2 - t1;
-  }
-  state.counters["ratio"] = std::chrono::duration<double>(longTime).count() /
-                            std::chrono::duration<double>(shortTime).count();
+  auto scrollAndPaint = [&image](CTreeListCtrl& tree, int flip) {
+    tree.verticalScrollBar()->setValue(tree.verticalScrollBar()->maximum() / 2 + flip);
+    Paint(tree, image);
+  };
+  hmbench::PairedRatio(
+      state, [&](int flip) { scrollAndPaint(*longTree, flip); },
+      [&](int flip) { scrollAndPaint(*shortTree, flip); });
 }
 BENCHMARK(BM_TreeScrollMiddle)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
