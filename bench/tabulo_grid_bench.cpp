@@ -20,21 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "QtBench.h"
 #include "tabulo/grid/CReportCtrl.h"
 
 namespace {
 
-// The painting thread's CPU time: the machine's other load does not enter
-// the ratios.
-struct Clock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<Clock, duration>;
-  static time_point now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return time_point(duration(static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec));
-  }
-};
 using tabulo::CReportCtrl;
 
 std::unique_ptr<CReportCtrl> MakeGrid(int rows) {
@@ -81,22 +71,14 @@ void BM_PaintViewport(benchmark::State& state) {
                          QString::fromStdString(grid->GetItemText(grid->RowToItem(row), grid->GetSubItemOfColumn(c))));
     }
   QImage image(800, 600, QImage::Format_RGB32);
-  Clock::duration gridTime{}, plainTime{};
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    PaintGrid(*grid, image);
-    auto t1 = Clock::now();
-    {
-      QPainter p(&image);
-      p.setFont(grid->GetGridFont());
-      for (const auto& [rect, text] : cells) p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    }
-    auto t2 = Clock::now();
-    gridTime += t1 - t0;
-    plainTime += t2 - t1;
-  }
-  state.counters["ratio"] = std::chrono::duration<double>(gridTime).count() /
-                            std::chrono::duration<double>(plainTime).count();
+  hmbench::PairedRatio(
+      state, [&](int) { PaintGrid(*grid, image); },
+      [&](int) {
+        QPainter p(&image);
+        p.setFont(grid->GetGridFont());
+        for (const auto& [rect, text] : cells)
+          p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+      });
 }
 BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMicrosecond);
 
@@ -105,32 +87,17 @@ void BM_ScrollMiddle(benchmark::State& state) {
   auto longGrid = MakeGrid(rows);
   auto shortGrid = MakeGrid(100);
   QImage image(800, 600, QImage::Format_RGB32);
-  Clock::duration longTime{}, shortTime{};
-  int flip = 0;
-  for (auto _ : state) {
-    flip ^= 1;
-    auto t0 = Clock::now();
-    longGrid->ScrollTo(tabulo::SB_VERT, rows / 2 + flip);
-    PaintGrid(*longGrid, image);
-    auto t1 = Clock::now();
-    shortGrid->ScrollTo(tabulo::SB_VERT, 50 + flip);
-    PaintGrid(*shortGrid, image);
-    auto t2 = Clock::now();
-    longTime += t1 - t0;
-    shortTime += t2 - t1;
-  }
-  state.counters["ratio"] = std::chrono::duration<double>(longTime).count() /
-                            std::chrono::duration<double>(shortTime).count();
+  hmbench::PairedRatio(
+      state,
+      [&](int flip) {
+        longGrid->ScrollTo(tabulo::SB_VERT, rows / 2 + flip);
+        PaintGrid(*longGrid, image);
+      },
+      [&](int flip) {
+        shortGrid->ScrollTo(tabulo::SB_VERT, 50 + flip);
+        PaintGrid(*shortGrid, image);
+      });
 }
 BENCHMARK(BM_ScrollMiddle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -14,6 +14,24 @@
 
 namespace {
 
+TEST(ProfileTest, StringListsAndOtherKinds) {
+  hmqt::Profile profile("Halvemark\\Probe");
+  ASSERT_TRUE(profile.SetStringList("Lists", "Fire", {"F30", "F90 ä"}));
+  ASSERT_TRUE(profile.SetString("Lists", "Text", "F60"));
+  std::vector<std::string> list;
+  EXPECT_TRUE(profile.GetStringList("Lists", "Fire", list));
+  EXPECT_EQ(list, (std::vector<std::string>{"F30", "F90 ä"}));
+  // Another kind, or a missing value, fails and leaves the list as it was.
+  EXPECT_FALSE(profile.GetStringList("Lists", "Text", list));
+  EXPECT_FALSE(profile.GetStringList("Lists", "None", list));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_FALSE(profile.GetString("Lists", "Fire").has_value());
+  ASSERT_TRUE(profile.SetStringList("Lists", "Fire", {}));
+  EXPECT_TRUE(profile.GetStringList("Lists", "Fire", list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(profile.RemoveSection("Lists"));
+}
+
 TEST(ProfileTest, TypedValuesRoundTripBelowTheBaseKey) {
   hmqt::Profile profile("Halvemark\\Probe");
   EXPECT_EQ(profile.KeyPath("Columns"), "Software\\Halvemark\\Probe\\Columns");
