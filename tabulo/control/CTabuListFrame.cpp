@@ -57,6 +57,8 @@ CTabuListFrame::CTabuListFrame(QWidget* parent) : QWidget(parent) {
     QAction* a = bar_->addAction(GlyphIcon(b.glyph, font()), QString::fromUtf8(b.text));
     a->setData(b.command);
     a->setToolTip(QString::fromUtf8(b.text));
+    const int command = b.command;
+    connect(a, &QAction::triggered, this, [this, command] { view_->RunCommand(command); });
   }
   layout->addWidget(view_, 1);
   layout->addWidget(bar_);

@@ -13,6 +13,8 @@ const std::map<int, std::string>& German() {
       {IDS_NOITEMS, "Keine Einträge."},
       {IDS_SORTEDBY, "Sortiert nach %s"},
       {IDS_REQUIRED, "<!>"},
+      {IDS_CONFIRM_DELETE, "Sind Sie sich sicher?"},
+      {IDS_CONFIRM_CAPTION, "Sicherheitsabfrage"},
   };
   return texts;
 }
