@@ -9,6 +9,7 @@
 #include <fstream>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
@@ -361,6 +362,60 @@ TEST_F(Registered, Screenshots) {
   const QString control = folder + "/tabulo-control.png";
   ASSERT_TRUE(host.grab().save(control));
   EXPECT_TRUE(QFile::exists(control));
+
+  // The same control with typed columns, rows, a selection and the entry
+  // row.
+  {
+    _DTabuloClient list(host.dispatch());
+    struct Column {
+      const char* name;
+      LONG width;
+      ::DataType type;
+      LONG columnType;
+    };
+    const Column columns[] = {{"Schicht", 110, DataType_BStr, ColumnType_Required | ColumnType_Sort},
+                              {"Dicke [cm]", 80, DataType_R8, ColumnType_Right},
+                              {"Lambda", 70, DataType_R8, ColumnType_Right},
+                              {"Aktiv", 50, DataType_Bool, 0},
+                              {"Geprüft am", 90, DataType_Date, 0}};
+    for (const Column& c : columns) {
+      IDispatch* made = nullptr;
+      ASSERT_EQ(list.AddColumn(com::Bstr(c.name), c.width, c.type, static_cast<::ColumnType>(c.columnType), &made), S_OK);
+      if (std::string(c.name) == "Lambda") {
+        com::ComPtr<ITabuColumn> column;
+        made->QueryInterface(ITabuColumn::iid, reinterpret_cast<void**>(column.GetAddressOf()));
+        column->put_DecimalPlace(3);
+      }
+      made->Release();
+    }
+    const char* names[] = {"Innenputz", "Ziegel", "Dämmung EPS", "Außenputz"};
+    const double thickness[] = {1.5, 24, 12, 2};
+    const double lambda[] = {0.7, 0.45, 0.035, 0.87};
+    for (int i = 0; i < 4; ++i) {
+      com::Variant date;
+      date.vt = VT_DATE;
+      date.date = 46360 + i;
+      SAFEARRAYBOUND bound{5, 0};
+      SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+      com::Variant values[] = {com::Variant(names[i]), com::Variant(thickness[i]), com::Variant(lambda[i]),
+                               com::Variant(i != 2), date};
+      for (LONG k = 0; k < 5; ++k) SafeArrayPutElement(array, &k, &values[k]);
+      com::Variant all;
+      all.vt = VT_ARRAY | VT_VARIANT;
+      all.parray = array;
+      com::Variant flash;
+      IDispatch* row = nullptr;
+      ASSERT_EQ(list.AddRow(all, flash, &row), S_OK);
+      if (row) row->Release();
+    }
+    BOOL done = FALSE;
+    list.SetSelectedRow(1, &done);
+    host.resize(460, 220);
+    QApplication::processEvents();
+    const QString rows = folder + "/tabulo-control-rows.png";
+    ASSERT_TRUE(host.grab().save(rows));
+    EXPECT_TRUE(QFile::exists(rows));
+  }
 
   std::vector<CLSID> pages;
   host.control()->GetPropertyPages(pages);

@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolBar>
 
@@ -160,6 +161,35 @@ TEST(TabuloEditing, AReadOnlyColumnAsksAndOpensNothingButInTheEntryRow) {
   EXPECT_EQ(l.grid()->EditItem(-1, 0, tabulo::VK_RETURN), 1);
   EXPECT_NE(l.grid()->GetEditor(), nullptr);
   QTest::keyClick(l.Editor(), Qt::Key_Escape);
+}
+
+TEST(TabuloEditing, OptionCellsOpenAComboBoxOfTheColumnsOptions) {
+  struct Case {
+    ::DataType type;
+    const char* cell;
+    int selected;  // -1: no selection
+    bool editable;
+  };
+  const Case cases[] = {
+      {DataType_StrictOption, "Holz", -1, false},  // not among the options
+      {DataType_StrictOption, "beton", 1, false},  // begins with it, without case
+      {DataType_Option, "Bet", 1, true},
+  };
+  for (const Case& c : cases) {
+    Shown l({{"Stoff", 120, c.type, 0}});
+    l.view()->GetColumn(0)->put_ComboList(Values({"Ziegel", "Beton"}));
+    l.Add({c.cell});
+    ASSERT_EQ(l.grid()->EditItem(0, 0, tabulo::VK_RETURN), 1) << c.cell;
+    auto* combo = qobject_cast<QComboBox*>(l.grid()->GetEditor());
+    ASSERT_NE(combo, nullptr) << c.cell;
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), c.selected) << c.cell;
+    EXPECT_EQ(combo->isEditable(), c.editable) << c.cell;
+    if (c.editable) {
+      EXPECT_EQ(combo->currentText().toStdString(), c.cell);
+    }
+    QTest::keyClick(combo, Qt::Key_Escape);
+  }
 }
 
 TEST(TabuloEditing, EnterInTheEntryRowAppendsAndKeepsTheEntryRow) {

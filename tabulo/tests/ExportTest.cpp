@@ -23,6 +23,7 @@
 #include "corelet/CRegistryKey.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
+#include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
 
 namespace {
@@ -271,6 +272,12 @@ TEST_F(Export, TheHeaderMenusEntryShowsTheDialogFirst) {
   hmqt::Runners accept;
   accept.execDialog = [](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Export nach Excel ...");
+    // A picture of the dialog for a person to look at.
+    const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+    QDir().mkpath(folder);
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(folder + "/tabulo-export-dialog.png"));
+    dialog.hide();
     return static_cast<int>(QDialog::Accepted);
   };
   hmqt::ScopedRunners scoped(accept);
