@@ -32,6 +32,13 @@ bool IsReadOnlyColumn(CTabuColumn* column) {
 bool IsRequired(const CTabuColumn* column) { return (column->rules().columnType() & ColumnType_Required) != 0; }
 bool IsBool(const CTabuColumn* column) { return column->rules().dataType() == DataType_Bool; }
 
+// A cell as text: "true"/"false" from a check-box column's box, else the
+// text given (the edit's, or the cell's).
+std::string CellEditText(CReportCtrl* grid, const CTabuColumn* column, int item, int subItem, const char* text) {
+  if (IsBool(column)) return grid->GetItemCheck(item, subItem) == 1 ? "true" : "false";
+  return text != nullptr ? text : "";
+}
+
 // A column limit as a number; fallback when it is empty or not a number.
 template <class T>
 T Limit(const VARIANT& limit, VARTYPE vt, T fallback) {
@@ -96,15 +103,10 @@ std::intptr_t CTabuListView::OnBeginEdit(GridEditNotify& n) {
   CTabuColumn* column = GetColumn(n.iSubItem);
   if (column == nullptr) return 0;
   const CColumnRules& rules = column->rules();
-  std::string text;
-  if (IsBool(column)) {
-    text = grid->GetItemCheck(n.iItem, n.iSubItem) == 1 ? "true" : "false";
-  } else {
-    text = n.pszText != nullptr ? n.pszText : "";
-    if (IsRequired(column) && text == CColumnRules::kRequiredMarker) {
-      text.clear();
-      n.pszText = "";
-    }
+  std::string text = CellEditText(grid, column, n.iItem, n.iSubItem, n.pszText);
+  if (!IsBool(column) && IsRequired(column) && text == CColumnRules::kRequiredMarker) {
+    text.clear();
+    n.pszText = "";
   }
   const std::string shown = text;
   com::Variant value = rules.TextToValue(rules.StripUnit(text));
@@ -181,15 +183,10 @@ std::intptr_t CTabuListView::OnEndEdit(GridEditNotify& n) {
   // nothing.
   if (n.nKey == VK_ESCAPE) return 1;
   const CColumnRules& rules = column->rules();
-  std::string text;
-  if (IsBool(column)) {
-    text = grid->GetItemCheck(n.iItem, n.iSubItem) == 1 ? "true" : "false";
-  } else {
-    text = n.pszText != nullptr ? n.pszText : "";
-    // A formula ("=2*3,5") ends as its value.
-    if (auto* edit = dynamic_cast<CPatternEdit*>(n.hWnd); edit != nullptr && edit->IsFormula())
-      text = edit->EvaluateFormula();
-  }
+  std::string text = CellEditText(grid, column, n.iItem, n.iSubItem, n.pszText);
+  // A formula ("=2*3,5") ends as its value.
+  if (auto* edit = dynamic_cast<CPatternEdit*>(n.hWnd); edit != nullptr && !IsBool(column) && edit->IsFormula())
+    text = edit->EvaluateFormula();
   com::Variant value = rules.TextToValue(rules.StripUnit(text));
   BOOL answer = FALSE;
   if (control_ != nullptr) control_->Fire_ItemEditEnd(PositionOfItem(n.iItem), n.iSubItem, value, &answer);
@@ -243,8 +240,7 @@ std::intptr_t CTabuListView::OnEntryRowEnter() {
   if (row == nullptr) return 1;
   for (int c = 0; c < GetColumnCount(); ++c) {
     const CTabuColumn* column = GetColumn(c);
-    const std::string text =
-        IsBool(column) ? (grid->GetItemCheck(-1, c) == 1 ? "true" : "false") : grid->GetItemText(-1, c);
+    const std::string text = CellEditText(grid, column, -1, c, grid->GetItemText(-1, c).c_str());
     com::Variant value = column->rules().TextToValue(column->rules().StripUnit(text));
     row->put_Value(c, value);
   }

@@ -687,6 +687,7 @@ void CTabuloCtrl::ApplyTexts() {
   g->SetOption(GO_EMPTYTEXT, strings_.Get(IDS_NOITEMS));
   g->SetOption(GO_SORTTIPFORMAT, strings_.Get(IDS_SORTEDBY));
   g->update();
+  frame_->SetButtonTexts([this](int command) { return strings_.Get(command); });
 }
 
 HRESULT CTabuloCtrl::AboutBox() { return S_OK; }

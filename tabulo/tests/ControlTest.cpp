@@ -441,18 +441,19 @@ TEST(TabuloLocale, EnglishTextsOnlyFromTheFileBesideTheLibrary) {
   const std::string shipped = testsupport::MakeTestDir("strings");
   {
     std::ofstream out(shipped + "/Tabulo_EN.strings");
-    out << "205\tNo entries.\n207\tSorted by %s\n";
+    out << "205\tNo entries.\n207\tSorted by %s\n32768\tNew entry\n";
   }
   struct Case {
     std::string folder;
     LONG lcid;
     const char* empty;
+    const char* newTip;  // the bar's tool tip of the new-row command
   };
   const Case cases[] = {
-      {empty, 0x0409, "Keine Einträge."},   // no English file: German stays
-      {shipped, 0x0409, "No entries."},
-      {shipped, 0x0809, "No entries."},     // any English
-      {shipped, 0x0407, "Keine Einträge."},
+      {empty, 0x0409, "Keine Einträge.", "Neuer Eintrag"},   // no English file: German stays
+      {shipped, 0x0409, "No entries.", "New entry"},
+      {shipped, 0x0809, "No entries.", "New entry"},     // any English
+      {shipped, 0x0407, "Keine Einträge.", "Neuer Eintrag"},
   };
   Made m;
   m.MakeWidget();
@@ -460,6 +461,7 @@ TEST(TabuloLocale, EnglishTextsOnlyFromTheFileBesideTheLibrary) {
     CTabuloCtrl::SetStringsFolder(c.folder);
     m.ctrl->SetLocaleID(c.lcid);
     EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), c.empty) << c.folder << " " << c.lcid;
+    EXPECT_EQ(m.ctrl->frame()->action(tabulo::ID_ENTRY_NEW)->toolTip().toStdString(), c.newTip) << c.lcid;
   }
   m.ctrl->SetLocaleID(0x0409);
   m.ctrl->SetLocaleID(0x0407);  // back to German

@@ -336,11 +336,26 @@ TEST(TabuloKeys, RowCommandsByKeyDoNothingInAReadOnlyList) {
   QTest::keyClick(l.grid(), Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(l.Rows(), 2);
   EXPECT_EQ(l.sink->Only({"Entry", "RowInserted"}), (std::vector<std::string>{"EntryNew", "RowInserted 1"}));
+  // The Delete key deletes the selected rows after the question, not in a
+  // read-only list.
+  hmqt::Runners yes;
+  yes.question = [](QWidget*, const std::string&, const std::string&, QMessageBox::StandardButtons,
+                    QMessageBox::StandardButton) { return QMessageBox::Yes; };
+  hmqt::ScopedRunners scoped(yes);
+  l.grid()->setFocus();
+  l.Select({1});
+  l.grid()->AdjustFocus(1, 0);
+  l.ctrl->put_ReadOnly(TRUE);
+  QTest::keyClick(l.grid(), Qt::Key_Delete);
+  EXPECT_EQ(l.Rows(), 2);
+  l.ctrl->put_ReadOnly(FALSE);
+  QTest::keyClick(l.grid(), Qt::Key_Delete);
+  EXPECT_EQ(l.Rows(), 1);
   // Ctrl+E while an editor is open does nothing.
   l.grid()->AdjustFocus(0, 0);
   ASSERT_EQ(l.grid()->EditItem(0, 0, tabulo::VK_RETURN), 1);
   QTest::keyClick(l.Editor(), Qt::Key_E, Qt::ControlModifier);
-  EXPECT_EQ(l.Rows(), 2);
+  EXPECT_EQ(l.Rows(), 1);
   QTest::keyClick(l.Editor(), Qt::Key_Escape);
 }
 
@@ -386,35 +401,13 @@ TEST(TabuloKeys, RightClickReportsTheHeaderPlaceAfterAReorderByMouse) {
 
 // ----------------------------------------- through a host and its client
 
-class HostedCommands : public ::testing::Test {
+class HostedCommands : public HostedControl<ScriptSink> {
  protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    window.resize(400, 300);
-    host = new hmqt::ControlHost(&window);
-    host->resize(400, 300);
-    ASSERT_EQ(host->Create("TABULO.TabuloCtrl.1"), S_OK);
-    sink = new ScriptSink;
-    ASSERT_EQ(host->Advise(static_cast<IDispatch*>(sink.get()), DIID__DTabuloEvents), S_OK);
-    window.show();
-    client = std::make_unique<_DTabuloClient>(host->dispatch());
-  }
-  void TearDown() override {
-    client.reset();
-    host->Destroy();
-    CoUninitialize();
-  }
   QAction* Action(int command) {
     for (QAction* a : host->controlWidget()->findChild<QToolBar*>()->actions())
       if (a->data().toInt() == command) return a;
     return nullptr;
   }
-  QWidget window;
-  hmqt::ControlHost* host = nullptr;
-  com::ComPtr<ScriptSink> sink;
-  std::unique_ptr<_DTabuloClient> client;
 };
 
 TEST_F(HostedCommands, TheBarsCommandsReachTheHostsSink) {

@@ -376,31 +376,7 @@ TEST(TabuloList, GetRowWithIdFindsTheFirstExactMatch) {
 
 // ------------------------------------------------ events through a host
 
-class HostedList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    window.resize(400, 300);
-    host = new hmqt::ControlHost(&window);
-    host->resize(400, 300);
-    ASSERT_EQ(host->Create("TABULO.TabuloCtrl.1"), S_OK);
-    sink = new RecordingSink;
-    ASSERT_EQ(host->Advise(static_cast<IDispatch*>(sink.get()), DIID__DTabuloEvents), S_OK);
-    window.show();
-    client = std::make_unique<_DTabuloClient>(host->dispatch());
-  }
-  void TearDown() override {
-    client.reset();
-    host->Destroy();
-    CoUninitialize();
-  }
-  QWidget window;
-  hmqt::ControlHost* host = nullptr;
-  com::ComPtr<RecordingSink> sink;
-  std::unique_ptr<_DTabuloClient> client;
-};
+using HostedList = HostedControl<RecordingSink>;
 
 TEST_F(HostedList, AddRowIsSilentAndSetSelectedRowNotifiesBeforeItReturns) {
   IDispatch* column = nullptr;

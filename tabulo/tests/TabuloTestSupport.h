@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "CTabuListView.h"
+#include "RuntimeSupport.h"
+#include "com/coapi.h"
+#include "hmqt/ControlHost.h"
 #include "CTabuloCtrl.h"
 #include "com/Bstr.h"
 #include "tabulo.h"
@@ -200,6 +203,35 @@ class Advised {
  private:
   com::ComPtr<IConnectionPoint> point_;
   DWORD cookie_ = 0;
+};
+
+// A control made from the registered library by a ControlHost in a shown
+// window, driven through the client wrapper, with a sink of class Sink.
+template <class Sink>
+class HostedControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    window.resize(400, 300);
+    host = new hmqt::ControlHost(&window);
+    host->resize(400, 300);
+    ASSERT_EQ(host->Create("TABULO.TabuloCtrl.1"), S_OK);
+    sink = new Sink;
+    ASSERT_EQ(host->Advise(static_cast<IDispatch*>(sink.get()), DIID__DTabuloEvents), S_OK);
+    window.show();
+    client = std::make_unique<_DTabuloClient>(host->dispatch());
+  }
+  void TearDown() override {
+    client.reset();
+    host->Destroy();
+    CoUninitialize();
+  }
+  QWidget window;
+  hmqt::ControlHost* host = nullptr;
+  com::ComPtr<Sink> sink;
+  std::unique_ptr<_DTabuloClient> client;
 };
 
 }  // namespace
