@@ -19,6 +19,7 @@
 #include "CTabuloCtrl.h"
 #include "CTabuloPropPage.h"
 #include "RuntimeSupport.h"
+#include "TabuloTestSupport.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
 #include "hmqt/ControlHost.h"
@@ -42,15 +43,7 @@ std::string Text(const std::string& key, const char* name = "") {
   return out;
 }
 
-class Registered : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-  }
-  void TearDown() override { CoUninitialize(); }
-};
+using tabulotest::Registered;
 
 TEST_F(Registered, RegsvrWritesAndRemovesEveryKey) {
   const std::string ctrl = "CLSID\\" + Clsid(Tabulo::clsid);

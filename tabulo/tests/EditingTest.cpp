@@ -52,7 +52,12 @@ struct Shown : List {
     QApplication::processEvents();
   }
   void Select(std::initializer_list<LONG> positions) { ctrl->put_SelectedRows(Positions(positions)); }
-  void Run(int command) { ctrl->frame()->action(command)->trigger(); }
+  // Clicks a button as a user sees it: the states refreshed first (a
+  // disabled action does not trigger).
+  void Run(int command) {
+    ctrl->frame()->UpdateCommandStates();
+    ctrl->frame()->action(command)->trigger();
+  }
   // The selected positions, sorted.
   std::vector<LONG> Selected() {
     com::Variant v;
@@ -408,24 +413,33 @@ class HostedCommands : public HostedControl<ScriptSink> {
       if (a->data().toInt() == command) return a;
     return nullptr;
   }
+  // Lets the bar's 300 ms timer run until the command has the state (at
+  // most five seconds).
+  bool WaitUntilEnabled(int command, bool enabled) {
+    for (int i = 0; i < 100 && Action(command)->isEnabled() != enabled; ++i) QTest::qWait(50);
+    return Action(command)->isEnabled() == enabled;
+  }
 };
 
 TEST_F(HostedCommands, TheBarsCommandsReachTheHostsSink) {
   IDispatch* column = nullptr;
   ASSERT_EQ(client->AddColumn(com::Bstr("A"), 80, DataType_BStr, ColumnType_Sort, &column), S_OK);
   column->Release();
+  client->put_ButtonCopy(TRUE);  // hidden by default
   Action(tabulo::ID_ENTRY_NEW)->trigger();
   LONG rows = 0;
   client->get_RowCount(&rows);
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(sink->Only({"Entry", "RowInserted"}), (std::vector<std::string>{"EntryNew", "RowInserted 0"}));
 
+  // The bar's timer enables copy once a row is selected.
+  ASSERT_TRUE(WaitUntilEnabled(tabulo::ID_ENTRY_COPY, true));
   sink->events.clear();
   Action(tabulo::ID_ENTRY_COPY)->trigger();
   EXPECT_EQ(sink->Only({"Entry"}), (std::vector<std::string>{"EntryCopy 0", "EntryCopyEnd 1"}));
-  // The refresh of the bar: with two rows selected up and down are off.
+  // With two rows selected up and down go off.
   client->put_SelectedRows(Positions({0, 1}));
-  QTest::qWait(400);
+  EXPECT_TRUE(WaitUntilEnabled(tabulo::ID_ENTRY_UP, false));
   EXPECT_TRUE(Action(tabulo::ID_ENTRY_DELETE)->isEnabled());
   EXPECT_FALSE(Action(tabulo::ID_ENTRY_UP)->isEnabled());
   EXPECT_FALSE(Action(tabulo::ID_ENTRY_DOWN)->isEnabled());

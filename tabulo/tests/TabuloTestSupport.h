@@ -207,13 +207,23 @@ class Advised {
 
 // A control made from the registered library by a ControlHost in a shown
 // window, driven through the client wrapper, with a sink of class Sink.
-template <class Sink>
-class HostedControl : public ::testing::Test {
+// The control library registered by regsvr, COM initialised.
+class Registered : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
     const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
     ASSERT_EQ(r.exitCode, 0) << r.output;
+  }
+  void TearDown() override { CoUninitialize(); }
+};
+
+template <class Sink>
+class HostedControl : public Registered {
+ protected:
+  void SetUp() override {
+    Registered::SetUp();
+    if (HasFatalFailure()) return;
     window.resize(400, 300);
     host = new hmqt::ControlHost(&window);
     host->resize(400, 300);
@@ -225,8 +235,8 @@ class HostedControl : public ::testing::Test {
   }
   void TearDown() override {
     client.reset();
-    host->Destroy();
-    CoUninitialize();
+    if (host != nullptr) host->Destroy();
+    Registered::TearDown();
   }
   QWidget window;
   hmqt::ControlHost* host = nullptr;
