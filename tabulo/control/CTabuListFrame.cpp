@@ -16,12 +16,12 @@ namespace tabulo {
 namespace {
 struct ButtonRow {
   int command;
-  const char* text;   // the button's text and tool tip
+  const char* text;   // the button's text and tool tip until SetButtonTexts
   const char* glyph;  // drawn as the button's small picture
 };
 constexpr ButtonRow kButtons[] = {
-    {ID_ENTRY_NEW, "Neuer Eintrag", "+"},          {ID_ENTRY_COPY, "Eintrag kopieren", "\u2750"},
-    {ID_ENTRY_DELETE, "Eintrag löschen", "\u2715"}, {ID_ENTRY_UP, "Eintrag nach oben", "\u25b2"},
+    {ID_ENTRY_NEW, "Neuer Eintrag", "+"},          {ID_ENTRY_COPY, "Eintrag Kopieren", "\u2750"},
+    {ID_ENTRY_DELETE, "Eintrag Löschen", "\u2715"}, {ID_ENTRY_UP, "Eintrag nach oben", "\u25b2"},
     {ID_ENTRY_DOWN, "Eintrag nach unten", "\u25bc"},
 };
 
@@ -57,6 +57,8 @@ CTabuListFrame::CTabuListFrame(QWidget* parent) : QWidget(parent) {
     QAction* a = bar_->addAction(GlyphIcon(b.glyph, font()), QString::fromUtf8(b.text));
     a->setData(b.command);
     a->setToolTip(QString::fromUtf8(b.text));
+    const int command = b.command;
+    connect(a, &QAction::triggered, this, [this, command] { view_->RunCommand(command); });
   }
   layout->addWidget(view_, 1);
   layout->addWidget(bar_);
@@ -82,6 +84,17 @@ QAction* CTabuListFrame::action(int command) const {
 void CTabuListFrame::ShowBar(bool show) {
   barShown_ = show;
   bar_->setVisible(show);
+}
+
+void CTabuListFrame::SetButtonTexts(const std::function<std::string(int)>& text) {
+  for (QAction* a : bar_->actions()) {
+    const std::string full = text(a->data().toInt());
+    if (full.empty()) continue;
+    const std::size_t feed = full.find('\n');
+    const QString tip = QString::fromStdString(feed == std::string::npos ? full : full.substr(feed + 1)).left(80);
+    a->setText(tip);
+    a->setToolTip(tip);
+  }
 }
 
 void CTabuListFrame::HideButton(int command, bool hide) {

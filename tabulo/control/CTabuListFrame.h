@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <string>
 
 class QToolBar;
 class QAction;
@@ -36,6 +37,9 @@ class CTabuListFrame : public QWidget {
   // Shows or removes the bar.
   void ShowBar(bool show);
   bool IsBarShown() const { return barShown_; }
+  // The buttons' texts and tool tips: text(command) is "status\ntip" (or
+  // the tip alone); the tip is shown, at most 80 characters.
+  void SetButtonTexts(const std::function<std::string(int command)>& text);
   // Shows or hides one button.
   void HideButton(int command, bool hide);
   // Asked on every refresh for each command: enabled or not.

@@ -44,6 +44,12 @@ void CTabuListView::OnInitialUpdate() {
   grid->SetSortHandler(this);
   grid->GetHeaderCtrl()->SetMenuOwner(this);
   grid->ModifyProperty(0, kListStyles);
+  // The header: the cursor of a column being dragged off (102) and tool
+  // tips on.
+  grid->GetHeaderCtrl()->SetHeaderOption(4, 102);
+  grid->GetHeaderCtrl()->SetHeaderOption(6, 1);
+  // The view's keys come before the grid's.
+  grid->installEventFilter(this);
 }
 
 // ------------------------------------------------------------ columns
@@ -269,6 +275,10 @@ std::intptr_t CTabuListView::Notify(GridNmhdr* header) {
     return column != nullptr && !(column->rules().columnType() & ColumnType_Sort) ? 1 : 0;
   }
   switch (header->code) {
+    case RVN_ITEMEDITBEGIN: return OnBeginEdit(*reinterpret_cast<GridEditNotify*>(header));
+    case RVN_ITEMEDITEND: return OnEndEdit(*reinterpret_cast<GridEditNotify*>(header));
+    case RVN_KEYDOWN: return OnKeyDown(*reinterpret_cast<GridNotify*>(header));
+    case RVN_DRAWPREVIEW: OnDrawPreview(*reinterpret_cast<GridPreviewNotify*>(header)); return 0;
     case RVN_ITEMCLICK: case RVN_ITEMDBLCLICK: case RVN_ITEMRIGHTCLICK: case RVN_SELECTIONCHANGING:
     case RVN_SELECTIONCHANGED: case RVN_FOCUSCHANGED: case RVN_HSCROLL: case RVN_VSCROLL: case RVN_ENDSORT:
     case RVN_PREVENTBUTTON: case RVN_BUTTONPRESSED:
@@ -287,8 +297,10 @@ std::intptr_t CTabuListView::OnNotify(GridNotify& n) {
   BOOL answer = FALSE;
   switch (n.hdr.code) {
     case RVN_ITEMCLICK:
-      if (n.iItem < 0 || n.iSubItem < 0) return 0;
-      control_->Fire_ItemClick(position, n.iSubItem, &answer);
+      if (n.iItem >= 0 && n.iSubItem >= 0) control_->Fire_ItemClick(position, n.iSubItem, &answer);
+      // A click on a check box edits it (the grid never edits such a cell).
+      if (answer == FALSE && n.iItem >= -1 && n.iSubItem >= 0 && (n.nFlags & GHT_CHECK))
+        EditCell(n.iItem >= 0 ? position : -1, grid->GetColumnOfSubItem(n.iSubItem), 1);
       break;
     case RVN_ITEMDBLCLICK:
       if (n.iItem < 0 || n.iSubItem < 0) return 0;

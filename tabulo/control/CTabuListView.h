@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QPointer>
+
 #include "tabulo.h"
 #include "tabulo/grid/CHeaderMenu.h"
 #include "tabulo/grid/CReportView.h"
@@ -84,11 +86,41 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   std::string MenuProfileSection() override { return profileSection_; }
   void MenuStoreProfile(int column, const std::string& section) override;
   void MenuResetSettings(int column) override;
-  bool MenuExportAvailable() override { return false; }
-  bool MenuRunExport() override { return false; }
+  bool MenuExportAvailable() override { return true; }
+  bool MenuRunExport() override;
+
+  // --- editing (the grid's begin- and end-edit notifications)
+  // The in-place editor while one is open.
+  QWidget* OpenEditor() const { return openEditor_; }
+
+  // --- the row commands of the bar and the keys
+  bool IsCommandEnabled(int command) const;
+  void RunCommand(int command);
+  void NewRow();
+  void DeleteRows();
+  void CopyRows();
+  void MoveRow(bool up);
+  // The view's keys before the grid's: true when the key was taken.
+  bool TakeKey(int key, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CTabuRow* RowOfItem(int item) const;
+  int PositionOfItem(int item) const;
+  std::vector<int> SelectedPositions() const;
+  std::intptr_t OnBeginEdit(GridEditNotify& n);
+  std::intptr_t OnEndEdit(GridEditNotify& n);
+  std::intptr_t OnKeyDown(GridNotify& n);
+  std::intptr_t OnEntryRowEnter();
+  void OnDrawPreview(GridPreviewNotify& n);
+  // Starts editing the cell (a check box toggles); false when nothing
+  // opened.
+  bool EditCell(int row, int place, unsigned key);
+  bool TabToNextCell();
+  // The first column from index 0 that is not read-only, or -1.
+  int FirstEditableColumn() const;
   void ReleaseAllRows();
   std::intptr_t OnNotify(GridNotify& n);
 
@@ -96,6 +128,7 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   CTabuloCtrl* control_ = nullptr;
   bool readOnly_ = false;
   std::string profileSection_;
+  QPointer<QWidget> openEditor_;
 };
 
 }  // namespace tabulo

@@ -5,6 +5,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QToolBar>
 
+#include "CSheetExport.h"
 #include "CTabuColumn.h"
 #include "CTabuListFrame.h"
 #include "CTabuListView.h"
@@ -12,6 +13,9 @@
 #include "com/Bstr.h"
 #include "CTabuloPropPage.h"
 #include "corelet/CMonitor.h"
+#include "hmqt/Runners.h"
+#include "ColumnProfile.h"
+#include "hmqt/Profile.h"
 #include "tabulo/grid/CReportCtrl.h"
 #include "tabulo/grid/CReportView.h"
 #include "tabulo/grid/CZelPalette.h"
@@ -115,12 +119,7 @@ HRESULT CTabuloCtrl::CreateWidget(QWidget* parent, QWidget** widget) {
   frame_->SetHelpHandler([this](long data, long command) {
     Fire_HtmlHelp(static_cast<LONG>(data), static_cast<LONG>(command));
   });
-  frame_->SetUpdateHandler([this](int command) {
-    if (ReadOnly_) return false;
-    CReportCtrl* g = grid();
-    const bool any = g != nullptr && g->GetItemCount() > 0;
-    return command == ID_ENTRY_NEW || any;
-  });
+  frame_->SetUpdateHandler([this](int command) { return !ReadOnly_ && view()->IsCommandEnabled(command); });
   if (CReportCtrl* g = grid()) LoadPaletteInto(g, palette_);
   ApplyTexts();
   ApplyAll();
@@ -450,8 +449,91 @@ HRESULT CTabuloCtrl::GetRowWithId(BSTR RowId, IDispatch** pResult) {
   return HandOut(found, pResult);
 }
 
-HRESULT CTabuloCtrl::ExportExcel(BOOL, BOOL, BSTR, BSTR, BOOL* pResult) {
+namespace {
+// A row's typed value as a cell of the export: numbers as numbers, dates
+// and times by the column's type, a value the column could not convert
+// (an error value) as an empty cell.
+ExportCell ExportValue(const VARIANT& value, ::DataType type) {
+  ExportCell cell;
+  com::Variant number;
+  switch (value.vt) {
+    case VT_EMPTY: case VT_NULL: case VT_ERROR: break;
+    case VT_BSTR:
+      cell.kind = ExportCell::Kind::Text;
+      cell.text = com::BstrToUtf8(value.bstrVal);
+      break;
+    case VT_BOOL:
+      cell.kind = ExportCell::Kind::Boolean;
+      cell.flag = value.boolVal != VARIANT_FALSE;
+      break;
+    case VT_DATE:
+      cell.kind = type == DataType_Time ? ExportCell::Kind::Time : ExportCell::Kind::Date;
+      cell.number = value.date;
+      break;
+    default:
+      if (SUCCEEDED(number.ChangeType(VT_R8, &value))) {
+        cell.kind = ExportCell::Kind::Number;
+        cell.number = number.dblVal;
+      }
+      break;
+  }
+  return cell;
+}
+ExportCell TextCell(std::string text) {
+  ExportCell cell;
+  cell.kind = ExportCell::Kind::Text;
+  cell.text = std::move(text);
+  return cell;
+}
+}  // namespace
+
+// The comment lines, an empty row after them, the header of the shown
+// columns and one row of values per list row (all, or the selected ones
+// from top to bottom) as a new sheet; the written file is opened by the
+// desktop unless the profile's "OpenAfterExport" is 0.
+HRESULT CTabuloCtrl::ExportExcel(BOOL bNewMap, BOOL bOnlySelected, BSTR SheetTitle, BSTR Comments,
+                                 BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = FALSE;
+  CTabuListView* v = view();
+  if (v == nullptr) return S_OK;
+  ExportSheet sheet;
+  sheet.name = com::BstrToUtf8(SheetTitle);
+  const std::vector<std::string> comments = SplitLines(com::BstrToUtf8(Comments), '\n');
+  for (const std::string& line : comments) sheet.rows.push_back({TextCell(line)});
+  if (!comments.empty()) sheet.rows.emplace_back();
+  std::vector<int> shown;
+  sheet.rows.emplace_back();
+  for (int c = 0; c < v->GetColumnCount(); ++c) {
+    if (!v->GetColumn(c)->IsVisibleNow()) continue;
+    shown.push_back(c);
+    sheet.rows.back().push_back(TextCell(v->GetColumn(c)->headerText()));
+  }
+  std::vector<int> positions;
+  if (bOnlySelected != FALSE) {
+    for (int item : grid()->GetSelectionList())
+      if (item >= 0) positions.push_back(grid()->ItemToRow(item));
+    std::sort(positions.begin(), positions.end());
+  } else {
+    for (int p = 0; p < v->GetRowCount(); ++p) positions.push_back(p);
+  }
+  for (int p : positions) {
+    CTabuRow* row = v->GetRow(p);
+    sheet.rows.emplace_back();
+    for (int c : shown) {
+      com::Variant value;
+      if (row != nullptr) row->get_Value(c, &value);
+      sheet.rows.back().push_back(ExportValue(value, v->GetColumn(c)->rules().dataType()));
+    }
+  }
+  std::string path;
+  const CSheetExport::Result result = CSheetExport::Export(bNewMap != FALSE, std::move(sheet), path);
+  if (result != CSheetExport::Result::Done) {
+    LogError((std::string("CTabuloCtrl::ExportExcel - ") + CSheetExport::ResultText(result)).c_str());
+    return S_OK;
+  }
+  if (hmqt::Profile(kTabuloProfileKey).GetDword("", "OpenAfterExport", 1) != 0) hmqt::OpenWithDesktop(path);
+  *pResult = TRUE;
   return S_OK;
 }
 // One line for the header and one per row (all, or the selected ones in
@@ -605,6 +687,7 @@ void CTabuloCtrl::ApplyTexts() {
   g->SetOption(GO_EMPTYTEXT, strings_.Get(IDS_NOITEMS));
   g->SetOption(GO_SORTTIPFORMAT, strings_.Get(IDS_SORTEDBY));
   g->update();
+  frame_->SetButtonTexts([this](int command) { return strings_.Get(command); });
 }
 
 HRESULT CTabuloCtrl::AboutBox() { return S_OK; }

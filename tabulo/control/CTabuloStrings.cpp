@@ -13,6 +13,14 @@ const std::map<int, std::string>& German() {
       {IDS_NOITEMS, "Keine Einträge."},
       {IDS_SORTEDBY, "Sortiert nach %s"},
       {IDS_REQUIRED, "<!>"},
+      {IDS_CONFIRM_DELETE, "Sind Sie sich sicher?"},
+      {IDS_CONFIRM_CAPTION, "Sicherheitsabfrage"},
+      // The bar's commands: status text, line feed, tool tip.
+      {32768, "Neuer Eintrag\nNeuer Eintrag"},
+      {32769, "Eintrag Löschen\nEintrag Löschen"},
+      {32770, "Eintrag nach oben\nEintrag nach oben"},
+      {32771, "Eintrag nach unten\nEintrag nach unten"},
+      {32772, "Eintrag Kopieren\nEintrag Kopieren"},
   };
   return texts;
 }

@@ -12,6 +12,8 @@ namespace tabulo {
 constexpr int IDS_NOITEMS = 205;    // shown when the list is empty
 constexpr int IDS_SORTEDBY = 207;   // header hint, "%s" = the column
 constexpr int IDS_REQUIRED = 211;   // marker of an empty required cell
+constexpr int IDS_CONFIRM_DELETE = 203;   // the question before deleting rows
+constexpr int IDS_CONFIRM_CAPTION = 209;  // its caption
 
 class CTabuloStrings {
  public:

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
@@ -18,6 +19,7 @@
 #include "CTabuloCtrl.h"
 #include "CTabuloPropPage.h"
 #include "RuntimeSupport.h"
+#include "TabuloTestSupport.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
 #include "hmqt/ControlHost.h"
@@ -41,15 +43,7 @@ std::string Text(const std::string& key, const char* name = "") {
   return out;
 }
 
-class Registered : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-  }
-  void TearDown() override { CoUninitialize(); }
-};
+using tabulotest::Registered;
 
 TEST_F(Registered, RegsvrWritesAndRemovesEveryKey) {
   const std::string ctrl = "CLSID\\" + Clsid(Tabulo::clsid);
@@ -362,6 +356,60 @@ TEST_F(Registered, Screenshots) {
   ASSERT_TRUE(host.grab().save(control));
   EXPECT_TRUE(QFile::exists(control));
 
+  // The same control with typed columns, rows, a selection and the entry
+  // row.
+  {
+    _DTabuloClient list(host.dispatch());
+    struct Column {
+      const char* name;
+      LONG width;
+      ::DataType type;
+      LONG columnType;
+    };
+    const Column columns[] = {{"Schicht", 110, DataType_BStr, ColumnType_Required | ColumnType_Sort},
+                              {"Dicke [cm]", 80, DataType_R8, ColumnType_Right},
+                              {"Lambda", 70, DataType_R8, ColumnType_Right},
+                              {"Aktiv", 50, DataType_Bool, 0},
+                              {"Geprüft am", 90, DataType_Date, 0}};
+    for (const Column& c : columns) {
+      IDispatch* made = nullptr;
+      ASSERT_EQ(list.AddColumn(com::Bstr(c.name), c.width, c.type, static_cast<::ColumnType>(c.columnType), &made), S_OK);
+      if (std::string(c.name) == "Lambda") {
+        com::ComPtr<ITabuColumn> column;
+        made->QueryInterface(ITabuColumn::iid, reinterpret_cast<void**>(column.GetAddressOf()));
+        column->put_DecimalPlace(3);
+      }
+      made->Release();
+    }
+    const char* names[] = {"Innenputz", "Ziegel", "Dämmung EPS", "Außenputz"};
+    const double thickness[] = {1.5, 24, 12, 2};
+    const double lambda[] = {0.7, 0.45, 0.035, 0.87};
+    for (int i = 0; i < 4; ++i) {
+      com::Variant date;
+      date.vt = VT_DATE;
+      date.date = 46360 + i;
+      SAFEARRAYBOUND bound{5, 0};
+      SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
+      com::Variant values[] = {com::Variant(names[i]), com::Variant(thickness[i]), com::Variant(lambda[i]),
+                               com::Variant(i != 2), date};
+      for (LONG k = 0; k < 5; ++k) SafeArrayPutElement(array, &k, &values[k]);
+      com::Variant all;
+      all.vt = VT_ARRAY | VT_VARIANT;
+      all.parray = array;
+      com::Variant flash;
+      IDispatch* row = nullptr;
+      ASSERT_EQ(list.AddRow(all, flash, &row), S_OK);
+      if (row) row->Release();
+    }
+    BOOL done = FALSE;
+    list.SetSelectedRow(1, &done);
+    host.resize(460, 220);
+    QApplication::processEvents();
+    const QString rows = folder + "/tabulo-control-rows.png";
+    ASSERT_TRUE(host.grab().save(rows));
+    EXPECT_TRUE(QFile::exists(rows));
+  }
+
   std::vector<CLSID> pages;
   host.control()->GetPropertyPages(pages);
   hmqt::PropertySheet sheet(nullptr, "Tabulo Eigenschaften", pages, {host.control()});
@@ -386,18 +434,19 @@ TEST(TabuloLocale, EnglishTextsOnlyFromTheFileBesideTheLibrary) {
   const std::string shipped = testsupport::MakeTestDir("strings");
   {
     std::ofstream out(shipped + "/Tabulo_EN.strings");
-    out << "205\tNo entries.\n207\tSorted by %s\n";
+    out << "205\tNo entries.\n207\tSorted by %s\n32768\tNew entry\n";
   }
   struct Case {
     std::string folder;
     LONG lcid;
     const char* empty;
+    const char* newTip;  // the bar's tool tip of the new-row command
   };
   const Case cases[] = {
-      {empty, 0x0409, "Keine Einträge."},   // no English file: German stays
-      {shipped, 0x0409, "No entries."},
-      {shipped, 0x0809, "No entries."},     // any English
-      {shipped, 0x0407, "Keine Einträge."},
+      {empty, 0x0409, "Keine Einträge.", "Neuer Eintrag"},   // no English file: German stays
+      {shipped, 0x0409, "No entries.", "New entry"},
+      {shipped, 0x0809, "No entries.", "New entry"},     // any English
+      {shipped, 0x0407, "Keine Einträge.", "Neuer Eintrag"},
   };
   Made m;
   m.MakeWidget();
@@ -405,6 +454,7 @@ TEST(TabuloLocale, EnglishTextsOnlyFromTheFileBesideTheLibrary) {
     CTabuloCtrl::SetStringsFolder(c.folder);
     m.ctrl->SetLocaleID(c.lcid);
     EXPECT_EQ(m.ctrl->grid()->GetEmptyText(), c.empty) << c.folder << " " << c.lcid;
+    EXPECT_EQ(m.ctrl->frame()->action(tabulo::ID_ENTRY_NEW)->toolTip().toStdString(), c.newTip) << c.lcid;
   }
   m.ctrl->SetLocaleID(0x0409);
   m.ctrl->SetLocaleID(0x0407);  // back to German

@@ -13,6 +13,7 @@
 #include "CTabuRow.h"
 #include "CTabuloCtrl.h"
 #include "RuntimeSupport.h"
+#include "TabuloTestSupport.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
 #include "hmqt/ControlHost.h"
@@ -25,47 +26,7 @@ using tabulo::CTabuColumn;
 using tabulo::CTabuListView;
 using tabulo::CTabuloCtrl;
 using tabulo::CTabuRow;
-
-// A one-dimensional array of the given element type, as hosts pass it.
-template <class T>
-com::Variant Array(VARTYPE type, std::initializer_list<T> values) {
-  SAFEARRAYBOUND bound{static_cast<ULONG>(values.size()), 0};
-  SAFEARRAY* array = SafeArrayCreate(type, 1, &bound);
-  LONG i = 0;
-  for (const T& v : values) {
-    T copy(v);
-    SafeArrayPutElement(array, &i, &copy);
-    ++i;
-  }
-  com::Variant result;
-  result.vt = VT_ARRAY | type;
-  result.parray = array;
-  return result;
-}
-
-com::Variant Values(std::initializer_list<com::Variant> values) { return Array(VT_VARIANT, values); }
-com::Variant Positions(std::initializer_list<LONG> values) { return Array(VT_I4, values); }
-
-com::Variant Missing() {
-  com::Variant v;
-  v.vt = VT_ERROR;
-  v.scode = DISP_E_PARAMNOTFOUND;
-  return v;
-}
-
-std::vector<LONG> ReadPositions(const VARIANT& v) {
-  std::vector<LONG> out;
-  if (v.vt != (VT_ARRAY | VT_I4)) return out;
-  LONG lo = 0, hi = -1;
-  SafeArrayGetLBound(v.parray, 1, &lo);
-  SafeArrayGetUBound(v.parray, 1, &hi);
-  for (LONG i = lo; i <= hi; ++i) {
-    LONG p = 0;
-    SafeArrayGetElement(v.parray, &i, &p);
-    out.push_back(p);
-  }
-  return out;
-}
+using namespace tabulotest;
 
 class RecordingSink : public _DTabuloEventsSink {
  public:
@@ -90,54 +51,6 @@ class RecordingSink : public _DTabuloEventsSink {
   }
 };
 
-// A control with its widget and the columns given.
-struct List {
-  struct Col {
-    const char* name;
-    LONG width;
-    ::DataType type;
-    LONG columnType;
-  };
-  explicit List(std::initializer_list<Col> columns) {
-    com::ComObject<CTabuloCtrl>* p = nullptr;
-    EXPECT_EQ(com::ComObject<CTabuloCtrl>::CreateInstance(&p), S_OK);
-    ctrl = p;
-    ctrl->InitNew();
-    QWidget* w = nullptr;
-    EXPECT_EQ(ctrl->CreateWidget(&parent, &w), S_OK);
-    w->resize(500, 300);
-    for (const Col& c : columns) {
-      IDispatch* column = nullptr;
-      ctrl->AddColumn(com::Bstr(c.name), c.width, c.type, static_cast<::ColumnType>(c.columnType), &column);
-      EXPECT_NE(column, nullptr);
-      if (column) column->Release();
-    }
-  }
-  ~List() { ctrl->DestroyWidget(); }
-  CTabuListView* view() const { return ctrl->view(); }
-  CReportCtrl* grid() const { return ctrl->grid(); }
-  std::string Cell(int position, int column) const {
-    return grid()->GetItemText(grid()->RowToItem(position), column);
-  }
-  // Adds a row with values; the row object with the host's reference.
-  com::ComPtr<ITabuRow> Add(std::initializer_list<com::Variant> values) {
-    IDispatch* row = nullptr;
-    EXPECT_EQ(ctrl->AddRow(Values(values), Missing(), &row), S_OK);
-    com::ComPtr<ITabuRow> result;
-    if (row != nullptr) {
-      row->QueryInterface(ITabuRow::iid, reinterpret_cast<void**>(result.GetAddressOf()));
-      row->Release();
-    }
-    return result;
-  }
-  LONG Rows() {
-    LONG n = -1;
-    ctrl->get_RowCount(&n);
-    return n;
-  }
-  QWidget parent;
-  com::ComPtr<com::ComObject<CTabuloCtrl>> ctrl;
-};
 
 
 TEST(TabuloList, ColumnInsertedInTheMiddleShiftsTheRest) {
@@ -463,31 +376,7 @@ TEST(TabuloList, GetRowWithIdFindsTheFirstExactMatch) {
 
 // ------------------------------------------------ events through a host
 
-class HostedList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", HM_TABULO_PATH});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    window.resize(400, 300);
-    host = new hmqt::ControlHost(&window);
-    host->resize(400, 300);
-    ASSERT_EQ(host->Create("TABULO.TabuloCtrl.1"), S_OK);
-    sink = new RecordingSink;
-    ASSERT_EQ(host->Advise(static_cast<IDispatch*>(sink.get()), DIID__DTabuloEvents), S_OK);
-    window.show();
-    client = std::make_unique<_DTabuloClient>(host->dispatch());
-  }
-  void TearDown() override {
-    client.reset();
-    host->Destroy();
-    CoUninitialize();
-  }
-  QWidget window;
-  hmqt::ControlHost* host = nullptr;
-  com::ComPtr<RecordingSink> sink;
-  std::unique_ptr<_DTabuloClient> client;
-};
+using HostedList = HostedControl<RecordingSink>;
 
 TEST_F(HostedList, AddRowIsSilentAndSetSelectedRowNotifiesBeforeItReturns) {
   IDispatch* column = nullptr;
