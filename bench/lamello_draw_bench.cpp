@@ -55,6 +55,32 @@ QImage White() {
   return image;
 }
 
+// Each round draws the diagram and the baseline into fresh white images;
+// the counter "ratio" is the quotient of their thread times.
+template <class Diagram, class Baseline>
+void CompareRounds(benchmark::State& state, Diagram diagram, Baseline baseline) {
+  double drawn = 0, bare = 0;
+  for (auto _ : state) {
+    QImage a = White();
+    double t = ThreadSeconds();
+    {
+      QPainter p(&a);
+      diagram(p, a.rect());
+    }
+    drawn += ThreadSeconds() - t;
+    QImage b = White();
+    t = ThreadSeconds();
+    {
+      QPainter p(&b);
+      baseline(p);
+    }
+    bare += ThreadSeconds() - t;
+    benchmark::DoNotOptimize(a.constBits());
+    benchmark::DoNotOptimize(b.constBits());
+  }
+  state.counters["ratio"] = bare > 0 ? drawn / bare : 0;
+}
+
 void BM_LayerDiagrams(benchmark::State& state) {
   lamello::CDrawing model;
   TenLayers(model);
@@ -67,34 +93,19 @@ void BM_LayerDiagrams(benchmark::State& state) {
   }
   const auto& record = device.record();
   const QFont font = lamello::CDiagramRenderer::DiagramFont(12);
-  double drawn = 0, bare = 0;
-  for (auto _ : state) {
-    QImage a = White();
-    double t = ThreadSeconds();
-    {
-      QPainter p(&a);
-      renderer.Draw(model, p, a.rect());
-    }
-    drawn += ThreadSeconds() - t;
-    QImage b = White();
-    t = ThreadSeconds();
-    {
-      QPainter p(&b);
-      p.setFont(font);
-      for (const auto& l : record.lines) {
-        p.setPen(l.pen);
-        p.drawLine(l.line);
-      }
-      for (const auto& x : record.texts) {
-        p.setPen(x.colour);
-        p.drawText(x.baseline, x.text);
-      }
-    }
-    bare += ThreadSeconds() - t;
-    benchmark::DoNotOptimize(a.constBits());
-    benchmark::DoNotOptimize(b.constBits());
-  }
-  state.counters["ratio"] = bare > 0 ? drawn / bare : 0;
+  CompareRounds(
+      state, [&](QPainter& p, const QRect& rect) { renderer.Draw(model, p, rect); },
+      [&](QPainter& p) {
+        p.setFont(font);
+        for (const auto& l : record.lines) {
+          p.setPen(l.pen);
+          p.drawLine(l.line);
+        }
+        for (const auto& x : record.texts) {
+          p.setPen(x.colour);
+          p.drawText(x.baseline, x.text);
+        }
+      });
 }
 BENCHMARK(BM_LayerDiagrams)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -127,26 +138,11 @@ void BM_CornerDiagram(benchmark::State& state) {
       squares.push_back({QRect(x, y0 - 1, x1 - x + 1, y - y0 + 1),
                          lamello::CDiagramRenderer::FieldColor(n.T, model.Tmin(), model.Tmax(), true)});
     }
-  double drawn = 0, bare = 0;
-  for (auto _ : state) {
-    QImage a = White();
-    double t = ThreadSeconds();
-    {
-      QPainter p(&a);
-      renderer.Draw(model, p, a.rect());
-    }
-    drawn += ThreadSeconds() - t;
-    QImage b = White();
-    t = ThreadSeconds();
-    {
-      QPainter p(&b);
-      for (const Square& q : squares) p.fillRect(q.rect, q.colour);
-    }
-    bare += ThreadSeconds() - t;
-    benchmark::DoNotOptimize(a.constBits());
-    benchmark::DoNotOptimize(b.constBits());
-  }
-  state.counters["ratio"] = bare > 0 ? drawn / bare : 0;
+  CompareRounds(
+      state, [&](QPainter& p, const QRect& rect) { renderer.Draw(model, p, rect); },
+      [&](QPainter& p) {
+        for (const Square& q : squares) p.fillRect(q.rect, q.colour);
+      });
   state.counters["nodes"] = static_cast<double>(squares.size());
 }
 BENCHMARK(BM_CornerDiagram)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -230,7 +230,11 @@ void CLamelloCtrl::Paint(QPainter& painter, const QRect& rect) {
     painter.fillRect(rect, Qt::white);
     return;
   }
-  if (renderer_.Draw(model_, painter, rect) == CDiagramRenderer::Result::NeedsCorner) QueueCornerRun();
+  if (renderer_.Draw(model_, painter, rect) != CDiagramRenderer::Result::NeedsCorner) return;
+  if (cornerFailed_)
+    painter.fillRect(rect, Qt::white);  // no field to wait for
+  else
+    QueueCornerRun();
 }
 
 void CLamelloCtrl::MouseMoved(QPoint point, QPoint globalPos) {

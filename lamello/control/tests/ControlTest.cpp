@@ -13,6 +13,7 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -542,6 +543,17 @@ TEST(LamelloPage, FieldsByNameAndTheTooltipSwitch) {
   EXPECT_EQ(text.str(), "Dach");
   EXPECT_EQ(shown, TRUE);
   page->DestroyPage();
+
+  // The about dialog goes through the dialog runner.
+  QString title;
+  hmqt::Runners about;
+  about.execDialog = [&](QDialog& dialog) {
+    title = dialog.windowTitle();
+    return 1;
+  };
+  hmqt::ScopedRunners scope(about);
+  ctrl->AboutBox();
+  EXPECT_EQ(title, "About Lamello Control");
 }
 
 }  // namespace

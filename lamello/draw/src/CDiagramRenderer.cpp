@@ -11,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "corelet/CMonitor.h"
@@ -29,9 +31,12 @@ QString Fixed(double value, int decimals, int width = 0) {
 }
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The pattern text of a string from the table with its "%.3f" filled in.
-QString Amount(int id, double value) {
-  return Text(LoadLamelloString(id)).replace(QLatin1String("%.3f"), Fixed(value, 3));
+// The amounts under the Glaser diagrams (strings 207 and 208 of the
+// deliverable), their "%.3f" filled in.
+constexpr const char* kDewAmount = "Tauwassermenge: %.3f [kg/m²]";
+constexpr const char* kEvaporatedAmount = "Verdunstung: %.3f [kg/m²]";
+QString Amount(const char* pattern, double value) {
+  return Text(pattern).replace(QLatin1String("%.3f"), Fixed(value, 3));
 }
 
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
@@ -40,11 +45,18 @@ QPen Solid(const QColor& c, int width = 1) {
   return pen;
 }
 QPen Dotted(const QColor& c) { return QPen(c, 1, Qt::DotLine, Qt::FlatCap); }
-// A pen that sets every other pixel.
-QPen EveryOther(const QColor& c) {
-  QPen pen(c, 1, Qt::CustomDashLine, Qt::FlatCap);
-  pen.setDashPattern({1, 1});
-  return pen;
+// A line that sets every other pixel (from a, without b), as points: a
+// dashed pen would be stroked dash by dash.
+void EveryOtherLine(QPainter& p, const QColor& c, QPoint a, QPoint b) {
+  const int dx = b.x() - a.x(), dy = b.y() - a.y();
+  const int n = std::max(std::abs(dx), std::abs(dy));
+  QPolygon points;
+  points.reserve(n / 2 + 1);
+  for (int i = 0; i < n; i += 2)
+    points << QPoint(a.x() + static_cast<int>(std::lround(static_cast<double>(dx) * i / n)),
+                     a.y() + static_cast<int>(std::lround(static_cast<double>(dy) * i / n)));
+  p.setPen(QPen(c, 1, Qt::SolidLine, Qt::FlatCap));
+  p.drawPoints(points);
 }
 
 const QColor kGrey = Rgb(150, 150, 150);
@@ -112,16 +124,33 @@ const QImage& HatchTile(int kind) {
 }
 
 // Dimension line with ticks and arrow heads from x1 to x2 at y.
-void Dimension(QPainter& p, const QPen& pen, int x1, int x2, int y, int tickTop, int tickBottom) {
-  p.setPen(pen);
-  Line(p, x1, y, x2, y);
-  Line(p, x1, tickTop, x1, tickBottom);
-  Line(p, x2, tickTop, x2, tickBottom);
+void Dimension(QPainter& p, const QColor& c, int x1, int x2, int y, int tickTop, int tickBottom) {
   const int dir = x2 >= x1 ? 1 : -1;
-  Line(p, x1, y, x1 + 10 * dir, y - 3);
-  Line(p, x1, y, x1 + 10 * dir, y + 3);
-  Line(p, x2, y, x2 - 10 * dir, y - 3);
-  Line(p, x2, y, x2 - 10 * dir, y + 3);
+  const QLine lines[] = {{x1, y, x2, y},
+                         {x1, tickTop, x1, tickBottom},
+                         {x2, tickTop, x2, tickBottom},
+                         {x1, y, x1 + 10 * dir, y - 3},
+                         {x1, y, x1 + 10 * dir, y + 3},
+                         {x2, y, x2 - 10 * dir, y - 3},
+                         {x2, y, x2 - 10 * dir, y + 3}};
+  for (const QLine& l : lines) EveryOtherLine(p, c, l.p1(), l.p2());
+}
+
+// A record's hatch band of w x h pixels (the tile's origin at its top
+// left), made once per size and kind.
+const QImage& Hatch(int kind, int w, int h) {
+  static std::map<std::tuple<int, int, int>, QImage> cache;
+  const auto key = std::make_tuple(kind, w, h);
+  auto found = cache.find(key);
+  if (found != cache.end()) return found->second;
+  if (cache.size() > 64) cache.clear();
+  QImage band(w, h, QImage::Format_ARGB32_Premultiplied);
+  band.fill(Qt::transparent);
+  {
+    QPainter p(&band);
+    p.fillRect(band.rect(), QBrush(HatchTile(kind)));
+  }
+  return cache.emplace(key, std::move(band)).first->second;
 }
 
 bool IsSurface(const CLayerRecord& r) { return r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE; }
@@ -287,12 +316,8 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       const int xa = b.left + static_cast<int>(x), xb = b.left + static_cast<int>(x + w);
       // Hatch.
       if (!curves || kind == CDrawing::KIND_WINTER) {
-        if (r.kind >= 0 && r.kind <= 7 && xb > xa && bandBottom > bandTop) {
-          QBrush hatch(HatchTile(r.kind));
-          p.setBrushOrigin(xa, bandTop);
-          p.fillRect(QRect(xa, bandTop, xb - xa, bandBottom - bandTop), hatch);
-          p.setBrushOrigin(0, 0);
-        }
+        if (r.kind >= 0 && r.kind <= 7 && xb > xa && bandBottom > bandTop)
+          p.drawImage(xa, bandTop, Hatch(r.kind, xb - xa, bandBottom - bandTop));
       }
       // Borders.
       if (r.firstLayer) {
@@ -325,7 +350,7 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       }
       // Sd of each layer (Glaser diagram).
       if (kind == CDrawing::KIND_GLASER && !IsSurface(r)) {
-        Dimension(p, EveryOther(Rgb(20, 20, 20)), xa, xb, b.top + 20, b.top + 10, b.top + 25);
+        Dimension(p, Rgb(20, 20, 20), xa, xb, b.top + 20, b.top + 10, b.top + 25);
         const QString text = Fixed(r.Sd, 2) + QStringLiteral(" m");
         p.setPen(kBlack);
         TextAt(p, (xa + xb) / 2 - p.fontMetrics().horizontalAdvance(text) / 2, b.top + 20 - 14, text);
@@ -365,7 +390,7 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     if (kind != CDrawing::KIND_GLASER && layers.size() >= 2) {
       const int xIn = b.left + x0_ + static_cast<int>(layers.front().d / s);
       const int xOut = b.left + static_cast<int>(x - layers.back().d / s);
-      Dimension(p, EveryOther(kBlack), xIn, xOut, b.top + 20, b.top + 10, b.top + 25);
+      Dimension(p, kBlack, xIn, xOut, b.top + 20, b.top + 10, b.top + 25);
       p.setPen(kBlack);
       TextAt(p, xOut - 50 - (xOut - xIn) / 2, b.top + 6, Fixed(sumD * 0.1, 2, 12) + QStringLiteral(" cm"));
       TextAt(p, xIn - 10, b.top - 6, QStringLiteral("innen"));
@@ -393,8 +418,8 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       TextAt(p, b.left + 20, y, Text(entries[i].text));
     }
     p.setPen(kBlack);
-    const QString evaporated = Amount(208, model.Evaporated());
-    const QString dew = Amount(207, model.DewInWall());
+    const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
+    const QString dew = Amount(kDewAmount, model.DewInWall());
     TextAt(p, b.right - p.fontMetrics().horizontalAdvance(evaporated), b.bottom, evaporated);
     TextAt(p, b.right - p.fontMetrics().horizontalAdvance(dew), b.bottom + fh, dew);
   }
@@ -442,19 +467,38 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
   auto X = [&](double x) { return static_cast<int>(b.right - 65 - x * s); };
   auto Y = [&](double y) { return static_cast<int>(b.bottom - 45 - y * s); };
   // Rows 1 (the outer surface) to m - 1 (the inner surface); row 0 is the
-  // outside air. Each square runs from its node's exact position and takes
-  // one pixel more to the right and up, so that rounding leaves no gap
-  // between neighbours (the next node covers the extra pixel).
+  // outside air. Every node sits on the lattice (x / h, y / h): the field
+  // is one pixel per node, drawn scaled by h * s without smoothing, so each
+  // node fills its square from (X, Y) to (X + h s, Y - h s) and neighbours
+  // meet without gaps. Squares left of left + 20 or below bottom - 10 are
+  // cut off.
   const double hs = h * s;
+  int aMax = 0, bMin = 0, bMax = 0;
   for (int r = 1; r < m; ++r)
     for (int j = 0; j < K; ++j) {
       const CCornerNode& n = nodes[static_cast<std::size_t>(r * K + j)];
-      const double xf = b.right - 65 - n.x * s, yf = b.bottom - 45 - n.y * s;
-      const int x = static_cast<int>(std::floor(xf)), y = static_cast<int>(std::floor(yf));
-      if (x < b.left + 20 || y > b.bottom - 10) continue;
-      const int x1 = static_cast<int>(std::floor(xf + hs)), y0 = static_cast<int>(std::floor(yf - hs));
-      p.fillRect(QRect(x, y0 - 1, x1 - x + 1, y - y0 + 1), FieldColor(n.T, Tmin, Tmax, colour));
+      aMax = std::max(aMax, static_cast<int>(std::lround(n.x / h)));
+      const int bb = static_cast<int>(std::lround(n.y / h));
+      bMin = std::min(bMin, bb);
+      bMax = std::max(bMax, bb);
     }
+  QImage field(aMax + 1, bMax - bMin + 1, QImage::Format_ARGB32_Premultiplied);
+  field.fill(Qt::transparent);
+  for (int r = 1; r < m; ++r)
+    for (int j = 0; j < K; ++j) {
+      const CCornerNode& n = nodes[static_cast<std::size_t>(r * K + j)];
+      // Mirrored: x grows to the left and y upwards on the screen.
+      const int u = aMax - static_cast<int>(std::lround(n.x / h));
+      const int v = bMax - static_cast<int>(std::lround(n.y / h));
+      reinterpret_cast<QRgb*>(field.scanLine(v))[u] = FieldColor(n.T, Tmin, Tmax, colour).rgba();
+    }
+  p.save();
+  p.setClipRect(QRect(QPoint(b.left + 20, b.top), QPoint(b.right - 1, b.bottom - 10)));
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(QRectF(b.right - 65 - aMax * hs, b.bottom - 45 - (bMax + 1) * hs, field.width() * hs,
+                     field.height() * hs),
+              field);
+  p.restore();
   const QFont font = DiagramFont(12);
   p.setFont(font);
   const int cornerNode = corner->CornerNode();
@@ -532,17 +576,18 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
 
   // Outline of the inner surface (row m - 1) and of the outer surface
   // (row 1, drawn one element further out).
-  const QPen outline = EveryOther(Rgb(100, 100, 100));
+  const QColor outline = Rgb(100, 100, 100);
+  auto outlinePath = [&](QPoint a, QPoint b, QPoint c) {
+    EveryOtherLine(p, outline, a, b);
+    EveryOtherLine(p, outline, b, c);
+  };
   auto node = [&](int r, int j) -> const CCornerNode& { return nodes[static_cast<std::size_t>(r * K + j)]; };
   {
     const CCornerNode& last = node(m - 1, K - 1);
     const CCornerNode& first = node(m - 1, 0);
     const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
-    p.setPen(outline);
-    QPolygon path;
-    path << QPoint(std::max(X(last.x), leftLimit), Y(last.y)) << QPoint(X(c.x), Y(c.y))
-         << QPoint(X(first.x), std::min(Y(first.y), b.bottom - 10));
-    p.drawPolyline(path);
+    outlinePath(QPoint(std::max(X(last.x), leftLimit), Y(last.y)), QPoint(X(c.x), Y(c.y)),
+                QPoint(X(first.x), std::min(Y(first.y), b.bottom - 10)));
     p.setPen(kBlack);
     TextAt(p, std::max(X(last.x), leftLimit) + 10, Y(last.y) - 3 - p.fontMetrics().height(),
            Fixed(model.layers.front().T2, 1) + Text("°C"));
@@ -552,11 +597,8 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& last = node(1, K - 1);
     const CCornerNode& first = node(1, 0);
     const CCornerNode& c = nodes[static_cast<std::size_t>(corner->OuterCornerNode())];
-    p.setPen(outline);
-    QPolygon path;
-    path << QPoint(std::max(X(last.x) + e, leftLimit), Y(last.y) - e) << QPoint(X(c.x) + e, Y(c.y) - e)
-         << QPoint(X(first.x) + e, std::min(Y(first.y) - e, b.bottom - 10));
-    p.drawPolyline(path);
+    outlinePath(QPoint(std::max(X(last.x) + e, leftLimit), Y(last.y) - e), QPoint(X(c.x) + e, Y(c.y) - e),
+                QPoint(X(first.x) + e, std::min(Y(first.y) - e, b.bottom - 10)));
     p.setPen(kBlack);
     TextAt(p, std::max(X(last.x) + e, leftLimit) + 10, Y(last.y) - e - 7 - p.fontMetrics().height(),
            Fixed(model.layers.back().T1, 1) + Text("°C"));

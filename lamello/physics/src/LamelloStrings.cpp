@@ -28,8 +28,6 @@ constexpr Entry kStrings[] = {
      "Durchfeuchtung der Bauteile zu rechnen."},
     {205, "Der Tauwasserausfall ist grösser als 1.0 kg/m². Dies ist für alle Bauteile unzulässig."},
     {206, "Nicht definierter Fall"},
-    {207, "Tauwassermenge: %.3f [kg/m²]"},
-    {208, "Verdunstung: %.3f [kg/m²]"},
     {209,
      "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau %3.2f und ist damit "
      "nach DIN 4108-2 in Ordnung (min. 0,70). "},
