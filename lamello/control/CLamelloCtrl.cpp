@@ -230,7 +230,10 @@ void CLamelloCtrl::Paint(QPainter& painter, const QRect& rect) {
     painter.fillRect(rect, Qt::white);
     return;
   }
-  if (renderer_.Draw(model_, painter, rect) != CDiagramRenderer::Result::NeedsCorner) return;
+  const CDiagramRenderer::Result result = renderer_.Draw(model_, painter, rect);
+  // A failed calculation draws nothing; the widget shows its background.
+  if (result == CDiagramRenderer::Result::Nothing) painter.fillRect(rect, Qt::white);
+  if (result != CDiagramRenderer::Result::NeedsCorner) return;
   if (cornerFailed_)
     painter.fillRect(rect, Qt::white);  // no field to wait for
   else
