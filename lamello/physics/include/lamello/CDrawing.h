@@ -70,6 +70,8 @@ class CDrawing {
   bool calculate();
   bool CalculateWhenNeeded();
   int State();
+  // Replaces the verdict code (until the next calculation).
+  void SetState(int state) { state_ = state; }
   std::string AnalyseText();
   double DewInWall();
   double Evaporated();

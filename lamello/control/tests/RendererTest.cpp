@@ -1,0 +1,354 @@
+// The four diagrams as drawn into an image and onto a recording device:
+// axes and their labels, record labels, the condensate marker, the
+// amounts, hatches, the data tip's lookups, the corner field's colours,
+// scale and isolines, and the screenshots for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+
+#include <set>
+
+#include "LogCapture.h"
+#include "RecordingDevice.h"
+#include "TestWalls.h"
+#include "lamello/LamelloStrings.h"
+#include "lamello/draw/CDiagramRenderer.h"
+#include "testsupport/Environment.h"
+
+namespace {
+
+using lamello::CDiagramRenderer;
+using lamello::CDrawing;
+using lamello::test::RecordingDevice;
+
+// A calculated model of a wall in the standard climate, drawing kind.
+void Make(CDrawing& model, const std::vector<lamello::test::Layer>& layers, int kind) {
+  lamello::test::Fill(model, layers);
+  model.SetDrawingType(kind);
+  ASSERT_TRUE(model.CalculateWhenNeeded());
+  if (kind == CDrawing::KIND_CORNER) {
+    ASSERT_TRUE(model.CalculateCorner());
+  }
+}
+
+RecordingDevice& Record(CDrawing& model, RecordingDevice& device, CDiagramRenderer& renderer,
+                        QRect rect = QRect(0, 0, 800, 600)) {
+  QPainter painter(&device);
+  renderer.Draw(model, painter, rect);
+  return device;
+}
+
+// The numbers drawn in a colour (axis labels; the legend has words).
+std::vector<QString> TextsIn(RecordingDevice& d, QColor colour) {
+  static const QRegularExpression number(QStringLiteral("^(-?\\d+|\\[Pa\\])$"));
+  std::vector<QString> out;
+  for (const auto& t : d.record().texts)
+    if (t.colour == colour && number.match(t.text).hasMatch()) out.push_back(t.text);
+  return out;
+}
+
+TEST(Diagrams, TemperatureTicksFollowTheRange) {
+  struct Case {
+    double outside;
+    std::vector<QString> labels;
+  };
+  const Case cases[] = {{-10, {"-10", "0", "10", "20"}},            // 30 K: every 10 K
+                        {12, {"12", "14", "16", "18", "20"}}};      // 8 K: every 2 K
+  for (const Case& c : cases) {
+    CDrawing model;
+    lamello::test::Fill(model, lamello::test::MasonryWithExternalInsulation());
+    model.dewClimate.outsideT = c.outside;
+    model.SetDrawingType(CDrawing::KIND_WINTER);
+    RecordingDevice device(800, 600);
+    CDiagramRenderer renderer;
+    Record(model, device, renderer);
+    EXPECT_EQ(TextsIn(device, QColor(255, 0, 0)), c.labels) << c.outside;
+    // One red tick per label, 4 pixels wide.
+    int ticks = 0;
+    for (const auto& l : device.record().lines)
+      if (l.pen.color() == QColor(255, 0, 0) && l.pen.width() <= 1 && l.line.dy() == 0 && l.line.length() == 4) ++ticks;
+    EXPECT_EQ(ticks, static_cast<int>(c.labels.size())) << c.outside;
+  }
+}
+
+TEST(Diagrams, PressureAxisOfPmax2400) {
+  CDrawing model;
+  Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_WINTER);
+  ASSERT_EQ(model.Pmax(), 2400);
+  RecordingDevice device(800, 600);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer);
+  std::vector<QString> expected{"[Pa]"};
+  for (int v = 200; v <= 2400; v += 200) expected.push_back(QString::number(v));
+  EXPECT_EQ(TextsIn(device, QColor(0, 0, 255)), expected);
+  // "[Pa]" stands at the height of 0, below the 200 label.
+  const auto& texts = device.record().texts;
+  auto y = [&](const QString& t) {
+    for (const auto& d : texts)
+      if (d.text == t) return d.baseline.y();
+    return -1.0;
+  };
+  EXPECT_GT(y("[Pa]"), y("200"));
+}
+
+TEST(Diagrams, RecordsAreLabelledByIndexNeverByName) {
+  for (int kind : {CDrawing::KIND_LAYERS, CDrawing::KIND_WINTER, CDrawing::KIND_GLASER}) {
+    CDrawing model;
+    Make(model, lamello::test::MasonryWithExternalInsulation(), kind);
+    RecordingDevice device(800, 600);
+    CDiagramRenderer renderer;
+    Record(model, device, renderer);
+    std::set<QString> all;
+    for (const auto& t : device.record().texts) all.insert(t.text);
+    for (const char* label : {"1 -->", "2 -->", "3 -->", "4 -->"}) EXPECT_TRUE(all.count(label)) << label << kind;
+    EXPECT_FALSE(all.count("5 -->")) << kind;  // the outside surface has none
+    for (const auto& layer : lamello::test::MasonryWithExternalInsulation())
+      for (const QString& t : all) EXPECT_FALSE(t.contains(QString::fromStdString(layer.name))) << kind;
+  }
+}
+
+TEST(Diagrams, CondensateMarkerAndAmounts) {
+  CDrawing model;
+  Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_WINTER);
+  model.layers[2].condensate = 0.5;
+  RecordingDevice device(800, 600);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer);
+  std::vector<double> markers;
+  for (const auto& l : device.record().lines)
+    if (l.pen.width() == 5 && l.pen.color() == QColor(0, 0, 250)) markers.push_back(l.line.length());
+  EXPECT_EQ(markers, std::vector<double>{40});
+
+  const QString dew = QString::fromUtf8("Tauwassermenge: ") +
+                      QString::fromStdString(lamello::FormatFixed(model.DewInWall(), 3)) +
+                      QString::fromUtf8(" [kg/m²]");
+  const QString evaporated = QString::fromUtf8("Verdunstung: ") +
+                             QString::fromStdString(lamello::FormatFixed(model.Evaporated(), 3)) +
+                             QString::fromUtf8(" [kg/m²]");
+  std::set<QString> all;
+  for (const auto& t : device.record().texts) all.insert(t.text);
+  EXPECT_TRUE(all.count(dew));
+  EXPECT_TRUE(all.count(evaporated));
+}
+
+TEST(Diagrams, MasonryHatchInTheLayerDiagram) {
+  auto layers = lamello::test::MasonryWithExternalInsulation();
+  layers[1].kind = 3;  // the sand-lime brick: masonry
+  CDrawing model;
+  Make(model, layers, CDrawing::KIND_LAYERS);
+  QImage image(800, 600, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  CDiagramRenderer renderer;
+  {
+    QPainter painter(&image);
+    renderer.Draw(model, painter, image.rect());
+  }
+  // Record 2 runs from the end of records 0 and 1.
+  const double s = renderer.scale();
+  const int left = renderer.rect().left() + renderer.xOffset();
+  const int xa = left + static_cast<int>((model.layers[0].d + model.layers[1].d) / s);
+  const int xb = left + static_cast<int>((model.layers[0].d + model.layers[1].d + model.layers[2].d) / s);
+  const int bandTop = renderer.rect().top() + 30;
+  const QRgb grey = qRgb(150, 150, 150);
+  auto greyRow = [&](int y) {
+    int n = 0;
+    for (int x = xa + 4; x < xb - 4; ++x) n += image.pixel(x, y) == grey;
+    return n;
+  };
+  const int inner = xb - xa - 8;
+  ASSERT_GT(inner, 40);
+  // The double bed lines of a course (rows 0 and 2), plain brick between.
+  EXPECT_EQ(greyRow(bandTop), inner);
+  EXPECT_EQ(greyRow(bandTop + 2), inner);
+  EXPECT_LT(greyRow(bandTop + 1), inner / 4);
+  EXPECT_EQ(greyRow(bandTop + 25), inner);
+  // The plaster beside it (Kind 0) carries dots only.
+  const int px0 = left + static_cast<int>(model.layers[0].d / s) + 2;
+  int dots = 0;
+  for (int y = bandTop; y < bandTop + 30; ++y) dots += image.pixel(px0, y) == grey || image.pixel(px0 + 1, y) == grey;
+  EXPECT_GT(dots, 5);
+}
+
+TEST(Diagrams, LookupForTheDataTip) {
+  CDrawing model;
+  Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_WINTER);
+  RecordingDevice device(3000, 600);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer, QRect(0, 0, 3000, 600));
+  const double s = renderer.scale();
+  ASSERT_LT(s, 0.5);
+  const int origin = renderer.rect().left() + renderer.xOffset();
+  EXPECT_FALSE(renderer.ValuesAt(model, origin - 2));  // a below -0.5
+  const auto before = renderer.ValuesAt(model, origin - 1);  // -0.5 < a < 0
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->T, model.layers[0].T1);
+  EXPECT_EQ(before->p, model.layers[0].p1);
+
+  // Mid-layer: between the faces of record 2, its mean at the middle.
+  const auto& r = model.layers[2];
+  const double start = model.layers[0].d + model.layers[1].d;
+  const int mid = origin + static_cast<int>((start + r.d / 2) / s);
+  const auto inside = renderer.ValuesAt(model, mid);
+  ASSERT_TRUE(inside);
+  const double t = ((mid - origin) * s - start) / r.d;
+  EXPECT_NEAR(inside->T, r.T1 + (r.T2 - r.T1) * t, 1e-9);
+  EXPECT_NEAR(inside->T, (r.T1 + r.T2) / 2, std::fabs(r.T2 - r.T1) * s / r.d + 1e-9);
+  EXPECT_NEAR(inside->ps, (r.ps1 + r.ps2) / 2, std::fabs(r.ps2 - r.ps1) * s / r.d + 1e-9);
+
+  const auto past = renderer.ValuesAt(model, 2999);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->T, model.layers.back().T2);
+  EXPECT_EQ(past->ps, model.layers.back().ps2);
+  EXPECT_EQ(past->p, model.layers.back().p2);
+}
+
+// Without any Sd, or without width, no record is drawn (the scale would
+// divide by zero): no record label and no curve.
+TEST(Diagrams, NoSdOrNoWidthDrawsTheFrameOnly) {
+  struct Case {
+    int kind;
+    int width;
+    bool clearSd;
+  };
+  for (const Case c : {Case{CDrawing::KIND_GLASER, 800, true}, Case{CDrawing::KIND_WINTER, 0, false},
+                       Case{CDrawing::KIND_LAYERS, 0, false}, Case{CDrawing::KIND_GLASER, 0, false}}) {
+    CDrawing model;
+    Make(model, lamello::test::MasonryWithExternalInsulation(), c.kind);
+    if (c.clearSd)
+      for (auto& r : model.layers) r.Sd = 0;
+    RecordingDevice device(800, 600);
+    CDiagramRenderer renderer;
+    Record(model, device, renderer, QRect(0, 0, c.width, 600));
+    for (const auto& t : device.record().texts) EXPECT_FALSE(t.text.endsWith("-->")) << c.kind << " " << c.width;
+    for (const auto& l : device.record().lines)  // the legend's lines only
+      if (l.pen.width() == 2) {
+        EXPECT_EQ(l.line.length(), 15) << c.kind << " " << c.width;
+      }
+  }
+}
+
+// ------------------------------------------------------------- corner
+
+QColor PartColour(double T, double tMin, double tMax, bool colour) {
+  const double R = tMax - tMin;
+  if (!colour) {
+    const int g = static_cast<int>(255 * std::max(0.0, 1 - (T - tMin) / R * 0.4));
+    return QColor(g, g, g);
+  }
+  return QColor(static_cast<int>(255 * std::max(0.0, 1 - (tMax - T) / R * 1.8)),
+                static_cast<int>(255 * std::max(0.0, 1 - std::fabs(R / 2 + tMin - T) / R * 2.2)),
+                static_cast<int>(255 * std::max(0.0, 1 - (T - tMin) / R * 1.8)));
+}
+
+// Drawn large enough that every node square is at least 4 pixels wide;
+// its inner pixels are its own (a neighbour reaches one pixel into it).
+TEST(CornerDiagram, NodeColoursFollowTheirTemperature) {
+  CDrawing model;
+  Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_CORNER);
+  const int W = 2400, H = 1800;
+  for (bool colour : {true, false}) {
+    model.colorSwitch = colour;
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDiagramRenderer renderer;
+    {
+      QPainter painter(&image);
+      ASSERT_EQ(renderer.Draw(model, painter, image.rect()), CDiagramRenderer::Result::Drawn);
+    }
+    const auto corner = model.CornerModel();
+    const double s = renderer.scale(), hs = corner->H() * s;
+    ASSERT_GE(hs, 4.0);
+    int checked = 0, equal = 0;
+    const int K = corner->K();
+    for (int r = 1; r < corner->M(); r += 3)
+      for (int j = 0; j < K; j += K / 40) {
+        const auto& n = corner->Nodes()[static_cast<std::size_t>(r * K + j)];
+        const int x = static_cast<int>(std::floor(W - 65 - n.x * s));
+        const int y = static_cast<int>(std::floor(H - 45 - n.y * s));
+        if (x < 20 || y > H - 10) continue;
+        ++checked;
+        equal += QColor(image.pixel(x + 2, y - 2)) == PartColour(n.T, model.Tmin(), model.Tmax(), colour);
+      }
+    ASSERT_GT(checked, 30);
+    // The isolines and the outline cover a few nodes.
+    EXPECT_GT(equal, checked * 9 / 10) << colour;
+  }
+}
+
+TEST(CornerDiagram, ScaleEveryFiveKelvinAndSixIsolines) {
+  CDrawing model;
+  Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_CORNER);
+  RecordingDevice device(800, 600);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer);
+  EXPECT_EQ(TextsIn(device, QColor(55, 55, 55)),
+            (std::vector<QString>{"-10", "-5", "0", "5", "10", "15", "20"}));
+  const QRegularExpression isoline(QString::fromUtf8("^-?\\d+°C$"));
+  int labels = 0;
+  for (const auto& t : device.record().texts) labels += isoline.match(t.text).hasMatch();
+  EXPECT_EQ(labels, 6);
+  // The corner temperature with its leader line.
+  const QString corner = QString::fromStdString(lamello::FormatFixed(model.CornerTemperatureValue(), 1)) +
+                         QString::fromUtf8("°C");
+  bool found = false;
+  for (const auto& t : device.record().texts) found |= t.text == corner;
+  EXPECT_TRUE(found) << corner.toStdString();
+}
+
+TEST(CornerDiagram, ZeroTemperatureRangeDrawsNoScale) {
+  lamello::test::LogCapture log;
+  CDrawing model;
+  lamello::test::Fill(model, lamello::test::MasonryWithExternalInsulation());
+  model.dewClimate.outsideT = model.dewClimate.insideT;
+  model.SetDrawingType(CDrawing::KIND_CORNER);
+  ASSERT_TRUE(model.CalculateWhenNeeded());
+  model.CalculateCorner();
+  ASSERT_EQ(model.Tmax(), model.Tmin());
+  RecordingDevice device(800, 600);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer);
+  EXPECT_TRUE(TextsIn(device, QColor(55, 55, 55)).empty());
+  EXPECT_TRUE(log.Has(3, "CDrawing::DrawTemperatureScale - zero temperature range"));
+}
+
+TEST(CornerDiagram, UnrelaxedModelIsNeverRelaxedByTheRenderer) {
+  CDrawing model;
+  lamello::test::Fill(model, lamello::test::MasonryWithExternalInsulation());
+  model.SetDrawingType(CDrawing::KIND_CORNER);
+  RecordingDevice device(800, 600);
+  CDiagramRenderer renderer;
+  QPainter painter(&device);
+  EXPECT_EQ(renderer.Draw(model, painter, QRect(0, 0, 800, 600)), CDiagramRenderer::Result::NeedsCorner);
+  painter.end();
+  EXPECT_EQ(model.CornerModel(), nullptr);
+  ASSERT_EQ(device.record().texts.size(), 1u);
+  EXPECT_EQ(device.record().texts[0].text, "building model...");
+}
+
+// Pictures for a person to look at: issue-free layout is checked by eye.
+TEST(Diagrams, Screenshots) {
+  const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(folder);
+  auto layers = lamello::test::MasonryWithExternalInsulation();
+  for (auto [layer, hatch] : {std::pair{0, 1}, {1, 3}, {2, 4}, {3, 1}}) layers[layer].kind = hatch;
+  for (int kind : {0, 1, 3, 4}) {
+    CDrawing model;
+    Make(model, layers, kind);
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDiagramRenderer renderer;
+    {
+      QPainter painter(&image);
+      renderer.Draw(model, painter, image.rect());
+    }
+    const QString file = folder + QString("/lamello-kind%1.png").arg(kind);
+    ASSERT_TRUE(image.save(file));
+    EXPECT_EQ(QImageReader(file).size(), QSize(800, 600));
+  }
+}
+
+}  // namespace

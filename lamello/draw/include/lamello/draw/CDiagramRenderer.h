@@ -1,0 +1,79 @@
+// Draws the wall model's current diagram with QPainter on any paint device
+// (the control's widget, an image, a printer): kind 0 the proportional
+// layer diagram, kind 1 temperature and vapour pressures over the
+// thickness, kind 3 the Glaser diagram over Sd, kind 4 the corner
+// temperature field. It keeps the scale and rectangle of its last drawing
+// and answers from them what lies under the mouse (the data tip).
+//
+// Kind 4 needs a relaxed corner model. The renderer never relaxes it: a
+// model without one gets the background and "building model..." and the
+// answer NeedsCorner, so that the caller runs CDrawing::CalculateCorner
+// outside the paint and draws again.
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+
+#include <optional>
+#include <string>
+
+#include "lamello/CDrawing.h"
+
+class QPainter;
+
+namespace lamello {
+
+class CDiagramRenderer {
+ public:
+  enum class Result { Nothing, Drawn, NeedsCorner };
+
+  // Values of a point of kinds 1 to 3: temperature, saturation and partial
+  // pressure.
+  struct Values {
+    double T = 0, ps = 0, p = 0;
+  };
+
+  CDiagramRenderer();
+
+  // Draws the model's kind into rect (calculating the model when needed).
+  // Nothing: no record, kind none or a failed calculation (only the
+  // background, or nothing at all after a failed calculation).
+  Result Draw(CDrawing& model, QPainter& painter, const QRect& rect);
+  // Whether kind 4 of the model can be drawn without relaxing first.
+  static bool CornerReady(const CDrawing& model);
+
+  // The relaxation's display: the background with "building model...",
+  // and the share done as a bar at the bottom.
+  void DrawBuilding(QPainter& painter, const QRect& rect) const;
+  void DrawProgress(QPainter& painter, const QRect& rect, double percent) const;
+
+  // Data tip: the values at window x (kinds 1 to 3) and the nearest corner
+  // node to a window point (kind 4), from the last drawing.
+  std::optional<Values> ValuesAt(const CDrawing& model, int x) const;
+  std::optional<CCornerCalculation::NodeValue> CornerAt(const CDrawing& model, QPoint point) const;
+
+  // The colour of a node at T in a field from tMin to tMax.
+  static QColor FieldColor(double T, double tMin, double tMax, bool colour);
+
+  // The last drawing's scale (mm or m of Sd per pixel in kinds 0 to 3,
+  // pixels per mm in kind 4), first x offset and rectangle.
+  double scale() const { return s_; }
+  int xOffset() const { return x0_; }
+  QRect rect() const { return rect_; }
+
+  // The diagram font ("Arial" metrics) of a pixel height.
+  static QFont DiagramFont(int pixelHeight);
+
+ private:
+  struct Box;
+  void DrawLayers(CDrawing& model, QPainter& painter, const QRect& client);
+  void DrawCorner(CDrawing& model, QPainter& painter, const QRect& client);
+
+  double s_ = 0;
+  int x0_ = 0;
+  int kind_ = CDrawing::KIND_NONE;
+  QRect rect_;
+};
+
+}  // namespace lamello

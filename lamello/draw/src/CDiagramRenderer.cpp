@@ -1,0 +1,662 @@
+#include "lamello/draw/CDiagramRenderer.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygon>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "corelet/CMonitor.h"
+#include "lamello/LamelloStrings.h"
+
+namespace lamello {
+
+namespace {
+
+void log(int level, const char* text) { zel::CMonitor::getMonitor()->send(level, text); }
+
+// A number with the given decimals (C locale), right-aligned in width.
+QString Fixed(double value, int decimals, int width = 0) {
+  QString s = QString::fromStdString(FormatFixed(value, decimals));
+  return width > 0 ? s.rightJustified(width, QLatin1Char(' ')) : s;
+}
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The amounts under the Glaser diagrams (strings 207 and 208 of the
+// deliverable), their "%.3f" filled in.
+constexpr const char* kDewAmount = "Tauwassermenge: %.3f [kg/m²]";
+constexpr const char* kEvaporatedAmount = "Verdunstung: %.3f [kg/m²]";
+QString Amount(const char* pattern, double value) {
+  return Text(pattern).replace(QLatin1String("%.3f"), Fixed(value, 3));
+}
+
+QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
+QPen Solid(const QColor& c, int width = 1) {
+  QPen pen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  return pen;
+}
+QPen Dotted(const QColor& c) { return QPen(c, 1, Qt::DotLine, Qt::FlatCap); }
+// A line that sets every other pixel (from a, without b), as points: a
+// dashed pen would be stroked dash by dash.
+void EveryOtherLine(QPainter& p, const QColor& c, QPoint a, QPoint b) {
+  const int dx = b.x() - a.x(), dy = b.y() - a.y();
+  const int n = std::max(std::abs(dx), std::abs(dy));
+  QPolygon points;
+  points.reserve(n / 2 + 1);
+  for (int i = 0; i < n; i += 2)
+    points << QPoint(a.x() + static_cast<int>(std::lround(static_cast<double>(dx) * i / n)),
+                     a.y() + static_cast<int>(std::lround(static_cast<double>(dy) * i / n)));
+  p.setPen(QPen(c, 1, Qt::SolidLine, Qt::FlatCap));
+  p.drawPoints(points);
+}
+
+const QColor kGrey = Rgb(150, 150, 150);
+const QColor kRed = Rgb(255, 0, 0);
+const QColor kBlue = Rgb(0, 0, 255);
+const QColor kBlack = Rgb(0, 0, 0);
+const QColor kScaleText = Rgb(55, 55, 55);
+
+// Text whose top left corner is at (x, y), as the diagrams place it.
+void TextAt(QPainter& p, int x, int y, const QString& text) {
+  p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text);
+}
+void Line(QPainter& p, int x1, int y1, int x2, int y2) { p.drawLine(x1, y1, x2, y2); }
+
+// Hatch tiles of the layer kinds 0 to 7: grey figures on a transparent
+// square that repeats seamlessly, filled with the record's band as origin.
+QImage MakeTile(int size, int grid, const std::function<void(QPainter&, int, int)>& element) {
+  QImage tile(size, size, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  QPainter p(&tile);
+  p.setPen(Solid(kGrey));
+  p.setBrush(Qt::NoBrush);
+  for (int y = -size; y < 2 * size; y += grid)
+    for (int x = -size; x < 2 * size; x += grid) element(p, x, y);
+  return tile;
+}
+
+const QImage& HatchTile(int kind) {
+  static const std::array<QImage, 8> tiles = [] {
+    std::array<QImage, 8> t;
+    t[0] = MakeTile(3, 3, [](QPainter& p, int x, int y) { p.drawPoint(x, y); });
+    t[1] = MakeTile(5, 5, [](QPainter& p, int x, int y) { p.drawLine(x, y + 3, x + 3, y); });
+    t[2] = MakeTile(10, 10, [](QPainter& p, int x, int y) {
+      p.drawLine(x, y, x + 9, y + 9);
+      p.drawLine(x + 9, y, x, y + 9);
+    });
+    // Masonry: two courses of 25 px, joints every 40 px offset by 20.
+    {
+      QImage tile(40, 50, QImage::Format_ARGB32_Premultiplied);
+      tile.fill(Qt::transparent);
+      QPainter p(&tile);
+      p.setPen(Solid(kGrey));
+      for (int course = 0; course < 2; ++course) {
+        const int y = course * 25;
+        p.fillRect(0, y, 40, 1, kGrey);
+        p.fillRect(0, y + 2, 40, 1, kGrey);
+        const int joint = course == 0 ? 0 : 20;
+        p.fillRect(joint, y + 2, 1, 23, kGrey);
+        p.fillRect(joint + 2, y + 2, 1, 23, kGrey);
+        for (int x = 5; x < 40; x += 6)
+          if (std::abs(x - joint) > 3 && std::abs(x + 40 - joint) > 3) p.drawLine(x, y + 16, x + 3, y + 13);
+      }
+      t[3] = tile;
+    }
+    t[4] = MakeTile(20, 5, [](QPainter& p, int x, int y) { p.drawEllipse(x, y, 7, 10); });
+    t[5] = MakeTile(20, 10, [](QPainter& p, int x, int y) {
+      p.setPen(Solid(kGrey, 2));
+      p.drawLine(x, y + 10, x + 10, y);
+    });
+    t[6] = MakeTile(12, 12, [](QPainter& p, int x, int y) { p.drawEllipse(x, y, 12, 10); });
+    t[7] = MakeTile(24, 8, [](QPainter& p, int x, int y) { p.drawEllipse(x, y, 12, 10); });
+    return t;
+  }();
+  return tiles[static_cast<std::size_t>(kind)];
+}
+
+// Dimension line with ticks and arrow heads from x1 to x2 at y.
+void Dimension(QPainter& p, const QColor& c, int x1, int x2, int y, int tickTop, int tickBottom) {
+  const int dir = x2 >= x1 ? 1 : -1;
+  const QLine lines[] = {{x1, y, x2, y},
+                         {x1, tickTop, x1, tickBottom},
+                         {x2, tickTop, x2, tickBottom},
+                         {x1, y, x1 + 10 * dir, y - 3},
+                         {x1, y, x1 + 10 * dir, y + 3},
+                         {x2, y, x2 - 10 * dir, y - 3},
+                         {x2, y, x2 - 10 * dir, y + 3}};
+  for (const QLine& l : lines) EveryOtherLine(p, c, l.p1(), l.p2());
+}
+
+// A record's hatch band of w x h pixels (the tile's origin at its top
+// left), made once per size and kind.
+const QImage& Hatch(int kind, int w, int h) {
+  static std::map<std::tuple<int, int, int>, QImage> cache;
+  const auto key = std::make_tuple(kind, w, h);
+  auto found = cache.find(key);
+  if (found != cache.end()) return found->second;
+  if (cache.size() > 64) cache.clear();
+  QImage band(w, h, QImage::Format_ARGB32_Premultiplied);
+  band.fill(Qt::transparent);
+  {
+    QPainter p(&band);
+    p.fillRect(band.rect(), QBrush(HatchTile(kind)));
+  }
+  return cache.emplace(key, std::move(band)).first->second;
+}
+
+bool IsSurface(const CLayerRecord& r) { return r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE; }
+
+}  // namespace
+
+// A rectangle as the diagrams compute with it: right and bottom exclusive.
+struct CDiagramRenderer::Box {
+  int left, top, right, bottom;
+  explicit Box(const QRect& r) : left(r.left()), top(r.top()), right(r.left() + r.width()), bottom(r.top() + r.height()) {}
+};
+
+CDiagramRenderer::CDiagramRenderer() = default;
+
+QFont CDiagramRenderer::DiagramFont(int pixelHeight) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+QColor CDiagramRenderer::FieldColor(double T, double tMin, double tMax, bool colour) {
+  const double R = tMax - tMin;
+  if (!(R > 1e-6)) return QColor(255, 255, 255);
+  if (colour) {
+    const int red = static_cast<int>(255 * std::max(0.0, 1 - (tMax - T) / R * 1.8));
+    const int green = static_cast<int>(255 * std::max(0.0, 1 - std::fabs(R / 2 + tMin - T) / R * 2.2));
+    const int blue = static_cast<int>(255 * std::max(0.0, 1 - (T - tMin) / R * 1.8));
+    return QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+  }
+  const int g = std::clamp(static_cast<int>(255 * std::max(0.0, 1 - (T - tMin) / R * 0.4)), 0, 255);
+  return QColor(g, g, g);
+}
+
+bool CDiagramRenderer::CornerReady(const CDrawing& model) {
+  const auto corner = model.CornerModel();
+  return model.IsCalculated() && corner && corner->IsBuilt();
+}
+
+CDiagramRenderer::Result CDiagramRenderer::Draw(CDrawing& model, QPainter& painter, const QRect& rect) {
+  const QColor background(static_cast<int>(model.background >> 16) & 0xFF,
+                          static_cast<int>(model.background >> 8) & 0xFF, static_cast<int>(model.background) & 0xFF);
+  kind_ = model.DrawingType();
+  if (model.layers.empty() || kind_ == CDrawing::KIND_NONE) {
+    painter.fillRect(rect, background);
+    return Result::Nothing;
+  }
+  if (!model.CalculateWhenNeeded()) return Result::Nothing;
+  painter.save();
+  Result result = Result::Drawn;
+  if (kind_ == CDrawing::KIND_CORNER) {
+    if (!CornerReady(model)) {
+      DrawBuilding(painter, rect);
+      result = Result::NeedsCorner;
+    } else {
+      DrawCorner(model, painter, rect);
+    }
+  } else if (kind_ == CDrawing::KIND_LAYERS || kind_ == CDrawing::KIND_WINTER || kind_ == CDrawing::KIND_GLASER) {
+    DrawLayers(model, painter, rect);
+  } else {
+    result = Result::Nothing;
+  }
+  painter.restore();
+  return result;
+}
+
+// ------------------------------------------------------- kinds 0, 1, 3
+
+void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& client) {
+  const int kind = kind_;
+  const std::vector<CLayerRecord>& layers = model.layers;
+  const QColor background(static_cast<int>(model.background >> 16) & 0xFF,
+                          static_cast<int>(model.background >> 8) & 0xFF, static_cast<int>(model.background) & 0xFF);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.fillRect(client, background);
+  p.setBackgroundMode(Qt::TransparentMode);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(kBlack);
+  const QFont font = DiagramFont(12);
+  p.setFont(font);
+  if (!model.caption.empty())
+    p.drawText(QRect(client.left(), client.top() + 2, client.width(), p.fontMetrics().height()),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(model.caption));
+
+  double sumD = 0, sumSd = 0;
+  for (const CLayerRecord& r : layers)
+    if (!IsSurface(r)) {
+      sumD += r.d;
+      sumSd += r.Sd;
+    }
+  const int width = client.width();
+  Box b(client);
+  double s = 0;
+  if (kind == CDrawing::KIND_LAYERS) {
+    s = width > 0 ? sumD / width * 1.3 + 0.3 : 0;
+    b.left += 20, b.top += 10, b.right -= 20, b.bottom += 15;
+    x0_ = 10;
+  } else if (kind == CDrawing::KIND_WINTER) {
+    s = width > 0 ? sumD / width * 1.3 + 0.3 : 0;
+    b.left += 30, b.top += 20, b.right -= 55;
+    b.bottom = static_cast<int>((b.bottom - 20) * 0.9);
+    x0_ = 50;
+  } else {
+    s = width > 0 ? sumSd / width * 1.6 : 0;
+    b.left += 25, b.top += 20, b.right -= 50;
+    b.bottom = static_cast<int>((b.bottom - 20) * 0.9);
+    x0_ = 50;
+  }
+  s_ = s;
+  rect_ = QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+  const bool curves = kind != CDrawing::KIND_LAYERS;
+
+  // Axes.
+  const int H = ((b.bottom - b.top - 70) / 10) * 3;
+  const double Tmax = model.Tmax(), Tmin = model.Tmin(), Trange = Tmax - Tmin, Pmax = model.Pmax();
+  const int pressureTop = b.top + H + 50;
+  auto yT = [&](double T) { return static_cast<int>(b.top + 35 + (Tmax - T) * H / Trange); };
+  auto yP = [&](double v) { return static_cast<int>(pressureTop + (Pmax - v) * 2 * H / Pmax); };
+  if (curves && H > 0) {
+    p.setPen(Solid(kRed));
+    Line(p, b.left + 5, b.top + 35, b.left + 5, b.top + 35 + H);
+    if (Trange > 1e-9) {
+      const double step = Trange < 5 ? 1 : Trange < 10 ? 2 : Trange < 20 ? 4 : 10;
+      const double F = std::floor(Tmax / step) * step;
+      for (double v = std::ceil(Tmin / step) * step; v <= Tmax + 0.1; v += step) {
+        const int y = static_cast<int>(b.top + 35 + (F - v) * H / Trange);
+        Line(p, b.left + 3, y, b.left + 7, y);
+        TextAt(p, b.left - 15, y - 5, Fixed(v, 0));
+      }
+    }
+    p.setPen(Solid(kBlue));
+    Line(p, b.left + 15, pressureTop, b.left + 15, b.top + 3 * H + 50);
+    if (Pmax > 0) {
+      const double step = Pmax < 3000 ? 200 : Pmax < 10000 ? 500 : 1000;
+      for (double v = 0; v <= Pmax + 0.1; v += step) {
+        const int y = yP(v);
+        if (v == 0) {
+          TextAt(p, b.left - 20, y - 8, QStringLiteral("[Pa]"));
+          continue;
+        }
+        Line(p, b.left + 13, y, b.left + 17, y);
+        TextAt(p, b.left - 20, y - 8, Fixed(v, 0));
+      }
+    }
+  }
+
+  // Without width (or, in the Glaser diagram, without any Sd) the frame
+  // stays empty: the scale would divide by zero.
+  const bool records = width > 0 && s > 1e-12 && (curves ? H > 0 && Trange > 1e-9 && Pmax > 0 : true);
+  if (records) {
+    const QPen border = Solid(kGrey, 2), dotted = Dotted(kGrey);
+    const QPen tCurve = Solid(kRed, 2), psCurve = Solid(kBlue, 2), pCurve = Solid(kBlack, 2);
+    const QPen tGuide = Dotted(Rgb(255, 200, 200)), psGuide = Dotted(Rgb(200, 200, 255)), pGuide = Dotted(kBlack);
+    const QPen marker = Solid(Rgb(0, 0, 250), 5);
+    const int bandTop = b.top + 30, bandBottom = b.bottom - 45;
+    double x = x0_;
+    int labelLine = b.bottom - 45, labelEnd = INT_MIN;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const CLayerRecord& r = layers[i];
+      const double w = (kind == CDrawing::KIND_GLASER ? r.Sd : r.d) / s;
+      const int xa = b.left + static_cast<int>(x), xb = b.left + static_cast<int>(x + w);
+      // Hatch.
+      if (!curves || kind == CDrawing::KIND_WINTER) {
+        if (r.kind >= 0 && r.kind <= 7 && xb > xa && bandBottom > bandTop)
+          p.drawImage(xa, bandTop, Hatch(r.kind, xb - xa, bandBottom - bandTop));
+      }
+      // Borders.
+      if (r.firstLayer) {
+        p.setPen(border);
+        Line(p, xa, bandTop, xa, bandBottom);
+      }
+      if (r.lastLayer) {
+        p.setPen(border);
+        Line(p, xb, bandTop, xb, bandBottom);
+      } else if (r.kind != KIND_OUTSIDE_SURFACE) {
+        p.setPen(dotted);
+        Line(p, xb, bandTop, xb, bandBottom);
+      }
+      // Label: the record's index, never its name.
+      if (r.kind != KIND_OUTSIDE_SURFACE) {
+        if (i == 0) {
+          labelLine = b.bottom - 45;
+          labelEnd = INT_MIN;
+        } else {
+          const QString label = QString::number(static_cast<int>(i)) + QStringLiteral(" -->");
+          int y = b.bottom - 45;
+          if (xa < labelEnd) {
+            y = labelLine + 12;
+            labelLine += 11;
+          }
+          p.setPen(kBlack);
+          TextAt(p, xa, y, label);
+          labelEnd = xa + p.fontMetrics().horizontalAdvance(label);
+        }
+      }
+      // Sd of each layer (Glaser diagram).
+      if (kind == CDrawing::KIND_GLASER && !IsSurface(r)) {
+        Dimension(p, Rgb(20, 20, 20), xa, xb, b.top + 20, b.top + 10, b.top + 25);
+        const QString text = Fixed(r.Sd, 2) + QStringLiteral(" m");
+        p.setPen(kBlack);
+        TextAt(p, (xa + xb) / 2 - p.fontMetrics().horizontalAdvance(text) / 2, b.top + 20 - 14, text);
+      }
+      // Curves with their guide lines.
+      if (curves) {
+        struct Curve {
+          double v1, v2;
+          const QPen& pen;
+          const QPen& guide;
+          std::function<int(double)> y;
+        };
+        const Curve list[] = {{r.T1, r.T2, tCurve, tGuide, yT},
+                              {r.ps1, r.ps2, psCurve, psGuide, yP},
+                              {r.p1, r.p2, pCurve, pGuide, yP}};
+        for (const Curve& c : list) {
+          const int y1 = c.y(c.v1), y2 = c.y(c.v2);
+          p.setPen(c.pen);
+          Line(p, xa, y1, xb, y2);
+          if (r.kind == KIND_INSIDE_SURFACE) Line(p, xa - 25, y1, xa, y1);
+          if (r.kind == KIND_OUTSIDE_SURFACE) Line(p, xb, y2, xb + 25, y2);
+          p.setPen(c.guide);
+          Line(p, xb, y2, b.left + 10, y2);
+          if (r.kind == KIND_INSIDE_SURFACE) Line(p, xa - (xb - xa), y1, b.left + 10, y1);
+        }
+        if (r.condensate > 0) {
+          const int start = yP(r.ps2) - 30;
+          const int length = static_cast<int>(std::min(r.condensate * 80, static_cast<double>(pressureTop + 2 * H)));
+          p.setPen(marker);
+          Line(p, xb, start, xb, start - length);
+        }
+      }
+      x += w;
+    }
+
+    // Total thickness (kinds 0 and 1).
+    if (kind != CDrawing::KIND_GLASER && layers.size() >= 2) {
+      const int xIn = b.left + x0_ + static_cast<int>(layers.front().d / s);
+      const int xOut = b.left + static_cast<int>(x - layers.back().d / s);
+      Dimension(p, kBlack, xIn, xOut, b.top + 20, b.top + 10, b.top + 25);
+      p.setPen(kBlack);
+      TextAt(p, xOut - 50 - (xOut - xIn) / 2, b.top + 6, Fixed(sumD * 0.1, 2, 12) + QStringLiteral(" cm"));
+      TextAt(p, xIn - 10, b.top - 6, QStringLiteral("innen"));
+      TextAt(p, xOut, b.top - 6, Text("außen"));
+    }
+  }
+
+  // Legend and amounts (kinds 1 and 3).
+  if (curves) {
+    const int fh = std::max(12, ((b.bottom - b.top) / 10) / 3);
+    p.setFont(DiagramFont(fh));
+    struct Entry {
+      QPen pen;
+      QColor colour;
+      const char* text;
+    };
+    const Entry entries[] = {{Solid(kRed, 2), kRed, "Temperatur"},
+                             {Solid(kBlue, 2), kBlue, "Sättigungsdruck"},
+                             {Solid(kBlack, 2), kBlack, "Partialdruck"}};
+    for (int i = 0; i < 3; ++i) {
+      const int y = b.bottom + i * fh;
+      p.setPen(entries[i].pen);
+      Line(p, b.left, y + fh / 2, b.left + 15, y + fh / 2);
+      p.setPen(entries[i].colour);
+      TextAt(p, b.left + 20, y, Text(entries[i].text));
+    }
+    p.setPen(kBlack);
+    const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
+    const QString dew = Amount(kDewAmount, model.DewInWall());
+    TextAt(p, b.right - p.fontMetrics().horizontalAdvance(evaporated), b.bottom, evaporated);
+    TextAt(p, b.right - p.fontMetrics().horizontalAdvance(dew), b.bottom + fh, dew);
+  }
+}
+
+// ---------------------------------------------------------------- kind 4
+
+void CDiagramRenderer::DrawBuilding(QPainter& p, const QRect& rect) const {
+  p.fillRect(rect, Qt::white);
+  p.setFont(DiagramFont(12));
+  p.setPen(kScaleText);
+  TextAt(p, rect.left() + 15, rect.top() + rect.height() - 15, QStringLiteral("building model..."));
+}
+
+void CDiagramRenderer::DrawProgress(QPainter& p, const QRect& rect, double percent) const {
+  const Box b(rect);
+  const double q = std::clamp(percent, 0.0, 100.0);
+  p.fillRect(QRect(b.left, b.bottom - 20, static_cast<int>((b.right - b.left) * q / 100), 20), Rgb(200, 200, 200));
+  p.setFont(DiagramFont(12));
+  p.setPen(kScaleText);
+  TextAt(p, b.left + 15, b.bottom - 15, Fixed(q, 1) + QStringLiteral(" % "));
+}
+
+void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& client) {
+  const std::shared_ptr<CCornerCalculation> corner = model.CornerModel();
+  const Box b(client);
+  rect_ = client;
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setBackgroundMode(Qt::TransparentMode);
+  p.fillRect(client, Qt::white);
+  const std::vector<CCornerNode>& nodes = corner->Nodes();
+  const int m = corner->M(), K = corner->K(), P = corner->P();
+  const double h = corner->H();
+  if (m < 3 || nodes.empty() || P < 1) return;
+  const double Tmax = model.Tmax(), Tmin = model.Tmin(), R = Tmax - Tmin;
+  const bool colour = model.colorSwitch;
+
+  // Field.
+  if (!corner->IsConverged())
+    log(zel::LEVEL_NOTICE,
+        "CDrawing::DrawFiniteElementTemperatures - model not or only a fraction of calculated. Drawing anyway.");
+  const double s = static_cast<double>(b.bottom - b.top) / (m * h) / P * 0.8;
+  s_ = s;
+  x0_ = 0;
+  auto X = [&](double x) { return static_cast<int>(b.right - 65 - x * s); };
+  auto Y = [&](double y) { return static_cast<int>(b.bottom - 45 - y * s); };
+  // Rows 1 (the outer surface) to m - 1 (the inner surface); row 0 is the
+  // outside air. Every node sits on the lattice (x / h, y / h): the field
+  // is one pixel per node, drawn scaled by h * s without smoothing, so each
+  // node fills its square from (X, Y) to (X + h s, Y - h s) and neighbours
+  // meet without gaps. Squares left of left + 20 or below bottom - 10 are
+  // cut off.
+  const double hs = h * s;
+  int aMax = 0, bMin = 0, bMax = 0;
+  for (int r = 1; r < m; ++r)
+    for (int j = 0; j < K; ++j) {
+      const CCornerNode& n = nodes[static_cast<std::size_t>(r * K + j)];
+      aMax = std::max(aMax, static_cast<int>(std::lround(n.x / h)));
+      const int bb = static_cast<int>(std::lround(n.y / h));
+      bMin = std::min(bMin, bb);
+      bMax = std::max(bMax, bb);
+    }
+  QImage field(aMax + 1, bMax - bMin + 1, QImage::Format_ARGB32_Premultiplied);
+  field.fill(Qt::transparent);
+  for (int r = 1; r < m; ++r)
+    for (int j = 0; j < K; ++j) {
+      const CCornerNode& n = nodes[static_cast<std::size_t>(r * K + j)];
+      // Mirrored: x grows to the left and y upwards on the screen.
+      const int u = aMax - static_cast<int>(std::lround(n.x / h));
+      const int v = bMax - static_cast<int>(std::lround(n.y / h));
+      reinterpret_cast<QRgb*>(field.scanLine(v))[u] = FieldColor(n.T, Tmin, Tmax, colour).rgba();
+    }
+  p.save();
+  p.setClipRect(QRect(QPoint(b.left + 20, b.top), QPoint(b.right - 1, b.bottom - 10)));
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(QRectF(b.right - 65 - aMax * hs, b.bottom - 45 - (bMax + 1) * hs, field.width() * hs,
+                     field.height() * hs),
+              field);
+  p.restore();
+  const QFont font = DiagramFont(12);
+  p.setFont(font);
+  const int cornerNode = corner->CornerNode();
+  if (cornerNode >= 0) {
+    const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
+    const int x = X(c.x), y = Y(c.y);
+    p.setPen(kBlack);
+    Line(p, x - 2, y + 2, x - 30, y + 20);
+    TextAt(p, x - 60, y + 15, Fixed(c.T, 1) + Text("°C"));
+  }
+
+  // Colour scale.
+  if (R <= 1e-6) {
+    log(zel::LEVEL_ERROR, "CDrawing::DrawTemperatureScale - zero temperature range");
+  } else {
+    const int H = b.bottom - b.top - 70, axis = b.right - 35;
+    const double F = std::floor(Tmax / 5) * 5;
+    // The bar first, so the ticks stay on top.
+    // One band per step of R / 450, reaching the next step's row so that
+    // no pixel row stays empty.
+    const double step = R * 0.0022222222222222222;
+    for (double v = Tmin; v <= Tmax; v += step) {
+      const int y = static_cast<int>(b.top + 35 + (F - v) * H / R);
+      const int next = static_cast<int>(b.top + 35 + (F - v - step) * H / R);
+      p.fillRect(QRect(axis + 6, std::min(y, next + 1), 20, std::abs(y - next - 1) + 1), FieldColor(v, Tmin, Tmax, colour));
+    }
+    p.setPen(kBlack);
+    Line(p, axis, b.top + 35, axis, b.top + 35 + H);
+    for (double v = std::ceil(Tmin / 5) * 5; v <= Tmax + 0.1; v += 5) {
+      const int tick = static_cast<int>(b.top + 35 + (F - v) * H / R);
+      p.setPen(kBlack);
+      Line(p, axis - 3, tick, axis + 3, tick);
+      p.setPen(kScaleText);
+      TextAt(p, v < -9.9 ? axis - 19 : axis - 15, static_cast<int>(b.top + 30 + (F - v) * H / R),
+             Fixed(v, 0));
+    }
+  }
+
+  // Isolines, outline and layer bars.
+  if (!corner->IsConverged()) {
+    log(zel::LEVEL_NOTICE,
+        "CDrawing::DrawIsolines - model not, or only a fraction of calculated. Drawing isolines not posible");
+    return;
+  }
+  const int leftLimit = b.left + 20;
+  // Labels close to the previous one move left past it (and down by 3, 6,
+  // ... pixels); each ends at its lead line.
+  int xOffset = 15, yOffset = 0, previousY = INT_MIN / 2;
+  for (const CIsoline& line : corner->Isolines()) {
+    if (line.points.empty()) continue;
+    QPolygon polygon;
+    for (const CIsoline::Point& pt : line.points) {
+      const int x = X(pt.x), y = Y(pt.y);
+      if (x >= leftLimit && y <= b.bottom - 10) polygon << QPoint(x, y);
+    }
+    p.setPen(Solid(Rgb(60, 60, 60)));
+    p.drawPolyline(polygon);
+    int x = X(line.points.back().x), y = Y(line.points.back().y);
+    const QString label = Fixed(line.temperature, 0) + Text("°C");
+    const int width = p.fontMetrics().horizontalAdvance(label);
+    if (x > leftLimit + 30 && std::abs(y - previousY) <= 6) {
+      x -= xOffset;
+      y += yOffset;
+      xOffset += width + 14;
+      yOffset += 3;
+    } else {
+      xOffset = width + 14;
+      yOffset = 0;
+    }
+    previousY = y;
+    p.setPen(kBlack);
+    Line(p, x, y, x - 10, y);
+    TextAt(p, x - 12 - width, y - 6, label);
+  }
+
+  // Outline of the inner surface (row m - 1) and of the outer surface
+  // (row 1, drawn one element further out).
+  const QColor outline = Rgb(100, 100, 100);
+  auto outlinePath = [&](QPoint a, QPoint b, QPoint c) {
+    EveryOtherLine(p, outline, a, b);
+    EveryOtherLine(p, outline, b, c);
+  };
+  auto node = [&](int r, int j) -> const CCornerNode& { return nodes[static_cast<std::size_t>(r * K + j)]; };
+  {
+    const CCornerNode& last = node(m - 1, K - 1);
+    const CCornerNode& first = node(m - 1, 0);
+    const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
+    outlinePath(QPoint(std::max(X(last.x), leftLimit), Y(last.y)), QPoint(X(c.x), Y(c.y)),
+                QPoint(X(first.x), std::min(Y(first.y), b.bottom - 10)));
+    p.setPen(kBlack);
+    TextAt(p, std::max(X(last.x), leftLimit) + 10, Y(last.y) - 3 - p.fontMetrics().height(),
+           Fixed(model.layers.front().T2, 1) + Text("°C"));
+  }
+  {
+    const int e = static_cast<int>(h * s);
+    const CCornerNode& last = node(1, K - 1);
+    const CCornerNode& first = node(1, 0);
+    const CCornerNode& c = nodes[static_cast<std::size_t>(corner->OuterCornerNode())];
+    outlinePath(QPoint(std::max(X(last.x) + e, leftLimit), Y(last.y) - e), QPoint(X(c.x) + e, Y(c.y) - e),
+                QPoint(X(first.x) + e, std::min(Y(first.y) - e, b.bottom - 10)));
+    p.setPen(kBlack);
+    TextAt(p, std::max(X(last.x) + e, leftLimit) + 10, Y(last.y) - e - 7 - p.fontMetrics().height(),
+           Fixed(model.layers.back().T1, 1) + Text("°C"));
+  }
+
+  // Layer bars, outermost first.
+  const double D = corner->D();
+  const double cornerX = nodes[static_cast<std::size_t>(cornerNode)].x;
+  double a = 0;
+  const int size = static_cast<int>(model.layers.size()) - 2;
+  for (int n = size; n >= 1; --n) {
+    const double d = model.layers[static_cast<std::size_t>(n)].d;
+    const double e = std::min(a + d, cornerX);
+    const int y = b.bottom - 45 - 15 * n;
+    p.setPen(Solid(kBlack, 2));
+    Line(p, X(a), y, X(e), y);
+    p.setPen(Dotted(kBlack));
+    Line(p, X(e), y, X(D) - 20, y);
+    p.setPen(Solid(kBlack));
+    Line(p, X(a), y + 4, X(a), y - 5);
+    Line(p, X(e), y + 4, X(e), y - 5);
+    TextAt(p, X(D) - 25, y - 5, QString::number(n));
+    a += d;
+  }
+}
+
+// ------------------------------------------------------------ data tip
+
+std::optional<CDiagramRenderer::Values> CDiagramRenderer::ValuesAt(const CDrawing& model, int x) const {
+  const std::vector<CLayerRecord>& layers = model.layers;
+  const int kind = model.DrawingType();
+  if (layers.empty() || kind < CDrawing::KIND_WINTER || kind > CDrawing::KIND_GLASER || !model.IsCalculated())
+    return std::nullopt;
+  const bool sd = kind == CDrawing::KIND_GLASER;
+  const double a = (x - rect_.left() - x0_) * s_;
+  if (a < (sd ? -1.5 : -0.5)) return std::nullopt;
+  if (a < 0) return Values{layers.front().T1, layers.front().ps1, layers.front().p1};
+  double end = 0;
+  for (const CLayerRecord& r : layers) {
+    const double w = sd ? r.Sd : r.d;
+    const double start = end;
+    end += w;
+    if (end >= a && w > 0) {
+      const double t = (a - start) / w;
+      return Values{r.T1 + (r.T2 - r.T1) * t, r.ps1 + (r.ps2 - r.ps1) * t, r.p1 + (r.p2 - r.p1) * t};
+    }
+  }
+  return Values{layers.back().T2, layers.back().ps2, layers.back().p2};
+}
+
+std::optional<CCornerCalculation::NodeValue> CDiagramRenderer::CornerAt(const CDrawing& model, QPoint point) const {
+  const auto corner = model.CornerModel();
+  if (s_ < 1e-10 || !corner || !corner->IsBuilt() || model.DrawingType() != CDrawing::KIND_CORNER)
+    return std::nullopt;
+  const Box b(rect_);
+  const double x = (b.right - 65 - point.x()) / s_;
+  const double y = (b.bottom - 45 - point.y()) / s_;
+  return corner->NearestNode(x, y);
+}
+
+}  // namespace lamello
