@@ -47,7 +47,7 @@ ControlVersionInfo ReadControlVersionInfo() {
   for (int i = 0; i < 4; ++i) info.fileVersion[i] = info.productVersion[i] = parts[i];
   info.CompanyName = "Halvemark";
   info.FileDescription = "Stereon ActiveX-Steuerelement-Modul";
-  info.LegalCopyright = "Copyright (C) Halvemark";
+  info.LegalCopyright = "(C) Halvemark";
   info.ProductName = "Stereon";
   info.ProductVersion = HM_STEREON_VERSION;
   return info;

@@ -213,7 +213,7 @@ HRESULT CStereonCtrl::get_Caption(BSTR* pVal) {
   return S_OK;
 }
 HRESULT CStereonCtrl::put_Caption(BSTR newVal) {
-  caption_ = BstrToUtf8(newVal);
+  caption_ = com::BstrToUtf8(newVal);
   dirty_ = true;
   if (site_ != nullptr) site_->OnModified();
   return S_OK;
@@ -259,7 +259,7 @@ HRESULT CStereonCtrl::AddTexture(VARIANT ID, BSTR* Filename, VARIANT* Success) {
     log_(3, "AddTextureInternal2() - Texture ID %d already defined", static_cast<int>(ID.lVal));
     Success->lVal = 3;
   } else {
-    entry = Filename != nullptr ? BstrToUtf8(*Filename) : std::string();
+    entry = Filename != nullptr ? com::BstrToUtf8(*Filename) : std::string();
   }
   return S_OK;
 }
@@ -427,7 +427,7 @@ HRESULT CStereonCtrl::CopyToClipboard() {
 HRESULT CStereonCtrl::SaveToBitmap(BSTR lpszFilename, LONG* pRetVal) {
   if (pRetVal == nullptr) return E_POINTER;
   const QImage image = GetScreenshotBitmap();
-  *pRetVal = !image.isNull() && hmqt::WriteBmp(image, BstrToUtf8(lpszFilename)) ? 0 : 1;
+  *pRetVal = !image.isNull() && hmqt::WriteBmp(image, com::BstrToUtf8(lpszFilename)) ? 0 : 1;
   return S_OK;
 }
 

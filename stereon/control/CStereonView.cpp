@@ -79,9 +79,9 @@ void CStereonView::mouseMoveEvent(QMouseEvent* event) {
 
 void CStereonView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  const unsigned button = event->button() == Qt::LeftButton    ? kLeftButton
-                          : event->button() == Qt::RightButton ? kRightButton
-                                                               : 0;
+  unsigned button = 0;
+  if (event->button() == Qt::LeftButton) button = kLeftButton;
+  if (event->button() == Qt::RightButton) button = kRightButton;
   if (!navigator_.ButtonUp(button, p.x(), p.y())) QOpenGLWidget::mouseReleaseEvent(event);
 }
 
