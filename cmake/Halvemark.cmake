@@ -80,7 +80,7 @@ function(hm_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   hm_warnings(${name})
   if(T_XVFB)
-    target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
     hm_qt_pch(${name})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "xvfb-run;-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1")

@@ -5,6 +5,7 @@
 
 #include <QtGui/QSurfaceFormat>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 
@@ -61,7 +62,14 @@ void SetProjection(int width, int height) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+namespace {
+std::atomic<long> g_textureFileReads{0};
+}  // namespace
+
+long TextureFileReads() { return g_textureFileReads.load(); }
+
 std::optional<RgbImage> LoadBMP(const std::string& fileName, const CStereonLog& log) {
+  ++g_textureFileReads;
   if (!std::ifstream(fileName, std::ios::binary)) {
     log(3, "LoadBMP(): no read access to file '%s'", fileName.c_str());
     return std::nullopt;

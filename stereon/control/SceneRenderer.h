@@ -33,6 +33,9 @@ void SetProjection(int width, int height);
 // One frame: the boxes of the tables, the camera, the model transform,
 // the axes, each box textured (loading its texture on first use).
 void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLog& log);
+// Texture files read so far in this process (benchmarks: a texture is read
+// once per context).
+long TextureFileReads();
 // Reads a texture file; logs and gives nothing when it cannot.
 std::optional<RgbImage> LoadBMP(const std::string& fileName, const CStereonLog& log);
 

@@ -8,7 +8,11 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,7 +35,8 @@ struct LogLine {
   bool operator==(const LogLine&) const = default;
 };
 
-// Points the monitor at a receiver of its own with every level on.
+// Points the monitor at a receiver of its own with every level on. A
+// thread keeps reading, so no line is lost while a frame draws for long.
 class LogCapture {
  public:
   LogCapture() : receiver_(kWindow) {
@@ -39,14 +44,38 @@ class LogCapture {
     settings.set("WindowName", kWindow);
     settings.set("WindowPriority", 7);
     zel::CMonitor::getMonitor()->initialize(kKey);
+    reader_ = std::thread([this] {
+      std::string line;
+      while (!stop_) {
+        if (!receiver_.receive(line, 20)) continue;
+        std::lock_guard<std::mutex> guard(mutex_);
+        raw_.push_back(line);
+      }
+    });
   }
-  ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
+  ~LogCapture() {
+    stop_ = true;
+    reader_.join();
+    zel::CMonitor::getMonitor()->cleanup();
+  }
 
-  // The lines that arrived since the last call ("dd.MM.yyyy HH:mm:ss
-  // LEVEL:    text").
+  // The lines that arrived since the last call, once none came for 100 ms
+  // and the monitor holds none back ("dd.MM.yyyy HH:mm:ss LEVEL:    text").
   std::vector<LogLine> Lines() {
+    std::size_t seen = static_cast<std::size_t>(-1);
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (raw_.size() == seen && zel::CMonitor::getMonitor()->pendingLines() == 0) break;
+      seen = raw_.size();
+    }
+    std::vector<std::string> taken;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      taken.swap(raw_);
+    }
     std::vector<LogLine> out;
-    for (const std::string& raw : receiver_.receiveAll(50)) {
+    for (const std::string& raw : taken) {
       if (raw.size() < 30) continue;
       const std::string word = raw.substr(20, raw.find(':', 20) - 20);
       int level = -1;
@@ -61,6 +90,10 @@ class LogCapture {
   static constexpr const char* kKey = "SOFTWARE\\Halvemark\\Stereon";
   static constexpr const char* kWindow = "Stereon Test";
   zel::CMonitorReceiver receiver_;
+  std::mutex mutex_;
+  std::vector<std::string> raw_;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
 };
 
 // How many of lines have exactly this level and text.
