@@ -139,43 +139,25 @@ HRESULT CStereonCtrl::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 // ------------------------------------------------------------ properties
 
-#define STEREON_FLAG(Name, member)                         \
-  HRESULT CStereonCtrl::get_##Name(BOOL* pVal) {           \
-    if (pVal == nullptr) return E_POINTER;                 \
-    *pVal = scene_.props.member ? TRUE : FALSE;            \
-    return S_OK;                                           \
-  }                                                        \
-  HRESULT CStereonCtrl::put_##Name(BOOL newVal) {          \
-    scene_.props.member = newVal != FALSE;                 \
-    Repaint();                                             \
-    return S_OK;                                           \
+// The display properties a put stores unchecked and repaints.
+#define STEREON_PROPERTY(Name, Type, member)                  \
+  HRESULT CStereonCtrl::get_##Name(Type* pVal) {              \
+    if (pVal == nullptr) return E_POINTER;                    \
+    *pVal = static_cast<Type>(scene_.props.member);           \
+    return S_OK;                                              \
+  }                                                           \
+  HRESULT CStereonCtrl::put_##Name(Type newVal) {             \
+    scene_.props.member = static_cast<decltype(scene_.props.member)>(newVal); \
+    Repaint();                                                \
+    return S_OK;                                              \
   }
-STEREON_FLAG(GlobalCoordinateSystem, GlobalCoordinateSystem)
-STEREON_FLAG(LocalCoordinateSystem, LocalCoordinateSystem)
-STEREON_FLAG(LeftsideFlat, LeftsideFlat)
-STEREON_FLAG(HighlightLayerEdges, HighlightLayerEdges)
-#undef STEREON_FLAG
-
-HRESULT CStereonCtrl::get_ComponentHeight(DOUBLE* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = scene_.props.ComponentHeight;
-  return S_OK;
-}
-HRESULT CStereonCtrl::put_ComponentHeight(DOUBLE newVal) {
-  scene_.props.ComponentHeight = newVal;
-  Repaint();
-  return S_OK;
-}
-HRESULT CStereonCtrl::get_ComponentDepth(DOUBLE* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = scene_.props.ComponentDepth;
-  return S_OK;
-}
-HRESULT CStereonCtrl::put_ComponentDepth(DOUBLE newVal) {
-  scene_.props.ComponentDepth = newVal;
-  Repaint();
-  return S_OK;
-}
+STEREON_PROPERTY(GlobalCoordinateSystem, BOOL, GlobalCoordinateSystem)
+STEREON_PROPERTY(LocalCoordinateSystem, BOOL, LocalCoordinateSystem)
+STEREON_PROPERTY(LeftsideFlat, BOOL, LeftsideFlat)
+STEREON_PROPERTY(HighlightLayerEdges, BOOL, HighlightLayerEdges)
+STEREON_PROPERTY(ComponentHeight, DOUBLE, ComponentHeight)
+STEREON_PROPERTY(ComponentDepth, DOUBLE, ComponentDepth)
+#undef STEREON_PROPERTY
 
 HRESULT CStereonCtrl::get_BackColor(OLE_COLOR* pVal) {
   if (pVal == nullptr) return E_POINTER;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 #include <fstream>
 
 namespace stereon {
@@ -152,20 +153,27 @@ void DrawLayerBox(const CLayerDispInfo& box, GLuint texture, bool highlightEdges
   Vertex(x1, y0, zf - f, Nx, h * Nz);
   Vertex(x0, y0, zf - f, 0, h * Nz);
   glEnd();
-  glBegin(GL_POLYGON);  // left side
-  Vertex(x0, y0, zb, 0, 0);
-  Vertex(x0, y0, zf - f, Nz - fz * Nz, 0);
-  Vertex(x0, y0 + f, zf, Nz, fy * Ny);
-  Vertex(x0, y1, zf, Nz, Ny);
-  Vertex(x0, y1, zb, 0, Ny);
-  glEnd();
-  glBegin(GL_POLYGON);  // right side
-  Vertex(x1, y0 + f, zf, 0, fy * Ny);
-  Vertex(x1, y0, zf - f, fz * Nz, 0);
-  Vertex(x1, y0, zb, Nz, 0);
-  Vertex(x1, y1, zb, Nz, Ny);
-  Vertex(x1, y1, zf, 0, Ny);
-  glEnd();
+  // The side faces' corners (y, z) with their texture coordinates; the
+  // edge loops run through the same corners.
+  struct Corner {
+    double y, z, s, t;
+  };
+  const Corner left[5] = {{y0, zb, 0, 0},
+                          {y0, zf - f, Nz - fz * Nz, 0},
+                          {y0 + f, zf, Nz, fy * Ny},
+                          {y1, zf, Nz, Ny},
+                          {y1, zb, 0, Ny}};
+  const Corner right[5] = {{y0 + f, zf, 0, fy * Ny},
+                           {y0, zf - f, fz * Nz, 0},
+                           {y0, zb, Nz, 0},
+                           {y1, zb, Nz, Ny},
+                           {y1, zf, 0, Ny}};
+  const std::pair<double, const Corner*> sides[] = {{x0, left}, {x1, right}};
+  for (const auto& [x, corners] : sides) {
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < 5; ++i) Vertex(x, corners[i].y, corners[i].z, corners[i].s, corners[i].t);
+    glEnd();
+  }
   glBegin(GL_QUADS);  // chamfer
   Vertex(x0, y0, zf - f, 0, 0);
   Vertex(x1, y0, zf - f, Nx, 0);
@@ -179,21 +187,9 @@ void DrawLayerBox(const CLayerDispInfo& box, GLuint texture, bool highlightEdges
   if (!highlightEdges) return;
   glColor3f(0, 0, 0);
   glLineWidth(1.0f);
-  for (double x : {x0, x1}) {
+  for (const auto& [x, corners] : sides) {
     glBegin(GL_LINE_LOOP);
-    if (x == x0) {
-      glVertex3d(x, y0, zb);
-      glVertex3d(x, y0, zf - f);
-      glVertex3d(x, y0 + f, zf);
-      glVertex3d(x, y1, zf);
-      glVertex3d(x, y1, zb);
-    } else {
-      glVertex3d(x, y0 + f, zf);
-      glVertex3d(x, y0, zf - f);
-      glVertex3d(x, y0, zb);
-      glVertex3d(x, y1, zb);
-      glVertex3d(x, y1, zf);
-    }
+    for (int i = 0; i < 5; ++i) glVertex3d(x, corners[i].y, corners[i].z);
     glEnd();
   }
   const double joins[][2] = {{y0, zf - f}, {y0 + f, zf}, {y1, zf}, {y1, zb}, {y0, zb}};
