@@ -70,13 +70,22 @@ endfunction()
 # registry, program folder and monitor socket (see testsupport/). With QT
 # the program's main makes the QApplication first and CTest runs the cases
 # on Qt's offscreen platform; LeakSanitizer takes the suppressions of
-# testsupport/lsan-qt.supp (see testsupport/QtMain.cpp).
+# testsupport/lsan-qt.supp (see testsupport/QtMain.cpp). XVFB is QT on a
+# real X server with Mesa's software renderer (for OpenGL): every case, and
+# the discovery, runs through xvfb-run on a free display with the xcb
+# platform.
 function(hm_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   hm_warnings(${name})
-  if(T_QT)
+  if(T_XVFB)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
+    hm_qt_pch(${name})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "xvfb-run;-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  elseif(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
     hm_qt_pch(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
