@@ -553,8 +553,7 @@ class CWindowCfg : public COpeningCfg<CWindowCfg, ZelWindowCfg, IZelWindowCfg> {
 };
 
 // ------------------------------------------------------------ kinds
-// One row per configuration kind. The rows of kinds whose classes are not
-// built yet have no class: they own no object and make none.
+// One row per configuration kind.
 struct ConfigKind {
   const char* name;         // "DoorCfg": the kind name of the collection
   const char* tag;          // "DOORCFG"
