@@ -88,6 +88,11 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CGlazingProperties>(),
     Entry<quadrel::CDoorCfg>(),
     Entry<quadrel::CCoveringCfg>(),
+    Entry<quadrel::CWallCfg>(),
+    Entry<quadrel::CSlabFloorCfg>(),
+    Entry<quadrel::CRoofCfg>(),
+    Entry<quadrel::CWindowCfg>(),
+    Entry<quadrel::CThermalBridgeCfg>(),
     Entry<quadrel::CConfigurationCollection>(),
     Entry<quadrel::CBuildingCfg>(),
 };

@@ -53,6 +53,7 @@ ConfigKind Built(const char* name, const char* tag, const char* member, const ch
       member,
       elementKind,
       usedBy,
+      &Com::kLayout,
       [](CConfigurableImpl* cfg) -> IUnknown* {
         auto* p = dynamic_cast<Com*>(cfg);
         return p ? static_cast<typename Com::Interfaces::DefaultInterface*>(p) : nullptr;
@@ -65,24 +66,18 @@ ConfigKind Built(const char* name, const char* tag, const char* member, const ch
   };
 }
 
-// A kind whose class comes with its element class.
-ConfigKind Unbuilt(const char* name, const char* tag, const char* member, const char* elementKind,
-                   const char* usedBy) {
-  return ConfigKind{name, tag, member, elementKind, usedBy, [](CConfigurableImpl*) -> IUnknown* { return nullptr; },
-                    nullptr, nullptr, nullptr};
-}
-
 }  // namespace
 
 std::span<const ConfigKind> ConfigKinds() {
   static const std::array<ConfigKind, 7> kinds = {
-      Unbuilt("WallCfg", "WALLCFG", "Wall", "Wall", "a wall"),
-      Unbuilt("SlabFloorCfg", "SLABFLOORCFG", "SlabFloor", "SlabFloor", "a slab floor"),
-      Unbuilt("RoofCfg", "ROOFCFG", "Roof", "Roof", "a roof"),
-      Unbuilt("WindowCfg", "WINDOWCFG", "Window", "Window", "a window"),
+      Built<CWallCfg>("WallCfg", "WALLCFG", "Wall", "Wall", "a wall"),
+      Built<CSlabFloorCfg>("SlabFloorCfg", "SLABFLOORCFG", "SlabFloor", "SlabFloor", "a slab floor"),
+      Built<CRoofCfg>("RoofCfg", "ROOFCFG", "Roof", "Roof", "a roof"),
+      Built<CWindowCfg>("WindowCfg", "WINDOWCFG", "Window", "Window", "a window"),
       Built<CDoorCfg>("DoorCfg", "DOORCFG", "Door", "Door", "a door"),
       Built<CCoveringCfg>("CoveringCfg", "COVERINGCFG", "Covering", "Covering", "a covering"),
-      Unbuilt("ThermalBridgeCfg", "THERMALBRIDGECFG", "ThermalBridge", "ThermalBridge", "a ThermalBridge"),
+      Built<CThermalBridgeCfg>("ThermalBridgeCfg", "THERMALBRIDGECFG", "ThermalBridge", "ThermalBridge",
+                               "a ThermalBridge"),
   };
   return kinds;
 }

@@ -89,17 +89,18 @@ inline constexpr int kAdjacency = 3;  // AdjacentTo's follow-up
 
 // The automation class of a configuration kind: Impl is its implementation
 // (CConfigurableImpl and CRootImpl in the kind's order), Itf its interface
-// over IZelElementCfg. Derived may set kMarksWhenObserving (switching
-// observing on with a pending change also marks the building 2) and
-// override setChildrenBuilding (children that take the building too).
+// over IZelElementCfg. CCfgObject holds what every kind shares (the
+// observing switch, the building, the notification); CElementCfg adds the
+// setters of the kinds that notify. Derived may set kMarksWhenObserving
+// (switching observing on with a pending change also marks the building 2)
+// and override setChildrenBuilding (children that take the building too).
 template <class Derived, class Impl, class Coclass, class Itf>
-class CElementCfg : public CModelObject<Derived, Impl, Coclass, Itf> {
+class CCfgObject : public CModelObject<Derived, Impl, Coclass, Itf> {
  public:
   using Interfaces =
       com::InterfaceMap<Itf, com::Via<IZelElementCfg, Itf>, com::Via<IZelRoot, Itf>, ISupportErrorInfo>;
 
   QUADREL_PROPERTIES(QUADREL_ROOT_ID)
-  QUADREL_PROPERTIES(QUADREL_ELEMENT_CFG_VALUES)
   using CRootImpl::get_Description;
   using CRootImpl::get_GlobalId;
 
@@ -151,6 +152,13 @@ class CElementCfg : public CModelObject<Derived, Impl, Coclass, Itf> {
   }
   void markModified(int n) override { MarkBuildingModified(building(), n); }
 
+  // The mix-in's values, name and description of another configuration.
+  void copyCfgValues(const Impl& other) {
+    CConfigurableImpl::copyFrom(other);
+    this->copyNameAndDescription(other);
+    if constexpr (requires { this->Impl::copyValues(other); }) this->Impl::copyValues(other);
+  }
+
  protected:
   // A number put with code 2 into field (exact; not a number is no change).
   HRESULT putValue(const char* method, zel::CXmlDouble& field, const VARIANT& newVal) {
@@ -158,6 +166,28 @@ class CElementCfg : public CModelObject<Derived, Impl, Coclass, Itf> {
       return values::PutVariant<values::R8>(this, method, field, newVal, Setter::Exact, 0, kCodeValue);
     });
   }
+  // The element of a configuration: the layout's fields, the root values,
+  // then what children() writes.
+  template <class F>
+  bool writeCfg(CfgLayout layout, std::ostream& out, const std::string& tag, int depth, F&& children) {
+    return WriteObjectElement(out, tag, depth, *this, [&] {
+      return WriteLayoutFields(static_cast<Impl&>(*this), layout, out, depth) &&
+             CRootImpl::streamElement(out, tag, depth) && children();
+    });
+  }
+  // The layout's tags into the values, every other one to the root reader.
+  zel::CXmlHandler* readCfg(CfgLayout layout, const zel::StartElementEvent& event) {
+    if (zel::CXmlHandler* h = ReadLayoutField(static_cast<Impl&>(*this), layout, zel::CXmlHandler::getString(event)))
+      return h;
+    return CRootImpl::startElement(event);
+  }
+};
+
+template <class Derived, class Impl, class Coclass, class Itf>
+class CElementCfg : public CCfgObject<Derived, Impl, Coclass, Itf> {
+ public:
+  QUADREL_PROPERTIES(QUADREL_ELEMENT_CFG_VALUES)
+  using CRootImpl::get_Description;
 };
 
 // ------------------------------------------------------------ layered kinds
@@ -194,7 +224,7 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
   }
   HRESULT put_Thickness(VARIANT newVal) override {
     if (layerSet_ && layerSet_->layers().size() > 0) {
-      Derived::LogLine(kLevelWarning, "put_Thickness", "MaterialLayerSet is not empty");
+      SendLog(kLevelWarning, FailureText(Derived::kLockClass, "put_Thickness", false, "MaterialLayerSet is not empty"));
       return S_OK;
     }
     return this->putValue("put_Thickness", this->value_Thickness(), newVal);
@@ -209,20 +239,16 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
 
   // MATERIALLAYERSET replaces the set; the layout's tags go to the values.
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    const std::string& tag = zel::CXmlHandler::getString(event);
-    if (tag == "MATERIALLAYERSET") {
+    if (zel::CXmlHandler::getString(event) == "MATERIALLAYERSET") {
       zel::CXmlHandler* h = ReadOwnedPart(layerSet_, event);
       this->set_MaterialLayerSet(layerSet_.get());
       return h;
     }
-    if (zel::CXmlHandler* h = ReadLayoutField(static_cast<Impl&>(*this), Derived::kLayout, tag)) return h;
-    return CRootImpl::startElement(event);
+    return this->readCfg(Derived::kLayout, event);
   }
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteObjectElement(out, tag, depth, *this, [&] {
-      return WriteLayoutFields(static_cast<Impl&>(*this), Derived::kLayout, out, depth) &&
-             CRootImpl::streamElement(out, tag, depth) && layerSet_->streamElement(out, "MATERIALLAYERSET", depth + 1);
-    });
+    return this->writeCfg(Derived::kLayout, out, tag, depth,
+                          [&] { return layerSet_->streamElement(out, "MATERIALLAYERSET", depth + 1); });
   }
 
   // The values, name and description of another configuration, and a copy
@@ -234,11 +260,6 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
     replaceLayerSet(set);
     return true;
   }
-  void copyCfgValues(const Impl& other) {
-    CConfigurableImpl::copyFrom(other);
-    this->copyNameAndDescription(other);
-  }
-
   // A new configuration with the source's values, owned by owner, with a
   // copy of the source's layer set; null when it cannot be made.
   static Derived* clone(const Derived& source, CRootImpl* owner) {
@@ -259,13 +280,118 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
   Owned<CMaterialLayerSet> layerSet_;
 };
 
-// ------------------------------------------------------------ covering
+// ------------------------------------------------------------ layered kinds
+class CWallCfgImpl : public CRootImpl, public CConfigurableImpl {};
+class CSlabFloorCfgImpl : public CRootImpl, public CConfigurableImpl {};
 class CCoveringCfgImpl : public CRootImpl, public CConfigurableImpl {};
+class CRoofCfgImpl : public CConfigurableImpl, public CRootImpl {};
+
+// The mix-in's values the wall, roof and slab floor announce (code 2).
+#define QUADREL_COMPONENT_CFG_VALUES(QUADREL_PROPERTY)                                  \
+  QUADREL_PROPERTY(DiffusionSettings, "DIFFUSIONSETTINGS", Text, Exact, 0, 2)           \
+  QUADREL_PROPERTY(ThermalRatingFacade, "THERMALRATINGFACADE", R8, Exact, 0, 2)         \
+  QUADREL_PROPERTY(AbsorptionCoefficient, "ABSORPTIONCOEFFICIENT", R8, Exact, 0, 2)     \
+  QUADREL_PROPERTY(FireResistanceClass, "FIRERESISTANCECLASS", Text, Exact, 0, 2)       \
+  QUADREL_PROPERTY(SoundReductionIndex, "SOUNDREDUCTIONINDEX", R8, Exact, 0, 2)
+#define QUADREL_PREFACADE_CFG_VALUE(QUADREL_PROPERTY) \
+  QUADREL_PROPERTY(IsPreFacade, "ISPREFACADE", Bool, Exact, 0, 2)
+
+class CWallCfg : public CLayeredCfg<CWallCfg, CWallCfgImpl, ZelWallCfg, IZelWallCfg> {
+ public:
+  static constexpr const char* kClassName = "CWallCfg";
+  static constexpr const char* kLockClass = "CWallCfgCfg";  // the wall's warning names it so
+  static inline const CfgLayout& kLayout = kWallCfgLayout;
+  QUADREL_PROPERTIES(QUADREL_PREFACADE_CFG_VALUE)
+  QUADREL_PROPERTIES(QUADREL_COMPONENT_CFG_VALUES)
+};
+
+class CRoofCfg : public CLayeredCfg<CRoofCfg, CRoofCfgImpl, ZelRoofCfg, IZelRoofCfg> {
+ public:
+  static constexpr const char* kClassName = "CRoofCfg";
+  static constexpr const char* kLockClass = kClassName;
+  static inline const CfgLayout& kLayout = kRoofCfgLayout;
+  QUADREL_PROPERTIES(QUADREL_COMPONENT_CFG_VALUES)
+};
+
+class CSlabFloorCfg : public CLayeredCfg<CSlabFloorCfg, CSlabFloorCfgImpl, ZelSlabFloorCfg, IZelSlabFloorCfg> {
+ public:
+  static constexpr const char* kClassName = "CSlabFloorCfg";
+  static constexpr const char* kLockClass = kClassName;
+  static inline const CfgLayout& kLayout = kRoofCfgLayout;
+  QUADREL_PROPERTIES(QUADREL_COMPONENT_CFG_VALUES)
+};
 
 class CCoveringCfg : public CLayeredCfg<CCoveringCfg, CCoveringCfgImpl, ZelCoveringCfg, IZelCoveringCfg> {
  public:
   static constexpr const char* kClassName = "CCoveringCfg";
+  static constexpr const char* kLockClass = kClassName;
   static inline const CfgLayout& kLayout = kCoveringCfgLayout;
+};
+
+// ------------------------------------------------------------ thermal bridge
+#define QUADREL_THERMAL_BRIDGE_VALUES(QUADREL_PROPERTY) \
+  QUADREL_PROPERTY(LossCoefficient, "LOSSCOEFFICIENT", R8, Exact, 2, 0)
+
+class CThermalBridgeCfgImpl : public CConfigurableImpl, public CRootImpl {
+  QUADREL_VALUES(QUADREL_THERMAL_BRIDGE_VALUES)
+ public:
+  zel::CXmlHandler* readOwnValue(const std::string& tag) { return readValue(tag); }
+};
+
+// The thermal bridge's configuration announces nothing: its texts mark the
+// building 2, ReportText only stores, the numbers of the other kinds are
+// neither stored nor handed out (0).
+#define QUADREL_THERMAL_BRIDGE_CFG_VALUES(QUADREL_PROPERTY)                      \
+  QUADREL_PROPERTY(ConfigType, "CONFIGTYPE", Text, Exact, 2, 0)                  \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Exact, 2, 0)                \
+  QUADREL_PROPERTY(TemplateGroup, "TEMPLATEGROUP", Text, Exact, 2, 0)            \
+  QUADREL_PROPERTY(TemplateSubgroup, "TEMPLATESUBGROUP", Text, Exact, 2, 0)      \
+  QUADREL_PROPERTY(ReportText, "REPORTTEXT", Text, Plain, 0, 0)                  \
+  QUADREL_PROPERTY(AdjacentTo, "ADJACENTTO", Text, Exact, 0, 3)
+#define QUADREL_IGNORED_CFG_NUMBER(Name)                                                       \
+  HRESULT get_##Name(VARIANT* pVal) override {                                                \
+    if (HRESULT h = InitOut(pVal); FAILED(h)) return h;                                       \
+    values::R8::Put(pVal, 0.0);                                                               \
+    return S_OK;                                                                              \
+  }                                                                                           \
+  HRESULT put_##Name(VARIANT) override { return S_OK; }
+
+class CThermalBridgeCfg
+    : public CCfgObject<CThermalBridgeCfg, CThermalBridgeCfgImpl, ZelThermalBridgeCfg, IZelThermalBridgeCfg> {
+ public:
+  static constexpr const char* kClassName = "CThermalBridgeCfg";
+  static inline const CfgLayout& kLayout = kThermalBridgeCfgLayout;
+  QUADREL_PROPERTIES(QUADREL_THERMAL_BRIDGE_CFG_VALUES)
+  QUADREL_PROPERTIES(QUADREL_THERMAL_BRIDGE_VALUES)
+  using CRootImpl::get_Description;
+  QUADREL_IGNORED_CFG_NUMBER(ThermalRating)
+  QUADREL_IGNORED_CFG_NUMBER(Thickness)
+  QUADREL_IGNORED_CFG_NUMBER(DefaultArea)
+  QUADREL_IGNORED_CFG_NUMBER(InternalConvectiveSurfaceCoefficient)
+  QUADREL_IGNORED_CFG_NUMBER(InternalTotalSurfaceCoefficient)
+  QUADREL_IGNORED_CFG_NUMBER(ExternalTotalSurfaceCoefficient)
+  QUADREL_IGNORED_CFG_NUMBER(InternalEmissivity)
+  QUADREL_IGNORED_CFG_NUMBER(ExternalEmissivity)
+  HRESULT get_MaterialLayerSet(IZelMaterialLayerSet** pVal) override { return NullOut(pVal); }
+
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
+    return readCfg(kThermalBridgeCfgLayout, event);
+  }
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return writeCfg(kThermalBridgeCfgLayout, out, tag, depth, [] { return true; });
+  }
+  // Values, name and description of another one.
+  bool copyFrom(const CThermalBridgeCfg& other) {
+    copyCfgValues(other);
+    return true;
+  }
+  static CThermalBridgeCfg* clone(const CThermalBridgeCfg& source, CRootImpl* owner) {
+    auto* p = NewHeld<CThermalBridgeCfg>();
+    if (p == nullptr) return nullptr;
+    p->copyCfgValues(source);
+    p->setBuilding(owner);
+    return p;
+  }
 };
 
 // ------------------------------------------------------------ openings
@@ -291,12 +417,6 @@ class COpeningCfgImpl : public CConfigurableImpl, public CRootImpl {
   QUADREL_VALUES(QUADREL_OPENING_CFG_VALUES)
  public:
   zel::CXmlHandler* readOwnValue(const std::string& tag) { return readValue(tag); }
-  // The mix-in's values, name and description, then the opening's.
-  void copyCfgValues(const COpeningCfgImpl& other) {
-    CConfigurableImpl::copyFrom(other);
-    copyNameAndDescription(other);
-    copyValues(other);
-  }
 };
 
 // The members and XML form of an opening's configuration (the door's; the
@@ -307,6 +427,7 @@ template <class Derived, class Coclass, class Itf>
 class COpeningCfg : public CElementCfg<Derived, COpeningCfgImpl, Coclass, Itf> {
  public:
   static constexpr bool kMarksWhenObserving = true;
+  static inline const CfgLayout& kLayout = kOpeningCfgLayout;
 
   HRESULT FinalConstruct() {
     if (HRESULT h = glazing_.Create(); FAILED(h)) return h;
@@ -366,14 +487,11 @@ class COpeningCfg : public CElementCfg<Derived, COpeningCfgImpl, Coclass, Itf> {
       return ReadPartThen(shading_, event, [&](CShadingProperties* p) { p->set_Parent(owner); });
     if (tag == "ACOUSTICPROPERTIES")
       return ReadPartThen(acoustic_, event, [&](CAcousticProperties* p) { p->set_Owner(owner); });
-    if (zel::CXmlHandler* h = ReadLayoutField(static_cast<COpeningCfgImpl&>(*this), kOpeningCfgLayout, tag)) return h;
-    return CRootImpl::startElement(event);
+    return this->readCfg(kOpeningCfgLayout, event);
   }
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteObjectElement(out, tag, depth, *this, [&] {
-      return WriteLayoutFields(static_cast<COpeningCfgImpl&>(*this), kOpeningCfgLayout, out, depth) &&
-             CRootImpl::streamElement(out, tag, depth) &&
-             glazing_->streamElement(out, "GLAZINGPROPERTIES", depth + 1) &&
+    return this->writeCfg(kOpeningCfgLayout, out, tag, depth, [&] {
+      return glazing_->streamElement(out, "GLAZINGPROPERTIES", depth + 1) &&
              shading_->streamElement(out, "SHADINGPROPERTIES", depth + 1) &&
              acoustic_->streamElement(out, "ACOUSTICPROPERTIES", depth + 1);
     });
@@ -429,15 +547,20 @@ class CDoorCfg : public COpeningCfg<CDoorCfg, ZelDoorCfg, IZelDoorCfg> {
   static constexpr const char* kClassName = "CDoorCfg";
 };
 
+class CWindowCfg : public COpeningCfg<CWindowCfg, ZelWindowCfg, IZelWindowCfg> {
+ public:
+  static constexpr const char* kClassName = "CWindowCfg";
+};
+
 // ------------------------------------------------------------ kinds
-// One row per configuration kind. The rows of kinds whose classes are not
-// built yet have no class: they own no object and make none.
+// One row per configuration kind.
 struct ConfigKind {
   const char* name;         // "DoorCfg": the kind name of the collection
   const char* tag;          // "DOORCFG"
   const char* member;       // "Door": NewDoorCfg, DeleteDoorCfg, CopyDoorCfg
   const char* elementKind;  // the element class that blocks a delete
   const char* usedBy;       // "a door": the in-use warning's words
+  const CfgLayout* layout;  // the fields of its element
   // The object's IUnknown (no reference) when it is of exactly this kind.
   IUnknown* (*unknown)(CConfigurableImpl* cfg);
   // A new object with one reference, or null.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -385,9 +386,6 @@ TEST(QuadrelBuildingCfg, NewDeleteAndCopy) {
   EXPECT_EQ(ConfigTypeOf(copy.get()), "BE1");
   EXPECT_NE(static_cast<quadrel::CCoveringCfg*>(copy.get())->layerSet(),
             static_cast<quadrel::CCoveringCfg*>(own.get())->layerSet());
-  // The other kinds come with their classes.
-  ComPtr<IZelWallCfg> wall;
-  EXPECT_EQ(w.cfg()->NewWallCfg(Bstr("AW1").get(), &wall), E_NOTIMPL);
 }
 
 TEST(QuadrelBuildingCfg, TexturesFirstCloneAndReadThrough) {
@@ -466,3 +464,147 @@ TEST(QuadrelBuildingCfg, ProjectSaveAndOpen) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ the other five kinds
+namespace {
+
+struct KindRow {
+  const char* name;
+  const char* tag;
+  const char* lockClass;  // null: no layer set
+  bool notifies;          // false: the thermal bridge's marks without event
+  std::function<HRESULT(IZelBuildingCfg*, BSTR, IZelElementCfg**)> make;
+  std::function<HRESULT(IZelBuildingCfg*, IZelElementCfg*, VARIANT*)> remove;
+  std::function<HRESULT(IZelBuildingCfg*, BSTR, IZelElementCfg*, IZelElementCfg**)> copy;
+};
+
+template <class Itf, class New, class Delete, class Copy>
+KindRow Row(const char* name, const char* tag, const char* lockClass, bool notifies, New n, Delete d, Copy c) {
+  return KindRow{
+      name, tag, lockClass, notifies,
+      [n](IZelBuildingCfg* b, BSTR type, IZelElementCfg** out) {
+        Itf* p = nullptr;
+        HRESULT h = (b->*n)(type, &p);
+        *out = p;
+        return h;
+      },
+      [d](IZelBuildingCfg* b, IZelElementCfg* cfg, VARIANT* deleted) {
+        return (b->*d)(static_cast<Itf*>(cfg), deleted);
+      },
+      [c](IZelBuildingCfg* b, BSTR type, IZelElementCfg* source, IZelElementCfg** out) {
+        Itf* p = nullptr;
+        HRESULT h = (b->*c)(type, static_cast<Itf*>(source), &p);
+        *out = p;
+        return h;
+      }};
+}
+
+std::vector<KindRow> FiveKinds() {
+  using B = IZelBuildingCfg;
+  return {
+      Row<IZelWallCfg>("WallCfg", "WALLCFG", "CWallCfgCfg", true, &B::NewWallCfg, &B::DeleteWallCfg, &B::CopyWallCfg),
+      Row<IZelSlabFloorCfg>("SlabFloorCfg", "SLABFLOORCFG", "CSlabFloorCfg", true, &B::NewSlabFloorCfg,
+                            &B::DeleteSlabFloorCfg, &B::CopySlabFloorCfg),
+      Row<IZelRoofCfg>("RoofCfg", "ROOFCFG", "CRoofCfg", true, &B::NewRoofCfg, &B::DeleteRoofCfg, &B::CopyRoofCfg),
+      Row<IZelWindowCfg>("WindowCfg", "WINDOWCFG", nullptr, true, &B::NewWindowCfg, &B::DeleteWindowCfg,
+                         &B::CopyWindowCfg),
+      Row<IZelThermalBridgeCfg>("ThermalBridgeCfg", "THERMALBRIDGECFG", nullptr, false, &B::NewThermalBridgeCfg,
+                                &B::DeleteThermalBridgeCfg, &B::CopyThermalBridgeCfg),
+  };
+}
+
+// The element tags of a written element at depth 1, in order.
+std::vector<std::string> ChildTags(const std::string& text) {
+  std::vector<std::string> tags;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("\t<", 0) != 0 || line.rfind("\t</", 0) == 0) continue;
+    tags.push_back(line.substr(2, line.find_first_of(" >", 2) - 2));
+  }
+  return tags;
+}
+
+}  // namespace
+
+TEST(QuadrelConfigurationKinds, NewDeleteCopyAndTheirElements) {
+  for (const KindRow& k : FiveKinds()) {
+    SCOPED_TRACE(k.name);
+    BuildingWithSink w;
+    ComPtr<IZelElementCfg> cfg, copy;
+    ASSERT_EQ(k.make(w.cfg(), Bstr("K1").get(), &cfg), S_OK);
+    auto* list = &w.impl()->buildingCfg()->configurations();
+    ASSERT_EQ(list->size(), 1u);
+    quadrel::CRootImpl* root = quadrel::RootOf((*list)[0]);
+    EXPECT_EQ(quadrel::KindOf((*list)[0])->name, std::string(k.name));
+    EXPECT_EQ(w.sink->seen, (std::vector<std::string>{"new " + root->get_GlobalId().get()}));
+
+    // Written with exactly the layout's tags, then the root values and the
+    // children; read back and written again byte for byte.
+    const std::string text = qt::Written(*root, k.tag);
+    std::vector<std::string> expected;
+    for (const char* t : *quadrel::KindNamed(k.name)->layout) expected.push_back(t);
+    for (const char* t : {"NAME", "EXTERNALID", "DESCRIPTION"}) expected.push_back(t);
+    if (k.lockClass) expected.push_back("MATERIALLAYERSET");
+    if (std::string(k.name) == "WindowCfg")
+      for (const char* t : {"GLAZINGPROPERTIES", "SHADINGPROPERTIES", "ACOUSTICPROPERTIES"}) expected.push_back(t);
+    EXPECT_EQ(ChildTags(text), expected);
+    ComPtr<IZelElementCfg> back;
+    ASSERT_EQ(k.make(w.cfg(), Bstr("K2").get(), &back), S_OK);
+    EXPECT_EQ(qt::ReadAndWrite(*quadrel::RootOf((*list)[1]), k.tag, text), text);
+
+    ASSERT_EQ(k.copy(w.cfg(), Bstr("K3").get(), cfg.get(), &copy), S_OK);
+    EXPECT_EQ(ConfigTypeOf(copy.get()), "K3");
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_NE(quadrel::RootOf((*list)[2])->get_GlobalId().get(), root->get_GlobalId().get());
+    if (k.lockClass) {
+      ComPtr<IZelMaterialLayerSet> a, b;
+      ASSERT_EQ(cfg->get_MaterialLayerSet(&a), S_OK);
+      ASSERT_EQ(copy->get_MaterialLayerSet(&b), S_OK);
+      EXPECT_NE(a.get(), b.get());
+    }
+    Variant deleted;
+    ASSERT_EQ(k.remove(w.cfg(), copy.get(), &deleted), S_OK);
+    EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(list->size(), 2u);
+  }
+}
+
+TEST(QuadrelConfigurationKinds, NotificationAndTheThicknessLock) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  for (const KindRow& k : FiveKinds()) {
+    SCOPED_TRACE(k.name);
+    BuildingWithSink w;
+    ComPtr<IZelElementCfg> cfg;
+    ASSERT_EQ(k.make(w.cfg(), Bstr("K1").get(), &cfg), S_OK);
+    w.sink->seen.clear();
+    ASSERT_EQ(cfg->put_Description(Bstr("d").get()), S_OK);
+    ASSERT_EQ(cfg->put_ThermalRating(Variant(0.5)), S_OK);
+    ASSERT_EQ(cfg->put_InternalEmissivity(Variant(0.9)), S_OK);
+    if (k.notifies) {
+      EXPECT_EQ(w.sink->seen, (std::vector<std::string>{"change K1", "mark 1", "change K1", "mark 2", "mark 2"}));
+    } else {
+      // Texts mark 2 without event; the other kinds' numbers are ignored.
+      EXPECT_EQ(w.sink->seen, (std::vector<std::string>{"mark 2"}));
+      EXPECT_EQ(ValueOf([&](VARIANT* p) { return cfg->get_ThermalRating(p); }), 0.0);
+      ComPtr<IZelThermalBridgeCfg> bridge;
+      ASSERT_EQ(cfg->QueryInterface(IZelThermalBridgeCfg::iid, reinterpret_cast<void**>(&bridge)), S_OK);
+      w.sink->seen.clear();
+      ASSERT_EQ(bridge->put_LossCoefficient(Variant(0.12)), S_OK);
+      EXPECT_EQ(w.sink->seen, (std::vector<std::string>{"mark 2"}));
+    }
+    if (!k.lockClass) continue;
+    ComPtr<IZelMaterialLayerSet> set;
+    ASSERT_EQ(cfg->get_MaterialLayerSet(&set), S_OK);
+    ComPtr<IZelMaterialLayer> a, b;
+    ASSERT_EQ(set->NewMaterialLayer(Bstr("a").get(), &a), S_OK);
+    ASSERT_EQ(set->NewMaterialLayer(Bstr("b").get(), &b), S_OK);
+    ASSERT_EQ(a->put_Thickness(Variant(0.1)), S_OK);
+    ASSERT_EQ(b->put_Thickness(Variant(0.24)), S_OK);
+    EXPECT_NEAR(ValueOf([&](VARIANT* p) { return cfg->get_Thickness(p); }), 0.34, 1e-12);
+    log.lines();
+    EXPECT_EQ(cfg->put_Thickness(Variant(0.5)), S_OK);
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"4 " + std::string(k.lockClass) + "::put_Thickness - MaterialLayerSet is not empty"}));
+  }
+}

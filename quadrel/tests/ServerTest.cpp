@@ -122,7 +122,9 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelAcousticProperties", "ZelShadingProperties", "ZelMaterial",
                                "ZelMaterialLayer", "ZelMaterialLayerCollection", "MaterialSublayer",
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
-                               "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg"};
+                               "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
+                               "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
+                               "ZelThermalBridgeCfg"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
