@@ -48,6 +48,9 @@ std::size_t Utf8Cut(std::string_view text, std::size_t max) {
 }  // namespace
 
 CVigiloDoc::CVigiloDoc(std::string profileKey) : profileKey_(std::move(profileKey)) {
+  lines_.push_back(Banner());
+  length_ = lines_.back().size();
+  if (profileKey_.empty()) return;
   const CRegistryKey properties = CRegistryKey::FullPath(profileKey_ + "\\Properties");
   bufferSize_ = Read(properties, kBufferSize);
   showLevel_ = Read(properties, kShowLevel) != 0;
@@ -56,13 +59,12 @@ CVigiloDoc::CVigiloDoc(std::string profileKey) : profileKey_(std::move(profileKe
   // Resolved below the program key the monitor was initialised with, where
   // the senders read it too; a stored value is taken as it is.
   CRegistryKey("Monitoring").get("WindowPriority", priority_);
-  lines_.push_back(Banner());
-  length_ = lines_.back().size();
 }
 
 CVigiloDoc::~CVigiloDoc() { WriteProperties(); }
 
 void CVigiloDoc::WriteProperties() const {
+  if (profileKey_.empty()) return;
   CRegistryKey properties = CRegistryKey::FullPath(profileKey_ + "\\Properties");
   properties.set(kBufferSize.name, bufferSize_);
   properties.set(kShowLevel.name, showLevel_ ? 1 : 0);

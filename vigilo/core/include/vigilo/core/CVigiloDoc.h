@@ -42,7 +42,7 @@ class CVigiloDoc {
 
   // profileKey: the program's profile, such as
   // "Software\HALVEMARK\Xq\Vigilo"; its section "Properties" holds the
-  // document's values.
+  // document's values. An empty key keeps the defaults and writes nothing.
   explicit CVigiloDoc(std::string profileKey);
   ~CVigiloDoc();
   CVigiloDoc(const CVigiloDoc&) = delete;
