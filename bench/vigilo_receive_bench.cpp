@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "CVigiloView.h"
+#include "LogLineSender.h"
 #include "corelet/CMonitorReceiver.h"
 #include "hmqt/Profile.h"
 #include "vigilo/core/CVigiloDoc.h"
@@ -33,28 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLines = 100000;
-
-sockaddr_un Address(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return addr;
-}
-
-std::thread Sender(const std::string& path) {
-  return std::thread([path] {
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un addr = Address(path);
-    std::string line = "13.12.2026 17:00:00 INFO:     CZelCollectionImpl::Open - line ";
-    const std::size_t base = line.size();
-    for (int i = 0; i < kLines; ++i) {
-      line.resize(base);
-      line += std::to_string(i);
-      ::sendto(fd, line.data(), line.size(), 0, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    }
-    ::close(fd);
-  });
-}
 
 struct Folder {
   std::string dir;
@@ -78,7 +57,7 @@ void BM_MonitorVsBareLoop(benchmark::State& state) {
   zel::CMonitorReceiver receiver("Bench Monitor");
   const std::string barePath = folder.dir + "/bare.sock";
   const int bare = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un bareAddr = Address(barePath);
+  const sockaddr_un bareAddr = bench::SocketAddress(barePath);
   if (!receiver.isOpen() || ::bind(bare, reinterpret_cast<const sockaddr*>(&bareAddr), sizeof bareAddr) != 0)
     state.SkipWithError("no socket");
   double ours = 0, base = 0;
@@ -89,7 +68,7 @@ void BM_MonitorVsBareLoop(benchmark::State& state) {
     vigilo::CVigiloView view(doc, hmqt::Profile("Halvemark\\Bench\\Vigilo"));
     doc.SetRefreshHandler([&] { view.UpdateFromDocument(); });
     for (auto _ : state) {
-      std::thread sendBare = Sender(barePath);
+      std::thread sendBare = bench::SendLogLines(barePath, kLines);
       const auto t0 = Clock::now();
       std::size_t bytes = 0;
       for (int i = 0; i < kLines; ++i) {
@@ -100,7 +79,7 @@ void BM_MonitorVsBareLoop(benchmark::State& state) {
       sendBare.join();
       benchmark::DoNotOptimize(bytes);
 
-      std::thread sendOurs = Sender(receiver.path());
+      std::thread sendOurs = bench::SendLogLines(receiver.path(), kLines);
       const auto t2 = Clock::now();
       int received = 0;
       auto refreshed = t2;

@@ -8,6 +8,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
+#include <QtGui/QStatusTipEvent>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QFontDialog>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -141,6 +144,7 @@ TEST_F(VigiloWindow, PlacementIsRestoredAfterARestart) {
   int left = 0;
   EXPECT_TRUE(CRegistryKey::FullPath("Software\\Halvemark\\Test\\Vigilo\\WindowSize").get("VertPos", left));
   EXPECT_EQ(left, 123);
+  EXPECT_TRUE(hmqt::Profile("Halvemark\\Test\\Vigilo").GetBinary("ToolBar\\Summary", "State").has_value());
   CMainFrame& second = Start();
   EXPECT_EQ(second.geometry(), QRect(123, 77, 640, 480));
   EXPECT_TRUE(second.Utc());
@@ -221,6 +225,53 @@ TEST_F(VigiloWindow, ShowDateTwiceLeavesTheFlagAndItsCheckMark) {
   showDate->trigger();
   EXPECT_FALSE(frame.Document().ShowDate());
   EXPECT_FALSE(showDate->isChecked());
+}
+
+TEST_F(VigiloWindow, PromptsOfTheCommandsShowInTheFirstPane) {
+  CMainFrame& frame = Start();
+  EXPECT_EQ(frame.StatusBar().GetPaneText(0), "Bereit");
+  EXPECT_EQ(frame.Action(vigilo::ID_CLEAR)->statusTip(), "Alle Nachrichten löschen");
+  EXPECT_EQ(frame.Action(vigilo::ID_CLEAR)->toolTip(), "Nachrichten Löschen");
+  QStatusTipEvent tip(frame.Action(vigilo::ID_SHOW_DATE)->statusTip());
+  QApplication::sendEvent(&frame, &tip);
+  EXPECT_EQ(frame.StatusBar().GetPaneText(0), "Blendet Datum aus oder ein");
+  QStatusTipEvent none("");
+  QApplication::sendEvent(&frame, &none);
+  EXPECT_EQ(frame.StatusBar().GetPaneText(0), "Bereit");
+}
+
+TEST_F(VigiloWindow, FontDialogThenColourAndPrintingTheView) {
+  CMainFrame& frame = Start();
+  Receive(Line("ERROR:", "gedruckt"));
+  frame.OnTimer();
+  const std::string pdf = testsupport::CurrentTestDir() + "/view.pdf";
+  hmqt::Runners r;
+  r.execDialog = [](QDialog& dialog) {
+    auto& fonts = static_cast<QFontDialog&>(dialog);
+    QFont f("DejaVu Sans Mono");
+    f.setPointSize(12);
+    f.setItalic(true);
+    fonts.setCurrentFont(f);
+    fonts.accept();
+    return int(QDialog::Accepted);
+  };
+  r.chooseColor = [](QWidget*, unsigned long initial) -> std::optional<unsigned long> {
+    EXPECT_EQ(initial, 8388608u);
+    return 0x0000FFul;  // red
+  };
+  r.print = [&](QWidget*, QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  hmqt::ScopedRunners scoped(r);
+  frame.Action(vigilo::ID_FONT)->trigger();
+  EXPECT_EQ(frame.View().Font().size, 12);
+  EXPECT_TRUE(frame.View().Font().italic);
+  EXPECT_EQ(frame.View().Font().color, 0x0000FFul);
+  EXPECT_EQ(frame.View().palette().color(QPalette::Text), QColor(255, 0, 0));
+  frame.Action(vigilo::ID_FILE_PRINT)->trigger();
+  EXPECT_EQ(testsupport::ReadFile(pdf).substr(0, 5), "%PDF-");
 }
 
 TEST_F(VigiloWindow, CopyAllCopiesTheViewAndLeavesTheCursorAtTheStart) {
