@@ -174,7 +174,6 @@ void CMainFrame::CreateMenus() {
   connect(actions_[ID_CLEAR], &QAction::triggered, this, [this] { doc_->Clear(); });
   QAction* copy = AddCommand(edit, ID_EDIT_COPY, "&Kopieren\tStrg+C", nullptr);
   copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(copy, &QAction::triggered, this, [this] { view_->copy(); });
   AddCommand(edit, ID_COPY_ALL, "&Alles Kopieren\tStrg+A", nullptr);
   connect(actions_[ID_COPY_ALL], &QAction::triggered, this, [this] { view_->CopyAll(); });

@@ -126,7 +126,8 @@ QColor XStatusBar::MenuTextColor() { return QApplication::palette().color(QPalet
 
 bool XStatusBar::Create(QWidget* owner, const std::vector<unsigned>& ids, std::uint32_t pane0Style) {
   if (ids.empty()) {
-    ShowMessage(owner, "Vigilo", "Unable to create Statusbar.", QMessageBox::Warning);
+    ShowMessage(owner, QApplication::applicationName().toStdString(), "Unable to create Statusbar.",
+                QMessageBox::Warning);
     return false;
   }
   owner_ = owner;
