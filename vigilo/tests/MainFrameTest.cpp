@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
@@ -424,11 +426,17 @@ SenderRun Receive10000(CMainFrame& frame, int holdMs) {
   QProcess sender;
   // The sender runs at the lowest priority: the monitor is the interactive
   // program, and on a crowded machine a sender that outruns it by more than
-  // the queue limit would lose lines that this test counts.
+  // the queue limit loses lines (counted) that this test wants to see.
   sender.start("/usr/bin/nice", {"-n", "19", VIGILO_TEST_SENDER, "lines", kMonitorKey, "10000"});
   EXPECT_TRUE(sender.waitForStarted());
   if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, 30000));
+  // The window's own event loop, as the program runs it: it wakes the
+  // moment lines arrive (QTest::qWaitFor would sleep between its looks).
+  QEventLoop loop;
+  QObject::connect(&sender, &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  if (sender.state() != QProcess::NotRunning) loop.exec();
+  EXPECT_EQ(sender.state(), QProcess::NotRunning);
   EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
   QTest::qWait(100);  // what is still on the socket
   frame.ReadWaiting();
