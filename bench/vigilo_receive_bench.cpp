@@ -61,23 +61,13 @@ void BM_MonitorVsBareLoop(benchmark::State& state) {
   if (!receiver.isOpen() || ::bind(bare, reinterpret_cast<const sockaddr*>(&bareAddr), sizeof bareAddr) != 0)
     state.SkipWithError("no socket");
   double ours = 0, base = 0;
-  std::vector<char> buffer(65536);
   {
     vigilo::CVigiloDoc doc("");
     doc.SetBufferSize(static_cast<int>(state.range(0)));
     vigilo::CVigiloView view(doc, hmqt::Profile("Halvemark\\Bench\\Vigilo"));
     doc.SetRefreshHandler([&] { view.UpdateFromDocument(); });
     for (auto _ : state) {
-      std::thread sendBare = bench::SendLogLines(barePath, kLines);
-      const auto t0 = Clock::now();
-      std::size_t bytes = 0;
-      for (int i = 0; i < kLines; ++i) {
-        const ssize_t n = ::recv(bare, buffer.data(), buffer.size(), 0);
-        bytes += n > 0 ? static_cast<std::size_t>(n) : 0;
-      }
-      const auto t1 = Clock::now();
-      sendBare.join();
-      benchmark::DoNotOptimize(bytes);
+      base += bench::BareReceiveSeconds(bare, barePath, kLines);
 
       std::thread sendOurs = bench::SendLogLines(receiver.path(), kLines);
       const auto t2 = Clock::now();
@@ -101,7 +91,6 @@ void BM_MonitorVsBareLoop(benchmark::State& state) {
       doc.RefreshIfPending();
       const auto t3 = Clock::now();
       sendOurs.join();
-      base += std::chrono::duration<double>(t1 - t0).count();
       ours += std::chrono::duration<double>(t3 - t2).count();
     }
   }

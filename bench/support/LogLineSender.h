@@ -1,13 +1,16 @@
-// What the log-receiving benchmarks share: the address of a socket file and
-// a sender thread that sends log lines to it on a blocking socket, so that
-// it waits for the reader and nothing is lost.
+// What the log-receiving benchmarks share: the address of a socket file, a
+// sender thread that sends log lines to it on a blocking socket (so that it
+// waits for the reader and nothing is lost) and the bare receive loop they
+// are measured against.
 #pragma once
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -34,6 +37,25 @@ inline std::thread SendLogLines(const std::string& path, int count) {
     }
     ::close(fd);
   });
+}
+
+// The baseline: seconds a bare loop takes to receive count lines sent to
+// the bound socket fd (at path) and drop them.
+inline double BareReceiveSeconds(int fd, const std::string& path, int count) {
+  std::vector<char> buffer(65536);
+  std::thread sender = SendLogLines(path, count);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+    bytes += n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  const auto t1 = std::chrono::steady_clock::now();
+  sender.join();
+  // Keeps the loop's reads from being optimised away.
+  volatile std::size_t sink = bytes;
+  (void)sink;
+  return std::chrono::duration<double>(t1 - t0).count();
 }
 
 }  // namespace bench
