@@ -19,35 +19,13 @@
 #include <vector>
 
 #include "corelet/CMonitor.h"
+#include "LogLineSender.h"
 #include "corelet/CMonitorReceiver.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLines = 100000;
-
-sockaddr_un Address(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return addr;
-}
-
-// Sends kLines log lines to path, blocking while the reader's queue is full.
-std::thread Sender(const std::string& path) {
-  return std::thread([path] {
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un addr = Address(path);
-    std::string line = "13.12.2026 17:00:00 INFO:     CZelCollectionImpl::Open - line ";
-    const std::size_t base = line.size();
-    for (int i = 0; i < kLines; ++i) {
-      line.resize(base);
-      line += std::to_string(i);
-      ::sendto(fd, line.data(), line.size(), 0, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    }
-    ::close(fd);
-  });
-}
 
 void BM_ReceiverVsBareLoop(benchmark::State& state) {
   const std::string dir = std::filesystem::temp_directory_path().string() + "/monitor_bench_" +
@@ -58,31 +36,20 @@ void BM_ReceiverVsBareLoop(benchmark::State& state) {
   zel::CMonitorReceiver receiver("Bench Receiver");
   const std::string barePath = dir + "/bare.sock";
   const int bare = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un bareAddr = Address(barePath);
+  const sockaddr_un bareAddr = bench::SocketAddress(barePath);
   if (!receiver.isOpen() || ::bind(bare, reinterpret_cast<const sockaddr*>(&bareAddr), sizeof bareAddr) != 0)
     state.SkipWithError("no socket");
   double ours = 0, base = 0;
-  std::vector<char> buffer(65536);
   for (auto _ : state) {
-    std::thread sendBare = Sender(barePath);
-    const auto t0 = Clock::now();
-    std::size_t bytes = 0;
-    for (int i = 0; i < kLines; ++i) {
-      const ssize_t n = ::recv(bare, buffer.data(), buffer.size(), 0);
-      bytes += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    const auto t1 = Clock::now();
-    sendBare.join();
-    benchmark::DoNotOptimize(bytes);
+    base += bench::BareReceiveSeconds(bare, barePath, kLines);
 
-    std::thread sendOurs = Sender(receiver.path());
+    std::thread sendOurs = bench::SendLogLines(receiver.path(), kLines);
     const auto t2 = Clock::now();
     std::string line;
     for (int i = 0; i < kLines; ++i)
       if (!receiver.receive(line, 5000)) state.SkipWithError("line lost");
     const auto t3 = Clock::now();
     sendOurs.join();
-    base += std::chrono::duration<double>(t1 - t0).count();
     ours += std::chrono::duration<double>(t3 - t2).count();
   }
   // Rates are lines per second: the ratio of rates is base time / our time.

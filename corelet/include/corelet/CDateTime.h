@@ -70,6 +70,11 @@ class CDateTime {
   // to text: a time of exactly midnight is left out, and so is the date of
   // a value whose date part is 0 (30.12.1899). An invalid value gives "".
   std::string Format(unsigned long lcid = LocaleGerman, unsigned long flags = 0) const;
+  // The value written by a pattern: %H hour, %M minute, %S second, %d day,
+  // %m month (two digits each), %Y year (four digits), %% a percent sign;
+  // every other character stands for itself. Never depends on the process
+  // locale. An invalid value gives "".
+  std::string Format_special(std::string_view pattern) const;
 
   bool operator==(const CDateTime& other) const { return date_ == other.date_; }
   bool operator!=(const CDateTime& other) const { return date_ != other.date_; }

@@ -90,6 +90,11 @@ class CMonitor {
   // has been sent yet).
   std::size_t pendingLines() const;
   unsigned long long droppedLines() const;
+  // Waits up to timeoutMs milliseconds until every waiting line (and the
+  // "lines dropped" line of any drops) has been handed to the receiver or
+  // given up; true when the queue is empty. Programs that end right after
+  // their last lines call it so those lines are not lost with the process.
+  bool flush(int timeoutMs);
 
   // Closes the socket, removes the log hook and forgets the key; later
   // lines are dropped until the next initialize.
@@ -127,8 +132,18 @@ class CMonitor {
   int sendLocked(const std::string& path, const std::string& line);
   void enqueueLocked(const std::string& path, std::string line);
   void dropLocked(const std::string& path, std::size_t lines);
+  // Hands the first waiting line (or "lines dropped" line) over; false
+  // when the receiver's queue is full.
+  bool sendFrontLocked();
   void startFlusherLocked();
   void flushLoop();
+  // The flusher's socket connected to a receiver, to wait for room there.
+  struct RoomProbe {
+    int fd = -1;
+    std::string path;
+    ~RoomProbe();
+  };
+  static void waitForRoom(RoomProbe& probe, const std::string& path);
 
   mutable std::mutex mutex_;
   std::string key_;

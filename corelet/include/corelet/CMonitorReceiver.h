@@ -4,7 +4,9 @@
 // logged. The socket file is removed when the receiver goes.
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,11 @@ class CMonitorReceiver {
   // Waits up to timeoutMs for lines and appends every line waiting then;
   // the number appended.
   std::size_t receiveWaiting(std::vector<std::string>& lines, int timeoutMs);
+  // Hands every datagram waiting now to each, whole (its bytes and their
+  // count, zero bytes included), without waiting; the number handed out.
+  // For a reader that judges the bytes itself (the log monitor program);
+  // lines already taken by receive are not seen again.
+  std::size_t readDatagrams(const std::function<void(const char* data, std::size_t size)>& each);
   // Every line that arrives until none comes for timeoutMs milliseconds.
   std::vector<std::string> receiveAll(int timeoutMs);
 

@@ -275,4 +275,37 @@ std::string CDateTime::Format(unsigned long, unsigned long flags) const {
   return std::string(date) + " " + time;
 }
 
+std::string CDateTime::Format_special(std::string_view pattern) const {
+  if (!valid_) return "";
+  const Parts p = parts();
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  char field[8];
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      out += pattern[i];
+      continue;
+    }
+    int value = -1;
+    const char* form = "%02d";
+    switch (pattern[++i]) {
+      case 'H': value = p.hour; break;
+      case 'M': value = p.minute; break;
+      case 'S': value = p.second; break;
+      case 'd': value = p.day; break;
+      case 'm': value = p.month; break;
+      case 'Y': value = p.year; form = "%04d"; break;
+      case '%': out += '%'; continue;
+      default:
+        // An unknown field stays as written.
+        out += '%';
+        out += pattern[i];
+        continue;
+    }
+    std::snprintf(field, sizeof field, form, value);
+    out += field;
+  }
+  return out;
+}
+
 }  // namespace zel

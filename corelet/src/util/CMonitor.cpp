@@ -1,6 +1,7 @@
 #include "corelet/CMonitor.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -166,7 +167,10 @@ void CMonitor::send(int level, std::string_view text) {
   CDateTime now;
   now.SetCurrentTime(false, false);
   std::string line = composeLine(level, text, now);
-  // Lines already waiting go first, so the order stays.
+  // Lines already waiting go first, so the order stays; whatever the
+  // receiver has room for goes now rather than at the flusher's next turn.
+  while (!pending_.empty() && sendFrontLocked()) {
+  }
   if (pending_.empty() && sendLocked(path, line) == 0) return;
   enqueueLocked(path, std::move(line));
   startFlusherLocked();
@@ -208,6 +212,20 @@ unsigned long long CMonitor::droppedLines() const {
   return droppedLines_;
 }
 
+bool CMonitor::flush(int timeoutMs) {
+  const long long until = nowMillis() + (timeoutMs < 0 ? 0 : timeoutMs);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The flusher signals nothing when it empties the queue; a short sleep
+  // between looks keeps this simple and costs a waiting caller little.
+  while (!pending_.empty() && socket_ >= 0) {
+    if (nowMillis() >= until) return false;
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    lock.lock();
+  }
+  return pending_.empty();
+}
+
 int CMonitor::sendLocked(const std::string& path, const std::string& line) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -219,6 +237,23 @@ int CMonitor::sendLocked(const std::string& path, const std::string& line) {
   return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
 }
 
+bool CMonitor::sendFrontLocked() {
+  Pending& front = pending_.front();
+  std::string notice;
+  if (front.dropped > 0) {
+    CDateTime now;
+    now.SetCurrentTime(false, false);
+    notice = composeLine(LEVEL_WARNING, std::to_string(front.dropped) + " lines dropped", now);
+  }
+  if (sendLocked(front.path, front.dropped > 0 ? notice : front.line) != 0) return false;
+  if (front.dropped == 0) {
+    pendingBytes_ -= front.path.size() + front.line.size();
+    --pendingLines_;
+  }
+  pending_.pop_front();
+  return true;
+}
+
 void CMonitor::startFlusherLocked() {
   // A forked child has no flusher thread even when its parent had one.
   if (flusherPid_ == ::getpid()) return;
@@ -226,10 +261,43 @@ void CMonitor::startFlusherLocked() {
   std::thread([this] { flushLoop(); }).detach();
 }
 
+CMonitor::RoomProbe::~RoomProbe() {
+  if (fd >= 0) ::close(fd);
+}
+
+void CMonitor::waitForRoom(RoomProbe& probe, const std::string& path) {
+  // A datagram socket connected to the receiver reports itself writable
+  // only while the receiver's queue has room; an unconnected one cannot
+  // tell. Without it (the receiver went), a short sleep stands in.
+  if (probe.path != path || probe.fd < 0) {
+    if (probe.fd >= 0) ::close(probe.fd);
+    probe.fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    probe.path = path;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (probe.fd >= 0 && ::connect(probe.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(probe.fd);
+      probe.fd = -1;
+    }
+  }
+  if (probe.fd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return;
+  }
+  pollfd p{probe.fd, POLLOUT, 0};
+  if (::poll(&p, 1, 50) > 0 && (p.revents & (POLLERR | POLLHUP))) {
+    // The receiver went or was replaced: connect again next time.
+    ::close(probe.fd);
+    probe.fd = -1;
+  }
+}
+
 void CMonitor::flushLoop() {
   constexpr long long kGiveUpMillis = 2000;
   std::unique_lock<std::mutex> lock(mutex_);
   long long stuckSince = 0;
+  RoomProbe roomProbe;
   for (;;) {
     wake_.wait(lock, [this] { return !pending_.empty(); });
     if (socket_ < 0) {
@@ -237,22 +305,11 @@ void CMonitor::flushLoop() {
       pendingBytes_ = pendingLines_ = 0;
       continue;
     }
-    Pending& front = pending_.front();
-    std::string notice;
-    if (front.dropped > 0) {
-      CDateTime now;
-      now.SetCurrentTime(false, false);
-      notice = composeLine(LEVEL_WARNING, std::to_string(front.dropped) + " lines dropped", now);
-    }
-    if (sendLocked(front.path, front.dropped > 0 ? notice : front.line) == 0) {
-      if (front.dropped == 0) {
-        pendingBytes_ -= front.path.size() + front.line.size();
-        --pendingLines_;
-      }
-      pending_.pop_front();
+    if (sendFrontLocked()) {
       stuckSince = 0;
       continue;
     }
+    const Pending& front = pending_.front();
     const long long now = nowMillis();
     if (stuckSince == 0) stuckSince = now;
     if (now - stuckSince >= kGiveUpMillis && pendingLines_ > 0) {
@@ -269,10 +326,15 @@ void CMonitor::flushLoop() {
       continue;
     }
     // Only the count is left for a receiver that reads nothing: try again
-    // now and then rather than every millisecond.
+    // now and then. Otherwise wait until the receiver has room again, so
+    // lines go on the moment it has read.
     const bool idle = now - stuckSince >= kGiveUpMillis;
+    const std::string path = front.path;
     lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(idle ? 100 : 1));
+    if (idle)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    else
+      waitForRoom(roomProbe, path);
     lock.lock();
   }
 }

@@ -93,6 +93,21 @@ bool CMonitorReceiver::takeWaiting(int timeoutMs) {
   return any;
 }
 
+std::size_t CMonitorReceiver::readDatagrams(
+    const std::function<void(const char* data, std::size_t size)>& each) {
+  if (fd_ < 0) return 0;
+  if (buffer_.empty()) buffer_.resize(65536);
+  std::size_t count = 0;
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    ++count;
+    each(buffer_.data(), static_cast<std::size_t>(n));
+  }
+  return count;
+}
+
 bool CMonitorReceiver::receive(std::string& line, int timeoutMs) {
   if (taken_.empty() && !takeWaiting(timeoutMs)) return false;
   line = std::move(taken_.front());

@@ -250,4 +250,21 @@ TEST(CoreletCDateTime, CopyAndAssignment) {
   EXPECT_EQ(c.GetDay(), 1);
 }
 
+TEST(CoreletCDateTime, SpecialFormatWritesItsFieldsInTheCLocale) {
+  const CDateTime when(2007, 3, 4, 5, 6, 7);
+  const struct {
+    const char* pattern;
+    const char* expected;
+  } cases[] = {{"%H:%M:%S", "05:06:07"},
+               {"%d.%m.%Y", "04.03.2007"},
+               {"%Y-%m-%dT%H%M", "2007-03-04T0506"},
+               {"100%% %q%", "100% %q%"},
+               {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(when.Format_special(c.pattern), c.expected) << c.pattern;
+}
+
+TEST(CoreletCDateTime, SpecialFormatOfAnInvalidValueIsEmpty) {
+  EXPECT_EQ(CDateTime(2007, 13, 1).Format_special("%H"), "");
+}
+
 }  // namespace

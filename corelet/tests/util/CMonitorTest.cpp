@@ -372,4 +372,45 @@ TEST_F(CoreletMonitor, EveryLineArrivesOrIsCountedAsDropped) {
   RecordProperty("dropped", std::to_string(dropped) + " in " + std::to_string(notices) + " notices");
 }
 
+// The log monitor program reads whole datagrams: a zero byte inside does
+// not end them, and an empty one is handed out too.
+TEST(CoreletMonitorReceiver, DatagramsAreHandedOutWhole) {
+  CMonitorReceiver receiver("Vigilo Raw");
+  ASSERT_TRUE(receiver.isOpen());
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", receiver.path().c_str());
+  const std::string sent[] = {std::string("ab\0cd", 5), std::string(), std::string("xyz")};
+  for (const std::string& d : sent)
+    ASSERT_EQ(::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&addr), sizeof addr),
+              static_cast<ssize_t>(d.size()));
+  ::close(fd);
+  std::vector<std::string> got;
+  EXPECT_EQ(receiver.readDatagrams([&](const char* data, std::size_t size) { got.emplace_back(data, size); }), 3u);
+  EXPECT_EQ(got, std::vector<std::string>(std::begin(sent), std::end(sent)));
+  EXPECT_EQ(receiver.readDatagrams([](const char*, std::size_t) { FAIL(); }), 0u);
+}
+
+// flush waits until the lines that waited for a slow receiver are handed
+// over; with nobody reading it gives up after its timeout.
+TEST_F(CoreletMonitor, FlushWaitsUntilTheQueueIsHandedOver) {
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  for (int i = 0; i < 200; ++i) monitor().send(zel::LEVEL_ERROR, "line " + std::to_string(i));
+  ASSERT_GT(monitor().pendingLines(), 0u);  // the socket's queue is small
+  EXPECT_FALSE(monitor().flush(50));
+  std::vector<std::string> lines;
+  std::thread reader([&] {
+    while (lines.size() < 200 && receiver.receiveWaiting(lines, kWait) > 0) {
+    }
+  });
+  EXPECT_TRUE(monitor().flush(kWait));
+  EXPECT_EQ(monitor().pendingLines(), 0u);
+  reader.join();
+  ASSERT_EQ(lines.size(), 200u);
+  EXPECT_EQ(lines.back().substr(30), "line 199");
+}
+
 }  // namespace

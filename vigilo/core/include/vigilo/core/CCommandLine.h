@@ -1,0 +1,35 @@
+// The monitor's command line: the flag "i" (written "-i" or "/i"; the
+// letter's case counts) makes the next plain argument the registry key of
+// the program whose lines are shown; a later "i" replaces it. Everything
+// else is ignored.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vigilo {
+
+class CCommandLine {
+ public:
+  // The key used when the command line names none.
+  static constexpr const char* DefaultKey = "HALVEMARK\\Xq";
+  // The profile's name below the key.
+  static constexpr const char* ProgramName = "Vigilo";
+
+  // args without the program's own name.
+  explicit CCommandLine(const std::vector<std::string>& args);
+
+  // The registry key ("Halvemark\Merulin"); the default without "i".
+  const std::string& RegistryKey() const { return key_; }
+  // What the monitor log is initialised with: "Software\" and the key.
+  std::string MonitorKey() const { return "Software\\" + key_; }
+  // The profile's base key below HKEY_CURRENT_USER\Software.
+  std::string ProfileBase() const { return key_ + "\\" + ProgramName; }
+  // The full profile key: "Software\<key>\Vigilo".
+  std::string ProfileKey() const { return "Software\\" + ProfileBase(); }
+
+ private:
+  std::string key_ = DefaultKey;
+};
+
+}  // namespace vigilo
