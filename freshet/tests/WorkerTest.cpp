@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config/SetupRecord.h"
+#include "TestSets.h"
 #include "testsupport/Environment.h"
 #include "transfer/ZFrameFile.h"
 #include "update/CUpdateWorker.h"
@@ -22,18 +23,7 @@ namespace freshet {
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;
-
-void WriteTree(const std::string& root, const Files& files) {
-  for (const auto& [rel, bytes] : files) ASSERT_TRUE(testsupport::WriteFile(root + "/" + rel, bytes));
-}
-
-Files ReadTree(const std::string& root) {
-  Files files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = testsupport::ReadFile(e.path());
-  return files;
-}
+using namespace test;
 
 CFileRecord& Add(CFileListRecord& list, const std::string& path, int size, const std::string& crc) {
   CFileRecord& f = list.AddNew();
@@ -41,16 +31,6 @@ CFileRecord& Add(CFileListRecord& list, const std::string& path, int size, const
   f.SetFileSize(size);
   f.SetCrc(crc);
   return f;
-}
-
-// Builds a set from source with the maintainer code: source_z holds it.
-void BuildSet(const std::string& source, CUpdateWorker& worker) {
-  worker.SetInstallDir(source);
-  worker.SetDownloadDir(source + "_z");
-  worker.Config().SetAppName("Merulin");
-  ASSERT_TRUE(worker.DeepCheckDirectory("", source));
-  ASSERT_TRUE(WriteSetupFile(worker.Config(), source + "/Freshet.cfg"));
-  ASSERT_TRUE(WriteSetupFile(worker.Config(), source + "_z/Freshet.cfg"));
 }
 
 TEST(Worker, CompareKeepsChangedAndNewFiles) {
@@ -186,10 +166,7 @@ TEST(Install, AFailedMoveRollsBack) {
     s.SetUp();
     s.worker.moveHook = [k](int move) { return move != k; };
     EXPECT_FALSE(s.worker.InstallUpdate());
-    Files after = ReadTree(s.install);
-    for (auto it = after.begin(); it != after.end();)
-      it = it->first.rfind("update/", 0) == 0 ? after.erase(it) : std::next(it);
-    EXPECT_EQ(after, s.before) << "failing move " << k;
+    EXPECT_EQ(InstalledTree(s.install), s.before) << "failing move " << k;
   }
 }
 
@@ -212,10 +189,7 @@ TEST(Install, AKilledRunIsRolledBackAtTheNextStart) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(FileExists(s.install + "/.freshet-journal"));
     EXPECT_TRUE(CUpdateWorker::RecoverInterruptedInstall(s.install));
-    Files after = ReadTree(s.install);
-    for (auto it = after.begin(); it != after.end();)
-      it = it->first.rfind("update/", 0) == 0 ? after.erase(it) : std::next(it);
-    EXPECT_EQ(after, s.before) << "killed at move " << k;
+    EXPECT_EQ(InstalledTree(s.install), s.before) << "killed at move " << k;
   }
 }
 
