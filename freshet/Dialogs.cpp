@@ -181,7 +181,10 @@ HintDialog::HintDialog(Kind kind, QWidget* parent)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(font);
-    if (t == row_->text) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    if (t == row_->text) {
+      label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+      label->setMargin(10);
+    }
     col->addWidget(label);
   }
   counter_ = row_->start;
