@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -21,15 +22,14 @@ void XmlIndent(std::string& out, int depth) { out.append(static_cast<std::size_t
 
 namespace {
 
+// Appends the pieces in order.
+void Put(std::string& out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view p : pieces) out += p;
+}
+
 void WriteLeaf(std::string& out, std::string_view tag, int depth, std::string_view value) {
   XmlIndent(out, depth);
-  out += '<';
-  out += tag;
-  out += '>';
-  out += value;
-  out += "</";
-  out += tag;
-  out += ">\n";
+  Put(out, {"<", tag, ">", value, "</", tag, ">\n"});
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -141,13 +141,7 @@ class XmlDocumentRoot : public XmlElementHandler {
       : root_(root), version_(version) {}
   XmlElementHandler* LookupChild(std::string_view) override { return &root_; }
   bool Write(std::string& out, std::string_view tag, int) const override {
-    out += "<!DOCTYPE ";
-    out += tag;
-    out += " SYSTEM \"";
-    out += version_;
-    out += "\" \"";
-    out += tag;
-    out += ".DTD\">\n";
+    Put(out, {"<!DOCTYPE ", tag, " SYSTEM \"", version_, "\" \"", tag, ".DTD\">\n"});
     return root_.Write(out, tag, 0);
   }
 
@@ -234,14 +228,10 @@ XmlNullHandler& XmlNullHandler::Instance() {
 
 bool XmlRecordHandler::Write(std::string& out, std::string_view tag, int depth) const {
   XmlIndent(out, depth);
-  out += '<';
-  out += tag;
-  out += ">\n";
+  Put(out, {"<", tag, ">\n"});
   if (!WriteChildren(out, depth + 1)) return false;
   XmlIndent(out, depth);
-  out += "</";
-  out += tag;
-  out += ">\n";
+  Put(out, {"</", tag, ">\n"});
   return true;
 }
 
