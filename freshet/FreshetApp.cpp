@@ -1,0 +1,135 @@
+#include "FreshetApp.h"
+
+#include "Dialogs.h"
+#include "DownloadPage.h"
+#include "SetupFileDlg.h"
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "registry/registry.h"
+#include "update/FileOps.h"
+#include "update/SetSignature.h"
+#include "update/Startup.h"
+
+namespace freshet {
+
+namespace {
+
+constexpr const char* kNotAdmin =
+    "                      Sie besitzen keine Administrator Rechte!\r\nFreshet kann neue "
+    "Komponenten weder kopieren noch registrieren!\r\n\r\n                        Wollen Sie "
+    "trotzdem weitermachen?";
+
+void Show(const std::string& text) { hmqt::ShowMessage(nullptr, "Freshet", text); }
+
+hmqt::Profile ProfileOf(const std::string& programName) {
+  return hmqt::Profile("Halvemark\\Freshet\\" + programName);
+}
+
+// A product's setting below HKEY_CURRENT_USER\Software\<company>\<product>.
+std::string ReadProductSetting(const ProductRow& row, const std::string& programName,
+                               const char* section, const char* name) {
+  const std::string product = *row.productKey ? row.productKey : programName;
+  std::string value;
+  registry::Registry::Default().GetString(
+      registry::Hive::CurrentUser,
+      std::string("Software\\") + row.companyKey + "\\" + product + "\\" + section, name, value);
+  return value;
+}
+
+}  // namespace
+
+CFreshetApp::CFreshetApp(Environment env) : env_(std::move(env)) {}
+
+CFreshetApp::~CFreshetApp() {
+  workers_.clear();
+  if (connected_) {
+    HintDialog hint(HintDialog::Kind::HangUp);
+    hmqt::ExecDialog(hint);
+  }
+}
+
+int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
+  CFlagCommandLineInfo flags;
+  flags.Parse(arguments);
+  if (!CanReplaceFilesIn(env_.programFolder) &&
+      hmqt::AskQuestion(nullptr, "Freshet", kNotAdmin, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::Yes) != QMessageBox::Yes)
+    return 1;
+  hmqt::Profile profile = ProfileOf(env_.programName);
+  if (const ProductRow* row = SelectProduct(flags)) {
+    const std::string folder = ReadProductSetting(*row, env_.programName, "Settings", "ConfigDir");
+    if (folder.empty()) {
+      Show(row->notFoundMessage);
+      return 1;
+    }
+    // An installation a killed run left half done is rolled back first.
+    CUpdateWorker::RecoverInterruptedInstall(folder);
+    auto worker = std::make_unique<CUpdateWorker>();
+    worker->SetInstallDir(folder);
+    if (!worker->LoadLocalConfig()) {
+      Show(row->configMessage);
+      return 1;
+    }
+    worker->SetRemoteFolder(row->remoteFolder);
+    workers_.push_back(std::move(worker));
+    proxyName_ = profile.GetString("Settings", "Proxy", "");
+    proxyType_ = static_cast<int>(profile.GetDword("Settings", "ProxyType", 0));
+    RunWizard(flags.GetFlagValue("s").value_or(""));
+    return 0;
+  }
+  if (flags.GetFlagValue("Setup")) {
+    RunMaintainer(profile);
+    return 0;
+  }
+  Show("Keine Anwendung spezifiziert.");
+  return 1;
+}
+
+RunOptions CFreshetApp::MakeRunOptions(const std::string& hostFlag) const {
+  hmqt::Profile profile = ProfileOf(env_.programName);
+  RunOptions o;
+  const std::string server =
+      hostFlag.empty() ? profile.GetString("Settings", "Server", "") : hostFlag;
+  if (!ParseServer(server, o.ftp.host, o.ftp.port)) {
+    o.ftp.host = server;
+    o.ftp.port = 21;
+  }
+  o.ftp.user = profile.GetString("Settings", "User", "");
+  o.ftp.requireTls = profile.GetDword("Settings", "RequireTLS", 0) == 1;
+  o.ftp.proxyName = proxyName_;
+  o.ftp.proxyType = proxyName_.empty() && proxyType_ == 3 ? 0 : proxyType_;
+  o.ftp.netrcPath = env_.home.empty() ? "" : env_.home + "/.netrc";
+  o.logFolder = env_.programFolder;
+  o.publicKeyPath = JoinPath(env_.programFolder, kPublicKeyFile);
+  o.regsvrPath = JoinPath(env_.programFolder, "regsvr");
+  return o;
+}
+
+void CFreshetApp::RunWizard(const std::string& hostFlag) {
+  std::vector<CUpdateWorker*> workers;
+  for (auto& w : workers_) workers.push_back(w.get());
+  hmqt::Profile profile = ProfileOf(env_.programName);
+  int page = 1;
+  while (page != 0) {
+    if (page == 1) {
+      CWelcomePage p(profile, proxyName_, proxyType_, workers);
+      if (hmqt::ExecDialog(p) != QDialog::Accepted) break;
+      proxyName_ = p.ProxyName();
+      proxyType_ = p.ProxyType();
+      page = 2;
+    } else if (page == 2) {
+      CDownloadPage p(MakeRunOptions(hostFlag), workers);
+      const int result = hmqt::ExecDialog(p);
+      p.StopUpdateRun();
+      connected_ = p.Connected();
+      if (result != QDialog::Accepted) break;
+      page = p.PageResult() == -1 ? 1 : 3;
+    } else {
+      CFinishPage p(workers);
+      if (hmqt::ExecDialog(p) != QDialog::Accepted) break;
+      page = p.PageResult() == -1 ? 2 : 0;
+    }
+  }
+}
+
+}  // namespace freshet

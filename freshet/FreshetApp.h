@@ -1,0 +1,48 @@
+// The updater's start: the flags, the test whether the program may replace
+// files in its folder, the product and its installation folder, the wizard
+// and the end of the program (with the hang-up hint after a connection).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "update/CUpdateWorker.h"
+#include "update/UpdateRun.h"
+
+namespace freshet {
+
+class CFreshetApp {
+ public:
+  struct Environment {
+    std::string programFolder;  // the running program's folder
+    std::string programName = "Freshet";
+    std::string home;  // where the user's .netrc lies
+  };
+  explicit CFreshetApp(Environment env);
+  ~CFreshetApp();
+
+  // Runs the start-up with the program's arguments (without its name);
+  // returns the exit code.
+  int InitInstance(const std::vector<std::string>& arguments);
+
+  // The options of an update run from the profile and the flag "s".
+  RunOptions MakeRunOptions(const std::string& hostFlag) const;
+  // The wizard over the workers; leaves connected_ set after a run that
+  // reached the server.
+  void RunWizard(const std::string& hostFlag);
+
+  bool Connected() const { return connected_; }
+  int ProxyType() const { return proxyType_; }
+  const std::string& ProxyName() const { return proxyName_; }
+  std::vector<std::unique_ptr<CUpdateWorker>>& Workers() { return workers_; }
+
+ private:
+  Environment env_;
+  std::vector<std::unique_ptr<CUpdateWorker>> workers_;
+  int proxyType_ = 0;
+  std::string proxyName_;
+  bool connected_ = false;
+};
+
+}  // namespace freshet

@@ -1,0 +1,24 @@
+// Freshet, the updater: brings one installed product up to date from the
+// update server, or (with the flag "Setup") builds and checks update sets.
+#include <QtWidgets/QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "FreshetApp.h"
+#include "update/FileOps.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  freshet::CFreshetApp::Environment env;
+  env.programFolder = freshet::ProgramFolder();
+  env.programName = std::filesystem::path(argv[0]).stem().string();
+  if (const char* home = std::getenv("HOME")) env.home = home;
+  int code = 0;
+  {
+    freshet::CFreshetApp freshetApp(env);
+    code = freshetApp.InitInstance(arguments);
+  }
+  return code;
+}

@@ -1,0 +1,346 @@
+// The update run against the tests' FTP server: sets built and signed by the
+// maintainer code, fetched, checked, installed and registered; connection
+// modes, refusals and stopping.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "TestSets.h"
+#include "config/SetupRecord.h"
+#include "registry/registry.h"
+#include "testsupport/Environment.h"
+#include "transfer/ZFrameFile.h"
+#include "update/CUpdateWorker.h"
+#include "update/SetSignature.h"
+#include "update/UpdateRun.h"
+
+namespace freshet {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+constexpr const char* kUser = "tester";
+constexpr const char* kPassword = "s3cret-Pw9";
+constexpr const char* kSuccess =
+    "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
+
+class Recorder : public RunReporter {
+ public:
+  void Status(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    statuses.push_back(text);
+  }
+  void EnableNext() override { nextEnabled = true; }
+  void DisableCancel() override { cancelDisabled = true; }
+  void Progress(std::int64_t done, std::int64_t total) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    progress.emplace_back(done, total);
+  }
+  void NoConnectionHint() override { ++hints; }
+  bool AskYesNo(const std::string&) override { return false; }
+  bool AskRetry(const std::string&) override { return false; }
+  std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
+    ++passwordQuestions;
+    return password;
+  }
+  void Message(const std::string& text) override { messages.push_back(text); }
+
+  std::string Last() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return statuses.empty() ? "" : statuses.back();
+  }
+  std::size_t ProgressCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return progress.size();
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> statuses;
+  std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+  std::vector<std::string> messages;
+  std::atomic<bool> nextEnabled{false}, cancelDisabled{false};
+  int hints = 0, passwordQuestions = 0;
+  std::optional<std::string> password;
+};
+
+// An installation (A, B, E) in the build tree (regsvr loads libraries from
+// there only) and a signed server set (A, B changed, D = the test server
+// library) built from a source folder.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    base = testsupport::BinaryDir() + "/tests/freshet-run/" + info->test_suite_name() + "." +
+           info->name();
+    fs::remove_all(base);
+    install = base + "/inst";
+    source = base + "/root/Merulin3";  // the set: root/Merulin3_z
+    server = source + "_z";
+    library = testsupport::ReadFile(HM_TESTSERVER_PATH);
+    ASSERT_FALSE(library.empty());
+    WriteTree(source, {{"A", "same"}, {"B", "new b"}, {"libhm_testserver.so", library}});
+    WriteTree(install, {{"A", "same"}, {"B", "old b"}, {"E", "e"}});
+    CUpdateWorker maker;
+    BuildSet(source, maker);
+    CSetupRecord installed;
+    for (const char* p : {"\\A", "\\B", "\\E"}) {
+      CFileRecord& f = installed.GetFiles().AddNew();
+      f.SetPath(p);
+      std::uint32_t crc = 0;
+      FileCrc32(install + "/" + (p + 1), crc);
+      f.SetCrc(CrcToText(crc));
+      f.SetFileSize(static_cast<int>(fs::file_size(install + "/" + (p + 1))));
+    }
+    ASSERT_TRUE(WriteSetupFile(installed, install + "/Freshet.cfg"));
+    before = InstalledTree(install);
+    ASSERT_TRUE(GenerateSigningKeys(base + "/secret.key", base + "/Freshet.pub"));
+    Sign(maker.Config());
+    // The password comes from the user's netrc.
+    netrc = base + "/home/.netrc";
+    WriteTree(base + "/home", {{".netrc", std::string("machine 127.0.0.1 login ") + kUser +
+                                              " password " + kPassword + "\n"}});
+    fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(base + "/program");
+    worker.SetInstallDir(install);
+    worker.SetRemoteFolder("/Merulin3_z");
+    ASSERT_TRUE(worker.LoadLocalConfig());
+  }
+
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(base);
+  }
+
+  void Sign(const CSetupRecord& record) {
+    std::string error;
+    ASSERT_TRUE(SignSet(server, record, base + "/secret.key", error)) << error;
+  }
+
+  // Serves the set under /Merulin3_z.
+  std::unique_ptr<FtpServer> Serve(FtpServer::Options options = {}) {
+    return std::make_unique<FtpServer>(base + "/root", kUser, kPassword, options);
+  }
+
+  RunOptions Options(int port) {
+    RunOptions o;
+    o.ftp.host = "127.0.0.1";
+    o.ftp.port = port;
+    o.ftp.user = kUser;
+    o.ftp.netrcPath = netrc;
+    o.ftp.proxyType = 1;
+    o.logFolder = base + "/program";
+    o.publicKeyPath = base + "/Freshet.pub";
+    o.regsvrPath = testsupport::BinaryDir() + "/stage/regsvr";
+    o.copyPause = std::chrono::milliseconds(0);
+    return o;
+  }
+
+  void RunWith(const RunOptions& options) {
+    UpdateRun run({&worker}, options, recorder);
+    run.Run();
+    connected = run.Connected();
+    if (getenv("FRESHET_TRACE"))
+      for (const auto& s : recorder.statuses) std::fprintf(stderr, "status: %s\n", s.c_str());
+  }
+
+  std::string base, install, source, server, netrc, library;
+  Files before;
+  CUpdateWorker worker;
+  Recorder recorder;
+  bool connected = false;
+};
+
+TEST_F(RunTest, FetchesInstallsAndRegistersTheChangedFiles) {
+  auto ftp = Serve();
+  registry::Registry& reg = registry::Registry::Default();
+  EXPECT_FALSE(reg.KeyExists(registry::Hive::ClassesRoot, "HmTest.Counter.1"));
+  RunWith(Options(ftp->port()));
+  EXPECT_TRUE(connected);
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  EXPECT_TRUE(recorder.nextEnabled);
+  EXPECT_EQ(recorder.passwordQuestions, 0);
+  Files after = InstalledTree(install);
+  EXPECT_EQ(after["A"], "same");
+  EXPECT_EQ(after["B"], "new b");
+  EXPECT_EQ(after["E"], "e");
+  EXPECT_TRUE(after["libhm_testserver.so"] == library);
+  EXPECT_EQ(after["Freshet.cfg"], testsupport::ReadFile(server + "/Freshet.cfg"));
+  EXPECT_TRUE(reg.KeyExists(registry::Hive::ClassesRoot, "HmTest.Counter.1"));
+  // Only B and the library were fetched.
+  const std::string log = ftp->Log();
+  EXPECT_NE(log.find("RETR B.z"), std::string::npos);
+  EXPECT_NE(log.find("RETR libhm_testserver.so.z"), std::string::npos);
+  EXPECT_EQ(log.find("RETR A.z"), std::string::npos);
+  // Active mode where the server allows it.
+  EXPECT_NE(log.find("EPRT"), std::string::npos);
+  EXPECT_EQ(log.find("PASV"), std::string::npos);
+  EXPECT_EQ(log.find("EPSV"), std::string::npos);
+  // The run log: eleven lines, no password anywhere.
+  const std::string runLog = testsupport::ReadFile(base + "/program/Freshet.log");
+  EXPECT_EQ(std::count(runLog.begin(), runLog.end(), '\n'), 11);
+  EXPECT_EQ(runLog.rfind("Start = ", 0), 0u);
+  EXPECT_NE(runLog.find("\r\nINTERNET_OPTION_CONNECT_TIMEOUT = 30000\r\n"), std::string::npos);
+  EXPECT_NE(runLog.find("\r\nEnde = "), std::string::npos);
+  for (const auto& s : recorder.statuses) EXPECT_EQ(s.find(kPassword), std::string::npos);
+  EXPECT_EQ(runLog.find(kPassword), std::string::npos);
+}
+
+TEST_F(RunTest, ARefusingServerShowsTenDotsThenPassiveModeWorks) {
+  auto ftp = Serve({.refuseActive = true});
+  RunWith(Options(ftp->port()));
+  EXPECT_TRUE(connected);
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  const std::string dots = "Stelle Verbindung zum Freshet Server her ...";
+  EXPECT_NE(std::find(recorder.statuses.begin(), recorder.statuses.end(), dots + ".........."),
+            recorder.statuses.end());
+  EXPECT_NE(ftp->Log().find("EPSV"), std::string::npos);
+  EXPECT_EQ(InstalledTree(install)["B"], "new b");
+}
+
+TEST_F(RunTest, AClosedPortGivesTheHintWithoutAPassiveAttempt) {
+  RunWith(Options(ClosedPort()));
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(recorder.hints, 1);
+  EXPECT_EQ(recorder.Last(), "Der Server ist nicht erreichbar. Freshet wurde abgebrochen");
+  for (const auto& s : recorder.statuses) EXPECT_EQ(s.find("...."), std::string::npos) << s;
+  EXPECT_FALSE(recorder.nextEnabled);
+}
+
+TEST_F(RunTest, ThePasswordIsAskedWhenNetrcHasNoneOrIsReadableByOthers) {
+  auto ftp = Serve();
+  fs::permissions(netrc, fs::perms::others_read, fs::perm_options::add);
+  recorder.password = kPassword;
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.passwordQuestions, 1);
+  ASSERT_EQ(recorder.messages.size(), 1u);
+  EXPECT_NE(recorder.messages[0].find("für andere lesbar"), std::string::npos);
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  EXPECT_EQ(testsupport::ReadFile(base + "/program/Freshet.log").find(kPassword), std::string::npos);
+}
+
+TEST_F(RunTest, AFlippedByteInstallsNothing) {
+  std::string bytes = testsupport::ReadFile(server + "/B.z");
+  bytes[6] ^= 0x04;
+  testsupport::WriteFile(server + "/B.z", bytes);
+  auto ftp = Serve();
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.Last(),
+            "Die übertragenen Dateien waren fehlerhaft.\r\nFühren Sie Freshet erneut aus.");
+  EXPECT_EQ(InstalledTree(install), before);
+}
+
+TEST_F(RunTest, RefusedPathsStopTheRunBeforeAnyTransfer) {
+  auto ftp = Serve();
+  for (const char* path : {"\\..\\x", "\\a\\..\\..\\x", "C:\\x", "\\\\host\\x", "/etc/passwd"}) {
+    CSetupRecord bad;
+    ASSERT_TRUE(ReadSetupFile(bad, server + "/Freshet.cfg"));
+    CFileRecord& f = bad.GetFiles().AddNew();
+    f.SetPath(path);
+    f.SetCrc("1");
+    f.SetFileSize(1);
+    ASSERT_TRUE(WriteSetupFile(bad, server + "/Freshet.cfg"));
+    CSetupRecord good;
+    ASSERT_TRUE(ReadSetupFile(good, source + "/Freshet.cfg"));
+    Sign(good);  // the signature vouches for the altered file
+    Recorder fresh;
+    UpdateRun run({&worker}, Options(ftp->port()), fresh);
+    run.Run();
+    EXPECT_EQ(fresh.Last(),
+              "Die Update-Konfiguration des Servers ist fehlerhaft.\r\nFreshet wurde abgebrochen.")
+        << path;
+    EXPECT_TRUE(fresh.progress.empty()) << path;
+    EXPECT_EQ(InstalledTree(install), before) << path;
+  }
+  EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
+}
+
+TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
+  auto ftp = Serve();
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string status;
+  } cases[] = {
+      {"signed with another key",
+       [&] {
+         ASSERT_TRUE(GenerateSigningKeys(base + "/other.key", base + "/other.pub"));
+         CSetupRecord record;
+         ASSERT_TRUE(ReadSetupFile(record, server + "/Freshet.cfg"));
+         std::string error;
+         ASSERT_TRUE(SignSet(server, record, base + "/other.key", error));
+       },
+       "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen."},
+      {"one changed file with its CRC fixed up",
+       [&] {
+         testsupport::WriteFile(base + "/evil", "new b!");
+         std::uint64_t raw = 0, packed = 0;
+         std::uint32_t crc = 0;
+         ASSERT_TRUE(CompressToFrames(base + "/evil", server + "/B.z", raw, packed, crc));
+       },
+       "Die Datei \\B stimmt nicht mit der Signatur überein.\r\nFreshet wurde abgebrochen."},
+      {"no signature", [&] { fs::remove(server + "/Freshet.sig"); },
+       "Das Update des Servers ist nicht signiert.\r\nFreshet wurde abgebrochen."},
+  };
+  for (auto& c : cases) {
+    fs::remove_all(install + "/update");
+    CUpdateWorker maker;
+    fs::remove_all(server);
+    BuildSet(source, maker);
+    Sign(maker.Config());
+    c.spoil();
+    Recorder fresh;
+    UpdateRun run({&worker}, Options(ftp->port()), fresh);
+    run.Run();
+    EXPECT_EQ(fresh.Last(), c.status) << c.what;
+    EXPECT_EQ(InstalledTree(install), before) << c.what;
+  }
+}
+
+// 20 MB that do not compress, sent at about 4 MB/s.
+class LargeRunTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    std::string big(20u << 20, '\0');
+    std::mt19937 gen(5);
+    for (auto& c : big) c = static_cast<char>(gen());
+    WriteTree(source, {{"big.bin", big}});
+    fs::remove_all(server);
+    CUpdateWorker maker;
+    BuildSet(source, maker);
+    Sign(maker.Config());
+  }
+};
+
+TEST_F(LargeRunTest, ProgressRisesToTheTotal) {
+  auto ftp = Serve({.throttle = 4 << 20});
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  ASSERT_GT(recorder.progress.size(), 20u);
+  const std::int64_t total = recorder.progress.front().second;
+  EXPECT_EQ(recorder.progress.front().first, 0);
+  for (std::size_t i = 1; i < recorder.progress.size(); ++i)
+    EXPECT_GE(recorder.progress[i].first, recorder.progress[i - 1].first);
+  EXPECT_EQ(recorder.progress.back().first, total);
+  EXPECT_GT(total, 20 << 20);
+}
+
+TEST_F(LargeRunTest, StoppingEndsTheRunWithinASecond) {
+  auto ftp = Serve({.throttle = 4 << 20});
+  UpdateRun run({&worker}, Options(ftp->port()), recorder);
+  std::thread thread([&] { run.Run(); });
+  while (recorder.ProgressCount() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto start = std::chrono::steady_clock::now();
+  run.Stop();
+  thread.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(InstalledTree(install), before);
+  EXPECT_FALSE(recorder.nextEnabled);
+}
+
+}  // namespace
+}  // namespace freshet

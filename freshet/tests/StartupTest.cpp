@@ -1,0 +1,92 @@
+// The command-line flags, the product table and the test whether the
+// program may replace files in its folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/Environment.h"
+#include "update/FtpSession.h"
+#include "update/Startup.h"
+
+namespace freshet {
+namespace {
+
+TEST(Startup, FlagsAndTheProductTable) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* product;  // the selected row's flag, or null
+    const char* flag;     // a flag to look at
+    const char* value;    // its value, or null when absent
+  } cases[] = {
+      {{"-Merulin3"}, "Merulin3", "Merulin3", "TRUE"},
+      {{"/Merulin3"}, "Merulin3", "Merulin3", "TRUE"},
+      {{"-merulin3"}, nullptr, "Merulin3", nullptr},
+      {{"-Quor", "-Brix"}, "Brix", "Quor", "TRUE"},
+      {{"-Merulin3", "-s", "ftp.example.org"}, "Merulin3", "s", "ftp.example.org"},
+      {{"-Merulin3", "-s"}, "Merulin3", "s", "TRUE"},
+      {{"-a", "b", "c"}, nullptr, "a", "b"},
+      {{"-Setup", "-Merulin3"}, "Merulin3", "Setup", "TRUE"},
+      {{"-Setup"}, nullptr, "Setup", "TRUE"},
+      {{"x", "-KelmZoDI4"}, "KelmZoDI4", "x", nullptr},
+  };
+  for (const auto& c : cases) {
+    CFlagCommandLineInfo flags;
+    flags.Parse(c.args);
+    const ProductRow* row = SelectProduct(flags);
+    EXPECT_EQ(row ? std::string(row->flag) : "", c.product ? c.product : "") << c.args[0];
+    const auto value = flags.GetFlagValue(c.flag);
+    EXPECT_EQ(value.value_or("<none>"), c.value ? c.value : "<none>") << c.args[0];
+  }
+  ASSERT_EQ(ProductTable().size(), 9u);
+  const ProductRow* kelm = nullptr;
+  for (const auto& r : ProductTable())
+    if (std::string(r.flag) == "KelmZoDI4") kelm = &r;
+  ASSERT_NE(kelm, nullptr);
+  EXPECT_STREQ(kelm->remoteFolder, "/KelmZoDI_z");
+}
+
+TEST(Startup, ReplacingFilesNeedsAWritableFolder) {
+  const std::string dir = testsupport::CurrentTestDir();
+  EXPECT_TRUE(CanReplaceFilesIn(dir));
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/plain", "x"));
+  EXPECT_FALSE(CanReplaceFilesIn(dir + "/plain/below"));  // also as root
+  EXPECT_FALSE(CanReplaceFilesIn(dir + "/missing"));
+}
+
+TEST(Startup, ServerTexts) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+  } cases[] = {{"ftp.example.org", true, "ftp.example.org", 21},
+               {"127.0.0.1:2121", true, "127.0.0.1", 2121},
+               {"h:0", false, "h", 0},
+               {"h:x1", false, "h", 0},
+               {"", false, "", 21}};
+  for (const auto& c : cases) {
+    std::string host;
+    int port = 0;
+    EXPECT_EQ(ParseServer(c.text, host, port), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(host, c.host);
+      EXPECT_EQ(port, c.port);
+    }
+  }
+}
+
+TEST(Startup, NetrcEntries) {
+  const std::string dir = testsupport::CurrentTestDir();
+  testsupport::WriteFile(dir + "/netrc",
+                         "machine a login u password p\nmachine b login v password q\n"
+                         "default login w password r\n");
+  EXPECT_TRUE(NetrcHasPassword(dir + "/netrc", "a", "u"));
+  EXPECT_FALSE(NetrcHasPassword(dir + "/netrc", "a", "v"));
+  EXPECT_TRUE(NetrcHasPassword(dir + "/netrc", "b", "v"));
+  EXPECT_TRUE(NetrcHasPassword(dir + "/netrc", "c", "w"));
+  EXPECT_FALSE(NetrcHasPassword(dir + "/none", "a", "u"));
+}
+
+}  // namespace
+}  // namespace freshet

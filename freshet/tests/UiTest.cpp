@@ -1,0 +1,305 @@
+// The updater's windows offscreen: start-up and its messages, the proxy
+// dialog, the hint countdown, the finish page, the maintainer dialog and
+// the download page over the tests' FTP server. Each window is also saved
+// as a picture into <build>/tests/freshet-shots/.
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "Dialogs.h"
+#include "DownloadPage.h"
+#include "FreshetApp.h"
+#include "SetupFileDlg.h"
+#include "TestSets.h"
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "registry/registry.h"
+#include "testsupport/Environment.h"
+#include "update/SetSignature.h"
+
+namespace freshet {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+void Shot(QWidget& w, const std::string& name) {
+  const std::string dir = testsupport::BinaryDir() + "/tests/freshet-shots";
+  fs::create_directories(dir);
+  w.adjustSize();
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(dir + "/" + name + ".png")));
+}
+
+// Records messages and questions; questions answer `answer`, dialogs close
+// with `dialogResult`.
+struct Capture {
+  std::vector<std::string> messages, questions;
+  QMessageBox::StandardButton answer = QMessageBox::Yes;
+  int dialogResult = QDialog::Rejected;
+  std::unique_ptr<hmqt::ScopedRunners> scope;
+  Capture() {
+    hmqt::Runners r;
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    r.question = [this](QWidget*, const std::string&, const std::string& text,
+                        QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+      questions.push_back(text);
+      return answer;
+    };
+    r.execDialog = [this](QDialog&) { return dialogResult; };
+    scope = std::make_unique<hmqt::ScopedRunners>(r);
+  }
+};
+
+void SetConfigDir(const char* company, const char* product, const std::string& folder) {
+  registry::Registry::Default().SetString(
+      registry::Hive::CurrentUser,
+      std::string("Software\\") + company + "\\" + product + "\\Settings", "ConfigDir", folder);
+}
+
+TEST(StartUp, MessagesOfTheStart) {
+  const std::string dir = testsupport::CurrentTestDir();
+  CFreshetApp::Environment env{dir, "Freshet", dir};
+  {
+    Capture c;
+    EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
+    EXPECT_EQ(c.messages, std::vector<std::string>{"Anwendung 'Merulin' nicht gefunden."});
+    EXPECT_TRUE(c.questions.empty());
+  }
+  fs::create_directories(dir + "/inst");
+  SetConfigDir("Halvemark", "Merulin", dir + "/inst");
+  SetConfigDir("Halvemark", "Brisolde", dir + "/inst");
+  for (auto [flag, text] :
+       {std::pair<const char*, const char*>{
+            "-Merulin3", "Es wurden keine Konfigurationsdaten gefunden.\n\r        Freshet wird abgebrochen."},
+        {"/Brix", "Die Freshet Konfiguration konnte nicht gefunden werden.\n\rFreshet wird abgebrochen."}}) {
+    Capture c;
+    EXPECT_EQ(CFreshetApp(env).InitInstance({flag}), 1);
+    EXPECT_EQ(c.messages, std::vector<std::string>{text});
+  }
+  {
+    Capture c;
+    EXPECT_EQ(CFreshetApp(env).InitInstance({"-merulin3"}), 1);
+    EXPECT_EQ(c.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});
+  }
+  {
+    // A readable configuration: the wizard starts (its first page is
+    // cancelled here) and the profile's proxy is taken.
+    CSetupRecord record;
+    record.SetAppName("Merulin");
+    ASSERT_TRUE(WriteSetupFile(record, dir + "/inst/Freshet.cfg"));
+    hmqt::Profile("Halvemark\\Freshet\\Freshet").SetDword("Settings", "ProxyType", 1);
+    Capture c;
+    CFreshetApp app(env);
+    EXPECT_EQ(app.InitInstance({"-Merulin3"}), 0);
+    EXPECT_TRUE(c.messages.empty());
+    EXPECT_EQ(app.ProxyType(), 1);
+    ASSERT_EQ(app.Workers().size(), 1u);
+    EXPECT_EQ(app.Workers()[0]->GetRemoteFolder(), "/Merulin3_z");
+  }
+}
+
+TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
+  const std::string dir = testsupport::CurrentTestDir();
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/file", "x"));
+  CFreshetApp::Environment env{dir + "/file/below", "Freshet", dir};
+  for (const char* flag : {"-Setup", "-Merulin3"}) {
+    Capture c;
+    c.answer = QMessageBox::No;
+    EXPECT_EQ(CFreshetApp(env).InitInstance({flag}), 1);
+    ASSERT_EQ(c.questions.size(), 1u);
+    EXPECT_EQ(c.questions[0].rfind("                      Sie besitzen keine Administrator Rechte!", 0), 0u);
+    EXPECT_TRUE(c.messages.empty());
+  }
+  Capture yes;
+  EXPECT_EQ(CFreshetApp(env).InitInstance({"-x"}), 1);  // Yes goes on
+  EXPECT_EQ(yes.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});
+}
+
+TEST(ProxyDialog, WritesTheProfileOnOkOnly) {
+  hmqt::Profile profile("Halvemark\\Freshet\\ProxyTest");
+  {
+    CProxySettingsDlg dlg(profile, "proxy.example:3128", 3);
+    EXPECT_TRUE(dlg.Radio(3)->isChecked());
+    EXPECT_TRUE(dlg.NameField()->isEnabled());
+    EXPECT_EQ(dlg.NameField()->text(), "proxy.example:3128");
+    Shot(dlg, "proxy");
+    dlg.reject();
+    EXPECT_FALSE(profile.GetString("Settings", "Proxy").has_value());
+  }
+  {
+    CProxySettingsDlg dlg(profile, "", 1);
+    EXPECT_FALSE(dlg.NameField()->isEnabled());
+    EXPECT_TRUE(dlg.NameField()->text().isEmpty());
+    QTest::mouseClick(dlg.Radio(3), Qt::LeftButton);
+    EXPECT_TRUE(dlg.NameField()->isEnabled());
+    QTest::keyClicks(dlg.NameField(), "p:8080");
+    dlg.accept();
+    EXPECT_EQ(profile.GetString("Settings", "Proxy", "?"), "p:8080");
+    EXPECT_EQ(profile.GetDword("Settings", "ProxyType", 9), 3u);
+  }
+  {
+    CProxySettingsDlg dlg(profile, "p:8080", 3);
+    QTest::mouseClick(dlg.Radio(1), Qt::LeftButton);
+    EXPECT_TRUE(dlg.NameField()->text().isEmpty());
+    dlg.accept();
+    EXPECT_EQ(profile.GetString("Settings", "Proxy", "?"), "");
+    EXPECT_EQ(profile.GetDword("Settings", "ProxyType", 9), 1u);
+  }
+}
+
+TEST(HintDialogs, CountDownToOk) {
+  for (int round = 0; round < 2; ++round) {  // a second dialog starts again
+    HintDialog hint(HintDialog::Kind::NoConnection);
+    EXPECT_EQ(hint.OkButton()->text(), "4");
+    EXPECT_FALSE(hint.OkButton()->isEnabled());
+    EXPECT_EQ(hint.Timer()->interval(), 990);
+    if (round == 0) Shot(hint, "hint-noconnection");
+    for (const char* expected : {"3", "2", "1", "OK"}) {
+      hint.Tick();
+      EXPECT_EQ(hint.OkButton()->text(), expected);
+    }
+    EXPECT_TRUE(hint.OkButton()->isEnabled());
+    EXPECT_FALSE(hint.Timer()->isActive());
+  }
+  HintDialog hangUp(HintDialog::Kind::HangUp);
+  EXPECT_EQ(hangUp.OkButton()->text(), "-------- 6 --------");
+  hangUp.Tick();
+  EXPECT_EQ(hangUp.OkButton()->text(), "-------- 5 --------");
+  Shot(hangUp, "hint-hangup");
+}
+
+TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
+  const std::string dir = testsupport::CurrentTestDir();
+  CUpdateWorker worker;
+  worker.Config().SetAppName("Merulin");
+  worker.SetInstallDir(dir);
+  const std::string dl = worker.GetDownloadDir();
+  ASSERT_TRUE(testsupport::WriteFile(dl + "/bin/x.z", "z"));
+  {
+    CFinishPage page({&worker});
+    Shot(page, "finish");
+    QTest::mouseClick(page.BackButton(), Qt::LeftButton);
+    EXPECT_EQ(page.PageResult(), -1);
+    EXPECT_EQ(page.result(), QDialog::Accepted);
+    EXPECT_TRUE(fs::exists(dl + "/bin/x.z"));
+  }
+  {
+    CFinishPage page({&worker});
+    QTest::mouseClick(page.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(page.PageResult(), 0);
+    EXPECT_FALSE(fs::exists(dl));
+    EXPECT_TRUE(fs::exists(dir));
+  }
+  hmqt::Profile profile("Halvemark\\Freshet\\PageTest");
+  CWelcomePage welcome(profile, "", 0, {&worker});
+  EXPECT_FALSE(welcome.BackButton()->isEnabled());
+  ASSERT_EQ(welcome.ProductList()->topLevelItemCount(), 1);
+  EXPECT_EQ(welcome.ProductList()->topLevelItem(0)->text(0), "Merulin");
+  Shot(welcome, "welcome");
+}
+
+TEST(MaintainerDialog, ActionsChecksAndProfile) {
+  hmqt::Profile profile("Halvemark\\Freshet\\MaintainerTest");
+  const std::string dir = testsupport::CurrentTestDir();
+  Capture c;
+  CSetupFileDlg dlg(profile);
+  dlg.sourceFolder = dir;
+  dlg.Initialise();
+  EXPECT_FALSE(dlg.Field(1020)->isEnabled());
+  EXPECT_FALSE(dlg.Field(1022)->isEnabled());
+  Shot(dlg, "maintainer");
+  dlg.ActionList()->setCurrentIndex(1);
+  EXPECT_FALSE(dlg.Field(1020)->isEnabled());
+  EXPECT_TRUE(dlg.Field(1022)->isEnabled());
+  EXPECT_TRUE(dlg.Browse(1023)->isEnabled());
+  dlg.Field(1004)->clear();
+  dlg.accept();
+  EXPECT_EQ(c.messages.back(), "Sie wollen ein Setup testen, haben jedoch keine Setupdatei angegeben!");
+  EXPECT_FALSE(profile.GetDword("Settings", "Action").has_value());
+  dlg.ActionList()->setCurrentIndex(0);
+  dlg.Field(1004)->setText(QString::fromStdString(dir));
+  dlg.accept();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(profile.GetDword("Settings", "Action", 9), 0u);
+  EXPECT_EQ(profile.GetString("Settings", "Path", ""), dir);
+  // A folder with a readable configuration shows its name and pack.
+  CSetupRecord record;
+  record.SetAppName("Merulin");
+  record.SetServicePack("SP7");
+  ASSERT_TRUE(WriteSetupFile(record, dir + "/Freshet.cfg"));
+  CSetupFileDlg again(profile);
+  again.Initialise();
+  EXPECT_EQ(again.Field(1002)->text(), "Merulin");
+  EXPECT_EQ(again.Field(1003)->text(), "SP7");
+}
+
+TEST(DownloadPage, CancelDuringATransferEndsTheRunAtOnce) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string root = dir + "/root";
+  const std::string source = root + "/Merulin3";
+  std::string big(20u << 20, '\0');
+  std::mt19937 gen(9);
+  for (auto& ch : big) ch = static_cast<char>(gen());
+  WriteTree(source, {{"big.bin", big}});
+  CUpdateWorker maker;
+  BuildSet(source, maker);
+  ASSERT_TRUE(GenerateSigningKeys(dir + "/secret", dir + "/Freshet.pub"));
+  std::string error;
+  ASSERT_TRUE(SignSet(source + "_z", maker.Config(), dir + "/secret", error)) << error;
+  const std::string install = dir + "/inst";
+  WriteTree(install, {{"big.bin", "old"}});
+  CSetupRecord installed;
+  installed.SetAppName("Merulin");
+  ASSERT_TRUE(WriteSetupFile(installed, install + "/Freshet.cfg"));
+  const Files before = InstalledTree(install);
+  FtpServer ftp(root, "u", "pw", {.throttle = 4 << 20});
+
+  CUpdateWorker worker;
+  worker.SetInstallDir(install);
+  worker.SetRemoteFolder("/Merulin3_z");
+  ASSERT_TRUE(worker.LoadLocalConfig());
+  RunOptions o;
+  o.ftp.host = "127.0.0.1";
+  o.ftp.port = ftp.port();
+  o.ftp.user = "u";
+  o.ftp.proxyType = 1;
+  o.ftp.netrcPath = dir + "/netrc";
+  WriteTree(dir, {{"netrc", "machine 127.0.0.1 login u password pw\n"}});
+  fs::permissions(dir + "/netrc", fs::perms::owner_read | fs::perms::owner_write);
+  o.logFolder = dir;
+  o.publicKeyPath = dir + "/Freshet.pub";
+  CDownloadPage page(o, {&worker});
+  page.show();
+  EXPECT_FALSE(page.OkButton()->isEnabled());
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (page.Bar()->value() < 3000 && std::chrono::steady_clock::now() < limit) QTest::qWait(20);
+  ASSERT_GE(page.Bar()->value(), 3000);
+  EXPECT_TRUE(page.CountField()->text().endsWith(" kBytes"));
+  EXPECT_TRUE(page.PercentField()->text().endsWith("%"));
+  EXPECT_TRUE(page.RateField()->text().endsWith("kB/s"));
+  Shot(page, "download");
+  const auto start = std::chrono::steady_clock::now();
+  QTest::mouseClick(page.CancelButton(), Qt::LeftButton);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(page.result(), QDialog::Rejected);
+  EXPECT_EQ(page.StatusField()->text(), "Beende Transaktion ...");
+  EXPECT_TRUE(page.Connected());
+  EXPECT_EQ(InstalledTree(install), before);
+}
+
+}  // namespace
+}  // namespace freshet

@@ -1,0 +1,315 @@
+// The file work of an update: the fetch decision, the confinement of
+// configuration paths, the staged installation with its rollback, the
+// maintainer's sets and their signature.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "config/SetupRecord.h"
+#include "TestSets.h"
+#include "testsupport/Environment.h"
+#include "transfer/ZFrameFile.h"
+#include "update/CUpdateWorker.h"
+#include "update/FileOps.h"
+#include "update/SetSignature.h"
+
+namespace freshet {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+CFileRecord& Add(CFileListRecord& list, const std::string& path, int size, const std::string& crc) {
+  CFileRecord& f = list.AddNew();
+  f.SetPath(path);
+  f.SetFileSize(size);
+  f.SetCrc(crc);
+  return f;
+}
+
+TEST(Worker, CompareKeepsChangedAndNewFiles) {
+  const std::string dir = testsupport::CurrentTestDir();
+  CSetupRecord server;
+  Add(server.GetFiles(), "\\A", 10, "1a");
+  Add(server.GetFiles(), "\\b", 20, "2bb");  // letter case of the path does not matter
+  Add(server.GetFiles(), "\\D", 40, "4d");
+  ASSERT_TRUE(WriteSetupFile(server, dir + "/server.cfg"));
+  CUpdateWorker worker;
+  CFileListRecord& mine = worker.Config().GetFiles();
+  Add(mine, "\\A", 10, "1a");
+  Add(mine, "\\B", 20, "2b");
+  Add(mine, "\\E", 30, "3e");
+  ASSERT_TRUE(worker.CompareWithServerConfig(dir + "/server.cfg"));
+  ASSERT_EQ(mine.GetCount(), 2);
+  EXPECT_EQ(mine.At(0).GetPath(), "\\B");
+  EXPECT_EQ(mine.At(0).GetCrc(), "2bb");
+  EXPECT_EQ(mine.At(1).GetPath(), "\\D");
+  EXPECT_FALSE(worker.CompareWithServerConfig(dir + "/missing.cfg"));
+  EXPECT_EQ(mine.GetCount(), 2);
+}
+
+TEST(Worker, ConfigurationPathsAreConfined) {
+  struct Case {
+    const char* path;
+    const char* rel;  // null: refused
+  } cases[] = {
+      {"\\bin\\a.dll", "bin/a.dll"}, {"\\a", "a"},        {"\\a/b", "a/b"},
+      {"\\..\\x", nullptr},         {"\\a\\..\\..\\x", nullptr}, {"C:\\x", nullptr},
+      {"\\\\host\\x", nullptr},     {"/etc/passwd", nullptr},    {"\\a\\.\\b", nullptr},
+      {"\\a\\\\b", nullptr},        {"\\", nullptr},             {"", nullptr},
+      {"bin\\a", nullptr},          {"\\a\nb", nullptr},         {"\\a\\", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto rel = RelativeConfigPath(c.path);
+    if (c.rel)
+      EXPECT_EQ(rel.value_or("<refused>"), c.rel) << c.path;
+    else
+      EXPECT_FALSE(rel.has_value()) << c.path;
+  }
+  // A fetched configuration with such a path is refused as a whole.
+  const std::string dir = testsupport::CurrentTestDir();
+  CSetupRecord server;
+  Add(server.GetFiles(), "\\ok", 1, "1");
+  Add(server.GetFiles(), "\\a\\..\\..\\x", 1, "1");
+  ASSERT_TRUE(WriteSetupFile(server, dir + "/server.cfg"));
+  CUpdateWorker worker;
+  EXPECT_FALSE(worker.CompareWithServerConfig(dir + "/server.cfg"));
+  EXPECT_EQ(worker.Config().GetFiles().GetCount(), 0);
+}
+
+TEST(Worker, AlreadyDownloadedNeedsASoundMatchingFile) {
+  const std::string dir = testsupport::CurrentTestDir();
+  testsupport::WriteFile(dir + "/a", "content");
+  std::uint64_t raw = 0, packed = 0;
+  std::uint32_t crc = 0;
+  ASSERT_TRUE(CompressToFrames(dir + "/a", dir + "/a.z", raw, packed, crc));
+  EXPECT_TRUE(CUpdateWorker::IsAlreadyDownloaded(dir + "/a.z", CrcToText(crc)));
+  EXPECT_FALSE(CUpdateWorker::IsAlreadyDownloaded(dir + "/a.z", CrcToText(crc + 1)));
+  testsupport::WriteFile(dir + "/broken.z", "junk");
+  EXPECT_FALSE(CUpdateWorker::IsAlreadyDownloaded(dir + "/broken.z", "0"));
+  EXPECT_FALSE(CUpdateWorker::IsAlreadyDownloaded(dir + "/none.z", "0"));
+}
+
+TEST(FileOps, DeleteDirectoryTreeRemovesLinksNotTheirTargets) {
+  const std::string dir = testsupport::CurrentTestDir();
+  WriteTree(dir + "/keep", {{"precious", "x"}});
+  WriteTree(dir + "/gone", {{"sub/f", "y"}});
+  fs::create_directory_symlink(dir + "/keep", dir + "/gone/link");
+  fs::create_symlink(dir + "/keep/precious", dir + "/gone/sub/filelink");
+  EXPECT_TRUE(DeleteDirectoryTree(dir + "/gone"));
+  EXPECT_FALSE(FileExists(dir + "/gone"));
+  EXPECT_EQ(testsupport::ReadFile(dir + "/keep/precious"), "x");
+  EXPECT_FALSE(DeleteDirectoryTree(dir + "/gone"));
+}
+
+// An installation (A, B, E) and a set on the "server" (A, B changed, D),
+// fetched into the download folder as the run would.
+struct Staged {
+  std::string install, source;
+  Files before;
+  CUpdateWorker worker;
+
+  void SetUp() {
+    const std::string dir = testsupport::CurrentTestDir();
+    install = dir + "/inst";
+    source = dir + "/build";
+    WriteTree(source, {{"A", "same"}, {"B", "new b"}, {"sub/D", "new d"}, {"userdata/u", "no"}});
+    CUpdateWorker maker;
+    BuildSet(source, maker);
+    WriteTree(install, {{"A", "same"}, {"B", "old b"}, {"E", "e"}});
+    CSetupRecord installed;
+    Add(installed.GetFiles(), "\\A", 4, CrcToText(0));
+    ASSERT_TRUE(WriteSetupFile(installed, install + "/Freshet.cfg"));
+    before = ReadTree(install);
+    worker.SetInstallDir(install);
+    ASSERT_TRUE(worker.LoadLocalConfig());
+    const std::string dl = worker.GetDownloadDir();
+    ASSERT_FALSE(dl.empty());
+    fs::copy(source + "_z", dl, fs::copy_options::recursive);
+    ASSERT_TRUE(worker.CompareWithServerConfig(dl + "/Freshet.cfg"));
+  }
+};
+
+TEST(Install, MovesTheListedFilesAndTheConfigurationLast) {
+  Staged s;
+  s.SetUp();
+  ASSERT_EQ(s.worker.Config().GetFiles().GetCount(), 3);  // A's CRC text differs
+  EXPECT_TRUE(s.worker.CheckDownloadedFiles());
+  std::vector<int> moves;
+  s.worker.moveHook = [&](int k) {
+    moves.push_back(k);
+    return true;
+  };
+  ASSERT_TRUE(s.worker.InstallUpdate());
+  EXPECT_EQ(moves.size(), 4u);
+  Files after = ReadTree(s.install);
+  EXPECT_EQ(after["A"], "same");
+  EXPECT_EQ(after["B"], "new b");
+  EXPECT_EQ(after["sub/D"], "new d");
+  EXPECT_EQ(after["E"], "e");
+  EXPECT_EQ(after["Freshet.cfg"], testsupport::ReadFile(s.source + "/Freshet.cfg"));
+  EXPECT_EQ(after.count("userdata/u"), 0u);
+  EXPECT_FALSE(FileExists(s.install + "/.freshet-journal"));
+  EXPECT_FALSE(FileExists(s.install + "/update/.staging"));
+  EXPECT_FALSE(FileExists(s.install + "/update/.backup"));
+}
+
+TEST(Install, AFailedMoveRollsBack) {
+  for (int k = 0; k < 4; ++k) {
+    Staged s;
+    s.SetUp();
+    s.worker.moveHook = [k](int move) { return move != k; };
+    EXPECT_FALSE(s.worker.InstallUpdate());
+    EXPECT_EQ(InstalledTree(s.install), s.before) << "failing move " << k;
+  }
+}
+
+TEST(Install, AKilledRunIsRolledBackAtTheNextStart) {
+  for (int k = 0; k < 4; ++k) {
+    Staged s;
+    s.SetUp();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      s.worker.moveHook = [k](int move) {
+        if (move == k) ::kill(::getpid(), SIGKILL);
+        return true;
+      };
+      s.worker.InstallUpdate();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(FileExists(s.install + "/.freshet-journal"));
+    EXPECT_TRUE(CUpdateWorker::RecoverInterruptedInstall(s.install));
+    EXPECT_EQ(InstalledTree(s.install), s.before) << "killed at move " << k;
+  }
+}
+
+TEST(Install, AFlippedByteFailsTheCheck) {
+  Staged s;
+  s.SetUp();
+  const std::string z = s.install + "/update/B.z";
+  std::string bytes = testsupport::ReadFile(z);
+  bytes[6] ^= 0x10;
+  testsupport::WriteFile(z, bytes);
+  EXPECT_FALSE(s.worker.CheckDownloadedFiles());
+  EXPECT_FALSE(s.worker.InstallUpdate());
+  Files after = ReadTree(s.install);
+  EXPECT_EQ(after["B"], "old b");
+}
+
+TEST(Maintainer, BuildsReproducibleSets) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/build";
+  WriteTree(source, {{"A", "a"},
+                     {"bin/x.so", std::string(40000, 'x')},
+                     {"Freshet", "program"},
+                     {"Freshet.cfg", "old"},
+                     {"UserData/u", "u"},
+                     {"bin/myuserdata/v", "v"}});
+  CUpdateWorker first;
+  BuildSet(source, first);
+  const Files set1 = ReadTree(source + "_z");
+  EXPECT_EQ(set1.count("Freshet.ex_"), 1u);
+  EXPECT_EQ(set1.at("Freshet.ex_"), "program");
+  EXPECT_EQ(set1.count("bin/x.so.z"), 1u);
+  EXPECT_EQ(set1.count("UserData/u.z"), 0u);
+  EXPECT_EQ(set1.count("bin/myuserdata/v.z"), 0u);
+  const CFileListRecord& files = first.Config().GetFiles();
+  ASSERT_EQ(files.GetCount(), 2);
+  EXPECT_EQ(files.At(0).GetPath(), "\\A");
+  EXPECT_EQ(files.At(1).GetPath(), "\\bin\\x.so");
+  EXPECT_EQ(files.At(1).GetFileSize(), 40000);
+  EXPECT_TRUE(CUpdateWorker::CheckFramesInFolder(source + "_z"));
+  CUpdateWorker second;
+  BuildSet(source, second);
+  EXPECT_EQ(ReadTree(source + "_z"), set1);
+
+  // The check report, last entry first.
+  testsupport::WriteFile(source + "/A", "changed");
+  EXPECT_EQ(first.CheckSetup(), source + "/bin/x.so\tOK.\n" + source +
+                                    "/A\t--------------   CRC failed -----------\n");
+  fs::remove(source + "/A");
+  EXPECT_EQ(first.CheckSetup().substr(first.CheckSetup().find('\n') + 1), source + "/A\tnot found.\n");
+}
+
+TEST(Maintainer, AddFileToSetup) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/build";
+  WriteTree(source, {{"A", "a"}, {"sub/B", "b"}});
+  WriteTree(dir, {{"outside", "o"}});
+  CUpdateWorker worker;
+  BuildSet(source, worker);
+  std::vector<std::string> messages;
+  worker.onMessage = [&](const std::string& m) { messages.push_back(m); };
+  for (const std::string& bad : {dir + "/outside", source + "/../outside", source + "x/A",
+                                 dir + "/BUILD/A"}) {
+    EXPECT_FALSE(worker.AddFileToSetup(bad)) << bad;
+    EXPECT_EQ(messages.back(), "Die einzufügende Datei muss im angegebenen Programmordner stehen");
+  }
+  worker.onQuestion = [](const std::string&) { return true; };
+  testsupport::WriteFile(source + "/A", "newer");
+  ASSERT_TRUE(worker.AddFileToSetup(source + "/A"));
+  const CFileListRecord& files = worker.Config().GetFiles();
+  ASSERT_EQ(files.GetCount(), 2);
+  EXPECT_EQ(files.At(1).GetPath(), "\\A");  // replaced, now last
+  EXPECT_EQ(files.At(1).GetFileSize(), 5);
+}
+
+TEST(Maintainer, PathsTheFormatCannotCarryAreRefused) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/build";
+  WriteTree(source, {{"a<b", "x"}});
+  CUpdateWorker worker;
+  worker.SetInstallDir(source);
+  worker.SetDownloadDir(source + "_z");
+  std::string message;
+  worker.onMessage = [&](const std::string& m) { message = m; };
+  EXPECT_FALSE(worker.DeepCheckDirectory("", source));
+  EXPECT_NE(message.find(source + "/a<b"), std::string::npos);
+}
+
+TEST(Signature, VerifiesTheSetAndRefusesEveryAlteration) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/build";
+  WriteTree(source, {{"A", "a"}, {"bin/B", "b"}});
+  CUpdateWorker worker;
+  BuildSet(source, worker);
+  ASSERT_TRUE(GenerateSigningKeys(dir + "/secret", dir + "/public"));
+  ASSERT_TRUE(GenerateSigningKeys(dir + "/other", dir + "/otherpublic"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  std::string error;
+  const std::string set = source + "_z";
+  ASSERT_TRUE(SignSet(set, worker.Config(), dir + "/secret", error)) << error;
+  SetSignature sig;
+  ASSERT_TRUE(sig.Load(set + "/Freshet.sig", dir + "/public", error)) << error;
+  EXPECT_TRUE(sig.Matches("Freshet.cfg", set + "/Freshet.cfg"));
+  EXPECT_TRUE(sig.Matches("\\bin\\B.z", set + "/bin/B.z"));
+  EXPECT_FALSE(sig.Matches("\\bin\\B.z", set + "/A.z"));
+  EXPECT_FALSE(sig.Matches("\\C.z", set + "/A.z"));
+  // Another key.
+  EXPECT_FALSE(sig.Load(set + "/Freshet.sig", dir + "/otherpublic", error));
+  EXPECT_EQ(error, "bad signature");
+  // A changed line.
+  std::string text = testsupport::ReadFile(set + "/Freshet.sig");
+  std::string altered = text;
+  altered[20] = altered[20] == 'a' ? 'b' : 'a';
+  testsupport::WriteFile(dir + "/altered.sig", altered);
+  EXPECT_FALSE(sig.Load(dir + "/altered.sig", dir + "/public", error));
+  // A removed signature.
+  EXPECT_FALSE(sig.Load(dir + "/none.sig", dir + "/public", error));
+  EXPECT_EQ(error, "unsigned");
+}
+
+}  // namespace
+}  // namespace freshet

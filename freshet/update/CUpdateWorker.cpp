@@ -1,0 +1,475 @@
+#include "CUpdateWorker.h"
+
+#include <elf.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "../transfer/ZFrameFile.h"
+#include "FileOps.h"
+
+extern char** environ;
+
+namespace freshet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConfigName = "Freshet.cfg";
+constexpr const char* kJournalName = ".freshet-journal";
+constexpr const char* kStagingName = ".staging";
+constexpr const char* kBackupName = ".backup";
+constexpr auto kRegistrationLimit = std::chrono::seconds(60);
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  text.remove_prefix(text.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(text[i])) !=
+        std::toupper(static_cast<unsigned char>(tail[i])))
+      return false;
+  return true;
+}
+
+std::string Parent(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::vector<fs::directory_entry> SortedEntries(const std::string& folder) {
+  std::vector<fs::directory_entry> entries;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) entries.push_back(e);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return entries;
+}
+
+// No folder between the installation folder and the file is a symbolic
+// link, so a write below it stays inside.
+bool NoLinkOnTheWay(const std::string& installDir, const std::string& rel) {
+  std::string path = installDir;
+  std::size_t start = 0;
+  for (std::size_t slash; (slash = rel.find('/', start)) != std::string::npos; start = slash + 1) {
+    path += "/" + rel.substr(start, slash - start);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+struct JournalItem {
+  bool hadOriginal;
+  std::string rel;
+};
+
+std::vector<JournalItem> ReadJournal(const std::string& path) {
+  std::vector<JournalItem> items;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > 2 && (line[0] == 'B' || line[0] == 'N') && line[1] == ' ' &&
+        RelativeConfigPath("\\" + line.substr(2)))
+      items.push_back({line[0] == 'B', line.substr(2)});
+  return items;
+}
+
+// Undoes the moves the journal of installDir announced: every backup goes
+// back, every new file that reached its place is removed.
+void RollBack(const std::string& installDir) {
+  const std::string journal = JoinPath(installDir, kJournalName);
+  const std::string update = JoinPath(installDir, "update");
+  const std::string staging = JoinPath(update, kStagingName);
+  const std::string backup = JoinPath(update, kBackupName);
+  const std::vector<JournalItem> items = ReadJournal(journal);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const std::string target = JoinPath(installDir, it->rel);
+    if (it->hadOriginal) {
+      const std::string saved = JoinPath(backup, it->rel);
+      if (FileExists(saved)) std::rename(saved.c_str(), target.c_str());
+    } else if (FileExists(target) && !FileExists(JoinPath(staging, it->rel))) {
+      std::remove(target.c_str());
+    }
+  }
+  std::remove(journal.c_str());
+  DeleteDirectoryTree(staging);
+  DeleteDirectoryTree(backup);
+}
+
+// Runs program with args and waits at most limit; its exit code, or -1.
+int RunAndWait(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + kRegistrationLimit;
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r < 0) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+bool AllPathsConfined(const CSetupRecord& record) {
+  const CFileListRecord& files = record.GetFiles();
+  for (int i = 0; i < files.GetCount(); ++i)
+    if (!RelativeConfigPath(files.At(i).GetPath())) return false;
+  return true;
+}
+
+std::uint32_t CrcFromText(const std::string& text) {
+  return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+std::string CrcToText(std::uint32_t crc) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(crc));
+  return buf;
+}
+
+bool LibraryExports(const std::string& path, const char* name) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool found = false;
+  Elf64_Ehdr eh{};
+  auto readAt = [&](void* buf, std::size_t n, std::uint64_t off) {
+    return off <= static_cast<std::uint64_t>(st.st_size) &&
+           n <= static_cast<std::uint64_t>(st.st_size) - off &&
+           ::pread(fd, buf, n, static_cast<off_t>(off)) == static_cast<ssize_t>(n);
+  };
+  if (::fstat(fd, &st) == 0 && readAt(&eh, sizeof eh, 0) &&
+      std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 && eh.e_ident[EI_CLASS] == ELFCLASS64 &&
+      eh.e_shentsize == sizeof(Elf64_Shdr) && eh.e_shnum < 4096) {
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    if (readAt(sections.data(), sections.size() * sizeof(Elf64_Shdr), eh.e_shoff)) {
+      for (const auto& sh : sections) {
+        if (sh.sh_type != SHT_DYNSYM || sh.sh_link >= sections.size() ||
+            sh.sh_entsize != sizeof(Elf64_Sym) || sh.sh_size > (64u << 20))
+          continue;
+        const Elf64_Shdr& strtab = sections[sh.sh_link];
+        if (strtab.sh_size > (64u << 20)) continue;
+        std::vector<Elf64_Sym> syms(sh.sh_size / sizeof(Elf64_Sym));
+        std::string strings(strtab.sh_size, '\0');
+        if (!readAt(syms.data(), syms.size() * sizeof(Elf64_Sym), sh.sh_offset) ||
+            !readAt(strings.data(), strings.size(), strtab.sh_offset))
+          continue;
+        for (const auto& sym : syms) {
+          if (sym.st_shndx == SHN_UNDEF || sym.st_name >= strings.size()) continue;
+          if (std::strcmp(strings.c_str() + sym.st_name, name) == 0) found = true;
+        }
+      }
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
+void CUpdateWorker::SetInstallDir(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  installDir_ = std::move(folder);
+}
+
+const std::string& CUpdateWorker::GetInstallDir() {
+  if (installDir_.empty()) {
+    std::error_code ec;
+    installDir_ = fs::current_path(ec).string();
+  }
+  return installDir_;
+}
+
+std::string CUpdateWorker::GetDownloadDir() {
+  downloadDir_ = JoinPath(GetInstallDir(), "update");
+  if (!DirectoryExists(downloadDir_) && !CreateDirectoryPath(downloadDir_)) {
+    Message("Fehler bei Anlegen des Update-Verzeichnis: " + downloadDir_);
+    downloadDir_.clear();
+  }
+  return downloadDir_;
+}
+
+bool CUpdateWorker::LoadLocalConfig() {
+  config_.GetFiles().RemoveAll();
+  return ReadSetupFile(config_, JoinPath(GetInstallDir(), kConfigName)) && AllPathsConfined(config_);
+}
+
+bool CUpdateWorker::CompareWithServerConfig(const std::string& serverConfigPath) {
+  CSetupRecord server;
+  if (!ReadSetupFile(server, serverConfigPath) || !AllPathsConfined(server)) return false;
+  CFileListRecord& mine = config_.GetFiles();
+  CFileListRecord& theirs = server.GetFiles();
+  for (int i = theirs.GetCount() - 1; i >= 0; --i) {
+    const CFileRecord& entry = theirs.At(i);
+    int index = -1;
+    CFileRecord* own = mine.FindByPath(entry.GetPath(), &index);
+    if (own == nullptr) {
+      mine.AddCopy(entry);
+    } else if (own->GetFileSize() == entry.GetFileSize()) {
+      if (own->GetCrc() != entry.GetCrc())
+        own->SetCrc(entry.GetCrc());
+      else
+        mine.RemoveAt(index);
+    }
+  }
+  for (int i = mine.GetCount() - 1; i >= 0; --i)
+    if (theirs.FindByPath(mine.At(i).GetPath()) == nullptr) mine.RemoveAt(i);
+  return true;
+}
+
+bool CUpdateWorker::IsAlreadyDownloaded(const std::string& transferFile, const std::string& crcText) {
+  if (!FileExists(transferFile)) return false;
+  std::uint32_t crc = 0;
+  return CheckCRC32on(transferFile, crc) && crc == CrcFromText(crcText);
+}
+
+bool CUpdateWorker::CheckDownloadedFiles() {
+  const std::string dl = downloadDir_.empty() ? GetDownloadDir() : downloadDir_;
+  if (dl.empty()) return false;
+  const CFileListRecord& files = config_.GetFiles();
+  for (int i = 0; i < files.GetCount(); ++i) {
+    const auto rel = RelativeConfigPath(files.At(i).GetPath());
+    std::uint32_t crc = 0;
+    if (!rel || !CheckCRC32on(JoinPath(dl, *rel + ".z"), crc)) return false;
+  }
+  return true;
+}
+
+bool CUpdateWorker::CheckFramesInFolder(const std::string& folder) {
+  if (!DirectoryExists(folder)) return true;
+  for (const auto& e : SortedEntries(folder)) {
+    std::error_code ec;
+    if (e.is_directory(ec)) {
+      if (!CheckFramesInFolder(e.path().string())) return false;
+    } else if (EndsWithNoCase(e.path().filename().string(), ".z")) {
+      std::uint32_t crc = 0;
+      if (!CheckCRC32on(e.path().string(), crc)) return false;
+    }
+  }
+  return true;
+}
+
+bool CUpdateWorker::InstallUpdate() {
+  const std::string install = GetInstallDir();
+  const std::string dl = downloadDir_.empty() ? GetDownloadDir() : downloadDir_;
+  if (dl.empty() || !DirectoryExists(install)) return false;
+  const std::string staging = JoinPath(dl, kStagingName);
+  const std::string backup = JoinPath(dl, kBackupName);
+  const std::string journal = JoinPath(install, kJournalName);
+  RecoverInterruptedInstall(install);
+  DeleteDirectoryTree(staging);
+  DeleteDirectoryTree(backup);
+
+  // Unpack into the staging folder: nothing of the installation changes yet.
+  std::vector<std::string> items;
+  std::set<std::string> seen;
+  const CFileListRecord& files = config_.GetFiles();
+  bool ok = true;
+  for (int i = 0; ok && i < files.GetCount(); ++i) {
+    const auto rel = RelativeConfigPath(files.At(i).GetPath());
+    if (!rel || *rel == kConfigName) {
+      ok = rel.has_value();
+      continue;
+    }
+    if (!seen.insert(*rel).second) continue;
+    const std::string staged = JoinPath(staging, *rel);
+    ok = NoLinkOnTheWay(install, *rel) && CreateDirectoryPath(Parent(staged)) &&
+         UncompressFrames(staged, JoinPath(dl, *rel + ".z"));
+    items.push_back(*rel);
+  }
+  ok = ok && CopyFileChecked(JoinPath(staging, kConfigName), JoinPath(dl, kConfigName), true);
+  items.push_back(kConfigName);
+  std::string text;
+  for (const auto& rel : items) {
+    struct stat st {};
+    const std::string target = JoinPath(install, rel);
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ok = false;
+    text += (::lstat(target.c_str(), &st) == 0 ? "B " : "N ") + rel + "\n";
+  }
+  if (!ok || !SaveFileAtomically(journal, text)) {
+    DeleteDirectoryTree(staging);
+    return false;
+  }
+
+  // Move into place, each replaced file to the backup folder first.
+  for (std::size_t k = 0; ok && k < items.size(); ++k) {
+    const std::string& rel = items[k];
+    const std::string target = JoinPath(install, rel);
+    const std::string staged = JoinPath(staging, rel);
+    if (moveHook && !moveHook(static_cast<int>(k))) {
+      ok = false;
+      break;
+    }
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::lstat(target.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+      const std::string saved = JoinPath(backup, rel);
+      ok = CreateDirectoryPath(Parent(saved)) && std::rename(target.c_str(), saved.c_str()) == 0;
+    }
+    ok = ok && CreateDirectoryPath(Parent(target)) && ::chmod(staged.c_str(), mode) == 0 &&
+         std::rename(staged.c_str(), target.c_str()) == 0;
+  }
+  if (!ok) {
+    RollBack(install);
+    return false;
+  }
+  // Removing the journal commits the installation.
+  std::remove(journal.c_str());
+  DeleteDirectoryTree(backup);
+  DeleteDirectoryTree(staging);
+  return true;
+}
+
+bool CUpdateWorker::RecoverInterruptedInstall(const std::string& installDir) {
+  if (!FileExists(JoinPath(installDir, kJournalName))) return true;
+  RollBack(installDir);
+  return !FileExists(JoinPath(installDir, kJournalName));
+}
+
+bool CUpdateWorker::RegisterComponents() {
+  const std::string install = GetInstallDir();
+  if (!DirectoryExists(install)) return false;
+  const std::string regsvr =
+      regsvrPath_.empty() ? JoinPath(ProgramFolder(), "regsvr") : regsvrPath_;
+  bool ok = true;
+  for (const auto& e : SortedEntries(install)) {
+    std::error_code ec;
+    const std::string name = e.path().filename().string();
+    const bool library = name.size() > 3 && (EndsWithNoCase(name, ".so") ||
+                                             name.find(".so.") != std::string::npos);
+    if (!library || !e.is_regular_file(ec) || !LibraryExports(e.path().string(), "DllRegisterServer"))
+      continue;
+    if (RunAndWait(regsvr, {"-s", fs::absolute(e.path()).string()}) != 0) ok = false;
+  }
+  return ok;
+}
+
+bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::string& source) {
+  if (!DirectoryExists(source)) return false;
+  std::string relFolder = relative;
+  for (char& c : relFolder)
+    if (c == '\\') c = '/';
+  const std::string output = downloadDir_ + relFolder;
+  if (!CreateDirectoryPath(output)) return false;
+  for (const auto& e : SortedEntries(source)) {
+    const std::string name = e.path().filename().string();
+    const std::string absolute = source + "/" + name;
+    const std::string rel = relative + "\\" + name;
+    std::error_code ec;
+    if (e.is_directory(ec)) {
+      if (EndsWithNoCase(absolute, "USERDATA")) continue;
+      if (!DeepCheckDirectory(rel, absolute)) return false;
+      continue;
+    }
+    if (EndsWithNoCase(rel, kConfigName) || EndsWithNoCase(rel, "Freshet.sig")) continue;
+    if (name == "Freshet" || EndsWithNoCase(absolute, "FRESHET.EXE")) {
+      CopyFileChecked(output + "/Freshet.ex_", absolute, true);
+      continue;
+    }
+    if (!RelativeConfigPath(rel) || rel.find('<') != std::string::npos) {
+      Message("Der Pfad kann im Setup nicht gespeichert werden: " + absolute);
+      return false;
+    }
+    if (!AddFileEntry(rel, static_cast<std::int64_t>(e.file_size(ec)))) return false;
+  }
+  return true;
+}
+
+bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int64_t size) {
+  CFileRecord& entry = config_.GetFiles().AddNew();
+  entry.SetPath(relativeConfigPath);
+  entry.SetFileSize(static_cast<int>(size));
+  const auto rel = RelativeConfigPath(relativeConfigPath);
+  if (!rel) return false;
+  std::uint64_t raw = 0, packed = 0;
+  std::uint32_t crc = 0;
+  const std::string target = JoinPath(downloadDir_, *rel + ".z");
+  if (!CreateDirectoryPath(Parent(target)) ||
+      !CompressToFrames(JoinPath(GetInstallDir(), *rel), target, raw, packed, crc))
+    return false;
+  entry.SetCrc(CrcToText(crc));
+  return true;
+}
+
+std::string CUpdateWorker::CheckSetup() {
+  std::string report;
+  const CFileListRecord& files = config_.GetFiles();
+  for (int i = files.GetCount() - 1; i >= 0; --i) {
+    const CFileRecord& entry = files.At(i);
+    const auto rel = RelativeConfigPath(entry.GetPath());
+    const std::string path = rel ? JoinPath(GetInstallDir(), *rel) : GetInstallDir() + entry.GetPath();
+    report += path + "\t";
+    std::uint32_t crc = 0;
+    if (!rel || !FileExists(path))
+      report += "not found.";
+    else if (!FileCrc32(path, crc))
+      report += "CRC calculation failed.";
+    else if (crc == CrcFromText(entry.GetCrc()))
+      report += "OK.";
+    else
+      report += "--------------   CRC failed -----------";
+    report += "\n";
+  }
+  return report;
+}
+
+bool CUpdateWorker::AddFileToSetup(const std::string& path) {
+  const std::string install = GetInstallDir();
+  std::string relConfig;
+  if (path.size() > install.size() + 1 && path.compare(0, install.size(), install) == 0 &&
+      path[install.size()] == '/') {
+    relConfig = "\\" + path.substr(install.size() + 1);
+    for (char& c : relConfig)
+      if (c == '/') c = '\\';
+  }
+  if (relConfig.empty() || !RelativeConfigPath(relConfig)) {
+    Message("Die einzufügende Datei muss im angegebenen Programmordner stehen");
+    return false;
+  }
+  int index = -1;
+  if (config_.GetFiles().FindByPath(relConfig, &index) != nullptr) {
+    if (!onQuestion ||
+        !onQuestion("Die angegebene Datei ist bereits im Setup enthalten!\n\n               Aktualisieren?"))
+      return false;
+    config_.GetFiles().RemoveAt(index);
+  }
+  downloadDir_ = install + "_z";
+  if (!FileExists(path)) {
+    Message(path + " datei nicht gefunden.");
+    return false;
+  }
+  std::error_code ec;
+  if (AddFileEntry(relConfig, static_cast<std::int64_t>(fs::file_size(path, ec)))) {
+    Message("Hinzufügen OK. Komprimierte Datei und Setup kann auf den Server gesetellt werden.");
+    return true;
+  }
+  Message(path + " hinzufügen ist gescheitert");
+  return false;
+}
+
+}  // namespace freshet

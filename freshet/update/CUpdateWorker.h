@@ -1,0 +1,97 @@
+// One product to update: its update configuration and its folders, and the
+// file work of an update run (the download folder, the fetch decision, the
+// check of the transfer files, the staged installation, the registration of
+// the components) and of the maintainer mode (building, checking and
+// extending update sets).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "../config/SetupRecord.h"
+
+namespace freshet {
+
+class CUpdateWorker {
+ public:
+  virtual ~CUpdateWorker() = default;
+
+  CSetupRecord& Config() { return config_; }
+  const std::string& GetRemoteFolder() const { return remoteFolder_; }
+  void SetRemoteFolder(std::string folder) { remoteFolder_ = std::move(folder); }
+  void SetInstallDir(std::string folder);
+  // The installation folder (the current folder when none was set).
+  const std::string& GetInstallDir();
+  // installation folder + "/update", created when missing; "" (after the
+  // message hook) when it cannot be created.
+  std::string GetDownloadDir();
+  const std::string& DownloadDir() const { return downloadDir_; }
+  void SetDownloadDir(std::string folder) { downloadDir_ = std::move(folder); }
+
+  // Empties the file list and reads the installed "Freshet.cfg"; false when
+  // it cannot be read or holds a refused path.
+  bool LoadLocalConfig();
+  // Reduces the file list to the entries to fetch (new on the server, or
+  // another size or CRC text). False, the list unchanged, when the server's
+  // file cannot be read or holds a refused path.
+  bool CompareWithServerConfig(const std::string& serverConfigPath);
+  // True when the transfer file is sound and its CRC equals the CRC text.
+  static bool IsAlreadyDownloaded(const std::string& transferFile, const std::string& crcText);
+  // True when the transfer file of every listed entry is sound.
+  bool CheckDownloadedFiles();
+  // True when every ".z" file below folder is sound (a missing folder is).
+  static bool CheckFramesInFolder(const std::string& folder);
+
+  // Installs the listed files and then the fetched "Freshet.cfg": unpacks
+  // them into a staging folder below the download folder, writes a journal,
+  // then moves them into place one by one, each replaced file kept as a
+  // backup. A failure rolls everything back. False when nothing changed.
+  bool InstallUpdate();
+  // Rolls back an installation that a killed run left half done (its
+  // journal is still there); true when there was nothing to do or it was
+  // rolled back.
+  static bool RecoverInterruptedInstall(const std::string& installDir);
+  // Registers each shared library directly in the installation folder that
+  // exports DllRegisterServer, through regsvr; false when one fails.
+  bool RegisterComponents();
+  void SetRegsvrPath(std::string path) { regsvrPath_ = std::move(path); }
+
+  // Maintainer mode: the source folder is the installation folder, the
+  // output folder the download folder.
+  bool DeepCheckDirectory(const std::string& relative, const std::string& source);
+  bool AddFileEntry(const std::string& relativeConfigPath, std::int64_t size);
+  std::string CheckSetup();
+  bool AddFileToSetup(const std::string& path);
+
+  // Message boxes and questions of the operations (none by default, the
+  // question then answers no).
+  std::function<void(const std::string&)> onMessage;
+  std::function<bool(const std::string&)> onQuestion;
+  // Called before the k-th move of an installation (0-based); false fails
+  // that move (tests).
+  std::function<bool(int)> moveHook;
+
+ private:
+  void Message(const std::string& text) const {
+    if (onMessage) onMessage(text);
+  }
+
+  CSetupRecord config_;
+  std::string remoteFolder_;
+  std::string installDir_;
+  std::string downloadDir_;
+  std::string regsvrPath_;
+};
+
+// Every PATH of the record is a confined relative path.
+bool AllPathsConfined(const CSetupRecord& record);
+// Reads the CRC text as strtoul reads it in base 16.
+std::uint32_t CrcFromText(const std::string& text);
+// The CRC as lower-case hex without leading zeros.
+std::string CrcToText(std::uint32_t crc);
+// Whether a shared library's dynamic symbol table defines name (read from
+// the ELF file, nothing of the library is run).
+bool LibraryExports(const std::string& path, const char* name);
+
+}  // namespace freshet

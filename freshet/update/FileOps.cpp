@@ -1,0 +1,84 @@
+#include "FileOps.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace freshet {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> RelativeConfigPath(std::string_view path) {
+  if (path.size() < 2 || path[0] != '\\') return std::nullopt;
+  std::string rel;
+  std::string component;
+  auto take = [&]() {
+    if (component.empty() || component == "." || component == "..") return false;
+    if (!rel.empty()) rel += '/';
+    rel += component;
+    component.clear();
+    return true;
+  };
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c < 0x20 || c == 0x7F) return std::nullopt;
+    if (c == '\\' || c == '/') {
+      if (!take()) return std::nullopt;
+    } else {
+      component += static_cast<char>(c);
+    }
+  }
+  if (!take()) return std::nullopt;
+  return rel;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view relative) {
+  std::string out(folder);
+  if (out.empty() || out.back() != '/') out += '/';
+  out += relative;
+  return out;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectoryPath(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return DirectoryExists(path);
+}
+
+bool DeleteDirectoryTree(const std::string& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (ec || !fs::is_directory(status)) return false;
+  // remove_all removes links themselves and never follows them.
+  fs::remove_all(path, ec);
+  return !ec && !FileExists(path);
+}
+
+bool CopyFileChecked(const std::string& target, const std::string& source, bool overwrite) {
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return false;
+  fs::copy_file(source, target,
+                overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+  return !ec && fs::exists(target, ec);
+}
+
+std::string ProgramFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  return exe.parent_path().string();
+}
+
+}  // namespace freshet

@@ -1,0 +1,33 @@
+// File work shared by the updater: folders joined with "/", the confinement
+// of a configuration's paths, and the small folder operations.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace freshet {
+
+// A configuration's PATH ("\bin\a.dll") as a path relative to the
+// installation folder ("bin/a.dll"), or nothing when it is refused: it must
+// begin with one "\" and consist of components separated by "\" or "/",
+// none empty, "." or "..", and hold no control character. So "\..\x",
+// "C:\x", "\\host\x" and "/abs/x" never reach outside the folder.
+std::optional<std::string> RelativeConfigPath(std::string_view configPath);
+// folder + "/" + relative.
+std::string JoinPath(std::string_view folder, std::string_view relative);
+
+bool FileExists(const std::string& path);       // any entry, links not followed
+bool DirectoryExists(const std::string& path);  // an existing folder
+// Creates the folder and every folder above it; true when it exists after.
+bool CreateDirectoryPath(const std::string& path);
+// Deletes the folder with everything in it; a symbolic link inside is
+// removed itself, never what it points to. False when it did not exist or
+// something could not be deleted.
+bool DeleteDirectoryTree(const std::string& path);
+// Copies source over target; true when the copy was made.
+bool CopyFileChecked(const std::string& target, const std::string& source, bool overwrite);
+// The folder of the running program.
+std::string ProgramFolder();
+
+}  // namespace freshet

@@ -1,0 +1,45 @@
+// The updater's start: the command-line flags, the product table and the
+// test whether the program may replace files in its own folder.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace freshet {
+
+// Arguments that begin with "-" or "/" are flags (value "TRUE"); the next
+// argument that is no flag becomes the value of the last flag; any other
+// argument is ignored.
+class CFlagCommandLineInfo {
+ public:
+  void ParseParam(const std::string& argument);
+  void Parse(const std::vector<std::string>& arguments);
+  // The flag's value when present (names compared exactly).
+  std::optional<std::string> GetFlagValue(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::string> flags_;
+  std::string last_;
+};
+
+struct ProductRow {
+  const char* flag;
+  const char* companyKey;
+  const char* productKey;
+  const char* remoteFolder;
+  const char* notFoundMessage;
+  const char* configMessage;
+};
+
+// The products in the order their flags are tried.
+const std::vector<ProductRow>& ProductTable();
+// The first row whose flag is present, or null.
+const ProductRow* SelectProduct(const CFlagCommandLineInfo& flags);
+
+// Whether the process can create and replace files in folder (the folder of
+// the running program): a file is made there and renamed over another.
+bool CanReplaceFilesIn(const std::string& folder);
+
+}  // namespace freshet

@@ -1,0 +1,89 @@
+// The update run of the download page, without any window: it connects to
+// the update server (active mode first, passive after a failed trial),
+// fetches and verifies each product's set, installs it and registers the
+// components. It runs on a thread of its own and reports through a
+// RunReporter; questions and hints block the run until answered. Stop()
+// asks it to end: every step and every piece of a transfer looks at the
+// flag, so the run ends at once and nothing has to be terminated.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FtpSession.h"
+
+namespace freshet {
+
+class CUpdateWorker;
+
+class RunReporter {
+ public:
+  virtual ~RunReporter() = default;
+  virtual void Status(const std::string& text) = 0;
+  virtual void EnableNext() = 0;
+  virtual void DisableCancel() = 0;
+  virtual void Progress(std::int64_t done, std::int64_t total) = 0;
+  // Shown while the run waits.
+  virtual void NoConnectionHint() = 0;
+  virtual bool AskYesNo(const std::string& text) = 0;
+  virtual bool AskRetry(const std::string& text) = 0;  // true: Retry, false: Cancel
+  virtual std::optional<std::string> AskPassword(const std::string& user,
+                                                 const std::string& host) = 0;
+  virtual void Message(const std::string& text) = 0;
+};
+
+struct RunOptions {
+  FtpSettings ftp;
+  std::string logFolder;      // where "Freshet.log" goes
+  std::string publicKeyPath;  // the key the sets must be signed with
+  std::string regsvrPath;     // empty: the program folder's regsvr
+  std::chrono::milliseconds dotPause{300};
+  std::chrono::milliseconds copyPause{1000};
+};
+
+// The default update server when neither the command line nor the profile
+// names one.
+inline constexpr const char* kDefaultServer = "ftp.halvemark.de";
+
+class UpdateRun {
+ public:
+  UpdateRun(std::vector<CUpdateWorker*> workers, RunOptions options, RunReporter& reporter);
+  ~UpdateRun();
+  void Run();
+  void Stop() { stop_ = true; }
+  bool Stopping() const { return stop_; }
+  bool Connected() const { return connected_; }
+
+ private:
+  void Status(const std::string& text);
+  void Final(const std::string& text);
+  bool Report(std::int64_t done, std::int64_t total);
+  bool Pause(std::chrono::milliseconds time);
+  void WriteLog() const;
+  bool ResolveCredentials();
+  std::unique_ptr<FtpSession> OpenSession(bool passive);
+  bool TestActiveMode(FtpSession& session);
+  // Runs one product; false ends the run.
+  bool UpdateProduct(FtpSession& session, CUpdateWorker& worker);
+  // Fetches one listed entry; false ends the run.
+  bool TransferEntry(FtpSession& session, CUpdateWorker& worker, int index);
+
+  std::vector<CUpdateWorker*> workers_;
+  RunOptions options_;
+  RunReporter& reporter_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> connected_{false};
+  std::string status_;
+  std::string password_;  // asked once per run, kept in memory only
+  bool useNetrc_ = false;
+  int reuse_ = 0;
+  std::int64_t done_ = 0, total_ = 0;
+  std::optional<std::string> finalMessage_;
+  bool updated_ = false;
+};
+
+}  // namespace freshet
