@@ -1,7 +1,7 @@
 // reg: reads and writes the registry from the command line.
 //
 //   reg query  KEY [-v NAME | -ve] [-s]
-//   reg add    KEY [-v NAME | -ve] [-t REG_SZ|REG_DWORD|REG_BINARY] [-d DATA] [-f]
+//   reg add    KEY [-v NAME | -ve] [-t REG_SZ|REG_DWORD|REG_BINARY|REG_MULTI_SZ] [-d DATA] [-f]
 //   reg delete KEY [-v NAME | -ve] [-f]
 //
 // KEY begins with its hive (HKCR, HKCU, HKLM or the long names). Options
@@ -28,11 +28,12 @@ constexpr int kUsage = 2;
 const char kUsageText[] =
     "Usage:\n"
     "  reg query  KEY [-v NAME | -ve] [-s]\n"
-    "  reg add    KEY [-v NAME | -ve] [-t REG_SZ|REG_DWORD|REG_BINARY] [-d DATA] [-f]\n"
+    "  reg add    KEY [-v NAME | -ve] [-t REG_SZ|REG_DWORD|REG_BINARY|REG_MULTI_SZ] [-d DATA] [-f]\n"
     "  reg delete KEY [-v NAME | -ve] [-f]\n"
     "KEY begins with its hive: HKCR, HKCU, HKLM (or HKEY_CLASSES_ROOT, ...).\n"
     "-ve names the default value. REG_DWORD data is decimal or 0x-hex;\n"
-    "REG_BINARY data is hex digits, two per byte.\n";
+    "REG_BINARY data is hex digits, two per byte. REG_MULTI_SZ data separates\n"
+    "its texts by \\0.\n";
 
 bool EqualsFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -162,6 +163,8 @@ const char* TypeName(ValueType type) {
       return "REG_DWORD";
     case REG_BINARY:
       return "REG_BINARY";
+    case REG_MULTI_SZ:
+      return "REG_MULTI_SZ";
     default:
       return "REG_NONE";
   }
@@ -187,6 +190,12 @@ void PrintValue(const std::string& name, const Value& v) {
       }
       break;
     }
+    case REG_MULTI_SZ:
+      for (std::size_t i = 0; i < v.list.size(); ++i) {
+        if (i) data += "\\0";
+        data += v.list[i];
+      }
+      break;
     default:
       break;
   }
@@ -307,6 +316,14 @@ int Add(Registry& reg, const Options& o) {
   } else if (EqualsFolded(type, "REG_BINARY")) {
     v.type = REG_BINARY;
     if (!ParseHex(data, v.data)) return UsageError("invalid REG_BINARY data '" + data + "'");
+  } else if (EqualsFolded(type, "REG_MULTI_SZ")) {
+    v.type = REG_MULTI_SZ;
+    for (std::size_t start = 0; !data.empty();) {
+      std::size_t sep = data.find("\\0", start);
+      v.list.push_back(data.substr(start, sep == std::string::npos ? sep : sep - start));
+      if (sep == std::string::npos) break;
+      start = sep + 2;
+    }
   } else {
     return UsageError("unsupported type '" + type + "'");
   }

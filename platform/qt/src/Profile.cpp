@@ -50,6 +50,14 @@ std::optional<std::vector<std::uint8_t>> Profile::GetBinary(std::string_view sec
   return v.data;
 }
 
+bool Profile::GetStringList(std::string_view section, std::string_view entry,
+                            std::vector<std::string>& list) const {
+  registry::Value v;
+  if (!ReadTyped(KeyPath(section), entry, registry::REG_MULTI_SZ, v)) return false;
+  list = std::move(v.list);
+  return true;
+}
+
 std::string Profile::GetString(std::string_view section, std::string_view entry,
                                std::string_view fallback) const {
   auto v = GetString(section, entry);
@@ -74,6 +82,14 @@ bool Profile::SetBinary(std::string_view section, std::string_view entry,
   registry::Value v;
   v.type = registry::REG_BINARY;
   v.data = data;
+  return Ok(Registry::Default().SetValue(Hive::CurrentUser, KeyPath(section), entry, v));
+}
+
+bool Profile::SetStringList(std::string_view section, std::string_view entry,
+                            const std::vector<std::string>& list) {
+  registry::Value v;
+  v.type = registry::REG_MULTI_SZ;
+  v.list = list;
   return Ok(Registry::Default().SetValue(Hive::CurrentUser, KeyPath(section), entry, v));
 }
 

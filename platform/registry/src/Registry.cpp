@@ -190,12 +190,46 @@ bool ReadValue(sqlite3_stmt* s, int typeColumn, Value& out) {
       }
       return true;
     }
+    case REG_MULTI_SZ: {
+      const void* blob = sqlite3_column_blob(s, dataColumn);
+      int size = sqlite3_column_bytes(s, dataColumn);
+      out.type = REG_MULTI_SZ;
+      if (blob) {
+        auto* bytes = static_cast<const std::uint8_t*>(blob);
+        out.data.assign(bytes, bytes + size);  // the stored form, for inspection
+        out.list = DecodeMultiString(bytes, static_cast<std::size_t>(size));
+      }
+      return true;
+    }
     default:
       return false;
   }
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> EncodeMultiString(const std::vector<std::string>& list) {
+  std::vector<std::uint8_t> out;
+  for (const std::string& text : list) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+  }
+  out.push_back(0);
+  return out;
+}
+
+std::vector<std::string> DecodeMultiString(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t end = i;
+    while (end < size && data[end] != 0) ++end;
+    if (end == i) break;  // an empty text ends the list
+    out.emplace_back(reinterpret_cast<const char*>(data + i), end - i);
+    i = end + 1;
+  }
+  return out;
+}
 
 struct Registry::Impl {
   std::string path;
@@ -533,8 +567,12 @@ Status Registry::SetBinary(Hive hive, std::string_view key, std::string_view nam
 Status Registry::SetValue(Hive hive, std::string_view key, std::string_view name,
                           const Value& value) {
   if (!detail::ValidValueName(name)) return ERROR_INVALID_PARAMETER;
-  if (value.type != REG_SZ && value.type != REG_DWORD && value.type != REG_BINARY)
+  if (value.type != REG_SZ && value.type != REG_DWORD && value.type != REG_BINARY &&
+      value.type != REG_MULTI_SZ)
     return ERROR_INVALID_PARAMETER;
+  if (value.type == REG_MULTI_SZ)
+    for (const std::string& text : value.list)
+      if (text.find('\0') != std::string::npos) return ERROR_INVALID_PARAMETER;
   return impl_->OnKey(hive, key, Impl::KeyMode::Create, [&](int, sqlite3_int64 id) {
     Use set(impl_->stmts[kSetValue]);
     set.Int(1, id);
@@ -547,6 +585,9 @@ Status Registry::SetValue(Hive hive, std::string_view key, std::string_view name
         break;
       case REG_DWORD:
         set.Int(5, value.dword);
+        break;
+      case REG_MULTI_SZ:
+        set.Blob(5, EncodeMultiString(value.list));
         break;
       default:
         set.Blob(5, value.data);

@@ -175,6 +175,54 @@ TEST_F(RegTool, RecursiveQueryForOneValueName) {
   EXPECT_EQ(Reg({"query", "HKLM\\A", "-s", "-v", "none"}).exitCode, 1);
 }
 
+TEST_F(RegTool, StringListsAsStored) {
+  Registry reg(dbPath_);
+  Value list;
+  list.type = REG_MULTI_SZ;
+  list.list = {"F90", "Übergang", "x"};
+  ASSERT_EQ(reg.SetValue(Hive::CurrentUser, "Software\\M\\P", "List", list), ERROR_SUCCESS);
+  Value empty;
+  empty.type = REG_MULTI_SZ;
+  ASSERT_EQ(reg.SetValue(Hive::CurrentUser, "Software\\M\\P", "Empty", empty), ERROR_SUCCESS);
+  Value v;
+  ASSERT_EQ(reg.GetValue(Hive::CurrentUser, "Software\\M\\P", "Empty", v), ERROR_SUCCESS);
+  EXPECT_EQ(v.type, REG_MULTI_SZ);
+  EXPECT_EQ(v.data, std::vector<std::uint8_t>{0});  // an empty list is one zero byte
+  EXPECT_TRUE(v.list.empty());
+  // A text holding a zero byte cannot be stored.
+  Value bad = list;
+  bad.list.push_back(std::string("a\0b", 3));
+  EXPECT_EQ(reg.SetValue(Hive::CurrentUser, "Software\\M\\P", "Bad", bad), ERROR_INVALID_PARAMETER);
+
+  RunResult q = Reg({"query", "HKCU\\Software\\M\\P"});
+  EXPECT_EQ(q.exitCode, 0);
+  EXPECT_EQ(q.out, "HKEY_CURRENT_USER\\Software\\M\\P\n"
+                   "    List    REG_MULTI_SZ    F90\\0Übergang\\0x\n"
+                   "    Empty    REG_MULTI_SZ    \n");
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\M\\P", "-v", "Typed", "-t", "REG_MULTI_SZ", "-d", "a\\0b"}).exitCode, 0);
+  ASSERT_EQ(reg.GetValue(Hive::CurrentUser, "Software\\M\\P", "Typed", v), ERROR_SUCCESS);
+  EXPECT_EQ(v.list, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(v.data, (std::vector<std::uint8_t>{'a', 0, 'b', 0, 0}));
+}
+
+TEST(MultiString, ReadingStopsAtAnEmptyText) {
+  struct Case {
+    std::string stored;
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {std::string("a\0b\0\0", 5), {"a", "b"}},
+      {std::string("a\0\0b\0\0", 6), {"a"}},
+      {std::string("\0", 1), {}},
+      {"", {}},
+      {std::string("a\0b", 3), {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    auto* bytes = reinterpret_cast<const std::uint8_t*>(c.stored.data());
+    EXPECT_EQ(DecodeMultiString(bytes, c.stored.size()), c.read);
+  }
+}
+
 struct ExitCase {
   std::vector<std::string> args;
   int exitCode;
@@ -218,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{{"query", "HKCU\\Present", "-v"}, 2},
         ExitCase{{"query", "HKCU\\Present", "-v", "A", "-ve"}, 2},
         ExitCase{{"query", "HKCU\\Present", "-t", "REG_SZ"}, 2},
-        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_MULTI_SZ", "-d", "x"}, 2},
+        ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_EXPAND_SZ", "-d", "x"}, 2},
         ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_DWORD", "-d", "12abc"}, 2},
         ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_DWORD", "-d", "4294967296"}, 2},
         ExitCase{{"add", "HKCU\\New", "-v", "N", "-t", "REG_BINARY", "-d", "abc"}, 2},

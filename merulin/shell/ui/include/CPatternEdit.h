@@ -5,8 +5,11 @@
 //
 // Input types: 1 digits, 2 letters and digits, 4 and 128 decimals (with a
 // point or a comma), 8 integers, 16 dates "dd.mm.yyyy", 32 times
-// "hh:mm:ss", 64 names; anything else is unchecked. Numbers are shown and
-// read in the C locale.
+// "hh:mm:ss", 64 names, 256 a hidden text shown as "*" (its pattern stays
+// as it was); anything else is unchecked. Every change of the text, pasted
+// ones too, must pass the type; a refused change beeps. A formula is
+// evaluated when the field loses the focus. Numbers are shown and read in
+// the C locale.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +49,7 @@ class CPatternEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   static void Beep();

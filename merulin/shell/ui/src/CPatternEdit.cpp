@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QValidator>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -43,9 +44,31 @@ std::string FormatFixed(double value, int decimals) {
   return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
+// Every change of the text (typing, Delete, paste, drop, undo) must leave
+// a text the field's type accepts; a refused change makes the field beep.
+class PatternValidator : public QValidator {
+ public:
+  explicit PatternValidator(CPatternEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    if (edit_->GetPattern().empty()) return Acceptable;
+    return edit_->IsValid(input.toStdString()) ? Acceptable : Invalid;
+  }
+
+ private:
+  CPatternEdit* edit_;
+};
+
 }  // namespace
 
-CPatternEdit::CPatternEdit(QWidget* parent) : QLineEdit(parent) {}
+CPatternEdit::CPatternEdit(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new PatternValidator(this));
+  connect(this, &QLineEdit::inputRejected, this, [] { Beep(); });
+}
+
+void CPatternEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (formula_) EvaluateFormula();
+}
 
 void CPatternEdit::SetBeepHook(std::function<void()> hook) { BeepHook() = std::move(hook); }
 
@@ -80,7 +103,13 @@ bool CPatternEdit::SetType(int type, int decimals) {
       pattern_ = "([0-2]?[0-9]?|[0-2]?[0-9][:][0-5]?[0-9]?|[0-2]?[0-9][:][0-5]?[0-9]?[:][0-5]?[0-9]?)";
       break;
     case 64: pattern_ = "[-0-9a-zA-Z_äÄöÖüÜß() ]*"; break;
+    case 256: break;  // the pattern stays; the characters are shown as "*"
     default: pattern_.clear(); break;
+  }
+  if (type == 256) {
+    setEchoMode(QLineEdit::Password);
+    setStyleSheet("lineedit-password-character: 42");
+    return true;
   }
   if (!pattern_.empty()) pattern_ = "^" + pattern_ + "$";
   return true;

@@ -2,6 +2,7 @@
 // keystrokes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "CPatternEdit.h"
@@ -95,6 +96,110 @@ TEST_F(PatternEdit, ARefusedKeystrokeBeepsOnceAndChangesNothing) {
   QTest::keyClick(&edit, Qt::Key_Backspace);
   EXPECT_EQ(edit.GetText(), "12");
   EXPECT_EQ(beeps, 1);
+}
+
+// Typing, deleting and pasting, in the C and in the German locale: each
+// step is keys typed into a field of a type, the text afterwards and
+// whether it beeped.
+TEST_F(PatternEdit, EveryChangeOfTheTextPassesTheType) {
+  struct Step {
+    int type;
+    int minimum, maximum;  // an integer range when minimum < maximum
+    const char* before;
+    const char* keys;   // typed at the end; "\b" Backspace, "\x7f" Delete at 0, "^v" paste
+    const char* paste;  // the clipboard text for "^v"
+    const char* after;
+    bool beeped;
+  };
+  const Step steps[] = {
+      {4, 0, 0, "", "-", "", "-", false},
+      {4, 0, 0, "", "12,", "", "12,", false},
+      {4, 0, 0, "", "12,34", "", "12,34", false},
+      {4, 0, 0, "12,34", "5", "", "12,34", true},
+      {4, 0, 0, "", "=2*3,5", "", "=2*3,5", false},
+      {128, 0, 0, "", "=", "", "", true},
+      {1, 1, 100, "", "0", "", "", true},
+      {1, 1, 100, "5", "\b", "", "5", true},
+      {1, 1, 100, "5", "\x7f", "", "5", true},
+      {1, 0, 0, "1", "^v", "abc", "1", true},
+      {1, 0, 0, "1", "^v", "23", "123", false},
+      {-1, 0, 0, "", "^v", "ä;=*", "ä;=*", false},
+  };
+  testsupport::LocaleSwitch german;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) german.Enter("de_DE.UTF-8");
+    for (const Step& st : steps) {
+      SCOPED_TRACE(std::to_string(pass) + " " + std::to_string(st.type) + " " + st.before + " + " + st.keys);
+      CPatternEdit edit;
+      edit.SetType(st.type, 2);
+      if (st.minimum < st.maximum) edit.SetIntRange(st.minimum, st.maximum);
+      edit.setText(st.before);
+      beeps = 0;
+      const std::string keys = st.keys;
+      if (keys == "\b") {
+        edit.setCursorPosition(static_cast<int>(edit.text().size()));
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+      } else if (keys == "\x7f") {
+        edit.setCursorPosition(0);
+        QTest::keyClick(&edit, Qt::Key_Delete);
+      } else if (keys == "^v") {
+        edit.setCursorPosition(static_cast<int>(edit.text().size()));
+        edit.insert(QString::fromUtf8(st.paste));  // what a paste does
+      } else {
+        edit.setCursorPosition(static_cast<int>(edit.text().size()));
+        QTest::keyClicks(&edit, QString::fromUtf8(st.keys));
+      }
+      EXPECT_EQ(edit.GetText(), st.after);
+      EXPECT_EQ(beeps > 0, st.beeped);
+    }
+    CPatternEdit number;
+    number.SetType(4, 2);
+    number.setText("12,34");
+    EXPECT_DOUBLE_EQ(number.GetDouble(), 12.34);
+  }
+}
+
+TEST_F(PatternEdit, AFormulaIsEvaluatedWhenTheFieldIsLeft) {
+  struct Case {
+    int type;
+    int minimum, maximum;
+    const char* formula;
+    const char* after;
+  };
+  const Case cases[] = {
+      {4, 0, 0, "=2*3,5", "7.00"},
+      {8, -10, 10, "=3*4", "=3*4"},  // out of range: the formula stays
+      {8, -10, 10, "=3*3", "9"},
+      {1, 0, 0, "=2,6", "3"},
+  };
+  QWidget window;
+  auto* edit = new CPatternEdit(&window);
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    edit->SetType(c.type, 2);
+    if (c.minimum < c.maximum) edit->SetIntRange(c.minimum, c.maximum);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, c.formula);
+    ASSERT_TRUE(edit->IsFormula());
+    other->setFocus();
+    EXPECT_EQ(edit->GetText(), c.after);
+  }
+}
+
+TEST_F(PatternEdit, HiddenTextKeepsThePatternAndShowsStars) {
+  CPatternEdit edit;
+  edit.SetType(1);
+  edit.SetType(256);
+  EXPECT_EQ(edit.GetPattern(), "^[0-9]*$");
+  EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+  edit.setText("geheim");
+  edit.resize(120, 24);
+  EXPECT_EQ(edit.displayText(), "******");
 }
 
 }  // namespace

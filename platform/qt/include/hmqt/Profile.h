@@ -23,6 +23,10 @@ class Profile {
   std::optional<std::uint32_t> GetDword(std::string_view section, std::string_view entry) const;
   std::optional<std::vector<std::uint8_t>> GetBinary(std::string_view section,
                                                      std::string_view entry) const;
+  // A list of texts (REG_MULTI_SZ): false, leaving list untouched, when the
+  // value is missing or of another type.
+  bool GetStringList(std::string_view section, std::string_view entry,
+                     std::vector<std::string>& list) const;
   // The text, or fallback when missing or of another type.
   std::string GetString(std::string_view section, std::string_view entry,
                         std::string_view fallback) const;
@@ -34,6 +38,8 @@ class Profile {
   bool SetDword(std::string_view section, std::string_view entry, std::uint32_t value);
   bool SetBinary(std::string_view section, std::string_view entry,
                  const std::vector<std::uint8_t>& data);
+  bool SetStringList(std::string_view section, std::string_view entry,
+                     const std::vector<std::string>& list);
   // Removes one value, or the section with everything below it. A missing
   // one is no failure.
   bool Remove(std::string_view section, std::string_view entry);

@@ -36,14 +36,28 @@ enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
 // with ERROR_BUSY.
 constexpr int kDefaultBusyTimeoutMs = 5000;
 
-enum ValueType : std::uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+enum ValueType : std::uint32_t {
+  REG_NONE = 0,
+  REG_SZ = 1,
+  REG_BINARY = 3,
+  REG_DWORD = 4,
+  REG_MULTI_SZ = 7
+};
 
 struct Value {
   ValueType type = REG_NONE;
   std::string text;                // REG_SZ, UTF-8
   std::uint32_t dword = 0;         // REG_DWORD
-  std::vector<std::uint8_t> data;  // REG_BINARY
+  std::vector<std::uint8_t> data;  // REG_BINARY; REG_MULTI_SZ as stored (read only)
+  std::vector<std::string> list;   // REG_MULTI_SZ, UTF-8
 };
+
+// A string list as stored: each text and a zero byte, then one more zero
+// byte; an empty list is a single zero byte. Texts must not hold a zero
+// byte. Decoding stops at the first empty text (so an empty text ends a
+// list), and takes a last text without its terminator as it is.
+std::vector<std::uint8_t> EncodeMultiString(const std::vector<std::string>& list);
+std::vector<std::string> DecodeMultiString(const std::uint8_t* data, std::size_t size);
 
 struct NamedValue {
   std::string name;

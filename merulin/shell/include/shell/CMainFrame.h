@@ -1,0 +1,115 @@
+// The main window of Merulin: menu 128, the flat toolbar with the logo at
+// its right end, the status bar with the key indicators and the country's
+// flag, the placement kept in the profile section "MainFrame", a minimum
+// size from the document form, the title "Merulin - <catalogue>", and the
+// commands that are not the document's: help, the updater, the icon size,
+// and the master-data and settings dialogs, which later parts of the
+// program connect (ConnectCommand) and which stand disabled until then.
+//
+// The frame reaches the application and its document only through Owner.
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "shell/CHotBitmapButton.h"
+#include "shell/COOExToolBar.h"
+
+struct IDispatch;
+class QLabel;
+
+class CMainFrame : public QMainWindow {
+ public:
+  // What the frame needs of the application object and the document.
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    // The program folder, ending in "/".
+    virtual std::string GetProgramFolder() = 0;
+    // "SimCountry"; "GERMANY" when missing and a default is asked for.
+    virtual std::string GetSimCountry(bool withDefault) = 0;
+    // The catalogue root (IZelConfigManager) with a reference, or null.
+    virtual IDispatch* GetConfigManager() = 0;
+    virtual bool HasActiveDocument() = 0;
+    virtual bool HasProject() = 0;
+    // The document's save prompt: false when the user cancelled.
+    virtual bool QuerySaveModified() = 0;
+    // The catalogue's name ("unbenannt" for a new one).
+    virtual std::string GetProjectTitle() = 0;
+    // The document's address book (IZelAddressManager) with a reference,
+    // or null.
+    virtual IDispatch* GetAdressManager() = 0;
+    virtual void ReloadTextures() = 0;
+  };
+
+  // Command ids of the menu and the toolbar.
+  enum Command {
+    ID_FILE_NEW = 57600, ID_FILE_OPEN = 57601, ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604,
+    ID_KATALOGEIGENSCHAFTEN = 32800, ID_GRUNDEINSTELLUNGEN = 32789, ID_FILE_MRU = 57616,
+    ID_APP_EXIT = 57665, ID_VIEW_TOOLBAR = 59392, ID_KLEINE_SYMBOLE = 32798, ID_VIEW_STATUS_BAR = 59393,
+    ID_ADRESSEN = 32804, ID_MATERIALDATEN = 32775, ID_BAUTEILE = 32784, ID_TEXTUREN = 32793,
+    ID_HILFE = 32790, ID_START_UPDATER = 32805, ID_APP_ABOUT = 57664, ID_PREVIEW = 32799,
+    ID_FILE_PRINT = 57607, ID_EXPORT = 32807,
+  };
+
+  explicit CMainFrame(Owner& owner, QWidget* parent = nullptr);
+
+  // Builds bars, logo, size, and puts a delivered updater in place; then
+  // the stored placement. False when the bars cannot be made.
+  bool Create();
+
+  // A command's handler and whether it is enabled (a null handler keeps
+  // the built-in one).
+  void ConnectCommand(int id, std::function<void()> handler, bool enabled);
+  QAction* Action(int id) const;
+  bool IsCommandEnabled(int id) const;
+  void RunCommand(int id);
+
+  COOExToolBar* ToolBar() const { return toolbar_; }
+  CHotBitmapButton* Logo() const { return logo_; }
+  // The status bar's panes (1 to 4); this status bar stands in for the
+  // shared owner-painted status bar class until that is in the tree.
+  QLabel* Pane(int index) const;
+  const std::string& UpdaterPath() const { return updaterPath_; }
+  QSize MinimumClientSize() const { return minimumSize(); }
+
+  void OnUpdateFrameTitle(bool addToTitle = true);
+  void ShowCountry();
+  void RepositionToolbarButton();
+  void SetLogoBitmap(int iconMode);
+  void OnAnsichtKleineSymbole();
+  void OnHelpHilfe();
+  void OnStartUpdater();
+  void OnStammdatenAdressen();
+
+  // The document form's size in pixels (template 101: 650 x 366 dialog
+  // units) plus (10, 95); measured once per process.
+  static QSize GetDialogTemplateSize();
+
+ protected:
+  // Screen and work area the placement is held inside.
+  virtual QRect ScreenGeometry() const;
+  virtual QRect WorkArea() const;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildMenu();
+  bool BuildStatusBar();
+  void ReplaceUpdater();
+  void RestorePlacement();
+  void StorePlacement();
+
+  Owner& owner_;
+  COOExToolBar* toolbar_ = nullptr;
+  CHotBitmapButton* logo_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::map<int, std::function<void()>> handlers_;
+  std::map<int, QLabel*> panes_;
+  std::string updaterPath_;
+};

@@ -1,0 +1,483 @@
+#include "shell/CMainFrame.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cstdio>
+
+#include "com/oleauto.h"
+#include "com/unknown.h"
+#include "corelet/CDateTime.h"
+#include "corelet/CMonitor.h"
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "ui/Pictures.h"
+#include "ui/Strings.h"
+
+namespace {
+
+constexpr const char* kSection = "MainFrame";
+constexpr int kIconSize = 32;  // the system's icon metrics
+constexpr const char* kUpdater = "Freshet";
+constexpr const char* kDeliveredUpdater = "Freshet.ex_";
+constexpr const char* kHelpDocument = "Merulin_ErsteSchritte.pdf";
+
+void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
+
+hmqt::Profile AppProfile() {
+  return hmqt::Profile("Halvemark\\" + QCoreApplication::applicationName().toStdString());
+}
+
+int ReadInt(const hmqt::Profile& p, const char* section, const char* name, int fallback) {
+  return static_cast<int>(p.GetDword(section, name, static_cast<std::uint32_t>(fallback)));
+}
+
+struct MenuEntry {
+  const char* menu;  // a new menu begins where this is set
+  int id;            // 0: a separator
+  const char* text;
+  const char* keys;  // shortcuts, ";" between several
+};
+
+const MenuEntry kMenu[] = {
+    {"&Datei", CMainFrame::ID_FILE_NEW, "&Neuer Katalog", "Ctrl+N"},
+    {nullptr, CMainFrame::ID_FILE_OPEN, "Ö&ffnen...", "Ctrl+O"},
+    {nullptr, CMainFrame::ID_FILE_SAVE, "S&peichern", "Ctrl+S"},
+    {nullptr, CMainFrame::ID_FILE_SAVE_AS, "Speichern &unter...", ""},
+    {nullptr, 0, nullptr, nullptr},
+    {nullptr, CMainFrame::ID_KATALOGEIGENSCHAFTEN, "&Katalogeigenschaften", ""},
+    {nullptr, CMainFrame::ID_GRUNDEINSTELLUNGEN, "&Grundeinstellungen", ""},
+    {nullptr, 0, nullptr, nullptr},
+    {nullptr, CMainFrame::ID_FILE_MRU, "Letzte Datei", ""},
+    {nullptr, 0, nullptr, nullptr},
+    {nullptr, CMainFrame::ID_APP_EXIT, "&Beenden", ""},
+    {"&Ansicht", CMainFrame::ID_VIEW_TOOLBAR, "&Symbolleiste", ""},
+    {nullptr, CMainFrame::ID_KLEINE_SYMBOLE, "&Kleine Symbole", ""},
+    {nullptr, CMainFrame::ID_VIEW_STATUS_BAR, "S&tatusleiste", ""},
+    {"&Stammdaten", CMainFrame::ID_ADRESSEN, "&Adressen", ""},
+    {nullptr, CMainFrame::ID_MATERIALDATEN, "&Materialdaten", ""},
+    {nullptr, CMainFrame::ID_BAUTEILE, "&Bauteile", ""},
+    {nullptr, CMainFrame::ID_TEXTUREN, "&Texturen", ""},
+    {"&?", CMainFrame::ID_HILFE, "&Hilfe", ""},
+    {nullptr, CMainFrame::ID_START_UPDATER, "&Freshet starten ...", ""},
+    {nullptr, 0, nullptr, nullptr},
+    {nullptr, CMainFrame::ID_APP_ABOUT, "Inf&o über ...", ""},
+};
+
+// Accelerators of commands without a menu entry of their own.
+const MenuEntry kAccelerators[] = {
+    {nullptr, CMainFrame::ID_FILE_PRINT, "", "Ctrl+P"},
+    {nullptr, 57643, "", "Ctrl+Z;Alt+Backspace"},
+    {nullptr, 57635, "", "Ctrl+X;Shift+Del"},
+    {nullptr, 57634, "", "Ctrl+C;Ctrl+Ins"},
+    {nullptr, 57637, "", "Ctrl+V;Shift+Ins"},
+    {nullptr, 57680, "", "F6"},
+    {nullptr, 57681, "", "Shift+F6"},
+};
+
+// Commands whose dialogs other parts of the program connect.
+const int kLaterCommands[] = {CMainFrame::ID_MATERIALDATEN, CMainFrame::ID_BAUTEILE, CMainFrame::ID_TEXTUREN,
+                              CMainFrame::ID_GRUNDEINSTELLUNGEN, CMainFrame::ID_KATALOGEIGENSCHAFTEN,
+                              CMainFrame::ID_ADRESSEN};
+
+QList<QKeySequence> Keys(const char* keys) {
+  QList<QKeySequence> out;
+  for (const QString& k : QString(keys).split(';', Qt::SkipEmptyParts)) out << QKeySequence(k);
+  return out;
+}
+
+// A delivered file may replace the updater only when it is a regular file
+// (no link) of the folder's owner that neither group nor others can write.
+bool TrustedDelivery(const std::string& folder, const std::string& file, std::string& reason) {
+  struct stat f {}, d {};
+  if (lstat(file.c_str(), &f) != 0 || !S_ISREG(f.st_mode)) {
+    reason = "not a regular file";
+    return false;
+  }
+  if (stat(folder.c_str(), &d) != 0 || f.st_uid != d.st_uid) {
+    reason = "not owned by the program folder's owner";
+    return false;
+  }
+  if (f.st_mode & (S_IWGRP | S_IWOTH)) {
+    reason = "writable by group or others";
+    return false;
+  }
+  return true;
+}
+
+// Copies source beside target under a temporary name, flushes it, gives it
+// mode and renames it over target.
+bool ReplaceFile(const std::string& source, const std::string& target, mode_t mode) {
+  const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  std::string temp = target + ".XXXXXX";
+  const int out = mkstemp(temp.data());
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (ssize_t n; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w <= 0) ok = false;
+      else done += w;
+    }
+  }
+  ok = ok && fchmod(out, mode) == 0 && fsync(out) == 0;
+  ok = (close(out) == 0) && ok;
+  close(in);
+  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(Owner& owner, QWidget* parent) : QMainWindow(parent), owner_(owner) {}
+
+QRect CMainFrame::ScreenGeometry() const {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect CMainFrame::WorkArea() const {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QSize CMainFrame::GetDialogTemplateSize() {
+  static const QSize size = [] {
+    // Dialog units: x · (average character width) / 4, y · (height) / 8 of
+    // the dialog font.
+    const QFontMetrics fm(QApplication::font());
+    const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const int cx = (fm.horizontalAdvance(letters) / 26 + 1) / 2;
+    const int cy = fm.height();
+    return QSize(650 * cx / 4 + 10, 366 * cy / 8 + 95);
+  }();
+  return size;
+}
+
+bool CMainFrame::Create() {
+  setWindowIcon(QIcon(QPixmap::fromImage(LoadPicture(128))));
+  BuildMenu();
+  toolbar_ = new COOExToolBar(this);
+  if (!toolbar_->LoadToolBar({ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_PREVIEW, ID_FILE_PRINT, ID_EXPORT, 0,
+                              ID_HILFE}))
+    return false;
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+  // The toolbar's buttons are the menu's commands where the menu has them.
+  for (QAction* a : toolbar_->actions()) {
+    const int id = a->objectName().toInt();
+    auto it = actions_.find(id);
+    if (it != actions_.end()) {
+      connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+      connect(it->second, &QAction::enabledChanged, a, &QAction::setEnabled);
+      a->setEnabled(it->second->isEnabled());
+    } else {
+      actions_[id] = a;
+      connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    }
+  }
+  const hmqt::Profile profile = AppProfile();
+  const int iconMode = ReadInt(profile, kSection, "IconMode", 1);
+  ReplaceUpdater();
+  toolbar_->SetImages(0, LoadPicture(138));
+  toolbar_->SetImages(1, LoadPicture(136));
+  toolbar_->SetImages(2, LoadPicture(141));
+  toolbar_->SetImages(3, LoadPicture(139));
+  toolbar_->SetImages(4, LoadPicture(137));
+  toolbar_->SetImages(5, LoadPicture(140));
+  toolbar_->ApplyImageLists();
+  if (!BuildStatusBar()) return false;
+  toolbar_->SetShowText(true);
+  toolbar_->SetIconMode(iconMode);
+  Action(ID_KLEINE_SYMBOLE)->setChecked(iconMode == 0);
+  const QSize minimum = GetDialogTemplateSize();
+  setMinimumSize(minimum);
+  resize(minimum);
+  logo_ = new CHotBitmapButton(toolbar_);
+  SetLogoBitmap(iconMode);
+  ShowCountry();
+  Action(ID_START_UPDATER)->setEnabled(!updaterPath_.empty());
+  RestorePlacement();
+  OnUpdateFrameTitle(true);
+  return true;
+}
+
+void CMainFrame::BuildMenu() {
+  QMenu* menu = nullptr;
+  for (const MenuEntry& e : kMenu) {
+    if (e.menu) menu = menuBar()->addMenu(e.menu);
+    if (e.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* a = menu->addAction(e.text);
+    a->setObjectName(QString::number(e.id));
+    a->setShortcuts(Keys(e.keys));
+    const int id = e.id;
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_[id] = a;
+  }
+  for (const MenuEntry& e : kAccelerators) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::number(e.id));
+    a->setShortcuts(Keys(e.keys));
+    addAction(a);
+    const int id = e.id;
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_[id] = a;
+  }
+  Action(ID_FILE_MRU)->setEnabled(false);
+  Action(ID_KLEINE_SYMBOLE)->setCheckable(true);
+  Action(ID_VIEW_TOOLBAR)->setCheckable(true);
+  Action(ID_VIEW_TOOLBAR)->setChecked(true);
+  Action(ID_VIEW_STATUS_BAR)->setCheckable(true);
+  Action(ID_VIEW_STATUS_BAR)->setChecked(true);
+  for (int id : kLaterCommands) Action(id)->setEnabled(false);
+  handlers_[ID_APP_EXIT] = [this] { close(); };
+  handlers_[ID_VIEW_TOOLBAR] = [this] { toolbar_->setVisible(Action(ID_VIEW_TOOLBAR)->isChecked()); };
+  handlers_[ID_VIEW_STATUS_BAR] = [this] { statusBar()->setVisible(Action(ID_VIEW_STATUS_BAR)->isChecked()); };
+  handlers_[ID_KLEINE_SYMBOLE] = [this] { OnAnsichtKleineSymbole(); };
+  handlers_[ID_HILFE] = [this] { OnHelpHilfe(); };
+  handlers_[ID_START_UPDATER] = [this] { OnStartUpdater(); };
+}
+
+bool CMainFrame::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("59393");
+  bar->showMessage(LoadString(57345));
+  const std::pair<int, const char*> indicators[] = {{59137, "UF"}, {59138, "NUM"}, {59139, "RF"}, {61568, "Land"}};
+  int index = 1;
+  for (const auto& [id, text] : indicators) {
+    auto* pane = new QLabel(text, bar);
+    pane->setObjectName(QString::number(id));
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 12);
+    bar->addPermanentWidget(pane);
+    panes_[index++] = pane;
+  }
+  // Pane 1 black on white; pane 4 the country's flag over the whole pane.
+  QLabel* caps = panes_[1];
+  caps->setAutoFillBackground(true);
+  QPalette pal = caps->palette();
+  pal.setColor(QPalette::Active, QPalette::Window, Qt::white);
+  pal.setColor(QPalette::Inactive, QPalette::Window, Qt::white);
+  pal.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+  pal.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+  caps->setPalette(pal);
+  panes_[4]->setText(QString());
+  panes_[4]->setScaledContents(true);
+  panes_[4]->setFixedHeight(caps->sizeHint().height());
+  return true;
+}
+
+QLabel* CMainFrame::Pane(int index) const {
+  auto it = panes_.find(index);
+  return it == panes_.end() ? nullptr : it->second;
+}
+
+QAction* CMainFrame::Action(int id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+  QAction* a = Action(id);
+  return a && a->isEnabled();
+}
+
+void CMainFrame::ConnectCommand(int id, std::function<void()> handler, bool enabled) {
+  if (handler) handlers_[id] = std::move(handler);
+  if (QAction* a = Action(id)) a->setEnabled(enabled);
+}
+
+void CMainFrame::RunCommand(int id) {
+  if (!IsCommandEnabled(id)) return;
+  auto it = handlers_.find(id);
+  if (it != handlers_.end() && it->second) it->second();
+}
+
+// -- updater -------------------------------------------------------------------
+
+void CMainFrame::ReplaceUpdater() {
+  const std::string folder = owner_.GetProgramFolder();
+  const std::string updater = folder + kUpdater, delivered = folder + kDeliveredUpdater;
+  struct stat st {};
+  if (lstat(delivered.c_str(), &st) == 0) {
+    Log(zel::LEVEL_INFO, "CMainFrame::OnCreate - Freshet Update found.");
+    std::string reason;
+    struct stat old {};
+    const mode_t mode = stat(updater.c_str(), &old) == 0 ? (old.st_mode & 07777) : (st.st_mode & 0755);
+    if (!TrustedDelivery(folder, delivered, reason)) {
+      Log(zel::LEVEL_WARNING, "CMainFrame::OnCreate - Freshet update refused: " + reason);
+    } else if (ReplaceFile(delivered, updater, mode)) {
+      unlink(delivered.c_str());
+    }
+  }
+  updaterPath_ = access(updater.c_str(), F_OK) == 0 ? updater : std::string();
+}
+
+void CMainFrame::OnStartUpdater() {
+  if (updaterPath_.empty()) return;
+  if (!QProcess::startDetached(QString::fromStdString(updaterPath_), {"-Merulin3"})) {
+    Log(zel::LEVEL_ERROR, "CMainFrame::OnStartUpdater - cannot start " + updaterPath_);
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                      "Freshet konnte nicht gestartet werden: " + updaterPath_, QMessageBox::Warning);
+    return;
+  }
+  zel::CDateTime now;
+  now.SetCurrentTime();
+  AppProfile().SetString("UserSettings", "LastUpdate", now.Format(zel::CDateTime::LocaleGerman,
+                                                                  zel::CDateTime::DateValueOnly));
+  close();
+}
+
+// -- help ------------------------------------------------------------------------
+
+void CMainFrame::OnHelpHilfe() {
+  try {
+    const std::string document = owner_.GetProgramFolder() + kHelpDocument;
+    if (!hmqt::OpenWithDesktop(document))
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                        "Bitte installieren Sie ein Programm zum Anzeigen von PDF-Dateien.");
+  } catch (...) {
+    Log(zel::LEVEL_ERROR, "CMainFrame::OnHelpHilfe");
+  }
+}
+
+// -- addresses -------------------------------------------------------------------
+
+void CMainFrame::OnStammdatenAdressen() {
+  IDispatch* book = nullptr;
+  try {
+    book = owner_.GetAdressManager();
+  } catch (...) {
+    book = nullptr;
+  }
+  HRESULT hr = E_FAIL;
+  if (book) {
+    std::u16string name = u"OpenWindow";
+    LPOLESTR names[] = {name.data()};
+    DISPID id = 0;
+    hr = book->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    if (SUCCEEDED(hr)) {
+      DISPPARAMS none{};
+      VARIANT result;
+      VariantInit(&result);
+      hr = book->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+      VariantClear(&result);
+    }
+    book->Release();
+  }
+  if (FAILED(hr)) {
+    Log(zel::LEVEL_ERROR, book ? "CMainFrame::OnStammdatenAdressen - the address book cannot be opened"
+                               : "CMainFrame::OnStammdatenAdressen - no address book");
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), "Das Adressbuch kann nicht geöffnet werden.",
+                      QMessageBox::Warning);
+  }
+}
+
+// -- icon mode, logo, country, title -----------------------------------------------
+
+void CMainFrame::SetLogoBitmap(int iconMode) {
+  if (logo_) logo_->SetBitmap(LoadPicture(iconMode != 0 ? 975 : 976));
+}
+
+void CMainFrame::OnAnsichtKleineSymbole() {
+  hmqt::Profile profile = AppProfile();
+  const int mode = ReadInt(profile, kSection, "IconMode", 1) != 0 ? 0 : 1;
+  toolbar_->SetIconMode(mode);
+  profile.SetDword(kSection, "IconMode", static_cast<std::uint32_t>(mode));
+  SetLogoBitmap(mode);
+  Action(ID_KLEINE_SYMBOLE)->setChecked(mode == 0);
+}
+
+void CMainFrame::RepositionToolbarButton() {
+  if (logo_) logo_->Reposition();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  RepositionToolbarButton();
+}
+
+void CMainFrame::ShowCountry() {
+  QLabel* pane = Pane(4);
+  if (!pane) return;
+  const QString country = QString::fromStdString(owner_.GetSimCountry(true));
+  if (country != "GERMANY" && country != "AUSTRIA") return;
+  pane->setPixmap(QPixmap::fromImage(LoadNamedPicture(country)));
+  pane->setToolTip(country);
+}
+
+void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
+  const QString app = LoadString(57344);
+  QString name;
+  if (addToTitle && owner_.HasActiveDocument()) name = QString::fromStdString(owner_.GetProjectTitle());
+  setWindowTitle(name.isEmpty() ? app : app + " - " + name);
+  if (QAction* a = Action(ID_KATALOGEIGENSCHAFTEN))
+    if (!owner_.HasActiveDocument() || !owner_.HasProject()) a->setEnabled(false);
+}
+
+// -- placement -------------------------------------------------------------------
+
+void CMainFrame::RestorePlacement() {
+  const hmqt::Profile profile = AppProfile();
+  int v[5];
+  const char* names[5] = {"Status", "Top", "Left", "Bottom", "Right"};
+  for (int i = 0; i < 5; ++i) {
+    v[i] = ReadInt(profile, kSection, names[i], -1);
+    if (v[i] == -1) return;  // the platform places the window
+  }
+  const QRect screen = ScreenGeometry(), work = WorkArea();
+  const int x = std::min(v[2] + work.left(), screen.width() - kIconSize);
+  const int y = std::min(v[1] + work.top(), screen.height() - kIconSize);
+  move(x, y);
+  if (v[0] == 3) setWindowState(windowState() | Qt::WindowMaximized);
+  if (v[0] == 2 || v[0] == 6) setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void CMainFrame::StorePlacement() {
+  hmqt::Profile profile = AppProfile();
+  const QRect work = WorkArea();
+  QRect normal = normalGeometry();
+  if (!normal.isValid()) normal = geometry();
+  const QRect frame(normal.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()),
+                    normal.size() + (frameGeometry().size() - geometry().size()));
+  const int status = isMaximized() ? 3 : isMinimized() ? 2 : 1;
+  profile.SetDword(kSection, "Status", static_cast<std::uint32_t>(status));
+  profile.SetDword(kSection, "Top", static_cast<std::uint32_t>(frame.top() - work.top()));
+  profile.SetDword(kSection, "Left", static_cast<std::uint32_t>(frame.left() - work.left()));
+  profile.SetDword(kSection, "Bottom", static_cast<std::uint32_t>(frame.top() + frame.height() - work.top()));
+  profile.SetDword(kSection, "Right", static_cast<std::uint32_t>(frame.left() + frame.width() - work.left()));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (owner_.HasActiveDocument() && !owner_.QuerySaveModified()) {
+    event->ignore();
+    return;
+  }
+  StorePlacement();
+  QMainWindow::closeEvent(event);
+}

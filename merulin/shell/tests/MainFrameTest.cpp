@@ -1,0 +1,374 @@
+// The main window with a fake owner in a temporary program folder: the
+// updater's replacement and start, placement, minimum size, icon mode,
+// title, close, country pane, help and toolbar sizes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+#include <thread>
+
+#include "corelet/CMonitor.h"
+#include "corelet/CMonitorReceiver.h"
+#include "corelet/CRegistryKey.h"
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "shell/CMainFrame.h"
+#include "testsupport/Environment.h"
+
+namespace {
+
+// The monitor lines a test provokes, as (level, text).
+class LogCapture {
+ public:
+  LogCapture() : receiver_("Merulin Frame Test") {
+    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
+    settings.set("WindowName", "Merulin Frame Test");
+    settings.set("WindowPriority", 7);
+    zel::CMonitor::getMonitor()->initialize(kKey);
+  }
+  ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
+  std::vector<std::pair<int, std::string>> Lines() {
+    std::vector<std::pair<int, std::string>> out;
+    for (const std::string& raw : receiver_.receiveAll(50)) {
+      if (raw.size() < 30) continue;
+      const std::string word = raw.substr(20, raw.find(':', 20) - 20) + ":";
+      int level = -1;
+      for (int l = 0; l < 8; ++l)
+        if (word == zel::CMonitor::levelName(l) + std::string(":")) level = l;
+      out.emplace_back(level, raw.substr(30));
+    }
+    return out;
+  }
+
+ private:
+  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\MerulinFrameTest";
+  zel::CMonitorReceiver receiver_;
+};
+
+struct FakeOwner : CMainFrame::Owner {
+  std::string folder;
+  std::string country = "GERMANY";
+  bool document = true, project = true, saveAnswer = true;
+  int savePrompts = 0;
+  std::string GetProgramFolder() override { return folder; }
+  std::string GetSimCountry(bool) override { return country; }
+  IDispatch* GetConfigManager() override { return nullptr; }
+  bool HasActiveDocument() override { return document; }
+  bool HasProject() override { return project; }
+  bool QuerySaveModified() override {
+    ++savePrompts;
+    return saveAnswer;
+  }
+  std::string GetProjectTitle() override { return "unbenannt"; }
+  IDispatch* GetAdressManager() override { return nullptr; }
+  void ReloadTextures() override {}
+};
+
+class Frame : public CMainFrame {
+ public:
+  using CMainFrame::CMainFrame;
+  QRect ScreenGeometry() const override { return QRect(0, 0, 1280, 1024); }
+  QRect WorkArea() const override { return QRect(0, 0, 1280, 994); }
+};
+
+class MainFrame : public ::testing::Test {
+ public:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinFrameTest");
+    profile.RemoveSection("MainFrame");
+    profile.RemoveSection("UserSettings");
+    owner.folder = testsupport::CurrentTestDir() + "/";
+  }
+  void Write(const std::string& name, const std::string& text, mode_t mode) {
+    ASSERT_TRUE(testsupport::WriteFile(owner.folder + name, text));
+    chmod((owner.folder + name).c_str(), mode);
+  }
+  bool Exists(const std::string& name) { return access((owner.folder + name).c_str(), F_OK) == 0; }
+  mode_t Mode(const std::string& name) {
+    struct stat st {};
+    lstat((owner.folder + name).c_str(), &st);
+    return st.st_mode & 07777;
+  }
+  hmqt::Profile profile{"Halvemark\\MerulinFrameTest"};
+  FakeOwner owner;
+};
+
+TEST_F(MainFrame, ADeliveredUpdaterReplacesTheOldOne) {
+  Write("Freshet", "old", 0750);
+  Write("Freshet.ex_", "new", 0644);
+  LogCapture log;
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(testsupport::ReadFile(owner.folder + "Freshet"), "new");
+  EXPECT_EQ(Mode("Freshet"), 0750u);
+  EXPECT_FALSE(Exists("Freshet.ex_"));
+  EXPECT_EQ(frame.UpdaterPath(), owner.folder + "Freshet");
+  EXPECT_TRUE(frame.IsCommandEnabled(CMainFrame::ID_START_UPDATER));
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::make_pair(6, std::string("CMainFrame::OnCreate - Freshet Update found.")));
+}
+
+TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(MainFrame&)> make;
+  };
+  const Case cases[] = {
+      {"group-writable", [](MainFrame& t) { t.Write("Freshet.ex_", "bad", 0664); }},
+      {"a link", [](MainFrame& t) {
+         t.Write("elsewhere", "bad", 0755);
+         ASSERT_EQ(symlink((t.owner.folder + "elsewhere").c_str(), (t.owner.folder + "Freshet.ex_").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.folder = testsupport::CurrentTestDir() + "/" + c.name + "/";
+    QDir().mkpath(QString::fromStdString(owner.folder));
+    Write("Freshet", "old", 0755);
+    c.make(*this);
+    LogCapture log;
+    Frame frame(owner);
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(testsupport::ReadFile(owner.folder + "Freshet"), "old");
+    EXPECT_TRUE(Exists("Freshet.ex_"));
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].first, 4);
+  }
+}
+
+TEST_F(MainFrame, WithoutAnUpdaterTheCommandIsDisabledAndDoesNothing) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(frame.UpdaterPath(), "");
+  EXPECT_FALSE(frame.IsCommandEnabled(CMainFrame::ID_START_UPDATER));
+  frame.show();
+  frame.OnStartUpdater();
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
+}
+
+TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
+  const std::string record = owner.folder + "args.txt";
+  Write("Freshet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + record + "'\n", 0755);
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  frame.show();
+  frame.RunCommand(CMainFrame::ID_START_UPDATER);
+  for (int i = 0; i < 200 && testsupport::ReadFile(record).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFile(record), "[-Merulin3]\n");
+  const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+  EXPECT_EQ(profile.GetString("UserSettings", "LastUpdate", ""), today.toStdString());
+  EXPECT_FALSE(frame.isVisible());
+  // An updater that cannot start: a level-3 line, a message, no date.
+  profile.RemoveSection("UserSettings");
+  Write("Freshet", "not a program", 0644);
+  std::string message;
+  hmqt::Runners r;
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { message = text; };
+  hmqt::ScopedRunners scoped(r);
+  LogCapture log;
+  frame.show();
+  frame.OnStartUpdater();
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_FALSE(message.empty());
+  EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, 3);
+}
+
+TEST_F(MainFrame, PlacementFromTheProfile) {
+  struct Case {
+    int status, top, left, bottom, right;  // -1: missing
+    bool moved;
+    QPoint at;
+  };
+  const Case cases[] = {
+      {1, 20, 5000, 500, 5600, true, {1248, 20}},  // pulled back to 1280 - 32
+      {1, 30, -40, 500, 600, true, {-40, 30}},      // negative kept
+      {1, 30, 40, 500, -1, false, {}},              // no "Right"
+  };
+  for (const Case& c : cases) {
+    profile.RemoveSection("MainFrame");
+    const int values[5] = {c.status, c.top, c.left, c.bottom, c.right};
+    const char* names[5] = {"Status", "Top", "Left", "Bottom", "Right"};
+    for (int i = 0; i < 5; ++i)
+      if (values[i] != -1) profile.SetDword("MainFrame", names[i], static_cast<std::uint32_t>(values[i]));
+    Frame frame(owner);
+    frame.move(3, 4);
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(frame.pos(), c.moved ? c.at : QPoint(3, 4));
+    EXPECT_EQ(frame.size(), CMainFrame::GetDialogTemplateSize());  // the minimum size in every case
+  }
+}
+
+TEST_F(MainFrame, MinimumSizeHolds) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  const QSize min = CMainFrame::GetDialogTemplateSize();
+  const QFontMetrics fm(QApplication::font());
+  EXPECT_GT(min.width(), 650 * 5 / 4);
+  EXPECT_EQ(min.height(), 366 * fm.height() / 8 + 95);
+  frame.show();
+  frame.resize(100, 100);
+  EXPECT_EQ(frame.size(), min);
+}
+
+TEST_F(MainFrame, IconModeToggles) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  const QSize largeLogo = frame.Logo()->size();
+  QAction* small = frame.Action(CMainFrame::ID_KLEINE_SYMBOLE);
+  EXPECT_FALSE(small->isChecked());
+  EXPECT_EQ(frame.ToolBar()->CalcButtonSize().height(), 39 + frame.ToolBar()->TextExtent().height());
+  small->trigger();
+  EXPECT_EQ(profile.GetDword("MainFrame", "IconMode", 9), 0u);
+  EXPECT_TRUE(small->isChecked());
+  EXPECT_EQ(frame.ToolBar()->iconSize(), QSize(16, 16));
+  EXPECT_NE(frame.Logo()->size(), largeLogo);
+  small->trigger();
+  EXPECT_EQ(profile.GetDword("MainFrame", "IconMode", 9), 1u);
+  EXPECT_FALSE(small->isChecked());
+  EXPECT_EQ(frame.ToolBar()->iconSize(), QSize(32, 32));
+  EXPECT_EQ(frame.Logo()->size(), largeLogo);
+}
+
+TEST_F(MainFrame, ToolbarButtonSizes) {
+  COOExToolBar bar;
+  ASSERT_TRUE(bar.LoadToolBar({CMainFrame::ID_FILE_NEW, 0, CMainFrame::ID_HILFE}));
+  EXPECT_EQ(bar.Button(CMainFrame::ID_FILE_NEW)->text(), "Neuer Katalog");  // the last line
+  const std::pair<int, QSize> plain[] = {{0, QSize(24, 23)}, {1, QSize(40, 39)}};
+  for (const auto& [mode, size] : plain) {
+    bar.SetIconMode(mode);
+    EXPECT_EQ(bar.CalcButtonSize(), size);
+  }
+  bar.SetShowText(true);
+  const QSize text = bar.TextExtent();
+  EXPECT_GT(text.width(), 40);
+  for (const auto& [mode, size] : plain) {
+    bar.SetIconMode(mode);
+    EXPECT_EQ(bar.CalcButtonSize(), QSize(std::max(size.width(), text.width()), size.height() + text.height()));
+    auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(bar.Button(CMainFrame::ID_HILFE)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->size(), bar.CalcButtonSize());
+  }
+}
+
+TEST_F(MainFrame, TitleCloseAndCountry) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(frame.windowTitle(), "Merulin - unbenannt");
+  owner.document = false;
+  frame.OnUpdateFrameTitle(true);
+  EXPECT_EQ(frame.windowTitle(), "Merulin");
+  EXPECT_FALSE(frame.IsCommandEnabled(CMainFrame::ID_KATALOGEIGENSCHAFTEN));
+  EXPECT_FALSE(frame.IsCommandEnabled(CMainFrame::ID_MATERIALDATEN));
+  int opened = 0;
+  frame.ConnectCommand(CMainFrame::ID_MATERIALDATEN, [&] { ++opened; }, true);
+  frame.Action(CMainFrame::ID_MATERIALDATEN)->trigger();
+  EXPECT_EQ(opened, 1);
+  // A cancelled save prompt keeps the window and stores nothing.
+  owner.document = true;
+  owner.saveAnswer = false;
+  frame.show();
+  EXPECT_FALSE(frame.close());
+  EXPECT_EQ(owner.savePrompts, 1);
+  EXPECT_FALSE(profile.GetDword("MainFrame", "Status"));
+  owner.saveAnswer = true;
+  EXPECT_TRUE(frame.close());
+  EXPECT_EQ(profile.GetDword("MainFrame", "Status", 0), 1u);
+  EXPECT_TRUE(profile.GetDword("MainFrame", "Right"));
+  // Flags for the two countries only.
+  for (const char* country : {"GERMANY", "AUSTRIA", "SWITZERLAND"}) {
+    owner.country = country;
+    Frame f(owner);
+    ASSERT_TRUE(f.Create());
+    EXPECT_EQ(f.Pane(4)->pixmap().isNull(), std::string(country) == "SWITZERLAND") << country;
+  }
+}
+
+TEST_F(MainFrame, HelpAndAddressBook) {
+  owner.folder = testsupport::CurrentTestDir() + "/Pro gramm \"x\"/";
+  std::vector<std::string> opened;
+  std::vector<std::string> messages;
+  bool viewer = false;
+  hmqt::Runners r;
+  r.openWithDesktop = [&](const std::string& path) {
+    opened.push_back(path);
+    return viewer;
+  };
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  hmqt::ScopedRunners scoped(r);
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  frame.RunCommand(CMainFrame::ID_HILFE);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], owner.folder + "Merulin_ErsteSchritte.pdf");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Bitte installieren Sie ein Programm zum Anzeigen von PDF-Dateien.");
+  viewer = true;
+  frame.RunCommand(CMainFrame::ID_HILFE);
+  EXPECT_EQ(messages.size(), 1u);
+  // Without an address book: a level-3 line and a message.
+  LogCapture log;
+  frame.OnStammdatenAdressen();
+  EXPECT_EQ(messages.size(), 2u);
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, 3);
+}
+
+TEST_F(MainFrame, LogoAtTheRightEndWithStatusText) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  frame.show();
+  frame.resize(1000, 600);
+  QApplication::processEvents();
+  CHotBitmapButton* logo = frame.Logo();
+  EXPECT_EQ(logo->x(), frame.ToolBar()->width() - logo->width() - 2);
+  EXPECT_EQ(logo->toolTip(), "Halvemark Bauphysik");
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(logo, &enter);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "Halvemark Bauphysik");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(logo, &leave);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), "Bereit");
+}
+
+TEST(HelpDocument, IsMadeIntoTheProgramFolder) {
+  const std::string pdf = testsupport::ReadFile(testsupport::BinaryDir() + "/stage/Merulin_ErsteSchritte.pdf");
+  ASSERT_GT(pdf.size(), 1000u);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
+// <build>/screenshots/merulin-mainframe.png.
+TEST_F(MainFrame, Screenshot) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  auto* view = new QLabel("Dokumentansicht");
+  view->setAlignment(Qt::AlignCenter);
+  frame.setCentralWidget(view);
+  frame.show();
+  QApplication::processEvents();
+  frame.RepositionToolbarButton();
+  const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(frame.grab().save(folder + "/merulin-mainframe.png"));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// "Seite einrichten": the top and left page margins (0 ... 300) for a
+// print of the wall diagram. Every dialog starts from 115 and 60; nothing
+// is stored.
+#pragma once
+
+#include "ui/CResizeDialog.h"
+
+class QSpinBox;
+
+class CPageSetupDlg : public CResizeDialog {
+ public:
+  static constexpr int kMinimum = 0, kMaximum = 300;
+  explicit CPageSetupDlg(QWidget* parent = nullptr);
+
+  // Read by the caller after OK.
+  int m_nTop = 115;
+  int m_nLeft = 60;
+
+  QSpinBox* TopField() const { return top_; }
+  QSpinBox* LeftField() const { return left_; }
+
+ protected:
+  void OnInitDialog() override;
+  void accept() override;
+
+ private:
+  QSpinBox* top_;
+  QSpinBox* left_;
+};

@@ -1,0 +1,82 @@
+// The program's base dialog: a layout engine applied on every resize, a
+// size grip with a minimum size, a modified state the dialog's controls set
+// by themselves, a hook run once after the first paint, the window
+// placement kept in the application's profile, message boxes with the
+// application's name as caption, and the material display-type texts.
+//
+// Modified state: 0 not yet shown, -1 clean, 1 modified. Until the first
+// show (OnInitDialog runs just before it) nothing marks the dialog; after
+// it an edit's text change, a combo box's selection or text change and a
+// click on any button but those named "1" (OK), "2" (Cancel) and "9"
+// (Help) mark it.
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QSize>
+#include <QString>
+
+#include "ui/CDialogLayout.h"
+
+class CResizeDialog : public QDialog {
+ public:
+  explicit CResizeDialog(int templateId, QWidget* parent = nullptr);
+
+  int TemplateId() const { return templateId_; }
+  // Both 0 or more: the minimum size, and the size grip shows.
+  void SetMinTrackSize(int cx, int cy);
+  QSize MinTrackSize() const { return minTrack_; }
+  void SetModified(bool modified);
+  bool IsModified() const { return modified_ == 1; }
+  short ModifiedState() const { return modified_; }
+  // Watches a control made after the first show like those present then.
+  void WatchControl(QWidget* control);
+
+  // "X", "Y", "Width", "Height" of the section. With all four the window
+  // goes there, its right and bottom edges held inside the screen; without
+  // them it stays and its layout is applied once.
+  void RestoreWindowPlacement(const QString& section);
+  void SaveWindowPlacement(const QString& section);
+
+  QMessageBox::StandardButton MessageBox(
+      const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+  // Index 0 ... 13; any other index gives the text of 0.
+  static QString GetDisplayTypeText(int index);
+  // The first index whose text equals text exactly; 0 when none does.
+  static int GetDisplayTypeIndex(const QString& text);
+
+  CDialogLayout& Layout() { return layout_; }
+
+ protected:
+  // Runs once, right before the dialog is first shown: where a derived
+  // dialog fills its controls and its layout rules (base first).
+  virtual void OnInitDialog();
+  // Runs once, after the first paint.
+  virtual void OnFirstPaint() {}
+  // The screen the placement is held inside.
+  virtual QSize ScreenSize() const;
+
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Mark();
+  int templateId_;
+  short modified_ = 0;
+  bool firstPaintPending_ = true;
+  bool initialised_ = false;
+  QSize minTrack_{-1, -1};
+  CDialogLayout layout_;
+};
+
+// A dialog embedded as a page in another window (no parent at
+// construction, no frame).
+class CPageDialog : public CResizeDialog {
+ public:
+  explicit CPageDialog(int templateId);
+  // A material handed over from the material master-data dialog.
+  virtual bool AddMaterial(const QString& name) = 0;
+};

@@ -1,0 +1,13 @@
+// The main program's pictures, drawn by the program itself: the
+// application icon (128), the toolbar strips (136 small, 137 large, 138
+// and 139 their hot look, 140 large and 141 small disabled), the page of
+// the page setup dialog (685), the logo (975 large, 976 small), and the
+// country flags by name ("GERMANY", "AUSTRIA").
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The picture of an id; a null image for an unknown id.
+QImage LoadPicture(int id);
+QImage LoadNamedPicture(const QString& name);

@@ -1,0 +1,160 @@
+#include "ui/CResizeDialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "ui/Strings.h"
+
+namespace {
+// String ids of the display types 0 ... 13 (10 to 13 are not in order).
+constexpr int kDisplayTypeIds[14] = {61462, 61463, 61464, 61465, 61466, 61467, 61468,
+                                     61469, 61553, 61554, 61558, 61555, 61556, 61557};
+
+hmqt::Profile AppProfile() {
+  return hmqt::Profile("Halvemark\\" + QCoreApplication::applicationName().toStdString());
+}
+}  // namespace
+
+CResizeDialog::CResizeDialog(int templateId, QWidget* parent)
+    : QDialog(parent), templateId_(templateId) {
+  setObjectName(QString::number(templateId));
+  if (!QGuiApplication::windowIcon().isNull()) setWindowIcon(QGuiApplication::windowIcon());
+}
+
+void CResizeDialog::SetMinTrackSize(int cx, int cy) {
+  minTrack_ = QSize(cx, cy);
+  const bool on = cx >= 0 && cy >= 0;
+  setSizeGripEnabled(on);
+  setMinimumSize(on ? minTrack_ : QSize(0, 0));
+}
+
+void CResizeDialog::SetModified(bool modified) {
+  if (!modified)
+    modified_ = -1;
+  else if (modified_ != 0)
+    modified_ = 1;
+}
+
+void CResizeDialog::Mark() { SetModified(true); }
+
+void CResizeDialog::WatchControl(QWidget* w) {
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (qobject_cast<QComboBox*>(edit->parentWidget())) return;  // the combo reports it
+    connect(edit, &QLineEdit::textChanged, this, [this] { Mark(); });
+  } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+    connect(text, &QTextEdit::textChanged, this, [this] { Mark(); });
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+    connect(plain, &QPlainTextEdit::textChanged, this, [this] { Mark(); });
+  } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+    connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { Mark(); });
+    if (auto* edit = spin->findChild<QLineEdit*>())
+      connect(edit, &QLineEdit::textEdited, this, [this] { Mark(); });
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { Mark(); });
+    connect(combo, &QComboBox::editTextChanged, this, [this] { Mark(); });
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    const QString id = button->objectName();
+    if (id != "1" && id != "2" && id != "9")
+      connect(button, &QAbstractButton::clicked, this, [this] { Mark(); });
+  }
+}
+
+void CResizeDialog::OnInitDialog() {}
+
+void CResizeDialog::showEvent(QShowEvent* event) {
+  if (!initialised_) {
+    initialised_ = true;
+    OnInitDialog();
+    for (QWidget* w : findChildren<QWidget*>()) {
+      // Controls of embedded pages belong to those pages.
+      QWidget* owner = w->parentWidget();
+      while (owner && owner != this && !dynamic_cast<CResizeDialog*>(owner)) owner = owner->parentWidget();
+      if (owner == this) WatchControl(w);
+    }
+  }
+  QDialog::showEvent(event);
+  if (modified_ == 0) modified_ = -1;
+}
+
+void CResizeDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (firstPaintPending_) {
+    firstPaintPending_ = false;
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, [this] { OnFirstPaint(); });
+  }
+}
+
+void CResizeDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layout_.Apply();
+}
+
+QSize CResizeDialog::ScreenSize() const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+void CResizeDialog::RestoreWindowPlacement(const QString& section) {
+  const hmqt::Profile profile = AppProfile();
+  const std::string s = section.toStdString();
+  int values[4];
+  bool all = true;
+  const char* names[4] = {"X", "Y", "Width", "Height"};
+  for (int i = 0; i < 4 && all; ++i) {
+    values[i] = static_cast<int>(profile.GetDword(s, names[i], 0xFFFFFFFFu));
+    all = values[i] != -1;
+  }
+  if (!all) {
+    layout_.Apply();
+    return;
+  }
+  const QSize screen = ScreenSize();
+  const int left = std::min(values[0], screen.width() - values[2]);
+  const int top = std::min(values[1], screen.height() - values[3]);
+  const QSize frameExtra = frameGeometry().size() - size();
+  move(left, top);
+  resize(values[2] - frameExtra.width(), values[3] - frameExtra.height());
+}
+
+void CResizeDialog::SaveWindowPlacement(const QString& section) {
+  hmqt::Profile profile = AppProfile();
+  const std::string s = section.toStdString();
+  const QRect r = frameGeometry();
+  profile.SetDword(s, "X", static_cast<std::uint32_t>(r.left()));
+  profile.SetDword(s, "Y", static_cast<std::uint32_t>(r.top()));
+  profile.SetDword(s, "Width", static_cast<std::uint32_t>(r.width()));
+  profile.SetDword(s, "Height", static_cast<std::uint32_t>(r.height()));
+}
+
+QMessageBox::StandardButton CResizeDialog::MessageBox(const QString& text,
+                                                      QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton) {
+  return hmqt::AskQuestion(this, QCoreApplication::applicationName().toStdString(), text.toStdString(),
+                           buttons, defaultButton);
+}
+
+QString CResizeDialog::GetDisplayTypeText(int index) {
+  if (index < 0 || index > 13) index = 0;
+  return LoadString(kDisplayTypeIds[index]);
+}
+
+int CResizeDialog::GetDisplayTypeIndex(const QString& text) {
+  for (int i = 0; i < 14; ++i)
+    if (GetDisplayTypeText(i) == text) return i;
+  return 0;
+}
+
+CPageDialog::CPageDialog(int templateId) : CResizeDialog(templateId, nullptr) {
+  setWindowFlags(Qt::Widget);
+}

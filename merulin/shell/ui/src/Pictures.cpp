@@ -1,0 +1,153 @@
+#include "ui/Pictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// A wall in section: plaster, masonry and insulation layers.
+QImage ApplicationIcon() {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.fillRect(3, 2, 4, 28, QColor(0xE8, 0xD8, 0xB8));
+  p.fillRect(7, 2, 12, 28, QColor(0xB0, 0x50, 0x38));
+  for (int y = 6; y < 30; y += 6) p.fillRect(7, y, 12, 1, QColor(0xE0, 0xE0, 0xD8));
+  p.fillRect(19, 2, 9, 28, QColor(0xF0, 0xD0, 0x30));
+  p.setPen(QColor(0x50, 0x50, 0x50));
+  p.drawRect(3, 2, 25, 27);
+  return img;
+}
+
+// A sheet of paper with lines of text inside its margins.
+QImage Page() {
+  QImage img(90, 120, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.fillRect(4, 4, 84, 114, QColor(0x80, 0x80, 0x80));
+  p.fillRect(0, 0, 84, 114, Qt::white);
+  p.setPen(Qt::black);
+  p.drawRect(0, 0, 83, 113);
+  p.setPen(QPen(QColor(0x40, 0x40, 0xC0), 1, Qt::DashLine));
+  p.drawLine(0, 18, 83, 18);
+  p.drawLine(14, 0, 14, 113);
+  for (int y = 26; y < 104; y += 8) p.fillRect(20, y, y % 24 == 2 ? 40 : 56, 3, QColor(0xB0, 0xB0, 0xB0));
+  return img;
+}
+
+// The seven toolbar pictures side by side (new, open, save, preview,
+// print, export, help) at size s; hot pictures brighter, disabled ones grey.
+enum class Look { Normal, Hot, Disabled };
+QImage ToolbarStrip(int s, Look look) {
+  QImage img(7 * s, s, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  auto c = [look](QColor colour) {
+    if (look == Look::Hot) return colour.lighter(125);
+    if (look == Look::Disabled) return QColor(196, 196, 196);
+    return colour;
+  };
+  const double u = s / 16.0;
+  auto r = [u](double x, double y, double w, double h) { return QRectF(x * u, y * u, w * u, h * u); };
+  p.setPen(QPen(c(QColor(60, 60, 60)), u));
+  // New: a sheet with a folded corner.
+  p.setBrush(c(Qt::white));
+  p.drawRect(r(3, 1, 10, 14));
+  p.setBrush(c(QColor(240, 200, 40)));
+  p.drawEllipse(r(9, 1, 5, 5));
+  // Open: a folder.
+  p.translate(s, 0);
+  p.setBrush(c(QColor(232, 192, 80)));
+  p.drawRect(r(1, 4, 14, 10));
+  p.drawRect(r(1, 2, 6, 2));
+  // Save: a disk.
+  p.translate(s, 0);
+  p.setBrush(c(QColor(40, 80, 160)));
+  p.drawRect(r(2, 2, 12, 12));
+  p.setBrush(c(Qt::white));
+  p.drawRect(r(4, 2, 8, 5));
+  // Preview: a sheet and a lens.
+  p.translate(s, 0);
+  p.setBrush(c(Qt::white));
+  p.drawRect(r(2, 1, 9, 13));
+  p.setBrush(c(QColor(170, 210, 240)));
+  p.drawEllipse(r(7, 7, 6, 6));
+  // Print: a printer.
+  p.translate(s, 0);
+  p.setBrush(c(QColor(150, 150, 150)));
+  p.drawRect(r(1, 6, 14, 6));
+  p.setBrush(c(Qt::white));
+  p.drawRect(r(4, 2, 8, 4));
+  p.drawRect(r(4, 11, 8, 4));
+  // Export: an arrow out of a box.
+  p.translate(s, 0);
+  p.setBrush(c(QColor(90, 160, 90)));
+  p.drawRect(r(1, 6, 9, 9));
+  p.setBrush(c(QColor(200, 60, 40)));
+  p.drawPolygon(QPolygonF({QPointF(8 * u, 2 * u), QPointF(15 * u, 2 * u), QPointF(15 * u, 9 * u)}));
+  // Help: a question mark on a blue disc.
+  p.translate(s, 0);
+  p.setBrush(c(QColor(40, 100, 200)));
+  p.drawEllipse(r(1, 1, 14, 14));
+  p.setPen(c(Qt::white));
+  QFont f;
+  f.setPixelSize(static_cast<int>(11 * u));
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(r(1, 1, 14, 14), Qt::AlignCenter, "?");
+  return img;
+}
+
+// The organisation's logo: a wall section and the name, large or small.
+QImage Logo(bool large) {
+  const int h = large ? 40 : 22, w = large ? 150 : 84;
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QImage icon = ApplicationIcon().scaled(h - 4, h - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  p.drawImage(2, 2, icon);
+  QFont f;
+  f.setPixelSize(large ? 14 : 9);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(0x30, 0x40, 0x70));
+  p.drawText(QRect(h + 2, 0, w - h - 2, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+             large ? "Halvemark\nBauphysik" : "Halvemark");
+  return img;
+}
+
+// Flags in their proportions 5 : 3.
+QImage Flag(const QColor& top, const QColor& middle, const QColor& bottom) {
+  QImage img(40, 24, QImage::Format_ARGB32);
+  QPainter p(&img);
+  p.fillRect(0, 0, 40, 8, top);
+  p.fillRect(0, 8, 40, 8, middle);
+  p.fillRect(0, 16, 40, 8, bottom);
+  return img;
+}
+
+}  // namespace
+
+QImage LoadPicture(int id) {
+  switch (id) {
+    case 128: return ApplicationIcon();
+    case 136: return ToolbarStrip(16, Look::Normal);
+    case 137: return ToolbarStrip(32, Look::Normal);
+    case 138: return ToolbarStrip(16, Look::Hot);
+    case 139: return ToolbarStrip(32, Look::Hot);
+    case 140: return ToolbarStrip(32, Look::Disabled);
+    case 141: return ToolbarStrip(16, Look::Disabled);
+    case 685: return Page();
+    case 975: return Logo(true);
+    case 976: return Logo(false);
+    default: return QImage();
+  }
+}
+
+QImage LoadNamedPicture(const QString& name) {
+  if (name == "GERMANY") return Flag(Qt::black, QColor(221, 0, 0), QColor(255, 206, 0));
+  if (name == "AUSTRIA") return Flag(QColor(200, 16, 46), Qt::white, QColor(200, 16, 46));
+  return QImage();
+}

@@ -1,0 +1,146 @@
+// The image button's copies and looks, and the page setup dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include "hmqt/Runners.h"
+#include "testsupport/Environment.h"
+#include "ui/CPageSetupDlg.h"
+#include "ui/CStateImageButton.h"
+#include "ui/Pictures.h"
+
+namespace {
+
+QImage TestImage() {
+  QImage img(2, 2, QImage::Format_ARGB32);
+  img.setPixel(0, 0, qRgb(200, 100, 40));
+  img.setPixel(1, 0, qRgb(255, 255, 255));
+  img.setPixel(0, 1, qRgb(0, 0, 0));
+  img.setPixel(1, 1, qRgba(10, 20, 30, 0));  // transparent
+  return img;
+}
+
+TEST(StateImageButton, GreyAndDarkerCopies) {
+  const QImage grey = CStateImageButton::GreyCopy(TestImage());
+  const int g = static_cast<int>(0.299 * 200 + 0.587 * 100 + 0.114 * 40);  // 123
+  EXPECT_EQ(grey.pixel(0, 0), qRgb(g, g, g));
+  EXPECT_EQ(grey.pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(grey.pixel(1, 1), qRgba(10, 20, 30, 0));
+  const QImage dark = CStateImageButton::DarkerCopy(TestImage());
+  EXPECT_EQ(dark.pixel(0, 0), qRgb(150, 75, 30));
+  EXPECT_EQ(dark.pixel(1, 0), qRgb(192, 192, 192));
+  EXPECT_EQ(dark.pixel(0, 1), qRgb(0, 0, 0));
+  CStateImageButton b;
+  EXPECT_EQ(b.SetImages(QImage()), 1);
+  EXPECT_EQ(b.SetImages(TestImage(), CStateImageButton::kGrey), 0);
+}
+
+TEST(StateImageButton, AFlatButtonFramesOnlyUnderTheMouse) {
+  QWidget window;
+  window.resize(200, 80);
+  auto* b = new CStateImageButton("Neu", &window);
+  b->setGeometry(10, 10, 80, 30);
+  auto* other = new QWidget(&window);
+  other->setGeometry(120, 10, 60, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QColor face = b->palette().color(QPalette::Button);
+  const QColor light = b->palette().color(QPalette::Light);
+  auto corner = [&] { return b->grab().toImage().pixelColor(0, 0); };
+  EXPECT_EQ(corner(), face);
+  QEnterEvent enter(QPointF(5, 5), QPointF(15, 15), QPointF(15, 15));
+  QApplication::sendEvent(b, &enter);
+  EXPECT_TRUE(b->IsMouseOver());
+  EXPECT_EQ(corner(), light);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(b, &leave);
+  EXPECT_FALSE(b->IsMouseOver());
+  EXPECT_EQ(corner(), face);
+  // The classic look always has its raised frame; a default or focused
+  // button a black one around it.
+  other->setFocusPolicy(Qt::StrongFocus);
+  other->setFocus();
+  b->SetFlat(false);
+  EXPECT_EQ(corner(), light);
+  b->setDefault(true);
+  EXPECT_EQ(corner(), QColor(Qt::black));
+}
+
+TEST(StateImageButton, ImagePlacementAndDisabledLook) {
+  QImage red(10, 10, QImage::Format_ARGB32);
+  red.fill(qRgb(255, 0, 0));
+  CStateImageButton alone;
+  alone.resize(40, 30);
+  alone.SetImages(red);
+  const QImage centred = alone.grab().toImage();
+  EXPECT_EQ(centred.pixelColor(15, 10), QColor(255, 0, 0));  // (40 - 10) / 2
+  EXPECT_NE(centred.pixelColor(14, 10), QColor(255, 0, 0));
+  CStateImageButton captioned("Text");
+  captioned.resize(80, 30);
+  captioned.SetImages(red);
+  const QImage left = captioned.grab().toImage();
+  EXPECT_EQ(left.pixelColor(3, 10), QColor(255, 0, 0));
+  EXPECT_NE(left.pixelColor(2, 10), QColor(255, 0, 0));
+  captioned.setEnabled(false);
+  EXPECT_NE(captioned.grab().toImage().pixelColor(5, 12), QColor(255, 0, 0));
+}
+
+TEST(PageSetupDlg, DefaultsRangeAndResult) {
+  {
+    CPageSetupDlg dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.TopField()->value(), 115);
+    EXPECT_EQ(dlg.LeftField()->value(), 60);
+    EXPECT_EQ(dlg.windowTitle(), "Seite einrichten");
+    dlg.TopField()->selectAll();
+    QTest::keyClicks(dlg.TopField(), "301");  // no value outside 0 ... 300 can be typed
+    EXPECT_LE(dlg.TopField()->value(), 300);
+    dlg.TopField()->selectAll();
+    QTest::keyClicks(dlg.TopField(), "250");
+    dlg.LeftField()->setValue(0);
+    QTest::mouseClick(dlg.findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_nTop, 250);
+    EXPECT_EQ(dlg.m_nLeft, 0);
+  }
+  CPageSetupDlg again;  // nothing was kept
+  EXPECT_EQ(again.m_nTop, 115);
+  again.show();
+  again.TopField()->setValue(10);
+  QTest::mouseClick(again.findChild<QPushButton*>("2"), Qt::LeftButton);
+  EXPECT_EQ(again.result(), QDialog::Rejected);
+  EXPECT_EQ(again.m_nTop, 115);
+}
+
+// <build>/screenshots/merulin-pagesetup.png and merulin-buttons.png.
+TEST(Screenshot, PageSetupAndButtons) {
+  const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(folder);
+  CPageSetupDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(dlg.grab().save(folder + "/merulin-pagesetup.png"));
+  QWidget bar;
+  bar.resize(330, 50);
+  const QImage icon = LoadPicture(128);
+  auto* flat = new CStateImageButton("Material", &bar);
+  flat->SetImages(icon, CStateImageButton::kGrey);
+  flat->setGeometry(5, 5, 110, 40);
+  auto* raised = new CStateImageButton("Neu", &bar);
+  raised->SetFlat(false);
+  raised->SetImages(icon);
+  raised->setDefault(true);
+  raised->setGeometry(120, 5, 90, 40);
+  auto* off = new CStateImageButton("Aus", &bar);
+  off->SetFlat(false);
+  off->SetImages(icon);
+  off->setEnabled(false);
+  off->setGeometry(215, 5, 90, 40);
+  bar.show();
+  ASSERT_TRUE(bar.grab().save(folder + "/merulin-buttons.png"));
+}
+
+}  // namespace
