@@ -22,7 +22,7 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
-struct Items : postelle::IContactsSource {
+struct FixedSource : postelle::IContactsSource {
   std::vector<postelle::CContactItem> items;
   bool Open(const std::string&, std::string&) override { return true; }
   const std::vector<postelle::CContactItem>& Items() const override { return items; }
@@ -38,7 +38,7 @@ struct Quiet : postelle::IImportProgress, postelle::IImportStatus {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Items source;
+  FixedSource source;
   postelle::CVCardReader::ReadText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.vcf",
                                    source.items);
   for (const postelle::CContactItem& item : source.items) {
