@@ -3,14 +3,13 @@
 
 #include "CRecord.h"
 #include "CRecordCollection.h"
+#include "addressbook.h"  // ZEL_TK_TYPE: ZEL_TK_FAX 1, ZEL_TK_PHONE 2
 #include "corelet/CXmlBool.h"
 #include "corelet/CXmlInteger.h"
 #include "corelet/CXmlString.h"
 
 namespace addressbook {
 
-// Kinds of entry.
-enum ZEL_TK_TYPE { ZEL_TK_FAX = 1, ZEL_TK_PHONE = 2 };
 // Places of an entry: 1 private, 2 car, 3 mobile, 4 business; of an
 // address: 1 private, 2 business.
 enum { TK_PLACE_PRIVATE = 1, TK_PLACE_CAR = 2, TK_PLACE_MOBILE = 3, TK_PLACE_BUSINESS = 4 };
