@@ -6,9 +6,7 @@
 
 #include "CContactImport.h"
 #include "CVCardReader.h"
-#include "corelet/CMonitor.h"
-#include "corelet/CMonitorReceiver.h"
-#include "corelet/CRegistryKey.h"
+#include "LogCapture.h"
 
 using namespace addressbook;
 using postelle::CContactImport;
@@ -100,12 +98,7 @@ TEST(ContactImport, IdsEqualAcrossTwoImports) {
 }
 
 TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
-  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\PostelleImportTest";
-  zel::CMonitorReceiver receiver("Postelle Import Test");
-  zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-  settings.set("WindowName", "Postelle Import Test");
-  settings.set("WindowPriority", 7);
-  zel::CMonitor::getMonitor()->initialize(kKey);
+  LogCapture log("PostelleImportTest");
 
   CPersonCollection book;
   book.NewPerson("kept")->SetName("Kept");
@@ -115,11 +108,6 @@ TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
   EXPECT_NE(book.Lookup("kept"), nullptr);
   EXPECT_EQ(rec.texts.back(), "Fehler bei Verbindungsaufbau mit Kontaktdatei");
   EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 0, 0}));
-  bool logged = false;
-  for (const std::string& line : receiver.receiveAll(100))
-    if (line.find("ERROR:") != std::string::npos &&
-        line.find("CPersonCollection::Import - Unable to open Kontaktdatei") != std::string::npos)
-      logged = true;
-  EXPECT_TRUE(logged);
-  zel::CMonitor::getMonitor()->cleanup();
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR CPersonCollection::Import - Unable to open Kontaktdatei: "
+                                                   "cannot read " + FixturePath("missing.vcf")});
 }

@@ -7,9 +7,16 @@ namespace addressbook {
 
 namespace {
 
-HRESULT ClearedVariant(VARIANT* pVal) {
+// Clears the out-VARIANT, then lets set write the value; a failed clearing
+// is returned and nothing is written.
+template <class F>
+HRESULT VariantOut(VARIANT* pVal, VARTYPE vt, F&& set) {
   if (pVal == nullptr) return E_POINTER;
-  return VariantClear(pVal);
+  HRESULT h = VariantClear(pVal);
+  if (FAILED(h)) return h;
+  pVal->vt = vt;
+  set(*pVal);
+  return S_OK;
 }
 
 }  // namespace
@@ -27,27 +34,13 @@ HRESULT TextOut(const std::string& text, BSTR* pVal) {
 }
 
 HRESULT FlagOut(bool value, VARIANT* pVal) {
-  HRESULT h = ClearedVariant(pVal);
-  if (FAILED(h)) return h;
-  pVal->vt = VT_BOOL;
-  pVal->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return VariantOut(pVal, VT_BOOL, [&](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
 }
-
 HRESULT IntOut(int value, VARIANT* pVal) {
-  HRESULT h = ClearedVariant(pVal);
-  if (FAILED(h)) return h;
-  pVal->vt = VT_I4;
-  pVal->lVal = value;
-  return S_OK;
+  return VariantOut(pVal, VT_I4, [&](VARIANT& v) { v.lVal = value; });
 }
-
 HRESULT RealOut(double value, VARIANT* pVal) {
-  HRESULT h = ClearedVariant(pVal);
-  if (FAILED(h)) return h;
-  pVal->vt = VT_R8;
-  pVal->dblVal = value;
-  return S_OK;
+  return VariantOut(pVal, VT_R8, [&](VARIANT& v) { v.dblVal = value; });
 }
 
 std::string TextIn(BSTR text) { return zel::CStringUtility::bstrToStd(text); }

@@ -10,8 +10,7 @@
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
-#include "corelet/CMonitorReceiver.h"
-#include "corelet/CRegistryKey.h"
+#include "LogCapture.h"
 
 using namespace addressbook;
 using com::Bstr;
@@ -20,15 +19,9 @@ using com::Variant;
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\Halvemark\\AddressBookInterfaceTest";
-
 class Interfaces : public ::testing::Test {
  protected:
-  Interfaces() : receiver_("AddressBook Interface Test") {
-    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-    settings.set("WindowName", "AddressBook Interface Test");
-    settings.set("WindowPriority", 7);
-    zel::CMonitor::getMonitor()->initialize(kKey);
+  Interfaces() : log_("AddressBookInterfaceTest") {
     book_ = std::make_shared<CPersonCollection>();
     book_->NewPerson("a")->SetName("Anna");
     CPerson* b = book_->NewPerson("b");
@@ -38,15 +31,7 @@ class Interfaces : public ::testing::Test {
     book_->NewPerson("c")->SetName("Carl");
     EXPECT_EQ(CPersonCollectionObject::HandOutBook(book_, &books_), S_OK);
   }
-  ~Interfaces() override { zel::CMonitor::getMonitor()->cleanup(); }
-
-  // The log lines since the last call, as "level text".
-  std::vector<std::string> Log() {
-    std::vector<std::string> out;
-    for (const std::string& raw : receiver_.receiveAll(50))
-      if (raw.size() > 30) out.push_back(raw.substr(20, raw.find(':', 20) - 20) + " " + raw.substr(30));
-    return out;
-  }
+  std::vector<std::string> Log() { return log_.Lines(); }
 
   static std::string IdOf(IUnknown* unknown) {
     if (unknown == nullptr) return "<none>";
@@ -59,7 +44,7 @@ class Interfaces : public ::testing::Test {
     return text;
   }
 
-  zel::CMonitorReceiver receiver_;
+  LogCapture log_;
   std::shared_ptr<CPersonCollection> book_;
   ComPtr<IZelPersonCollection> books_;
 };

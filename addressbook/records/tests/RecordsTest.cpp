@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "CPersonCollection.h"
-#include "corelet/CMonitor.h"
-#include "corelet/CMonitorReceiver.h"
-#include "corelet/CRegistryKey.h"
+#include "LogCapture.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "testsupport/Environment.h"
 
@@ -246,12 +244,7 @@ TEST(AddressBookFile, LoadRemembersThePathEmptiesAndKeepsTheLastSelected) {
 }
 
 TEST(AddressBookFile, SaveWithEmptyPathUsesTheRememberedFileAndLogs) {
-  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\AddressBookTest";
-  zel::CMonitorReceiver receiver("AddressBook Test");
-  zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-  settings.set("WindowName", "AddressBook Test");
-  settings.set("WindowPriority", 7);
-  zel::CMonitor::getMonitor()->initialize(kKey);
+  LogCapture log("AddressBookTest");
 
   const std::string dir = testsupport::CurrentTestDir();
   ASSERT_TRUE(testsupport::WriteFile(dir + "/addressbook.cfg", "<?xml version='1.0'?><PERSONS/>"));
@@ -260,13 +253,8 @@ TEST(AddressBookFile, SaveWithEmptyPathUsesTheRememberedFileAndLogs) {
   book.NewPerson("new");
   ASSERT_TRUE(book.Save(""));
   EXPECT_NE(testsupport::ReadFile(dir + "/addressbook.cfg").find("<PERSON ID=\"new\">"), std::string::npos);
-  bool logged = false;
-  for (const std::string& line : receiver.receiveAll(100))
-    if (line.find("INFO:") != std::string::npos &&
-        line.ends_with("CPersonCollection::Save - saving addressbook to " + dir + "/addressbook.cfg"))
-      logged = true;
-  EXPECT_TRUE(logged);
-  zel::CMonitor::getMonitor()->cleanup();
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"INFO CPersonCollection::Save - saving addressbook to " + dir +
+                                                   "/addressbook.cfg"});
 }
 
 TEST(AddressBookRecords, ContainerOperations) {
