@@ -1,0 +1,26 @@
+// One item of a contacts source: a contact or not (a group), with its entry
+// id, the file it came from and its property values by the names the import
+// reads (FileAs, Title, FirstName, ..., HomeTelephoneNumber, ...,
+// BusinessAddressCountry, PrimaryTelephoneNumber).
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace postelle {
+
+struct CContactItem {
+  bool isContact = true;
+  std::string entryId;
+  std::string file;
+  std::map<std::string, std::string> properties;
+
+  // The value of a property, "" when the item has none.
+  const std::string& Get(const std::string& name) const {
+    static const std::string empty;
+    auto it = properties.find(name);
+    return it == properties.end() ? empty : it->second;
+  }
+};
+
+}  // namespace postelle

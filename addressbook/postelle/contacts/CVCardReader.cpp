@@ -1,0 +1,446 @@
+#include "CVCardReader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace postelle {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerText(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), Lower);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-8 kept where valid; every invalid sequence becomes U+FFFD.
+std::string SanitizeUtf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    std::size_t len = 0;
+    std::uint32_t cp = 0, min = 0;
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      len = 2, cp = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      len = 3, cp = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      len = 4, cp = b & 0x07, min = 0x10000;
+    }
+    bool ok = len != 0 && i + len <= in.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(in[i + k]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.append(in.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Windows-1252's characters 0x80 to 0x9F (0 where the code page has none).
+constexpr std::uint16_t kCp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+                                       0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+std::string ToUtf8(std::string_view in, const std::string& charset) {
+  const bool latin1 = charset == "iso-8859-1" || charset == "latin1" || charset == "iso8859-1";
+  const bool cp1252 = charset == "windows-1252" || charset == "cp1252";
+  if (!latin1 && !cp1252) return SanitizeUtf8(in);
+  std::string out;
+  for (char ch : in) {
+    const auto b = static_cast<unsigned char>(ch);
+    std::uint32_t cp = b;
+    if (cp1252 && b >= 0x80 && b < 0xA0) cp = kCp1252[b - 0x80] ? kCp1252[b - 0x80] : 0xFFFD;
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view in) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '=' && i + 2 < in.size()) {
+      const int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    if (in[i] == '=' && i + 1 == in.size()) break;  // a soft break left at the end
+    out += in[i];
+  }
+  return out;
+}
+
+// One property line taken apart.
+struct Property {
+  std::string name;               // lower case, group removed
+  std::set<std::string> types;    // lower case, "pref" included
+  bool pref = false;
+  std::string encoding, charset;  // lower case
+  std::string value;              // raw
+};
+
+void AddTypes(Property& p, std::string_view list) {
+  if (list.size() >= 2 && list.front() == '"' && list.back() == '"') list = list.substr(1, list.size() - 2);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string t = LowerText(list.substr(start, end - start));
+    if (!t.empty()) p.types.insert(t);
+    start = end + 1;
+  }
+}
+
+bool ParseLine(std::string_view line, Property& p) {
+  // The name and parameters end at the first colon outside quotes.
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ':' && !quoted) {
+      colon = i;
+      break;
+    }
+  }
+  if (colon == std::string_view::npos) return false;
+  p.value = std::string(line.substr(colon + 1));
+  std::vector<std::string_view> parts;
+  quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= colon; ++i) {
+    if (i < colon && line[i] == '"') quoted = !quoted;
+    if (i == colon || (line[i] == ';' && !quoted)) {
+      parts.push_back(line.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string name = LowerText(parts.front());
+  if (std::size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+  p.name = name;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    std::string_view param = parts[k];
+    const std::size_t eq = param.find('=');
+    if (eq == std::string_view::npos) {
+      // vCard 2.1: a bare type or encoding.
+      const std::string bare = LowerText(param);
+      if (bare == "quoted-printable" || bare == "base64" || bare == "8bit" || bare == "7bit")
+        p.encoding = bare;
+      else
+        AddTypes(p, bare);
+      continue;
+    }
+    const std::string key = LowerText(param.substr(0, eq));
+    std::string_view value = param.substr(eq + 1);
+    if (key == "type") AddTypes(p, value);
+    else if (key == "pref") p.pref = true;
+    else if (key == "encoding") p.encoding = LowerText(value);
+    else if (key == "charset") {
+      p.charset = LowerText(value);
+      if (p.charset.size() >= 2 && p.charset.front() == '"') p.charset = p.charset.substr(1, p.charset.size() - 2);
+    }
+  }
+  if (p.types.count("pref")) p.pref = true;
+  return true;
+}
+
+// A value's components at unescaped ";" with backslash escapes resolved.
+std::vector<std::string> Components(const std::string& value, bool structured) {
+  std::vector<std::string> out(1);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      const char n = value[++i];
+      out.back() += (n == 'n' || n == 'N') ? '\n' : n;
+    } else if (c == ';' && structured) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+std::string Component(const std::vector<std::string>& parts, std::size_t i) {
+  return i < parts.size() ? parts[i] : std::string();
+}
+
+// A stable id for a card without UID: FNV-1a over file name, FN and N.
+std::string StableId(const std::string& file, const std::string& fn, const std::string& n) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::string* s : {&file, &fn, &n}) {
+    for (unsigned char c : *s) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xFF) * 1099511628211ull;
+  }
+  static const char* digits = "0123456789abcdef";
+  std::string id = "vcard-";
+  for (int shift = 60; shift >= 0; shift -= 4) id += digits[(h >> shift) & 0xF];
+  return id;
+}
+
+bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
+  return line.size() >= prefix.size() && LowerText(line.substr(0, prefix.size())) == prefix;
+}
+
+// Collects one card's properties and maps them onto the item.
+class CardBuilder {
+ public:
+  explicit CardBuilder(std::string file) : file_(std::move(file)) {}
+
+  void Add(const Property& p) {
+    std::string raw = p.value;
+    if (p.encoding == "quoted-printable") raw = DecodeQuotedPrintable(raw);
+    if (p.encoding == "b" || p.encoding == "base64") return;  // pictures and keys are not read
+    const std::string value = ToUtf8(raw, p.charset);
+    const std::string& n = p.name;
+    if (n == "fn") Set("FileAs", Components(value, false)[0]), fn_ = value;
+    else if (n == "n") {
+      nRaw_ = value;
+      const auto parts = Components(value, true);
+      Set("LastName", Component(parts, 0));
+      Set("FirstName", Component(parts, 1));
+      Set("MiddleName", Component(parts, 2));
+      Set("Title", Component(parts, 3));
+    } else if (n == "nickname") Set("NickName", Components(value, false)[0]);
+    else if (n == "email") {
+      if (item_.Get("Email1Address").empty() || (p.pref && !emailPref_)) {
+        Set("Email1Address", Components(value, false)[0]);
+        emailPref_ = emailPref_ || p.pref;
+      }
+    } else if (n == "org") {
+      const auto parts = Components(value, true);
+      Set("CompanyName", Component(parts, 0));
+      Set("Department", Component(parts, 1));
+    } else if (n == "title") Set("JobTitle", Components(value, false)[0]);
+    else if (n == "tel") Telephone(p, Components(value, false)[0]);
+    else if (n == "adr") Address(p, Components(value, true));
+    else if (n == "uid") uid_ = Components(value, false)[0];
+    else if ((n == "kind" || n == "x-addressbookserver-kind") && LowerText(value) == "group")
+      item_.isContact = false;
+  }
+
+  CContactItem Finish() {
+    item_.file = file_;
+    Set("OfficeLocation", "");
+    if (!item_.properties.count("PrimaryTelephoneNumber")) Set("PrimaryTelephoneNumber", firstPhone_);
+    item_.entryId = uid_.empty() ? StableId(file_, fn_, nRaw_) : uid_;
+    return std::move(item_);
+  }
+
+ private:
+  void Set(const std::string& name, const std::string& value) { item_.properties[name] = value; }
+
+  void Telephone(const Property& p, std::string number) {
+    if (StartsWithNoCase(number, "tel:")) number.erase(0, 4);  // vCard 4.0 VALUE=uri
+    if (number.empty()) return;
+    const auto has = [&](const char* t) { return p.types.count(t) != 0; };
+    std::vector<const char*> slots;
+    if (has("fax")) slots = {has("home") ? "HomeFaxNumber" : "BusinessFaxNumber"};
+    else if (has("cell")) slots = {"MobileTelephoneNumber"};
+    else if (has("car")) slots = {"CarTelephoneNumber"};
+    else if (has("work")) slots = {"BusinessTelephoneNumber", "Business2TelephoneNumber"};
+    else slots = {"HomeTelephoneNumber", "Home2TelephoneNumber"};
+    for (const char* slot : slots) {
+      if (!item_.Get(slot).empty()) continue;
+      Set(slot, number);
+      if (p.pref && !item_.properties.count("PrimaryTelephoneNumber")) Set("PrimaryTelephoneNumber", number);
+      if (!has("fax") && firstPhone_.empty()) firstPhone_ = number;
+      return;
+    }
+  }
+
+  void Address(const Property& p, const std::vector<std::string>& parts) {
+    const bool work = p.types.count("work") != 0;
+    const std::string kind = work ? "BusinessAddress" : "HomeAddress";
+    if (!item_.Get(kind).empty()) return;
+    std::string street = Component(parts, 2);
+    if (street.empty()) street = Component(parts, 0);
+    if (!Component(parts, 1).empty()) street += (street.empty() ? "" : "\n") + Component(parts, 1);
+    const std::string fields[5] = {street, Component(parts, 3), Component(parts, 5), Component(parts, 4),
+                                   Component(parts, 6)};
+    static const char* names[5] = {"Street", "City", "PostalCode", "State", "Country"};
+    std::string whole;
+    for (int i = 0; i < 5; ++i) {
+      Set(kind + names[i], fields[i]);
+      if (!fields[i].empty()) whole += (whole.empty() ? "" : "\n") + fields[i];
+    }
+    Set(kind, whole);
+  }
+
+  std::string file_, fn_, nRaw_, uid_, firstPhone_;
+  bool emailPref_ = false;
+  CContactItem item_;
+};
+
+bool IsQuotedPrintable(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  return colon != std::string_view::npos &&
+         LowerText(line.substr(0, colon)).find("quoted-printable") != std::string::npos;
+}
+
+}  // namespace
+
+void CVCardReader::ReadText(std::string_view text, const std::string& file, std::vector<CContactItem>& items) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  // Physical lines, ends at CRLF, LF or CR.
+  std::vector<std::string_view> physical;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+      physical.push_back(text.substr(start, i - start));
+      if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  // Logical lines after unfolding; those that grow too long are dropped.
+  std::vector<std::string> logical;
+  bool tooLong = false;
+  for (std::size_t i = 0; i < physical.size(); ++i) {
+    std::string_view line = physical[i];
+    const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t') && !logical.empty();
+    const bool softBreak = !logical.empty() && !logical.back().empty() && logical.back().back() == '=' &&
+                           IsQuotedPrintable(logical.back());
+    if (softBreak) {
+      logical.back().pop_back();
+      if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+    } else if (continuation) {
+      line.remove_prefix(1);
+    } else {
+      if (tooLong) logical.pop_back();
+      tooLong = false;
+      logical.emplace_back();
+    }
+    if (tooLong) continue;
+    if (logical.back().size() + line.size() > MaxLineLength) {
+      tooLong = true;
+      logical.back().clear();
+      continue;
+    }
+    logical.back().append(line);
+  }
+  if (tooLong) logical.pop_back();
+
+  std::unique_ptr<CardBuilder> card;
+  int nested = 0;
+  for (const std::string& line : logical) {
+    if (StartsWithNoCase(line, "begin:vcard")) {
+      if (card) ++nested;  // an embedded card (2.1 AGENT) is not read
+      else card = std::make_unique<CardBuilder>(file);
+      continue;
+    }
+    if (!card) continue;
+    if (StartsWithNoCase(line, "end:vcard")) {
+      if (nested > 0) {
+        --nested;
+        continue;
+      }
+      items.push_back(card->Finish());
+      card.reset();
+      continue;
+    }
+    if (nested > 0) continue;
+    Property p;
+    if (ParseLine(line, p)) card->Add(p);
+  }
+  if (card) items.push_back(card->Finish());  // no END: what was read stands
+}
+
+bool CVCardReader::ReadFile(const std::string& path, std::vector<CContactItem>& items, std::string& reason) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    reason = "cannot read " + path;
+    return false;
+  }
+  if (size > MaxFileSize) {
+    reason = "file too large: " + path;
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+    reason = "cannot read " + path;
+    return false;
+  }
+  ReadText(text, path, items);
+  return true;
+}
+
+bool CVCardSource::Open(const std::string& location, std::string& reason) {
+  namespace fs = std::filesystem;
+  std::vector<CContactItem> items;
+  std::error_code ec;
+  if (fs::is_directory(location, ec)) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(location, ec)) {
+      if (entry.is_regular_file(ec) && LowerText(entry.path().extension().string()) == ".vcf")
+        files.push_back(entry.path().string());
+    }
+    if (ec) {
+      reason = "cannot list " + location;
+      return false;
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files)
+      if (!CVCardReader::ReadFile(file, items, reason)) return false;
+  } else if (!CVCardReader::ReadFile(location, items, reason)) {
+    return false;
+  }
+  // Two cards of one id would make one person: later ones get a suffix, the
+  // same in every import of the same files.
+  std::map<std::string, int> seen;
+  for (CContactItem& item : items)
+    if (int n = ++seen[item.entryId]; n > 1) item.entryId += "#" + std::to_string(n);
+  items_ = std::move(items);
+  return true;
+}
+
+}  // namespace postelle

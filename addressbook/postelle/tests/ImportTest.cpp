@@ -1,0 +1,113 @@
+// The import of a contacts source into the book.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CContactImport.h"
+#include "CVCardReader.h"
+#include "LogCapture.h"
+
+using namespace addressbook;
+using postelle::CContactImport;
+using postelle::CVCardSource;
+
+namespace {
+
+std::string FixturePath(const std::string& name) { return std::string(POSTELLE_FIXTURES) + "/" + name; }
+
+struct Recorder : postelle::IImportProgress, postelle::IImportStatus {
+  int lower = -1, upper = -1, lastPos = -1, positions = 0;
+  int r = -1, g = -1, b = -1;
+  std::vector<std::string> texts;
+  void SetRange(int lo, int up) override { lower = lo, upper = up; }
+  void SetPos(int p) override { lastPos = p, ++positions; }
+  void SetBkColor(int red, int green, int blue) override { r = red, g = green, b = blue; }
+  void SetText(const std::string& text) override { texts.push_back(text); }
+};
+
+bool Import(CPersonCollection& book, const std::string& fixture, Recorder& rec) {
+  CVCardSource source;
+  return CContactImport::Import(book, source, FixturePath(fixture), rec, rec);
+}
+
+}  // namespace
+
+TEST(ContactImport, TenContactsAndTwoGroupsEndInOrange) {
+  CPersonCollection book;
+  Recorder rec;
+  ASSERT_TRUE(Import(book, "twelve_items.vcf", rec));
+  EXPECT_EQ(book.GetCount(), 10);
+  EXPECT_EQ(rec.texts.front(), "Verbinde mit Kontaktdatei");
+  EXPECT_EQ(rec.texts.back(), "Achtung: Von 12 Kontakten konnten nur 10 erfolgreich aktualisiert werden.");
+  EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 104, 32}));
+  EXPECT_EQ(rec.upper, 15);
+  EXPECT_EQ(rec.lastPos, 17);
+  EXPECT_EQ(book.GetFolderId(), FixturePath("twelve_items.vcf"));
+}
+
+TEST(ContactImport, FolderSucceedsInGreen) {
+  CPersonCollection book;
+  Recorder rec;
+  ASSERT_TRUE(Import(book, "folder", rec));
+  EXPECT_EQ(book.GetCount(), 3);
+  EXPECT_EQ(rec.texts.back(), "Die Aktualisierung wurde erfolgreich abgeschlossen.");
+  EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({0, 255, 0}));
+}
+
+TEST(ContactImport, MainEntriesSalutationAndAddresses) {
+  CPersonCollection book;
+  Recorder rec;
+  ASSERT_TRUE(Import(book, "folder", rec));
+  ASSERT_EQ(book.GetCount(), 3);
+  // The preferred number is the main phone; the first fax is the main fax.
+  CPerson* weber = book.Lookup("urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1");
+  ASSERT_NE(weber, nullptr);
+  EXPECT_EQ(weber->GetAddress(), "Dr.");
+  EXPECT_EQ(weber->GetTelecommunications()->FindMain(ZEL_TK_PHONE)->GetId(), "BusinessTelephoneNumber");
+  EXPECT_EQ(weber->GetTelecommunications()->FindMain(ZEL_TK_FAX)->GetId(), "BusinessFaxNumber");
+  EXPECT_FALSE(weber->GetTelecommunications()->Lookup("HomeTelephoneNumber")->GetMainTC());
+  CAddress* work = weber->GetAddresses()->FindMain();
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->GetId(), "BusinessAddress");
+  EXPECT_EQ(work->GetPlace(), ADDRESS_PLACE_BUSINESS);
+  EXPECT_EQ(weber->GetAddresses()->GetCount(), 1);
+
+  // Without a preferred number the first phone of the card is main; an
+  // empty prefix empties the salutation.
+  CPerson* schmidt = nullptr;
+  for (long i = 0; i < book.GetCount(); ++i)
+    if (book.GetItem(i)->GetName() == "Peter Schmidt") schmidt = book.GetItem(i);
+  ASSERT_NE(schmidt, nullptr);
+  EXPECT_EQ(schmidt->GetAddress(), "");
+  EXPECT_EQ(schmidt->GetNotes(), "");
+  EXPECT_EQ(schmidt->GetTelecommunications()->GetCount(), 3);
+  EXPECT_EQ(schmidt->GetTelecommunications()->FindMain(ZEL_TK_PHONE)->GetId(), "HomeTelephoneNumber");
+  EXPECT_EQ(schmidt->GetTelecommunications()->FindMain(ZEL_TK_FAX)->GetId(), "HomeFaxNumber");
+  EXPECT_EQ(schmidt->GetTelecommunications()->Lookup("MobileTelephoneNumber")->GetPlace(), TK_PLACE_MOBILE);
+  EXPECT_EQ(schmidt->GetAddresses()->FindMain()->GetId(), "HomeAddress");
+}
+
+TEST(ContactImport, IdsEqualAcrossTwoImports) {
+  CPersonCollection first, second;
+  Recorder rec;
+  ASSERT_TRUE(Import(first, "twelve_items.vcf", rec));
+  ASSERT_TRUE(Import(second, "twelve_items.vcf", rec));
+  ASSERT_EQ(first.GetCount(), second.GetCount());
+  for (long i = 0; i < first.GetCount(); ++i) EXPECT_EQ(first.GetItem(i)->GetId(), second.GetItem(i)->GetId());
+}
+
+TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
+  LogCapture log("PostelleImportTest");
+
+  CPersonCollection book;
+  book.NewPerson("kept")->SetName("Kept");
+  Recorder rec;
+  EXPECT_FALSE(Import(book, "missing.vcf", rec));
+  EXPECT_EQ(book.GetCount(), 1);
+  EXPECT_NE(book.Lookup("kept"), nullptr);
+  EXPECT_EQ(rec.texts.back(), "Fehler bei Verbindungsaufbau mit Kontaktdatei");
+  EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 0, 0}));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR CPersonCollection::Import - Unable to open Kontaktdatei: "
+                                                   "cannot read " + FixturePath("missing.vcf")});
+}

@@ -1,0 +1,23 @@
+#include "CPersonCollection.h"
+
+#include "corelet/CMonitor.h"
+#include "corelet/CXmlTreeBuilder.h"
+
+namespace addressbook {
+
+bool CPersonCollection::Load(const std::string& path) {
+  fileName_ = path;
+  RemoveAll();
+  zel::CXmlTreeBuilder builder(this, "1.0");
+  return builder.ReadDataFile(path, false);
+}
+
+bool CPersonCollection::Save(const std::string& path) {
+  if (!path.empty()) fileName_ = path;
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
+                                    "CPersonCollection::Save - saving addressbook to " + fileName_);
+  zel::CXmlTreeBuilder builder(this, "1.0");
+  return builder.WriteDataFile(fileName_, "PERSONS", false, false);
+}
+
+}  // namespace addressbook

@@ -1,0 +1,43 @@
+// The persons of the address book and its file: Load reads a book (the
+// root element's name plays no part), Save writes it under the root
+// PERSONS through a temporary file, so a failed save keeps the old file.
+// Besides the persons the collection remembers the file of the last load
+// or save with a path, the last-selected person id and (in the book of the
+// mail client's contacts) the folder id of its last import; none of these
+// is written to the file.
+#pragma once
+
+#include <string>
+
+#include "CPerson.h"
+#include "CRecordCollection.h"
+
+namespace addressbook {
+
+class CPersonCollection : public CRecordCollection<CPerson> {
+ public:
+  CPersonCollection() : CRecordCollection("PERSON") {}
+  CPerson* NewPerson(const std::string& id) { return New(id); }
+  void DeletePerson(const std::string& id) { Delete(id); }
+
+  // Remembers path, empties the collection and reads the file; true when
+  // the whole file was read.
+  bool Load(const std::string& path);
+  // Writes the book to path, or to the remembered file when path is empty;
+  // true when the file was written.
+  bool Save(const std::string& path);
+  const std::string& GetFileName() const { return fileName_; }
+
+  void SetLastSelected(const std::string& id) { lastSelected_ = id; }
+  const std::string& GetLastSelected() const { return lastSelected_; }
+
+  void SetFolderId(const std::string& id) { folderId_ = id; }
+  const std::string& GetFolderId() const { return folderId_; }
+
+ private:
+  std::string fileName_;
+  std::string lastSelected_;
+  std::string folderId_;
+};
+
+}  // namespace addressbook
