@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,6 +21,7 @@
 #include "corelet/CRegistryKey.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
+#include "hmqt/XStatusBar.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
 
@@ -296,7 +296,8 @@ TEST_F(MainFrame, TitleCloseAndCountry) {
     owner.country = country;
     Frame f(owner);
     ASSERT_TRUE(f.Create());
-    EXPECT_EQ(f.Pane(4)->pixmap().isNull(), std::string(country) == "SWITZERLAND") << country;
+    EXPECT_EQ(f.StatusBar()->GetPaneInfo(4).GetText(true).toStdString(),
+              std::string(country) == "SWITZERLAND" ? "" : country);
   }
 }
 
@@ -344,10 +345,29 @@ TEST_F(MainFrame, LogoAtTheRightEndWithStatusText) {
   EXPECT_EQ(logo->toolTip(), "Halvemark Bauphysik");
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QApplication::sendEvent(logo, &enter);
-  EXPECT_EQ(frame.statusBar()->currentMessage(), "Halvemark Bauphysik");
+  EXPECT_EQ(frame.MessageText(), "Halvemark Bauphysik");
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(logo, &leave);
-  EXPECT_EQ(frame.statusBar()->currentMessage(), "Bereit");
+  EXPECT_EQ(frame.MessageText(), "Bereit");
+}
+
+TEST_F(MainFrame, StatusBarPanes) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  hmqt::XStatusBar* bar = frame.StatusBar();
+  ASSERT_EQ(bar->GetCount(), 5);
+  const unsigned ids[] = {0, 59137, 59138, 59139, 61568};
+  const std::uint32_t modes[] = {hmqt::XSB_TEXT, 0x100001, 0x100001, 0x100001, 0x20400000};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(bar->GetItemID(i), ids[i]);
+    EXPECT_EQ(bar->GetPaneInfo(i).GetMode(), modes[i]) << i;
+  }
+  EXPECT_EQ(bar->GetPaneText(1), "UF");
+  EXPECT_EQ(bar->GetPaneStyle(4), hmqt::SBPS_NORMAL);
+  EXPECT_EQ(bar->GetPaneInfo(1).GetFgColor(true), QColor(Qt::black));
+  EXPECT_EQ(bar->GetPaneInfo(1).GetBkColor(true), QColor(Qt::white));
+  EXPECT_EQ(bar->GetPaneInfo(2).GetBkColor(true), hmqt::XStatusBar::MenuColor());
+  EXPECT_EQ(frame.MessageText(), "Bereit");
 }
 
 TEST(HelpDocument, IsMadeIntoTheProgramFolder) {
