@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <QFileInfo>
-
 #include <exception>
 #include <filesystem>
 
@@ -38,8 +36,8 @@ CVokApp::CommandLine CVokApp::ParseCommandLine(const QStringList& arguments) {
       const QString name = a.mid(1);
       if (name.compare("Embedding", Qt::CaseInsensitive) == 0 || name.compare("Automation", Qt::CaseInsensitive) == 0)
         line.automation = true;
-      // An absolute path is a file, not a switch.
-      if (a[0] == '-' || !QFileInfo::exists(a)) continue;
+      // A "/" argument holding another "/" is an absolute path, not a switch.
+      if (a[0] == '-' || !name.contains('/')) continue;
     }
     if (!haveFile) {
       line.file = a.toStdString();

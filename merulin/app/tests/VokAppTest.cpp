@@ -7,39 +7,16 @@
 #include <QDir>
 #include <QProcess>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/CVokApp.h"
 #include "com/coapi.h"
-#include "corelet/CMonitor.h"
-#include "corelet/CMonitorReceiver.h"
-#include "corelet/CRegistryKey.h"
 #include "hmqt/XStatusBar.h"
 #include "testsupport/Environment.h"
+#include "LogCapture.h"
 
 namespace {
-
-// The monitor lines a test provokes (level word and text).
-class LogCapture {
- public:
-  LogCapture() : receiver_("Merulin App Test") {
-    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-    settings.set("WindowName", "Merulin App Test");
-    settings.set("WindowPriority", 7);
-    zel::CMonitor::getMonitor()->initialize(kKey);
-  }
-  ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
-  std::vector<std::string> Lines() {
-    std::vector<std::string> out;
-    for (const std::string& raw : receiver_.receiveAll(50))
-      if (raw.size() > 20) out.push_back(raw.substr(20));
-    return out;
-  }
-
- private:
-  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\MerulinAppTest";
-  zel::CMonitorReceiver receiver_;
-};
 
 class VokApp : public ::testing::Test {
  public:
@@ -69,14 +46,13 @@ class VokApp : public ::testing::Test {
 TEST_F(VokApp, RegistrationStopsAtTheFirstFailure) {
   Components({"Tabulo.so"});
   CVokApp app(folder);
-  LogCapture log;
+  LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
   EXPECT_FALSE(app.RegisterUsedComponents());
   EXPECT_EQ(testsupport::ReadFile(registered), "Quadrel.so\nPresetto.so\nPlotwerk.so\n");
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("CVokApp::RegisterUsedComponents - trying to register components"), std::string::npos);
-  EXPECT_EQ(lines[1].substr(0, 6), "ERROR:");
-  EXPECT_NE(lines[1].find("CVokApp::RegisterUsedComponents - error registering Tabulo.so"), std::string::npos);
+  EXPECT_EQ(lines[0], std::make_pair(6, std::string("CVokApp::RegisterUsedComponents - trying to register components")));
+  EXPECT_EQ(lines[1], std::make_pair(3, std::string("CVokApp::RegisterUsedComponents - error registering Tabulo.so")));
 }
 
 TEST_F(VokApp, AllComponentsRegisterInOrder) {
@@ -102,6 +78,7 @@ TEST(CommandLine, SwitchesAndFile) {
       {{"-embedding"}, true, ""},
       {{"/AUTOMATION", "a.vep", "b.vep"}, true, "a.vep"},
       {{"-x", "Projekt 1.vep"}, false, "Projekt 1.vep"},
+      {{"/tmp/Embedding", "/automation"}, true, "/tmp/Embedding"},
   };
   for (const Case& c : cases) {
     const CVokApp::CommandLine line = CVokApp::ParseCommandLine(c.args);

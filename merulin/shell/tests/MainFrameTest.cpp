@@ -24,35 +24,14 @@
 #include "hmqt/XStatusBar.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
+#include "LogCapture.h"
 
 namespace {
 
-// The monitor lines a test provokes, as (level, text).
-class LogCapture {
+// The monitor lines of the frame's own test key.
+class FrameLog : public LogCapture {
  public:
-  LogCapture() : receiver_("Merulin Frame Test") {
-    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-    settings.set("WindowName", "Merulin Frame Test");
-    settings.set("WindowPriority", 7);
-    zel::CMonitor::getMonitor()->initialize(kKey);
-  }
-  ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
-  std::vector<std::pair<int, std::string>> Lines() {
-    std::vector<std::pair<int, std::string>> out;
-    for (const std::string& raw : receiver_.receiveAll(50)) {
-      if (raw.size() < 30) continue;
-      const std::string word = raw.substr(20, raw.find(':', 20) - 20) + ":";
-      int level = -1;
-      for (int l = 0; l < 8; ++l)
-        if (word == zel::CMonitor::levelName(l) + std::string(":")) level = l;
-      out.emplace_back(level, raw.substr(30));
-    }
-    return out;
-  }
-
- private:
-  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\MerulinFrameTest";
-  zel::CMonitorReceiver receiver_;
+  FrameLog() : LogCapture("SOFTWARE\\Halvemark\\MerulinFrameTest", "Merulin Frame Test") {}
 };
 
 struct FakeOwner : CMainFrame::Owner {
@@ -106,7 +85,7 @@ class MainFrame : public ::testing::Test {
 TEST_F(MainFrame, ADeliveredUpdaterReplacesTheOldOne) {
   Write("Freshet", "old", 0750);
   Write("Freshet.ex_", "new", 0644);
-  LogCapture log;
+  FrameLog log;
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
   EXPECT_EQ(testsupport::ReadFile(owner.folder + "Freshet"), "new");
@@ -137,7 +116,7 @@ TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
     QDir().mkpath(QString::fromStdString(owner.folder));
     Write("Freshet", "old", 0755);
     c.make(*this);
-    LogCapture log;
+    FrameLog log;
     Frame frame(owner);
     ASSERT_TRUE(frame.Create());
     EXPECT_EQ(testsupport::ReadFile(owner.folder + "Freshet"), "old");
@@ -179,7 +158,7 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
   hmqt::Runners r;
   r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { message = text; };
   hmqt::ScopedRunners scoped(r);
-  LogCapture log;
+  FrameLog log;
   frame.show();
   frame.OnStartUpdater();
   EXPECT_TRUE(frame.isVisible());
@@ -326,7 +305,7 @@ TEST_F(MainFrame, HelpAndAddressBook) {
   frame.RunCommand(CMainFrame::ID_HILFE);
   EXPECT_EQ(messages.size(), 1u);
   // Without an address book: a level-3 line and a message.
-  LogCapture log;
+  FrameLog log;
   frame.OnStammdatenAdressen();
   EXPECT_EQ(messages.size(), 2u);
   const auto lines = log.Lines();
