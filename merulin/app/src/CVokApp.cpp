@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -65,6 +66,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   frame_ = std::make_unique<CMainFrame>(*this);
   if (!frame_->Create()) return false;
   frame_->show();
+  CheckUpdateReminder(QDate::currentDate());
   return true;
 }
 
@@ -122,6 +124,24 @@ std::string CVokApp::GetTempPath() {
     return {};
   }
   return path;
+}
+
+int CVokApp::CheckUpdateReminder(const QDate& today) {
+  const hmqt::Profile profile = AppProfile();
+  const int interval = static_cast<int>(profile.GetDword("UserSettings", "FreshetInterval", 30));
+  if (interval <= 0) return -1;
+  QDate last = QDate::fromString(QString::fromStdString(profile.GetString("UserSettings", "LastUpdate", "")), "d.M.yyyy");
+  if (!last.isValid()) last = QDate(2007, 11, 27);
+  const int days = static_cast<int>(last.daysTo(today));
+  char line[96];
+  std::snprintf(line, sizeof line, "Update Interval: %d, Last Update Interval: %d", interval, days);
+  Log(6, std::string("CVokApp::InitInstance - ") + line);
+  if (days <= interval) return -1;
+  if (updateReminder && updateReminder(days)) {
+    Log(6, "CVokApp::InitInstance - starting Freshet ...");
+    if (frame_) frame_->OnStartUpdater();
+  }
+  return days;
 }
 
 std::string CVokApp::GetSimCountry(bool withDefault) {

@@ -13,6 +13,7 @@
 #include "app/CVokApp.h"
 #include "com/coapi.h"
 #include "hmqt/XStatusBar.h"
+#include "ui/AppProfile.h"
 #include "testsupport/Environment.h"
 #include "LogCapture.h"
 
@@ -109,6 +110,46 @@ TEST_F(VokApp, TempPathIsMadeAndEmptiedAtExit) {
   EXPECT_EQ(app.ExitInstance(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(temp));
   EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+TEST_F(VokApp, UpdateReminderCountsDays) {
+  hmqt::Profile profile = AppProfile();
+  const QDate today(2026, 3, 15);
+  struct Case {
+    std::uint32_t interval;
+    std::string last;  // "" = missing
+    int asked;
+    bool logged;
+  } cases[] = {
+      {30, today.addDays(-30).toString("dd.MM.yyyy").toStdString(), -1, true},
+      {30, today.addDays(-31).toString("d.M.yyyy").toStdString(), 31, true},
+      {30, "", int(QDate(2007, 11, 27).daysTo(today)), true},
+      {30, "gestern", int(QDate(2007, 11, 27).daysTo(today)), true},
+      {0, "", -1, false},
+  };
+  for (const Case& c : cases) {
+    profile.SetDword("UserSettings", "FreshetInterval", c.interval);
+    if (c.last.empty())
+      profile.Remove("UserSettings", "LastUpdate");
+    else
+      profile.SetString("UserSettings", "LastUpdate", c.last);
+    CVokApp app(folder);
+    std::vector<int> asked;
+    app.updateReminder = [&](int days) {
+      asked.push_back(days);
+      return false;
+    };
+    LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
+    EXPECT_EQ(app.CheckUpdateReminder(today), c.asked) << c.last;
+    EXPECT_EQ(asked.size(), c.asked < 0 ? 0u : 1u) << c.last;
+    const auto lines = log.Lines();
+    EXPECT_EQ(lines.size(), c.logged ? 1u : 0u) << c.last;
+    if (c.logged && !lines.empty()) {
+      EXPECT_EQ(lines[0].second, "CVokApp::InitInstance - Update Interval: 30, Last Update Interval: " +
+                                     std::to_string(c.asked < 0 ? 30 : c.asked));
+    }
+  }
+  profile.RemoveSection("UserSettings");
 }
 
 // <build>/screenshots/merulin-app.png.

@@ -4,8 +4,10 @@
 // is the main window's owner.
 #pragma once
 
+#include <QDate>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +34,8 @@ class CVokApp : public CMainFrame::Owner {
 
   // Start-up: logs, writes "Settings"/"ConfigDir", registers the
   // components and reads the command line. An automation start ends here
-  // (no window); otherwise the main window is made and shown. False ends
-  // the program.
+  // (no window); otherwise the main window is made and shown and the
+  // update reminder checked. False ends the program.
   bool InitInstance(const QStringList& arguments);
   // Shut-down: empties the temporary folder. The exit code.
   int ExitInstance();
@@ -48,6 +50,15 @@ class CVokApp : public CMainFrame::Owner {
   // "<program folder>userdata/temp", created when missing; "" (level 3)
   // when it cannot be made.
   std::string GetTempPath();
+
+  // The update reminder: with "UserSettings"/"FreshetInterval" (default
+  // 30) above 0, the days since "LastUpdate" (day.month.year, missing or
+  // unparsable counting from 27.11.2007) are logged; when they exceed the
+  // interval the reminder is asked with them. The days asked with, or -1.
+  int CheckUpdateReminder(const QDate& today);
+  // The reminder dialog (true: start the updater); until it exists nothing
+  // is asked.
+  std::function<bool(int days)> updateReminder;
 
   const CommandLine& GetCommandLine() const { return commandLine_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
