@@ -3,18 +3,19 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPainter>
-#include <QStatusBar>
 #include <QToolBar>
 
+#include "hmqt/XStatusBar.h"
 #include "ui/Strings.h"
 
 namespace {
 constexpr int kEdge = 2;  // the width of a window edge
 constexpr int kIdleText = 57345;
 
-QStatusBar* MainStatusBar(const QWidget* w) {
-  auto* main = qobject_cast<QMainWindow*>(w->window());
-  return main ? main->statusBar() : nullptr;
+// The main window's message pane (pane 0 of its status bar, id 59393).
+void ShowMessage(const QWidget* w, const QString& text) {
+  if (auto* bar = dynamic_cast<hmqt::XStatusBar*>(w->window()->findChild<QWidget*>("59393")))
+    bar->SetPaneText(0, text.toStdString());
 }
 }  // namespace
 
@@ -57,10 +58,10 @@ void CHotBitmapButton::paintEvent(QPaintEvent*) {
 void CHotBitmapButton::enterEvent(QEnterEvent* event) {
   QAbstractButton::enterEvent(event);
   if (QApplication::mouseButtons() != Qt::NoButton) return;
-  if (QStatusBar* bar = MainStatusBar(this)) bar->showMessage(StatusText());
+  ShowMessage(this, StatusText());
 }
 
 void CHotBitmapButton::leaveEvent(QEvent* event) {
-  if (QStatusBar* bar = MainStatusBar(this)) bar->showMessage(LoadString(kIdleText));
+  ShowMessage(this, LoadString(kIdleText));
   QAbstractButton::leaveEvent(event);
 }

@@ -22,6 +22,7 @@
 #include "corelet/CMonitor.h"
 #include "ui/AppProfile.h"
 #include "hmqt/Runners.h"
+#include "hmqt/XStatusBar.h"
 #include "ui/Pictures.h"
 #include "ui/Strings.h"
 
@@ -259,39 +260,42 @@ void CMainFrame::BuildMenu() {
 }
 
 bool CMainFrame::BuildStatusBar() {
-  QStatusBar* bar = statusBar();
-  bar->setObjectName("59393");
-  bar->showMessage(LoadString(57345));
-  const std::pair<int, const char*> indicators[] = {{59137, "UF"}, {59138, "NUM"}, {59139, "RF"}, {61568, "Land"}};
-  int index = 1;
-  for (const auto& [id, text] : indicators) {
-    auto* pane = new QLabel(text, bar);
-    pane->setObjectName(QString::number(id));
-    pane->setAlignment(Qt::AlignCenter);
-    pane->setFrameShape(QFrame::Panel);
-    pane->setFrameShadow(QFrame::Sunken);
-    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 12);
-    bar->addPermanentWidget(pane);
-    panes_[index++] = pane;
+  // The owner-painted bar fills the frame's status-bar host, whose own
+  // message area and size grip stay unused.
+  QStatusBar* host = statusBar();
+  host->setSizeGripEnabled(false);
+  host->setContentsMargins(0, 0, 0, 0);
+  statusBar_ = new hmqt::XStatusBar(host);
+  statusBar_->setObjectName("59393");
+  host->addWidget(statusBar_, 1);
+  // Pane 0 the message, then the key indicators and the country; each
+  // indicator's own text gives its pane the width.
+  const std::pair<unsigned, const char*> panes[] = {
+      {0, ""}, {59137, "UF"}, {59138, "NUM"}, {59139, "RF"}, {61568, "Land"}};
+  std::vector<unsigned> ids;
+  for (const auto& pane : panes) ids.push_back(pane.first);
+  if (!statusBar_->Create(this, ids)) return false;
+  for (int i = 1; i < 5; ++i) {
+    statusBar_->SetPaneText(i, panes[i].second);
+    statusBar_->SetPaneWidth(i, statusBar_->fontMetrics().horizontalAdvance(panes[i].second) + 4);
+    statusBar_->GetPaneInfo(i).SetMode(i < 4 ? 0x100001 : 0x20400000);
   }
-  // Pane 1 black on white; pane 4 the country's flag over the whole pane.
-  QLabel* caps = panes_[1];
-  caps->setAutoFillBackground(true);
-  QPalette pal = caps->palette();
-  pal.setColor(QPalette::Active, QPalette::Window, Qt::white);
-  pal.setColor(QPalette::Inactive, QPalette::Window, Qt::white);
-  pal.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
-  caps->setPalette(pal);
-  panes_[4]->setText(QString());
-  panes_[4]->setScaledContents(true);
-  panes_[4]->setFixedHeight(caps->sizeHint().height());
+  statusBar_->SetPaneStyle(4, hmqt::SBPS_NORMAL);
+  // Pane 1 black on white while enabled; its disabled colours the defaults.
+  statusBar_->GetPaneInfo(1).SetFgColor(0x000000);
+  statusBar_->GetPaneInfo(1).SetBkColor(0xFFFFFF);
+  // The country pane's text names a flag picture.
+  statusBar_->SetPictureSource([](const QString& name) { return QPixmap::fromImage(LoadNamedPicture(name)); });
+  SetMessageText(LoadString(57345));
   return true;
 }
 
-QLabel* CMainFrame::Pane(int index) const {
-  auto it = panes_.find(index);
-  return it == panes_.end() ? nullptr : it->second;
+void CMainFrame::SetMessageText(const QString& text) {
+  if (statusBar_) statusBar_->SetPaneText(0, text.toStdString());
+}
+
+QString CMainFrame::MessageText() const {
+  return statusBar_ ? QString::fromStdString(statusBar_->GetPaneText(0)) : QString();
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -420,12 +424,11 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void CMainFrame::ShowCountry() {
-  QLabel* pane = Pane(4);
-  if (!pane) return;
-  const QString country = QString::fromStdString(owner_.GetSimCountry(true));
+  if (!statusBar_) return;
+  const std::string country = owner_.GetSimCountry(true);
   if (country != "GERMANY" && country != "AUSTRIA") return;
-  pane->setPixmap(QPixmap::fromImage(LoadNamedPicture(country)));
-  pane->setToolTip(country);
+  statusBar_->GetPaneInfo(4).SetText(country, "");
+  statusBar_->update();
 }
 
 void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {

@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,37 +21,17 @@
 #include "corelet/CRegistryKey.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
+#include "hmqt/XStatusBar.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
+#include "LogCapture.h"
 
 namespace {
 
-// The monitor lines a test provokes, as (level, text).
-class LogCapture {
+// The monitor lines of the frame's own test key.
+class FrameLog : public LogCapture {
  public:
-  LogCapture() : receiver_("Merulin Frame Test") {
-    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-    settings.set("WindowName", "Merulin Frame Test");
-    settings.set("WindowPriority", 7);
-    zel::CMonitor::getMonitor()->initialize(kKey);
-  }
-  ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
-  std::vector<std::pair<int, std::string>> Lines() {
-    std::vector<std::pair<int, std::string>> out;
-    for (const std::string& raw : receiver_.receiveAll(50)) {
-      if (raw.size() < 30) continue;
-      const std::string word = raw.substr(20, raw.find(':', 20) - 20) + ":";
-      int level = -1;
-      for (int l = 0; l < 8; ++l)
-        if (word == zel::CMonitor::levelName(l) + std::string(":")) level = l;
-      out.emplace_back(level, raw.substr(30));
-    }
-    return out;
-  }
-
- private:
-  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\MerulinFrameTest";
-  zel::CMonitorReceiver receiver_;
+  FrameLog() : LogCapture("SOFTWARE\\Halvemark\\MerulinFrameTest", "Merulin Frame Test") {}
 };
 
 struct FakeOwner : CMainFrame::Owner {
@@ -106,7 +85,7 @@ class MainFrame : public ::testing::Test {
 TEST_F(MainFrame, ADeliveredUpdaterReplacesTheOldOne) {
   Write("Freshet", "old", 0750);
   Write("Freshet.ex_", "new", 0644);
-  LogCapture log;
+  FrameLog log;
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
   EXPECT_EQ(testsupport::ReadFile(owner.folder + "Freshet"), "new");
@@ -137,7 +116,7 @@ TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
     QDir().mkpath(QString::fromStdString(owner.folder));
     Write("Freshet", "old", 0755);
     c.make(*this);
-    LogCapture log;
+    FrameLog log;
     Frame frame(owner);
     ASSERT_TRUE(frame.Create());
     EXPECT_EQ(testsupport::ReadFile(owner.folder + "Freshet"), "old");
@@ -179,7 +158,7 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
   hmqt::Runners r;
   r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { message = text; };
   hmqt::ScopedRunners scoped(r);
-  LogCapture log;
+  FrameLog log;
   frame.show();
   frame.OnStartUpdater();
   EXPECT_TRUE(frame.isVisible());
@@ -296,7 +275,8 @@ TEST_F(MainFrame, TitleCloseAndCountry) {
     owner.country = country;
     Frame f(owner);
     ASSERT_TRUE(f.Create());
-    EXPECT_EQ(f.Pane(4)->pixmap().isNull(), std::string(country) == "SWITZERLAND") << country;
+    EXPECT_EQ(f.StatusBar()->GetPaneInfo(4).GetText(true).toStdString(),
+              std::string(country) == "SWITZERLAND" ? "" : country);
   }
 }
 
@@ -325,7 +305,7 @@ TEST_F(MainFrame, HelpAndAddressBook) {
   frame.RunCommand(CMainFrame::ID_HILFE);
   EXPECT_EQ(messages.size(), 1u);
   // Without an address book: a level-3 line and a message.
-  LogCapture log;
+  FrameLog log;
   frame.OnStammdatenAdressen();
   EXPECT_EQ(messages.size(), 2u);
   const auto lines = log.Lines();
@@ -344,10 +324,29 @@ TEST_F(MainFrame, LogoAtTheRightEndWithStatusText) {
   EXPECT_EQ(logo->toolTip(), "Halvemark Bauphysik");
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QApplication::sendEvent(logo, &enter);
-  EXPECT_EQ(frame.statusBar()->currentMessage(), "Halvemark Bauphysik");
+  EXPECT_EQ(frame.MessageText(), "Halvemark Bauphysik");
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(logo, &leave);
-  EXPECT_EQ(frame.statusBar()->currentMessage(), "Bereit");
+  EXPECT_EQ(frame.MessageText(), "Bereit");
+}
+
+TEST_F(MainFrame, StatusBarPanes) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  hmqt::XStatusBar* bar = frame.StatusBar();
+  ASSERT_EQ(bar->GetCount(), 5);
+  const unsigned ids[] = {0, 59137, 59138, 59139, 61568};
+  const std::uint32_t modes[] = {hmqt::XSB_TEXT, 0x100001, 0x100001, 0x100001, 0x20400000};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(bar->GetItemID(i), ids[i]);
+    EXPECT_EQ(bar->GetPaneInfo(i).GetMode(), modes[i]) << i;
+  }
+  EXPECT_EQ(bar->GetPaneText(1), "UF");
+  EXPECT_EQ(bar->GetPaneStyle(4), hmqt::SBPS_NORMAL);
+  EXPECT_EQ(bar->GetPaneInfo(1).GetFgColor(true), QColor(Qt::black));
+  EXPECT_EQ(bar->GetPaneInfo(1).GetBkColor(true), QColor(Qt::white));
+  EXPECT_EQ(bar->GetPaneInfo(2).GetBkColor(true), hmqt::XStatusBar::MenuColor());
+  EXPECT_EQ(frame.MessageText(), "Bereit");
 }
 
 TEST(HelpDocument, IsMadeIntoTheProgramFolder) {

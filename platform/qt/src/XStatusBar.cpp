@@ -296,7 +296,7 @@ void XStatusBar::drawText(QPainter& p, XPaneInfo& info, const QRect& r, const QS
 }
 
 void XStatusBar::drawPicture(QPainter& p, XPaneInfo& info, const QRect& r, const QString& file) {
-  const QPixmap picture(file);
+  const QPixmap picture = pictureSource_ ? pictureSource_(file) : QPixmap(file);
   if (picture.isNull()) return;
   const std::uint32_t mode = info.mode_;
   const bool hScroll = mode & XSB_HSCROLL;

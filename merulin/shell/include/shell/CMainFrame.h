@@ -21,7 +21,9 @@
 #include "shell/COOExToolBar.h"
 
 struct IDispatch;
-class QLabel;
+namespace hmqt {
+class XStatusBar;
+}
 
 class CMainFrame : public QMainWindow {
  public:
@@ -72,9 +74,12 @@ class CMainFrame : public QMainWindow {
 
   COOExToolBar* ToolBar() const { return toolbar_; }
   CHotBitmapButton* Logo() const { return logo_; }
-  // The status bar's panes (1 to 4); this status bar stands in for the
-  // shared owner-painted status bar class until that is in the tree.
-  QLabel* Pane(int index) const;
+  // The status bar: pane 0 the message, 1 to 3 the key indicators, 4 the
+  // country's flag.
+  hmqt::XStatusBar* StatusBar() const { return statusBar_; }
+  // The message pane's text.
+  void SetMessageText(const QString& text);
+  QString MessageText() const;
   const std::string& UpdaterPath() const { return updaterPath_; }
   QSize MinimumClientSize() const { return minimumSize(); }
 
@@ -110,6 +115,6 @@ class CMainFrame : public QMainWindow {
   CHotBitmapButton* logo_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;
-  std::map<int, QLabel*> panes_;
+  hmqt::XStatusBar* statusBar_ = nullptr;
   std::string updaterPath_;
 };

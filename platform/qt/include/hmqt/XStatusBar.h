@@ -14,9 +14,11 @@
 #include <QtCore/QBasicTimer>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,9 @@ class XStatusBar : public QWidget {
   std::string GetPaneText(int index) const;
   // The pane's rectangle in the bar (borders included).
   QRect GetItemRect(int index) const;
+  // How a picture pane's text becomes a picture; by default the text is
+  // a picture file's path. Owners with named pictures resolve the names.
+  void SetPictureSource(std::function<QPixmap(const QString&)> source) { pictureSource_ = std::move(source); }
 
   // The running animation timer's id, 0 when none runs.
   int AnimationTimerId() const { return timer_.isActive() ? timer_.timerId() : 0; }
@@ -166,6 +171,7 @@ class XStatusBar : public QWidget {
   std::vector<Pane> panes_;
   QWidget* owner_ = nullptr;
   QBasicTimer timer_;
+  std::function<QPixmap(const QString&)> pictureSource_;
 };
 
 }  // namespace hmqt

@@ -1,0 +1,23 @@
+// Merulin: the main program.
+#include <QApplication>
+
+#include "app/CVokApp.h"
+#include "corelet/CMonitor.h"
+#include "ui/Strings.h"
+
+int main(int argc, char** argv) {
+  zel::CMonitor::getMonitor()->initialize("SOFTWARE\\Halvemark\\Merulin");
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(LoadString(57344));
+  CVokApp app;
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  if (!app.InitInstance(arguments)) {
+    app.ExitInstance();
+    return 1;
+  }
+  // An automation start has no window and no client could reach it here:
+  // it ends after start-up.
+  if (!app.GetCommandLine().automation) QApplication::exec();
+  return app.ExitInstance();
+}
