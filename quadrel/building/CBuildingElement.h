@@ -85,4 +85,33 @@ int ElementKindOf(CRootImpl* element);
 // nothing was released.
 bool ReleaseElementOfKind(CRootImpl* element);
 
+// The record of one element held by a spatial element (a space; a wall or
+// roof holding its openings): it takes the one reference the owner hands
+// it with the element and gives it back once, through the element's kind,
+// when the record ends.
+class CElementRelationshipImpl : public CRootImpl {
+ public:
+  CElementRelationshipImpl() = default;
+  CElementRelationshipImpl(const CElementRelationshipImpl&) = delete;
+  ~CElementRelationshipImpl() override { release(); }
+
+  CRootImpl* get_Element() const { return element_; }
+  // Takes over one reference of element (the one held before is given back).
+  void adoptElement(CRootImpl* element) {
+    release();
+    element_ = element;
+  }
+  CRootImpl* get_SpatialElement() const { return spatialElement_.get(); }
+  void set_SpatialElement(CRootImpl* owner) { spatialElement_.set(owner); }
+
+ private:
+  void release() {
+    CRootImpl* element = element_;
+    element_ = nullptr;
+    if (element != nullptr) ReleaseElementOfKind(element);
+  }
+  CRootImpl* element_ = nullptr;
+  CLink<CRootImpl> spatialElement_;
+};
+
 }  // namespace quadrel

@@ -545,8 +545,9 @@ namespace quadrel {
 double WindowFrameWidth(double width, double height, double glazed, bool muntins) {
   const double d = width + height;
   const double opaque = width * height * (1.0 - glazed);
-  const double frame = muntins ? (2.25 * d - std::sqrt(std::max(0.0, 5.0625 * d * d - 20.5 * opaque))) * 0.0975609756097561
-                               : (d - std::sqrt(std::max(0.0, d * d - 4.0 * opaque))) * 0.25;
+  const double frame =
+      muntins ? (2.25 * d - std::sqrt(std::max(0.0, 5.0625 * d * d - 20.5 * opaque))) * 0.0975609756097561
+              : (d - std::sqrt(std::max(0.0, d * d - 4.0 * opaque))) * 0.25;
   return zel::CMathUtility::Round(static_cast<float>(frame), 3);
 }
 

@@ -146,4 +146,31 @@ TEST(QuadrelBuildingElement, TwelveKindsInTheirOrder) {
                              "unknown element type"}));
 }
 
+// A relationship gives its element back once, at its end or when it takes
+// another; an element of no kind is logged and kept.
+TEST(QuadrelBuildingElement, RelationshipReleasesItsElementOnce) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  KindElement wall("Wall"), door("Door"), sofa("Sofa");
+  {
+    quadrel::CElementRelationshipImpl r;
+    r.set_SpatialElement(&wall);
+    r.adoptElement(&door);
+    EXPECT_EQ(r.get_Element(), &door);
+    EXPECT_EQ(r.get_SpatialElement(), &wall);
+    EXPECT_EQ(door.releases, 0);
+  }
+  EXPECT_EQ(door.releases, 1);
+  {
+    quadrel::CElementRelationshipImpl r;
+    r.adoptElement(&door);
+    r.adoptElement(&sofa);
+    EXPECT_EQ(door.releases, 2);
+  }
+  EXPECT_EQ(sofa.releases, 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "4 CSpatialElementElementRelationship::~CSpatialElementElementRelationship - "
+                             "unknown element type"}));
+}
+
 }  // namespace
