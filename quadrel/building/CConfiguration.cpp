@@ -1,9 +1,13 @@
 #include "CConfiguration.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <unordered_set>
+
+#include "corelet/CMathUtility.h"
 
 namespace quadrel {
 
@@ -532,6 +536,19 @@ bool CBuildingCfg::streamElement(std::ostream& out, const std::string& tag, int 
 CConfigurableImpl* FirstConfigurationOfType(const CBuildingCfg* buildingCfg, std::string_view configType) {
   if (buildingCfg == nullptr) return nullptr;
   return buildingCfg->configurations().getWithConfigType(configType);
+}
+
+}  // namespace quadrel
+
+namespace quadrel {
+
+double WindowFrameWidth(double width, double height, double glazed, bool muntins) {
+  const double d = width + height;
+  const double opaque = width * height * (1.0 - glazed);
+  const double frame =
+      muntins ? (2.25 * d - std::sqrt(std::max(0.0, 5.0625 * d * d - 20.5 * opaque))) * 0.0975609756097561
+              : (d - std::sqrt(std::max(0.0, d * d - 4.0 * opaque))) * 0.25;
+  return zel::CMathUtility::Round(static_cast<float>(frame), 3);
 }
 
 }  // namespace quadrel

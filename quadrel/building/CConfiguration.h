@@ -357,7 +357,7 @@ class CThermalBridgeCfgImpl : public CConfigurableImpl, public CRootImpl {
   HRESULT put_##Name(VARIANT) override { return S_OK; }
 
 class CThermalBridgeCfg
-    : public CCfgObject<CThermalBridgeCfg, CThermalBridgeCfgImpl, ZelThermalBridgeCfg, IZelThermalBridgeCfg> {
+    : public CCfgObject<CThermalBridgeCfg, CThermalBridgeCfgImpl, ThermalBridgeCfg, IZelThermalBridgeCfg> {
  public:
   static constexpr const char* kClassName = "CThermalBridgeCfg";
   static inline const CfgLayout& kLayout = kThermalBridgeCfgLayout;
@@ -547,9 +547,23 @@ class CDoorCfg : public COpeningCfg<CDoorCfg, ZelDoorCfg, IZelDoorCfg> {
   static constexpr const char* kClassName = "CDoorCfg";
 };
 
+// The frame width of a width by height window whose glazing takes the
+// share glazed of its area: without muntins the even frame w with
+// (W - 2w)(H - 2w) = g W H; with muntins the wider form over 10.25. The
+// value passes through single precision and is rounded to three decimals;
+// a negative radicand (a nearly square window with muntins and little
+// glass) counts as 0, so the result is never NaN.
+double WindowFrameWidth(double width, double height, double glazed, bool muntins);
+
 class CWindowCfg : public COpeningCfg<CWindowCfg, ZelWindowCfg, IZelWindowCfg> {
  public:
   static constexpr const char* kClassName = "CWindowCfg";
+  HRESULT get_FrameWidth(VARIANT* pVal) override {
+    if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+    values::R8::Put(pVal, WindowFrameWidth(m_Width.get(), m_Height.get(), glazing()->glazingAreaFraction(),
+                                           value_HasMuntin().get()));
+    return S_OK;
+  }
 };
 
 // ------------------------------------------------------------ kinds

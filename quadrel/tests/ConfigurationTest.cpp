@@ -167,6 +167,35 @@ TEST(QuadrelConfiguration, CopyFromTakesValuesNotObservingOwnerOrLayers) {
   EXPECT_NE(d2->glazing()->get_GlobalId().get(), d1->glazing()->get_GlobalId().get());
 }
 
+// The window's frame width, with and without muntins, in single precision
+// rounded to three decimals; the muntin form never takes the root of a
+// negative number.
+TEST(QuadrelWindowCfg, FrameWidthWithAndWithoutMuntins) {
+  BuildingWithSink b;
+  ComPtr<IZelWindowCfg> window;
+  ASSERT_EQ(b.cfg()->NewWindowCfg(Bstr("F1").get(), &window), S_OK);
+  ComPtr<IZelGlazingProperties> glazing;
+  ASSERT_EQ(window->get_GlazingProperties(&glazing), S_OK);
+  const struct {
+    double width, height, glazed;
+    bool muntins;
+    double frame;
+  } cases[] = {
+      {1.0, 1.0, 0.75, false, 0.06700000166893005}, {1.0, 1.0, 0.75, true, double(0.060f)},
+      {1.2, 1.5, 0.7, false, double(0.109f)},       {1.2, 1.5, 0.7, true, double(0.097f)},
+      {1.0, 1.0, 1.0, false, 0.0},                  {1.0, 1.0, 1.0, true, 0.0},
+      {0.0, 1.0, 0.5, false, 0.0},                  {1.0, 1.0, 0.0, true, double(0.439f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " g " << c.glazed << " muntins " << c.muntins);
+    ASSERT_EQ(window->put_Width(Variant(c.width)), S_OK);
+    ASSERT_EQ(window->put_Height(Variant(c.height)), S_OK);
+    ASSERT_EQ(window->put_HasMuntin(Variant(c.muntins)), S_OK);
+    ASSERT_EQ(glazing->put_GlazingAreaFraction(Variant(c.glazed)), S_OK);
+    EXPECT_EQ(ValueOf([&](VARIANT* p) { return window->get_FrameWidth(p); }), c.frame);
+  }
+}
+
 TEST(QuadrelDoorCfg, ValuesFrameWidthAndRoundTrip) {
   TwoKinds k;
   ASSERT_EQ(k.door->put_Width(Variant(0.0)), S_OK);

@@ -124,7 +124,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ZelThermalBridgeCfg"};
+                               "ThermalBridgeCfg"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
