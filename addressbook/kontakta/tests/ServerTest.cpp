@@ -1,12 +1,8 @@
 // The server library as its clients see it: regsvr writes and removes the
 // keys of the nine classes and the type library; the manager is created by
 // its ProgID through the class registry.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "kontakta.h"
 #include "registry/registry.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Regsvr.h"
 
 namespace {
 
@@ -26,30 +23,8 @@ using registry::Hive;
 
 std::string ServerPath() { return HM_KONTAKTA_PATH; }
 
-int Regsvr(const std::vector<std::string>& args) {
-  std::string dir = testsupport::BinaryDir();
-  std::vector<std::string> all{(dir.empty() ? std::string(HM_TEST_BINARY_DIR) : dir) + "/stage/regsvr", "-s"};
-  all.insert(all.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string Braced(const GUID& g) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
-                g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-                g.Data4[7]);
-  return buf;
-}
+int Regsvr(const std::vector<std::string>& args) { return testsupport::RunRegsvr(args, HM_TEST_BINARY_DIR); }
+std::string Braced(const GUID& g) { return com::GuidToString(g); }
 
 std::string Value(const std::string& key, const std::string& name = "") {
   std::vector<registry::NamedValue> values;
