@@ -1,6 +1,9 @@
 #include "testsupport/Environment.h"
+#include "testsupport/Regsvr.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -102,6 +105,23 @@ bool WithFileSizeLimit(unsigned long bytes, const std::function<void()>& body) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldSignal);
   return true;
+}
+
+int RunRegsvr(const std::vector<std::string>& args, const std::string& fallbackBinaryDir) {
+  const std::string dir = BinaryDir();
+  std::vector<std::string> all{(dir.empty() ? fallbackBinaryDir : dir) + "/stage/regsvr", "-s"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace testsupport

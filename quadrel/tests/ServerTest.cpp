@@ -23,6 +23,7 @@
 #include "quadrel.h"
 #include "registry/registry.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Regsvr.h"
 
 namespace {
 
@@ -35,21 +36,7 @@ std::string BinaryDir() {
 std::string ServerPath() { return HM_QUADREL_PATH; }
 
 // Runs the staged regsvr on the server; its exit code.
-int Regsvr(const std::vector<std::string>& args) {
-  std::vector<std::string> all{BinaryDir() + "/stage/regsvr", "-s"};
-  all.insert(all.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+int Regsvr(const std::vector<std::string>& args) { return testsupport::RunRegsvr(args, BinaryDir()); }
 
 // Every key below HKEY_CLASSES_ROOT with its values, "name=text".
 using Dump = std::map<std::string, std::vector<std::string>>;
