@@ -44,16 +44,11 @@ class CBoilerConfigCollection
                                  IZelBoilerConfigCollection, CBoilerConfig> {
  public:
   static constexpr CollectionTags kTags{"BOILERCONFIGS", "BOILERCONFIG", true, true};
+  static constexpr const char* kLogClass = "CBoilerConfigCollection";
   HRESULT FinalConstruct() { return OwnAll({burners_.Create()}); }
   CBurnerConfigCollection* burners() const { return burners_.get(); }
 
   HRESULT get_BurnerConfigs(IZelBurnerConfigCollection** pVal) override { return burners_.HandOut(pVal); }
-  HRESULT Restore(VARIANT* IsRestored) override {
-    return CZelCollectionImpl::Restore(IsRestored, "CBoilerConfigCollection");
-  }
-  HRESULT Flush(VARIANT* IsFlushed) override {
-    return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CBoilerConfigCollection");
-  }
 
  protected:
   zel::CXmlHandler* startOtherElement(const zel::StartElementEvent& event) override {

@@ -66,6 +66,7 @@ class CBuildingUtilizationCollection
                                  IZelBuildingUtilizationCollection, CBuildingUtilization> {
  public:
   static constexpr CollectionTags kTags{"BUILDINGUTILIZATIONS", "BUILDINGUTILIZATION", false};
+  static constexpr const char* kLogClass = "CBuildingUtilizationCollection";
 
   HRESULT FinalConstruct() { return OwnAll({groups_.Create(), roomConfigs_.Create()}); }
   CBuildingUtilizationGroupCollection* groups() const { return groups_.get(); }
@@ -77,12 +78,6 @@ class CBuildingUtilizationCollection
   HRESULT get_RoomConfigs(IZelRoomConfigCollection** pVal) override { return roomConfigs_.HandOut(pVal); }
   // GetWithName with a name given as any VARIANT that converts to text.
   HRESULT GetWithNameV(VARIANT vName, IZelBuildingUtilization** pVal) override;
-  HRESULT Restore(VARIANT* IsRestored) override {
-    return CZelCollectionImpl::Restore(IsRestored, "CBuildingUtilizationCollection");
-  }
-  HRESULT Flush(VARIANT* IsFlushed) override {
-    return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CBuildingUtilizationCollection");
-  }
 
  protected:
   zel::CXmlHandler* startOtherElement(const zel::StartElementEvent& event) override;

@@ -60,6 +60,7 @@ class CCostParameterCollection
                                  IZelCostParameterCollection, CCostParameter> {
  public:
   static constexpr CollectionTags kTags{"COSTPARAMETERS", "COSTPARAMETER", false, false};
+  static constexpr const char* kLogClass = "CCostParameterCollection";
   ~CCostParameterCollection() override;
 
   HRESULT get_Name(BSTR* pVal) override;
@@ -73,12 +74,6 @@ class CCostParameterCollection
   // The name as given (no quote rule); absent: S_OK and null.
   HRESULT GetCollectionWithName(BSTR Name, IZelCostParameterCollection** pVal) override;
   HRESULT FindCollectionWithName(BSTR Name, VARIANT* pVal) override;
-  HRESULT Restore(VARIANT* IsRestored) override {
-    return CZelCollectionImpl::Restore(IsRestored, "CCostParameterCollection");
-  }
-  HRESULT Flush(VARIANT* IsFlushed) override {
-    return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CCostParameterCollection");
-  }
 
   // ---- the tree inside the server
   const std::string& listName() const { return name_; }

@@ -66,17 +66,12 @@ class CEnergySourceConfigCollection
                                  IZelEnergySourceConfigCollection, CEnergySourceConfig> {
  public:
   static constexpr CollectionTags kTags{"ENERGYSOURCECONFIGS", "ENERGYSOURCECONFIG", false};
+  static constexpr const char* kLogClass = "CEnergySourceConfigCollection";
   HRESULT FinalConstruct() { return OwnAll({groups_.Create()}); }
   CEnergySourceGroupCollection* groups() const { return groups_.get(); }
 
   HRESULT get_EnergySourceGroups(IZelEnergySourceGroupCollection** pVal) override {
     return groups_.HandOut(pVal);
-  }
-  HRESULT Restore(VARIANT* IsRestored) override {
-    return CZelCollectionImpl::Restore(IsRestored, "CEnergySourceConfigCollection");
-  }
-  HRESULT Flush(VARIANT* IsFlushed) override {
-    return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CEnergySourceConfigCollection");
   }
 
  protected:

@@ -43,6 +43,7 @@ class CNameCollection : public CatalogueCollection<CNameCollection, NameCollecti
                                                    IZelNameCollection, CSimpleName> {
  public:
   static constexpr CollectionTags kTags{"NAMES", "SIMPLENAME", true, true};
+  static constexpr const char* kLogClass = "CNameCollection";
   // A name list has no shipped entries: vDefault is ignored.
   HRESULT OpenPartEx(const std::string& file, const VARIANT& vReset, const VARIANT&,
                      VARIANT* isOpened) override {
@@ -57,12 +58,6 @@ class CNameCollection : public CatalogueCollection<CNameCollection, NameCollecti
   HRESULT HasItem(BSTR Name, VARIANT* pVal) override;
   // The position of the entry that shows the name (after the quote rule).
   HRESULT FindWithName(BSTR Name, VARIANT* pVal) override;
-  HRESULT Restore(VARIANT* IsRestored) override {
-    return CZelCollectionImpl::Restore(IsRestored, "CNameCollection");
-  }
-  HRESULT Flush(VARIANT* IsFlushed) override {
-    return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CNameCollection");
-  }
 
   // Whether an entry other than except shows the name.
   bool Shows(const std::string& name, const CSimpleName* except) const;

@@ -39,16 +39,11 @@ class TypeCatalogue
   using Usages = typename Traits::Usages;
   static constexpr CollectionTags kTags{Traits::kRootTag, Traits::kItemTag, false};
 
-  HRESULT FinalConstruct() { return OwnAll({usages_.Create()}); }
+  // Restore and Flush log under the catalogue's own class name
+  // ("CWindowTypeCollection::Restore - no filename set").
+  static constexpr const char* kLogClass = Traits::kClassName;
 
-  // Without a remembered file these log under the catalogue's own class
-  // name ("CWindowTypeCollection::Restore - no filename set").
-  HRESULT Restore(VARIANT* IsRestored) override {
-    return this->CZelCollectionImpl::Restore(IsRestored, Traits::kClassName);
-  }
-  HRESULT Flush(VARIANT* IsFlushed) override {
-    return this->CZelCollectionImpl::Flush(Traits::kRootTag, IsFlushed, Traits::kClassName);
-  }
+  HRESULT FinalConstruct() { return OwnAll({usages_.Create()}); }
 
   Usages* usages() const { return usages_.get(); }
 

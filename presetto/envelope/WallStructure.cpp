@@ -169,23 +169,6 @@ void CWallStructureCollection::FinalRelease() {
   if (parts_) parts_->SetOwner(nullptr);
 }
 
-HRESULT CWallStructureCollection::Restore(VARIANT* IsRestored) {
-  return CZelCollectionImpl::Restore(IsRestored, "CWallStructureCollection");
-}
-
-HRESULT CWallStructureCollection::Flush(VARIANT* IsFlushed) {
-  return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, "CWallStructureCollection");
-}
-
-HRESULT CWallStructureCollection::SaveWithDefault(BSTR FileName, VARIANT* IsSaved) {
-  if (IsSaved == nullptr) return E_POINTER;
-  const std::string file = ToUtf8(FileName);
-  setWithDefault(true);
-  HRESULT h = file.empty() ? Flush(IsSaved) : CZelCollectionImpl::Save(file, tags().rootTag, IsSaved);
-  setWithDefault(false);
-  return h;
-}
-
 HRESULT CWallStructureCollection::CountForGroup(BSTR GroupName, VARIANT* pVal) {
   if (pVal == nullptr) return E_POINTER;
   const std::string group = ToUtf8(GroupName);

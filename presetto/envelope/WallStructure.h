@@ -102,6 +102,7 @@ class CWallStructureCollection
   static constexpr CollectionTags kTags{"WALLSTRUCTURES", "WALLSTRUCTURE", false};
   // SaveWithDefault with an empty file name writes to the remembered file.
   static constexpr bool kFlushOnEmptyName = true;
+  static constexpr const char* kLogClass = "CWallStructureCollection";
 
   HRESULT FinalConstruct();
   void FinalRelease();
@@ -111,11 +112,6 @@ class CWallStructureCollection
   }
   HRESULT get_WallUsages(IZelWallUsageCollection** pVal) override { return usages_.HandOut(pVal); }
   HRESULT get_WallParts(IZelWallPartCollection** pVal) override { return parts_.HandOut(pVal); }
-  HRESULT Restore(VARIANT* IsRestored) override;
-  HRESULT Flush(VARIANT* IsFlushed) override;
-  // Writes every entry once: to FileName, or when it is empty to the
-  // remembered file.
-  HRESULT SaveWithDefault(BSTR FileName, VARIANT* IsSaved) override;
   // The number of structures whose group name equals GroupName exactly.
   HRESULT CountForGroup(BSTR GroupName, VARIANT* pVal) override;
 

@@ -259,8 +259,14 @@ class CatalogueCollection : public com::ComObjectRoot,
   HRESULT Save(BSTR FileName, VARIANT* IsSaved) {
     return CZelCollectionImpl::Save(ToUtf8(FileName), tags().rootTag, IsSaved);
   }
-  HRESULT Restore(VARIANT* IsRestored) { return CZelCollectionImpl::Restore(IsRestored); }
-  HRESULT Flush(VARIANT* IsFlushed) { return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed); }
+  // Without a remembered file these log under Derived::kLogClass
+  // ("CBoilerConfigCollection::Restore - no filename set").
+  HRESULT Restore(VARIANT* IsRestored) {
+    return CZelCollectionImpl::Restore(IsRestored, Derived::kLogClass);
+  }
+  HRESULT Flush(VARIANT* IsFlushed) {
+    return CZelCollectionImpl::Flush(tags().rootTag, IsFlushed, Derived::kLogClass);
+  }
   HRESULT Import(BSTR FileName, VARIANT* IsImported) {
     return CZelCollectionImpl::Import(ToUtf8(FileName), IsImported);
   }
@@ -271,7 +277,7 @@ class CatalogueCollection : public com::ComObjectRoot,
     const std::string file = ToUtf8(FileName);
     setWithDefault(true);
     HRESULT h = (file.empty() && Derived::kFlushOnEmptyName)
-                    ? CZelCollectionImpl::Flush(tags().rootTag, IsSaved)
+                    ? CZelCollectionImpl::Flush(tags().rootTag, IsSaved, Derived::kLogClass)
                     : CZelCollectionImpl::Save(file, tags().rootTag, IsSaved);
     setWithDefault(false);
     return h;
@@ -279,6 +285,9 @@ class CatalogueCollection : public com::ComObjectRoot,
 
   // By default an empty file name in SaveWithDefault saves to "" (fails).
   static constexpr bool kFlushOnEmptyName = false;
+  // The class name of the Restore and Flush warnings; a class with a
+  // name of its own in those lines declares it.
+  static constexpr const char* kLogClass = "CZelCollectionImpl";
 
  protected:
   CZelElementImpl* NewEntry() {
