@@ -76,27 +76,6 @@ class SecretText : public zel::CXmlString {
   }
 };
 
-// The name a copy takes in a collection: the base name when it is free,
-// else "base (1)", "base (2)", ... the first one that is free.
-inline std::string FreeCopyName(const CZelCollectionImpl& collection, const std::string& base) {
-  std::string candidate = base;
-  for (long counter = 1; collection.Find(candidate) != nullptr; ++counter)
-    candidate = base + " (" + std::to_string(counter) + ")";
-  return candidate;
-}
-
-// The base name of a copy: the text of vName in stored form when it is
-// given and converts to text, else the entry's own name.
-inline std::string CopyBaseName(const VARIANT& vName, const std::string& own) {
-  if (vName.vt == VT_EMPTY || com::IsMissing(vName)) return own;
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &vName, 0, VT_BSTR))) return own;
-  std::string name = QuoteRule(ToUtf8(text.bstrVal));
-  VariantClear(&text);
-  return name;
-}
-
 // A new entry of class E in the source's collection under the name a copy
 // takes (CopyBaseName, FreeCopyName); null without collection or when it
 // cannot be made.

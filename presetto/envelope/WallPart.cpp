@@ -4,23 +4,6 @@
 
 namespace presetto {
 
-std::string CopyBaseName(const VARIANT& vName, const std::string& ownName) {
-  if (vName.vt == VT_EMPTY) return ownName;
-  VARIANT text;
-  VariantInit(&text);
-  if (FAILED(VariantChangeType(&text, &vName, 0, VT_BSTR))) return ownName;
-  std::string base = ToUtf8(text.bstrVal);
-  VariantClear(&text);
-  return base;
-}
-
-std::string UniqueCopyName(const CZelCollectionImpl& collection, const std::string& base) {
-  std::string candidate = base;
-  for (int n = 1; collection.Find(candidate) != nullptr; ++n)
-    candidate = base + " (" + std::to_string(n) + ")";
-  return candidate;
-}
-
 HRESULT CWallPart::Copy(VARIANT vName, IZelWallPart** pVal) {
   if (pVal == nullptr) return E_POINTER;
   *pVal = nullptr;
@@ -28,7 +11,7 @@ HRESULT CWallPart::Copy(VARIANT vName, IZelWallPart** pVal) {
   CWallPart* copy = nullptr;
   try {
     if (owner == nullptr) throw E_FAIL;
-    const std::string name = UniqueCopyName(*owner, CopyBaseName(vName, this->name()));
+    const std::string name = FreeCopyName(*owner, CopyBaseName(vName, this->name()));
     copy = static_cast<CWallPart*>(owner->CreateItem(name, false));
     if (copy == nullptr) throw E_FAIL;
     copy->setDefault(false);

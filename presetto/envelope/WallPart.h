@@ -134,10 +134,4 @@ class CWallPartCollection
   IUnknown* owner_ = nullptr;
 };
 
-// The base name of a copy: vName when it is given and converts to a text,
-// else the entry's own name.
-std::string CopyBaseName(const VARIANT& vName, const std::string& ownName);
-// The first of base, "base (1)", "base (2)", ... that collection does not hold.
-std::string UniqueCopyName(const CZelCollectionImpl& collection, const std::string& base);
-
 }  // namespace presetto

@@ -122,7 +122,7 @@ HRESULT CWallStructure::Copy(VARIANT vName, IZelWallStructure** pVal) {
   CWallStructure* copy = nullptr;
   try {
     if (catalogue == nullptr) throw E_FAIL;
-    const std::string name = UniqueCopyName(*catalogue, CopyBaseName(vName, this->name()));
+    const std::string name = FreeCopyName(*catalogue, CopyBaseName(vName, this->name()));
     copy = static_cast<CWallStructure*>(catalogue->CreateItem(name, false));
     if (copy == nullptr) throw E_FAIL;
     copy->setDefault(false);

@@ -189,6 +189,27 @@ inline HRESULT IndexArgument(const VARIANT& index, long* value) {
   return S_OK;
 }
 
+// The name a copy takes in a collection: the base name when it is free,
+// else "base (1)", "base (2)", ... the first one that is free.
+inline std::string FreeCopyName(const CZelCollectionImpl& collection, const std::string& base) {
+  std::string candidate = base;
+  for (long counter = 1; collection.Find(candidate) != nullptr; ++counter)
+    candidate = base + " (" + std::to_string(counter) + ")";
+  return candidate;
+}
+
+// The base name of a copy: the text of vName in stored form when it is
+// given and converts to text, else the entry's own name.
+inline std::string CopyBaseName(const VARIANT& vName, const std::string& own) {
+  if (vName.vt == VT_EMPTY || com::IsMissing(vName)) return own;
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(VariantChangeType(&text, &vName, 0, VT_BSTR))) return own;
+  std::string name = QuoteRule(ToUtf8(text.bstrVal));
+  VariantClear(&text);
+  return name;
+}
+
 template <class Derived, class Coclass, class ICollection, class Entry>
 class CatalogueCollection : public com::ComObjectRoot,
                             public com::ComCoClass<Derived, Coclass::clsid>,
