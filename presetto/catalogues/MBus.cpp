@@ -15,15 +15,14 @@ HRESULT CMBusValue::get_Position(VARIANT* pVal) {
 }
 
 HRESULT CMBusValue::put_Position(VARIANT newVal) {
-  VARIANT converted;
-  VariantInit(&converted);
-  if (FAILED(VariantChangeType(&converted, &newVal, 0, VT_I4))) {
+  long wanted = 0;
+  if (FAILED(IndexArgument(newVal, &wanted))) {
     Log(zel::LEVEL_ERROR, "CMBusValue::put_Position - unexpected type");
     return E_FAIL;
   }
   CZelCollectionImpl* list = collection();
   if (list == nullptr) return E_FAIL;  // no count to place it against
-  long wanted = converted.lVal - 1;
+  --wanted;  // 1-based
   if (wanted == position()) return S_OK;
   if (wanted > list->Count() - 1) {
     Log(zel::LEVEL_WARNING, "CMBusValue::put_Position - position is higher than available count ... set to max");
