@@ -513,10 +513,8 @@ bool Same(const VARIANT& a, const VARIANT& b) {
 }
 
 std::string WriteAll(CZelCollectionImpl& c) {
-  std::string text;
   c.setWithDefault(true);
-  EXPECT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, c.tags().rootTag));
-  return text;
+  return WritePart(c);
 }
 
 // One entry with every field set through the interface is written
@@ -549,8 +547,7 @@ void CheckFamily(const Family& f, const std::string& before = "") {
 
   Made<C> bare;
   CZelCollectionImpl& initial = bare.template Base<CZelCollectionImpl>();
-  ASSERT_TRUE(zel::CXmlTreeBuilder(&initial, "1.0")
-                  .ReadDataString(Part(root, std::string("<") + item + " NAME=\"E\"></" + item + ">\n")));
+  ASSERT_TRUE(ReadPart(initial, std::string("<") + item + " NAME=\"E\"></" + item + ">\n"));
   ComPtr<IDispatch> fresh = DispatchOf(initial.ItemAt(0));
   for (const Row& row : f.rows) {
     if (!Settable(row) || row.kind == K::Text) continue;

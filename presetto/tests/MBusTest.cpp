@@ -179,14 +179,14 @@ TEST(PresettoMBus, TheDeviceListsManufacturer) {
 TEST(PresettoMBus, OnlyManufacturersAreFilteredAndDuplicateTelegramsSkipped) {
   Made<CMBusManufacturerCollection> made;
   CZelCollectionImpl& c = made.Base<CZelCollectionImpl>();
-  ASSERT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").ReadDataString(Part(
-      "MBUSMANUFACTURERS",
+  ASSERT_TRUE(ReadPart(
+      c,
       "<MBUSMANUFACTURER NAME=\"Shipped\"><DEFAULT>1</DEFAULT></MBUSMANUFACTURER>\n"
       "<MBUSMANUFACTURER NAME=\"Own\"><MBUSDEVICES><MBUSDEVICE NAME=\"D\"><DEFAULT>1</DEFAULT>"
       "<MBUSTELEGRAMS><MBUSTELEGRAM NAME=\"T\"><PAGE>1</PAGE><MBUSVALUES><MBUSVALUE NAME=\"v\"/></MBUSVALUES>"
       "</MBUSTELEGRAM><MBUSTELEGRAM NAME=\"T\"><PAGE>2</PAGE><MBUSVALUES><MBUSVALUE NAME=\"w\"/>"
       "</MBUSVALUES></MBUSTELEGRAM></MBUSTELEGRAMS>"
-      "</MBUSDEVICE></MBUSDEVICES></MBUSMANUFACTURER>\n")));
+      "</MBUSDEVICE></MBUSDEVICES></MBUSMANUFACTURER>\n"));
   c.setWithDefault(false);
   std::string text;
   ASSERT_TRUE(zel::CXmlTreeBuilder(&c, "1.0").WriteDataString(text, "MBUSMANUFACTURERS"));
