@@ -73,7 +73,9 @@ endfunction()
 # testsupport/lsan-qt.supp (see testsupport/QtMain.cpp). XVFB is QT on a
 # real X server with Mesa's software renderer (for OpenGL): every case, and
 # the discovery, runs through xvfb-run on a free display with the xcb
-# platform.
+# platform. Mesa draws in the test's own thread (LP_NUM_THREADS=0) and keeps
+# no shader-cache thread: no renderer thread is still running when
+# LeakSanitizer stops the process at exit, which it cannot always survive.
 function(hm_test name)
   cmake_parse_arguments(T "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -83,7 +85,7 @@ function(hm_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
     hm_qt_pch(${name})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "xvfb-run;-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1")
+      "xvfb-run;-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   elseif(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
