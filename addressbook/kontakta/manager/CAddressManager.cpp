@@ -1,8 +1,7 @@
 #include "CAddressManager.h"
 
-#include <strings.h>
-
 #include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
+#include "corelet/CStringUtility.h"
 
 namespace addressbook {
 
@@ -66,7 +66,7 @@ void CAddressManager::ApplyInit(CPerson& person, const std::string& init) {
     const std::vector<std::string> parts = Pieces(piece, '=');
     if (parts.size() != 2) continue;
     for (const InitField& field : kInitFields) {
-      if (strcasecmp(parts[0].c_str(), field.key) == 0) {
+      if (zel::CStringUtility::equalsNoCase(parts[0], field.key)) {
         (person.*field.set)(parts[1]);
         break;
       }
@@ -101,8 +101,11 @@ HRESULT CAddressManager::NewPerson(BSTR bstrInit, IZelPerson** pPerson) {
   try {
     id = ids_.CreateId();
     CPerson* person = book_->NewPerson(id);
+    if (person == nullptr) throw std::bad_alloc();
     ApplyInit(*person, TextIn(bstrInit));
-    return CPersonObject::HandOut(book_->Share(id), pPerson);
+    const HRESULT h = CPersonObject::HandOut(book_->Share(id), pPerson);
+    if (FAILED(h)) book_->DeletePerson(id);  // no caller holds it: it leaves again
+    return h;
   } catch (const std::exception&) {
     // A half-made person leaves the book again.
     if (!id.empty()) book_->DeletePerson(id);

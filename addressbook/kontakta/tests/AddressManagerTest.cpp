@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "CAddressManager.h"
-#include "LogCapture.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "kontakta.h"
 #include "testsupport/Environment.h"
+#include "testsupport/LogCapture.h"
 
 using namespace addressbook;
 using com::Bstr;
@@ -178,14 +178,15 @@ TEST(AddressManager, WindowCallsPresetOnlyPersonsOfTheBook) {
   const std::vector<std::string> expected = {"", Text(anna.get(), &IZelPerson::get_PersonId), "", ""};
   EXPECT_EQ(presets, expected);
 
-  LogCapture log("KontaktaManagerTest");
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\KontaktaManagerTest", "KontaktaManagerTest");
   CAddressManager::SetWindowRunner([](CAddressManager&, const std::string&) -> LONG {
     throw std::runtime_error("window");
   });
   ASSERT_EQ(manager->OpenDetailWindow(anna.get(), &result), S_OK);
   EXPECT_EQ(result.vt, VT_BOOL);
   EXPECT_EQ(result.boolVal, VARIANT_FALSE);
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR CAddressManager::OpenDetailWindow - unexpected error"});
+  EXPECT_EQ(log.Lines(), (std::vector<testsupport::LogLine>{
+                            {zel::LEVEL_ERROR, "CAddressManager::OpenDetailWindow - unexpected error"}}));
   CAddressManager::SetWindowRunner(nullptr);
 }
 

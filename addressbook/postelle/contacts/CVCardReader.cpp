@@ -7,6 +7,9 @@
 #include <memory>
 #include <set>
 
+#include "com/oleauto.h"
+#include "corelet/CStringUtility.h"
+
 namespace postelle {
 
 namespace {
@@ -19,80 +22,27 @@ std::string LowerText(std::string_view s) {
   return out;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-8 kept where valid; every invalid sequence becomes U+FFFD.
-std::string SanitizeUtf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    std::size_t len = 0;
-    std::uint32_t cp = 0, min = 0;
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4, cp = b & 0x07, min = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= in.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(in[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 // Windows-1252's characters 0x80 to 0x9F (0 where the code page has none).
 constexpr std::uint16_t kCp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
                                        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
 
+// The value as UTF-8: a single-byte charset mapped character by character,
+// anything else taken as UTF-8 with every invalid sequence made U+FFFD.
 std::string ToUtf8(std::string_view in, const std::string& charset) {
   const bool latin1 = charset == "iso-8859-1" || charset == "latin1" || charset == "iso8859-1";
   const bool cp1252 = charset == "windows-1252" || charset == "cp1252";
-  if (!latin1 && !cp1252) return SanitizeUtf8(in);
-  std::string out;
+  if (!latin1 && !cp1252) return com::Utf16ToUtf8(com::Utf8ToUtf16(in));
+  std::u16string wide;
+  wide.reserve(in.size());
   for (char ch : in) {
     const auto b = static_cast<unsigned char>(ch);
-    std::uint32_t cp = b;
+    char16_t cp = b;
     if (cp1252 && b >= 0x80 && b < 0xA0) cp = kCp1252[b - 0x80] ? kCp1252[b - 0x80] : 0xFFFD;
-    AppendUtf8(out, cp);
+    wide.push_back(cp);
   }
-  return out;
+  return com::Utf16ToUtf8(wide);
 }
 
 int HexValue(char c) {
@@ -226,10 +176,6 @@ std::string StableId(const std::string& file, const std::string& fn, const std::
   return id;
 }
 
-bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
-  return line.size() >= prefix.size() && LowerText(line.substr(0, prefix.size())) == prefix;
-}
-
 // Collects one card's properties and maps them onto the item.
 class CardBuilder {
  public:
@@ -263,7 +209,7 @@ class CardBuilder {
     else if (n == "tel") Telephone(p, Components(value, false)[0]);
     else if (n == "adr") Address(p, Components(value, true));
     else if (n == "uid") uid_ = Components(value, false)[0];
-    else if ((n == "kind" || n == "x-addressbookserver-kind") && LowerText(value) == "group")
+    else if ((n == "kind" || n == "x-addressbookserver-kind") && zel::CStringUtility::equalsNoCase(value, "group"))
       item_.isContact = false;
   }
 
@@ -279,7 +225,7 @@ class CardBuilder {
   void Set(const std::string& name, const std::string& value) { item_.properties[name] = value; }
 
   void Telephone(const Property& p, std::string number) {
-    if (StartsWithNoCase(number, "tel:")) number.erase(0, 4);  // vCard 4.0 VALUE=uri
+    if (zel::CStringUtility::startsWithNoCase(number, "tel:")) number.erase(0, 4);  // vCard 4.0 VALUE=uri
     if (number.empty()) return;
     const auto has = [&](const char* t) { return p.types.count(t) != 0; };
     std::vector<const char*> slots;
@@ -371,13 +317,13 @@ void CVCardReader::ReadText(std::string_view text, const std::string& file, std:
   std::unique_ptr<CardBuilder> card;
   int nested = 0;
   for (const std::string& line : logical) {
-    if (StartsWithNoCase(line, "begin:vcard")) {
+    if (zel::CStringUtility::startsWithNoCase(line, "begin:vcard")) {
       if (card) ++nested;  // an embedded card (2.1 AGENT) is not read
       else card = std::make_unique<CardBuilder>(file);
       continue;
     }
     if (!card) continue;
-    if (StartsWithNoCase(line, "end:vcard")) {
+    if (zel::CStringUtility::startsWithNoCase(line, "end:vcard")) {
       if (nested > 0) {
         --nested;
         continue;
@@ -421,7 +367,7 @@ bool CVCardSource::Open(const std::string& location, std::string& reason) {
   if (fs::is_directory(location, ec)) {
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(location, ec)) {
-      if (entry.is_regular_file(ec) && LowerText(entry.path().extension().string()) == ".vcf")
+      if (entry.is_regular_file(ec) && zel::CStringUtility::equalsNoCase(entry.path().extension().string(), ".vcf"))
         files.push_back(entry.path().string());
     }
     if (ec) {

@@ -1,6 +1,8 @@
-// The gradient bar rendered offscreen with the contacts window's colours.
+// The gradient bar rendered offscreen with the contacts window's colours;
+// <build>/screenshots/postelle-gradientbar.png shows it halfway.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 
 #include "CGradientBar.h"
@@ -41,7 +43,9 @@ TEST(GradientBar, HalfwayShowsTheRampToTheMiddleBandGreyAfterAndThePercentage) {
   b.bar.SetRange(0, 100);
   b.bar.SetPos(50);
   const QImage image = b.Render();
-  image.save(QString::fromStdString(testsupport::BinaryDir() + "/tests/gradient50.png"));
+  const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(image.scaled(image.size() * 2).save(folder + "/postelle-gradientbar.png"));
   EXPECT_EQ(image.pixelColor(0, 1), QColor(139, 0, 0));
   EXPECT_EQ(image.pixelColor(2, 1), QColor(138, 0, 0));
   // Band 69 (pixels 138 and 139) reaches the middle: the ramp ends with it.

@@ -6,7 +6,7 @@
 
 #include "CContactImport.h"
 #include "CVCardReader.h"
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 using namespace addressbook;
 using postelle::CContactImport;
@@ -98,7 +98,7 @@ TEST(ContactImport, IdsEqualAcrossTwoImports) {
 }
 
 TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
-  LogCapture log("PostelleImportTest");
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\PostelleImportTest", "PostelleImportTest");
 
   CPersonCollection book;
   book.NewPerson("kept")->SetName("Kept");
@@ -108,6 +108,7 @@ TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
   EXPECT_NE(book.Lookup("kept"), nullptr);
   EXPECT_EQ(rec.texts.back(), "Fehler bei Verbindungsaufbau mit Kontaktdatei");
   EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 0, 0}));
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR CPersonCollection::Import - Unable to open Kontaktdatei: "
-                                                   "cannot read " + FixturePath("missing.vcf")});
+  EXPECT_EQ(log.Lines(), (std::vector<testsupport::LogLine>{{zel::LEVEL_ERROR,
+                                                            "CPersonCollection::Import - Unable to open Kontaktdatei: "
+                                                            "cannot read " + FixturePath("missing.vcf")}}));
 }

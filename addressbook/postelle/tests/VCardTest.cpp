@@ -136,8 +136,33 @@ TEST(VCardReader, BadInputIsReadAsFarAsItIsSound) {
   EXPECT_EQ(items[1].Get("FirstName"), "Ung\xef\xbf\xbdltig");
   EXPECT_EQ(items[1].Get("HomeTelephoneNumber"), "123");
   EXPECT_NE(items[1].Get("FileAs"), "embedded agent");
+  EXPECT_EQ(items[1].Get("FileAs"), std::string("Bin\0\x01\xef\xbf\xbd\xef\xbf\xbd", 11));
   // The last card has no END and a soft break at the end of the file.
   EXPECT_EQ(items[2].Get("FileAs"), "Trunc");
+}
+
+// The charsets of a value, down to the characters in which they differ.
+TEST(VCardReader, CharsetsDecodeIntoUtf8) {
+  struct Case {
+    const char* params;
+    const char* value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {";CHARSET=windows-1252;ENCODING=QUOTED-PRINTABLE", "=80=9F=81=E4", "\xe2\x82\xac\xc5\xb8\xef\xbf\xbd\xc3\xa4"},
+      {";CHARSET=\"cp1252\";ENCODING=QUOTED-PRINTABLE", "=8A", "\xc5\xa0"},
+      {";CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE", "=80=E4", "\xc2\x80\xc3\xa4"},
+      {";CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE", "=C3=A4=E2=82", "\xc3\xa4\xef\xbf\xbd"},
+      {"", "\xf0\x9f\x8f\xa0\xc0\xafx", "\xf0\x9f\x8f\xa0\xef\xbf\xbd\xef\xbf\xbdx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    std::vector<CContactItem> items;
+    CVCardReader::ReadText(std::string("BEGIN:VCARD\r\nFN") + c.params + ":" + c.value + "\r\nEND:VCARD\r\n",
+                           "charset.vcf", items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Get("FileAs"), c.expected);
+  }
 }
 
 TEST(VCardReader, LongLinesAreDroppedAndLargeFilesRefused) {

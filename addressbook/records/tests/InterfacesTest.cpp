@@ -10,7 +10,7 @@
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 using namespace addressbook;
 using com::Bstr;
@@ -21,7 +21,7 @@ namespace {
 
 class Interfaces : public ::testing::Test {
  protected:
-  Interfaces() : log_("AddressBookInterfaceTest") {
+  Interfaces() : log_("SOFTWARE\\Halvemark\\AddressBookInterfaceTest", "AddressBookInterfaceTest") {
     book_ = std::make_shared<CPersonCollection>();
     book_->NewPerson("a")->SetName("Anna");
     CPerson* b = book_->NewPerson("b");
@@ -31,7 +31,7 @@ class Interfaces : public ::testing::Test {
     book_->NewPerson("c")->SetName("Carl");
     EXPECT_EQ(CPersonCollectionObject::HandOutBook(book_, &books_), S_OK);
   }
-  std::vector<std::string> Log() { return log_.Lines(); }
+  std::vector<testsupport::LogLine> Log() { return log_.Lines(); }
 
   static std::string IdOf(IUnknown* unknown) {
     if (unknown == nullptr) return "<none>";
@@ -44,7 +44,7 @@ class Interfaces : public ::testing::Test {
     return text;
   }
 
-  LogCapture log_;
+  testsupport::LogCapture log_;
   std::shared_ptr<CPersonCollection> book_;
   ComPtr<IZelPersonCollection> books_;
 };
@@ -58,7 +58,7 @@ struct Case {
   std::function<HRESULT(IZelPersonCollection*, IZelPerson**)> direct;
   HRESULT result;
   const char* person;  // the id handed out, "<none>" for none
-  const char* log;     // the one expected log line, "" for none
+  std::vector<testsupport::LogLine> log;  // the lines it must log
 };
 
 Variant Text(const char* s) { return Variant(s); }
@@ -66,27 +66,27 @@ Variant Text(const char* s) { return Variant(s); }
 TEST_F(Interfaces, PersonCollectionCasesThroughTableAndByName) {
   std::vector<Case> cases;
   cases.push_back({"GetAt text 1", "GetAt", {Text("1")},
-                   [](IZelPersonCollection* c, IZelPerson** p) { return c->GetAt(Text("1"), p); }, S_OK, "b", ""});
+                   [](IZelPersonCollection* c, IZelPerson** p) { return c->GetAt(Text("1"), p); }, S_OK, "b", {}});
   cases.push_back({"GetAt text x", "GetAt", {Text("x")},
                    [](IZelPersonCollection* c, IZelPerson** p) { return c->GetAt(Text("x"), p); },
-                   DISP_E_TYPEMISMATCH, "<none>", ""});
+                   DISP_E_TYPEMISMATCH, "<none>", {}});
   cases.push_back({"GetAt Count", "GetAt", {Variant(3)},
                    [](IZelPersonCollection* c, IZelPerson** p) { return c->GetAt(Variant(3), p); }, E_FAIL,
-                   "<none>", ""});
+                   "<none>", {}});
   cases.push_back({"GetWithId found", "GetWithId", {Text("c")},
                    [](IZelPersonCollection* c, IZelPerson** p) { return c->GetWithId(Bstr("c").get(), p); }, S_OK,
-                   "c", ""});
+                   "c", {}});
   cases.push_back({"GetWithId missing", "GetWithId", {Text("zz")},
                    [](IZelPersonCollection* c, IZelPerson** p) { return c->GetWithId(Bstr("zz").get(), p); },
-                   E_FAIL, "<none>", "WARNING CPersonCollection::GetWithId - Id not found: zz"});
+                   E_FAIL, "<none>", {{zel::LEVEL_WARNING, "CPersonCollection::GetWithId - Id not found: zz"}}});
   cases.push_back({"GetWithName exact", "GetWithName", {Text("Bert")},
                    [](IZelPersonCollection* c, IZelPerson** p) { return c->GetWithName(Bstr("Bert").get(), p); },
-                   S_OK, "b", ""});
+                   S_OK, "b", {}});
   cases.push_back({"GetWithName other case", "GetWithName", {Text("bert")},
                    [](IZelPersonCollection* c, IZelPerson** p) { return c->GetWithName(Bstr("bert").get(), p); },
-                   E_FAIL, "<none>", ""});
+                   E_FAIL, "<none>", {}});
   cases.push_back({"GetLastSelected without selection", "GetLastSelected", {},
-                   [](IZelPersonCollection* c, IZelPerson** p) { return c->GetLastSelected(p); }, S_OK, "a", ""});
+                   [](IZelPersonCollection* c, IZelPerson** p) { return c->GetLastSelected(p); }, S_OK, "a", {}});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,8 +94,7 @@ TEST_F(Interfaces, PersonCollectionCasesThroughTableAndByName) {
     EXPECT_EQ(c.direct(books_.get(), &direct), c.result);
     EXPECT_EQ(IdOf(direct), c.person);
     if (direct) direct->Release();
-    std::vector<std::string> log = Log();
-    EXPECT_EQ(log.empty() ? std::string() : log.front(), c.log);
+    EXPECT_EQ(Log(), c.log);
 
     Bstr name(c.member);
     LPOLESTR names[] = {name.get()};
@@ -106,8 +105,7 @@ TEST_F(Interfaces, PersonCollectionCasesThroughTableAndByName) {
     Variant result;
     EXPECT_EQ(books_->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), c.result);
     EXPECT_EQ(IdOf(result.vt == VT_DISPATCH ? result.pdispVal : nullptr), c.person);
-    log = Log();
-    EXPECT_EQ(log.empty() ? std::string() : log.front(), c.log);
+    EXPECT_EQ(Log(), c.log);
   }
 }
 
@@ -134,7 +132,8 @@ TEST_F(Interfaces, FindWithIdAndLastSelected) {
   Log();
   ASSERT_EQ(books_->GetLastSelected(&person), S_OK);
   EXPECT_EQ(person, nullptr);
-  EXPECT_EQ(Log(), std::vector<std::string>{"WARNING CPersonCollection::GetLastSelected - no persons available"});
+  EXPECT_EQ(Log(), (std::vector<testsupport::LogLine>{
+                       {zel::LEVEL_WARNING, "CPersonCollection::GetLastSelected - no persons available"}}));
 }
 
 TEST_F(Interfaces, RecordsValuesAndLifetimes) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "CPersonCollection.h"
-#include "LogCapture.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "testsupport/Environment.h"
+#include "testsupport/LogCapture.h"
 
 using namespace addressbook;
 
@@ -244,7 +244,7 @@ TEST(AddressBookFile, LoadRemembersThePathEmptiesAndKeepsTheLastSelected) {
 }
 
 TEST(AddressBookFile, SaveWithEmptyPathUsesTheRememberedFileAndLogs) {
-  LogCapture log("AddressBookTest");
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\AddressBookTest", "AddressBookTest");
 
   const std::string dir = testsupport::CurrentTestDir();
   ASSERT_TRUE(testsupport::WriteFile(dir + "/addressbook.cfg", "<?xml version='1.0'?><PERSONS/>"));
@@ -253,8 +253,9 @@ TEST(AddressBookFile, SaveWithEmptyPathUsesTheRememberedFileAndLogs) {
   book.NewPerson("new");
   ASSERT_TRUE(book.Save(""));
   EXPECT_NE(testsupport::ReadFile(dir + "/addressbook.cfg").find("<PERSON ID=\"new\">"), std::string::npos);
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"INFO CPersonCollection::Save - saving addressbook to " + dir +
-                                                   "/addressbook.cfg"});
+  EXPECT_EQ(log.Lines(), (std::vector<testsupport::LogLine>{
+                            {zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + dir +
+                                                  "/addressbook.cfg"}}));
 }
 
 TEST(AddressBookRecords, ContainerOperations) {

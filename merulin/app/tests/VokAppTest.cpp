@@ -15,7 +15,7 @@
 #include "hmqt/XStatusBar.h"
 #include "ui/AppProfile.h"
 #include "testsupport/Environment.h"
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
@@ -47,13 +47,13 @@ class VokApp : public ::testing::Test {
 TEST_F(VokApp, RegistrationStopsAtTheFirstFailure) {
   Components({"Tabulo.so"});
   CVokApp app(folder);
-  LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
   EXPECT_FALSE(app.RegisterUsedComponents());
   EXPECT_EQ(testsupport::ReadFile(registered), "Quadrel.so\nPresetto.so\nPlotwerk.so\n");
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], std::make_pair(6, std::string("CVokApp::RegisterUsedComponents - trying to register components")));
-  EXPECT_EQ(lines[1], std::make_pair(3, std::string("CVokApp::RegisterUsedComponents - error registering Tabulo.so")));
+  EXPECT_EQ(lines[0], (testsupport::LogLine{6, "CVokApp::RegisterUsedComponents - trying to register components"}));
+  EXPECT_EQ(lines[1], (testsupport::LogLine{3, "CVokApp::RegisterUsedComponents - error registering Tabulo.so"}));
 }
 
 TEST_F(VokApp, AllComponentsRegisterInOrder) {
@@ -139,14 +139,14 @@ TEST_F(VokApp, UpdateReminderCountsDays) {
       asked.push_back(days);
       return false;
     };
-    LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
+    testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
     EXPECT_EQ(app.CheckUpdateReminder(today), c.asked) << c.last;
     EXPECT_EQ(asked.size(), c.asked < 0 ? 0u : 1u) << c.last;
     const auto lines = log.Lines();
     EXPECT_EQ(lines.size(), c.logged ? 1u : 0u) << c.last;
     if (c.logged && !lines.empty()) {
-      EXPECT_EQ(lines[0].second, "CVokApp::InitInstance - Update Interval: 30, Last Update Interval: " +
-                                     std::to_string(c.asked < 0 ? 30 : c.asked));
+      EXPECT_EQ(lines[0].text, "CVokApp::InitInstance - Update Interval: 30, Last Update Interval: " +
+                                   std::to_string(c.asked < 0 ? 30 : c.asked));
     }
   }
   profile.RemoveSection("UserSettings");

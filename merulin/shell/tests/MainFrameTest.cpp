@@ -24,12 +24,12 @@
 #include "hmqt/XStatusBar.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
-#include "LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 namespace {
 
 // The monitor lines of the frame's own test key.
-class FrameLog : public LogCapture {
+class FrameLog : public testsupport::LogCapture {
  public:
   FrameLog() : LogCapture("SOFTWARE\\Halvemark\\MerulinFrameTest", "Merulin Frame Test") {}
 };
@@ -95,7 +95,7 @@ TEST_F(MainFrame, ADeliveredUpdaterReplacesTheOldOne) {
   EXPECT_TRUE(frame.IsCommandEnabled(CMainFrame::ID_START_UPDATER));
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], std::make_pair(6, std::string("CMainFrame::OnCreate - Freshet Update found.")));
+  EXPECT_EQ(lines[0], (testsupport::LogLine{6, "CMainFrame::OnCreate - Freshet Update found."}));
 }
 
 TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
@@ -123,7 +123,7 @@ TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
     EXPECT_TRUE(Exists("Freshet.ex_"));
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].first, 4);
+    EXPECT_EQ(lines[1].level, 4);
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
   EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].first, 3);
+  EXPECT_EQ(lines[0].level, 3);
 }
 
 TEST_F(MainFrame, PlacementFromTheProfile) {
@@ -310,7 +310,7 @@ TEST_F(MainFrame, HelpAndAddressBook) {
   EXPECT_EQ(messages.size(), 2u);
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].first, 3);
+  EXPECT_EQ(lines[0].level, 3);
 }
 
 TEST_F(MainFrame, LogoAtTheRightEndWithStatusText) {
