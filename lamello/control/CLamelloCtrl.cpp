@@ -27,17 +27,6 @@ namespace {
 
 void log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text.c_str()); }
 
-HRESULT Out(BSTR* p, const std::string& text) {
-  if (p == nullptr) return E_POINTER;
-  *p = com::Bstr(text).Detach();
-  return S_OK;
-}
-template <class T, class V>
-HRESULT Out(T* p, V value) {
-  if (p == nullptr) return E_POINTER;
-  *p = static_cast<T>(value);
-  return S_OK;
-}
 std::string In(BSTR b) { return com::Bstr(b).str(); }
 
 }  // namespace
@@ -339,7 +328,7 @@ HRESULT CLamelloCtrl::put_CornerTemperature(BOOL newVal) {
 }
 
 HRESULT CLamelloCtrl::get_Size(SHORT* pVal) {
-  return Out(pVal, model_.layers.empty() ? 0 : static_cast<int>(model_.layers.size()) - 2);
+  return Out(pVal, LayerCount(model_));
 }
 HRESULT CLamelloCtrl::put_Size(SHORT newVal) {
   if (newVal < 0) {

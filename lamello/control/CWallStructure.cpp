@@ -22,18 +22,6 @@ namespace {
 
 void log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text.c_str()); }
 
-template <class T, class V>
-HRESULT Out(T* p, V value) {
-  if (p == nullptr) return E_POINTER;
-  *p = static_cast<T>(value);
-  return S_OK;
-}
-HRESULT Out(BSTR* p, const std::string& text) {
-  if (p == nullptr) return E_POINTER;
-  *p = com::Bstr(text).Detach();
-  return S_OK;
-}
-
 // The 16-bit value of a VARIANT, or nothing.
 bool ShortOf(const VARIANT& v, int& out) {
   com::Variant converted;
@@ -180,7 +168,7 @@ HRESULT CWallStructure::get_DewInLayer(SHORT index, DOUBLE* pVal) {
 }
 
 HRESULT CWallStructure::get_Size(SHORT* pVal) {
-  return Out(pVal, model_.layers.empty() ? 0 : static_cast<int>(model_.layers.size()) - 2);
+  return Out(pVal, LayerCount(model_));
 }
 HRESULT CWallStructure::put_Size(SHORT newVal) {
   if (newVal < 1) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "com/Bstr.h"
 #include "com/types.h"
 #include "lamello/CDrawing.h"
 
@@ -24,6 +25,24 @@
   X(Ra, DOUBLE, Ra)
 
 namespace lamello {
+
+// A property get's answer: E_POINTER for a null out pointer, else the value.
+template <class T, class V>
+HRESULT Out(T* p, V value) {
+  if (p == nullptr) return E_POINTER;
+  *p = static_cast<T>(value);
+  return S_OK;
+}
+inline HRESULT Out(BSTR* p, const std::string& text) {
+  if (p == nullptr) return E_POINTER;
+  *p = com::Bstr(text).Detach();
+  return S_OK;
+}
+
+// The Size property: the layers between the two surface records.
+inline int LayerCount(const CDrawing& model) {
+  return model.layers.empty() ? 0 : static_cast<int>(model.layers.size()) - 2;
+}
 
 // The hybrid mark of a record: a negative index reads record 0; an index
 // at or above the record count logs "<getName> - index %d out of range

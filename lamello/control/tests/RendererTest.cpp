@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
@@ -297,6 +298,44 @@ TEST(CornerDiagram, ScaleEveryFiveKelvinAndSixIsolines) {
   bool found = false;
   for (const auto& t : device.record().texts) found |= t.text == corner;
   EXPECT_TRUE(found) << corner.toStdString();
+}
+
+// The isoline labels of close lines are stacked: no two texts of the
+// diagram overlap, and each isoline label has a lead line reaching the end
+// of its text. Cases: the wall of the screenshot, and a small client where
+// the lines' ends come closer together.
+TEST(CornerDiagram, IsolineLabelsNeitherOverlapNorLoseTheirLeadLines) {
+  const QFontMetrics metrics(CDiagramRenderer::DiagramFont(12));
+  const QRegularExpression isoline(QString::fromUtf8("^-?\\d+°C$"));
+  for (const QSize size : {QSize(800, 600), QSize(500, 380)}) {
+    CDrawing model;
+    Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_CORNER);
+    RecordingDevice device(size.width(), size.height());
+    CDiagramRenderer renderer;
+    Record(model, device, renderer, QRect(QPoint(0, 0), size));
+    const auto& texts = device.record().texts;
+    std::vector<QRectF> boxes;
+    for (const auto& t : texts)
+      boxes.push_back(QRectF(t.baseline.x(), t.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(t.text),
+                             metrics.ascent()));
+    int labels = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+            << size.width() << ": " << texts[i].text.toStdString() << " / " << texts[j].text.toStdString();
+      if (!isoline.match(texts[i].text).hasMatch()) continue;
+      ++labels;
+      EXPECT_GE(boxes[i].left(), 0) << texts[i].text.toStdString();
+      // The lead line ends 2 px right of the text, 6 px below its top.
+      const QPointF tip(boxes[i].right() + 2, boxes[i].top() + 6);
+      bool lead = false;
+      for (const auto& l : device.record().lines)
+        lead |= l.pen.color() == QColor(0, 0, 0) &&
+                ((l.line.p1() - tip).manhattanLength() <= 1.5 || (l.line.p2() - tip).manhattanLength() <= 1.5);
+      EXPECT_TRUE(lead) << size.width() << ": " << texts[i].text.toStdString();
+    }
+    EXPECT_EQ(labels, 6) << size.width();
+  }
 }
 
 TEST(CornerDiagram, ZeroTemperatureRangeDrawsNoScale) {

@@ -65,6 +65,41 @@ const QColor kBlue = Rgb(0, 0, 255);
 const QColor kBlack = Rgb(0, 0, 0);
 const QColor kScaleText = Rgb(55, 55, 55);
 
+// Rows for labels of the given height wanted at the given rows (ascending):
+// a label keeps its row unless it would overlap a neighbour; overlapping
+// labels form a group stacked at that pitch and centred on their wanted
+// rows. Each result tells the row and the index of the label's group.
+struct LabelRow {
+  int row;
+  std::size_t group;
+};
+std::vector<LabelRow> SpreadLabelRows(const std::vector<int>& wanted, int pitch) {
+  struct Group {
+    std::size_t first, count;
+    double top;
+  };
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    groups.push_back({i, 1, static_cast<double>(wanted[i])});
+    while (groups.size() > 1) {
+      Group& previous = groups[groups.size() - 2];
+      const Group& last = groups.back();
+      if (previous.top + static_cast<double>(previous.count * pitch) <= last.top) break;
+      previous.count += last.count;
+      groups.pop_back();
+      double sum = 0;
+      for (std::size_t j = 0; j < previous.count; ++j)
+        sum += wanted[previous.first + j] - static_cast<double>(j * pitch);
+      previous.top = sum / static_cast<double>(previous.count);
+    }
+  }
+  std::vector<LabelRow> rows(wanted.size());
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::size_t j = 0; j < groups[g].count; ++j)
+      rows[groups[g].first + j] = {static_cast<int>(std::lround(groups[g].top)) + static_cast<int>(j) * pitch, g};
+  return rows;
+}
+
 // Text whose top left corner is at (x, y), as the diagrams place it.
 void TextAt(QPainter& p, int x, int y, const QString& text) {
   p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text);
@@ -544,9 +579,17 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     return;
   }
   const int leftLimit = b.left + 20;
-  // Labels close to the previous one move left past it (and down by 3, 6,
-  // ... pixels); each ends at its lead line.
-  int xOffset = 15, yOffset = 0, previousY = INT_MIN / 2;
+  // Each line is labelled at its last point, the text ending at a lead
+  // line. Labels of close lines are stacked one text height apart around
+  // their points; a stacked group stands in one column, moved left by its
+  // largest shift so the slanted lead lines stay off the field's cut.
+  struct Label {
+    QPoint end;
+    QString text;
+    int width;
+  };
+  std::vector<Label> labels;
+  p.setPen(Solid(Rgb(60, 60, 60)));
   for (const CIsoline& line : corner->Isolines()) {
     if (line.points.empty()) continue;
     QPolygon polygon;
@@ -554,24 +597,27 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       const int x = X(pt.x), y = Y(pt.y);
       if (x >= leftLimit && y <= b.bottom - 10) polygon << QPoint(x, y);
     }
-    p.setPen(Solid(Rgb(60, 60, 60)));
     p.drawPolyline(polygon);
-    int x = X(line.points.back().x), y = Y(line.points.back().y);
-    const QString label = Fixed(line.temperature, 0) + Text("°C");
-    const int width = p.fontMetrics().horizontalAdvance(label);
-    if (x > leftLimit + 30 && std::abs(y - previousY) <= 6) {
-      x -= xOffset;
-      y += yOffset;
-      xOffset += width + 14;
-      yOffset += 3;
-    } else {
-      xOffset = width + 14;
-      yOffset = 0;
-    }
-    previousY = y;
-    p.setPen(kBlack);
-    Line(p, x, y, x - 10, y);
-    TextAt(p, x - 12 - width, y - 6, label);
+    const QString text = Fixed(line.temperature, 0) + Text("°C");
+    labels.push_back({QPoint(X(line.points.back().x), Y(line.points.back().y)), text,
+                      p.fontMetrics().horizontalAdvance(text)});
+  }
+  std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& c) { return a.end.y() < c.end.y(); });
+  std::vector<int> wanted;
+  for (const Label& l : labels) wanted.push_back(l.end.y());
+  const std::vector<LabelRow> rows = SpreadLabelRows(wanted, p.fontMetrics().height());
+  std::map<std::size_t, int> columnEnd;  // group -> right end of its texts
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const int end = labels[i].end.x() - 12 - std::abs(rows[i].row - labels[i].end.y());
+    auto [at, fresh] = columnEnd.emplace(rows[i].group, end);
+    if (!fresh) at->second = std::min(at->second, end);
+  }
+  p.setPen(kBlack);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Label& l = labels[i];
+    const int right = std::max(columnEnd[rows[i].group], b.left + l.width);
+    Line(p, l.end.x(), l.end.y(), right + 2, rows[i].row);
+    TextAt(p, right - l.width, rows[i].row - 6, l.text);
   }
 
   // Outline of the inner surface (row m - 1) and of the outer surface
