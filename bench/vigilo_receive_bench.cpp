@@ -6,15 +6,14 @@
 //               (target at the default buffer of 30,000: at most 3)
 // The second run uses a buffer of 200,000 characters (reported only).
 // A sender thread sends the same log lines in both runs on a blocking
-// socket, so it waits for the reader and nothing is lost.
+// socket, so it waits for the reader and nothing is lost. The main (the
+// Qt benchmarks' one) makes the offscreen QApplication the view needs.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <QtWidgets/QApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -49,11 +48,6 @@ struct Folder {
 
 void BM_MonitorVsBareLoop(benchmark::State& state) {
   Folder folder;
-  int argc = 1;
-  char name[] = "vigilo_receive_bench";
-  char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
   zel::CMonitorReceiver receiver("Bench Monitor");
   const std::string barePath = folder.dir + "/bare.sock";
   const int bare = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -101,5 +95,3 @@ void BM_MonitorVsBareLoop(benchmark::State& state) {
 BENCHMARK(BM_MonitorVsBareLoop)->Arg(30000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -12,7 +12,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <chrono>
-#include <cstdio>
 #include <future>
 
 #include "Dialogs.h"
@@ -180,7 +179,11 @@ void CDownloadPage::StopUpdateRun() {
 }
 
 void CDownloadPage::ShowProgress(std::int64_t done, std::int64_t total) {
-  char buf[64];
+  // Numbers in the C locale: QString::number never follows the process's
+  // locale, which a desktop session sets for the whole program.
+  const auto counts = [this](std::int64_t doneKb) {
+    counts_->setText(QString::number(doneKb) + " / " + QString::number(totalKb_) + " kBytes");
+  };
   if (done == 0) {
     clock_.start();
     totalKb_ = total / 1000;
@@ -188,25 +191,18 @@ void CDownloadPage::ShowProgress(std::int64_t done, std::int64_t total) {
     bar_->setValue(0);
     percent_->setText("0%");
     rate_->setText("0kb/sec");
-    std::snprintf(buf, sizeof buf, "%lld / %lld kBytes", 0LL, static_cast<long long>(totalKb_));
-    counts_->setText(buf);
+    counts(0);
     return;
   }
   const std::int64_t doneKb = done / 1000;
   bar_->setValue(static_cast<int>(std::min<std::int64_t>(doneKb, INT32_MAX)));
-  if (totalKb_ > 0) {
-    std::snprintf(buf, sizeof buf, "%.1f%%", static_cast<double>(doneKb) / totalKb_ * 100.0);
-    percent_->setText(buf);
-  } else {
+  if (totalKb_ > 0)
+    percent_->setText(QString::number(static_cast<double>(doneKb) / totalKb_ * 100.0, 'f', 1) + "%");
+  else
     percent_->clear();
-  }
-  if (clock_.isValid() && clock_.elapsed() > 0) {
-    std::snprintf(buf, sizeof buf, "%.1f kB/s", static_cast<double>(done) / clock_.elapsed());
-    rate_->setText(buf);
-  }
-  std::snprintf(buf, sizeof buf, "%lld / %lld kBytes", static_cast<long long>(doneKb),
-                static_cast<long long>(totalKb_));
-  counts_->setText(buf);
+  if (clock_.isValid() && clock_.elapsed() > 0)
+    rate_->setText(QString::number(static_cast<double>(done) / clock_.elapsed(), 'f', 1) + " kB/s");
+  counts(doneKb);
 }
 
 void CDownloadPage::OnBack() {

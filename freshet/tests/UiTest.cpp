@@ -15,6 +15,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <random>
 
@@ -245,6 +246,26 @@ TEST(MaintainerDialog, ActionsChecksAndProfile) {
   again.Initialise();
   EXPECT_EQ(again.Field(1002)->text(), "Merulin");
   EXPECT_EQ(again.Field(1003)->text(), "SP7");
+}
+
+// The figures keep the decimal point under a German locale, which a
+// desktop session sets for the whole program.
+TEST(DownloadPage, ProgressFiguresAreWrittenInTheCLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+  CDownloadPage page(RunOptions{}, {});
+  page.ShowProgress(0, 80000);
+  EXPECT_EQ(page.CountField()->text(), "0 / 80 kBytes");
+  QTest::qWait(5);
+  page.ShowProgress(10000, 80000);
+  const std::string percent = page.PercentField()->text().toStdString();
+  const std::string rate = page.RateField()->text().toStdString();
+  const std::string counts = page.CountField()->text().toStdString();
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(percent, "12.5%");
+  EXPECT_EQ(counts, "10 / 80 kBytes");
+  EXPECT_EQ(rate.find(','), std::string::npos) << rate;
+  EXPECT_NE(rate.find('.'), std::string::npos) << rate;
 }
 
 TEST(DownloadPage, CancelDuringATransferEndsTheRunAtOnce) {

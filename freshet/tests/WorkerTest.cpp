@@ -309,6 +309,12 @@ TEST(Signature, VerifiesTheSetAndRefusesEveryAlteration) {
   // A removed signature.
   EXPECT_FALSE(sig.Load(dir + "/none.sig", dir + "/public", error));
   EXPECT_EQ(error, "unsigned");
+  // A set with a path the updater refuses is not signed; the old
+  // signature stays.
+  worker.Config().GetFiles().AddNew().SetPath("\\..\\x");
+  EXPECT_FALSE(SignSet(set, worker.Config(), dir + "/secret", error));
+  EXPECT_EQ(error, "refused path \\..\\x");
+  EXPECT_EQ(testsupport::ReadFile(set + "/Freshet.sig"), text);
 }
 
 }  // namespace

@@ -307,8 +307,9 @@ bool CUpdateWorker::InstallUpdate() {
   for (const auto& rel : items) {
     struct stat st {};
     const std::string target = JoinPath(install, rel);
-    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ok = false;
-    text += (::lstat(target.c_str(), &st) == 0 ? "B " : "N ") + rel + "\n";
+    const bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) ok = false;
+    text += (exists ? "B " : "N ") + rel + "\n";
   }
   if (!ok || !SaveFileAtomically(journal, text)) {
     DeleteDirectoryTree(staging);

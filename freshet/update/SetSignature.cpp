@@ -12,6 +12,7 @@
 
 #include "../config/SetupRecord.h"
 #include "../config/XmlEngine.h"
+#include "FileOps.h"
 
 namespace freshet {
 
@@ -104,14 +105,18 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
     text += hash + " " + name + "\n";
     return true;
   };
-  bool all = add("Freshet.cfg", folder + "/Freshet.cfg");
+  bool all = add("Freshet.cfg", JoinPath(folder, "Freshet.cfg"));
   const CFileListRecord& files = record.GetFiles();
   for (int i = 0; all && i < files.GetCount(); ++i) {
     const std::string& path = files.At(i).GetPath();
-    std::string rel = path.substr(1);
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    all = add(TransferName(path), folder + "/" + rel + ".z");
+    // The updater refuses a set with such a path; nothing to sign then.
+    const std::optional<std::string> rel = RelativeConfigPath(path);
+    if (!rel) {
+      error = "refused path " + path;
+      all = false;
+    } else {
+      all = add(TransferName(path), JoinPath(folder, *rel + ".z"));
+    }
   }
   if (!all) {
     sodium_memzero(sk, sizeof sk);
@@ -122,8 +127,9 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
                        text.size(), sk);
   sodium_memzero(sk, sizeof sk);
   text += kSignatureTag + ToHex(sig, sizeof sig) + "\n";
-  if (!SaveFileAtomically(folder + "/" + kSignatureFile, text)) {
-    error = "cannot write " + folder + "/" + kSignatureFile;
+  const std::string target = JoinPath(folder, kSignatureFile);
+  if (!SaveFileAtomically(target, text)) {
+    error = "cannot write " + target;
     return false;
   }
   return true;

@@ -78,6 +78,14 @@ constexpr Prompt kPrompts[] = {
     {ID_APP_EXIT, "Beendet das Programm\nBeenden"},
 };
 
+// The prompt of a command, then after a line feed its tool tip; "" when it
+// has none.
+const char* PromptOf(int id) {
+  for (const Prompt& p : kPrompts)
+    if (p.id == id) return p.text;
+  return "";
+}
+
 // The panes of the status bar: prompts, clock, receive indicator.
 constexpr int kPromptPane = 0;
 constexpr int kClockPane = 1;
@@ -143,12 +151,9 @@ QAction* CMainFrame::Action(int id) const {
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, void (CMainFrame::*handler)()) {
   auto* action = new QAction(text, this);
   action->setData(id);
-  for (const Prompt& p : kPrompts) {
-    if (p.id != id) continue;
-    const QStringList parts = QString::fromUtf8(p.text).split('\n');
-    action->setStatusTip(parts.value(0));
-    if (parts.size() > 1) action->setToolTip(parts.value(1));
-  }
+  const QStringList parts = QString::fromUtf8(PromptOf(id)).split('\n');
+  action->setStatusTip(parts.value(0));
+  if (parts.size() > 1) action->setToolTip(parts.value(1));
   if (menu) menu->addAction(action);
   if (handler) connect(action, &QAction::triggered, this, handler);
   actions_[id] = action;
@@ -260,7 +265,7 @@ void CMainFrame::CreateToolBar() {
   priority_ = new QComboBox(toolBar_);
   priority_->setObjectName(QString::number(ID_PRIORITY));
   priority_->setFixedWidth(140);
-  priority_->setStatusTip(QString::fromUtf8(kPrompts[2].text));
+  priority_->setStatusTip(QString::fromUtf8(PromptOf(ID_PRIORITY)));
   for (const char* name : LevelNames) priority_->addItem(name);
   // A stored priority outside 0 to 7 shows INFO; the filter keeps it until
   // a level is picked.
@@ -438,7 +443,7 @@ void CMainFrame::Print(int id) {
 }
 
 void CMainFrame::About() {
-  hmqt::ShowMessage(this, "Info über Vigilo", "Vigilo\nVersion 2.0.3");
+  hmqt::ShowMessage(this, "Info über Vigilo", std::string("Vigilo\nVersion ") + CVigiloDoc::Version);
 }
 
 void CMainFrame::SavePlacement() {

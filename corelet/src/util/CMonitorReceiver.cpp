@@ -78,19 +78,11 @@ bool CMonitorReceiver::takeWaiting(int timeoutMs) {
   } while (ready < 0 && errno == EINTR);
   if (ready <= 0) return false;
   // A line is at most CMonitor::MaxLineLength bytes; a longer datagram is
-  // cut, as the line would be.
-  if (buffer_.empty()) buffer_.resize(65536);
-  bool any = false;
-  for (;;) {
-    const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    const auto* begin = buffer_.data();
-    const auto* end = static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(n)));
-    taken_.emplace_back(begin, end ? end : begin + n);
-    any = true;
-  }
-  return any;
+  // cut, as the line would be. The text ends at a zero byte.
+  return readDatagrams([this](const char* data, std::size_t size) {
+           const auto* end = static_cast<const char*>(std::memchr(data, '\0', size));
+           taken_.emplace_back(data, end ? end : data + size);
+         }) > 0;
 }
 
 std::size_t CMonitorReceiver::readDatagrams(

@@ -74,7 +74,7 @@ void CVigiloDoc::WriteProperties() const {
 
 std::string CVigiloDoc::Banner() {
   return std::string(5, '\n') + std::string(24, ' ') + "Custodia" + "\n\n" + std::string(18, ' ') +
-         "Vigilo - Monitor der Protokollmeldungen" + "\n\n" + std::string(20, ' ') + "Version 2.0.3";
+         "Vigilo - Monitor der Protokollmeldungen" + "\n\n" + std::string(20, ' ') + "Version " + Version;
 }
 
 int CVigiloDoc::LevelOf(std::string_view line) {

@@ -33,6 +33,8 @@ namespace vigilo {
 
 class CVigiloDoc {
  public:
+  // The program's version, in the banner and the about box.
+  static constexpr const char* Version = "2.0.3";
   static constexpr int DefaultBufferSize = 30000;
   static constexpr int MinBufferSize = 50;
   static constexpr int MaxBufferSize = 200000;
