@@ -591,6 +591,13 @@ const ConfigKind* KindOf(CConfigurableImpl* cfg);
 const ConfigKind* KindNamed(std::string_view name);
 // The root part of a configuration.
 CRootImpl* RootOf(CConfigurableImpl* cfg);
+// The object of a configuration (no reference), null for one of no kind.
+struct CfgUnknownOf {
+  IUnknown* operator()(CConfigurableImpl* cfg) const {
+    const ConfigKind* kind = KindOf(cfg);
+    return kind ? kind->unknown(cfg) : nullptr;
+  }
+};
 
 // ------------------------------------------------------------ collection
 class CConfigurationCollection : public com::ComObjectRoot,
@@ -598,7 +605,7 @@ class CConfigurationCollection : public com::ComObjectRoot,
                                  public com::DispatchImpl<IZelConfigurationCollection>,
                                  public com::SupportErrorInfo<IZelConfigurationCollection>,
                                  public CModelClass<CConfigurationCollection>,
-                                 public CCollectionImpl<CConfigurableImpl*> {
+                                 public CFilterableList<CConfigurableImpl, CfgUnknownOf> {
  public:
   static constexpr const char* kClassName = "CConfigurationCollection";
   using Interfaces = com::InterfaceMap<IZelConfigurationCollection, ISupportErrorInfo>;
@@ -623,9 +630,6 @@ class CConfigurationCollection : public com::ComObjectRoot,
   std::string getNextFreeConfigType(std::string_view text) const;
   // The three-way test of the interface's ExistConfigType.
   bool existConfigTypeLoose(std::string_view text) const;
-
- private:
-  bool holdsReferences_ = false;
 };
 
 // ------------------------------------------------------------ building configuration
