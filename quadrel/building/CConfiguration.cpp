@@ -134,11 +134,7 @@ bool EndsInNumber(std::string_view text) {
 }  // namespace
 
 // ------------------------------------------------------------ collection
-void CConfigurationCollection::FinalRelease() {
-  auto items = takeAll();
-  if (holdsReferences_)
-    for (CConfigurableImpl* cfg : items) ReleaseCfg(cfg);
-}
+void CConfigurationCollection::FinalRelease() { releaseHeld(); }
 
 HRESULT CConfigurationCollection::get_Count(VARIANT* pVal) {
   if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
@@ -229,12 +225,7 @@ HRESULT CConfigurationCollection::GetConfigurationAs(BSTR Type, IZelConfiguratio
     }
     auto* filtered = NewHeld<CConfigurationCollection>();
     if (filtered == nullptr) return E_OUTOFMEMORY;
-    filtered->holdsReferences_ = true;
-    for (CConfigurableImpl* cfg : *this) {
-      if (kind->unknown(cfg) == nullptr) continue;
-      kind->unknown(cfg)->AddRef();
-      filtered->push_back(cfg);
-    }
+    filtered->holdFiltered(*this, [&](CConfigurableImpl* cfg) { return kind->unknown(cfg) != nullptr; });
     *pVal = filtered;
     return S_OK;
   });

@@ -263,17 +263,13 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
   // A new configuration with the source's values, owned by owner, with a
   // copy of the source's layer set; null when it cannot be made.
   static Derived* clone(const Derived& source, CRootImpl* owner) {
-    auto* p = NewHeld<Derived>();
-    if (p == nullptr) return nullptr;
-    p->copyCfgValues(source);
-    p->setBuilding(owner);
-    CMaterialLayerSet* set = CMaterialLayerSet::clone(*source.layerSet(), owner);
-    if (set == nullptr) {
-      com::detail::DefaultUnknown(p)->Release();
-      return nullptr;
-    }
-    p->replaceLayerSet(set);
-    return p;
+    return NewHeldWith<Derived>([&](Derived& p) {
+      p.copyCfgValues(source);
+      p.setBuilding(owner);
+      CMaterialLayerSet* set = CMaterialLayerSet::clone(*source.layerSet(), owner);
+      if (set != nullptr) p.replaceLayerSet(set);
+      return set != nullptr;
+    });
   }
 
  private:
@@ -507,16 +503,12 @@ class COpeningCfg : public CElementCfg<Derived, COpeningCfgImpl, Coclass, Itf> {
   // A new configuration with the source's values and copies of its
   // children, owned by building; null when it cannot be made.
   static Derived* clone(const Derived& source, CRootImpl* building) {
-    auto* p = NewHeld<Derived>();
-    if (p == nullptr) return nullptr;
-    p->copyCfgValues(source);
-    p->set_Owner(building);
-    p->CConfigurableImpl::set_Building(building);
-    if (!p->copyChildren(source, building)) {
-      com::detail::DefaultUnknown(p)->Release();
-      return nullptr;
-    }
-    return p;
+    return NewHeldWith<Derived>([&](Derived& p) {
+      p.copyCfgValues(source);
+      p.set_Owner(building);
+      p.CConfigurableImpl::set_Building(building);
+      return p.copyChildren(source, building);
+    });
   }
 
  private:
@@ -591,6 +583,13 @@ const ConfigKind* KindOf(CConfigurableImpl* cfg);
 const ConfigKind* KindNamed(std::string_view name);
 // The root part of a configuration.
 CRootImpl* RootOf(CConfigurableImpl* cfg);
+// The object of a configuration (no reference), null for one of no kind.
+struct CfgUnknownOf {
+  IUnknown* operator()(CConfigurableImpl* cfg) const {
+    const ConfigKind* kind = KindOf(cfg);
+    return kind ? kind->unknown(cfg) : nullptr;
+  }
+};
 
 // ------------------------------------------------------------ collection
 class CConfigurationCollection : public com::ComObjectRoot,
@@ -598,7 +597,7 @@ class CConfigurationCollection : public com::ComObjectRoot,
                                  public com::DispatchImpl<IZelConfigurationCollection>,
                                  public com::SupportErrorInfo<IZelConfigurationCollection>,
                                  public CModelClass<CConfigurationCollection>,
-                                 public CCollectionImpl<CConfigurableImpl*> {
+                                 public CFilterableList<CConfigurableImpl, CfgUnknownOf> {
  public:
   static constexpr const char* kClassName = "CConfigurationCollection";
   using Interfaces = com::InterfaceMap<IZelConfigurationCollection, ISupportErrorInfo>;
@@ -623,9 +622,6 @@ class CConfigurationCollection : public com::ComObjectRoot,
   std::string getNextFreeConfigType(std::string_view text) const;
   // The three-way test of the interface's ExistConfigType.
   bool existConfigTypeLoose(std::string_view text) const;
-
- private:
-  bool holdsReferences_ = false;
 };
 
 // ------------------------------------------------------------ building configuration

@@ -39,16 +39,12 @@ bool CMaterial::streamElement(std::ostream& out, const std::string& tag, int dep
 }
 
 CMaterial* CMaterial::clone(const CMaterial& source, CRootImpl* owner) {
-  auto* p = NewHeld<CMaterial>();
-  if (p == nullptr) return nullptr;
-  p->copyFrom(source);
-  CAcousticProperties* acoustic = CAcousticProperties::clone(*source.acoustic(), owner);
-  if (acoustic == nullptr) {
-    com::detail::DefaultUnknown(p)->Release();
-    return nullptr;
-  }
-  p->acoustic_.Adopt(acoustic);
-  return p;
+  return NewHeldWith<CMaterial>([&](CMaterial& p) {
+    p.copyFrom(source);
+    CAcousticProperties* acoustic = CAcousticProperties::clone(*source.acoustic(), owner);
+    if (acoustic != nullptr) p.acoustic_.Adopt(acoustic);
+    return acoustic != nullptr;
+  });
 }
 
 // ------------------------------------------------------------ layer
@@ -63,17 +59,13 @@ bool CMaterialLayer::streamElement(std::ostream& out, const std::string& tag, in
 }
 
 CMaterialLayer* CMaterialLayer::clone(const CMaterialLayer& source, CRootImpl* owner) {
-  auto* p = NewHeld<CMaterialLayer>();
-  if (p == nullptr) return nullptr;
-  p->copyFrom(source);
-  p->set_Parent(owner);
-  CMaterial* material = CMaterial::clone(*source.material(), owner);
-  if (material == nullptr) {
-    com::detail::DefaultUnknown(p)->Release();
-    return nullptr;
-  }
-  p->material_.Adopt(material);
-  return p;
+  return NewHeldWith<CMaterialLayer>([&](CMaterialLayer& p) {
+    p.copyFrom(source);
+    p.set_Parent(owner);
+    CMaterial* material = CMaterial::clone(*source.material(), owner);
+    if (material != nullptr) p.material_.Adopt(material);
+    return material != nullptr;
+  });
 }
 
 // ------------------------------------------------------------ sublayer
@@ -92,11 +84,12 @@ bool CMaterialSublayer::streamElement(std::ostream& out, const std::string& tag,
                           [&] { return StreamItems(*layers_, out, "MATERIALLAYER", depth + 1); });
 }
 
-// Appends to target a copy of every layer of source, owned by owner; false
-// when one cannot be made (the copies made so far stay).
-static bool CloneLayers(const CMaterialLayerCollection& source, CMaterialLayerCollection& target, CRootImpl* owner) {
-  for (CMaterialLayerImpl* layer : source) {
-    CMaterialLayer* copy = CMaterialLayer::clone(static_cast<const CMaterialLayer&>(*layer), owner);
+// Appends to target a copy (of class Com) of every item of source, owned by
+// owner; false when one cannot be made (the copies made so far stay).
+template <class Com, class List>
+static bool CloneItems(const List& source, List& target, CRootImpl* owner) {
+  for (auto* item : source) {
+    Com* copy = Com::clone(static_cast<const Com&>(*item), owner);
     if (copy == nullptr) return false;
     target.push_back(copy);
   }
@@ -104,15 +97,11 @@ static bool CloneLayers(const CMaterialLayerCollection& source, CMaterialLayerCo
 }
 
 CMaterialSublayer* CMaterialSublayer::clone(const CMaterialSublayer& source, CRootImpl* owner) {
-  auto* p = NewHeld<CMaterialSublayer>();
-  if (p == nullptr) return nullptr;
-  p->copyFrom(source);
-  p->set_Parent(owner);
-  if (!CloneLayers(*source.layers_, *p->layers_, owner)) {
-    com::detail::DefaultUnknown(p)->Release();
-    return nullptr;
-  }
-  return p;
+  return NewHeldWith<CMaterialSublayer>([&](CMaterialSublayer& p) {
+    p.copyFrom(source);
+    p.set_Parent(owner);
+    return CloneItems<CMaterialLayer>(*source.layers_, *p.layers_, owner);
+  });
 }
 
 // ------------------------------------------------------------ layer set
@@ -159,22 +148,12 @@ bool CMaterialLayerSet::streamElement(std::ostream& out, const std::string& tag,
 }
 
 CMaterialLayerSet* CMaterialLayerSet::clone(const CMaterialLayerSet& source, CRootImpl* owner) {
-  auto* p = NewHeld<CMaterialLayerSet>();
-  if (p == nullptr) return nullptr;
-  p->copyFrom(source);
-  p->set_Parent(owner);
-  bool made = CloneLayers(*source.layers_, *p->layers_, owner);
-  for (CMaterialSublayerImpl* sublayer : *source.sublayers_) {
-    if (!made) break;
-    CMaterialSublayer* copy = CMaterialSublayer::clone(static_cast<const CMaterialSublayer&>(*sublayer), owner);
-    made = copy != nullptr;
-    if (made) p->sublayers_->push_back(copy);
-  }
-  if (!made) {
-    com::detail::DefaultUnknown(p)->Release();
-    return nullptr;
-  }
-  return p;
+  return NewHeldWith<CMaterialLayerSet>([&](CMaterialLayerSet& p) {
+    p.copyFrom(source);
+    p.set_Parent(owner);
+    return CloneItems<CMaterialLayer>(*source.layers_, *p.layers_, owner) &&
+           CloneItems<CMaterialSublayer>(*source.sublayers_, *p.sublayers_, owner);
+  });
 }
 
 }  // namespace quadrel

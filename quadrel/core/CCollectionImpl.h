@@ -169,6 +169,43 @@ class CCollectionImpl<T*> : protected std::vector<T*>, private CPointerHolder {
   }
 };
 
+// The list of a collection whose filter hands out lists of its entries
+// (GetProductAs, GetRepresentationsAs, GetConfigurationAs). A filtered list
+// holds one reference per entry, so a client keeping it reaches live
+// objects after the owner deleted them; the owner's own list holds none (its
+// owner manages those). UnknownOf()(item) answers an entry's COM identity
+// without a new reference, null for an item that has none.
+struct ItemUnknownOf {
+  template <class T>
+  IUnknown* operator()(T* item) const {
+    return item->unknown();
+  }
+};
+
+template <class T, class UnknownOf = ItemUnknownOf>
+class CFilterableList : public CCollectionImpl<T*> {
+ public:
+  // Appends every item of source that keep accepts, each with a reference
+  // of this list's own.
+  template <class Keep>
+  void holdFiltered(const CCollectionImpl<T*>& source, Keep&& keep) {
+    holdsReferences_ = true;
+    for (T* item : source)
+      if (keep(item)) {
+        if (IUnknown* u = UnknownOf()(item)) u->AddRef();
+        this->push_back(item);
+      }
+  }
+  // Empties the list; a filtered one gives its references back.
+  void releaseHeld() {
+    for (T* item : this->takeAll())
+      if (IUnknown* u = holdsReferences_ ? UnknownOf()(item) : nullptr) u->Release();
+  }
+
+ private:
+  bool holdsReferences_ = false;
+};
+
 // Reading a child object (what an owner's startElement does for a child tag
 // it knows): a new object of the COM class ChildCom with one reference for
 // the list, appended to list, owned by owner, with the element's ID

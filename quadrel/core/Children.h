@@ -29,6 +29,19 @@ com::ComObject<Com>* NewHeld() {
   return SUCCEEDED(CreateHeld(&p)) ? p : nullptr;
 }
 
+// A new object of Com made ready by fill(object) (its values, owner and
+// copies of its parts): one reference for the caller, null when it cannot
+// be made or fill answers false (the half-made object is released).
+template <class Com, class Fill>
+com::ComObject<Com>* NewHeldWith(Fill&& fill) {
+  com::ComObject<Com>* p = NewHeld<Com>();
+  if (p != nullptr && !fill(static_cast<Com&>(*p))) {
+    com::detail::DefaultUnknown(p)->Release();
+    return nullptr;
+  }
+  return p;
+}
+
 // Gives back one reference of a model object known by its implementation
 // part (a null or foreign pointer gives back nothing).
 template <class Com, class Impl>

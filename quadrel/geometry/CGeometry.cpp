@@ -75,11 +75,6 @@ std::string_view KindName(const CGeometricRepresentationItemImpl* item) {
   return kKinds[static_cast<std::size_t>(item->kind())].name;
 }
 
-void AddRefItem(CGeometricRepresentationItemImpl* item) {
-  if (item != nullptr)
-    if (IUnknown* u = item->unknown()) u->AddRef();
-}
-
 void ReleaseItem(CGeometricRepresentationItemImpl* item) {
   if (item != nullptr)
     if (IUnknown* u = item->unknown()) u->Release();
@@ -154,11 +149,7 @@ bool WriteGeometricSubRepresentations(CGeometricRepresentationItemImpl& item, st
 }
 
 // ------------------------------------------------------------ item list
-void CGeometricRepresentationCollection::FinalRelease() {
-  std::vector<CGeometricRepresentationItemImpl*> held = takeAll();
-  if (holdsReferences_)
-    for (CGeometricRepresentationItemImpl* item : held) ReleaseItem(item);
-}
+void CGeometricRepresentationCollection::FinalRelease() { releaseHeld(); }
 
 HRESULT CGeometricRepresentationCollection::get_Count(VARIANT* pVal) {
   return ListCount<CGeometricRepresentationCollection>(*this, pVal);
@@ -195,12 +186,7 @@ HRESULT CGeometricRepresentationCollection::GetRepresentationsAs(BSTR ElementTyp
     if (kind == kNoKind) return ReportFailure("GetSystemAs", "unknown GeometricRepresenatation type!");
     com::ComObject<CGeometricRepresentationCollection>* list = nullptr;
     if (HRESULT h = CreateHeld(&list); FAILED(h)) return h;
-    list->holdReferences();
-    for (CGeometricRepresentationItemImpl* item : items())
-      if (item->kind() == kind) {
-        AddRefItem(item);
-        list->push_back(item);
-      }
+    list->holdFiltered(*this, [&](CGeometricRepresentationItemImpl* item) { return item->kind() == kind; });
     *pVal = list;  // the reference taken at its creation
     return S_OK;
   });

@@ -101,12 +101,7 @@ int KindOf(const CProductImpl* product) {
 }  // namespace
 
 // ------------------------------------------------------------ product collection
-void CProductCollection::FinalRelease() {
-  std::vector<CProductImpl*> held = takeAll();
-  if (holdsReferences_)
-    for (CProductImpl* product : held)
-      if (IUnknown* u = product->unknown()) u->Release();
-}
+void CProductCollection::FinalRelease() { releaseHeld(); }
 
 HRESULT CProductCollection::handOut(CProductImpl* product, std::string_view method, bool log, IUnknown** pVal) {
   if (KindOf(product) < 0) {
@@ -143,13 +138,9 @@ HRESULT CProductCollection::GetProductAs(BSTR ElementType, IZelProductCollection
     if (kind < 0) return ReportFailure("GetSystemAs", "unknown product type!");
     com::ComObject<CProductCollection>* list = nullptr;
     if (HRESULT h = CreateHeld(&list); FAILED(h)) return h;
-    list->holdsReferences_ = true;
-    for (CProductImpl* product : items())
-      if (KindOf(product) == kind)
-        if (IUnknown* u = product->unknown()) {
-          u->AddRef();
-          list->push_back(product);
-        }
+    list->holdFiltered(*this, [&](CProductImpl* product) {
+      return KindOf(product) == kind && product->unknown() != nullptr;
+    });
     *pVal = list;  // the reference taken at its creation
     return S_OK;
   });

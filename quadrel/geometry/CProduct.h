@@ -180,7 +180,7 @@ class CProductCollection : public com::ComObjectRoot,
                            public com::ComCoClass<CProductCollection, ZelProductCollection::clsid>,
                            public com::DispatchImpl<IZelProductCollection>,
                            public com::SupportErrorInfo<IZelProductCollection>,
-                           public CCollectionImpl<CProductImpl*>,
+                           public CFilterableList<CProductImpl>,
                            public CModelClass<CProductCollection> {
  public:
   static constexpr const char* kClassName = "CProductCollection";
@@ -205,7 +205,6 @@ class CProductCollection : public com::ComObjectRoot,
   // The product's IUnknown for a lookup of method; an unknown kind is the
   // method's error (logged when log is set).
   HRESULT handOut(CProductImpl* product, std::string_view method, bool log, IUnknown** pVal);
-  bool holdsReferences_ = false;
 };
 
 }  // namespace quadrel

@@ -95,8 +95,7 @@ int KindOfType(std::string_view type);
 // The kind name of an item ("" for none).
 std::string_view KindName(const CGeometricRepresentationItemImpl* item);
 
-// References of items known by their implementation part.
-void AddRefItem(CGeometricRepresentationItemImpl* item);
+// Gives back a reference of an item known by its implementation part.
 void ReleaseItem(CGeometricRepresentationItemImpl* item);
 // The item's IUnknown with a new reference (null for none).
 IUnknown* ItemUnknown(CGeometricRepresentationItemImpl* item);
@@ -146,7 +145,7 @@ class CGeometricRepresentationCollection
       public com::ComCoClass<CGeometricRepresentationCollection, ZelRepresentationItemCollection::clsid>,
       public com::DispatchImpl<IZelGeometricRepresentationCollection>,
       public com::SupportErrorInfo<IZelGeometricRepresentationCollection>,
-      public CCollectionImpl<CGeometricRepresentationItemImpl*>,
+      public CFilterableList<CGeometricRepresentationItemImpl>,
       public CModelClass<CGeometricRepresentationCollection> {
  public:
   static constexpr const char* kClassName = "CGeometricRepresentationCollection";
@@ -158,12 +157,6 @@ class CGeometricRepresentationCollection
   HRESULT GetAt(VARIANT Index, IUnknown** pVal) override;
   HRESULT GetWithGlobalId(BSTR GlobalId, IUnknown** pVal) override;
   HRESULT GetRepresentationsAs(BSTR ElementType, IZelGeometricRepresentationCollection** pVal) override;
-
-  // Entries appended from now on carry one reference of the list's own.
-  void holdReferences() { holdsReferences_ = true; }
-
- private:
-  bool holdsReferences_ = false;
 };
 
 // The COM class of a representation kind. Derived gives kKind, its
