@@ -10,16 +10,10 @@
 
 #include <GL/gl.h>
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <QtGui/QOffscreenSurface>
-#include <QtGui/QOpenGLContext>
-#include <QtOpenGL/QOpenGLFramebufferObject>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "CStereonView.h"
 #include "SceneRenderer.h"
@@ -28,29 +22,6 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-
-// One off-screen context with a framebuffer, current while it lives.
-struct Surface {
-  Surface() {
-    context.setFormat(stereon::RequestedFormat());
-    surface.setFormat(stereon::RequestedFormat());
-    surface.create();
-    ok = context.create() && context.makeCurrent(&surface);
-    if (!ok) return;
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    fbo = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight, format);
-    fbo->bind();
-  }
-  ~Surface() {
-    fbo.reset();
-    context.doneCurrent();
-  }
-  QOpenGLContext context;
-  QOffscreenSurface surface;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo;
-  bool ok = false;
-};
 
 const std::string& TextureFolder() {
   static const std::string folder = [] {
@@ -91,8 +62,8 @@ double FrameSeconds(const stereon::StereonScene& scene, stereon::RenderTarget& t
 }
 
 void BM_Frame(benchmark::State& state) {
-  Surface surface;
-  if (!surface.ok) {
+  stereon::OffscreenFrame surface(kWidth, kHeight);
+  if (!surface.ok()) {
     state.SkipWithError("no OpenGL context");
     return;
   }
@@ -117,11 +88,3 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,10 +4,7 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QOffscreenSurface>
-#include <QtGui/QOpenGLContext>
 #include <QtGui/QPainter>
-#include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtPrintSupport/QPrinter>
 
 #include "CStereonAbout.h"
@@ -346,33 +343,18 @@ QImage CStereonCtrl::RenderPrintPage(int pageWidth, int pageHeight, int dpiX, in
   const PrintFit fit = FitPrintImage(pageWidth, pageHeight, w, h);
   if (fit.dibWidth <= 0 || fit.height <= 0) return {};
 
-  QOpenGLContext context;
-  context.setFormat(RequestedFormat());
-  QOffscreenSurface surface;
-  surface.setFormat(RequestedFormat());
-  surface.create();
-  if (!context.create() || !surface.isValid() || !context.makeCurrent(&surface)) {
+  OffscreenFrame frame(fit.dibWidth, fit.height);
+  if (!frame.ok()) {
     log_(3, "RenderPrintPage(): no OpenGL Rendering Context for the page");
     return {};
   }
-  QImage image;
-  {
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setInternalTextureFormat(GL_RGB8);
-    QOpenGLFramebufferObject fbo(fit.dibWidth, fit.height, format);
-    if (fbo.isValid() && fbo.bind()) {
-      SetupOpenGLProperties(scene_.props, log_);
-      SetProjection(fit.dibWidth, fit.height);
-      RenderTarget target;
-      DrawScene(scene_, target, log_);
-      glFinish();
-      image = fbo.toImage().convertToFormat(QImage::Format_RGB888);
-      target.DeleteTextures();
-      fbo.release();
-    }
-  }
-  context.doneCurrent();
+  SetupOpenGLProperties(scene_.props, log_);
+  SetProjection(fit.dibWidth, fit.height);
+  RenderTarget target;
+  DrawScene(scene_, target, log_);
+  glFinish();
+  QImage image = frame.image();
+  target.DeleteTextures();
   if (!image.isNull()) {
     image.setDotsPerMeterX(static_cast<int>(fit.scale * dpiX * kInchesPerMetre));
     image.setDotsPerMeterY(static_cast<int>(fit.scale * dpiY * kInchesPerMetre));

@@ -1,5 +1,7 @@
 #include "CStereonView.h"
 
+#include <GL/gl.h>
+
 #include <QtGui/QMouseEvent>
 
 namespace stereon {
@@ -15,6 +17,28 @@ QSurfaceFormat RequestedFormat() {
   format.setDepthBufferSize(24);
   format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
   return format;
+}
+
+OffscreenFrame::OffscreenFrame(int width, int height) {
+  context_.setFormat(RequestedFormat());
+  surface_.setFormat(RequestedFormat());
+  surface_.create();
+  if (!context_.create() || !surface_.isValid() || !context_.makeCurrent(&surface_)) return;
+  QOpenGLFramebufferObjectFormat format;
+  format.setAttachment(QOpenGLFramebufferObject::Depth);
+  format.setInternalTextureFormat(GL_RGB8);
+  fbo_ = std::make_unique<QOpenGLFramebufferObject>(width, height, format);
+  bound_ = fbo_->isValid() && fbo_->bind();
+}
+
+OffscreenFrame::~OffscreenFrame() {
+  if (bound_) fbo_->release();
+  fbo_.reset();
+  context_.doneCurrent();
+}
+
+QImage OffscreenFrame::image() const {
+  return ok() ? fbo_->toImage().convertToFormat(QImage::Format_RGB888) : QImage();
 }
 
 namespace {

@@ -3,9 +3,13 @@
 // and turns and moves the model with the mouse.
 #pragma once
 
+#include <QtGui/QOffscreenSurface>
+#include <QtGui/QOpenGLContext>
+#include <QtOpenGL/QOpenGLFramebufferObject>
 #include <QtOpenGLWidgets/QOpenGLWidget>
 
 #include <functional>
+#include <memory>
 
 #include "CStereonLog.h"
 #include "SceneRenderer.h"
@@ -14,6 +18,27 @@ namespace stereon {
 
 // The format the control asks for (also for print pages).
 QSurfaceFormat RequestedFormat();
+
+// A context of its own with a framebuffer of width x height pixels (24-bit
+// colour, depth), current while it lives: where a print page (and the
+// frame benchmark) draws.
+class OffscreenFrame {
+ public:
+  OffscreenFrame(int width, int height);
+  ~OffscreenFrame();
+  OffscreenFrame(const OffscreenFrame&) = delete;
+  OffscreenFrame& operator=(const OffscreenFrame&) = delete;
+  // False when no context or framebuffer could be made.
+  bool ok() const { return bound_; }
+  // What was drawn, 24 bits a pixel.
+  QImage image() const;
+
+ private:
+  QOpenGLContext context_;
+  QOffscreenSurface surface_;
+  std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+  bool bound_ = false;
+};
 
 class CStereonView : public QOpenGLWidget {
  public:

@@ -85,7 +85,6 @@ namespace {
 // A texture from the file of its id, with repeat and mipmaps.
 void LoadTexture(long id, const std::string& fileName, RenderTarget& target,
                  const CStereonLog& log) {
-  if (fileName.empty()) return;
   std::optional<RgbImage> image = LoadBMP(fileName, log);
   if (!image) return;
   GLuint handle = 0;
@@ -252,16 +251,14 @@ void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLo
   for (const CLayerDispInfo& box : boxes) {
     const long id = box.layer.TextureID;
     // An id outside the table has no texture; it never indexes the table.
+    // A texture is made on its first use in this context.
     GLuint handle = 0;
-    if (IsTextureId(id)) {
-      const std::string& name = scene.tables.textures[static_cast<std::size_t>(id)];
-      if (target.textures[static_cast<std::size_t>(id)] == 0 && !name.empty())
-        LoadTexture(id, name, target, log);
-      else if (target.textures[static_cast<std::size_t>(id)] == 0)
-        log(4, "DrawScene() - Missing texture definition ID=%ld", id);
-      handle = target.textures[static_cast<std::size_t>(id)];
-    } else {
+    if (!IsTextureId(id) || scene.tables.textures[static_cast<std::size_t>(id)].empty()) {
       log(4, "DrawScene() - Missing texture definition ID=%ld", id);
+    } else {
+      if (target.textures[static_cast<std::size_t>(id)] == 0)
+        LoadTexture(id, scene.tables.textures[static_cast<std::size_t>(id)], target, log);
+      handle = target.textures[static_cast<std::size_t>(id)];
     }
     DrawLayerBox(box, handle, scene.props.HighlightLayerEdges);
   }

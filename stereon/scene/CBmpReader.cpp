@@ -31,7 +31,6 @@ std::optional<RgbImage> CBmpReader::Decode(const std::vector<std::uint8_t>& b) {
   long long width, height;
   std::uint32_t bits, colours = 0;
   std::size_t paletteEntry;
-  bool topDown = false;
   if (headerSize == kCoreHeader) {
     width = U16(b, 18);
     height = U16(b, 20);
@@ -44,12 +43,9 @@ std::optional<RgbImage> CBmpReader::Decode(const std::vector<std::uint8_t>& b) {
     if (U32(b, 30) != 0) return std::nullopt;  // compressed
     colours = U32(b, 46);
     paletteEntry = 4;
-    if (height < 0) {
-      topDown = true;
-      height = -height;
-    }
+    // A top-down file: its rows are given in file order all the same.
+    if (height < 0) height = -height;
   }
-  (void)topDown;  // rows are given in file order either way
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
 

@@ -30,6 +30,14 @@ struct ArgCase {
 
 LONG g_byRef = 1;
 
+// The lines since the last call are the one level-3 line given (with the
+// instance's prefix), or none for "".
+void ExpectLogged(LogCapture& log, const Made& m, const std::string& line, const std::string& name) {
+  const std::vector<LogLine> expected =
+      line.empty() ? std::vector<LogLine>{} : std::vector<LogLine>{{3, m.Prefix() + line}};
+  EXPECT_EQ(log.Lines(), expected) << name;
+}
+
 TEST(StereonChecks, AddComponent) {
   const ArgCase idCases[] = {
       {"I4", com::Variant(LONG{5}), 0, ""},
@@ -48,10 +56,7 @@ TEST(StereonChecks, AddComponent) {
     ASSERT_EQ(m.ctrl->AddComponent(c.arg, com::Variant(0.5), &success), S_OK);
     EXPECT_EQ(success.vt, VT_I4) << c.name;
     EXPECT_EQ(success.lVal, c.code) << c.name;
-    const auto lines = log.Lines();
-    const std::vector<LogLine> expected =
-        c.line.empty() ? std::vector<LogLine>{} : std::vector<LogLine>{{3, m.Prefix() + c.line}};
-    EXPECT_EQ(lines, expected) << c.name;
+    ExpectLogged(log, m, c.line, c.name);
   }
   const ArgCase percentCases[] = {
       {"R4", R4(0.25f), 0, ""},
@@ -62,10 +67,7 @@ TEST(StereonChecks, AddComponent) {
     com::Variant success;
     m.ctrl->AddComponent(com::Variant(id++), c.arg, &success);
     EXPECT_EQ(success.lVal, c.code) << c.name;
-    const auto lines = log.Lines();
-    const std::vector<LogLine> expected =
-        c.line.empty() ? std::vector<LogLine>{} : std::vector<LogLine>{{3, m.Prefix() + c.line}};
-    EXPECT_EQ(lines, expected) << c.name;
+    ExpectLogged(log, m, c.line, c.name);
   }
   // The refused ones left nothing behind; the first component keeps its
   // share, a VT_R4 share is widened.
@@ -103,7 +105,7 @@ TEST(StereonChecks, AddLayer) {
     com::Variant success;
     m.ctrl->AddLayer(args[0], args[1], args[2], args[3], args[4], &success);
     EXPECT_EQ(success.lVal, r.code) << r.line;
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{3, m.Prefix() + r.line}}));
+    ExpectLogged(log, m, r.line, r.line);
   }
   EXPECT_EQ(m.ctrl->scene().tables.components.at(0).GetLayerCount(), 0);
   // Type errors leave the camera alone; a refused store resets it too.
@@ -127,7 +129,7 @@ TEST(StereonChecks, AddLayer) {
     stereon::ResetCamera(expected, m.ctrl->scene().tables, m.ctrl->scene().props);
     EXPECT_NE(expected.CameraPosition.z, m.ctrl->scene().view.CameraPosition.z);
     EXPECT_EQ(m.AddLayer(r.layer, r.component, 0.1, 0, 0), 6) << r.line;
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{3, m.Prefix() + r.line}}));
+    ExpectLogged(log, m, r.line, r.line);
     EXPECT_DOUBLE_EQ(m.ctrl->scene().view.CameraPosition.z, expected.CameraPosition.z) << r.line;
     height += 1;
   }
@@ -137,15 +139,13 @@ TEST(StereonChecks, AddLayer) {
 TEST(StereonChecks, AddTextureAndClearTextures) {
   LogCapture log;
   Made m;
-  const std::string prefix = m.Prefix();
   EXPECT_EQ(m.AddTexture(1000, "a.bmp"), 2);
-  EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{3, prefix + "AddTexture() - Argument ID: out of bounds"}}));
+  ExpectLogged(log, m, "AddTexture() - Argument ID: out of bounds", "1000");
   EXPECT_EQ(m.AddTexture(-1, "a.bmp"), 2);
-  log.Lines();
+  ExpectLogged(log, m, "AddTexture() - Argument ID: out of bounds", "-1");
   EXPECT_EQ(m.AddTexture(999, "a.bmp"), 0);
   EXPECT_EQ(m.AddTexture(999, "b.bmp"), 3);
-  EXPECT_EQ(log.Lines(),
-            (std::vector<LogLine>{{3, prefix + "AddTextureInternal2() - Texture ID 999 already defined"}}));
+  ExpectLogged(log, m, "AddTextureInternal2() - Texture ID 999 already defined", "999 again");
   EXPECT_EQ(m.ctrl->scene().tables.textures[999], "a.bmp");
   // An empty name leaves the id free.
   EXPECT_EQ(m.AddTexture(5, ""), 0);
@@ -157,7 +157,7 @@ TEST(StereonChecks, AddTextureAndClearTextures) {
     BSTR b = name.get();
     m.ctrl->AddTexture(id, &b, &success);
     EXPECT_EQ(success.lVal, 1);
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{3, prefix + "AddTexture() - Argument ID: type VT_I4 expected"}}));
+    ExpectLogged(log, m, "AddTexture() - Argument ID: type VT_I4 expected", std::to_string(id.vt));
   }
   com::Variant success(LONG{77});
   ASSERT_EQ(m.ctrl->ClearTextures(&success), S_OK);
@@ -185,10 +185,7 @@ TEST(StereonChecks, ClearLayersAndComponents) {
     com::Variant success;
     m.ctrl->ClearLayers(c.arg, &success);
     EXPECT_EQ(success.lVal, c.code) << c.name;
-    const auto lines = log.Lines();
-    const std::vector<LogLine> expected =
-        c.line.empty() ? std::vector<LogLine>{} : std::vector<LogLine>{{3, m.Prefix() + c.line}};
-    EXPECT_EQ(lines, expected) << c.name;
+    ExpectLogged(log, m, c.line, c.name);
   }
   ASSERT_EQ(m.ctrl->scene().tables.components.size(), 1u);
   EXPECT_EQ(m.ctrl->scene().tables.components.at(2).GetLayerCount(), 0);
@@ -209,8 +206,8 @@ TEST(StereonChecks, LookAtTakesOnlyNumbers) {
     args[bad] = com::Variant(LONG{1});
     m.ctrl->LookAt(args[0], args[1], args[2]);
     EXPECT_EQ(m.ctrl->scene().view.ModelRotation, (stereon::Point3D{10, 20, 30}));
-    EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{3, m.Prefix() + "LookAt(): Argument " + names[bad] +
-                                                         ": type VT_R4 or VT_R8 expected"}}));
+    ExpectLogged(log, m, std::string("LookAt(): Argument ") + names[bad] + ": type VT_R4 or VT_R8 expected",
+                 names[bad]);
   }
 }
 

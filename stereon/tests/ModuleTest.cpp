@@ -7,23 +7,18 @@
 #include <filesystem>
 
 #include "CStereonPropPage.h"
-#include "RuntimeSupport.h"
 #include "com/coapi.h"
 #include "hmqt/Control.h"
 #include "stereon.h"
+#include "testsupport/ClassesRoot.h"
+#include "testsupport/Regsvr.h"
 
 namespace {
 
-std::string Clsid(const CLSID& c) { return com::GuidToString(c); }
+using testsupport::ClassesRootKeyExists;
+using testsupport::ClassesRootText;
 
-bool KeyExists(const std::string& key) {
-  return registry::Registry::Default().KeyExists(registry::Hive::ClassesRoot, key);
-}
-std::string Text(const std::string& key, const char* name = "") {
-  std::string out;
-  registry::Registry::Default().GetString(registry::Hive::ClassesRoot, key, name, out);
-  return out;
-}
+std::string Clsid(const CLSID& c) { return com::GuidToString(c); }
 
 const std::string kCtrlKey = "CLSID\\" + Clsid(Stereon::clsid);
 const std::string kPageKey = "CLSID\\" + Clsid(stereon::CLSID_StereonPropPage);
@@ -31,26 +26,27 @@ const std::string kLibKey = "TypeLib\\" + Clsid(LIBID_STEREONLib) + "\\1.0";
 // The wall diagram control's page.
 const std::string kLamelloPage = "{4F655CBD-B032-4E02-9F39-C36A22EEE4AB}";
 
+int Regsvr(const std::vector<std::string>& args) { return testsupport::RunRegsvr(args, HM_TEST_BINARY_DIR); }
+
 void Register(bool remove = false) {
-  std::vector<std::string> args{"-s", HM_STEREON_PATH};
+  std::vector<std::string> args{HM_STEREON_PATH};
   if (remove) args.insert(args.begin(), "-u");
-  const hmtest::RunResult r = hmtest::Regsvr(args);
-  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(Regsvr(args), 0);
 }
 
 void ExpectRegistered() {
-  EXPECT_EQ(Text("STEREON.StereonCtrl.1\\CLSID"), Clsid(Stereon::clsid));
-  EXPECT_EQ(Text(kCtrlKey), "Stereon Control");
-  EXPECT_TRUE(KeyExists(kCtrlKey + "\\Control"));
-  EXPECT_TRUE(KeyExists(kCtrlKey + "\\Insertable"));
-  EXPECT_EQ(Text(kCtrlKey + "\\MiscStatus\\1"), "131473");
-  EXPECT_EQ(Text(kCtrlKey + "\\Version"), "1.0");
-  EXPECT_EQ(Text(kCtrlKey + "\\TypeLib"), Clsid(LIBID_STEREONLib));
-  EXPECT_EQ(Text(kCtrlKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
-  EXPECT_EQ(Text("STEREON.StereonPropPage.1\\CLSID"), Clsid(stereon::CLSID_StereonPropPage));
-  EXPECT_EQ(Text(kPageKey), "Stereon Property Page");
-  EXPECT_FALSE(KeyExists(kPageKey + "\\Control"));
-  EXPECT_EQ(Text(kLibKey), "Stereon ActiveX-Steuerelement-Modul");
+  EXPECT_EQ(ClassesRootText("STEREON.StereonCtrl.1\\CLSID"), Clsid(Stereon::clsid));
+  EXPECT_EQ(ClassesRootText(kCtrlKey), "Stereon Control");
+  EXPECT_TRUE(ClassesRootKeyExists(kCtrlKey + "\\Control"));
+  EXPECT_TRUE(ClassesRootKeyExists(kCtrlKey + "\\Insertable"));
+  EXPECT_EQ(ClassesRootText(kCtrlKey + "\\MiscStatus\\1"), "131473");
+  EXPECT_EQ(ClassesRootText(kCtrlKey + "\\Version"), "1.0");
+  EXPECT_EQ(ClassesRootText(kCtrlKey + "\\TypeLib"), Clsid(LIBID_STEREONLib));
+  EXPECT_EQ(ClassesRootText(kCtrlKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(ClassesRootText("STEREON.StereonPropPage.1\\CLSID"), Clsid(stereon::CLSID_StereonPropPage));
+  EXPECT_EQ(ClassesRootText(kPageKey), "Stereon Property Page");
+  EXPECT_FALSE(ClassesRootKeyExists(kPageKey + "\\Control"));
+  EXPECT_EQ(ClassesRootText(kLibKey), "Stereon ActiveX-Steuerelement-Modul");
 }
 
 class StereonModule : public ::testing::Test {
@@ -80,8 +76,8 @@ TEST_F(StereonModule, UnregisteringRemovesEverythingAndRegisteringRestoresIt) {
   Register(true);
   for (const std::string& key : {kCtrlKey, kPageKey, kLibKey, std::string("STEREON.StereonCtrl.1"),
                                  std::string("STEREON.StereonPropPage.1")})
-    EXPECT_FALSE(KeyExists(key)) << key;
-  EXPECT_FALSE(KeyExists("TypeLib\\" + Clsid(LIBID_STEREONLib)));
+    EXPECT_FALSE(ClassesRootKeyExists(key)) << key;
+  EXPECT_FALSE(ClassesRootKeyExists("TypeLib\\" + Clsid(LIBID_STEREONLib)));
   Register();
   ExpectRegistered();
 }
@@ -93,25 +89,23 @@ TEST_F(StereonModule, EachModulesPageHasItsOwnClass) {
   const std::string lamello = HM_LAMELLO_PATH;
   const bool withLamello = !lamello.empty() && std::filesystem::exists(lamello);
   if (withLamello) {
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", lamello});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(Regsvr({lamello}), 0);
   }
   Register();
   if (withLamello) {
-    const hmtest::RunResult r = hmtest::Regsvr({"-s", lamello});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(Regsvr({lamello}), 0);
   }
   const std::string page = Clsid(stereon::CLSID_StereonPropPage);
   EXPECT_NE(page, kLamelloPage);
-  EXPECT_EQ(Text("STEREON.StereonPropPage.1\\CLSID"), page);
+  EXPECT_EQ(ClassesRootText("STEREON.StereonPropPage.1\\CLSID"), page);
   const std::string stereonFile = std::filesystem::canonical(HM_STEREON_PATH).string();
-  EXPECT_EQ(std::filesystem::canonical(Text(kPageKey + "\\InprocServer32")).string(), stereonFile);
+  EXPECT_EQ(std::filesystem::canonical(ClassesRootText(kPageKey + "\\InprocServer32")).string(), stereonFile);
   if (withLamello) {
-    EXPECT_EQ(Text("LAMELLO.LamelloPropPage.1\\CLSID"), kLamelloPage);
-    EXPECT_EQ(std::filesystem::canonical(Text("CLSID\\" + kLamelloPage + "\\InprocServer32")).string(),
+    EXPECT_EQ(ClassesRootText("LAMELLO.LamelloPropPage.1\\CLSID"), kLamelloPage);
+    EXPECT_EQ(std::filesystem::canonical(ClassesRootText("CLSID\\" + kLamelloPage + "\\InprocServer32")).string(),
               std::filesystem::canonical(lamello).string());
   } else {
-    EXPECT_FALSE(KeyExists("CLSID\\" + kLamelloPage));
+    EXPECT_FALSE(ClassesRootKeyExists("CLSID\\" + kLamelloPage));
   }
 }
 

@@ -69,6 +69,11 @@ TEST_F(StereonOutput, SaveToBitmapWritesTheGrab) {
   EXPECT_EQ(differing, 0);
 
   EXPECT_EQ(Save(dir_ + "/no/such/folder/view.bmp"), 1);
+  // A write that fails midway gives 1 and leaves the file as it was.
+  LONG failed = -1;
+  ASSERT_TRUE(testsupport::WithFileSizeLimit(100'000, [&] { failed = Save(path); }));
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(Bytes(path), bytes);
 }
 
 TEST_F(StereonOutput, CopyToClipboardPutsTheGrab) {
@@ -129,6 +134,11 @@ TEST_F(StereonOutput, PrintThroughTheRunnerGivesOnePage) {
     pages += bytes.compare(at, 12, "/Type /Pages") != 0;
   EXPECT_EQ(pages, 1);
   EXPECT_NE(bytes.find("/Subtype /Image"), std::string::npos);
+  // The document is named after the caption (a PDF text string: UTF-16,
+  // big-endian).
+  std::string title;
+  for (char c : std::string("3D View: Wand")) title += std::string(1, '\0') + c;
+  EXPECT_NE(bytes.find(title), std::string::npos);
 
   // Cancelled: nothing printed.
   std::filesystem::remove(pdf);

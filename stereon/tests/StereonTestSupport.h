@@ -8,100 +8,27 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "CStereonCtrl.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
-#include "corelet/CMonitor.h"
-#include "corelet/CMonitorReceiver.h"
-#include "corelet/CRegistryKey.h"
 #include "hmqt/Bmp.h"
 #include "testsupport/Environment.h"
+#include "testsupport/MonitorCapture.h"
 
 // Each test source gets its own copy (the control's classes are hidden).
 namespace stereon::test {
 namespace {
 
-struct LogLine {
-  int level = -1;
-  std::string text;
-  bool operator==(const LogLine&) const = default;
-};
+using testsupport::Count;
+using testsupport::LogLine;
 
-// Points the monitor at a receiver of its own with every level on. A
-// thread keeps reading, so no line is lost while a frame draws for long.
-class LogCapture {
+// The monitor lines under the control's own key.
+class LogCapture : public testsupport::MonitorCapture {
  public:
-  LogCapture() : receiver_(kWindow) {
-    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
-    settings.set("WindowName", kWindow);
-    settings.set("WindowPriority", 7);
-    zel::CMonitor::getMonitor()->initialize(kKey);
-    reader_ = std::thread([this] {
-      std::string line;
-      while (!stop_) {
-        if (!receiver_.receive(line, 20)) continue;
-        std::lock_guard<std::mutex> guard(mutex_);
-        raw_.push_back(line);
-      }
-    });
-  }
-  ~LogCapture() {
-    stop_ = true;
-    reader_.join();
-    zel::CMonitor::getMonitor()->cleanup();
-  }
-
-  // The lines that arrived since the last call, once none came for 100 ms
-  // and the monitor holds none back ("dd.MM.yyyy HH:mm:ss LEVEL:    text").
-  std::vector<LogLine> Lines() {
-    std::size_t seen = static_cast<std::size_t>(-1);
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::lock_guard<std::mutex> guard(mutex_);
-      if (raw_.size() == seen && zel::CMonitor::getMonitor()->pendingLines() == 0) break;
-      seen = raw_.size();
-    }
-    std::vector<std::string> taken;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      taken.swap(raw_);
-    }
-    std::vector<LogLine> out;
-    for (const std::string& raw : taken) {
-      if (raw.size() < 30) continue;
-      const std::string word = raw.substr(20, raw.find(':', 20) - 20);
-      int level = -1;
-      for (int l = 0; l < 8; ++l)
-        if (word == zel::CMonitor::levelName(l)) level = l;
-      out.push_back({level, raw.substr(30)});
-    }
-    return out;
-  }
-
- private:
-  static constexpr const char* kKey = "SOFTWARE\\Halvemark\\Stereon";
-  static constexpr const char* kWindow = "Stereon Test";
-  zel::CMonitorReceiver receiver_;
-  std::mutex mutex_;
-  std::vector<std::string> raw_;
-  std::atomic<bool> stop_{false};
-  std::thread reader_;
+  LogCapture() : MonitorCapture("SOFTWARE\\Halvemark\\Stereon", "Stereon Test") {}
 };
-
-// How many of lines have exactly this level and text.
-inline int Count(const std::vector<LogLine>& lines, int level, const std::string& text) {
-  int n = 0;
-  for (const LogLine& l : lines) n += l.level == level && l.text == text;
-  return n;
-}
 
 // A control made directly.
 struct Made {
