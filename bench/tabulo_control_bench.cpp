@@ -8,20 +8,18 @@
 
 #include <QApplication>
 #include <chrono>
-#include <ctime>
 #include <string>
 
 #include "CTabuloCtrl.h"
+#include "QtBench.h"
 #include "com/Bstr.h"
 
 namespace {
 
-// The filling thread's CPU time: the machine's other load does not enter
-// the ratio.
+// The filling thread's CPU time in seconds: the machine's other load does
+// not enter the ratio.
 double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  return std::chrono::duration<double>(hmbench::ThreadClock::now().time_since_epoch()).count();
 }
 
 com::Variant RowValues(int r) {

@@ -1,6 +1,7 @@
 #include "testsupport/LogCapture.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "corelet/CMonitor.h"
 #include "corelet/CRegistryKey.h"
@@ -16,13 +17,37 @@ LogCapture::LogCapture(const std::string& key, const std::string& window) : rece
   settings.set("WindowName", window);
   settings.set("WindowPriority", zel::LEVEL_DEBUG);
   zel::CMonitor::getMonitor()->initialize(key);
+  reader_ = std::thread([this] {
+    std::string line;
+    while (!stop_) {
+      if (!receiver_.receive(line, 20)) continue;
+      std::lock_guard<std::mutex> guard(mutex_);
+      raw_.push_back(line);
+    }
+  });
 }
 
-LogCapture::~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
+LogCapture::~LogCapture() {
+  stop_ = true;
+  reader_.join();
+  zel::CMonitor::getMonitor()->cleanup();
+}
 
 std::vector<LogLine> LogCapture::Lines(int timeoutMs) {
+  std::size_t seen = static_cast<std::size_t>(-1);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (raw_.size() == seen && zel::CMonitor::getMonitor()->pendingLines() == 0) break;
+    seen = raw_.size();
+  }
+  std::vector<std::string> taken;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    taken.swap(raw_);
+  }
   std::vector<LogLine> out;
-  for (const std::string& raw : receiver_.receiveAll(timeoutMs)) {
+  for (const std::string& raw : taken) {
     // "dd.MM.yyyy HH:mm:ss LEVEL:    text" (CMonitor::composeLine)
     if (raw.size() < 30) continue;
     const std::string word = raw.substr(20, raw.find(':', 20) - 20);

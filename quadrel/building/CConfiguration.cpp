@@ -136,6 +136,14 @@ bool EndsInNumber(std::string_view text) {
 // ------------------------------------------------------------ collection
 void CConfigurationCollection::FinalRelease() { releaseHeld(); }
 
+HRESULT CConfigurationCollection::handOut(CConfigurableImpl* cfg, std::string_view method, bool log,
+                                          IUnknown** pVal) {
+  *pVal = HandOutItem(cfg);
+  if (*pVal != nullptr) return S_OK;
+  if (log) LogLine(kLevelError, method, "Unknown object type");
+  return ReportOnly(method, "Unknown object type!");
+}
+
 HRESULT CConfigurationCollection::get_Count(VARIANT* pVal) {
   if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
   SetI4(pVal, static_cast<long>(size()));
@@ -188,13 +196,7 @@ HRESULT CConfigurationCollection::GetWithConfigType(BSTR ConfigType, IUnknown** 
   return Guard("GetWithConfigType", [&]() -> HRESULT {
     if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
     CConfigurableImpl* cfg = getWithConfigType(com::BstrToUtf8(ConfigType));
-    if (cfg == nullptr) return S_OK;
-    *pVal = HandOutItem(cfg);
-    if (*pVal == nullptr) {
-      LogLine(kLevelError, "GetWithConfigType", "Unknown object type");
-      return ReportOnly("GetWithConfigType", "Unknown object type!");
-    }
-    return S_OK;
+    return cfg ? handOut(cfg, "GetWithConfigType", true, pVal) : S_OK;
   });
 }
 
@@ -202,15 +204,8 @@ HRESULT CConfigurationCollection::GetWithGlobalId(BSTR GlobalId, IUnknown** pVal
   return Guard("GetWithGlobalId", [&]() -> HRESULT {
     if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
     const std::string id = com::BstrToUtf8(GlobalId);
-    for (CConfigurableImpl* cfg : *this) {
-      if (IdOf(cfg) != id) continue;
-      *pVal = HandOutItem(cfg);
-      if (*pVal == nullptr) {
-        LogLine(kLevelError, "GetWithGlobalId", "Unknown object type");
-        return ReportOnly("GetWithGlobalId", "Unknown object type!");
-      }
-      return S_OK;
-    }
+    for (CConfigurableImpl* cfg : *this)
+      if (IdOf(cfg) == id) return handOut(cfg, "GetWithGlobalId", true, pVal);
     return S_OK;
   });
 }
@@ -238,9 +233,7 @@ HRESULT CConfigurationCollection::GetAt(VARIANT Index, IUnknown** pVal) {
     if (HRESULT h = ArgToI4(Index, index); FAILED(h)) return h;
     if (index < 0 || static_cast<std::size_t>(index) >= size())
       return ReportOnly("GetAt", "The collection is out of bound!");
-    *pVal = HandOutItem((*this)[static_cast<std::size_t>(index)]);
-    if (*pVal == nullptr) return ReportOnly("GetAt", "Unknown object type!");
-    return S_OK;
+    return handOut((*this)[static_cast<std::size_t>(index)], "GetAt", false, pVal);
   });
 }
 

@@ -622,6 +622,11 @@ class CConfigurationCollection : public com::ComObjectRoot,
   std::string getNextFreeConfigType(std::string_view text) const;
   // The three-way test of the interface's ExistConfigType.
   bool existConfigTypeLoose(std::string_view text) const;
+
+ private:
+  // The configuration's object for a lookup of method; one of no kind is
+  // the method's "Unknown object type!" error (logged when log is set).
+  HRESULT handOut(CConfigurableImpl* cfg, std::string_view method, bool log, IUnknown** pVal);
 };
 
 // ------------------------------------------------------------ building configuration

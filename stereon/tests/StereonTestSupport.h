@@ -8,27 +8,34 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CStereonCtrl.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/Bmp.h"
 #include "testsupport/Environment.h"
-#include "testsupport/MonitorCapture.h"
+#include "testsupport/LogCapture.h"
 
 // Each test source gets its own copy (the control's classes are hidden).
 namespace stereon::test {
 namespace {
 
-using testsupport::Count;
 using testsupport::LogLine;
 
 // The monitor lines under the control's own key.
-class LogCapture : public testsupport::MonitorCapture {
+class LogCapture : public testsupport::LogCapture {
  public:
-  LogCapture() : MonitorCapture("SOFTWARE\\Halvemark\\Stereon", "Stereon Test") {}
+  LogCapture() : testsupport::LogCapture("SOFTWARE\\Halvemark\\Stereon", "Stereon Test") {}
+  std::vector<LogLine> Lines() { return testsupport::LogCapture::Lines(100); }
 };
+
+// How many of lines have exactly this level and text.
+inline int Count(const std::vector<LogLine>& lines, int level, const std::string& text) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), LogLine{level, text}));
+}
 
 // A control made directly.
 struct Made {

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <QtCore/QStandardPaths>
@@ -30,6 +32,16 @@ std::string Trim(const std::string& text) {
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// name, else the first of "name (1)", "name (2)", ... that is not taken;
+// empty when the first 10,000 are.
+std::string FreeName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+  for (int n = 0; n <= 10000; ++n) {
+    std::string candidate = n == 0 ? name : name + " (" + std::to_string(n) + ")";
+    if (!taken(candidate)) return candidate;
+  }
+  return {};
 }
 
 // The workbook this process wrote last: where, in which form, its sheets.
@@ -201,26 +213,21 @@ CSheetExport::Result CSheetExport::Export(bool newWorkbook, ExportSheet sheet, s
     if (Trim(base).empty()) return Result::NoWorkbook;
     book.folder = folder;
     book.csv = csv;
-    for (int n = 0;; ++n) {
-      book.base = n == 0 ? base : base + " (" + std::to_string(n) + ")";
-      const std::string candidate = csv ? book.CsvPath(sheet.name) : book.XlsxPath();
-      if (!std::filesystem::exists(candidate)) break;
-      if (n == 10000) return Result::NoWorkbook;
-    }
+    book.base = FreeName(base, [&](const std::string& candidate) {
+      book.base = candidate;
+      return std::filesystem::exists(csv ? book.CsvPath(sheet.name) : book.XlsxPath());
+    });
+    if (book.base.empty()) return Result::NoWorkbook;
   } else {
     if (!Active() || !Active()->FilesExist()) return Result::NoActiveWorkbook;
     book = *Active();
   }
 
-  // "T", then "T (1)", "T (2)", ... while a sheet of the workbook has the
-  // name, compared without case.
-  const std::string title = sheet.name;
-  for (int n = 0;; ++n) {
-    sheet.name = n == 0 ? title : title + " (" + std::to_string(n) + ")";
-    bool taken = false;
-    for (const ExportSheet& s : book.sheets) taken = taken || EqualsNoCase(s.name, sheet.name);
-    if (!taken) break;
-  }
+  // A name a sheet of the workbook has is compared without case.
+  sheet.name = FreeName(sheet.name, [&](const std::string& candidate) {
+    return std::any_of(book.sheets.begin(), book.sheets.end(),
+                       [&](const ExportSheet& s) { return EqualsNoCase(s.name, candidate); });
+  });
   if (!IsValidSheetName(sheet.name)) return Result::Failed;
   book.sheets.push_back(std::move(sheet));
 

@@ -103,6 +103,22 @@ int CTabuListView::GetSelectedCount() const {
   return GetGrid() != nullptr ? static_cast<int>(GetGrid()->GetSelectionList().size()) : 0;
 }
 
+std::vector<int> CTabuListView::SelectedPositions() const {
+  std::vector<int> positions;
+  CReportCtrl* grid = GetGrid();
+  if (grid == nullptr) return positions;
+  for (int item : grid->GetSelectionList())
+    if (item >= 0) positions.push_back(grid->ItemToRow(item));
+  return positions;
+}
+
+std::string CTabuListView::CellText(int item, int subItem) const {
+  const CTabuColumn* column = GetColumn(subItem);
+  if (column != nullptr && column->rules().dataType() == DataType_Bool)
+    return GetGrid()->GetItemCheck(item, subItem) == 1 ? "true" : "false";
+  return GetGrid()->GetItemText(item, subItem);
+}
+
 CTabuRow* CTabuListView::GetRow(int position) const {
   if (position < 0 || position >= GetRowCount()) return nullptr;
   return RowOfItem(GetGrid()->RowToItem(position));
@@ -256,25 +272,20 @@ int CTabuListView::CompareItems(int subItem, int item1, int item2) {
     LogError("CTabuListView::CompareItems - column not found");
     return 0;
   }
-  CReportCtrl* grid = GetGrid();
-  auto text = [&](int item) -> std::string {
-    if (column->rules().dataType() == DataType_Bool) return grid->GetItemCheck(item, subItem) == 1 ? "true" : "false";
-    return grid->GetItemText(item, subItem).substr(0, CReportCtrl::MaxTextBytes);
-  };
-  return column->rules().CompareTexts(text(item1), text(item2));
+  return column->rules().CompareTexts(CellText(item1, subItem).substr(0, CReportCtrl::MaxTextBytes),
+                                     CellText(item2, subItem).substr(0, CReportCtrl::MaxTextBytes));
 }
 
 // ------------------------------------------------------ notifications
 
 std::intptr_t CTabuListView::Notify(GridNmhdr* header) {
   if (header == nullptr) return 0;
-  if (header->code == RVN_COLUMNCLICK) {
-    // Sorting by a header click only for sortable columns.
-    const auto* n = reinterpret_cast<GridColumnNotify*>(header);
-    const CTabuColumn* column = GetColumn(n->iSubItem);
-    return column != nullptr && !(column->rules().columnType() & ColumnType_Sort) ? 1 : 0;
-  }
   switch (header->code) {
+    case RVN_COLUMNCLICK: {
+      // Sorting by a header click only for sortable columns.
+      const CTabuColumn* column = GetColumn(reinterpret_cast<GridColumnNotify*>(header)->iSubItem);
+      return column != nullptr && !(column->rules().columnType() & ColumnType_Sort) ? 1 : 0;
+    }
     case RVN_ITEMEDITBEGIN: return OnBeginEdit(*reinterpret_cast<GridEditNotify*>(header));
     case RVN_ITEMEDITEND: return OnEndEdit(*reinterpret_cast<GridEditNotify*>(header));
     case RVN_KEYDOWN: return OnKeyDown(*reinterpret_cast<GridNotify*>(header));

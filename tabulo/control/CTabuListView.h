@@ -56,6 +56,12 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   CTabuRow* GetRow(int position) const;
   int GetRowCount() const;
   int GetSelectedCount() const;
+  // The display positions of the selected rows in selection order (the
+  // entry row left out).
+  std::vector<int> SelectedPositions() const;
+  // A cell as the column's rules read it: "true"/"false" for a check box,
+  // else the grid's text.
+  std::string CellText(int item, int subItem) const;
   // Writes each item's index into its row, from the given item on (the
   // items before a change keep their numbers).
   void RenumberRows(int fromItem = 0);
@@ -109,7 +115,6 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
  private:
   CTabuRow* RowOfItem(int item) const;
   int PositionOfItem(int item) const;
-  std::vector<int> SelectedPositions() const;
   std::intptr_t OnBeginEdit(GridEditNotify& n);
   std::intptr_t OnEndEdit(GridEditNotify& n);
   std::intptr_t OnKeyDown(GridNotify& n);
@@ -118,6 +123,9 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   // Starts editing the cell (a check box toggles); false when nothing
   // opened.
   bool EditCell(int row, int place, unsigned key);
+  // Opens the editor on the row's first empty required cell (check boxes
+  // aside; -1: the entry row); false when there is none.
+  bool EditEmptyRequiredCell(int row);
   bool TabToNextCell();
   // The first column from index 0 that is not read-only, or -1.
   int FirstEditableColumn() const;

@@ -32,12 +32,13 @@ bool IsReadOnlyColumn(CTabuColumn* column) {
 bool IsRequired(const CTabuColumn* column) { return (column->rules().columnType() & ColumnType_Required) != 0; }
 bool IsBool(const CTabuColumn* column) { return column->rules().dataType() == DataType_Bool; }
 
-// A cell as text: "true"/"false" from a check-box column's box, else the
-// text given (the edit's, or the cell's).
-std::string CellEditText(CReportCtrl* grid, const CTabuColumn* column, int item, int subItem, const char* text) {
-  if (IsBool(column)) return grid->GetItemCheck(item, subItem) == 1 ? "true" : "false";
-  return text != nullptr ? text : "";
+// The text of an edit notification: a check box's state, else the
+// editor's text.
+std::string EditText(const CTabuListView& view, const CTabuColumn* column, const GridEditNotify& n) {
+  if (IsBool(column)) return view.CellText(n.iItem, n.iSubItem);
+  return n.pszText != nullptr ? n.pszText : "";
 }
+
 
 // A column limit as a number; fallback when it is empty or not a number.
 template <class T>
@@ -81,15 +82,6 @@ void ConfigureEdit(CPatternEdit& edit, const CColumnRules& rules) {
 
 int CTabuListView::PositionOfItem(int item) const { return item >= 0 ? GetGrid()->ItemToRow(item) : item; }
 
-std::vector<int> CTabuListView::SelectedPositions() const {
-  std::vector<int> positions;
-  CReportCtrl* grid = GetGrid();
-  if (grid == nullptr) return positions;
-  for (int item : grid->GetSelectionList())
-    if (item >= 0) positions.push_back(grid->ItemToRow(item));
-  return positions;
-}
-
 int CTabuListView::FirstEditableColumn() const {
   for (int c = 0; c < GetColumnCount(); ++c)
     if (!IsReadOnlyColumn(GetColumn(c))) return c;
@@ -103,7 +95,7 @@ std::intptr_t CTabuListView::OnBeginEdit(GridEditNotify& n) {
   CTabuColumn* column = GetColumn(n.iSubItem);
   if (column == nullptr) return 0;
   const CColumnRules& rules = column->rules();
-  std::string text = CellEditText(grid, column, n.iItem, n.iSubItem, n.pszText);
+  std::string text = EditText(*this, column, n);
   if (!IsBool(column) && IsRequired(column) && text == CColumnRules::kRequiredMarker) {
     text.clear();
     n.pszText = "";
@@ -183,7 +175,7 @@ std::intptr_t CTabuListView::OnEndEdit(GridEditNotify& n) {
   // nothing.
   if (n.nKey == VK_ESCAPE) return 1;
   const CColumnRules& rules = column->rules();
-  std::string text = CellEditText(grid, column, n.iItem, n.iSubItem, n.pszText);
+  std::string text = EditText(*this, column, n);
   // A formula ("=2*3,5") ends as its value.
   if (auto* edit = dynamic_cast<CPatternEdit*>(n.hWnd); edit != nullptr && !IsBool(column) && edit->IsFormula())
     text = edit->EvaluateFormula();
@@ -223,24 +215,29 @@ bool CTabuListView::EditCell(int row, int place, unsigned key) {
   return true;
 }
 
-std::intptr_t CTabuListView::OnEntryRowEnter() {
+bool CTabuListView::EditEmptyRequiredCell(int row) {
   CReportCtrl* grid = GetGrid();
-  // An empty required cell of the entry row is edited first.
+  const int item = grid->RowToItem(row);
   for (int c = 0; c < GetColumnCount(); ++c) {
     const CTabuColumn* column = GetColumn(c);
-    if (!IsRequired(column) || IsBool(column) || !grid->GetItemText(-1, c).empty()) continue;
     const int place = grid->GetColumnOfSubItem(c);
-    if (place < 0) continue;
-    grid->AdjustFocus(-1, place);
-    grid->EditItem(-1, place, VK_RETURN);
-    return 1;
+    if (!IsRequired(column) || IsBool(column) || place < 0 || !grid->GetItemText(item, c).empty()) continue;
+    grid->AdjustFocus(row, place);
+    grid->EditItem(row, place, VK_RETURN);
+    return true;
   }
+  return false;
+}
+
+std::intptr_t CTabuListView::OnEntryRowEnter() {
+  // An empty required cell of the entry row is edited first.
+  if (EditEmptyRequiredCell(-1)) return 1;
   const int position = GetRowCount();
   CTabuRow* row = InsertRow(position, true);
   if (row == nullptr) return 1;
   for (int c = 0; c < GetColumnCount(); ++c) {
     const CTabuColumn* column = GetColumn(c);
-    const std::string text = CellEditText(grid, column, -1, c, grid->GetItemText(-1, c).c_str());
+    const std::string text = CellText(-1, c);
     com::Variant value = column->rules().TextToValue(column->rules().StripUnit(text));
     row->put_Value(c, value);
   }
@@ -311,15 +308,7 @@ void CTabuListView::NewRow() {
   if (const int first = FirstEditableColumn(); first >= 0) grid->AdjustFocus(position, grid->GetColumnOfSubItem(first));
   // Only a required first column can be empty here (the later ones show
   // the marker): it opens for editing.
-  for (int c = 0; c < GetColumnCount(); ++c) {
-    const CTabuColumn* column = GetColumn(c);
-    const int place = grid->GetColumnOfSubItem(c);
-    if (!IsRequired(column) || IsBool(column) || place < 0) continue;
-    if (!grid->GetItemText(grid->RowToItem(position), c).empty()) continue;
-    grid->AdjustFocus(position, place);
-    grid->EditItem(position, place, VK_RETURN);
-    break;
-  }
+  EditEmptyRequiredCell(position);
 }
 
 // The selected rows are deleted from the bottom up, each asked of the host;
@@ -337,11 +326,10 @@ void CTabuListView::DeleteRows() {
     if (veto != FALSE) continue;
     if (!asked) {
       asked = true;
-      const CTabuloStrings* texts = control_ != nullptr ? &control_->strings() : nullptr;
-      const std::string caption = texts != nullptr ? texts->Get(IDS_CONFIRM_CAPTION) : "Sicherheitsabfrage";
-      const std::string question = texts != nullptr ? texts->Get(IDS_CONFIRM_DELETE) : "Sind Sie sich sicher?";
-      if (hmqt::AskQuestion(this, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
-          QMessageBox::Yes)
+      const CTabuloStrings german;
+      const CTabuloStrings& texts = control_ != nullptr ? control_->strings() : german;
+      if (hmqt::AskQuestion(this, texts.Get(IDS_CONFIRM_CAPTION), texts.Get(IDS_CONFIRM_DELETE),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     }
     DeleteRow(*it, false);

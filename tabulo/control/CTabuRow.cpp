@@ -5,6 +5,7 @@
 #include "CTabuColumn.h"
 #include "CTabuListView.h"
 #include "com/Bstr.h"
+#include "corelet/CStringUtility.h"
 #include "tabulo/grid/CReportCtrl.h"
 
 namespace tabulo {
@@ -13,14 +14,7 @@ namespace {
 // Cell colours are grid colour indexes: ColorType c is index c + 4.
 constexpr int kFixedColours = 4;
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-  const std::string_view other(b);
-  return a.size() == other.size() &&
-         std::equal(a.begin(), a.end(), other.begin(),
-                    [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
-// Cuts a UTF-8 text after `count` characters.
+// Cuts a UTF-8 text after `count` characters (a shorter text stays).
 void CutCharacters(std::string& text, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -30,11 +24,6 @@ void CutCharacters(std::string& text, std::size_t count) {
       return;
     }
   }
-}
-
-std::size_t CharacterCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 }  // namespace
 
@@ -59,13 +48,6 @@ HRESULT CTabuRow::put_RowId(BSTR newVal) {
   return S_OK;
 }
 
-std::string CTabuRow::CellText(LONG nColumn) {
-  CReportCtrl* grid = view_->GetGrid();
-  if (view_->GetColumn(nColumn)->rules().dataType() == DataType_Bool)
-    return grid->GetItemCheck(item_, nColumn) == 1 ? "true" : "false";
-  return grid->GetItemText(item_, nColumn);
-}
-
 HRESULT CTabuRow::get_Value(LONG nColumn, VARIANT* pVal) {
   if (pVal == nullptr) return E_POINTER;
   VariantClear(pVal);
@@ -75,7 +57,7 @@ HRESULT CTabuRow::get_Value(LONG nColumn, VARIANT* pVal) {
     pVal->scode = DISP_E_BADVARTYPE;
     return S_OK;
   }
-  com::Variant value = column->rules().TextToValue(CellText(nColumn));
+  com::Variant value = column->rules().TextToValue(view_->CellText(item_, nColumn));
   return value.Detach(pVal);
 }
 
@@ -88,13 +70,12 @@ HRESULT CTabuRow::put_Value(LONG nColumn, VARIANT newVal) {
   if (!column->rules().ValueToText(copy, text)) return S_OK;
   CReportCtrl* grid = view_->GetGrid();
   if (column->rules().dataType() == DataType_Bool) {
-    grid->SetItemCheck(item_, nColumn, EqualsNoCase(text, "true") ? 1 : 0);
+    grid->SetItemCheck(item_, nColumn, zel::CStringUtility::equalsNoCase(text, "true") ? 1 : 0);
     return S_OK;
   }
   if (column->rules().dataType() == DataType_BStr) {
     com::Variant limit;
-    if (SUCCEEDED(limit.ChangeType(VT_I4, &column->rules().maxValue())) && limit.lVal > 0 &&
-        static_cast<std::size_t>(limit.lVal) < CharacterCount(text))
+    if (SUCCEEDED(limit.ChangeType(VT_I4, &column->rules().maxValue())) && limit.lVal > 0)
       CutCharacters(text, static_cast<std::size_t>(limit.lVal));
   }
   if ((column->rules().columnType() & ColumnType_Autowidth) && column->IsVisibleNow())

@@ -50,7 +50,6 @@ class CTabuRow : public com::ComObjectRoot,
     view_ = view;
     item_ = item;
   }
-  void SetItemNumber(LONG item) { item_ = item; }
   void Detach() {
     view_ = nullptr;
     item_ = -1;
@@ -63,7 +62,6 @@ class CTabuRow : public com::ComObjectRoot,
   std::string ExportText(LONG nColumn);
 
  private:
-  std::string CellText(LONG nColumn);
   HRESULT ReadColor(bool background, LONG nColumn, ::ColorType* pVal);
 
   std::string rowId_;

@@ -367,7 +367,8 @@ HRESULT CTabuloCtrl::InsertRow(LONG nPos, VARIANT vValues, IDispatch** pResult) 
       if (SUCCEEDED(SafeArrayGetElement(vValues.parray, &at, &element))) row->put_Value(i, element);
     }
   }
-  v->RenumberRows(row->itemNumber());
+  // Inserting renumbered the rows from the new item on; writing values
+  // moves no item.
   return HandOut(row, pResult);
 }
 
@@ -511,8 +512,7 @@ HRESULT CTabuloCtrl::ExportExcel(BOOL bNewMap, BOOL bOnlySelected, BSTR SheetTit
   }
   std::vector<int> positions;
   if (bOnlySelected != FALSE) {
-    for (int item : grid()->GetSelectionList())
-      if (item >= 0) positions.push_back(grid()->ItemToRow(item));
+    positions = v->SelectedPositions();
     std::sort(positions.begin(), positions.end());
   } else {
     for (int p = 0; p < v->GetRowCount(); ++p) positions.push_back(p);

@@ -8,9 +8,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 
@@ -31,23 +28,12 @@ namespace {
 using namespace tabulotest;
 using tabulo::CSheetExport;
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+// One member of a zip file ("" when it is not there).
 std::string Entry(const std::string& file, const std::string& entry) {
-  return Run("unzip -p '" + file + "' '" + entry + "' 2>/dev/null");
+  const hmtest::RunResult r = hmtest::Run({"/usr/bin/unzip", "-p", file, entry});
+  return r.exitCode == 0 ? r.output : std::string();
 }
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFile;
 
 com::Variant Date(double serial) {
   com::Variant v;

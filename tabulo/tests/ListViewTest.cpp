@@ -28,31 +28,6 @@ using tabulo::CTabuloCtrl;
 using tabulo::CTabuRow;
 using namespace tabulotest;
 
-class RecordingSink : public _DTabuloEventsSink {
- public:
-  std::vector<std::string> events;
-  LONG vetoChanging = -2;
-  HRESULT SelectionChanged(LONG row, BOOL*) override { return Note("SelectionChanged", row); }
-  HRESULT SelectionChanging(LONG row, BOOL* result) override {
-    if (row == vetoChanging) *result = TRUE;
-    return Note("SelectionChanging", row);
-  }
-  HRESULT SortChanged(LONG column) override { return Note("SortChanged", column); }
-  HRESULT RowInserted(LONG row, BOOL*) override { return Note("RowInserted", row); }
-  HRESULT ItemClick(LONG row, LONG column, BOOL*) override { return Note("ItemClick", row, column); }
-  HRESULT FocusChanged(LONG row, LONG column, BOOL*) override { return Note("FocusChanged", row, column); }
-  HRESULT VScroll(LONG pos) override { return Note("VScroll", pos); }
-  HRESULT HScroll(LONG pos) override { return Note("HScroll", pos); }
-
- private:
-  HRESULT Note(const char* name, LONG a, LONG b = -99) {
-    events.push_back(std::string(name) + " " + std::to_string(a) + (b != -99 ? " " + std::to_string(b) : ""));
-    return S_OK;
-  }
-};
-
-
-
 TEST(TabuloList, ColumnInsertedInTheMiddleShiftsTheRest) {
   List l({{"A", 60, DataType_BStr, 0}, {"B", 60, DataType_BStr, 0}, {"C", 60, DataType_BStr, 0}});
   l.Add({"a", "b", "c"});
@@ -145,6 +120,24 @@ TEST(TabuloList, InsertRowWithTheWrongNumberOfValuesLeavesNoRow) {
   empty.ctrl->InsertRow(0, Missing(), &row);
   EXPECT_EQ(row, nullptr);
   EXPECT_EQ(empty.Rows(), 0);
+}
+
+TEST(TabuloList, ARowInsertedAtTheTopRenumbersTheRowsAfterIt) {
+  List l({{"A", 60, DataType_BStr, 0}});
+  for (const char* t : {"a", "b"}) l.Add({t});
+  IDispatch* top = nullptr;
+  ASSERT_EQ(l.ctrl->InsertRow(0, Values({"top"}), &top), S_OK);
+  ASSERT_NE(top, nullptr);
+  top->Release();
+  EXPECT_EQ(l.Cell(0, 0), "top");
+  EXPECT_EQ(l.Cell(2, 0), "b");
+  for (int p = 0; p < l.Rows(); ++p) {
+    CTabuRow* row = l.view()->GetRow(p);
+    EXPECT_EQ(row->itemNumber(), l.grid()->RowToItem(p)) << p;
+    LONG position = -1;
+    row->get_Position(&position);
+    EXPECT_EQ(position, p);
+  }
 }
 
 TEST(TabuloList, ValuesGoThroughTheColumnsRules) {
@@ -376,7 +369,7 @@ TEST(TabuloList, GetRowWithIdFindsTheFirstExactMatch) {
 
 // ------------------------------------------------ events through a host
 
-using HostedList = HostedControl<RecordingSink>;
+using HostedList = HostedControl<ScriptSink>;
 
 TEST_F(HostedList, AddRowIsSilentAndSetSelectedRowNotifiesBeforeItReturns) {
   IDispatch* column = nullptr;
@@ -411,13 +404,8 @@ TEST(TabuloListEvents, GridNotificationsBecomeEvents) {
   List l({{"A", 60, DataType_BStr, ColumnType_Sort}, {"B", 60, DataType_BStr, 0}});
   for (const char* t : {"b", "a"}) l.Add({t, t});
   l.ctrl->SortColumn(0, TRUE);  // item 0 ("b") is now shown at position 1
-  com::ComPtr<RecordingSink> sink(new RecordingSink);
-  com::ComPtr<IConnectionPointContainer> container;
-  ASSERT_EQ(l.ctrl->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
-  com::ComPtr<IConnectionPoint> point;
-  ASSERT_EQ(container->FindConnectionPoint(DIID__DTabuloEvents, &point), S_OK);
-  DWORD cookie = 0;
-  ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink.get()), &cookie), S_OK);
+  com::ComPtr<ScriptSink> sink(new ScriptSink);
+  Advised advised(l.ctrl.get(), static_cast<IDispatch*>(sink.get()));
 
   struct Case {
     int code;
@@ -446,7 +434,7 @@ TEST(TabuloListEvents, GridNotificationsBecomeEvents) {
       EXPECT_EQ(sink->events, std::vector<std::string>{c.event}) << c.code;
   }
   // A veto is the notification's result.
-  sink->vetoChanging = 0;
+  sink->veto.insert("SelectionChanging 0");
   tabulo::GridNotify n;
   n.hdr.code = tabulo::RVN_SELECTIONCHANGING;
   n.iItem = 1;
@@ -457,7 +445,6 @@ TEST(TabuloListEvents, GridNotificationsBecomeEvents) {
   l.ctrl->SetSelectedRow(0, &done);
   EXPECT_EQ(done, TRUE);
   EXPECT_EQ(sink->events, std::vector<std::string>{"SelectionChanging 0"});
-  point->Unadvise(cookie);
 }
 
 }  // namespace

@@ -184,14 +184,12 @@ bool CMainFrame::Create() {
   // The toolbar's buttons are the menu's commands where the menu has them.
   for (QAction* a : toolbar_->actions()) {
     const int id = a->objectName().toInt();
-    auto it = actions_.find(id);
-    if (it != actions_.end()) {
-      connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-      connect(it->second, &QAction::enabledChanged, a, &QAction::setEnabled);
-      a->setEnabled(it->second->isEnabled());
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    if (QAction* menu = Action(id)) {
+      connect(menu, &QAction::enabledChanged, a, &QAction::setEnabled);
+      a->setEnabled(menu->isEnabled());
     } else {
       actions_[id] = a;
-      connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     }
   }
   const hmqt::Profile profile = AppProfile();
@@ -221,28 +219,26 @@ bool CMainFrame::Create() {
 }
 
 void CMainFrame::BuildMenu() {
+  // Every command, in a menu or not, runs through RunCommand.
+  const auto enlist = [this](QAction* a, const MenuEntry& e) {
+    a->setObjectName(QString::number(e.id));
+    a->setShortcuts(Keys(e.keys));
+    const int id = e.id;
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_[id] = a;
+  };
   QMenu* menu = nullptr;
   for (const MenuEntry& e : kMenu) {
     if (e.menu) menu = menuBar()->addMenu(e.menu);
-    if (e.id == 0) {
+    if (e.id == 0)
       menu->addSeparator();
-      continue;
-    }
-    QAction* a = menu->addAction(e.text);
-    a->setObjectName(QString::number(e.id));
-    a->setShortcuts(Keys(e.keys));
-    const int id = e.id;
-    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    actions_[id] = a;
+    else
+      enlist(menu->addAction(e.text), e);
   }
   for (const MenuEntry& e : kAccelerators) {
     auto* a = new QAction(this);
-    a->setObjectName(QString::number(e.id));
-    a->setShortcuts(Keys(e.keys));
     addAction(a);
-    const int id = e.id;
-    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    actions_[id] = a;
+    enlist(a, e);
   }
   Action(ID_FILE_MRU)->setEnabled(false);
   Action(ID_KLEINE_SYMBOLE)->setCheckable(true);

@@ -280,6 +280,30 @@ TEST_F(MainFrame, TitleCloseAndCountry) {
   }
 }
 
+TEST_F(MainFrame, ToolbarButtonsFollowTheirMenuCommands) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  int help = 0, preview = 0;
+  frame.ConnectCommand(CMainFrame::ID_HILFE, [&] { ++help; }, true);
+  frame.ConnectCommand(CMainFrame::ID_PREVIEW, [&] { ++preview; }, true);
+  // Help is in the menu and on the toolbar: one command, one state.
+  QAction* button = frame.ToolBar()->Button(CMainFrame::ID_HILFE);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button, frame.Action(CMainFrame::ID_HILFE));
+  button->trigger();
+  EXPECT_EQ(help, 1);
+  frame.ConnectCommand(CMainFrame::ID_HILFE, nullptr, false);
+  EXPECT_FALSE(button->isEnabled());
+  frame.RunCommand(CMainFrame::ID_HILFE);
+  EXPECT_EQ(help, 1);
+  frame.ConnectCommand(CMainFrame::ID_HILFE, nullptr, true);
+  EXPECT_TRUE(button->isEnabled());
+  // The preview has no menu entry: its button is the command.
+  EXPECT_EQ(frame.Action(CMainFrame::ID_PREVIEW), frame.ToolBar()->Button(CMainFrame::ID_PREVIEW));
+  frame.ToolBar()->Button(CMainFrame::ID_PREVIEW)->trigger();
+  EXPECT_EQ(preview, 1);
+}
+
 TEST_F(MainFrame, HelpAndAddressBook) {
   owner.folder = testsupport::CurrentTestDir() + "/Pro gramm \"x\"/";
   std::vector<std::string> opened;

@@ -53,6 +53,22 @@ void ScrollStep(int& offset, int extent, int paneExtent, bool repeat) {
   if (extent < offset) offset = repeat ? 1 : -paneExtent;
 }
 
+// Moves a scrolling pane's offsets on by one step for content of the given
+// extent and answers how far the content is shifted.
+QPoint ScrollBy(std::uint32_t mode, int& hOffset, int& vOffset, const QSize& content, const QSize& pane) {
+  const bool repeat = mode & XSB_REPEAT;
+  QPoint shift;
+  if (mode & XSB_HSCROLL) {
+    ScrollStep(hOffset, content.width(), pane.width(), repeat);
+    shift.setX(-hOffset);
+  }
+  if (mode & XSB_VSCROLL) {
+    ScrollStep(vOffset, content.height(), pane.height(), repeat);
+    shift.setY(-vOffset);
+  }
+  return shift;
+}
+
 }  // namespace
 
 // ---- XPaneInfo ----------------------------------------------------------
@@ -267,32 +283,25 @@ void XStatusBar::drawPane(QPainter& p, int index, const QRect& inner, bool enabl
 void XStatusBar::drawText(QPainter& p, XPaneInfo& info, const QRect& r, const QString& shown) {
   const std::uint32_t mode = info.mode_;
   const bool hScroll = mode & XSB_HSCROLL;
-  const bool vScroll = mode & XSB_VSCROLL;
   const bool repeat = mode & XSB_REPEAT;
   std::uint32_t format = mode & 0xFFFFF;
   // A ticker starts at the left edge whatever the alignment says.
   if (hScroll) format &= ~std::uint32_t(XSB_DT_CENTER | XSB_DT_RIGHT);
+  const Qt::Alignment align = TextAlignment(format);
   const QString text = repeat ? shown + "  " : shown;
   const QFontMetrics fm(info.font_);
-  const QRect extent = fm.boundingRect(r, int(TextAlignment(format)), text);
-  int dx = 0, dy = 0;
-  if (hScroll) {
-    ScrollStep(info.hScroll_, fm.horizontalAdvance(text), r.width(), repeat);
-    dx = -info.hScroll_;
-  }
-  if (vScroll) {
-    ScrollStep(info.vScroll_, extent.height(), r.height(), repeat);
-    dy = -info.vScroll_;
-  }
-  const Qt::Alignment align = TextAlignment(format);
+  const int advance = fm.horizontalAdvance(text);
+  // The text's height as laid out only matters when it scrolls upwards.
+  const int height = mode & XSB_VSCROLL ? fm.boundingRect(r, int(align), text).height() : 0;
+  const QPoint shift = ScrollBy(mode, info.hScroll_, info.vScroll_, QSize(advance, height), r.size());
   if (!repeat || !hScroll) {
-    p.drawText(r.translated(dx, dy), int(align), text);
+    p.drawText(r.translated(shift), int(align), text);
     return;
   }
   // Tiled ticker: copies side by side while they start inside the pane.
-  const int step = std::max(1, fm.horizontalAdvance(text));
-  for (int x = r.left() + dx; x < r.right(); x += step)
-    p.drawText(QRect(x, r.top() + dy, step, r.height()), int(align), text);
+  const int step = std::max(1, advance);
+  for (int x = r.left() + shift.x(); x < r.right(); x += step)
+    p.drawText(QRect(x, r.top() + shift.y(), step, r.height()), int(align), text);
 }
 
 void XStatusBar::drawPicture(QPainter& p, XPaneInfo& info, const QRect& r, const QString& file) {
@@ -302,15 +311,8 @@ void XStatusBar::drawPicture(QPainter& p, XPaneInfo& info, const QRect& r, const
   const bool hScroll = mode & XSB_HSCROLL;
   const bool vScroll = mode & XSB_VSCROLL;
   const bool repeat = mode & XSB_REPEAT;
-  int dx = 0, dy = 0;
-  if (hScroll) {
-    ScrollStep(info.hScroll_, picture.width(), r.width(), repeat);
-    dx = -info.hScroll_;
-  }
-  if (vScroll) {
-    ScrollStep(info.vScroll_, picture.height(), r.height(), repeat);
-    dy = -info.vScroll_;
-  }
+  const QPoint shift = ScrollBy(mode, info.hScroll_, info.vScroll_, picture.size(), r.size());
+  const int dx = shift.x(), dy = shift.y();
   if (repeat) {
     // One row when only scrolling sideways, one column when only scrolling
     // up, the whole pane otherwise.

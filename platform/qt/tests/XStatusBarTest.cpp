@@ -139,26 +139,53 @@ TEST_F(XStatusBarTest, AnimationRunsOnlyWhileAPaneScrolls) {
 struct ScrollCase {
   const char* name;
   bool repeat;
-  int restart;  // the offset after the content has passed; -1 for minus the pane width
+  int restart;  // the offset after the content has passed; -1 for minus the pane extent
+  bool picture = false;   // a 10 x 6 picture instead of the text "ab"
+  bool vertical = false;  // scrolling upwards instead of sideways
 };
 
 class XStatusBarScroll : public XStatusBarTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(XStatusBarScroll, OffsetRestartsOnceTheContentHasPassed) {
+  const ScrollCase& c = GetParam();
   hmqt::XPaneInfo& info = bar->GetPaneInfo(2);
-  info.SetText("ab", "");
-  info.SetMode(hmqt::XSB_TEXT | hmqt::XSB_HSCROLL | (GetParam().repeat ? std::uint32_t(hmqt::XSB_REPEAT) : 0u));
-  const QString shown = GetParam().repeat ? "ab  " : "ab";
-  const int extent = QFontMetrics(info.GetFont()).horizontalAdvance(shown);
+  std::uint32_t mode = c.picture ? hmqt::XSB_BITMAP : hmqt::XSB_TEXT;
+  mode |= c.vertical ? hmqt::XSB_VSCROLL : hmqt::XSB_HSCROLL;
+  if (c.repeat) mode |= hmqt::XSB_REPEAT;
+  int extent = 0;
+  // The pane's inside: within the border, and for text the indent too.
+  QRect inner = bar->GetItemRect(2).adjusted(1, 1, -1, -1);
+  if (c.picture) {
+    bar->SetPictureSource([](const QString&) {
+      QPixmap picture(10, 6);
+      picture.fill(Qt::red);
+      return picture;
+    });
+    info.SetText("flag", "");
+    extent = c.vertical ? 6 : 10;
+  } else {
+    info.SetText("ab", "");
+    const QString shown = c.repeat ? "ab  " : "ab";
+    extent = QFontMetrics(info.GetFont()).horizontalAdvance(shown);
+    inner.adjust(1, 0, -1, 0);
+  }
+  info.SetMode(mode);
   for (int i = 0; i < extent; ++i) Render();
-  EXPECT_EQ(info.GetHScroll(), extent);
+  const int offset = c.vertical ? info.GetVScroll() : info.GetHScroll();
+  EXPECT_EQ(offset, extent);
   Render();
-  const int innerWidth = bar->GetItemRect(2).width() - 4;  // border and text indent
-  EXPECT_EQ(info.GetHScroll(), GetParam().repeat ? 1 : -innerWidth);
+  const int paneExtent = c.vertical ? inner.height() : inner.width();
+  EXPECT_EQ(c.vertical ? info.GetVScroll() : info.GetHScroll(), c.repeat ? 1 : -paneExtent);
+  // The other direction stays put.
+  EXPECT_EQ(c.vertical ? info.GetHScroll() : info.GetVScroll(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XStatusBarScroll,
-                         ::testing::Values(ScrollCase{"Repeat", true, 1}, ScrollCase{"Once", false, -1}),
+                         ::testing::Values(ScrollCase{"Repeat", true, 1}, ScrollCase{"Once", false, -1},
+                                           ScrollCase{"PictureRepeat", true, 1, true},
+                                           ScrollCase{"PictureOnce", false, -1, true},
+                                           ScrollCase{"PictureUpOnce", false, -1, true, true},
+                                           ScrollCase{"PictureUpRepeat", true, 1, true, true}),
                          [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
 
 TEST_F(XStatusBarTest, SizeGripLinesUnlessTheOwnerIsMaximised) {

@@ -16,15 +16,6 @@ int LayoutEdges::Get(int edge) const {
   }
 }
 
-int& LayoutEdges::At(int k) {
-  switch (k) {
-    case 1: return left;
-    case 2: return top;
-    case 3: return right;
-    default: return bottom;
-  }
-}
-
 namespace {
 QWidget* FindControl(QWidget* parent, int id) {
   return parent->findChild<QWidget*>(QString::number(id));
@@ -92,7 +83,7 @@ int CDialogLayout::Proportional(int nowRef, int own, int thenRef, int extentNow,
 }
 
 int CDialogLayout::Compute(const LayoutEdgeRule& r, int k, const Initial& self, const LayoutEdges& now,
-                           std::size_t valid) const {
+                           const LayoutEdges& client, std::size_t valid) const {
   const int own = self.rect.Get(k);
   switch (r.kind) {
     case 3:
@@ -101,7 +92,6 @@ int CDialogLayout::Compute(const LayoutEdgeRule& r, int k, const Initial& self, 
       return now.top + (self.rect.bottom - self.rect.top);
     case 1:
     case 2: {
-      const LayoutEdges client = LayoutEdges::Of(parent_->rect());
       const LayoutEdges* then = InitialOf(r.reference);
       const LayoutEdges* cur = NowOf(r.reference, client, valid);
       if (!then || !cur) return 0;
@@ -120,16 +110,17 @@ int CDialogLayout::Compute(const LayoutEdgeRule& r, int k, const Initial& self, 
 void CDialogLayout::Apply() {
   if (!parent_ || initial_.empty()) return;
   if (computed_.size() != initial_.size()) computed_.resize(initial_.size());
+  const LayoutEdges client = LayoutEdges::Of(parent_->rect());
   for (std::size_t i = 0; i < initial_.size(); ++i) {
     const Initial& self = initial_[i];
     valid_ = i + 1;
     Computed& out = computed_[i];
     out.id = self.rule->id;
     const LayoutRule& rule = *self.rule;
-    out.rect.left = Compute(rule.left, 1, self, out.rect, i);
-    out.rect.top = Compute(rule.top, 2, self, out.rect, i);
-    out.rect.right = Compute(rule.right, 3, self, out.rect, i);
-    out.rect.bottom = Compute(rule.bottom, 4, self, out.rect, i);
+    out.rect.left = Compute(rule.left, 1, self, out.rect, client, i);
+    out.rect.top = Compute(rule.top, 2, self, out.rect, client, i);
+    out.rect.right = Compute(rule.right, 3, self, out.rect, client, i);
+    out.rect.bottom = Compute(rule.bottom, 4, self, out.rect, client, i);
   }
   for (std::size_t i = 0; i < initial_.size(); ++i) {
     QWidget* control = initial_[i].control;

@@ -232,8 +232,9 @@ void CTreeListCtrl::RemoveShownDescendants(CTreeListNode* node, int firstRow) {
   }
 }
 
-void CTreeListCtrl::DeleteItem(CTreeListNode* node, int row) {
-  if (!node) return;
+void CTreeListCtrl::RemoveNode(CTreeListNode* node, int row) {
+  // The node's rows go when row shows it; the node and its subtree go in
+  // any case.
   if (row >= 0 && row < GetItemCount() && rows_[static_cast<std::size_t>(row)].node == node) {
     DeleteRow(row);
     RemoveShownDescendants(node, row);
@@ -242,6 +243,11 @@ void CTreeListCtrl::DeleteItem(CTreeListNode* node, int row) {
   siblings.erase(std::find_if(siblings.begin(), siblings.end(),
                               [node](const auto& n) { return n.get() == node; }));
   RenumberRows();
+}
+
+void CTreeListCtrl::DeleteItem(CTreeListNode* node, int row) {
+  if (!node) return;
+  RemoveNode(node, row);
   if (row >= 1) SetSelectedRow(row < GetItemCount() ? row : row - 1);
   viewport()->update();
 }
@@ -322,11 +328,15 @@ QString CTreeListCtrl::GetRowText(int row, int column) const {
 
 // -- geometry ------------------------------------------------------------------
 
+int CTreeListCtrl::ColumnLeft(int column) const {
+  int left = 0;
+  for (int i = 0; i < column; ++i) left += GetColumnWidth(i);
+  return left;
+}
+
 QRect CTreeListCtrl::RowBounds(int row) const {
-  int total = 0;
-  for (int i = 0; i < GetColumnCount(); ++i) total += GetColumnWidth(i);
-  return QRect(-horizontalScrollBar()->value(), row * RowHeight() - verticalScrollBar()->value(), total,
-               RowHeight());
+  return QRect(-horizontalScrollBar()->value(), row * RowHeight() - verticalScrollBar()->value(),
+               ColumnLeft(GetColumnCount()), RowHeight());
 }
 
 QRect CTreeListCtrl::ButtonRect(int row) const {
@@ -351,9 +361,7 @@ QRect CTreeListCtrl::LabelRect(int row) const {
 QRect CTreeListCtrl::CellRect(int row, int column) const {
   if (column == 0) return LabelRect(row);
   const QRect b = RowBounds(row);
-  int x = b.left();
-  for (int i = 0; i < column; ++i) x += GetColumnWidth(i);
-  return QRect(x, b.top(), GetColumnWidth(column), b.height());
+  return QRect(b.left() + ColumnLeft(column), b.top(), GetColumnWidth(column), b.height());
 }
 
 CTreeListCtrl::HitTest CTreeListCtrl::HitTestAt(const QPoint& pt) const {
@@ -401,8 +409,7 @@ QString CTreeListCtrl::ShortenText(const QString& text, int available, int offse
 // -- scrolling -------------------------------------------------------------------
 
 void CTreeListCtrl::UpdateScrollBars() {
-  int total = 0;
-  for (int i = 0; i < GetColumnCount(); ++i) total += GetColumnWidth(i);
+  const int total = ColumnLeft(GetColumnCount());
   horizontalScrollBar()->setRange(0, std::max(0, total - viewport()->width()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setRange(0, std::max(0, GetItemCount() * RowHeight() - viewport()->height()));
@@ -430,8 +437,7 @@ bool CTreeListCtrl::viewportEvent(QEvent* event) {
 
 void CTreeListCtrl::EnsureColumnVisible(int column) {
   if (column < 0 || column >= GetColumnCount()) return;
-  int left = 0;
-  for (int i = 0; i < column; ++i) left += GetColumnWidth(i);
+  const int left = ColumnLeft(column);
   const int from = horizontalScrollBar()->value();
   if (left < from || left + GetColumnWidth(column) > from + viewport()->width())
     horizontalScrollBar()->setValue(left);
@@ -536,14 +542,16 @@ void CTreeListCtrl::DrawRow(QPainter& p, int row, const QRect& clip) {
   p.fillRect(QRect(QPoint(textLeft, top), QPoint(b.right(), bottom - 1)), back);
   const QRect label = LabelRect(row);
   if (data->rowColour.isValid()) p.fillRect(QRect(QPoint(textLeft, top), QPoint(label.right(), bottom - 1)), data->rowColour);
-  if (selected && currentColumn_ == 0 && !dragging_) {
-    const QRect cell(QPoint(textLeft, top), QPoint(label.right(), bottom - 1));
+  // The cell cursor: the current cell of the selected row, unless dragging.
+  const auto drawCellCursor = [&](int column, const QRect& cell) {
+    if (!selected || dragging_ || column != currentColumn_) return;
     p.fillRect(cell, GetCellCursorColor());
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
     focus.rect = cell;
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
-  }
+  };
+  drawCellCursor(0, QRect(QPoint(textLeft, top), QPoint(label.right(), bottom - 1)));
   // Check box after the image.
   if (checkBoxes_ && left + (L + 1) * w_ + w_ < left + col0) {
     QStyleOptionButton box;
@@ -568,13 +576,7 @@ void CTreeListCtrl::DrawRow(QPainter& p, int row, const QRect& clip) {
     const QString full = GetRowText(row, i);
     const QString text = ShortenText(full, width, 12, fm);
     Qt::Alignment align = text == full ? alignments_[static_cast<std::size_t>(i)] : Qt::AlignLeft;
-    if (selected && !dragging_ && i == currentColumn_) {
-      p.fillRect(cell, GetCellCursorColor());
-      QStyleOptionFocusRect focus;
-      focus.initFrom(this);
-      focus.rect = cell;
-      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
-    }
+    drawCellCursor(i, cell);
     p.setPen(fore);
     if (!text.isEmpty()) p.drawText(cell.adjusted(6, 0, -6, 0), flags | align, text);
     const auto kind = data->cellKinds.find(i - 1);
@@ -817,15 +819,7 @@ bool CTreeListCtrl::DropRow(int dragRow, int dropRow) {
   WaitCursor wait;
   CopySubtree(dragged, target, !target->collapsed_);
   SetSelectedRow(FindItemRow(target));
-  const int row = FindItemRow(dragged);
-  if (row >= 0) {
-    DeleteRow(row);
-    RemoveShownDescendants(dragged, row);
-  }
-  auto& siblings = dragged->parent_->children_;
-  siblings.erase(std::find_if(siblings.begin(), siblings.end(),
-                              [dragged](const auto& n) { return n.get() == dragged; }));
-  RenumberRows();
+  RemoveNode(dragged, FindItemRow(dragged));
   SetSelectedRow(FindItemRow(target));
   viewport()->update();
   return true;
@@ -836,8 +830,11 @@ bool CTreeListCtrl::DropRow(int dragRow, int dropRow) {
 CInPlaceEdit* CTreeListCtrl::EditLabel(int row) {
   if (!GetItemAt(row)) return nullptr;
   EnsureRowVisible(row);
-  auto* editor = new CInPlaceEdit(this, row, 0, GetRowText(row, 0));
-  editor->setGeometry(LabelRect(row));
+  return ShowEditor(new CInPlaceEdit(this, row, 0, GetRowText(row, 0)), LabelRect(row));
+}
+
+CInPlaceEdit* CTreeListCtrl::ShowEditor(CInPlaceEdit* editor, const QRect& cell) {
+  editor->setGeometry(cell);
   editor->show();
   editor->setFocus();
   editor->setCursorPosition(0);
@@ -858,12 +855,7 @@ CInPlaceEdit* CTreeListCtrl::EditSubItem(int row, int column) {
   auto* editor = new CInPlaceEdit(this, row, column, GetRowText(row, column));
   const Qt::Alignment a = alignments_[static_cast<std::size_t>(column)];
   editor->setAlignment(a & Qt::AlignRight ? Qt::AlignRight : a & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignLeft);
-  editor->setGeometry(cell);
-  editor->show();
-  editor->setFocus();
-  editor->setCursorPosition(0);
-  editor_ = editor;
-  return editor;
+  return ShowEditor(editor, cell);
 }
 
 void CTreeListCtrl::EndEdit(CInPlaceEdit* editor) {

@@ -33,7 +33,6 @@ struct LayoutRule {
 struct LayoutEdges {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Get(int edge) const;
-  int& At(int k);
   bool operator==(const LayoutEdges&) const = default;
   static LayoutEdges Of(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 };
@@ -64,7 +63,8 @@ class CDialogLayout {
     int id;
     LayoutEdges rect;
   };
-  int Compute(const LayoutEdgeRule& r, int k, const Initial& self, const LayoutEdges& now, std::size_t valid) const;
+  int Compute(const LayoutEdgeRule& r, int k, const Initial& self, const LayoutEdges& now,
+              const LayoutEdges& client, std::size_t valid) const;
   const LayoutEdges* InitialOf(int id) const;
   const LayoutEdges* NowOf(int id, const LayoutEdges& client, std::size_t valid) const;
 

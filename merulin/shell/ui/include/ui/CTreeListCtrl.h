@@ -201,6 +201,10 @@ class CTreeListCtrl : public QAbstractScrollArea {
   void InsertRow(int at, CTreeListNode* node);
   void DeleteRow(int row);
   void RemoveShownDescendants(CTreeListNode* node, int firstRow);
+  // Takes node with its subtree out of the tree (and its rows, when row
+  // is the row showing it).
+  void RemoveNode(CTreeListNode* node, int row);
+  CInPlaceEdit* ShowEditor(CInPlaceEdit* editor, const QRect& cell);
   void CollapseRows(CTreeListNode* node);
   bool CheckAndButton(const HitTest& hit);
   void ToggleNode(CTreeListNode* node, int row);
@@ -211,6 +215,9 @@ class CTreeListCtrl : public QAbstractScrollArea {
   void DrawTreeLines(QPainter& p, int row, const QRect& bounds, int col0);
   void UpdateScrollBars();
   int Col0() const { return GetColumnWidth(0); }
+  // The summed widths of the columns before column (all columns: the
+  // row's width).
+  int ColumnLeft(int column) const;
 
   std::vector<std::unique_ptr<CTreeListNode>> roots_;
   std::vector<RowEntry> rows_;
