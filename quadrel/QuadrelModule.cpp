@@ -9,6 +9,7 @@
 #include "CActor.h"
 #include "CBuilding.h"
 #include "CConfiguration.h"
+#include "CDataSourceSet.h"
 #include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
@@ -79,6 +80,7 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CElement>(),
     Entry<quadrel::CAcousticProperties>(),
     Entry<quadrel::CShadingProperties>(),
+    Entry<quadrel::CDataSourceSet>(),
     Entry<quadrel::CMaterial>(),
     Entry<quadrel::CMaterialLayer>(),
     Entry<quadrel::CMaterialLayerCollection>(),

@@ -111,7 +111,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ThermalBridgeCfg"};
+                               "ThermalBridgeCfg", "ZelDataSourceSet"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
