@@ -10,6 +10,7 @@
 #include "CBuilding.h"
 #include "CConfiguration.h"
 #include "CDataSourceSet.h"
+#include "CEnvelopeElement.h"
 #include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
@@ -97,6 +98,12 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CThermalBridgeCfg>(),
     Entry<quadrel::CConfigurationCollection>(),
     Entry<quadrel::CBuildingCfg>(),
+    Entry<quadrel::CBuildingElement>(),
+    Entry<quadrel::CWall>(),
+    Entry<quadrel::CRoof>(),
+    Entry<quadrel::CSlabFloor>(),
+    Entry<quadrel::CWindow>(),
+    Entry<quadrel::CThermalBridge>(),
 };
 
 }  // namespace

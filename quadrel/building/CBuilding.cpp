@@ -1,5 +1,7 @@
 #include "CBuilding.h"
 
+#include "CEnvelopeElement.h"
+
 #include "CProject.h"
 #include "com/Bstr.h"
 #include "corelet/CXmlNullHandler.h"
@@ -125,6 +127,10 @@ void FireBuildingElementEvent(CRootImpl* building, bool isNew, IUnknown* element
     b->Fire_OnNewBuildingElement(b, element, id.get());
   else
     b->Fire_OnDeleteBuildingElement(b, element, id.get());
+}
+
+void FireElementConfigurationChange(CRootImpl* building, IUnknown* element) {
+  if (auto* b = dynamic_cast<CBuilding*>(building)) b->Fire_OnElementConfigurationChange(b, element);
 }
 
 HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal) {

@@ -26,6 +26,11 @@ int ElementKindOf(CRootImpl* element) {
   return name ? ElementKindIndex(name) : -1;
 }
 
+double StoredElementArea(CRootImpl* element) {
+  auto* e = dynamic_cast<CBuildingElementImpl*>(element);
+  return e ? e->value_AreaQuantity().get() : 0.0;
+}
+
 bool ReleaseElementOfKind(CRootImpl* element) {
   IUnknown* unknown = ElementKindOf(element) >= 0 ? static_cast<CElementImpl*>(element)->unknown() : nullptr;
   if (unknown == nullptr) {

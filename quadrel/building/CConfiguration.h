@@ -29,6 +29,8 @@ namespace quadrel {
 void FireConfigurationChange(CRootImpl* building, std::string_view configType);
 void FireBuildingElementEvent(CRootImpl* building, bool isNew, IUnknown* element, std::string_view globalId);
 HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal);
+// The stored AreaQuantity of an envelope element (0 for another object).
+double StoredElementArea(CRootImpl* element);
 // The building's element list, or null.
 CCollectionImpl<CRootImpl*>* BuildingElementsOf(CRootImpl* building);
 
@@ -689,9 +691,9 @@ class CBuildingCfg : public CModelObject<CBuildingCfg, CBuildingCfgImpl, ZelBuil
   // appended (no event); null for a kind without class or on failure.
   CConfigurableImpl* createCfg(const ConfigKind& kind, std::string_view configType);
 
-  // The area of an element for CountCfgArea (the envelope elements give it;
-  // 0 until then).
-  static inline double (*s_elementArea)(CRootImpl* element) = nullptr;
+  // The area of an element for CountCfgArea: the stored AreaQuantity of an
+  // envelope element, 0 for anything else.
+  static inline double (*s_elementArea)(CRootImpl* element) = &StoredElementArea;
 
   // A copy of source (textures and configurations copied in order) owned
   // by owner; one reference for the caller, null when it cannot be made.

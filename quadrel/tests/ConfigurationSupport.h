@@ -115,6 +115,10 @@ class ConfigSink : public _IZelBuildingEventsSink {
     seen.push_back("change " + com::BstrToUtf8(type));
     return S_OK;
   }
+  HRESULT OnElementConfigurationChange(IZelBuilding*, IUnknown*) override {
+    seen.push_back("element change");
+    return S_OK;
+  }
   HRESULT OnNewBuildingElement(IZelBuilding*, IUnknown*, BSTR id) override {
     seen.push_back("new " + com::BstrToUtf8(id));
     return S_OK;

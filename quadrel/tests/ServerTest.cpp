@@ -111,7 +111,8 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ThermalBridgeCfg", "ZelDataSourceSet"};
+                               "ThermalBridgeCfg", "ZelDataSourceSet", "ZelBuildingElement", "ZelWall", "ZelRoof",
+                               "ZelSlabFloor", "ZelWindow", "ThermalBridge"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
