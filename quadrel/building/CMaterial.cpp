@@ -10,12 +10,69 @@ CAcousticProperties* CAcousticProperties::clone(const CAcousticPropertiesImpl& s
   return p;
 }
 
+// ------------------------------------------------------------ shading
+const CShadingPropertiesImpl::Slot CShadingPropertiesImpl::kSlots[3] = {
+    {"EXTERNALSHADING", &CShadingPropertiesImpl::external_},
+    {"INSETSHADING", &CShadingPropertiesImpl::inset_},
+    {"INTERNALSHADING", &CShadingPropertiesImpl::internal_},
+};
+
+void CShadingPropertiesImpl::reset() {
+  CShadingPropertiesImpl empty;
+  copyValues(empty);
+  for (const Slot& slot : kSlots)
+    if (CDataSourceSet* set = (this->*slot.set).get()) set->reset();
+}
+
+void CShadingPropertiesImpl::adoptSet(Owned<CDataSourceSet>& slot, CDataSourceSet* set) {
+  slot.Adopt(set);
+  if (set != nullptr) set->addDependent(this);
+}
+
+HRESULT CShadingProperties::FinalConstruct() {
+  for (const Slot& slot : kSlots) adoptSet(this->*slot.set, NewHeld<CDataSourceSet>());
+  return S_OK;
+}
+
+void CShadingProperties::FinalRelease() {
+  for (const Slot& slot : kSlots) (this->*slot.set).reset();
+}
+
+zel::CXmlHandler* CShadingProperties::startElement(const zel::StartElementEvent& event) {
+  const std::string& tag = getString(event);
+  for (const Slot& slot : kSlots) {
+    if (tag != slot.tag) continue;
+    CDataSourceSet* set = NewHeld<CDataSourceSet>();
+    if (set == nullptr) return &zel::gNullHandler;
+    ReadValueWithSource(event, *set, true);
+    adoptSet(this->*slot.set, set);
+    return zel::gSwallowTagSet;
+  }
+  return CShadingPropertiesImpl::startElement(event);
+}
+
+bool CShadingProperties::streamElement(std::ostream& out, const std::string& tag, int depth) {
+  return WriteElementWith(*this, out, tag, depth, [&] {
+    for (const Slot& slot : kSlots)
+      if (CDataSourceSet* set = (this->*slot.set).get())
+        if (!WriteValueWithSource(out, slot.tag, depth + 1, *set, true)) return false;
+    return true;
+  });
+}
+
 CShadingProperties* CShadingProperties::clone(const CShadingPropertiesImpl& source, CRootImpl* owner) {
-  auto* p = NewHeld<CShadingProperties>();
-  if (p == nullptr) return nullptr;
-  p->CElementImpl::copyFrom(source);
-  p->set_Parent(owner);
-  return p;
+  return NewHeldWith<CShadingProperties>([&](CShadingProperties& p) {
+    p.copyFrom(source);
+    p.set_Parent(owner);
+    for (const Slot& slot : kSlots) {
+      const CDataSourceSet* from = (source.*slot.set).get();
+      if (from == nullptr) continue;
+      CDataSourceSet* copy = CDataSourceSet::clone(*from, owner);
+      if (copy == nullptr) return false;
+      p.adoptSet(p.*slot.set, copy);
+    }
+    return true;
+  });
 }
 
 CGlazingProperties* CGlazingProperties::clone(const CGlazingPropertiesImpl& source, CRootImpl* owner) {

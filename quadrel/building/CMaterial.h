@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CChildObject.h"
+#include "CDataSourceSet.h"
 #include "CModelObject.h"
 #include "CProductImpl.h"
 #include "Children.h"
@@ -84,26 +85,100 @@ class CAcousticProperties : public CModelObject<CAcousticProperties, CAcousticPr
 };
 
 // ------------------------------------------------------------ shading
-// The shading of an opening in its least form: an element with its id.
-class CShadingPropertiesImpl : public CElementImpl {
+// How a window or door is shaded: coefficients as numbers and texts, the
+// distances and projections of lateral and top shading, the angles (the
+// names keep their "Angel" spelling, as the files do), a type and three
+// texts, and three values with source (external, inset, internal).
+// Numbers and Type mark the owning building 2, texts 1, each only on a
+// change; nothing fires. The values are listed in writing order.
+#define QUADREL_SHADING_VALUES(QUADREL_PROPERTY)                                                              \
+  QUADREL_PROPERTY(DistanceToLateralShadingLeft, "DISTANCETOLATERALSHADINGLEFT", R8, Exact, 2, 0)             \
+  QUADREL_PROPERTY(DistanceToLateralShadingRight, "DISTANCETOLATERALSHADINGRIGHT", R8, Exact, 2, 0)           \
+  QUADREL_PROPERTY(DistanceToTopShading, "DISTANCETOTOPSHADING", R8, Exact, 2, 0)                             \
+  QUADREL_PROPERTY(ExternalShadingCoefficient, "EXTERNALSHADINGCOEFFICIENT", R8, Exact, 2, 0)                 \
+  QUADREL_PROPERTY(InsetShadingCoefficient, "INSETSHADINGCOEFFICIENT", R8, Exact, 2, 0)                       \
+  QUADREL_PROPERTY(InternalShadingCoefficient, "INTERNALSHADINGCOEFFICIENT", R8, Exact, 2, 0)                 \
+  QUADREL_PROPERTY(ProjectionOfLateralShading, "PROJECTIONOFLATERALSHADING", R8, Exact, 2, 0)                 \
+  QUADREL_PROPERTY(ProjectionOfTopShading, "PROJECTIONOFTOPSHADING", R8, Exact, 2, 0)                         \
+  QUADREL_PROPERTY(ExternalShadingCoefficientText, "EXTERNALSHADINGCOEFFICIENTTEXT", Text, Marked, 1, 0)      \
+  QUADREL_PROPERTY(InsetShadingCoefficientText, "INSETSHADINGCOEFFICIENTTEXT", Text, Marked, 1, 0)            \
+  QUADREL_PROPERTY(InternalShadingCoefficientText, "INTERNALSHADINGCOEFFICIENTTEXT", Text, Marked, 1, 0)      \
+  QUADREL_PROPERTY(HorizontShadingAngel, "HORIZONTSHADINGANGEL", R8, Exact, 2, 0)                             \
+  QUADREL_PROPERTY(TopShadingAngel, "TOPSHADINGANGEL", R8, Exact, 2, 0)                                       \
+  QUADREL_PROPERTY(SideShadingAngel, "SIDESHADINGANGEL", R8, Exact, 2, 0)                                     \
+  QUADREL_PROPERTY(SideShadingAngelRight, "SIDESHADINGANGELRIGHT", R8, Exact, 2, 0)                           \
+  QUADREL_PROPERTY(Type, "TYPE", I4, Marked, 2, 0)                                                            \
+  QUADREL_PROPERTY(TypeSolarProtection, "TYPESOLARPROTECTION", Text, Marked, 1, 0)                            \
+  QUADREL_PROPERTY(ControlShadingDevice, "CONTROLSHADINGDEVICE", Text, Marked, 1, 0)                          \
+  QUADREL_PROPERTY(CalculationShadingByBuildings, "CALCULATIONSHADINGBYBUILDINGS", Text, Marked, 1, 0)
+
+// The record: the values before the element base's (whose own TYPE, the
+// empty element type text, follows as a second "TYPE": the reader gives
+// both to Type, and an empty one keeps the value), then the three sets as
+// value-with-source lines with their monthly values.
+class CShadingPropertiesImpl : public CElementRecord<CShadingPropertiesImpl> {
+  QUADREL_VALUES(QUADREL_SHADING_VALUES)
  public:
-  // Every shading value back to 0 or empty; id, name and owner stay.
-  void reset() {}
+  // Every value back to 0 or empty and each set reset; id, name, the
+  // element base's values and the owner stay. Nothing marked or told.
+  void reset();
+
+  CDataSourceSet* externalShading() const { return external_.get(); }
+  CDataSourceSet* insetShading() const { return inset_.get(); }
+  CDataSourceSet* internalShading() const { return internal_.get(); }
+
+ protected:
+  // The three slots with their tags, in writing order.
+  struct Slot {
+    const char* tag;
+    Owned<CDataSourceSet> CShadingPropertiesImpl::*set;
+  };
+  static const Slot kSlots[3];
+  // A set put into slot: the old one released, this record its dependant.
+  void adoptSet(Owned<CDataSourceSet>& slot, CDataSourceSet* set);
+
+  Owned<CDataSourceSet> external_;
+  Owned<CDataSourceSet> inset_;
+  Owned<CDataSourceSet> internal_;
 };
+
+#define QUADREL_SHADING_NAME(QUADREL_PROPERTY) \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)            \
+  QUADREL_PROPERTY(Name, "NAME", Text, Plain, 0, 0)
 
 class CShadingProperties : public CModelObject<CShadingProperties, CShadingPropertiesImpl, ZelShadingProperties,
                                                IZelShadingProperties> {
  public:
   static constexpr const char* kClassName = "CShadingProperties";
-  QUADREL_PROPERTIES(QUADREL_ROOT_ID)
-  using CRootImpl::get_GlobalId;
 
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteElementWith(*this, out, tag, depth, [] { return true; });
-  }
-  // A copy of the source's values owned by owner (also the building of its
-  // configuration part); one reference for the caller, null when none.
+  // The three sets; one that cannot be made leaves its slot empty.
+  HRESULT FinalConstruct();
+  void FinalRelease();
+
+  QUADREL_PROPERTIES(QUADREL_SHADING_NAME)
+  QUADREL_PROPERTIES(QUADREL_SHADING_VALUES)
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  // E_POINTER when the slot is empty.
+  HRESULT get_ExternalShading(IZelDataSourceSet** pVal) override { return handOutSet(external_, pVal); }
+  HRESULT get_InsetShading(IZelDataSourceSet** pVal) override { return handOutSet(inset_, pVal); }
+  HRESULT get_InternalShading(IZelDataSourceSet** pVal) override { return handOutSet(internal_, pVal); }
+
+  // The sets' elements replace the slot's set (a set that cannot be made
+  // skips the element and the old one stays); the rest as the record.
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
+
+  // A copy of the source's values and of its sets, owned by owner (also
+  // the sets' building); one reference for the caller, null when none.
   static CShadingProperties* clone(const CShadingPropertiesImpl& source, CRootImpl* owner);
+
+ private:
+  static HRESULT handOutSet(const Owned<CDataSourceSet>& slot, IZelDataSourceSet** pVal) {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = nullptr;
+    return slot ? slot.HandOut(pVal) : E_POINTER;
+  }
 };
 
 // ------------------------------------------------------------ material

@@ -676,7 +676,7 @@ TEST(QuadrelEnvelopeElement, EveryClassByProgIdAndMembersByDispid) {
   const ByName classes[] = {{"QUADREL.Wall.1", 2},       {"QUADREL.Roof.1", 2},     {"QUADREL.SlabFloor.1", 2},
                             {"QUADREL.Window.1", 2},     {"Quadrel.ThermalBridge.1", 2},
                             {"QUADREL.BuildingElement.1", 2}, {"QUADREL.WindowCfg.1", 0},
-                            {"quadrel.ShadingProperties.1", 0}, {"QUADREL.DataSourceSet.1", 0}};
+                            {"quadrel.ShadingProperties.1", 2}, {"QUADREL.DataSourceSet.1", 0}};
   for (const ByName& c : classes) {
     SCOPED_TRACE(c.progId);
     CLSID clsid{};
