@@ -9,6 +9,7 @@
 #include "CActor.h"
 #include "CBuilding.h"
 #include "CConfiguration.h"
+#include "CCriteria.h"
 #include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
@@ -18,6 +19,7 @@
 #include "CProjectTeam.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
+#include "CTariff.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -95,6 +97,12 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CThermalBridgeCfg>(),
     Entry<quadrel::CConfigurationCollection>(),
     Entry<quadrel::CBuildingCfg>(),
+    // Site and supply data.
+    Entry<quadrel::CTariff>(),
+    Entry<quadrel::CTariffCollection>(),
+    Entry<quadrel::CGeometricCriteria>(),
+    Entry<quadrel::CLightDesignCriteria>(),
+    Entry<quadrel::CDomesticwaterDesignCriteria>(),
 };
 
 }  // namespace

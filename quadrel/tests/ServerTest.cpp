@@ -111,7 +111,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ThermalBridgeCfg"};
+                               "ThermalBridgeCfg",
+                               // Site and supply data.
+                               "Tariff", "TariffCollection", "ZelGeometricCriteria", "ZelLightDesignCriteria",
+                               "ZelDomesticwaterDesignCriteria"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
