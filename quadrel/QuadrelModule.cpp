@@ -10,6 +10,7 @@
 #include "CBuilding.h"
 #include "CConfiguration.h"
 #include "CCriteria.h"
+#include "CDataSourceSet.h"
 #include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
@@ -81,6 +82,7 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CElement>(),
     Entry<quadrel::CAcousticProperties>(),
     Entry<quadrel::CShadingProperties>(),
+    Entry<quadrel::CDataSourceSet>(),
     Entry<quadrel::CMaterial>(),
     Entry<quadrel::CMaterialLayer>(),
     Entry<quadrel::CMaterialLayerCollection>(),

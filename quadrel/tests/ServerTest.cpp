@@ -111,7 +111,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ThermalBridgeCfg",
+                               "ThermalBridgeCfg", "ZelDataSourceSet",
                                // Site and supply data.
                                "Tariff", "TariffCollection", "ZelGeometricCriteria", "ZelLightDesignCriteria",
                                "ZelDomesticwaterDesignCriteria"};
