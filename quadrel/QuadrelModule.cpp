@@ -21,6 +21,7 @@
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "CTariff.h"
+#include "Site.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -105,6 +106,13 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CGeometricCriteria>(),
     Entry<quadrel::CLightDesignCriteria>(),
     Entry<quadrel::CDomesticwaterDesignCriteria>(),
+    Entry<quadrel::CEnergySource>(),
+    Entry<quadrel::CEnergySourceCollection>(),
+    Entry<quadrel::CWaterTerminal>(),
+    Entry<quadrel::CWaterTerminalCollection>(),
+    Entry<quadrel::CWeatherData>(),
+    Entry<quadrel::CEnergySourceConsumptionRelationship>(),
+    Entry<quadrel::CEnergySourceConsumptionRelationshipCollection>(),
 };
 
 }  // namespace

@@ -114,7 +114,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ThermalBridgeCfg", "ZelDataSourceSet",
                                // Site and supply data.
                                "Tariff", "TariffCollection", "ZelGeometricCriteria", "ZelLightDesignCriteria",
-                               "ZelDomesticwaterDesignCriteria"};
+                               "ZelDomesticwaterDesignCriteria", "ZelEnergySource", "ZelEnergySourceCollection",
+                               "ZelWaterTerminal", "ZelWaterTerminalCollection", "WeatherData",
+                               "ZelEnergySourceConsumptionRelationship",
+                               "ZelEnergySourceConsumptionRelationshipCollection"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
