@@ -20,6 +20,8 @@
 #include "CProjectTeam.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
+#include "CLoadDesignCriteria.h"
+#include "COccupancyNumber.h"
 #include "CTariff.h"
 #include "Site.h"
 #include "QuadrelClasses.h"
@@ -113,6 +115,9 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CWeatherData>(),
     Entry<quadrel::CEnergySourceConsumptionRelationship>(),
     Entry<quadrel::CEnergySourceConsumptionRelationshipCollection>(),
+    Entry<quadrel::CLoadDesignCriteria>(),
+    Entry<quadrel::COccupancyNumber>(),
+    Entry<quadrel::COccupancyNumberCollection>(),
 };
 
 }  // namespace

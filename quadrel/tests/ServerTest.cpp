@@ -117,7 +117,8 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelDomesticwaterDesignCriteria", "ZelEnergySource", "ZelEnergySourceCollection",
                                "ZelWaterTerminal", "ZelWaterTerminalCollection", "WeatherData",
                                "ZelEnergySourceConsumptionRelationship",
-                               "ZelEnergySourceConsumptionRelationshipCollection"};
+                               "ZelEnergySourceConsumptionRelationshipCollection", "ZelLoadDesignCriteria",
+                               "ZelOccupancyNumber", "ZelOccupancyNumberCollection"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
