@@ -9,6 +9,7 @@
 #include "CActor.h"
 #include "CBuilding.h"
 #include "CConfiguration.h"
+#include "CCriteria.h"
 #include "CDataSourceSet.h"
 #include "CEnvelopeElement.h"
 #include "CMaterial.h"
@@ -20,6 +21,10 @@
 #include "CProjectTeam.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
+#include "CLoadDesignCriteria.h"
+#include "COccupancyNumber.h"
+#include "CTariff.h"
+#include "Site.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -104,6 +109,22 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CSlabFloor>(),
     Entry<quadrel::CWindow>(),
     Entry<quadrel::CThermalBridge>(),
+    // Site and supply data.
+    Entry<quadrel::CTariff>(),
+    Entry<quadrel::CTariffCollection>(),
+    Entry<quadrel::CGeometricCriteria>(),
+    Entry<quadrel::CLightDesignCriteria>(),
+    Entry<quadrel::CDomesticwaterDesignCriteria>(),
+    Entry<quadrel::CEnergySource>(),
+    Entry<quadrel::CEnergySourceCollection>(),
+    Entry<quadrel::CWaterTerminal>(),
+    Entry<quadrel::CWaterTerminalCollection>(),
+    Entry<quadrel::CWeatherData>(),
+    Entry<quadrel::CEnergySourceConsumptionRelationship>(),
+    Entry<quadrel::CEnergySourceConsumptionRelationshipCollection>(),
+    Entry<quadrel::CLoadDesignCriteria>(),
+    Entry<quadrel::COccupancyNumber>(),
+    Entry<quadrel::COccupancyNumberCollection>(),
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ HRESULT CBuilding::FinalConstruct() {
   if (HRESULT h = location_.Create(); FAILED(h)) return h;
   location_->set_Owner(this);
   if (HRESULT h = site_.Create(); FAILED(h)) return h;
-  site_->set_Owner(this);
+  site_->setRoot(this);
   if (HRESULT h = buildingCfg_.Create(); FAILED(h)) return h;
   buildingCfg_->set_Building(this);
   return S_OK;
@@ -111,7 +111,12 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
 template <class T>
 zel::CXmlHandler* CBuilding::readPart(Owned<T>& part, const zel::StartElementEvent& event) {
   zel::CXmlHandler* h = ReadOwnedPart(part, event);
-  if (part) part->set_Owner(this);
+  if (!part) return h;
+  // A part that holds values of its own (the site) hands the building on.
+  if constexpr (requires { part->setRoot(this); })
+    part->setRoot(this);
+  else
+    part->set_Owner(this);
   return h;
 }
 
@@ -155,13 +160,6 @@ bool MarkBuildingModified(CRootImpl* building, int n) {
 }
 
 void CGeographicalLocation::fireValueEvent(int) {
-  if (MarkBuildingModified(get_Owner(), 2)) {
-    auto* b = static_cast<CBuilding*>(get_Owner());
-    b->Fire_OnTrueNorthChange(b);
-  }
-}
-
-void CSite::fireValueEvent(int) {
   if (MarkBuildingModified(get_Owner(), 2)) {
     auto* b = static_cast<CBuilding*>(get_Owner());
     b->Fire_OnTrueNorthChange(b);

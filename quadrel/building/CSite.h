@@ -1,6 +1,7 @@
 // The geographical location and the site of a building: both made by the
 // building in its construction, owned by it (one reference each) and
-// written as its GEOGRAPHICALLOCATION and SITE children.
+// written as its GEOGRAPHICALLOCATION and SITE children. The site itself
+// is in admin/Site.h.
 #pragma once
 
 #include <ostream>
@@ -53,32 +54,6 @@ class CGeographicalLocation : public CModelObject<CGeographicalLocation, CGeogra
   static constexpr int kTrueNorthChange = 18;
 };
 
-#define QUADREL_SITE_VALUES(QUADREL_PROPERTY) QUADREL_PROPERTY(TrueNorth, "TRUENORTH", I4, Hidden, 0, 0)
-
-// The site in its least form: TrueNorth, the angle of the site's north in
-// whole degrees.
-class CSiteImpl : public CValueElementImpl<CSiteImpl> {
-  QUADREL_VALUES(QUADREL_SITE_VALUES)
- public:
-  int trueNorth() const { return m_TrueNorth.get(); }
-  void set_TrueNorth(int degrees) { m_TrueNorth = degrees; }
-};
-
-class CSite : public CModelObject<CSite, CSiteImpl, ZelSite, IZelSite> {
- public:
-  static constexpr const char* kClassName = "CSite";
-
-  QUADREL_PROPERTIES(QUADREL_ROOT_ID)
-  using CRootImpl::get_GlobalId;
-  HRESULT get_TrueNorth(VARIANT* pVal) override { return values::GetVariant<values::I4>(m_TrueNorth, pVal); }
-  // Stores a changed angle, marks the owning building (2) and fires its
-  // OnTrueNorthChange.
-  HRESULT put_TrueNorth(VARIANT newVal) override {
-    return Guard("put_TrueNorth", [&] {
-      return values::PutVariant<values::I4>(this, "put_TrueNorth", m_TrueNorth, newVal, Setter::Marked, 0, 18);
-    });
-  }
-  void fireValueEvent(int dispid);
-};
-
 }  // namespace quadrel
+
+#include "Site.h"

@@ -139,10 +139,19 @@ class CCollectionImpl<T*> : protected std::vector<T*>, private CPointerHolder {
     return -1;
   }
   // The first item at or after start with that Name (exact comparison).
+  // An item that answers collectionName() is looked up by that name
+  // instead (null: the item never matches).
   long indexOfName(std::string_view name, long start = 0) const {
     if (start < 0) start = 0;
-    for (size_type i = static_cast<size_type>(start); i < size(); ++i)
-      if ((*this)[i]->get_Name().get() == name) return static_cast<long>(i);
+    for (size_type i = static_cast<size_type>(start); i < size(); ++i) {
+      const T* item = (*this)[i];
+      if constexpr (requires { item->collectionName(); }) {
+        const std::string* own = item->collectionName();
+        if (own != nullptr && *own == name) return static_cast<long>(i);
+      } else if (item->get_Name().get() == name) {
+        return static_cast<long>(i);
+      }
+    }
     return -1;
   }
   T* withGlobalId(std::string_view id) const {

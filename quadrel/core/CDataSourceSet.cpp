@@ -45,10 +45,12 @@ void AppendAttribute(std::string& line, std::string_view name, std::string_view 
 }
 }  // namespace
 
-bool WriteValueWithSource(std::ostream& out, const std::string& tag, int depth, const CDataSourceSetImpl& value,
-                          bool withMonthlyValues) {
+namespace {
+bool WriteLine(std::ostream& out, const std::string& tag, int depth, const CDataSourceSetImpl& value,
+               bool withMonthlyValues, const std::string_view* reference) {
   std::string line(static_cast<std::size_t>(depth > 0 ? depth : 0), '\t');
   line.append("<").append(tag);
+  if (reference != nullptr) AppendAttribute(line, "REFERENCE", *reference);
   AppendAttribute(line, "CHANNELID", value.channelId());
   std::string number;
   zel::CXmlText::append(number, value.singleValue());
@@ -58,6 +60,17 @@ bool WriteValueWithSource(std::ostream& out, const std::string& tag, int depth, 
   line.append("></").append(tag).append(">\n");
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
   return static_cast<bool>(out);
+}
+}  // namespace
+
+bool WriteValueWithSource(std::ostream& out, const std::string& tag, int depth, const CDataSourceSetImpl& value,
+                          bool withMonthlyValues) {
+  return WriteLine(out, tag, depth, value, withMonthlyValues, nullptr);
+}
+
+bool WriteLinkWithSource(std::ostream& out, const std::string& tag, int depth, std::string_view reference,
+                         const CDataSourceSetImpl& value) {
+  return WriteLine(out, tag, depth, value, false, &reference);
 }
 
 double TextToDouble(std::string_view text) {

@@ -87,6 +87,11 @@ class CDataSourceSetImpl {
 // its file (written third, read when present).
 bool WriteValueWithSource(std::ostream& out, const std::string& tag, int depth, const CDataSourceSetImpl& value,
                           bool withMonthlyValues);
+// A link with a value (an energy-source consumption relationship): the
+// REFERENCE attribute (the target's GlobalId) first, then CHANNELID,
+// SINGLEVALUE and TYPE.
+bool WriteLinkWithSource(std::ostream& out, const std::string& tag, int depth, std::string_view reference,
+                         const CDataSourceSetImpl& value);
 void ReadValueWithSource(const zel::StartElementEvent& event, CDataSourceSetImpl& value, bool withMonthlyValues);
 // The C library's text to double conversion in the C locale: leading
 // blanks skipped, the longest number at the start taken, 0 when none.

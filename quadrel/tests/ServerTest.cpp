@@ -112,7 +112,14 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
                                "ThermalBridgeCfg", "ZelDataSourceSet", "ZelBuildingElement", "ZelWall", "ZelRoof",
-                               "ZelSlabFloor", "ZelWindow", "ThermalBridge"};
+                               "ZelSlabFloor", "ZelWindow", "ThermalBridge",
+                               // Site and supply data.
+                               "Tariff", "TariffCollection", "ZelGeometricCriteria", "ZelLightDesignCriteria",
+                               "ZelDomesticwaterDesignCriteria", "ZelEnergySource", "ZelEnergySourceCollection",
+                               "ZelWaterTerminal", "ZelWaterTerminalCollection", "WeatherData",
+                               "ZelEnergySourceConsumptionRelationship",
+                               "ZelEnergySourceConsumptionRelationshipCollection", "ZelLoadDesignCriteria",
+                               "ZelOccupancyNumber", "ZelOccupancyNumberCollection"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
