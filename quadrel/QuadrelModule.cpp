@@ -18,6 +18,7 @@
 #include "CProjectTeam.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
+#include "CSpace.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -95,6 +96,19 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CThermalBridgeCfg>(),
     Entry<quadrel::CConfigurationCollection>(),
     Entry<quadrel::CBuildingCfg>(),
+    Entry<quadrel::CSpatialElement>(),
+    Entry<quadrel::CSpatialElementElementRelationship>(),
+    Entry<quadrel::CSpatialElementElementRelationshipCollection>(),
+    Entry<quadrel::CSpace>(),
+    Entry<quadrel::CSpaceCollection>(),
+    Entry<quadrel::CRegion>(),
+    Entry<quadrel::CRegionCollection>(),
+    Entry<quadrel::COccupancyNumber>(),
+    Entry<quadrel::COccupancyNumberCollection>(),
+    Entry<quadrel::CDomesticwaterDesignCriteria>(),
+    Entry<quadrel::CLightDesignCriteria>(),
+    Entry<quadrel::CBuildingStorey>(),
+    Entry<quadrel::CBuildingPart>(),
 };
 
 }  // namespace

@@ -111,7 +111,12 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ThermalBridgeCfg"};
+                               "ThermalBridgeCfg",
+                               "ZelSpatialElement", "ZelSpatialElementElementRelationship",
+                               "ZelSpatialElementElementRelationshipCollection", "ZelSpace", "ZelSpaceCollection",
+                               "ZelRegion", "ZelRegionCollection", "ZelOccupancyNumber",
+                               "ZelOccupancyNumberCollection", "ZelDomesticwaterDesignCriteria",
+                               "ZelLightDesignCriteria", "ZelBuildingStorey", "ZelBuildingPart"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
@@ -133,7 +138,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.Space.1"));
+  EXPECT_FALSE(dump.count("QUADREL.Radiator.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
