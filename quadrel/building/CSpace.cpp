@@ -487,7 +487,7 @@ HRESULT CSpace::IsDefined(BSTR SpacePart, VARIANT* pVal) {
         } else if (part == "USAGE_DOM") {
           defined = water_ && water_->isDefined();
         } else {
-          LogLine(kLevelWarning, "IsDefined", "undefined spacepart:", part);
+          LogLine(kLevelWarning, "IsDefined", "undefined spacepart: " + part);
         }
         SetBool(pVal, defined);
         return S_OK;

@@ -36,7 +36,11 @@ bool CRegion::deleteParameter(std::string_view globalId) {
 HRESULT CRegion::DeleteAllAdditionalAttribute(VARIANT vFlag, VARIANT* IsDeleted) {
   return Guard("DeleteAllAdditionalAttribute", [&]() -> HRESULT {
     LONG flag = 0;
-    if (FAILED(ArgToI4(vFlag, flag))) return ReportFailure("DeleteAllAdditionalAttribute", "unknown flag type (expected I4) !");
+    if (FAILED(ArgToI4(vFlag, flag))) {
+      // The error information keeps the text's "!".
+      LogLine(kLevelError, "DeleteAllAdditionalAttribute", "unknown flag type (expected I4) !");
+      return ReportOnly("DeleteAllAdditionalAttribute", "unknown flag type (expected I4) !");
+    }
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     if (CParameterCollection* list = attributes()) {
       std::vector<std::string> gone;
