@@ -718,17 +718,19 @@ bool LocationOf(IZelPlacement* placement, double& x, double& y, double& z) {
   if (placement == nullptr) return false;
   com::ComPtr<IZelCartesianPoint> location;
   if (FAILED(placement->get_Location(&location)) || !location) return false;
-  double* out[] = {&x, &y, &z};
-  HRESULT (IZelCartesianPoint::*getters[])(VARIANT*) = {&IZelCartesianPoint::get_XCoor, &IZelCartesianPoint::get_YCoor,
-                                                        &IZelCartesianPoint::get_ZCoor};
-  for (int i = 0; i < 3; ++i) {
-    VARIANT v;
-    VariantInit(&v);
-    const bool ok = SUCCEEDED((location.get()->*getters[i])(&v)) && ToDouble(v, *out[i]);
+  auto read = [](HRESULT got, VARIANT& v, double& out) {
+    const bool ok = SUCCEEDED(got) && ToDouble(v, out);
     VariantClear(&v);
-    if (!ok) return false;
-  }
-  return true;
+    return ok;
+  };
+  VARIANT vx, vy, vz;
+  VariantInit(&vx);
+  VariantInit(&vy);
+  VariantInit(&vz);
+  const bool okX = read(location->get_XCoor(&vx), vx, x);
+  const bool okY = read(location->get_YCoor(&vy), vy, y);
+  const bool okZ = read(location->get_ZCoor(&vz), vz, z);
+  return okX && okY && okZ;
 }
 
 CPlacement* PlacementOf(CRootImpl* element) {
@@ -772,8 +774,9 @@ HRESULT CSpace::nearestElement(IZelFurniture* furniture, const VARIANT& vType, c
   double px = 0, py = 0, pz = 0;
   if (FAILED(furniture->get_Placement(&furniturePlacement)) || !LocationOf(furniturePlacement.get(), px, py, pz))
     return S_OK;
+  // A distance not given or not a number sets no limit.
   double limit = -1.0;
-  if (!ToDouble(vDistance, limit)) limit = -1.0;
+  if (!IsGiven(vDistance) || !ToDouble(vDistance, limit)) limit = -1.0;
   LONG kind = -1;
   if (FAILED(ArgToI4(vType, kind)) || kind < 0 || kind > 2) {
     LogLine(kLevelWarning, "GetNearestElement", "wrong element type");
