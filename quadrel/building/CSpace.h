@@ -121,6 +121,9 @@ class CSpace : public com::ComObjectRoot,
   using CRootImpl::get_GlobalId;
   using CRootImpl::get_Name;
   using CRootImpl::get_Owner;
+  using CProductImpl::get_Placement;
+  using CProductImpl::get_NetPlacement;
+  using CSpaceImpl::get_BuildingPart;
 
   // Stored values read as stored; the computed ones below.
   QUADREL_GET_Text(Reference, Text) QUADREL_GET_Text(CodeUseType, Text)
