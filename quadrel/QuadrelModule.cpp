@@ -19,6 +19,7 @@
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "CSpace.h"
+#include "CStorageDevice.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -109,6 +110,8 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CLightDesignCriteria>(),
     Entry<quadrel::CBuildingStorey>(),
     Entry<quadrel::CBuildingPart>(),
+    Entry<quadrel::CZelDocumentType>(),
+    Entry<quadrel::CStorageDevice>(),
 };
 
 }  // namespace
