@@ -25,6 +25,8 @@
 #include "COccupancyNumber.h"
 #include "CTariff.h"
 #include "Site.h"
+#include "CSpace.h"
+#include "CStorageDevice.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -125,6 +127,17 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CLoadDesignCriteria>(),
     Entry<quadrel::COccupancyNumber>(),
     Entry<quadrel::COccupancyNumberCollection>(),
+    Entry<quadrel::CSpatialElement>(),
+    Entry<quadrel::CSpatialElementElementRelationship>(),
+    Entry<quadrel::CSpatialElementElementRelationshipCollection>(),
+    Entry<quadrel::CSpace>(),
+    Entry<quadrel::CSpaceCollection>(),
+    Entry<quadrel::CRegion>(),
+    Entry<quadrel::CRegionCollection>(),
+    Entry<quadrel::CBuildingStorey>(),
+    Entry<quadrel::CBuildingPart>(),
+    Entry<quadrel::CZelDocumentType>(),
+    Entry<quadrel::CStorageDevice>(),
 };
 
 }  // namespace

@@ -8,14 +8,68 @@
 #include "CBase.h"
 #include "CChildObject.h"
 #include "CIdent.h"
+#include "CModelObject.h"
 #include "Children.h"
 
 namespace quadrel {
 
 // ------------------------------------------------------------ documents
-class CZelDocument : public CChildObject<CZelDocument, ZelDocument, IZelDocument, CRootImpl, false> {
+#define QUADREL_DOCUMENT_TYPE_VALUES(QUADREL_PROPERTY) \
+  QUADREL_PROPERTY(FileExtension, "FILEEXTENSION", Text, Plain, 0, 0)
+#define QUADREL_DOCUMENT_TYPE_ROOT(QUADREL_PROPERTY)              \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                               \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Plain, 0, 0) \
+  QUADREL_PROPERTY(Name, "NAME", Text, Plain, 0, 0)
+
+// The type of a document: a name, a description and a file extension.
+class CZelDocumentTypeImpl : public CRecordImpl<CZelDocumentTypeImpl> {
+  QUADREL_VALUES(QUADREL_DOCUMENT_TYPE_VALUES)
+};
+
+class CZelDocumentType : public CModelObject<CZelDocumentType, CRecordElement<CZelDocumentTypeImpl>,
+                                             ZelDocumentType, IZelDocumentType> {
+ public:
+  static constexpr const char* kClassName = "CZelDocumentType";
+  QUADREL_PROPERTIES(QUADREL_DOCUMENT_TYPE_ROOT)
+  QUADREL_PROPERTIES(QUADREL_DOCUMENT_TYPE_VALUES)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+};
+
+#define QUADREL_DOCUMENT_VALUES(QUADREL_PROPERTY)               \
+  QUADREL_PROPERTY(Location, "LOCATION", Text, Plain, 0, 0)     \
+  QUADREL_PROPERTY(CreationDate, "CREATIONDATE", Date, Plain, 0, 0)
+
+class CZelDocumentImpl : public CRecordImpl<CZelDocumentImpl> {
+  QUADREL_VALUES(QUADREL_DOCUMENT_VALUES)
+};
+
+// A project document. It makes its type when it is made and holds one
+// reference on it; a DOCUMENTTYPE element read replaces the type (the old
+// one given back once); the document gives back the type when it ends.
+class CZelDocument : public CChildObject<CZelDocument, ZelDocument, IZelDocument, CZelDocumentImpl, false> {
  public:
   static constexpr const char* kClassName = "CZelDocument";
+  HRESULT FinalConstruct() {
+    type_.Create();  // without a type the document is made all the same
+    return S_OK;
+  }
+  void FinalRelease() { type_.reset(); }
+  // E_POINTER when the document has no type.
+  HRESULT get_DocumentType(IZelDocumentType** pVal) override {
+    if (pVal != nullptr) *pVal = nullptr;
+    return type_ ? type_.HandOut(pVal) : E_POINTER;
+  }
+  CZelDocumentType* documentType() const { return type_.get(); }
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
+    if (getString(event) == "DOCUMENTTYPE") return ReadOwnedPart(type_, event);
+    return CZelDocumentImpl::startElement(event);
+  }
+  bool writeChildren(std::ostream& out, int depth) { return !type_ || type_->streamElement(out, "DOCUMENTTYPE", depth); }
+
+ private:
+  Owned<CZelDocumentType> type_;
 };
 QUADREL_COLLECTION(CDocumentCollection, ZelDocumentCollection, IZelDocumentCollection, CZelDocument, IZelDocument,
                    kQuietCollection);

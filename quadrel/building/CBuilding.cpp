@@ -3,6 +3,7 @@
 #include "CEnvelopeElement.h"
 
 #include "CProject.h"
+#include "CSpace.h"
 #include "com/Bstr.h"
 #include "corelet/CXmlNullHandler.h"
 
@@ -27,10 +28,19 @@ HRESULT CBuilding::FinalConstruct() {
   site_->setRoot(this);
   if (HRESULT h = buildingCfg_.Create(); FAILED(h)) return h;
   buildingCfg_->set_Building(this);
+  com::ComObject<CSpaceCollection>* spaces = nullptr;
+  if (HRESULT h = CreateHeld(&spaces); FAILED(h)) return h;
+  spaces_ = spaces;
+  spaces_->set_Building(this);
   return S_OK;
 }
 
 void CBuilding::FinalRelease() {
+  if (spaces_ != nullptr) {
+    ReleaseItems<CSpace>(*spaces_);
+    com::detail::DefaultUnknown(spaces_)->Release();
+    spaces_ = nullptr;
+  }
   releaseProductParts();
   location_.reset();
   site_.reset();

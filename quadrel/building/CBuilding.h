@@ -16,6 +16,8 @@
 
 namespace quadrel {
 
+class CSpaceCollection;
+
 class CBuildingImpl : public CProductImpl {
  public:
   int get_IsModified() const { return isModified_; }
@@ -95,6 +97,8 @@ class CBuilding : public com::ComObjectRoot,
   CRootImpl* project() const { return project_.get(); }
   void set_Project(CRootImpl* project) { project_.set(project); }
   CParameterCollection* configParameters() const { return configParameters_.get(); }
+  // Every space of the building; the list holds one reference on each.
+  CSpaceCollection* spaces() const { return spaces_; }
   // The open flags of the project's read under way (0 without a project):
   // the reader leaves out what the flags say.
   int openFlags() const;
@@ -120,6 +124,7 @@ class CBuilding : public com::ComObjectRoot,
   Owned<CBuildingCfg> buildingCfg_;
   CLink<CRootImpl> project_;
   CMarkSuspension marks_;
+  CSpaceCollection* spaces_ = nullptr;
 };
 QUADREL_COLLECTION(CBuildingCollection, ZelBuildingCollection, IZelBuildingCollection, CBuilding, IZelBuilding,
                    kQuietNullCheckedCollection);

@@ -24,6 +24,9 @@ namespace quadrel {
 class CGeometricRepresentationItemImpl;
 class CPlacementImpl;
 class CProductImpl;
+class CElementRelationshipImpl;
+template <class P>
+class CCollectionImpl;
 
 #define QUADREL_SIMULATING_UNIT_VALUES(QUADREL_PROPERTY) \
   QUADREL_PROPERTY(ReportText, "REPORTTEXT", Text, Plain, 0, 0)
@@ -79,12 +82,13 @@ class CProductImpl : public CRecordImpl<CProductImpl, CSimulatingUnitImpl> {
 // COM class of each owner kind (null until then).
 class CSpatialElementImpl : public CProductImpl {
  public:
-  CRootImpl* get_ElementRelationships() const { return elementRelationships_; }
-  void set_ElementRelationships(CRootImpl* list) { elementRelationships_ = list; }
+  using RelationshipList = CCollectionImpl<CElementRelationshipImpl*>;
+  RelationshipList* get_ElementRelationships() const { return elementRelationships_; }
+  void set_ElementRelationships(RelationshipList* list) { elementRelationships_ = list; }
   void copyFrom(const CSpatialElementImpl& other) { CProductImpl::copyFrom(other); }
 
  private:
-  CRootImpl* elementRelationships_ = nullptr;
+  RelationshipList* elementRelationships_ = nullptr;
 };
 
 // The values of an element configuration, in declaration order. Building,

@@ -48,6 +48,8 @@ class CProjectImpl : public CRecordImpl<CProjectImpl> {
  public:
   bool get_IsModified() const { return isModified_; }
   int get_OpenParam() const { return openParam_; }
+  // The flags of the open under way (set by the open; readers of parts ask).
+  void set_OpenParam(int flags) { openParam_ = flags; }
   const std::string& get_OpenStoreyId() const { return openStoreyId_; }
 
  protected:

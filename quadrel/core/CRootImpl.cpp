@@ -14,7 +14,10 @@ zel::CUniqueId& IdGenerator() {
 }
 
 namespace {
-thread_local bool t_idFromElement = false;
+// Static TLS (initial-exec): the flag never lives in a block the dynamic
+// loader allocates per thread, so nothing of it is left behind for a leak
+// check to walk once the server is unloaded.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_idFromElement = false;
 }  // namespace
 
 CIdFromElement::CIdFromElement() { t_idFromElement = true; }

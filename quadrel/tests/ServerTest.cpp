@@ -119,7 +119,12 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelWaterTerminal", "ZelWaterTerminalCollection", "WeatherData",
                                "ZelEnergySourceConsumptionRelationship",
                                "ZelEnergySourceConsumptionRelationshipCollection", "ZelLoadDesignCriteria",
-                               "ZelOccupancyNumber", "ZelOccupancyNumberCollection"};
+                               "ZelOccupancyNumber", "ZelOccupancyNumberCollection",
+                               // Spaces.
+                               "ZelSpatialElement", "ZelSpatialElementElementRelationship",
+                               "ZelSpatialElementElementRelationshipCollection", "ZelSpace", "ZelSpaceCollection",
+                               "ZelRegion", "ZelRegionCollection", "ZelBuildingStorey", "ZelBuildingPart",
+                               "ZelDocumentType", "ZelStorageDevice"};
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
@@ -141,7 +146,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.Space.1"));
+  EXPECT_FALSE(dump.count("QUADREL.Radiator.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
@@ -281,6 +286,28 @@ TEST(QuadrelServer, UnloadGivesTheMonitorBackToTheHost) {
   ASSERT_EQ(dlclose(lib), 0);
   EXPECT_EQ(monitor->currentKey(), "SOFTWARE\\Halvemark\\Other");
   monitor->cleanup();
+}
+
+// The classes of spaces, regions, relationships, documents and storage
+// devices by their ProgIDs; none keeps the server after its release.
+TEST(QuadrelServer, SpaceClassesAreCreatedByProgId) {
+  ASSERT_EQ(Regsvr({ServerPath()}), 0);
+  for (const char* progId :
+       {"QUADREL.SpatialElement.1", "QUADREL.SpatialElementElementRelationship.1",
+        "QUADREL.SpatialElementElementRelationshipCollection.1", "QUADREL.Space.1", "QUADREL.SpaceCollection.1",
+        "Quadrel.ZelRegion.1", "Quadrel.ZelRegionCollection.1", "QUADREL.OccupancyNumber.1",
+        "QUADREL.OccupancyNumberCollection.1", "Quadrel.DomesticwaterDesignCriteria.1",
+        "Quadrel.LightDesignCriteria.1", "QUADREL.BuildingStorey.1", "Quadrel.ZelBuildingPart.1",
+        "QUADREL.Document.1", "QUADREL.DocumentType.1", "QUADREL.StorageDevice.1"}) {
+    CLSID clsid{};
+    ASSERT_EQ(com::ClsidFromProgId(progId, clsid), S_OK) << progId;
+    IDispatch* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, 1, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK) << progId;
+    ASSERT_NE(object, nullptr) << progId;
+    object->Release();
+  }
+  EXPECT_EQ(CanUnloadNow(), S_OK);
+  CoFreeUnusedLibraries();
 }
 
 }  // namespace
