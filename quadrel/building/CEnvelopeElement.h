@@ -72,13 +72,7 @@ class CEnvelopeRecord : public CBuildingElementImpl {
 // A kind's record: its own values (Derived's table) before the building
 // element's; the copy takes both.
 template <class Derived>
-class CEnvelopeImpl : public CRecordImpl<Derived, CEnvelopeRecord> {
- public:
-  void copyFrom(const Derived& other) {
-    CBuildingElementImpl::copyFrom(other);
-    static_cast<Derived*>(this)->copyValues(other);
-  }
-};
+using CEnvelopeImpl = CElementRecord<Derived, CEnvelopeRecord>;
 
 // ------------------------------------------------------------ records
 #define QUADREL_WALL_VALUES(QUADREL_PROPERTY)                                      \
@@ -218,6 +212,7 @@ class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>, publi
     const ReadThroughText* text = nullptr;
     for (const ReadThroughText& t : Derived::kTexts)
       if (t.member == member) text = &t;
+    if (text == nullptr) return E_UNEXPECTED;  // a getter without its row in the kind's table
     CConfigurableImpl* found = FirstConfigurationOfType(this->get_BuildingCfg(), this->value_ConfigType().get());
     if (found == nullptr) return Derived::ReportOnly(member, text->notFound);
     auto* cfg = ExactConfiguration<Cfg>(found);

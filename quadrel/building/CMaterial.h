@@ -47,13 +47,14 @@ bool WriteElementWith(Self& self, std::ostream& out, const std::string& tag, int
   using CRootImpl::get_GlobalId;          \
   using CRootImpl::get_Name;
 
-// An element with a value table of its own: its values before the element
-// base's, and a copy of both (the GlobalId stays).
-template <class Derived>
-class CElementRecord : public CRecordImpl<Derived, CElementImpl> {
+// An element with a value table of its own: its values before the base's
+// (the element base or a record over it), and a copy of both (the GlobalId
+// stays).
+template <class Derived, class Base = CElementImpl>
+class CElementRecord : public CRecordImpl<Derived, Base> {
  public:
   void copyFrom(const Derived& other) {
-    CElementImpl::copyFrom(other);
+    Base::copyFrom(other);
     static_cast<Derived*>(this)->copyValues(other);
   }
 };

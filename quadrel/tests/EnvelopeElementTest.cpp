@@ -131,6 +131,24 @@ TEST(QuadrelEnvelopeElement, TypeAttributeIsNotReadBack) {
   EXPECT_NE(qt::Written(*impl, "WALL").find("TYPE=\"INTERNAL\""), std::string::npos);
 }
 
+// The door's record: ISEXTERIOR before every building-element value; a
+// door element without it reads as an internal door.
+TEST(QuadrelEnvelopeElement, DoorRecordWritesIsExteriorFirst) {
+  quadrel::CRecordElement<quadrel::CDoorImpl> door;
+  door.m_IsExterior = true;
+  door.set_GlobalId("d");
+  const std::string written = qt::Written(door, "DOOR");
+  EXPECT_EQ(written.rfind("<DOOR ID=\"d\">\n\t<ISEXTERIOR>1</ISEXTERIOR>\n\t<AREAQUANTITY>", 0), 0u) << written;
+  quadrel::CRecordElement<quadrel::CDoorImpl> back;
+  back.m_IsExterior = true;
+  qt::ReadAndWrite(back, "DOOR", "<DOOR ID=\"d\"><ISEXTERIOR>0</ISEXTERIOR><AREAQUANTITY>2</AREAQUANTITY></DOOR>");
+  EXPECT_FALSE(back.m_IsExterior.get());
+  EXPECT_EQ(back.value_AreaQuantity().get(), 2.0);
+  quadrel::CRecordElement<quadrel::CDoorImpl> bare;
+  qt::ReadAndWrite(bare, "DOOR", "<DOOR ID=\"e\"><AREAQUANTITY>2</AREAQUANTITY></DOOR>");
+  EXPECT_FALSE(bare.m_IsExterior.get());
+}
+
 // ------------------------------------------------------------ read-through
 // A getter called with an out value set beforehand; whether it stayed.
 struct Call {
@@ -491,6 +509,14 @@ TEST(QuadrelEnvelopeElement, LengthAndHeightFallBackToTheRepresentation) {
   EXPECT_EQ(qt::ValueOf([&](VARIANT* v) { return wall->get_LengthQuantity(v); }), 5.0);
   ASSERT_EQ(wall->put_LengthQuantity(Variant(2.0)), S_OK);
   EXPECT_EQ(qt::ValueOf([&](VARIANT* v) { return wall->get_LengthQuantity(v); }), 2.0);
+  // A new placement lets the old one go first.
+  ComPtr<IZelPlacement> p1, p2;
+  ASSERT_EQ(wall->NewPlacement(&p1), S_OK);
+  ASSERT_EQ(wall->NewPlacement(&p2), S_OK);
+  EXPECT_NE(p1.get(), p2.get());
+  p1->AddRef();
+  EXPECT_EQ(p1->Release(), 1u);  // only ours is left
+  EXPECT_EQ(wall->NewPlacement(nullptr), E_POINTER);
   // The thermal bridge's length is its stored value only.
   auto bridge = Placed<CThermalBridge, IZelThermalBridge>(b);
   EXPECT_EQ(qt::ValueOf([&](VARIANT* v) { return bridge->get_LengthQuantity(v); }), 0.0);
@@ -738,6 +764,50 @@ TEST(QuadrelEnvelopeElement, DispidsOfTheKindsMembers) {
   Variant azimuth;
   ASSERT_EQ(g->get_Azimuth(&azimuth), S_OK);
   EXPECT_EQ(azimuth.lVal, -45);
+}
+
+// ------------------------------------------------------------ the building configuration's hooks
+// Elements in the building's list block the deletion of their own kind's
+// configuration only, and their stored areas add up in CountCfgArea.
+TEST(QuadrelEnvelopeElement, BuildingElementsBlockTheirConfigurationAndCountTheirArea) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  BuildingWithSink b;
+  ComPtr<IZelWallCfg> wallCfg;
+  ComPtr<IZelRoofCfg> roofCfg;
+  ASSERT_EQ(b.cfg()->NewWallCfg(Bstr("AW1").get(), &wallCfg), S_OK);
+  ASSERT_EQ(b.cfg()->NewRoofCfg(Bstr("AW2").get(), &roofCfg), S_OK);
+  auto first = Placed<CWall, IZelWall>(b, "AW1");
+  auto second = Placed<CWall, IZelWall>(b, "AW1");
+  auto window = Placed<CWindow, IZelWindow>(b, "AW2");  // a window typed like the roof configuration
+  ASSERT_EQ(first->put_AreaQuantity(Variant(12.5)), S_OK);
+  ASSERT_EQ(second->put_AreaQuantity(Variant(2.25)), S_OK);
+  ASSERT_EQ(window->put_AreaQuantity(Variant(1.5)), S_OK);
+  auto& elements = b.impl()->buildingElements();
+  elements.push_back(static_cast<CWall*>(first.get()));
+  elements.push_back(static_cast<CWall*>(second.get()));
+  elements.push_back(static_cast<CWindow*>(window.get()));
+
+  struct Area {
+    const char* type;
+    double area;
+  };
+  for (const Area a : {Area{"AW1", 14.75}, Area{"AW", 16.25}, Area{"A", 0.0}, Area{"AW2", 1.5}}) {
+    Variant area;
+    ASSERT_EQ(b.cfg()->CountCfgArea(Bstr(a.type).get(), &area), S_OK);
+    EXPECT_EQ(area.dblVal, a.area) << a.type;
+  }
+
+  log.lines();
+  Variant deleted;
+  ASSERT_EQ(b.cfg()->DeleteWallCfg(wallCfg.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "4 CBuildingCfg::DeleteWallCfg - A given config type is used by a wall and therefore "
+                             "can't be deleted."});
+  ASSERT_EQ(b.cfg()->DeleteRoofCfg(roofCfg.get(), &deleted), S_OK);  // only a window has its type
+  EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+  elements.clear();
 }
 
 }  // namespace
