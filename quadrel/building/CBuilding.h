@@ -88,6 +88,11 @@ class CBuilding : public com::ComObjectRoot,
   HRESULT get_ConfigParameters(IZelParameterCollection** pVal) override { return configParameters_.HandOut(pVal); }
   HRESULT get_BuildingCfg(IZelBuildingCfg** pVal) override { return buildingCfg_.HandOut(pVal); }
   CBuildingCfg* buildingCfg() const { return buildingCfg_.get(); }
+  // The site's supply connections as a terminal file, and back (matched by
+  // short description; Overwrite copies the file's values into existing
+  // ones). Both answer VT_BOOL with their success.
+  HRESULT ExportTerminals(BSTR FileName, VARIANT* IsExported) override;
+  HRESULT ImportTerminals(BSTR FileName, VARIANT Overwrite, VARIANT* IsImported) override;
 
   void fireValueEvent(int dispid);
   void markModified(int n) override;
