@@ -4,6 +4,7 @@
 
 #include "CBuilding.h"
 #include "CBuildingElement.h"
+#include "CProject.h"
 #include "com/Bstr.h"
 #include "corelet/CXmlTreeBuilder.h"
 
@@ -308,6 +309,34 @@ bool CSite::cloneEnergySources(const CSite& source, CRootImpl* building) {
     energySources_->push_back(copy);
   }
   return true;
+}
+
+// ------------------------------------------------------------ lookups
+CEnergySourceImpl* CBuilding::getEnergySource(std::string_view globalId) const {
+  return site_ && site_->energySources() ? site_->energySources()->findGlobalId(globalId) : nullptr;
+}
+
+CWaterTerminalImpl* CBuilding::getWaterTerminal(std::string_view globalId) const {
+  return site_ && site_->waterTerminals() ? site_->waterTerminals()->withGlobalId(globalId) : nullptr;
+}
+
+namespace {
+template <class Item, class Get>
+Item* InBuildings(const CBuildingCollection* buildings, Get&& get) {
+  if (buildings == nullptr) return nullptr;
+  for (CBuildingImpl* b : buildings->items())
+    if (auto* building = dynamic_cast<CBuilding*>(b))
+      if (Item* found = get(*building)) return found;
+  return nullptr;
+}
+}  // namespace
+
+CEnergySourceImpl* CProject::getEnergySource(std::string_view globalId) const {
+  return InBuildings<CEnergySourceImpl>(buildings(), [&](CBuilding& b) { return b.getEnergySource(globalId); });
+}
+
+CWaterTerminalImpl* CProject::getWaterTerminal(std::string_view globalId) const {
+  return InBuildings<CWaterTerminalImpl>(buildings(), [&](CBuilding& b) { return b.getWaterTerminal(globalId); });
 }
 
 // ------------------------------------------------------------ terminal files

@@ -80,6 +80,10 @@ class CBuilding : public com::ComObjectRoot,
   IUnknown* unknown() override { return static_cast<IZelBuilding*>(this); }
   CGeographicalLocation* location() const { return location_.get(); }
   CSite* site() const { return site_.get(); }
+  // The energy source or water terminal of the site with that GlobalId
+  // (first match), or null.
+  CEnergySourceImpl* getEnergySource(std::string_view globalId) const;
+  CWaterTerminalImpl* getWaterTerminal(std::string_view globalId) const;
 
   HRESULT get_Project(IZelProject** pVal) override;
   HRESULT get_IsModified(VARIANT* pVal) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CBuilding.h"
+#include "CProject.h"
 #include "CBuildingElement.h"
 #include "SiteSupport.h"
 #include "TestClasses.h"
@@ -553,6 +554,27 @@ TEST(QuadrelSite, TerminalFilesMatchByShortDescription) {
   ASSERT_EQ(none.building->ImportTerminals(Bstr(path + ".missing").get(), Variant(), &done), S_OK);
   EXPECT_EQ(done.boolVal, VARIANT_FALSE);
   EXPECT_TRUE(none.sink->seen.empty());
+}
+
+// ------------------------------------------------------------ lookups
+TEST(QuadrelSite, ProjectAndBuildingFindSourcesAndTerminals) {
+  World w;
+  ComPtr<IZelBuilding> second;
+  ASSERT_EQ(w.project->NewBuilding(Bstr("B2").get(), &second), S_OK);
+  ComPtr<IZelSite> site2;
+  ASSERT_EQ(second->get_Site(&site2), S_OK);
+  ComPtr<IZelEnergySource> e;
+  ASSERT_EQ(site2->NewEnergySource(Bstr("E").get(), &e), S_OK);
+  ComPtr<IZelWaterTerminal> t;
+  ASSERT_EQ(site2->NewWaterTerminal(Bstr("T").get(), &t), S_OK);
+  auto* project = static_cast<quadrel::CProject*>(w.project.get());
+  const std::string eid = static_cast<CEnergySource*>(e.get())->get_GlobalId().get();
+  const std::string tid = static_cast<CWaterTerminal*>(t.get())->get_GlobalId().get();
+  EXPECT_EQ(project->getEnergySource(eid), static_cast<CEnergySource*>(e.get()));
+  EXPECT_EQ(project->getWaterTerminal(tid), static_cast<CWaterTerminal*>(t.get()));
+  EXPECT_EQ(w.b()->getEnergySource(eid), nullptr);  // another building's
+  EXPECT_EQ(project->getEnergySource(tid), nullptr);
+  EXPECT_EQ(project->getEnergySource(""), nullptr);
 }
 
 }  // namespace
