@@ -28,19 +28,7 @@ using quadrel::CWeatherData;
 
 std::string Text(BSTR b) { return qt::TakeText(b); }
 
-// The building's marks and OnTrueNorthChange, in order.
-class Sink : public _IZelBuildingEventsSink {
- public:
-  std::vector<std::string> seen;
-  HRESULT OnModified(IZelBuilding*, VARIANT mark) override {
-    seen.push_back("mark " + std::to_string(mark.lVal));
-    return S_OK;
-  }
-  HRESULT OnTrueNorthChange(IZelBuilding*) override {
-    seen.push_back("north");
-    return S_OK;
-  }
-};
+using Sink = qt::BuildingSink;
 
 // A consumer (device, appliance, fixture, meter) stand-in of a given
 // exact class, with the relationship members.
