@@ -4,7 +4,9 @@
 
 #include "CBuilding.h"
 #include "CBuildingElement.h"
+#include "CProject.h"
 #include "com/Bstr.h"
+#include "corelet/CXmlTreeBuilder.h"
 
 namespace quadrel {
 
@@ -307,6 +309,83 @@ bool CSite::cloneEnergySources(const CSite& source, CRootImpl* building) {
     energySources_->push_back(copy);
   }
   return true;
+}
+
+// ------------------------------------------------------------ lookups
+CEnergySourceImpl* CBuilding::getEnergySource(std::string_view globalId) const {
+  return site_ && site_->energySources() ? site_->energySources()->findGlobalId(globalId) : nullptr;
+}
+
+CWaterTerminalImpl* CBuilding::getWaterTerminal(std::string_view globalId) const {
+  return site_ && site_->waterTerminals() ? site_->waterTerminals()->withGlobalId(globalId) : nullptr;
+}
+
+namespace {
+template <class Item, class Get>
+Item* InBuildings(const CBuildingCollection* buildings, Get&& get) {
+  if (buildings == nullptr) return nullptr;
+  for (CBuildingImpl* b : buildings->items())
+    if (auto* building = dynamic_cast<CBuilding*>(b))
+      if (Item* found = get(*building)) return found;
+  return nullptr;
+}
+}  // namespace
+
+CEnergySourceImpl* CProject::getEnergySource(std::string_view globalId) const {
+  return InBuildings<CEnergySourceImpl>(buildings(), [&](CBuilding& b) { return b.getEnergySource(globalId); });
+}
+
+CWaterTerminalImpl* CProject::getWaterTerminal(std::string_view globalId) const {
+  return InBuildings<CWaterTerminalImpl>(buildings(), [&](CBuilding& b) { return b.getWaterTerminal(globalId); });
+}
+
+// ------------------------------------------------------------ terminal files
+bool CSite::exportTerminals(const std::string& path) const {
+  CSite* copy = clone(*this, get_Owner());
+  if (copy == nullptr) return false;
+  bool written = copy->cloneEnergySources(*this, get_Owner());
+  if (written) {
+    copy->setTerminalsOnly(true);
+    zel::CXmlTreeBuilder builder(copy, "1.0");
+    written = builder.WriteDataFile(path, "TERMINALCFG", true, true);
+  }
+  static_cast<IZelSite*>(copy)->Release();
+  return written;
+}
+
+namespace {
+// Takes the connections of from into to by short description.
+template <class Com, class List, class Make>
+bool TakeConnections(const List& from, List& to, bool overwrite, Make&& make) {
+  for (auto* item : std::vector(from.items())) {
+    auto& source = static_cast<Com&>(*item);
+    const std::string& shortDescription = source.m_ShortDescription.get();
+    auto* target = to.withShortDescription(shortDescription);
+    if (target != nullptr && !overwrite) continue;
+    Com* into = target ? static_cast<Com*>(target) : make(source.get_Name().get());
+    if (into == nullptr || !into->copyFrom(source)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool CSite::importTerminals(const std::string& path, bool overwrite) {
+  if (!energySources_ || !waterTerminals_) return false;
+  com::ComObject<CSite>* file = nullptr;
+  if (FAILED(CreateHeld(&file))) return false;
+  struct Release {
+    CSite* site;
+    ~Release() { static_cast<IZelSite*>(site)->Release(); }
+  } release{file};
+  zel::CXmlTreeBuilder builder(file, "1.0");
+  if (!builder.ReadDataFile(path, true)) return false;
+  const bool taken =
+      TakeConnections<CWaterTerminal>(*file->waterTerminals_, *waterTerminals_, overwrite,
+                                      [&](const std::string& name) { return newWaterTerminal(name); }) &&
+      TakeConnections<CEnergySource>(*file->energySources_, *energySources_, overwrite,
+                                     [&](const std::string& name) { return newEnergySource(name); });
+  if (CRootImpl* building = get_Owner()) building->markModified(2);
+  return taken;
 }
 
 // ------------------------------------------------------------ relationships

@@ -143,6 +143,18 @@ class CSite : public com::ComObjectRoot,
   // Appends copies of every energy source of source, owned by building.
   bool cloneEnergySources(const CSite& source, CRootImpl* building);
 
+  // The terminal file: a copy of the site with copies of its energy
+  // sources, written with only its supply connections under the root
+  // "TERMINALCFG" (through the save helper). False when it cannot be
+  // written.
+  bool exportTerminals(const std::string& path) const;
+  // Reads a terminal file into a temporary site, then takes its water
+  // terminals and energy sources by short description: one the site has
+  // is left alone unless overwrite, then it takes the file's values; one
+  // it lacks is added under the file's Name. Marks the building with 2.
+  // False (nothing changed) when the file cannot be read.
+  bool importTerminals(const std::string& path, bool overwrite);
+
   // The consumers of a building (its systems' devices, appliances,
   // fixtures, meters), handed one by one to visit; the systems set it.
   // Null: the building has no consumers.

@@ -189,6 +189,25 @@ CGeographicalLocation* CGeographicalLocation::clone(const CGeographicalLocationI
 
 namespace quadrel {
 
+HRESULT CBuilding::ExportTerminals(BSTR FileName, VARIANT* IsExported) {
+  return Guard("ExportTerminals", [&]() -> HRESULT {
+    if (HRESULT h = InitOut(IsExported); FAILED(h)) return h;
+    SetBool(IsExported, site_ && site_->exportTerminals(com::BstrToUtf8(FileName)));
+    return S_OK;
+  });
+}
+
+HRESULT CBuilding::ImportTerminals(BSTR FileName, VARIANT Overwrite, VARIANT* IsImported) {
+  return Guard("ImportTerminals", [&]() -> HRESULT {
+    if (HRESULT h = InitOut(IsImported); FAILED(h)) return h;
+    bool overwrite = false;
+    if (IsGiven(Overwrite))
+      if (HRESULT h = ArgToBool(Overwrite, overwrite); FAILED(h)) return h;
+    SetBool(IsImported, site_ && site_->importTerminals(com::BstrToUtf8(FileName), overwrite));
+    return S_OK;
+  });
+}
+
 int CBuilding::openFlags() const {
   auto* project = dynamic_cast<CProjectImpl*>(project_.get());
   return project ? project->get_OpenParam() : 0;

@@ -82,6 +82,10 @@ class CBuilding : public com::ComObjectRoot,
   IUnknown* unknown() override { return static_cast<IZelBuilding*>(this); }
   CGeographicalLocation* location() const { return location_.get(); }
   CSite* site() const { return site_.get(); }
+  // The energy source or water terminal of the site with that GlobalId
+  // (first match), or null.
+  CEnergySourceImpl* getEnergySource(std::string_view globalId) const;
+  CWaterTerminalImpl* getWaterTerminal(std::string_view globalId) const;
 
   HRESULT get_Project(IZelProject** pVal) override;
   HRESULT get_IsModified(VARIANT* pVal) override;
@@ -90,6 +94,11 @@ class CBuilding : public com::ComObjectRoot,
   HRESULT get_ConfigParameters(IZelParameterCollection** pVal) override { return configParameters_.HandOut(pVal); }
   HRESULT get_BuildingCfg(IZelBuildingCfg** pVal) override { return buildingCfg_.HandOut(pVal); }
   CBuildingCfg* buildingCfg() const { return buildingCfg_.get(); }
+  // The site's supply connections as a terminal file, and back (matched by
+  // short description; Overwrite copies the file's values into existing
+  // ones). Both answer VT_BOOL with their success.
+  HRESULT ExportTerminals(BSTR FileName, VARIANT* IsExported) override;
+  HRESULT ImportTerminals(BSTR FileName, VARIANT Overwrite, VARIANT* IsImported) override;
 
   void fireValueEvent(int dispid);
   void markModified(int n) override;

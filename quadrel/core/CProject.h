@@ -59,6 +59,8 @@ class CProjectImpl : public CRecordImpl<CProjectImpl> {
 };
 
 class CProject;
+class CEnergySourceImpl;
+class CWaterTerminalImpl;
 
 // One row of the project's traversal: a kind of object and how to walk the
 // objects of that kind in the project's order. The lookups walk the rows in
@@ -176,6 +178,10 @@ class CProject : public com::ComObjectRoot,
   // True when the project or an object of the building structure has that
   // ExternalId.
   bool existWithExternalId(const std::string& id);
+  // The energy source or water terminal with that GlobalId among the sites
+  // of all buildings, in building order; null when none has it.
+  CEnergySourceImpl* getEnergySource(std::string_view globalId) const;
+  CWaterTerminalImpl* getWaterTerminal(std::string_view globalId) const;
   // The first object of the traversal that matches.
   CRootImpl* find(const TraversalVisit& matches);
 

@@ -32,19 +32,7 @@ std::string SavedText(IZelProject* p) {
   return qt::TakeText(text);
 }
 
-// The building's marks and its OnTrueNorthChange, in order.
-class BuildingSink : public _IZelBuildingEventsSink {
- public:
-  std::vector<std::string> seen;
-  HRESULT OnModified(IZelBuilding*, VARIANT mark) override {
-    seen.push_back("mark " + std::to_string(mark.lVal));
-    return S_OK;
-  }
-  HRESULT OnTrueNorthChange(IZelBuilding*) override {
-    seen.push_back("north");
-    return S_OK;
-  }
-};
+using BuildingSink = qt::BuildingSink;
 
 struct WatchedBuilding {
   ComPtr<IZelProject> project = qt::NewProject();

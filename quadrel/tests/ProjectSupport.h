@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CProject.h"
 #include "com/ComPtr.h"
@@ -24,5 +25,19 @@ inline std::string TakeText(BSTR b) {
   SysFreeString(b);
   return s;
 }
+
+// A building's marks (OnModified) and OnTrueNorthChange, in order.
+class BuildingSink : public _IZelBuildingEventsSink {
+ public:
+  std::vector<std::string> seen;
+  HRESULT OnModified(IZelBuilding*, VARIANT mark) override {
+    seen.push_back("mark " + std::to_string(mark.lVal));
+    return S_OK;
+  }
+  HRESULT OnTrueNorthChange(IZelBuilding*) override {
+    seen.push_back("north");
+    return S_OK;
+  }
+};
 
 }  // namespace qt

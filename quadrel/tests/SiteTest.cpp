@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "CBuilding.h"
+#include "CProject.h"
 #include "CBuildingElement.h"
 #include "SiteSupport.h"
 #include "TestClasses.h"
+#include "testsupport/Environment.h"
 
 namespace {
 
@@ -26,19 +28,7 @@ using quadrel::CWeatherData;
 
 std::string Text(BSTR b) { return qt::TakeText(b); }
 
-// The building's marks and OnTrueNorthChange, in order.
-class Sink : public _IZelBuildingEventsSink {
- public:
-  std::vector<std::string> seen;
-  HRESULT OnModified(IZelBuilding*, VARIANT mark) override {
-    seen.push_back("mark " + std::to_string(mark.lVal));
-    return S_OK;
-  }
-  HRESULT OnTrueNorthChange(IZelBuilding*) override {
-    seen.push_back("north");
-    return S_OK;
-  }
-};
+using Sink = qt::BuildingSink;
 
 // A consumer (device, appliance, fixture, meter) stand-in of a given
 // exact class, with the relationship members.
@@ -506,6 +496,73 @@ TEST(QuadrelSite, TerminalsOnlyAndClone) {
   EXPECT_NE(copy->weatherData(), w.s()->weatherData());
   EXPECT_EQ(copy->weatherData()->get_Owner(), w.b());
   static_cast<IZelSite*>(copy)->Release();
+}
+
+// ------------------------------------------------------------ terminal files
+TEST(QuadrelSite, TerminalFilesMatchByShortDescription) {
+  const std::string path = testsupport::CurrentTestDir() + "/terminals.xml";
+  World from;
+  ASSERT_EQ(from.source("Erdgas neu", "GAS")->put_HeatValue(Variant(11.0)), S_OK);
+  ASSERT_EQ(from.source("Pellets", "PELLET")->put_HeatValue(Variant(4.8)), S_OK);
+  ComPtr<IZelWaterTerminal> water;
+  ASSERT_EQ(from.site->NewWaterTerminal(Bstr("Wasser").get(), &water), S_OK);
+  ASSERT_EQ(water->put_ShortDescription(Bstr("H2O").get()), S_OK);
+  ComPtr<IZelWeatherData> weather;
+  Variant done;
+  ASSERT_EQ(from.building->ExportTerminals(Bstr(path).get(), &done), S_OK);
+  ASSERT_EQ(done.boolVal, VARIANT_TRUE);
+  const std::string file = testsupport::ReadFile(path);
+  EXPECT_EQ(file.find("WEATHERDATA"), std::string::npos);
+  EXPECT_NE(file.find("<TERMINALCFG ID="), std::string::npos);
+  // The file holds copies: none of the site's GlobalIds.
+  EXPECT_EQ(file.find(static_cast<CEnergySource*>(from.s()->energySources()->front())->get_GlobalId().get()),
+            std::string::npos);
+
+  struct Case {
+    bool overwrite;
+    double gasHeatValue;
+  };
+  for (const Case c : {Case{false, 10.0}, Case{true, 11.0}}) {
+    World to;
+    auto gas = to.source("Erdgas", "GAS");
+    ASSERT_EQ(gas->put_HeatValue(Variant(10.0)), S_OK);
+    to.sink->seen.clear();
+    ASSERT_EQ(to.building->ImportTerminals(Bstr(path).get(), Variant(c.overwrite), &done), S_OK);
+    EXPECT_EQ(done.boolVal, VARIANT_TRUE);
+    auto* sources = to.s()->energySources();
+    ASSERT_EQ(sources->size(), 2U) << c.overwrite;
+    EXPECT_EQ(sources->front(), static_cast<quadrel::CEnergySourceImpl*>(static_cast<CEnergySource*>(gas.get())));
+    EXPECT_EQ(sources->front()->m_HeatValue.get(), c.gasHeatValue);
+    EXPECT_EQ(sources->front()->get_Name().get(), c.overwrite ? "Erdgas neu" : "Erdgas");
+    EXPECT_EQ(sources->back()->get_Name().get(), "Pellets");
+    EXPECT_EQ(to.s()->waterTerminals()->size(), 1U);
+    EXPECT_EQ(to.sink->seen, std::vector<std::string>{"mark 2"});
+  }
+  World none;
+  ASSERT_EQ(none.building->ImportTerminals(Bstr(path + ".missing").get(), Variant(), &done), S_OK);
+  EXPECT_EQ(done.boolVal, VARIANT_FALSE);
+  EXPECT_TRUE(none.sink->seen.empty());
+}
+
+// ------------------------------------------------------------ lookups
+TEST(QuadrelSite, ProjectAndBuildingFindSourcesAndTerminals) {
+  World w;
+  ComPtr<IZelBuilding> second;
+  ASSERT_EQ(w.project->NewBuilding(Bstr("B2").get(), &second), S_OK);
+  ComPtr<IZelSite> site2;
+  ASSERT_EQ(second->get_Site(&site2), S_OK);
+  ComPtr<IZelEnergySource> e;
+  ASSERT_EQ(site2->NewEnergySource(Bstr("E").get(), &e), S_OK);
+  ComPtr<IZelWaterTerminal> t;
+  ASSERT_EQ(site2->NewWaterTerminal(Bstr("T").get(), &t), S_OK);
+  auto* project = static_cast<quadrel::CProject*>(w.project.get());
+  const std::string eid = static_cast<CEnergySource*>(e.get())->get_GlobalId().get();
+  const std::string tid = static_cast<CWaterTerminal*>(t.get())->get_GlobalId().get();
+  EXPECT_EQ(project->getEnergySource(eid), static_cast<CEnergySource*>(e.get()));
+  EXPECT_EQ(project->getWaterTerminal(tid), static_cast<CWaterTerminal*>(t.get()));
+  EXPECT_EQ(w.b()->getEnergySource(eid), nullptr);  // another building's
+  EXPECT_EQ(project->getEnergySource(tid), nullptr);
+  EXPECT_EQ(project->getEnergySource(""), nullptr);
 }
 
 }  // namespace
