@@ -36,6 +36,7 @@ HRESULT CBuilding::FinalConstruct() {
 }
 
 void CBuilding::FinalRelease() {
+  ReleaseItems<CBuildingStorey>(storeys_);
   if (spaces_ != nullptr) {
     ReleaseItems<CSpace>(*spaces_);
     com::detail::DefaultUnknown(spaces_)->Release();

@@ -108,6 +108,8 @@ class CBuilding : public com::ComObjectRoot,
   CParameterCollection* configParameters() const { return configParameters_.get(); }
   // Every space of the building; the list holds one reference on each.
   CSpaceCollection* spaces() const { return spaces_; }
+  // The storeys in order; the list holds one reference on each.
+  CCollectionImpl<CRootImpl*>& storeys() { return storeys_; }
   // The open flags of the project's read under way (0 without a project):
   // the reader leaves out what the flags say.
   int openFlags() const;
@@ -134,6 +136,7 @@ class CBuilding : public com::ComObjectRoot,
   CLink<CRootImpl> project_;
   CMarkSuspension marks_;
   CSpaceCollection* spaces_ = nullptr;
+  CCollectionImpl<CRootImpl*> storeys_;
 };
 QUADREL_COLLECTION(CBuildingCollection, ZelBuildingCollection, IZelBuildingCollection, CBuilding, IZelBuilding,
                    kQuietNullCheckedCollection);

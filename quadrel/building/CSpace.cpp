@@ -363,6 +363,20 @@ std::string IdOf(I* object) {
   SysFreeString(id);
   return text;
 }
+
+// Takes the first item with that GlobalId out of the space's list, fires
+// with it, gives back the list's reference and marks the building with 2;
+// false when the list holds none.
+template <class Com, class List, class Fire>
+bool TakeOut(CSpace& space, List* list, const std::string& globalId, Fire&& fire) {
+  auto* item = list ? list->withGlobalId(globalId) : nullptr;
+  if (item == nullptr) return false;
+  list->remove(item);
+  fire(dynamic_cast<Com*>(item));
+  ReleaseItem<Com>(item);
+  space.markModified(2);
+  return true;
+}
 }  // namespace
 
 HRESULT CSpace::NewOccupancyNumber(BSTR Name, IZelOccupancyNumber** pVal) {
@@ -384,14 +398,9 @@ HRESULT CSpace::DeleteOccupancyNumber(IZelOccupancyNumber* OccupancyNumber, VARI
   return Guard("DeleteOccupancyNumber", [&]() -> HRESULT {
     if (OccupancyNumber == nullptr) return ReportFailure("OccupancyNumber", "invalid pointer!");
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
-    auto* number = occupancy_ ? occupancy_->withGlobalId(IdOf(OccupancyNumber)) : nullptr;
-    if (number != nullptr) {
-      occupancy_->remove(number);
-      Fire_OnDeleteOccupancyNumber(this, dynamic_cast<COccupancyNumber*>(number));
-      ReleaseItem<COccupancyNumber>(number);
-      markModified(2);
-    }
-    SetBool(IsDeleted, number != nullptr);
+    SetBool(IsDeleted, TakeOut<COccupancyNumber>(*this, occupancy_.get(), IdOf(OccupancyNumber), [&](auto* number) {
+      Fire_OnDeleteOccupancyNumber(this, number);
+    }));
     return S_OK;
   });
 }
@@ -456,14 +465,9 @@ HRESULT CSpace::DeleteRegion(IZelRegion* Region, VARIANT* IsDeleted) {
   return Guard("DeleteRegion", [&]() -> HRESULT {
     if (Region == nullptr) return ReportFailure("DeleteRegion", "invalid pointer!");
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
-    CRegionImpl* region = regions_ ? regions_->withGlobalId(IdOf(Region)) : nullptr;
-    if (region != nullptr) {
-      regions_->remove(region);
-      Fire_OnDeleteRegion(this, dynamic_cast<CRegion*>(region));
-      ReleaseItem<CRegion>(region);
-      markModified(2);
-    }
-    SetBool(IsDeleted, region != nullptr);
+    SetBool(IsDeleted, TakeOut<CRegion>(*this, regions_.get(), IdOf(Region), [&](auto* region) {
+      Fire_OnDeleteRegion(this, region);
+    }));
     return S_OK;
   });
 }

@@ -6,6 +6,7 @@
 #include "corelet/CRegexp.h"
 #include "corelet/CXmlNullHandler.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "CSpace.h"
 
 namespace quadrel {
 
@@ -658,8 +659,15 @@ HRESULT CProject::SyncAdditionalAttributeConfigs(BSTR Object, VARIANT* IsOk) {
         for (CChannelFolderImpl* f : std::vector<CChannelFolderImpl*>(channelFolders_->items()))
           if (auto* folder = dynamic_cast<CChannelFolder*>(f))
             syncParameterCollection(static_cast<IZelChannelFolder*>(folder), folder->attributes(), kind);
-    } else if (kind != "ZelBuildingStorey" && kind != "ZelSpace") {
-      // Storeys and spaces join with their classes.
+    } else if (kind == "ZelSpace") {
+      if (buildings_)
+        for (CBuildingImpl* b : std::vector<CBuildingImpl*>(buildings_->items()))
+          if (auto* building = dynamic_cast<CBuilding*>(b); building && building->spaces())
+            for (CSpaceImpl* s : std::vector<CSpaceImpl*>(building->spaces()->items()))
+              if (auto* space = dynamic_cast<CSpace*>(s))
+                syncParameterCollection(static_cast<IZelSpace*>(space), space->attributes(), kind);
+    } else if (kind != "ZelBuildingStorey") {
+      // Storeys join with their attributes.
       LogLine(kLevelWarning, "SyncAdditionalAttributeConfigs", "unknown object: ", kind);
       return S_OK;
     }
@@ -671,15 +679,35 @@ HRESULT CProject::SyncAdditionalAttributeConfigs(BSTR Object, VARIANT* IsOk) {
 }
 
 // ------------------------------------------------------------ lookups
+namespace {
+// A storey, then each of its spaces followed by the space's regions.
+bool VisitStorey(CRootImpl* object, const TraversalVisit& visit) {
+  if (visit(*object, TraversalPart::Structure)) return true;
+  auto* storey = dynamic_cast<CBuildingStorey*>(object);
+  if (storey == nullptr || storey->spaces() == nullptr) return false;
+  for (CSpaceImpl* s : storey->spaces()->items()) {
+    if (visit(*s, TraversalPart::Structure)) return true;
+    if (auto* space = dynamic_cast<CSpace*>(s); space && space->regions())
+      for (CRegionImpl* r : space->regions()->items())
+        if (visit(*r, TraversalPart::Structure)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 const std::vector<TraversalRow>& ProjectTraversal() {
   static const std::vector<TraversalRow> rows = {
       {"project", TraversalPart::Structure,
        [](CProject& p, const TraversalVisit& visit) { return visit(p, TraversalPart::Structure); }},
-      {"buildings", TraversalPart::Structure,
+      {"buildings with their storeys, spaces and regions", TraversalPart::Structure,
        [](CProject& p, const TraversalVisit& visit) {
          if (p.buildings())
-           for (CBuildingImpl* b : p.buildings()->items())
+           for (CBuildingImpl* b : p.buildings()->items()) {
              if (visit(*b, TraversalPart::Structure)) return true;
+             if (auto* building = dynamic_cast<CBuilding*>(b))
+               for (CRootImpl* s : building->storeys().items())
+                 if (VisitStorey(s, visit)) return true;
+           }
          return false;
        }},
       {"datasource infos with their channel infos", TraversalPart::Datasource,

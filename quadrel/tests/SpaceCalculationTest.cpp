@@ -16,12 +16,7 @@ using com::Variant;
 using qt::CQtElement;
 using Strings = std::vector<std::string>;
 
-double Get(IZelSpace* space, HRESULT (IZelSpace::*get)(VARIANT*)) {
-  Variant v;
-  EXPECT_EQ((space->*get)(&v), S_OK);
-  EXPECT_EQ(v.vt, VT_R8);
-  return v.dblVal;
-}
+using qt::GetR8;
 
 struct Calc {
   ComPtr<IZelSpace> space = qt::NewSpace("A");
@@ -45,7 +40,7 @@ TEST(QuadrelSpaceCalculation, GrossAreaAddsTheWallsWithFourTraces) {
   c.Add("Wall", 0.2, 4)->adjacent = true;
   c.Add("Wall", 0.1, 3);
   c.Add("SlabFloor", 0.5, 100);
-  EXPECT_NEAR(Get(c.space.get(), &IZelSpace::get_GrossArea), 22.2, 1e-12);
+  EXPECT_NEAR(GetR8(c.space.get(), &IZelSpace::get_GrossArea), 22.2, 1e-12);
   EXPECT_EQ(log.lines(),
             (Strings{"6 CSpace::get_GrossArea - A - external Wall: d=0.300000 l=5.000000, d x l=1.500000",
                      "6 CSpace::get_GrossArea - A - adjacent Wall: d=0.200000 l=4.000000, 0.5 x d x l=0.400000",
@@ -54,7 +49,7 @@ TEST(QuadrelSpaceCalculation, GrossAreaAddsTheWallsWithFourTraces) {
   // A stored gross area comes back as it is, silently.
   for (double stored : {12.5, 1e-300}) {
     ASSERT_EQ(c.space->put_GrossArea(Variant(stored)), S_OK);
-    EXPECT_EQ(Get(c.space.get(), &IZelSpace::get_GrossArea), stored);
+    EXPECT_EQ(GetR8(c.space.get(), &IZelSpace::get_GrossArea), stored);
   }
   EXPECT_TRUE(log.lines().empty());
 }
@@ -67,19 +62,19 @@ TEST(QuadrelSpaceCalculation, GrossVolume) {
     Calc c;
     ASSERT_EQ(c.space->put_GrossArea(Variant(30.0)), S_OK);
     ASSERT_EQ(c.space->put_TotalVolume(Variant(50.0)), S_OK);
-    EXPECT_EQ(Get(c.space.get(), &IZelSpace::get_GrossVolume), 0.0);
+    EXPECT_EQ(GetR8(c.space.get(), &IZelSpace::get_GrossVolume), 0.0);
     EXPECT_EQ(log.lines(), Strings{"4 CSpace::get_GrossVolume - not enough data to calculate gross volume"});
     // Without slab floors or roofs: A x V / N.
     ASSERT_EQ(c.space->put_TotalArea(Variant(20.0)), S_OK);
-    EXPECT_DOUBLE_EQ(Get(c.space.get(), &IZelSpace::get_GrossVolume), 75.0);
+    EXPECT_DOUBLE_EQ(GetR8(c.space.get(), &IZelSpace::get_GrossVolume), 75.0);
     // With them: (mean thickness + V / N) x A; one without thickness is left out.
     c.Add("SlabFloor", 0.2);
     c.Add("Roof", 0.4);
     c.Add("SlabFloor", 9.0)->hasThickness = false;
-    EXPECT_DOUBLE_EQ(Get(c.space.get(), &IZelSpace::get_GrossVolume), (0.3 + 2.5) * 30.0);
+    EXPECT_DOUBLE_EQ(GetR8(c.space.get(), &IZelSpace::get_GrossVolume), (0.3 + 2.5) * 30.0);
     EXPECT_EQ(log.lines(), Strings{"4 CSpace::get_GrossVolume - no thickness quantity for slabfloor"});
     ASSERT_EQ(c.space->put_GrossVolume(Variant(99.0)), S_OK);
-    EXPECT_EQ(Get(c.space.get(), &IZelSpace::get_GrossVolume), 99.0);
+    EXPECT_EQ(GetR8(c.space.get(), &IZelSpace::get_GrossVolume), 99.0);
   }
   {
     // A gross area that cannot be calculated is no factor: -1.0.
@@ -87,7 +82,7 @@ TEST(QuadrelSpaceCalculation, GrossVolume) {
     ASSERT_EQ(c.space->put_TotalArea(Variant(20.0)), S_OK);
     ASSERT_EQ(c.space->put_TotalVolume(Variant(50.0)), S_OK);
     c.Add("Wall", 0.3, 5)->hasThickness = false;
-    EXPECT_EQ(Get(c.space.get(), &IZelSpace::get_GrossVolume), -1.0);
+    EXPECT_EQ(GetR8(c.space.get(), &IZelSpace::get_GrossVolume), -1.0);
     EXPECT_EQ(log.lines(), (Strings{"3 CSpace::get_GrossArea - error getting thickness quantity",
                                     "3 CSpace::get_GrossVolume - error calculating volume"}));
   }
@@ -98,13 +93,13 @@ TEST(QuadrelSpaceCalculation, ClearHeightIsResetOnceWhenAboveHeight) {
   ASSERT_TRUE(log.isOpen());
   ComPtr<IZelSpace> space = qt::NewSpace();
   ASSERT_EQ(space->put_Height(Variant(2.5)), S_OK);
-  EXPECT_EQ(Get(space.get(), &IZelSpace::get_ClearHeight), 2.5);
+  EXPECT_EQ(GetR8(space.get(), &IZelSpace::get_ClearHeight), 2.5);
   ASSERT_EQ(space->put_ClearHeight(Variant(2.0)), S_OK);
-  EXPECT_EQ(Get(space.get(), &IZelSpace::get_ClearHeight), 2.0);
+  EXPECT_EQ(GetR8(space.get(), &IZelSpace::get_ClearHeight), 2.0);
   ASSERT_EQ(space->put_ClearHeight(Variant(3.0)), S_OK);
-  EXPECT_EQ(Get(space.get(), &IZelSpace::get_ClearHeight), 2.5);
+  EXPECT_EQ(GetR8(space.get(), &IZelSpace::get_ClearHeight), 2.5);
   EXPECT_EQ(qt::Impl(space.get())->m_ClearHeight.get(), 0.0);
-  EXPECT_EQ(Get(space.get(), &IZelSpace::get_ClearHeight), 2.5);
+  EXPECT_EQ(GetR8(space.get(), &IZelSpace::get_ClearHeight), 2.5);
   EXPECT_EQ(log.lines(), Strings{"6 CSpace::get_ClearHeight - ClearHeight > Height, we reset the value"});
 }
 

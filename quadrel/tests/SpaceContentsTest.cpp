@@ -298,4 +298,56 @@ TEST(QuadrelSpace, AttributesAndStatusQueries) {
   quadrel::s_managesSpace = nullptr;
 }
 
+// The project's lookups walk each building's storeys, their spaces and
+// the spaces' regions; the space kind of attribute configuration reaches
+// every space of every building.
+TEST(QuadrelSpaceLookup, StoreysSpacesAndRegionsAreFoundAndSynchronised) {
+  SpaceFixture f;
+  ComPtr<IZelBuildingStorey> storey;
+  ASSERT_EQ(quadrel::CBuildingStorey::CreateInstance(&storey), S_OK);
+  auto* st = static_cast<quadrel::CBuildingStorey*>(storey.get());
+  st->set_Parent(f.impl());
+  storey->AddRef();
+  f.impl()->storeys().push_back(st);
+  ComPtr<IZelSpace> space = f.Add("A");
+  st->addSpace(qt::Impl(space.get()));
+  ComPtr<IZelRegion> region;
+  ASSERT_EQ(space->NewRegion(Bstr("Zone").get(), nullptr, &region), S_OK);
+  ASSERT_EQ(region->put_ExternalId(Bstr("R-9").get()), S_OK);
+  ASSERT_EQ(space->put_ExternalId(Bstr("S-1").get()), S_OK);
+
+  struct Row {
+    quadrel::CRootImpl* object;
+    IUnknown* expected;
+  };
+  for (const Row& row : {Row{st, storey.get()}, Row{qt::Impl(space.get()), space.get()},
+                         Row{static_cast<quadrel::CRegion*>(region.get()), region.get()}}) {
+    ComPtr<IUnknown> found;
+    ASSERT_EQ(f.project->GetWithGlobalId(Bstr(row.object->get_GlobalId().get()).get(), Variant(), &found), S_OK);
+    ComPtr<IUnknown> expected;
+    ASSERT_EQ(row.expected->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&expected)), S_OK);
+    EXPECT_EQ(found.get(), expected.get()) << row.object->get_GlobalId().get();
+  }
+  for (const char* external : {"R-9", "S-1"}) {
+    ComPtr<IUnknown> found;
+    ASSERT_EQ(f.project->GetWithExternalId(Bstr(external).get(), Variant(), &found), S_OK);
+    EXPECT_NE(found.get(), nullptr) << external;
+  }
+
+  ComPtr<IZelParameter> config;
+  ASSERT_EQ(f.project->NewAdditionalAttributeConfig(Bstr("ZelSpace").get(), Bstr("Nutzung").get(), &config), S_OK);
+  ASSERT_EQ(config->put_Value(Bstr("Buero").get()), S_OK);
+  Variant ok;
+  ASSERT_EQ(f.project->SyncAdditionalAttributeConfigs(Bstr("ZelSpace").get(), &ok), S_OK);
+  EXPECT_EQ(ok.boolVal, VARIANT_TRUE);
+  ComPtr<IZelParameterCollection> attributes;
+  ASSERT_EQ(space->get_AdditionalAttributes(&attributes), S_OK);
+  ComPtr<IZelParameter> made;
+  ASSERT_EQ(attributes->GetFirst(Bstr("Nutzung").get(), &made), S_OK);
+  ASSERT_NE(made.get(), nullptr);
+  BSTR value = nullptr;
+  ASSERT_EQ(made->get_Value(&value), S_OK);
+  EXPECT_EQ(qt::TakeText(value), "Buero");
+}
+
 }  // namespace

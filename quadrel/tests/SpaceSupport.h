@@ -215,6 +215,12 @@ inline long Count(IZelSpace* space) {
   return count.lVal;
 }
 
-inline double R8(const VARIANT& v) { return v.dblVal; }
+// A number property of the space, which must answer VT_R8.
+inline double GetR8(IZelSpace* space, HRESULT (IZelSpace::*get)(VARIANT*)) {
+  com::Variant v;
+  EXPECT_EQ((space->*get)(&v), S_OK);
+  EXPECT_EQ(v.vt, VT_R8);
+  return v.dblVal;
+}
 
 }  // namespace qt

@@ -15,12 +15,7 @@ using qt::CQtElement;
 using qt::SpaceFixture;
 using Strings = std::vector<std::string>;
 
-double Get(IZelSpace* space, HRESULT (IZelSpace::*get)(VARIANT*)) {
-  Variant v;
-  EXPECT_EQ((space->*get)(&v), S_OK);
-  EXPECT_EQ(v.vt, VT_R8);
-  return v.dblVal;
-}
+using qt::GetR8;
 
 TEST(QuadrelSpace, TextPutsFireTheirEventThenMarkOneWhenOwned) {
   struct Row {
@@ -56,7 +51,7 @@ TEST(QuadrelSpace, TextPutsFireTheirEventThenMarkOneWhenOwned) {
   ComPtr<IZelSpace> alone = qt::NewSpace();
   ASSERT_EQ(alone->put_Name(Bstr("x").get()), S_OK);
   ASSERT_EQ(alone->put_TotalArea(Variant(3.0)), S_OK);
-  EXPECT_EQ(Get(alone.get(), &IZelSpace::get_TotalArea), 3.0);
+  EXPECT_EQ(GetR8(alone.get(), &IZelSpace::get_TotalArea), 3.0);
 }
 
 TEST(QuadrelSpace, NumberPutsMarkTwoOnAnyChangeOrNever) {
@@ -97,7 +92,7 @@ TEST(QuadrelSpace, TotalVolumeScalesByTheClearHeight) {
     ASSERT_EQ(space->put_Height(Variant(row.height)), S_OK);
     ASSERT_EQ(space->put_ClearHeight(Variant(row.clear)), S_OK);
     ASSERT_EQ(space->put_TotalVolume(Variant(row.volume)), S_OK);
-    EXPECT_DOUBLE_EQ(Get(space.get(), &IZelSpace::get_TotalVolume), row.expected) << row.height << " " << row.clear;
+    EXPECT_DOUBLE_EQ(GetR8(space.get(), &IZelSpace::get_TotalVolume), row.expected) << row.height << " " << row.clear;
     EXPECT_EQ(qt::Impl(space.get())->m_ClearHeight.get(), row.clear);
   }
 }
@@ -105,7 +100,7 @@ TEST(QuadrelSpace, TotalVolumeScalesByTheClearHeight) {
 TEST(QuadrelSpace, GrossHeightFallsBackToHeightAndClearHeightIsWrittenOnlyWhenItDiffers) {
   ComPtr<IZelSpace> space = qt::NewSpace("R");
   ASSERT_EQ(space->put_Height(Variant(3.0)), S_OK);
-  EXPECT_EQ(Get(space.get(), &IZelSpace::get_GrossHeight), 3.0);
+  EXPECT_EQ(GetR8(space.get(), &IZelSpace::get_GrossHeight), 3.0);
   ASSERT_EQ(space->put_ClearHeight(Variant(3.0)), S_OK);
   std::string written = qt::Written(*qt::Impl(space.get()), "SPACE");
   EXPECT_NE(written.find("<GROSSHEIGHT>3</GROSSHEIGHT>"), std::string::npos) << written;
@@ -117,7 +112,7 @@ TEST(QuadrelSpace, GrossHeightFallsBackToHeightAndClearHeightIsWrittenOnlyWhenIt
   ComPtr<IZelSpace> back = qt::NewSpace();
   ASSERT_TRUE(qt::ReadInto(qt::Impl(back.get()), "<HEIGHT>3</HEIGHT><GROSSHEIGHT>3</GROSSHEIGHT>"));
   ASSERT_EQ(back->put_Height(Variant(4.0)), S_OK);
-  EXPECT_EQ(Get(back.get(), &IZelSpace::get_GrossHeight), 3.0);
+  EXPECT_EQ(GetR8(back.get(), &IZelSpace::get_GrossHeight), 3.0);
 }
 
 // ------------------------------------------------------------ collection
