@@ -6,6 +6,8 @@
 #pragma once
 
 #include "CBase.h"
+#include "CCounter.h"
+#include "CMetering.h"
 #include "CChildObject.h"
 #include "CIdent.h"
 #include "Children.h"
@@ -22,8 +24,27 @@ QUADREL_COLLECTION(CDocumentCollection, ZelDocumentCollection, IZelDocumentColle
 
 // ------------------------------------------------------------ channel infos
 class CChannelinfo : public CChildObject<CChannelinfo, ZelChannelinfo, IZelChannelinfo, CRootImpl, true> {
+  using Base = CChildObject<CChannelinfo, ZelChannelinfo, IZelChannelinfo, CRootImpl, true>;
+
  public:
   static constexpr const char* kClassName = "CChannelinfo";
+
+  HRESULT FinalConstruct();
+  void FinalRelease();
+
+  // Counters: the list (E_FAIL when there is none), a new counter dated
+  // vDateTime (now when not given), deletion, and the one added last.
+  HRESULT get_Counters(IZelCounterCollection** pVal) override;
+  HRESULT NewCounter(VARIANT vDateTime, IZelCounter** newVal) override;
+  HRESULT DeleteCounter(IZelCounter* Counter, VARIANT* IsDeleted) override;
+  HRESULT get_CurrentCounter(IZelCounter** pVal) override;
+  CCounterCollection* counters() const { return counters_.get(); }
+
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
+  bool writeChildren(std::ostream& out, int depth);
+
+ private:
+  Owned<CCounterCollection> counters_;
 };
 QUADREL_COLLECTION(CChannelinfoCollection, ZelChannelinfoCollection, IZelChannelinfoCollection, CChannelinfo,
                    IZelChannelinfo, kQuietNullCheckedCollection);
@@ -130,52 +151,5 @@ class CAnalysersheetinfo
 };
 QUADREL_COLLECTION(CAnalysersheetinfoCollection, AnalysersheetinfoCollection, IZelAnalysersheetinfoCollection,
                    CAnalysersheetinfo, IZelAnalysersheetinfo, kReportingCollection);
-
-// ------------------------------------------------------------ metering-point folders
-// Over CBase: no external id, no attributes; its lines write "()" after the
-// method name.
-class CMeteringPointFolderImpl : public CBase {
- public:
-  const zel::CXmlString& get_GlobalId() const { return getGlobalId(); }
-  const zel::CXmlString& get_Name() const { return getName(); }
-};
-
-class CMeteringPointFolder : public com::ComObjectRoot,
-                             public com::ComCoClass<CMeteringPointFolder, ZelMeteringPointFolder::clsid>,
-                             public CMeteringPointFolderImpl,
-                             public com::DispatchImpl<IZelMeteringPointFolder>,
-                             public CModelClass<CMeteringPointFolder> {
- public:
-  using Impl_ = CMeteringPointFolderImpl;
-  static constexpr const char* kClassName = "CMeteringPointFolder";
-  static constexpr bool kMeteringStyle = true;
-  using Interfaces = com::InterfaceMap<IZelMeteringPointFolder>;
-
-  HRESULT get_GlobalId(BSTR* pVal) override;
-  HRESULT get_Name(BSTR* pVal) override;
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override;
-  HRESULT put_Description(BSTR newVal) override;
-  HRESULT get_Project(IZelProject** pVal) override;
-  using CMeteringPointFolderImpl::get_GlobalId;
-  using CMeteringPointFolderImpl::get_Name;
-
-  void setParent(CRootImpl* project) override {
-    project_.set(project);
-    CBase::setParent(project);
-  }
-  CRootImpl* getParent() const override { return project_.get(); }
-  // The parent folder (none for a top-level folder).
-  void setParentFolder(CMeteringPointFolder* folder) { parentFolder_ = folder; }
-
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
-
- private:
-  CLink<CRootImpl> project_;
-  CMeteringPointFolder* parentFolder_ = nullptr;
-};
-QUADREL_COLLECTION(CMeteringPointFolderCollection, ZelMeteringPointFolderCollection,
-                   IZelMeteringPointFolderCollection, CMeteringPointFolder, IZelMeteringPointFolder,
-                   kQuietCollection);
 
 }  // namespace quadrel

@@ -567,6 +567,7 @@ CMeteringPointFolder* CProject::getMeteringPointFolder(std::string_view id) {
       continue;
     }
     if (folder->getGlobalId().get() == id) return folder;
+    if (CMeteringPointFolder* below = folder->getChildFolder(id)) return below;
   }
   return nullptr;
 }
