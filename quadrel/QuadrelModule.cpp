@@ -9,6 +9,7 @@
 #include "CActor.h"
 #include "CBuilding.h"
 #include "CConfiguration.h"
+#include "CDateAndTime.h"
 #include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
@@ -68,6 +69,7 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CMeteringPointCollection>(),
     Entry<quadrel::CChannelGroup>(),
     Entry<quadrel::CChannelGroupCollection>(),
+    Entry<quadrel::CDateAndTime>(),
     Entry<quadrel::CGeographicalLocation>(),
     Entry<quadrel::CSite>(),
     Entry<quadrel::CGeometricRepresentationItem>(),

@@ -104,7 +104,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelMeteringPointFolderCollection", "ZelGeographicalLocation", "ZelSite",
                                // Metering: counters, metering points, channel groups.
                                "ZelCounter", "ZelCounterCollection", "ZelMeteringPoint", "ZelMeteringPointCollection",
-                               "ZelChannelGroup", "ZelChannelGroupCollection",
+                               "ZelChannelGroup", "ZelChannelGroupCollection", "ZelDateAndTime",
                                "ZelGeometricRepresentationItem", "ZelRepresentationItemCollection",
                                "ZelCartesianPoint", "ZelCartesianPointCollection", "ZelDirection",
                                "ZelBoundingBox", "ZelPolyline", "ZelExtrudedAreaSolid", "ZelSimpleSolid",
