@@ -17,26 +17,12 @@ unsigned NextSerial() {
   return ++serial;
 }
 
-template <class Com>
-IUnknown* UnknownOf(Com* p) {
-  return p != nullptr ? com::detail::DefaultUnknown(p) : nullptr;
-}
-
 // Puts an object of the family to the caller with a new reference.
 template <class I, class Com>
 HRESULT HandOutOrNull(Com* p, I** pp) {
   if (HRESULT h = NullOut(pp); FAILED(h)) return h;
   if (p == nullptr) return S_OK;
   return HandOut(p, pp);
-}
-
-template <class I>
-std::string IdOf(I* p) {
-  BSTR id = nullptr;
-  if (FAILED(p->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
 }
 
 // A text put of the family: store a different text, mark, fire.
@@ -171,7 +157,7 @@ HRESULT CChannelGroup::AddChannelinfo(IZelChannelinfo* Channelinfo, VARIANT* Res
     logLine(kLevelError, "AddChannelinfo", "Argument is NULL");
     return E_FAIL;
   }
-  SetBool(Result, addById(IdOf(Channelinfo)));
+  SetBool(Result, addById(GlobalIdText(Channelinfo)));
   return S_OK;
 }
 HRESULT CChannelGroup::AddChannelinfoByGlobalID(BSTR GlobalId, VARIANT* Result) {
@@ -452,7 +438,7 @@ HRESULT CMeteringPoint::SetParentFolder(IZelMeteringPointFolder* MPFolder, VARIA
     SendLog(kLevelError, "CMeteringPoint::SetParentFolder - Getting the project pointer failed");
     return S_OK;
   }
-  CMeteringPointFolder* folder = project->getMeteringPointFolder(IdOf(MPFolder));
+  CMeteringPointFolder* folder = project->getMeteringPointFolder(GlobalIdText(MPFolder));
   if (folder == nullptr || folder->meteringPoints() == nullptr) return S_OK;
   // The reference the old folder held moves to the new one.
   const bool held = getParentFolder() != nullptr && getParentFolder()->removeMeteringPoint(getGlobalId().get());
@@ -594,7 +580,7 @@ HRESULT CMeteringPointCollection::Contains(IZelMeteringPoint* MeteringPoint, VAR
     SetBool(Result, false);
     return S_OK;
   }
-  const std::string id = IdOf(MeteringPoint);
+  const std::string id = GlobalIdText(MeteringPoint);
   bool found = false;
   for (CMeteringPoint* point : points_) found = found || point->getGlobalId().get() == id;
   SetBool(Result, found);
@@ -738,7 +724,7 @@ HRESULT CMeteringPointFolder::DeleteMeteringPoint(IZelMeteringPoint* MeteringPoi
     logLine(kLevelError, "DeleteMeteringPoint", "Argument is NULL");
     return E_POINTER;
   }
-  CMeteringPoint* point = points_ ? points_->removeByGlobalId(IdOf(MeteringPoint)) : nullptr;
+  CMeteringPoint* point = points_ ? points_->removeByGlobalId(GlobalIdText(MeteringPoint)) : nullptr;
   if (point == nullptr) {
     logLine(kLevelError, "DeleteMeteringPoint", "The given metering point object doesn't belong to this folder");
     return E_INVALIDARG;
@@ -759,7 +745,7 @@ HRESULT CMeteringPointFolder::DeleteMeteringPointFolder(IZelMeteringPointFolder*
     SendLog(kLevelError, "CMeteringPointFolder::DeleteMeteringPointFolder - Argument is NULL");
     return E_POINTER;
   }
-  CMeteringPointFolder* child = removeChildFolder(IdOf(MeteringPointFolder));
+  CMeteringPointFolder* child = removeChildFolder(GlobalIdText(MeteringPointFolder));
   if (child == nullptr) {
     logLine(kLevelError, "DeleteMeteringPointFolder",
             "The given metering point folder object doesn't belong to this folder");
@@ -792,7 +778,7 @@ HRESULT CMeteringPointFolder::SetParentFolder(IZelMeteringPointFolder* ParentFol
     SetI4(Result, 0);
     return S_OK;
   }
-  const std::string id = IdOf(ParentFolder);
+  const std::string id = GlobalIdText(ParentFolder);
   // A folder under itself or under one of its descendants would be its own
   // ancestor.
   if (id == getGlobalId().get() || getChildFolder(id) != nullptr) {

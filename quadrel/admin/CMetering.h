@@ -63,6 +63,21 @@ class CMeteringBase : public CBase {
   CLink<CRootImpl> project_;
 };
 
+// The GlobalId of an object given by its interface ("" when it cannot be
+// read), and the COM identity of an object of the model (no new reference).
+template <class I>
+std::string GlobalIdText(I* p) {
+  BSTR id = nullptr;
+  if (FAILED(p->get_GlobalId(&id))) return {};
+  std::string text = com::BstrToUtf8(id);
+  SysFreeString(id);
+  return text;
+}
+template <class Com>
+IUnknown* UnknownOf(Com* p) {
+  return p != nullptr ? com::detail::DefaultUnknown(p) : nullptr;
+}
+
 // The channel with that GlobalId among the direct channels of the project's
 // data sources, in order; null without project or match.
 CRootImpl* FindProjectChannel(CRootImpl* project, std::string_view id);
