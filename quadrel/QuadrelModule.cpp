@@ -12,6 +12,7 @@
 #include "CCriteria.h"
 #include "CDataSourceSet.h"
 #include "CEnvelopeElement.h"
+#include "CDateAndTime.h"
 #include "CMaterial.h"
 #include "CProduct.h"
 #include "CIdent.h"
@@ -71,6 +72,13 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CAnalysersheetinfoCollection>(),
     Entry<quadrel::CMeteringPointFolder>(),
     Entry<quadrel::CMeteringPointFolderCollection>(),
+    Entry<quadrel::CCounter>(),
+    Entry<quadrel::CCounterCollection>(),
+    Entry<quadrel::CMeteringPoint>(),
+    Entry<quadrel::CMeteringPointCollection>(),
+    Entry<quadrel::CChannelGroup>(),
+    Entry<quadrel::CChannelGroupCollection>(),
+    Entry<quadrel::CDateAndTime>(),
     Entry<quadrel::CGeographicalLocation>(),
     Entry<quadrel::CSite>(),
     Entry<quadrel::CGeometricRepresentationItem>(),

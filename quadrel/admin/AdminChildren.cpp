@@ -5,6 +5,88 @@
 
 namespace quadrel {
 
+// ------------------------------------------------------------ channel infos
+HRESULT CChannelinfo::FinalConstruct() {
+  if (HRESULT h = Base::FinalConstruct(); FAILED(h)) return h;
+  return counters_.Create();
+}
+
+void CChannelinfo::FinalRelease() {
+  if (counters_) ReleaseItems<CCounter>(*counters_.get());
+  counters_.reset();
+  Base::FinalRelease();
+}
+
+HRESULT CChannelinfo::get_Counters(IZelCounterCollection** pVal) {
+  if (HRESULT h = counters_.HandOut(pVal); FAILED(h)) return h;
+  return counters_ ? S_OK : E_FAIL;
+}
+
+HRESULT CChannelinfo::NewCounter(VARIANT vDateTime, IZelCounter** newVal) {
+  return Guard("NewCounter", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
+    if (!counters_) return Unexpected("NewCounter");
+    zel::CDateTime now;
+    now.SetCurrentTime();
+    double date = now.GetDATE();
+    if (IsGiven(vDateTime)) {
+      VARIANT converted;
+      VariantInit(&converted);
+      if (FAILED(VariantChangeType(&converted, &vDateTime, 0, VT_DATE)))
+        return ReportFailure("NewCounter", "the VARIANT type of vDateTime is not supported!");
+      date = converted.date;
+    }
+    com::ComObject<CCounter>* counter = nullptr;
+    if (HRESULT h = CreateHeld(&counter); FAILED(h)) return h;
+    counter->setChannel(this);
+    counter->m_BuiltinDate = date;
+    counters_->add(counter);
+    MarkProjectModified(ProjectInterface(project()));
+    return HandOut(counter, newVal);
+  });
+}
+
+HRESULT CChannelinfo::DeleteCounter(IZelCounter* Counter, VARIANT* IsDeleted) {
+  return Guard("DeleteCounter", [&]() -> HRESULT {
+    if (Counter == nullptr) return E_POINTER;
+    if (!counters_) return Unexpected("DeleteCounter");
+    long index = -1;
+    BSTR id = nullptr;
+    if (HRESULT h = Counter->get_GlobalId(&id); FAILED(h)) return h;
+    const std::string text = com::BstrToUtf8(id);
+    SysFreeString(id);
+    index = counters_->indexOfGlobalId(text);
+    if (index < 0) return E_INVALIDARG;
+    if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
+    CCounterImpl* found = (*counters_)[static_cast<std::size_t>(index)];
+    counters_->take(found);
+    MarkProjectModified(ProjectInterface(project()));
+    ReleaseItem<CCounter>(found);
+    SetBool(IsDeleted, true);
+    return S_OK;
+  });
+}
+
+HRESULT CChannelinfo::get_CurrentCounter(IZelCounter** pVal) {
+  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+  if (!counters_ || counters_->empty()) return S_OK;
+  return counters_->itemAt(counters_->size() - 1, pVal);
+}
+
+zel::CXmlHandler* CChannelinfo::startElement(const zel::StartElementEvent& event) {
+  if (getString(event) == "COUNTER") {
+    if (!counters_) return &zel::gNullHandler;
+    zel::CXmlHandler* h = ReadNewChild<CCounter>(nullptr, event, *counters_.get());
+    if (auto* counter = dynamic_cast<CCounter*>(h)) counter->setChannel(this);
+    return h;
+  }
+  return Base::startElement(event);
+}
+
+bool CChannelinfo::writeChildren(std::ostream& out, int depth) {
+  return !counters_ || StreamItems(*counters_.get(), out, "COUNTER", depth);
+}
+
 // ------------------------------------------------------------ datasource infos
 HRESULT CDatasourceinfo::FinalConstruct() {
   if (HRESULT h = Base::FinalConstruct(); FAILED(h)) return h;
@@ -121,35 +203,6 @@ zel::CXmlHandler* CChannelFolder::startElement(const zel::StartElementEvent& eve
 
 bool CChannelFolder::writeChildren(std::ostream& out, int depth) {
   return !templates_ || StreamItems(*templates_.get(), out, "TEMPLATE", depth);
-}
-
-// ------------------------------------------------------------ metering-point folders
-HRESULT CMeteringPointFolder::get_GlobalId(BSTR* pVal) {
-  return Guard("get_GlobalId", [&] { return values::GetText(getGlobalId(), pVal); });
-}
-HRESULT CMeteringPointFolder::get_Name(BSTR* pVal) {
-  return Guard("get_Name", [&] { return values::GetText(getName(), pVal); });
-}
-HRESULT CMeteringPointFolder::put_Name(BSTR newVal) {
-  return Guard("put_Name", [&] {
-    setName(com::BstrToUtf8(newVal));
-    return S_OK;
-  });
-}
-HRESULT CMeteringPointFolder::get_Description(BSTR* pVal) {
-  return Guard("get_Description", [&] { return values::GetText(getDescription(), pVal); });
-}
-HRESULT CMeteringPointFolder::put_Description(BSTR newVal) {
-  return Guard("put_Description", [&] {
-    setDescription(com::BstrToUtf8(newVal));
-    return S_OK;
-  });
-}
-HRESULT CMeteringPointFolder::get_Project(IZelProject** pVal) { return HandOutProject(project_.get(), pVal); }
-
-bool CMeteringPointFolder::streamElement(std::ostream& out, const std::string& tag, int depth) {
-  return WriteStartTag(out, tag, depth, getGlobalId().get()) && CBase::streamElement(out, tag, depth) &&
-         WriteEndTag(out, tag, depth);
 }
 
 }  // namespace quadrel

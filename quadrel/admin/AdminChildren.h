@@ -6,6 +6,9 @@
 #pragma once
 
 #include "CBase.h"
+#include "CCounter.h"
+#include "CMetering.h"
+#include "CProductImpl.h"
 #include "CChildObject.h"
 #include "CIdent.h"
 #include "CModelObject.h"
@@ -76,8 +79,27 @@ QUADREL_COLLECTION(CDocumentCollection, ZelDocumentCollection, IZelDocumentColle
 
 // ------------------------------------------------------------ channel infos
 class CChannelinfo : public CChildObject<CChannelinfo, ZelChannelinfo, IZelChannelinfo, CRootImpl, true> {
+  using Base = CChildObject<CChannelinfo, ZelChannelinfo, IZelChannelinfo, CRootImpl, true>;
+
  public:
   static constexpr const char* kClassName = "CChannelinfo";
+
+  HRESULT FinalConstruct();
+  void FinalRelease();
+
+  // Counters: the list (E_FAIL when there is none), a new counter dated
+  // vDateTime (now when not given), deletion, and the one added last.
+  HRESULT get_Counters(IZelCounterCollection** pVal) override;
+  HRESULT NewCounter(VARIANT vDateTime, IZelCounter** newVal) override;
+  HRESULT DeleteCounter(IZelCounter* Counter, VARIANT* IsDeleted) override;
+  HRESULT get_CurrentCounter(IZelCounter** pVal) override;
+  CCounterCollection* counters() const { return counters_.get(); }
+
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
+  bool writeChildren(std::ostream& out, int depth);
+
+ private:
+  Owned<CCounterCollection> counters_;
 };
 QUADREL_COLLECTION(CChannelinfoCollection, ZelChannelinfoCollection, IZelChannelinfoCollection, CChannelinfo,
                    IZelChannelinfo, kQuietNullCheckedCollection);
@@ -135,14 +157,114 @@ QUADREL_COLLECTION(CAdministrationEntityCollection, ZelAdministrationEntityColle
                    IZelAdministrationEntityCollection, CAdministrationEntity, IZelAdministrationEntity,
                    kReportingCollection);
 
-class CAdministrationGroup : public CChildObject<CAdministrationGroup, ZelAdministrationGroup,
-                                                 IZelAdministrationGroup, CRootImpl, true> {
- public:
-  static constexpr const char* kClassName = "CAdministrationGroup";
+// A group of administration entities in the project's tree of groups: an
+// entity stands in at most one group; moves never make a group its own
+// ancestor. Name, Description and ExternalId fire their event and then mark
+// the project; Icon marks and then fires.
+#define QUADREL_ADMINGROUP_VALUES(QUADREL_PROPERTY) QUADREL_PROPERTY(Icon, "ICON", I4, Hidden, 0, 0)
+#define QUADREL_ADMINGROUP_ROOT(QUADREL_PROPERTY)                      \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                                    \
+  QUADREL_PROPERTY(ExternalId, "EXTERNALID", Text, Notifying, 1, 5)    \
+  QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 1, 1)                \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Notifying, 1, 2)
+
+class CAdministrationGroupImpl : public CRecordImpl<CAdministrationGroupImpl, CProductImpl> {
+  QUADREL_VALUES(QUADREL_ADMINGROUP_VALUES)
 };
-QUADREL_COLLECTION(CAdministrationGroupCollection, ZelAdministrationGroupCollection,
-                   IZelAdministrationGroupCollection, CAdministrationGroup, IZelAdministrationGroup,
-                   kReportingCollection);
+
+class CAdministrationGroupCollection;
+
+class CAdministrationGroup
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CAdministrationGroup, ZelAdministrationGroup::clsid>,
+      public CAdministrationGroupImpl,
+      public CProxy__IZelAdministrationGroupEvents,
+      public com::ConnectionPointContainerImpl<CAdministrationGroup, CProxy__IZelAdministrationGroupEvents>,
+      public CAttributeHolder<CAdministrationGroup, com::DispatchImpl<IZelAdministrationGroup>>,
+      public CModelClass<CAdministrationGroup> {
+ public:
+  using Impl = CAdministrationGroupImpl;
+  using Impl_ = CAdministrationGroupImpl;
+  static constexpr const char* kClassName = "CAdministrationGroup";
+  using Interfaces = com::InterfaceMap<IZelAdministrationGroup, IConnectionPointContainer>;
+
+  CAdministrationGroup();
+  ~CAdministrationGroup() override;
+  HRESULT FinalConstruct();
+  void FinalRelease();
+
+  QUADREL_PROPERTIES(QUADREL_ADMINGROUP_ROOT)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_ExternalId;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  void fireValueEvent(int dispid);
+  void markModified(int n) override;
+
+  HRESULT get_Icon(VARIANT* pVal) override;
+  HRESULT put_Icon(VARIANT newVal) override;
+  HRESULT AddAdministrationEntity(IZelAdministrationEntity* pVal, VARIANT* Successful) override;
+  HRESULT RemoveAdministrationEntity(IZelAdministrationEntity* pVal, VARIANT* Successful) override;
+  HRESULT get_AdministrationEntitys(IZelAdministrationEntityCollection** pVal) override;
+  HRESULT get_Project(IZelProject** pVal) override;
+  HRESULT ManagesAdministrationEntity(IZelAdministrationEntity* pVal, VARIANT* IsManaged) override;
+  HRESULT get_AdministrationGroups(IZelAdministrationGroupCollection** pVal) override;
+  HRESULT NewAdministrationGroup(BSTR Name, IZelAdministrationGroup** newVal) override;
+  HRESULT DeleteAdministrationGroup(IZelAdministrationGroup* AdministrationGroup, VARIANT* IsDeleted) override;
+  HRESULT SetParentAdministrationGroup(IZelAdministrationGroup* ParentAdministrationGroup, VARIANT* IsSet) override;
+  HRESULT get_ParentAdministrationGroup(IUnknown** pVal) override;
+
+  CRootImpl* project() const { return project_.get(); }
+  void set_Project(CRootImpl* project) { project_.set(project); }
+  CAdministrationGroup* parentGroup() const;
+  void setParentGroup(CAdministrationGroup* parent);
+  CAdministrationGroupCollection* children() const { return children_.get(); }
+  bool holdsEntity(std::string_view id) const;
+
+  // Takes the entity out of this group or the first group below that holds
+  // it (event, mark); true when one did.
+  bool removeAdministrationEntity(std::string_view id);
+  // The first group below this one (children before their own children,
+  // depth first) that holds the entity, has the GlobalId, or has the
+  // ExternalId; this group itself is not compared.
+  CAdministrationGroup* getGroupOfEntity(std::string_view id) const;
+  CAdministrationGroup* getDeepWithGlobalId(std::string_view id) const;
+  CAdministrationGroup* getDeepWithExternalId(std::string_view id) const;
+  // Takes a direct child out (its reference goes to the caller).
+  bool removeAdministrationGroup(std::string_view id);
+
+  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
+
+ private:
+  template <class Match>
+  CAdministrationGroup* findBelow(Match&& match) const;
+
+  CLink<CRootImpl> project_;
+  Owned<CAdministrationGroupCollection> children_;
+  CLink<CRootImpl> parent_;
+  Owned<CAdministrationEntityCollection> entities_;
+};
+
+class CAdministrationGroupCollection
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CAdministrationGroupCollection, ZelAdministrationGroupCollection::clsid>,
+      public CCollection<CAdministrationGroupCollection, IZelAdministrationGroupCollection, CAdministrationGroup,
+                         IZelAdministrationGroup> {
+ public:
+  static constexpr const char* kClassName = "CAdministrationGroupCollection";
+  static constexpr CollectionPolicy kPolicy = kReportingCollection;
+  using Interfaces = com::InterfaceMap<IZelAdministrationGroupCollection>;
+
+  HRESULT IsAdministrationEntityManaged(IZelAdministrationEntity* pVal, VARIANT* IsManaged) override;
+  HRESULT GetWithExternalId(BSTR GlobalId, IZelAdministrationGroup** newVal) override;
+  HRESULT GetDeepWithGlobalId(BSTR GlobalId, IZelAdministrationGroup** newVal) override;
+  HRESULT GetDeepWithExternalId(BSTR ExternalId, IZelAdministrationGroup** newVal) override;
+
+  // The group with that GlobalId among these groups and every group below
+  // them; null when none.
+  CAdministrationGroup* deepWithGlobalId(std::string_view id) const;
+};
 
 // ------------------------------------------------------------ channel folders
 #define QUADREL_CHANNELFOLDER_VALUES(QUADREL_PROPERTY) QUADREL_PROPERTY(Icon, "ICON", I4, Hidden, 0, 0)
@@ -184,52 +306,5 @@ class CAnalysersheetinfo
 };
 QUADREL_COLLECTION(CAnalysersheetinfoCollection, AnalysersheetinfoCollection, IZelAnalysersheetinfoCollection,
                    CAnalysersheetinfo, IZelAnalysersheetinfo, kReportingCollection);
-
-// ------------------------------------------------------------ metering-point folders
-// Over CBase: no external id, no attributes; its lines write "()" after the
-// method name.
-class CMeteringPointFolderImpl : public CBase {
- public:
-  const zel::CXmlString& get_GlobalId() const { return getGlobalId(); }
-  const zel::CXmlString& get_Name() const { return getName(); }
-};
-
-class CMeteringPointFolder : public com::ComObjectRoot,
-                             public com::ComCoClass<CMeteringPointFolder, ZelMeteringPointFolder::clsid>,
-                             public CMeteringPointFolderImpl,
-                             public com::DispatchImpl<IZelMeteringPointFolder>,
-                             public CModelClass<CMeteringPointFolder> {
- public:
-  using Impl_ = CMeteringPointFolderImpl;
-  static constexpr const char* kClassName = "CMeteringPointFolder";
-  static constexpr bool kMeteringStyle = true;
-  using Interfaces = com::InterfaceMap<IZelMeteringPointFolder>;
-
-  HRESULT get_GlobalId(BSTR* pVal) override;
-  HRESULT get_Name(BSTR* pVal) override;
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override;
-  HRESULT put_Description(BSTR newVal) override;
-  HRESULT get_Project(IZelProject** pVal) override;
-  using CMeteringPointFolderImpl::get_GlobalId;
-  using CMeteringPointFolderImpl::get_Name;
-
-  void setParent(CRootImpl* project) override {
-    project_.set(project);
-    CBase::setParent(project);
-  }
-  CRootImpl* getParent() const override { return project_.get(); }
-  // The parent folder (none for a top-level folder).
-  void setParentFolder(CMeteringPointFolder* folder) { parentFolder_ = folder; }
-
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
-
- private:
-  CLink<CRootImpl> project_;
-  CMeteringPointFolder* parentFolder_ = nullptr;
-};
-QUADREL_COLLECTION(CMeteringPointFolderCollection, ZelMeteringPointFolderCollection,
-                   IZelMeteringPointFolderCollection, CMeteringPointFolder, IZelMeteringPointFolder,
-                   kQuietCollection);
 
 }  // namespace quadrel

@@ -365,7 +365,15 @@ HRESULT CProject::NewAdministrationEntity(BSTR Name, IZelAdministrationEntity** 
 HRESULT CProject::DeleteAdministrationEntity(IZelAdministrationEntity* Entity, VARIANT* IsDeleted) {
   return Guard("DeleteAdministrationEntity", [&] {
     return deleteChild<CAdministrationEntity>(
-        entities_.get(), Entity, IsDeleted, true, Mark::True, [](auto*) {},
+        entities_.get(), Entity, IsDeleted, true, Mark::True,
+        [&](CAdministrationEntity* gone) {
+          // The entity leaves the group that holds it.
+          if (groups_)
+            for (CAdministrationGroupImpl* item : groups_->items())
+              if (auto* group = dynamic_cast<CAdministrationGroup*>(item);
+                  group && group->removeAdministrationEntity(gone->get_GlobalId().get()))
+                break;
+        },
         [&](CAdministrationEntity* gone) { Fire_OnDeleteAdministrationEntity(this, gone); });
   });
 }
@@ -550,7 +558,17 @@ CRealEstate* CProject::getRealEstate(std::string_view id) { return Get<CRealEsta
 bool CProject::addRealEstate(CRealEstate* estate) { return AddUnique(realEstates_.get(), estate); }
 bool CProject::removeRealEstate(std::string_view id) { return TakeOut(realEstates_.get(), id); }
 CAdministrationGroup* CProject::getAdministrationGroup(std::string_view id) {
-  return Get<CAdministrationGroup>(groups_.get(), id);
+  return groups_ ? groups_->deepWithGlobalId(id) : nullptr;
+}
+CAdministrationGroup* CProject::getGroupOfEntity(std::string_view entityId) {
+  if (!groups_) return nullptr;
+  for (CAdministrationGroupImpl* item : groups_->items()) {
+    auto* group = dynamic_cast<CAdministrationGroup*>(item);
+    if (group == nullptr) continue;
+    if (group->holdsEntity(entityId)) return group;
+    if (CAdministrationGroup* below = group->getGroupOfEntity(entityId)) return below;
+  }
+  return nullptr;
 }
 bool CProject::addAdministrationGroup(CAdministrationGroup* group) { return AddUnique(groups_.get(), group); }
 bool CProject::removeAdministrationGroup(std::string_view id) { return TakeOut(groups_.get(), id); }
@@ -568,6 +586,7 @@ CMeteringPointFolder* CProject::getMeteringPointFolder(std::string_view id) {
       continue;
     }
     if (folder->getGlobalId().get() == id) return folder;
+    if (CMeteringPointFolder* below = folder->getChildFolder(id)) return below;
   }
   return nullptr;
 }

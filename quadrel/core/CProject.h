@@ -195,7 +195,11 @@ class CProject : public com::ComObjectRoot,
   CRealEstate* getRealEstate(std::string_view id);
   bool addRealEstate(CRealEstate* estate);
   bool removeRealEstate(std::string_view id);
+  // Any group of the tree (top-level groups, each before the groups below
+  // it), and the group that holds an entity.
   CAdministrationGroup* getAdministrationGroup(std::string_view id);
+  CAdministrationGroup* getGroupOfEntity(std::string_view entityId);
+  CAdministrationEntityCollection* entities() const { return entities_.get(); }
   bool addAdministrationGroup(CAdministrationGroup* group);
   bool removeAdministrationGroup(std::string_view id);
   CMeteringPointFolder* getMeteringPointFolder(std::string_view id);

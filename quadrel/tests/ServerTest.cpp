@@ -102,6 +102,9 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "RealEstateCollection", "ZelChannelFolder", "ZelChannelFolderCollection",
                                "Analysersheetinfo", "AnalysersheetinfoCollection", "ZelMeteringPointFolder",
                                "ZelMeteringPointFolderCollection", "ZelGeographicalLocation", "ZelSite",
+                               // Metering: counters, metering points, channel groups.
+                               "ZelCounter", "ZelCounterCollection", "ZelMeteringPoint", "ZelMeteringPointCollection",
+                               "ZelChannelGroup", "ZelChannelGroupCollection", "ZelDateAndTime",
                                "ZelGeometricRepresentationItem", "ZelRepresentationItemCollection",
                                "ZelCartesianPoint", "ZelCartesianPointCollection", "ZelDirection",
                                "ZelBoundingBox", "ZelPolyline", "ZelExtrudedAreaSolid", "ZelSimpleSolid",
