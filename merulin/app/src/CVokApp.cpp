@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 
+#include "app/CAboutDlg.h"
 #include "app/CStartupDlg.h"
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
@@ -106,6 +107,10 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   frame_->ConnectCommand(CMainFrame::ID_FILE_OPEN, [this] { document_->OnFileOpen(); }, true);
   frame_->ConnectCommand(CMainFrame::ID_FILE_SAVE, [this] { document_->OnFileSave(); }, true);
   frame_->ConnectCommand(CMainFrame::ID_FILE_SAVE_AS, [this] { document_->OnFileSaveAs(); }, true);
+  frame_->ConnectCommand(CMainFrame::ID_APP_ABOUT, [this] {
+    CAboutDlg about(frame_.get());
+    hmqt::ExecDialog(about);
+  }, true);
   // The shell command: the command line's file, else a new catalogue.
   const bool made = commandLine_.file.empty() ? document_->OnNewDocument()
                                               : document_->OnOpenDocument(commandLine_.file);

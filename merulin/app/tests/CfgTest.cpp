@@ -17,6 +17,7 @@
 #include "testsupport/Locale.h"
 #include "testsupport/LogCapture.h"
 #include "ui/CSortStringArray.h"
+#include "ui/ILayerPageStore.h"
 
 namespace {
 
@@ -175,6 +176,124 @@ TEST_F(Cfg, OpenChoosesTheFirstConfiguration) {
   } reloader(other);
   ASSERT_TRUE(other.OnOpenDocument(file));
   EXPECT_EQ(other.GetCurCfg(), "AW3");
+}
+
+// ---------------------------------------------------------------- storing
+
+// A layer page that stores fixed rows and notes what it was asked.
+struct Page : ILayerPageStore {
+  Page(std::string name, std::vector<std::string>& calls, bool agrees = true)
+      : name(std::move(name)), calls(calls), agrees(agrees) {}
+  bool Prepare() override {
+    calls.push_back("Prepare " + name);
+    return agrees;
+  }
+  bool StoreMainLayer(IUnknown* set) override {
+    calls.push_back("Main " + name);
+    com::ComPtr<IZelMaterialLayerSet> layers;
+    return set && SUCCEEDED(set->QueryInterface(IZelMaterialLayerSet::iid, reinterpret_cast<void**>(&layers)));
+  }
+  bool StoreLayer(IUnknown* sublayer) override {
+    calls.push_back("Layer " + name);
+    return sublayer != nullptr;
+  }
+  std::string GetLayerName() override { return name; }
+  std::string name;
+  std::vector<std::string>& calls;
+  bool agrees;
+};
+
+com::ComPtr<IZelMaterialLayerSet> LayersOf(CVokDoc& doc, const std::string& name) {
+  com::ComPtr<IDispatch> disp;
+  disp.Attach(doc.GetElementPtr(name));
+  com::ComPtr<IZelElementCfg> element;
+  disp.As(element);
+  com::ComPtr<IZelMaterialLayerSet> layers;
+  element->get_MaterialLayerSet(&layers);
+  return layers;
+}
+
+std::vector<std::string> SublayerNames(IZelMaterialLayerSet* layers) {
+  com::ComPtr<IZelMaterialSublayerCollection> subs;
+  layers->get_MaterialSublayers(&subs);
+  com::Variant count;
+  subs->get_Count(&count);
+  VariantChangeType(&count, &count, 0, VT_I4);
+  std::vector<std::string> names;
+  for (LONG i = 0; i < count.lVal; ++i) {
+    com::ComPtr<IZelMaterialSublayer> sub;
+    subs->GetAt(com::Variant(i), &sub);
+    BSTR name = nullptr;
+    sub->get_Name(&name);
+    names.push_back(com::BstrToUtf8(name));
+    SysFreeString(name);
+  }
+  return names;
+}
+
+TEST_F(Cfg, StoringWritesValuesAndRebuildsSublayers) {
+  Make("wall", "AW1");
+  std::vector<std::string> calls;
+  Page main("Hauptschicht", calls), second("Gefach", calls), third("Ständer", calls);
+  CVokDoc::CfgValues v;
+  v.uValue = 0.281;
+  v.dU = 0.02;
+  v.rw = 52;
+  v.fireClass = "F90";
+  v.group = "Außenwände";
+  v.structure = "<< Freie Eingabe >>";
+  v.description = "Holzständerwand";
+  v.diffusionSettings = "-5;80;20;50;12;70;12;70;1440;2160";
+  v.rsi = 0.13;
+  v.rse = 0.04;
+  v.ru = 0.2;
+  v.insideFlat = 2;
+  HintView view(doc);
+  doc.SetModifiedFlag(false);
+  ASSERT_TRUE(doc.SaveCurCfg({&main, &second, &third}, v));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Prepare Hauptschicht", "Prepare Gefach", "Prepare Ständer",
+                                              "Main Hauptschicht", "Layer Gefach", "Layer Ständer"}));
+  EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kConfigurations});
+  EXPECT_TRUE(doc.IsModified());
+  com::ComPtr<IZelMaterialLayerSet> layers = LayersOf(doc, "AW1");
+  EXPECT_EQ(SublayerNames(layers.get()), (std::vector<std::string>{"Gefach", "Ständer"}));
+  com::Variant flat, ru;
+  layers->get_IsInsideFlat(&flat);
+  VariantChangeType(&flat, &flat, 0, VT_BOOL);
+  EXPECT_EQ(flat.boolVal, VARIANT_FALSE);  // 2 is no 1
+  layers->get_UnheatedThermalResistance(&ru);
+  VariantChangeType(&ru, &ru, 0, VT_R8);
+  EXPECT_DOUBLE_EQ(ru.dblVal, 0.2);
+  EXPECT_EQ(doc.GetCfgDescription("AW1"), "Holzständerwand");
+  doc.SetCurCfg("AW1");
+  EXPECT_EQ(doc.GetDiffusionSettings(), v.diffusionSettings);
+  // With the main page alone no sublayer stays.
+  ASSERT_TRUE(doc.SaveCurCfg({&main}, v));
+  EXPECT_TRUE(SublayerNames(layers.get()).empty());
+}
+
+TEST_F(Cfg, ARefusingPageLeavesTheLayersAlone) {
+  Make("wall", "AW1");
+  std::vector<std::string> calls;
+  Page main("Haupt", calls), second("Gefach", calls), refusing("Kaputt", calls, false);
+  CVokDoc::CfgValues v;
+  ASSERT_TRUE(doc.SaveCurCfg({&main, &second}, v));
+  doc.SetModifiedFlag(false);
+  calls.clear();
+  HintView view(doc);
+  EXPECT_FALSE(doc.SaveCurCfg({&main, &second, &refusing}, v));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Prepare Haupt", "Prepare Gefach", "Prepare Kaputt"}));
+  EXPECT_EQ(SublayerNames(LayersOf(doc, "AW1").get()), std::vector<std::string>{"Gefach"});
+  EXPECT_TRUE(view.hints.empty());
+  EXPECT_FALSE(doc.IsModified());
+  // A name of no kind is not stored at all.
+  Make("wall", "AW2");
+  doc.SetCurCfg("Wand1");
+  calls.clear();
+  testsupport::LogCapture log(kKey, kWindow);
+  EXPECT_FALSE(doc.SaveCurCfg({&main}, v));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(log.Has(3, "CVokDoc::SaveCurCfg - unknown type: Wand1"));
 }
 
 // ---------------------------------------------------------------- parameters

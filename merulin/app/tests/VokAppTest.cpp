@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 
@@ -221,6 +222,14 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(splash->grab().save(shots + "/merulin-splash.png"));
+  // The About command shows the program's own version.
+  answer = [&](QDialog& d) {
+    EXPECT_TRUE(d.grab().save(shots + "/merulin-about.png"));
+    EXPECT_EQ(d.findChild<QLabel*>("version")->text(), "Merulin Version " PROJECT_VERSION ".0");
+    return int(QDialog::Accepted);
+  };
+  frame->RunCommand(CMainFrame::ID_APP_ABOUT);
+  EXPECT_EQ(dialogs.back(), QString::fromUtf8("Info über Merulin"));
   QTest::mouseClick(splash.data(), Qt::LeftButton);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -28,6 +28,9 @@ class CSortStringArray;
 struct IDispatch;
 struct IUnknown;
 struct IZelProject;
+struct IZelMaterialLayerSet;
+class ILayerPageStore;
+class CXTabCtrl;
 struct IZelBuilding;
 struct IZelBuildingCfg;
 class CVokDoc;
@@ -137,6 +140,23 @@ class CVokDoc {
   // The copy's name: the source's first two characters and the first free
   // number; "" on failure.
   std::string CopyCfg(const std::string& configType);
+
+  // ---- storing the current configuration from the edit pages
+  struct CfgValues {
+    double uValue = 0, dU = 0, rw = 0;
+    std::string fireClass, group, structure, description, diffusionSettings;
+    double rsi = 0, rse = 0, ru = 0;
+    int insideFlat = 0;  // 1: the flat side is the inside
+  };
+  // pages: tab 0 the main layer, the others the sublayers in tab order.
+  // False (nothing written) for a name of no kind.
+  bool SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgValues& values);
+  // Every page prepares first; a refusal writes nothing into the layer
+  // set and gives false. Then the sublayers are made anew in tab order.
+  static bool StoreMaterialLayerSet(const std::vector<ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
+                                    int insideFlat);
+  // The layer pages held as the tabs of a tab control.
+  static std::vector<ILayerPageStore*> PagesOf(CXTabCtrl& tabs);
 
   // ---- plant and economy parameters (additional attributes of the
   // building; numbers "%.2f", the energy cost "%.3f", in the C locale;
