@@ -1,5 +1,7 @@
 #include "app/CVokApp.h"
 
+#include "AppSupport.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -28,9 +30,14 @@
 #include "ui/CSortStringArray.h"
 #include "ui/Strings.h"
 
-namespace {
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
 
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
+namespace {
 
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -327,20 +334,6 @@ GUID Guid(const char* text) {
 }
 const CLSID kChartGeneratorClsid = Guid("{5B3BAFD2-FDF7-43C0-9AB7-F78520383287}");
 const IID kChartGeneratorIid = Guid("{38D74218-3B28-4F5D-9F7C-854492FBE708}");
-
-// A failed call of the catalogue root is an error for the catch of its
-// caller.
-struct ComError {
-  HRESULT hr;
-};
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComError{hr};
-}
-
-bool Flag(VARIANT& v) {
-  if (v.vt != VT_BOOL && FAILED(VariantChangeType(&v, &v, 0, VT_BOOL))) return false;
-  return v.boolVal != VARIANT_FALSE;
-}
 
 // The named entries of a part file, as element name and NAME: the root's
 // children and the entries of the lists among them (a structure file's

@@ -1,5 +1,7 @@
 #include "app/CVokDoc.h"
 
+#include "AppSupport.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -16,32 +18,12 @@
 #include "ui/CSortStringArray.h"
 #include "ui/Strings.h"
 
-namespace {
-
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
-
-// A failed call of the model is an error for the operation's catch.
-struct ComError {};
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComError{};
-}
-template <class T>
-T* Need(T* p) {
-  if (!p) throw ComError{};
-  return p;
-}
-
-bool Flag(VARIANT& v) {
-  if (v.vt != VT_BOOL && FAILED(VariantChangeType(&v, &v, 0, VT_BOOL))) return false;
-  return v.boolVal != VARIANT_FALSE;
-}
-
-LONG Long(VARIANT& v) {
-  if (v.vt != VT_I4 && FAILED(VariantChangeType(&v, &v, 0, VT_I4))) return 0;
-  return v.lVal;
-}
-
-}  // namespace
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
 
 // ---------------------------------------------------------------- views
 

@@ -2,6 +2,8 @@
 // creating, deleting and copying configurations.
 #include <cstdio>
 
+#include "AppSupport.h"
+
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
@@ -10,19 +12,14 @@
 #include "quadrel.h"
 #include "ui/CSortStringArray.h"
 
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
+
 namespace {
-
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
-
-struct ComError {};
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComError{};
-}
-
-LONG Long(VARIANT& v) {
-  if (v.vt != VT_I4 && FAILED(VariantChangeType(&v, &v, 0, VT_I4))) return 0;
-  return v.lVal;
-}
 
 std::string Text(BSTR b) {
   std::string text = com::BstrToUtf8(b);
@@ -55,7 +52,7 @@ const Kind* KindOf(const std::string& name) {
 com::ComPtr<IZelConfigurationCollection> Configurables(IZelBuildingCfg* cfg) {
   com::ComPtr<IZelConfigurationCollection> all;
   Check(cfg->get_Configurables(&all));
-  if (!all) throw ComError{};
+  if (!all) throw ComError{E_FAIL};
   return all;
 }
 
@@ -172,10 +169,10 @@ int CVokDoc::GetPossibleVariants(const std::string& name, merulin::CSortStringAr
     cfg.Attach(GetBuildingCfg());
     if (!cfg) return 0;
     const Kind* kind = KindOf(name);
-    if (!kind) throw ComError{};
+    if (!kind) throw ComError{E_FAIL};
     com::ComPtr<IZelConfigurationCollection> same;
     Check(Configurables(cfg.get())->GetConfigurationAs(com::Bstr(kind->className), &same));
-    if (!same) throw ComError{};
+    if (!same) throw ComError{E_FAIL};
     com::Variant count;
     Check(same->get_Count(&count));
     const LONG n = Long(count);
@@ -202,7 +199,7 @@ bool CVokDoc::NewCfg(const std::string& kind, const std::string& usageType, cons
   try {
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(GetBuildingCfg());
-    if (!cfg) throw ComError{};
+    if (!cfg) throw ComError{E_FAIL};
     com::ComPtr<IZelElementCfg> element;
     const com::Bstr name(configType);
     if (kind == "wall") {
@@ -218,10 +215,10 @@ bool CVokDoc::NewCfg(const std::string& kind, const std::string& usageType, cons
       Check(cfg->NewRoofCfg(name, &made));
       element = made.get();
     }
-    if (!element) throw ComError{};
+    if (!element) throw ComError{E_FAIL};
     com::ComPtr<IZelMaterialLayerSet> layers;
     Check(element->get_MaterialLayerSet(&layers));
-    if (!layers) throw ComError{};
+    if (!layers) throw ComError{E_FAIL};
     Check(layers->put_UsageType(com::Bstr(usageType)));
     Check(layers->put_InternalThermalResistance(com::Variant(rsi)));
     Check(layers->put_ExternalThermalResistance(com::Variant(rse)));
@@ -240,7 +237,7 @@ bool CVokDoc::DeleteCfg(const std::string& configType) {
   try {
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(GetBuildingCfg());
-    if (!cfg) throw ComError{};
+    if (!cfg) throw ComError{E_FAIL};
     com::ComPtr<IUnknown> found = Find(cfg.get(), configType);
     com::ComPtr<IZelWallCfg> wall;
     com::ComPtr<IZelRoofCfg> roof;
@@ -257,7 +254,7 @@ bool CVokDoc::DeleteCfg(const std::string& configType) {
       return false;
     }
     // A refused delete leaves the catalogue as it was.
-    if (deleted.vt != VT_BOOL && FAILED(VariantChangeType(&deleted, &deleted, 0, VT_BOOL))) throw ComError{};
+    if (deleted.vt != VT_BOOL && FAILED(VariantChangeType(&deleted, &deleted, 0, VT_BOOL))) throw ComError{E_FAIL};
     if (deleted.boolVal == VARIANT_FALSE) {
       Log(4, "CVokDoc::DeleteCfg - configuration not deleted: " + configType);
       return false;
@@ -285,7 +282,7 @@ std::string CVokDoc::CopyCfg(const std::string& configType) {
   try {
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(GetBuildingCfg());
-    if (!cfg) throw ComError{};
+    if (!cfg) throw ComError{E_FAIL};
     const std::string prefix = configType.substr(0, 2);
     std::string name;
     for (int n = 1;; ++n) {

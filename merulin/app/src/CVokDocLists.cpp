@@ -2,6 +2,8 @@
 // template lists and the condensation verdict.
 #include <cmath>
 
+#include "AppSupport.h"
+
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
@@ -13,14 +15,14 @@
 #include "ui/AppProfile.h"
 #include "ui/CSortStringArray.h"
 
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
+
 namespace {
-
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
-
-struct ComError {};
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComError{};
-}
 
 constexpr const char* kKontakta = "93A41C96-1822-4CFE-AB43-87588D63C886";
 constexpr const char* kPostelle = "24B62CD4-E885-4c26-B90B-E32C7B8FB344";
@@ -36,11 +38,6 @@ HRESULT CallByName(IDispatch* object, const char* name, WORD flags, std::vector<
   std::vector<VARIANT> reversed(args.rbegin(), args.rend());
   DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
   return object->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
-}
-
-bool Flag(VARIANT& v) {
-  if (v.vt != VT_BOOL && FAILED(VariantChangeType(&v, &v, 0, VT_BOOL))) return false;
-  return v.boolVal != VARIANT_FALSE;
 }
 
 double GetDouble(IDispatch* object, DISPID id) {
@@ -186,7 +183,7 @@ std::string CVokDoc::GetAnalyseText(IDispatch* control) {
   com::ComPtr<IDispatch> held;
   held.Attach(control);
   try {
-    if (!held) throw ComError{};
+    if (!held) throw ComError{E_FAIL};
     const double dew = GetDouble(held.get(), 46);
     const double evaporation = GetDouble(held.get(), 45);
     return VerdictText(VerdictRule(dew, evaporation));

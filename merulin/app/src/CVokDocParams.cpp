@@ -1,6 +1,8 @@
 // The document's plant and economy parameters: additional attributes of
 // the catalogue's building, written by name.
 #include <charconv>
+
+#include "AppSupport.h"
 #include <cstring>
 
 #include "app/CVokDoc.h"
@@ -10,14 +12,14 @@
 #include "corelet/CMonitor.h"
 #include "quadrel.h"
 
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
+
 namespace {
-
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
-
-struct ComError {};
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComError{};
-}
 
 std::string Fixed(double value, int decimals) {
   char buffer[64];
@@ -50,14 +52,14 @@ const Param kInvest[] = {
 com::ComPtr<IZelParameterCollection> Attributes(IZelBuilding* building) {
   com::ComPtr<IZelParameterCollection> all;
   Check(building->get_AdditionalAttributes(&all));
-  if (!all) throw ComError{};
+  if (!all) throw ComError{E_FAIL};
   return all;
 }
 
 LONG IndexOf(IZelParameterCollection* all, const char* name) {
   com::Variant index;
   Check(all->FindFirst(com::Bstr(name), &index));
-  if (index.vt != VT_I4 && FAILED(VariantChangeType(&index, &index, 0, VT_I4))) throw ComError{};
+  if (index.vt != VT_I4 && FAILED(VariantChangeType(&index, &index, 0, VT_I4))) throw ComError{E_FAIL};
   return index.lVal;
 }
 
@@ -67,14 +69,14 @@ com::ComPtr<IZelParameter> Write(IZelBuilding* building, const Param& p, const s
   if (IndexOf(all.get(), p.name) == -1) {
     com::ComPtr<IZelParameter> made;
     Check(building->NewAdditionalAttribute(com::Bstr(p.name), &made));
-    if (!made) throw ComError{};
+    if (!made) throw ComError{E_FAIL};
     Check(made->put_Type(com::Bstr(p.type)));
     Check(made->put_Text(com::Bstr(p.label)));
     if (p.unit) Check(made->put_Unit(com::Bstr(p.unit)));
   }
   com::ComPtr<IZelParameter> param;
   Check(all->GetFirst(com::Bstr(p.name), &param));
-  if (!param) throw ComError{};
+  if (!param) throw ComError{E_FAIL};
   Check(param->put_Value(com::Bstr(value)));
   return param;
 }

@@ -1,6 +1,8 @@
 // Storing the current configuration: the main page's values into the
 // configuration and its material layer set, the layers from the pages.
 #include "app/CVokDoc.h"
+
+#include "AppSupport.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
@@ -9,27 +11,35 @@
 #include "ui/CXTabCtrl.h"
 #include "ui/ILayerPageStore.h"
 
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
+
 namespace {
 
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
-
-struct ComError {};
-void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComError{};
-}
-
-// The values of the kind's own interface, written the same way for walls,
-// roofs and slab floors.
+// The configuration's values in their order, the kind's own interface
+// and the element's taking turns; the same for walls, roofs and slab
+// floors.
 template <class Kind>
-void WriteKindValues(Kind* cfg, const CVokDoc::CfgValues& v) {
+void WriteValues(Kind* cfg, IZelElementCfg* element, const CVokDoc::CfgValues& v) {
+  Check(element->put_ThermalRating(com::Variant(v.uValue)));
   Check(cfg->put_FireResistanceClass(com::Bstr(v.fireClass)));
   Check(cfg->put_SoundReductionIndex(com::Variant(v.rw)));
   Check(cfg->put_ThermalRatingFacade(com::Variant(v.dU)));
+  Check(element->put_TemplateGroup(com::Bstr(v.group)));
+  Check(element->put_TemplateSubgroup(com::Bstr(v.structure)));
+  Check(element->put_Description(com::Bstr(v.description)));
+  Check(cfg->put_DiffusionSettings(com::Bstr(v.diffusionSettings)));
 }
 
 template <class Kind>
-void WriteDiffusion(Kind* cfg, const CVokDoc::CfgValues& v) {
-  Check(cfg->put_DiffusionSettings(com::Bstr(v.diffusionSettings)));
+void WriteValuesAs(IDispatch* disp, IZelElementCfg* element, const CVokDoc::CfgValues& v) {
+  com::ComPtr<Kind> cfg;
+  Check(com::ComPtr<IDispatch>(disp).As(cfg));
+  WriteValues(cfg.get(), element, v);
 }
 
 }  // namespace
@@ -60,42 +70,18 @@ bool CVokDoc::SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgVa
   try {
     com::ComPtr<IDispatch> disp;
     disp.Attach(GetElementPtr(currentCfg_));
-    if (!disp) throw ComError{};
+    if (!disp) throw ComError{E_FAIL};
     com::ComPtr<IZelElementCfg> element;
     Check(disp.As(element));
-    Check(element->put_ThermalRating(com::Variant(values.uValue)));
-    if (kind == 0) {
-      com::ComPtr<IZelWallCfg> cfg;
-      Check(disp.As(cfg));
-      WriteKindValues(cfg.get(), values);
-    } else if (kind == 1) {
-      com::ComPtr<IZelRoofCfg> cfg;
-      Check(disp.As(cfg));
-      WriteKindValues(cfg.get(), values);
-    } else {
-      com::ComPtr<IZelSlabFloorCfg> cfg;
-      Check(disp.As(cfg));
-      WriteKindValues(cfg.get(), values);
-    }
-    Check(element->put_TemplateGroup(com::Bstr(values.group)));
-    Check(element->put_TemplateSubgroup(com::Bstr(values.structure)));
-    Check(element->put_Description(com::Bstr(values.description)));
-    if (kind == 0) {
-      com::ComPtr<IZelWallCfg> cfg;
-      Check(disp.As(cfg));
-      WriteDiffusion(cfg.get(), values);
-    } else if (kind == 1) {
-      com::ComPtr<IZelRoofCfg> cfg;
-      Check(disp.As(cfg));
-      WriteDiffusion(cfg.get(), values);
-    } else {
-      com::ComPtr<IZelSlabFloorCfg> cfg;
-      Check(disp.As(cfg));
-      WriteDiffusion(cfg.get(), values);
-    }
+    if (kind == 0)
+      WriteValuesAs<IZelWallCfg>(disp.get(), element.get(), values);
+    else if (kind == 1)
+      WriteValuesAs<IZelRoofCfg>(disp.get(), element.get(), values);
+    else
+      WriteValuesAs<IZelSlabFloorCfg>(disp.get(), element.get(), values);
     com::ComPtr<IZelMaterialLayerSet> layers;
     Check(element->get_MaterialLayerSet(&layers));
-    if (!layers) throw ComError{};
+    if (!layers) throw ComError{E_FAIL};
     Check(layers->put_InternalThermalResistance(com::Variant(values.rsi)));
     Check(layers->put_ExternalThermalResistance(com::Variant(values.rse)));
     Check(layers->put_UnheatedThermalResistance(com::Variant(values.ru)));
@@ -112,14 +98,14 @@ bool CVokDoc::SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgVa
 bool CVokDoc::StoreMaterialLayerSet(const std::vector<ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
                                     int insideFlat) {
   try {
-    if (!layerSet || pages.empty() || !pages[0]) throw ComError{};
+    if (!layerSet || pages.empty() || !pages[0]) throw ComError{E_FAIL};
     // Every page reads and checks its rows before anything is changed, so
     // a refusing page leaves the layer set as it was.
     for (ILayerPageStore* page : pages)
       if (!page || !page->Prepare()) return false;
     com::ComPtr<IZelMaterialSublayerCollection> sublayers;
     Check(layerSet->get_MaterialSublayers(&sublayers));
-    if (!sublayers) throw ComError{};
+    if (!sublayers) throw ComError{E_FAIL};
     com::Variant count;
     Check(sublayers->get_Count(&count));
     Check(VariantChangeType(&count, &count, 0, VT_I4));
@@ -134,7 +120,7 @@ bool CVokDoc::StoreMaterialLayerSet(const std::vector<ILayerPageStore*>& pages, 
     for (std::size_t i = 1; i < pages.size(); ++i) {
       com::ComPtr<IZelMaterialSublayer> sublayer;
       Check(layerSet->NewMaterialSublayer(com::Bstr(pages[i]->GetLayerName()), &sublayer));
-      if (!sublayer) throw ComError{};
+      if (!sublayer) throw ComError{E_FAIL};
       pages[i]->StoreLayer(sublayer.get());
     }
     return true;
