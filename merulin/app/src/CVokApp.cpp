@@ -1,20 +1,43 @@
 #include "app/CVokApp.h"
 
+#include "AppSupport.h"
+
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 
+#include <QMessageBox>
+
+#include "app/CAboutDlg.h"
+#include "app/CStartupDlg.h"
+#include "app/CVokDoc.h"
+#include "app/CZelSplash.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
 #include "com/coapi.h"
 #include "com/types.h"
+#include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
+#include "corelet/CXmlStruct.h"
+#include "hmqt/Runners.h"
+#include "presetto.h"
+#include "quadrel.h"
+#include "ui/CPromptDlg.h"
 #include "ui/AppProfile.h"
+#include "ui/CSortStringArray.h"
 #include "ui/Strings.h"
 
-namespace {
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
 
-void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
+namespace {
 
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -51,7 +74,10 @@ CVokApp::CommandLine CVokApp::ParseCommandLine(const QStringList& arguments) {
 CVokApp::CVokApp(std::string programFolder)
     : programFolder_(WithSlash(programFolder.empty() ? com::ProgramFolder() : programFolder)) {}
 
-CVokApp::~CVokApp() = default;
+CVokApp::~CVokApp() {
+  if (configManager_) configManager_->Release();
+  if (chartGenerator_) chartGenerator_->Release();
+}
 
 bool CVokApp::InitInstance(const QStringList& arguments) {
   Log(6, "CVokApp::InitInstance");
@@ -59,31 +85,130 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   profile.SetString("Settings", "ConfigDir", programFolder_);
   RegisterUsedComponents();
   commandLine_ = ParseCommandLine(arguments);
+  if (!CreateConfiguration()) {
+    Log(3, "CVokApp::InitInstance - error creating configuration");
+    hmqt::ShowMessage(nullptr, LoadString(57344).toStdString(), LoadString(61461).toStdString(),
+                      QMessageBox::Critical);
+    return false;
+  }
+  Log(6, "CVokApp::InitInstance - creating configuration OK");
   if (commandLine_.automation) {
     Log(6, "CVokApp::InitInstance - started with /Embedding or /Automation");
     return true;
   }
   frame_ = std::make_unique<CMainFrame>(*this);
   if (!frame_->Create()) return false;
+  StartSplash();
+  CVokDoc::Host host;
+  host.window = [this]() -> QWidget* { return frame_.get(); };
+  host.updateTitle = [this] {
+    if (frame_) frame_->OnUpdateFrameTitle(true);
+  };
+  host.addRecentFile = [this](const std::string& path) { AddRecentFile(path); };
+  host.startDialog = [this](std::string& path) { return RunStartDialog(path); };
+  host.country = [this] { return GetSimCountry(true); };
+  host.programFolder = [this] { return programFolder_; };
+  ownDocument_ = std::make_unique<CVokDoc>(std::move(host));
+  document_ = ownDocument_.get();
+  frame_->ConnectCommand(CMainFrame::ID_FILE_NEW, [this] { document_->OnFileNew(); }, true);
+  frame_->ConnectCommand(CMainFrame::ID_FILE_OPEN, [this] { document_->OnFileOpen(); }, true);
+  frame_->ConnectCommand(CMainFrame::ID_FILE_SAVE, [this] { document_->OnFileSave(); }, true);
+  frame_->ConnectCommand(CMainFrame::ID_FILE_SAVE_AS, [this] { document_->OnFileSaveAs(); }, true);
+  frame_->ConnectCommand(CMainFrame::ID_APP_ABOUT, [this] {
+    CAboutDlg about(frame_.get());
+    hmqt::ExecDialog(about);
+  }, true);
+  // The shell command: the command line's file, else a new catalogue.
+  const bool made = commandLine_.file.empty() ? document_->OnNewDocument()
+                                              : document_->OnOpenDocument(commandLine_.file);
+  if (!made) return false;
   frame_->show();
+  frame_->OnUpdateFrameTitle(true);
+  if (splash_) splash_->raise();
+  if (GetSimCountry(false).empty()) AskCountry();
   CheckUpdateReminder(QDate::currentDate());
+  if (updaterStarted_) return true;
+  std::string path;
+  if (RunStartDialog(path)) {
+    if (path.empty())
+      document_->OnNewDocument();
+    else
+      document_->OnOpenDocument(path);
+  }
   return true;
 }
 
+CZelSplashWnd* CVokApp::StartSplash(int pictureId) {
+  if (commandLine_.automation) return nullptr;
+  splash_ = CZelSplashWnd::Create(pictureId, frame_.get());
+  return splash_;
+}
+
+void CVokApp::AskCountry() {
+  CSelectListDlg dlg(LoadString(61564), LoadString(61565), "", 0, frame_.get());
+  dlg.AddItem("Deutschland", "GERMANY");
+  dlg.AddItem(QString::fromUtf8("Österreich"), "AUSTRIA");
+  if (hmqt::ExecDialog(dlg) == QDialog::Accepted) SetSimCountry(dlg.GetSelection().toStdString());
+}
+
+bool CVokApp::RunStartDialog(std::string& path) {
+  CStartupDlg dlg(RecentFiles(), frame_.get());
+  if (hmqt::ExecDialog(dlg) != QDialog::Accepted) return false;
+  path = dlg.GetPath().toStdString();
+  return true;
+}
+
+QStringList CVokApp::RecentFiles() const {
+  const hmqt::Profile profile = AppProfile();
+  QStringList files;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string file = profile.GetString("Recent File List", "File" + std::to_string(i), "");
+    if (!file.empty()) files << QString::fromStdString(file);
+  }
+  return files;
+}
+
+void CVokApp::AddRecentFile(const std::string& path) {
+  if (path.empty()) return;
+  QStringList files = RecentFiles();
+  const QString entry = QString::fromStdString(path);
+  files.removeAll(entry);
+  files.prepend(entry);
+  hmqt::Profile profile = AppProfile();
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "File" + std::to_string(i + 1);
+    if (i < files.size())
+      profile.SetString("Recent File List", name, files[i].toStdString());
+    else
+      profile.Remove("Recent File List", name);
+  }
+}
+
+bool CVokApp::HasProject() {
+  if (!document_) return false;
+  IZelProject* project = document_->GetProject();
+  if (!project) return false;
+  project->Release();
+  return true;
+}
+
+bool CVokApp::QuerySaveModified() { return !document_ || document_->QuerySaveModified(); }
+
 int CVokApp::ExitInstance() {
-  const std::string temp = GetTempPath();
-  // An empty path would name the working folder: nothing is cleaned then.
-  if (temp.empty()) {
-    Log(4, "CVokApp::ExitInstance - error cleaning directory from temporary files: " + temp);
-    return 0;
-  }
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
-    std::filesystem::remove_all(entry.path(), ec);
-    if (ec) break;
-  }
-  if (ec) Log(4, "CVokApp::ExitInstance - error cleaning directory from temporary files: " + temp);
+  if (splash_) delete splash_.data();
   frame_.reset();
+  document_ = nullptr;
+  ownDocument_.reset();
+  const std::string temp = GetTempPath();
+  std::error_code ec;
+  // An empty path would name the working folder: nothing is cleaned then.
+  if (!temp.empty()) {
+    for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+      std::filesystem::remove_all(entry.path(), ec);
+      if (ec) break;
+    }
+  }
+  if (temp.empty() || ec) Log(4, "CVokApp::ExitInstance - error cleaning directory from temporary files: " + temp);
   return 0;
 }
 
@@ -139,6 +264,7 @@ int CVokApp::CheckUpdateReminder(const QDate& today) {
   if (days <= interval) return -1;
   if (updateReminder && updateReminder(days)) {
     Log(6, "CVokApp::InitInstance - starting Freshet ...");
+    updaterStarted_ = true;
     if (frame_) frame_->OnStartUpdater();
   }
   return days;
@@ -149,7 +275,7 @@ std::string CVokApp::GetSimCountry(bool withDefault) {
   return country.empty() && withDefault ? "GERMANY" : country;
 }
 
-std::string CVokApp::GetProjectTitle() { return "unbenannt"; }
+std::string CVokApp::GetProjectTitle() { return document_ ? document_->GetProjectTitle() : std::string(); }
 
 int SplitString(const std::string& text, char separator, std::vector<std::string>& parts) {
   parts.clear();
@@ -164,4 +290,233 @@ int SplitString(const std::string& text, char separator, std::vector<std::string
   const std::string rest = trim(text.substr(start));
   if (!rest.empty()) parts.push_back(rest);
   return static_cast<int>(parts.size());
+}
+
+namespace {
+
+// False when the folder cannot be listed.
+bool ListFolder(const std::filesystem::path& folder, merulin::CSortStringArray& files, const std::string& suffix) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  if (ec) return false;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return false;
+    const std::filesystem::directory_entry& entry = *it;
+    if (entry.is_symlink(ec) && entry.is_directory(ec)) continue;
+    if (entry.is_directory(ec)) {
+      if (!ListFolder(entry.path(), files, suffix)) return true;
+      continue;
+    }
+    const std::string ext = entry.path().extension().string();
+    if (QString::fromStdString(ext).compare(QString::fromStdString(suffix), Qt::CaseInsensitive) == 0)
+      files.AddTextKey(entry.path().stem().string(), entry.path().string());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindFilesRecursive(const std::string& folder, merulin::CSortStringArray& files, const std::string& extension) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  ListFolder(folder, files, "." + extension);
+  return true;
+}
+
+// ---------------------------------------------------------------- catalogues
+
+namespace {
+
+GUID Guid(const char* text) {
+  GUID g{};
+  com::GuidFromString(text, g);
+  return g;
+}
+const CLSID kChartGeneratorClsid = Guid("{5B3BAFD2-FDF7-43C0-9AB7-F78520383287}");
+const IID kChartGeneratorIid = Guid("{38D74218-3B28-4F5D-9F7C-854492FBE708}");
+
+// The named entries of a part file, as element name and NAME: the root's
+// children and the entries of the lists among them (a structure file's
+// groups, usages and parts), each of which keeps the first definition of
+// a name. {} when the file cannot be read.
+std::vector<std::pair<std::string, std::string>> EntryNames(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> names;
+  zel::CXmlStruct xml;
+  if (xml.ReadDataFile(file, 0) != 0) return names;
+  const zel::CXmlItemHandle root = xml.GetRootItem();
+  if (!root) return names;
+  for (zel::CXmlItemHandle item = xml.GetChildItem(root); item; item = xml.GetNextSiblingItem(item)) {
+    if (xml.IsAttribut(item, "NAME")) {
+      names.emplace_back(xml.GetElementName(item), xml.GetAttributValue(item, "NAME"));
+      continue;
+    }
+    for (zel::CXmlItemHandle entry = xml.GetChildItem(item); entry; entry = xml.GetNextSiblingItem(entry))
+      if (xml.IsAttribut(entry, "NAME"))
+        names.emplace_back(xml.GetElementName(entry), xml.GetAttributValue(entry, "NAME"));
+  }
+  return names;
+}
+
+// "<file>.bak", else the first free "<file>.bak.<n>"; "" when the copy
+// fails.
+std::string BackUp(const std::string& file) {
+  std::string target = file + ".bak";
+  for (int n = 1; zel::CFileUtility::existFile(target) && n < 10000; ++n) target = file + ".bak." + std::to_string(n);
+  if (zel::CFileUtility::existFile(target) || !zel::CFileUtility::copyFile(file, target, false)) return {};
+  return target;
+}
+
+}  // namespace
+
+const std::vector<std::string>& CVokApp::WallParts() {
+  static const std::vector<std::string> parts = {"WallMaterials", "WallStructures"};
+  return parts;
+}
+
+bool CVokApp::CreateConfiguration() {
+  try {
+    bool registeredAgain = false;
+    const auto create = [&](const CLSID& clsid, const IID& iid, void** out) {
+      HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, iid, out);
+      if (FAILED(hr) && !registeredAgain) {
+        registeredAgain = true;
+        RegisterUsedComponents();
+      }
+      if (FAILED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, iid, out);
+      return SUCCEEDED(hr);
+    };
+    if (configManager_) configManager_->Release();
+    configManager_ = nullptr;
+    if (!create(CLSID_ConfigManager, IID_IZelConfigManager, reinterpret_cast<void**>(&configManager_))) {
+      configManager_ = nullptr;
+      Log(2, "CVokApp::CreateConfiguration - Error CoCreateInstance ConfigManager");
+      return false;
+    }
+    if (chartGenerator_) chartGenerator_->Release();
+    chartGenerator_ = nullptr;
+    if (!create(kChartGeneratorClsid, kChartGeneratorIid, reinterpret_cast<void**>(&chartGenerator_))) {
+      chartGenerator_ = nullptr;
+      Log(2, "CVokApp::CreateConfiguration - Error CoCreateInstance ChartGenerator");
+      return false;
+    }
+    if (!UpdateConfiguration()) return false;
+    Log(6, "CVokApp::CreateConfiguration - ConfigManager succeeded");
+    return true;
+  } catch (...) {
+    Log(2, "CVokApp::CreateConfiguration - unexpected error initializing components");
+    hmqt::ShowMessage(nullptr, LoadString(57344).toStdString(), LoadString(61460).toStdString(),
+                      QMessageBox::Critical);
+    return false;
+  }
+}
+
+bool CVokApp::UpdateConfiguration() {
+  try {
+    for (const std::string& part : WallParts()) OpenConfiguration(part);
+    return true;
+  } catch (...) {
+    Log(2, "CVokApp::UpdateConfiguration - unexpected error initializing components");
+    hmqt::ShowMessage(nullptr, LoadString(57344).toStdString(), LoadString(61460).toStdString(),
+                      QMessageBox::Critical);
+    return false;
+  }
+}
+
+void CVokApp::OpenConfiguration(const std::string& part) {
+  loadedParts_.erase(std::remove(loadedParts_.begin(), loadedParts_.end(), part), loadedParts_.end());
+  try {
+    if (!configManager_) throw ComError{E_POINTER};
+    std::string country = GetSimCountry(true);
+    if (country != "GERMANY" && country != "AUSTRIA") {
+      Log(4, "CVokApp::OpenConfiguration - unknown country " + country + ", reading GERMANY");
+      country = "GERMANY";
+    }
+    Log(6, "CVokApp::OpenConfiguration - read configuration for " + country);
+    const std::string letter = country == "GERMANY" ? "D" : "A";
+    const std::string userFolder = programFolder_ + "userdata/config/" + letter;
+    const std::string systemFolder = programFolder_ + "system/config/" + letter;
+    const std::string userFile = userFolder + "/" + part + ".cfg";
+    const std::string systemFile = systemFolder + "/" + part + ".cfg";
+    if (!zel::CFileUtility::existDirectory(userFolder)) zel::CFileUtility::createDirectory(userFolder);
+    com::Variant answer;
+    Check(configManager_->Open(com::Bstr(systemFolder), com::Bstr(part), com::Variant(true), &answer));
+    if (!Flag(answer)) {
+      Log(4, "CVokApp::OpenConfiguration - problems opening system " + systemFile);
+      return;
+    }
+    if (zel::CFileUtility::existFile(userFile)) {
+      answer.Clear();
+      Check(configManager_->Open(com::Bstr(userFolder), com::Bstr(part), com::Variant(false), &answer));
+      if (!Flag(answer)) {
+        Log(4, "CVokApp::OpenConfiguration - problems opening userdata " + userFile);
+        return;
+      }
+      // User entries with a shipped entry's name were not taken: keep the
+      // user's file as it is before it is written without them.
+      const auto shippedNames = EntryNames(systemFile);
+      std::vector<std::string> dropped;
+      for (const auto& entry : EntryNames(userFile))
+        if (std::find(shippedNames.begin(), shippedNames.end(), entry) != shippedNames.end())
+          dropped.push_back(entry.second);
+      if (!dropped.empty()) {
+        const std::string backup = BackUp(userFile);
+        if (backup.empty()) {
+          Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile + ".bak");
+          return;
+        }
+        for (const std::string& name : dropped)
+          Log(4, "CVokApp::OpenConfiguration - user entry with the name of a shipped one kept in " + backup + ": " +
+                     name);
+      }
+    }
+    answer.Clear();
+    Check(configManager_->SaveEx(com::Bstr(userFolder), com::Bstr(part), com::Variant(false), &answer));
+    if (!Flag(answer)) {
+      Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile);
+      return;
+    }
+    loadedParts_.push_back(part);
+  } catch (const ComError&) {
+    Log(3, "CVokApp::OpenConfiguration - unexpected error reading " + part);
+  } catch (const std::exception&) {
+    Log(3, "CVokApp::OpenConfiguration - unexpected error reading " + part);
+  }
+}
+
+bool CVokApp::IsPartLoaded(const std::string& part) const {
+  return std::find(loadedParts_.begin(), loadedParts_.end(), part) != loadedParts_.end();
+}
+
+void CVokApp::SetSimCountry(const std::string& country) {
+  if (GetSimCountry(false) == country) return;
+  AppProfile().SetString("UserSettings", "SimCountry", country);
+  UpdateConfiguration();
+  if (document_) {
+    if (frame_) frame_->ShowCountry();
+    document_->UpdateAllViews(CVokDoc::kCountry);
+  }
+}
+
+IZelConfigManager* CVokApp::GetZelConfigManager() {
+  if (configManager_) configManager_->AddRef();
+  return configManager_;
+}
+
+IDispatch* CVokApp::GetConfigManager() { return GetZelConfigManager(); }
+
+IDispatch* CVokApp::GetChartGenerator() {
+  if (chartGenerator_) chartGenerator_->AddRef();
+  return chartGenerator_;
+}
+
+void CVokApp::SetConfigManager(IZelConfigManager* root) {
+  if (root) root->AddRef();
+  if (configManager_) configManager_->Release();
+  configManager_ = root;
+}
+
+IDispatch* CVokApp::GetAdressManager() { return document_ ? document_->GetAdressManager() : nullptr; }
+
+void CVokApp::ReloadTextures() {
+  if (document_) document_->ReloadTextures();
 }

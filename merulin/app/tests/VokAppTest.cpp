@@ -5,15 +5,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "app/CZelSplash.h"
+#include "presetto.h"
 #include "com/coapi.h"
+#include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
+#include "ui/CPromptDlg.h"
+#include "ui/CZelComboBox.h"
 #include "ui/AppProfile.h"
+#include "ui/Strings.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
 
@@ -31,16 +40,48 @@ class VokApp : public ::testing::Test {
   void TearDown() override {
     com::SetProgramFolder("");
     unsetenv("MERULIN_STANDIN_LOG");
+    unsetenv("MERULIN_STANDIN_FAIL_ONCE");
+    AppProfile().RemoveSection("UserSettings");
   }
-  // Stand-ins for every component except those given as broken files.
-  void Components(const std::vector<std::string>& broken) {
+  // Stand-ins for every component except those given as broken files and
+  // the real servers given.
+  void Components(const std::vector<std::string>& broken, const std::vector<std::string>& real = {}) {
     for (const std::string& file : CVokApp::ComponentFiles()) {
       if (std::find(broken.begin(), broken.end(), file) != broken.end())
         ASSERT_TRUE(testsupport::WriteFile(folder + file, "not a library"));
+      else if (std::find(real.begin(), real.end(), file) != real.end())
+        std::filesystem::copy_file(RealServer(file), folder + file);
       else
         std::filesystem::copy_file(STANDIN_PATH, folder + file);
     }
   }
+  static std::string RealServer(const std::string& file) {
+    if (file == "Quadrel.so") return QUADREL_PATH;
+    if (file == "Presetto.so") return PRESETTO_PATH;
+    return PLOTWERK_PATH;
+  }
+  // The shipped catalogues of the stage folder.
+  void ShippedCatalogues() {
+    std::filesystem::copy(std::string(STAGE_DIR) + "/system", folder + "system",
+                          std::filesystem::copy_options::recursive);
+  }
+  // Every modal dialog is noted by its title and rejected unless answer
+  // says otherwise.
+  std::vector<QString> dialogs;
+  std::function<int(QDialog&)> answer;
+  hmqt::ScopedRunners Runners() {
+    hmqt::Runners r;
+    r.execDialog = [this](QDialog& d) {
+      d.show();
+      dialogs.push_back(d.windowTitle());
+      return answer ? answer(d) : int(QDialog::Rejected);
+    };
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    return hmqt::ScopedRunners(r);
+  }
+  std::vector<std::string> messages;
   std::string folder, registered;
 };
 
@@ -152,27 +193,148 @@ TEST_F(VokApp, UpdateReminderCountsDays) {
   profile.RemoveSection("UserSettings");
 }
 
-// <build>/screenshots/merulin-app.png.
+// <build>/screenshots/merulin-app.png and merulin-splash.png.
 TEST_F(VokApp, StartShowsTheMainWindow) {
-  Components({});
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
   CVokApp app(folder);
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* frame = app.MainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(frame->windowTitle(), "Merulin");
+  EXPECT_EQ(frame->windowTitle(), "Merulin - unbenannt");
   EXPECT_EQ(frame->StatusBar()->GetPaneInfo(4).GetText(true), "GERMANY");
+  // The country question (cancelled), then the start dialog (cancelled).
+  EXPECT_EQ(dialogs, (std::vector<QString>{QString::fromUtf8("Auswahl Ländereinstellung"), "Merulin"}));
+  ASSERT_NE(app.GetDocument(), nullptr);
+  EXPECT_TRUE(app.HasProject());
+  EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
+  EXPECT_TRUE(app.IsPartLoaded("WallStructures"));
   QApplication::processEvents();
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
   EXPECT_TRUE(frame->grab().save(shots + "/merulin-app.png"));
+  // The splash stands over everything until a click.
+  QPointer<CZelSplashWnd> splash = app.Splash();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(splash->grab().save(shots + "/merulin-splash.png"));
+  // The About command shows the program's own version.
+  answer = [&](QDialog& d) {
+    EXPECT_TRUE(d.grab().save(shots + "/merulin-about.png"));
+    EXPECT_EQ(d.findChild<QLabel*>("version")->text(), "Merulin Version " PROJECT_VERSION ".0");
+    return int(QDialog::Accepted);
+  };
+  frame->RunCommand(CMainFrame::ID_APP_ABOUT);
+  EXPECT_EQ(dialogs.back(), QString::fromUtf8("Info über Merulin"));
+  QTest::mouseClick(splash.data(), Qt::LeftButton);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(splash.isNull());
   EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+TEST(Splash, PictureCentredByWholeNumbers) {
+  EXPECT_EQ(CZelSplashWnd::PicturePosition({1025, 769}, {480, 281}), QPoint(512 - 240, 384 - 140));
+  EXPECT_EQ(CZelSplashWnd::PicturePosition({300, 200}, {480, 280}), QPoint(150 - 240, 100 - 140));
+  // No picture, no window.
+  EXPECT_EQ(CZelSplashWnd::Create(4711, nullptr), nullptr);
+}
+
+TEST_F(VokApp, CountryQuestionAsksUntilAnswered) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  {
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({}));
+    app.ExitInstance();
+  }
+  EXPECT_EQ(AppProfile().GetString("UserSettings", "SimCountry", "unset"), "unset");
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0], QString::fromUtf8("Auswahl Ländereinstellung"));
+  // The next start asks again; choosing Austria sets it and loads its parts.
+  answer = [](QDialog& d) {
+    if (auto* select = dynamic_cast<CSelectListDlg*>(&d)) {
+      select->List()->setCurrentIndex(1);
+      select->accept();
+      return int(QDialog::Accepted);
+    }
+    return int(QDialog::Rejected);
+  };
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(dialogs[2], QString::fromUtf8("Auswahl Ländereinstellung"));
+  EXPECT_EQ(AppProfile().GetString("UserSettings", "SimCountry", ""), "AUSTRIA");
+  EXPECT_EQ(app.MainFrame()->StatusBar()->GetPaneInfo(4).GetText(true), "AUSTRIA");
+  EXPECT_TRUE(std::filesystem::exists(folder + "userdata/config/A/WallStructures.cfg"));
+  app.ExitInstance();
+}
+
+TEST_F(VokApp, ServersAreCreatedAfterOneMoreRegistrationAtMost) {
+  // Quadrel.so fails its first registration, which keeps Presetto.so from
+  // being registered: the catalogue root comes after the second pass. The
+  // chart generator (a stand-in without classes) still fails: no third.
+  Components({}, {"Presetto.so"});
+  setenv("MERULIN_STANDIN_FAIL_ONCE", "Quadrel.so", 1);
+  ShippedCatalogues();
+  CVokApp app(folder);
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
+  EXPECT_FALSE(app.RegisterUsedComponents());
+  EXPECT_FALSE(app.CreateConfiguration());
+  IZelConfigManager* root = app.GetZelConfigManager();
+  EXPECT_NE(root, nullptr);
+  if (root) root->Release();
+  EXPECT_EQ(app.GetChartGenerator(), nullptr);
+  EXPECT_EQ(testsupport::ReadFile(registered),
+            "Quadrel.so failed\nQuadrel.so\nPlotwerk.so\nTabulo.so\nLamello.so\nStereon.so\nKontakta.so\nPostelle.so\n");
+  EXPECT_TRUE(log.Has(2, "CVokApp::CreateConfiguration - Error CoCreateInstance ChartGenerator"));
+}
+
+TEST_F(VokApp, FailedServersEndTheStart) {
+  Components({});
+  auto runners = Runners();
+  CVokApp app(folder);
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
+  EXPECT_FALSE(app.InitInstance({}));
+  EXPECT_EQ(app.MainFrame(), nullptr);
+  EXPECT_EQ(messages, std::vector<std::string>{LoadString(61461).toStdString()});
+  const auto lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      testsupport::LogLine{2, "CVokApp::CreateConfiguration - Error CoCreateInstance ConfigManager"}),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      testsupport::LogLine{3, "CVokApp::InitInstance - error creating configuration"}),
+            lines.end());
+}
+
+TEST_F(VokApp, BothServersAndTheCataloguesAtStart) {
+  Components({}, {"Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  CVokApp app(folder);
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinAppTest", "Merulin App Test");
+  ASSERT_TRUE(app.RegisterUsedComponents());
+  EXPECT_TRUE(app.CreateConfiguration());
+  IDispatch* chart = app.GetChartGenerator();
+  ASSERT_NE(chart, nullptr);
+  chart->Release();
+  EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "userdata/config/D/WallStructures.cfg"));
+  EXPECT_TRUE(log.Has(6, "CVokApp::CreateConfiguration - ConfigManager succeeded"));
+}
+
 TEST_F(VokApp, AutomationStartEndsWithoutWindow) {
+  Components({}, {"Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
   CVokApp app(folder);
   ASSERT_TRUE(app.InitInstance({"/Automation"}));
   EXPECT_EQ(app.MainFrame(), nullptr);
+  EXPECT_EQ(app.Splash(), nullptr);
+  EXPECT_TRUE(app.IsPartLoaded("WallStructures"));
   // The program itself ends at once with code 0.
   QProcess process;
   process.start(MERULIN_PATH, {"/Automation"});

@@ -14,6 +14,13 @@
 
 #include "shell/CMainFrame.h"
 
+#include <QPointer>
+#include <QWidget>
+
+struct IZelConfigManager;
+class CVokDoc;
+#include "app/CZelSplash.h"
+
 class CVokApp : public CMainFrame::Owner {
  public:
   // The component files registered at each start, in this order.
@@ -33,9 +40,13 @@ class CVokApp : public CMainFrame::Owner {
   ~CVokApp() override;
 
   // Start-up: logs, writes "Settings"/"ConfigDir", registers the
-  // components and reads the command line. An automation start ends here
-  // (no window); otherwise the main window is made and shown and the
-  // update reminder checked. False ends the program.
+  // components, reads the command line and creates the servers with the
+  // country's catalogues (false, with string 61461, when that fails). An
+  // automation start ends here (no window); otherwise the main window is
+  // made, the splash shown, a new catalogue begun or the command line's
+  // file opened, the window shown, the country asked for when none is
+  // set, the update reminder checked, and the start dialog offered
+  // (unless the updater was started). False ends the program.
   bool InitInstance(const QStringList& arguments);
   // Shut-down: empties the temporary folder. The exit code.
   int ExitInstance();
@@ -60,27 +71,94 @@ class CVokApp : public CMainFrame::Owner {
   // is asked.
   std::function<bool(int days)> updateReminder;
 
+  // The splash window with picture 127 (none when the picture cannot be
+  // had); it closes itself on a key or mouse button.
+  CZelSplashWnd* StartSplash(int pictureId = 127);
+  CZelSplashWnd* Splash() const { return splash_; }
+  // The country question: on OK the chosen country is set; Cancel leaves
+  // it unset, so that it comes again at the next start.
+  void AskCountry();
+  // The start dialog; true on OK with the chosen path ("" for a new
+  // catalogue).
+  bool RunStartDialog(std::string& path);
+  // The recent-file list ("Recent File List"/"File1" ... "File4"), most
+  // recent first; a path added goes to the top, at most four stay.
+  QStringList RecentFiles() const;
+  void AddRecentFile(const std::string& path);
+
+  // ---- the catalogue root and the country's catalogues
+  // The two wall catalogue parts, in the order they are loaded.
+  static const std::vector<std::string>& WallParts();
+  // Creates the catalogue root ({A35BD7C7-A585-47E8-96E7-310B94BDACC7}) and
+  // the chart generator ({5B3BAFD2-FDF7-43C0-9AB7-F78520383287}), each tried
+  // again once after the components were registered again (at most one
+  // second registration), then loads the country's catalogues.
+  bool CreateConfiguration();
+  // Loads both wall parts (OpenConfiguration); false only when an error
+  // escaped (level 2 and string 61460 shown).
+  bool UpdateConfiguration();
+  // One part: the shipped file of the country's folder, the user's file
+  // laid over it (the first name wins), the user's entries saved back.
+  // Before the user file is rewritten without the entries that carry a
+  // shipped name, it is copied to "<part>.cfg.bak" (".bak.1", ... when
+  // that exists) and each such name is logged at level 4. Every problem
+  // is logged; IsPartLoaded tells the outcome.
+  void OpenConfiguration(const std::string& part);
+  // True when the part was loaded with its user file as the part's file,
+  // so that edits of the part may be saved; false when the shipped file
+  // was missing or the user file could not be read, kept or written.
+  bool IsPartLoaded(const std::string& part) const;
+  // Writes and reloads for another country; the same one changes nothing.
+  // With a document the status bar shows it and the views get hint 7.
+  void SetSimCountry(const std::string& country);
+  // The catalogue root with a reference for the caller, or null.
+  IZelConfigManager* GetZelConfigManager();
+  IDispatch* GetChartGenerator();
+  // The catalogue root in place of a created one (tests).
+  void SetConfigManager(IZelConfigManager* root);
+  // The document whose views hear the hints; null until there is one.
+  void SetDocument(CVokDoc* document) { document_ = document; }
+  CVokDoc* GetDocument() const { return document_; }
+
   const CommandLine& GetCommandLine() const { return commandLine_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
 
   // CMainFrame::Owner
   std::string GetProgramFolder() override { return programFolder_; }
   std::string GetSimCountry(bool withDefault) override;
-  IDispatch* GetConfigManager() override { return nullptr; }
-  bool HasActiveDocument() override { return false; }
-  bool HasProject() override { return false; }
-  bool QuerySaveModified() override { return true; }
+  IDispatch* GetConfigManager() override;
+  bool HasActiveDocument() override { return document_ != nullptr; }
+  bool HasProject() override;
+  bool QuerySaveModified() override;
   std::string GetProjectTitle() override;
-  IDispatch* GetAdressManager() override { return nullptr; }
-  void ReloadTextures() override {}
+  IDispatch* GetAdressManager() override;
+  void ReloadTextures() override;
 
  private:
   std::string programFolder_;
   CommandLine commandLine_;
   std::unique_ptr<CMainFrame> frame_;
+  IZelConfigManager* configManager_ = nullptr;
+  IDispatch* chartGenerator_ = nullptr;
+  CVokDoc* document_ = nullptr;
+  std::unique_ptr<CVokDoc> ownDocument_;
+  QPointer<CZelSplashWnd> splash_;
+  bool updaterStarted_ = false;
+  std::vector<std::string> loadedParts_;
 };
 
 // Takes text apart at each separator, trimming every part. Parts between
 // two separators are kept also when empty; the rest after the last one
 // only when it is not empty. The number of parts.
 int SplitString(const std::string& text, char separator, std::vector<std::string>& parts);
+
+namespace merulin {
+class CSortStringArray;
+}
+// Lists the files below folder (sub-folders at the point where they are
+// met, in the order the file system gives the entries) whose extension is
+// "." + extension in any case: one entry each, the file name without folder
+// and extension as text, the full path as key. Linked folders are skipped
+// (a link may lead back up and never end); a sub-folder that cannot be
+// listed ends its parent's walk. False when folder does not exist.
+bool FindFilesRecursive(const std::string& folder, merulin::CSortStringArray& files, const std::string& extension);

@@ -128,10 +128,63 @@ QImage Flag(const QColor& top, const QColor& middle, const QColor& bottom) {
   return img;
 }
 
+// The start dialog's pictures: a new sheet (969) and an opened folder
+// with a sheet in it (970), 32 x 32.
+QImage StartPicture(bool open) {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  if (open) {
+    p.setBrush(QColor(232, 192, 80));
+    p.drawRect(QRectF(2.5, 8.5, 27, 19));
+    p.drawRect(QRectF(2.5, 5.5, 10, 3));
+  }
+  p.setBrush(Qt::white);
+  p.drawRect(open ? QRectF(8.5, 3.5, 16, 18) : QRectF(6.5, 2.5, 19, 27));
+  p.setPen(QPen(QColor(0xB0, 0x50, 0x38), 2));
+  for (int y = open ? 8 : 8; y < (open ? 20 : 26); y += 4) p.drawLine(open ? 11 : 10, y, open ? 22 : 22, y);
+  if (!open) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 200, 40));
+    p.drawEllipse(QRectF(19, 1, 11, 11));
+  }
+  return img;
+}
+
+// The splash picture (127): the logo, the program's name and its maker on
+// a light panel, 480 x 280.
+QImage Splash() {
+  QImage img(480, 280, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient fill(0, 0, 0, 280);
+  fill.setColorAt(0, QColor(0xF4, 0xF1, 0xEA));
+  fill.setColorAt(1, QColor(0xD9, 0xD2, 0xC3));
+  p.fillRect(img.rect(), fill);
+  p.fillRect(0, 230, 480, 50, QColor(0x30, 0x40, 0x70));
+  p.drawImage(QRect(36, 60, 96, 96), ApplicationIcon());
+  QFont f;
+  f.setPixelSize(44);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(0x30, 0x40, 0x70));
+  p.drawText(QRect(150, 60, 320, 60), Qt::AlignLeft | Qt::AlignVCenter, "Merulin");
+  f.setPixelSize(16);
+  f.setBold(false);
+  p.setFont(f);
+  p.drawText(QRect(152, 120, 320, 40), Qt::AlignLeft | Qt::AlignVCenter, "Bauteilkatalog und U-Wert-Berechnung");
+  p.setPen(Qt::white);
+  p.drawText(QRect(20, 230, 440, 50), Qt::AlignLeft | Qt::AlignVCenter, "Halvemark Bauphysik");
+  return img;
+}
+
 }  // namespace
 
 QImage LoadPicture(int id) {
   switch (id) {
+    case 127: return Splash();
     case 128: return ApplicationIcon();
     case 136: return ToolbarStrip(16, Look::Normal);
     case 137: return ToolbarStrip(32, Look::Normal);
@@ -140,6 +193,8 @@ QImage LoadPicture(int id) {
     case 140: return ToolbarStrip(32, Look::Disabled);
     case 141: return ToolbarStrip(16, Look::Disabled);
     case 685: return Page();
+    case 969: return StartPicture(false);
+    case 970: return StartPicture(true);
     case 975: return Logo(true);
     case 976: return Logo(false);
     default: return QImage();

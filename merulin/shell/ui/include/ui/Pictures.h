@@ -1,7 +1,8 @@
 // The main program's pictures, drawn by the program itself: the
 // application icon (128), the toolbar strips (136 small, 137 large, 138
 // and 139 their hot look, 140 large and 141 small disabled), the page of
-// the page setup dialog (685), the logo (975 large, 976 small), and the
+// the page setup dialog (685), the splash picture (127), the start dialog's
+// new and open pictures (969, 970), the logo (975 large, 976 small), and the
 // country flags by name ("GERMANY", "AUSTRIA").
 #pragma once
 

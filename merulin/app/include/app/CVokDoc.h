@@ -1,0 +1,233 @@
+// The catalogue document and its views.
+//
+// A catalogue is one project of the data model (ZelProject of Quadrel);
+// its element configurations are those of the project's one building
+// "IST-Zustand". The document creates a new project on New and on Open,
+// lets the model read and write the ".vep" file, keeps a modified flag of
+// its own, asks before changes are lost, refuses to overwrite the example
+// catalogue "Beispielprojekt.vep" unless Control is held, and hands out the
+// project, the building and the building configuration.
+//
+// Views register with the document and hear from it by update hints:
+//   5 a new or opened catalogue, 1 another current configuration,
+//   0 the configurations changed, 2 the texture list reloaded,
+//   4 the template list reloaded, 6 the catalogue's project data changed,
+//   7 the country changed.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace merulin {
+class CSortStringArray;
+}
+struct IDispatch;
+struct IUnknown;
+struct IZelProject;
+struct IZelMaterialLayerSet;
+class ILayerPageStore;
+class CXTabCtrl;
+struct IZelBuilding;
+struct IZelBuildingCfg;
+class CVokDoc;
+
+// A window that shows the document; OnUpdate runs for every hint.
+class CVokView : public QWidget {
+ public:
+  explicit CVokView(CVokDoc& document, QWidget* parent = nullptr);
+  ~CVokView() override;
+  CVokDoc& GetDocument() const { return document_; }
+  virtual void OnUpdate(int hint) = 0;
+
+ private:
+  CVokDoc& document_;
+};
+
+class CVokDoc {
+ public:
+  enum Hint { kConfigurations = 0, kCurrentConfiguration = 1, kTextures = 2, kTemplates = 4, kCatalogue = 5,
+              kProjectData = 6, kCountry = 7 };
+  // What the document needs of the application: the window that owns its
+  // prompts (may be null), the frame title's renewal, the recent-file
+  // list and the start dialog of the Open command (true on OK, with the
+  // chosen path; "" for a new catalogue).
+  struct Host {
+    std::function<QWidget*()> window;
+    std::function<void()> updateTitle;
+    std::function<void(const std::string& path)> addRecentFile;
+    std::function<bool(std::string& path)> startDialog;
+    // The catalogues' country, "GERMANY" when none is set.
+    std::function<std::string()> country;
+    // The program folder, ending in "/".
+    std::function<std::string()> programFolder;
+  };
+  // Whether Control is held now (QGuiApplication::queryKeyboardModifiers;
+  // tests replace it).
+  static std::function<bool()>& ControlHeld();
+
+  explicit CVokDoc(Host host = {});
+  CVokDoc(const CVokDoc&) = delete;
+  CVokDoc& operator=(const CVokDoc&) = delete;
+  virtual ~CVokDoc();
+
+  // Every registered view's OnUpdate with the hint, in registration order.
+  void UpdateAllViews(int hint);
+  const std::vector<CVokView*>& Views() const { return views_; }
+
+  // ---- lifecycle
+  bool OnNewDocument();
+  bool OnOpenDocument(const std::string& path);
+  bool OnSaveDocument(const std::string& path);
+  bool IsModified() const { return modified_ != 0; }
+  void SetModifiedFlag(bool modified = true) { modified_ = modified ? 1 : 0; }
+  // With changes: "Sollen die geänderten Werte übernommen werden ?" with
+  // Yes, No, Cancel. False (flag kept) on Cancel, and on Yes when the
+  // save failed or was cancelled, so that no change is lost unasked.
+  bool QuerySaveModified();
+  void OnFileNew();
+  void OnFileOpen();
+  // False when nothing was saved.
+  bool OnFileSave();
+  // No file yet: an empty path or "unbenannt" in any capitals; Save asks
+  // for a file then.
+  static bool IsUntitled(const std::string& path);
+  bool OnFileSaveAs();
+
+  // The catalogue file's name without folder and extension; "" when there
+  // is no path.
+  std::string GetProjectTitle() const;
+  const std::string& GetPathName() const { return path_; }
+  bool IsOpenLocked() const { return openLock_ != 0; }
+  const std::string& GetCurCfgName() const { return currentCfg_; }
+
+  // ---- element configurations (the building configuration's
+  // Configurables, named by their ConfigType)
+  // The current configuration: a new name (exact comparison) while no
+  // catalogue is being opened sends hint 1.
+  void SetCurCfg(const std::string& name);
+  std::string GetCurCfg() const { return currentCfg_; }
+  // Another active element clears the chosen variant; no hint.
+  void SetElementActive(const std::string& name);
+  std::string GetElementActive() const { return activeElement_; }
+  void SetElementVariant(const std::string& name) { variant_ = name; }
+  std::string GetElementVariant() const { return variant_; }
+  // The configuration of that name as IDispatch with a reference; null
+  // for an empty or unknown name (no log line).
+  IDispatch* GetElementPtr(const std::string& name);
+  IDispatch* GetElementActive1Ptr();
+  IDispatch* GetElementVariantPtr();
+  std::string GetCfgDescription(const std::string& name);
+  std::string GetDiffusionSettings();
+  // "wall", "roof", "ceiling" by the current configuration's name, or "".
+  std::string GetCurCfgKind();
+  // The configurations of the same kind as name, itself included: text
+  // "<ConfigType> - <Description>", key the ConfigType, sorted.
+  int GetPossibleVariants(const std::string& name, merulin::CSortStringArray& list);
+  // The kind by the first code in the name: "AW", "IW", "AE" a wall
+  // ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA" a slab
+  // floor ("SlabFloorCfg"); className compared without regard to case.
+  static bool IsElementOf(const std::string& name, const std::string& className);
+  static std::string GetConfigTypeOf(IUnknown* configuration);
+  // kind "wall", "ceiling" or "roof".
+  bool NewCfg(const std::string& kind, const std::string& usageType, const std::string& configType, double rsi,
+              double rse);
+  // False, changing nothing, when the model refused (level 4) or failed.
+  bool DeleteCfg(const std::string& configType);
+  // The copy's name: the source's first two characters and the first free
+  // number; "" on failure.
+  std::string CopyCfg(const std::string& configType);
+
+  // ---- storing the current configuration from the edit pages
+  struct CfgValues {
+    double uValue = 0, dU = 0, rw = 0;
+    std::string fireClass, group, structure, description, diffusionSettings;
+    double rsi = 0, rse = 0, ru = 0;
+    int insideFlat = 0;  // 1: the flat side is the inside
+  };
+  // pages: tab 0 the main layer, the others the sublayers in tab order.
+  // False (nothing written) for a name of no kind.
+  bool SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgValues& values);
+  // Every page prepares first; a refusal writes nothing into the layer
+  // set and gives false. Then the sublayers are made anew in tab order.
+  static bool StoreMaterialLayerSet(const std::vector<ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
+                                    int insideFlat);
+  // The layer pages held as the tabs of a tab control.
+  static std::vector<ILayerPageStore*> PagesOf(CXTabCtrl& tabs);
+
+  // ---- plant and economy parameters (additional attributes of the
+  // building; numbers "%.2f", the energy cost "%.3f", in the C locale;
+  // type, label and unit set when a parameter is made; the energy cost's
+  // unit at every save)
+  bool SaveCurSystem(const std::string& energySource, const std::string& systemType, double primary, double final,
+                     double co2, double heatValue);
+  bool GetCurSystem(std::string& energySource, std::string& systemType, double& primary, double& final,
+                    double& co2, double& heatValue);
+  bool SaveCurInvest(double invest, double sowieso, double rate, double energyCost, double growth,
+                     const std::string& energyCostUnit);
+  // Growth 1.5 without its parameter; the unit stays as passed without an
+  // energy cost parameter.
+  bool GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,
+                    std::string& energyCostUnit);
+  // The renovation state: 82, 75, 66 or 0 (the building's CodeUseType).
+  int GetFGT();
+  // "GERMANY": "FGT82" 82, "FGT75" 75 (any case), else 66; "AUSTRIA" 82;
+  // another country 0.
+  static int FgtOf(const std::string& code, const std::string& country);
+  // The leading decimal number of a text (point; 0 when none).
+  static double LeadingNumber(const std::string& text);
+
+  // ---- address book, textures, templates, condensation verdict
+  // The address book of "UserSettings"/"Adressbook" (Kontakta unless the
+  // value is exactly Postelle's "24B62CD4-E885-4c26-B90B-E32C7B8FB344"),
+  // opened on "<program folder>userdata/config"; an empty Kontakta book
+  // gets a sample person and is saved. With a reference; null when the
+  // server cannot be made.
+  IDispatch* GetAdressManager();
+  // The fourteen material groups' textures ("TextureConfig"/<group> when
+  // it names an existing file, else the shipped default; a stale value is
+  // deleted), then every "*.bmp" (any case) below "system/texture";
+  // hint 2.
+  int ReloadTextures();
+  // Every "*.htm" (any case) below "system/template"; hint 4.
+  int ReloadTemplates();
+  const merulin::CSortStringArray& Textures() const;
+  const merulin::CSortStringArray& Templates() const;
+  // The group keys and default bitmaps (relative to the texture folder).
+  struct TextureGroup {
+    const char* key;
+    const char* file;
+  };
+  static const std::vector<TextureGroup>& TextureGroups();
+  // The verdict on the wall diagram control's condensation (DewInWall,
+  // dispid 46; Evaporated, dispid 45); the reference given is released.
+  std::string GetAnalyseText(IDispatch* control);
+  // The verdict's rule for dew and evaporation (kg/m²): 1 ... 5, or 6 for
+  // the empty text.
+  static int VerdictRule(double dew, double evaporation);
+  static std::string VerdictText(int rule);
+
+  // With a reference for the caller; null when there is none (or on error).
+  IZelProject* GetProject() const;
+  IZelBuilding* GetBuilding();
+  IZelBuildingCfg* GetBuildingCfg();
+
+ private:
+  friend class CVokView;
+  void CreateProject();
+  void ReleaseProject();
+
+  Host host_;
+  std::vector<CVokView*> views_;
+  IZelProject* project_ = nullptr;
+  std::string currentCfg_, activeElement_, variant_;
+  IDispatch* addressBook_ = nullptr;
+  std::string addressBookId_;
+  std::unique_ptr<merulin::CSortStringArray> textures_, templates_;
+  int openLock_ = 0;
+  std::string path_;
+  int modified_ = 0;
+};

@@ -1,0 +1,264 @@
+#include "app/CVokDoc.h"
+
+#include "AppSupport.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <exception>
+
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "com/coapi.h"
+#include "corelet/CMonitor.h"
+#include "hmqt/Runners.h"
+#include "quadrel.h"
+#include "ui/AppProfile.h"
+#include "ui/CSortStringArray.h"
+#include "ui/Strings.h"
+
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
+
+// ---------------------------------------------------------------- views
+
+CVokView::CVokView(CVokDoc& document, QWidget* parent) : QWidget(parent), document_(document) {
+  document_.views_.push_back(this);
+}
+
+CVokView::~CVokView() {
+  auto& views = document_.views_;
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+void CVokDoc::UpdateAllViews(int hint) {
+  // A view may go away while it updates: walk a copy, skipping gone ones.
+  const std::vector<CVokView*> views = views_;
+  for (CVokView* view : views)
+    if (std::find(views_.begin(), views_.end(), view) != views_.end()) view->OnUpdate(hint);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+std::function<bool()>& CVokDoc::ControlHeld() {
+  static std::function<bool()> held = [] {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+  };
+  return held;
+}
+
+CVokDoc::CVokDoc(Host host)
+    : host_(std::move(host)),
+      textures_(std::make_unique<merulin::CSortStringArray>()),
+      templates_(std::make_unique<merulin::CSortStringArray>()) {}
+
+CVokDoc::~CVokDoc() {
+  if (addressBook_) addressBook_->Release();
+  ReleaseProject();
+}
+
+void CVokDoc::ReleaseProject() {
+  if (project_) project_->Release();
+  project_ = nullptr;
+}
+
+// A new project object of the model, or none when it cannot be made.
+void CVokDoc::CreateProject() {
+  ReleaseProject();
+  IUnknown* unknown = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ZelProject, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(&unknown))))
+    return;
+  if (FAILED(unknown->QueryInterface(IID_IZelProject, reinterpret_cast<void**>(&project_)))) project_ = nullptr;
+  unknown->Release();
+}
+
+bool CVokDoc::OnNewDocument() {
+  try {
+    if (!QuerySaveModified()) return false;
+    CreateProject();
+    path_ = "unbenannt";
+    currentCfg_.clear();
+    UpdateAllViews(kCatalogue);
+    if (host_.updateTitle) host_.updateTitle();
+    SetModifiedFlag(false);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::OnNewDocument - error recreating project");
+    return false;
+  }
+}
+
+bool CVokDoc::OnOpenDocument(const std::string& path) {
+  // The catalogue stays as it was unless the new one opened: the project
+  // is swapped in only on success.
+  IZelProject* previous = project_;
+  project_ = nullptr;
+  openLock_ = 1;
+  try {
+    CreateProject();
+    com::Variant opened;
+    Check(Need(project_)->Open(com::Bstr(path), &opened));
+    if (!Flag(opened)) {
+      ReleaseProject();
+      project_ = previous;
+      openLock_ = 0;
+      return false;
+    }
+    if (previous) previous->Release();
+    previous = nullptr;
+    path_ = path;
+    if (host_.addRecentFile) host_.addRecentFile(path);
+    currentCfg_.clear();
+    if (IZelBuildingCfg* cfg = GetBuildingCfg()) {
+      IZelConfigurationCollection* configurables = nullptr;
+      if (SUCCEEDED(cfg->get_Configurables(&configurables)) && configurables) {
+        com::Variant count;
+        if (SUCCEEDED(configurables->get_Count(&count)) && Long(count) > 0) {
+          BSTR type = nullptr;
+          if (SUCCEEDED(configurables->GetConfigTypeAt(com::Variant(LONG{0}), &type))) currentCfg_ = com::BstrToUtf8(type);
+          SysFreeString(type);
+        }
+        configurables->Release();
+      }
+      cfg->Release();
+    }
+    UpdateAllViews(kCatalogue);
+    if (host_.updateTitle) host_.updateTitle();
+    openLock_ = 0;
+    SetModifiedFlag(false);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::OnOpenDocument - error opening " + path);
+    if (previous) {
+      ReleaseProject();
+      project_ = previous;
+    }
+    openLock_ = 0;
+    return false;
+  }
+}
+
+bool CVokDoc::OnSaveDocument(const std::string& path) {
+  try {
+    if (!project_) return false;
+    const QFileInfo file(QString::fromStdString(path));
+    if (file.fileName().compare("Beispielprojekt.vep", Qt::CaseInsensitive) == 0 && !ControlHeld()()) {
+      hmqt::ShowMessage(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(),
+                        "Sie können das Beispielprojekt nicht überschreiben. Falls Sie Ihre Änderungen speichern "
+                        "wollen, wählen Sie <Speichern unter ...>.",
+                        QMessageBox::NoIcon);
+      return false;
+    }
+    com::Variant saved;
+    Check(project_->Save(com::Bstr(path), &saved));
+    if (!Flag(saved)) return false;
+    if (host_.addRecentFile) host_.addRecentFile(path_);
+    if (host_.updateTitle) host_.updateTitle();
+    SetModifiedFlag(false);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::OnSaveDocument - error saving " + path);
+    return false;
+  }
+}
+
+bool CVokDoc::QuerySaveModified() {
+  if (IsModified()) {
+    const auto answer = hmqt::AskQuestion(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(),
+                                          LoadString(61473).toStdString(),
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return false;
+    // A failed or cancelled save keeps the changes and the question open.
+    if (answer == QMessageBox::Yes && !OnFileSave()) return false;
+  }
+  SetModifiedFlag(false);
+  return true;
+}
+
+void CVokDoc::OnFileNew() { OnNewDocument(); }
+
+void CVokDoc::OnFileOpen() {
+  if (!QuerySaveModified()) return;
+  std::string path;
+  if (!host_.startDialog || !host_.startDialog(path)) return;
+  if (path.empty())
+    OnNewDocument();
+  else
+    OnOpenDocument(path);
+}
+
+bool CVokDoc::IsUntitled(const std::string& path) {
+  return path.empty() || QString::fromStdString(path).compare("unbenannt", Qt::CaseInsensitive) == 0;
+}
+
+bool CVokDoc::OnFileSave() {
+  if (!IsUntitled(path_)) return OnSaveDocument(path_);
+  return OnFileSaveAs();
+}
+
+bool CVokDoc::OnFileSaveAs() {
+  hmqt::FileChoice choice;
+  choice.mode = hmqt::FileChoice::Mode::Save;
+  choice.caption = LoadString(57344).toStdString();
+  choice.folder = AppProfile().GetString("VokDoc", "LastProjectPath", "");
+  choice.name = path_.empty() ? std::string("unbenannt") : QFileInfo(QString::fromStdString(path_)).fileName().toStdString();
+  choice.filter = "Kataloge (*.vep)";
+  const auto chosen = hmqt::ChooseFile(host_.window ? host_.window() : nullptr, choice);
+  if (!chosen || chosen->empty()) return false;
+  path_ = *chosen;
+  return OnSaveDocument(path_);
+}
+
+std::string CVokDoc::GetProjectTitle() const {
+  if (path_.empty()) return {};
+  return QFileInfo(QString::fromStdString(path_)).completeBaseName().toStdString();
+}
+
+IZelProject* CVokDoc::GetProject() const {
+  if (project_) project_->AddRef();
+  return project_;
+}
+
+IZelBuilding* CVokDoc::GetBuilding() {
+  if (!project_) return nullptr;
+  IZelBuildingCollection* buildings = nullptr;
+  IZelBuilding* building = nullptr;
+  try {
+    Check(project_->get_Buildings(&buildings));
+    com::Variant count;
+    Check(Need(buildings)->get_Count(&count));
+    if (Long(count) != 0)
+      Check(buildings->GetAt(com::Variant(LONG{0}), &building));
+    else
+      Check(project_->NewBuilding(com::Bstr("IST-Zustand"), &building));
+    buildings->Release();
+    return building;
+  } catch (...) {
+    if (buildings) buildings->Release();
+    if (building) building->Release();
+    Log(3, "CVokDoc::GetBuilding - unexpected error");
+    return nullptr;
+  }
+}
+
+IZelBuildingCfg* CVokDoc::GetBuildingCfg() {
+  if (!project_) return nullptr;
+  IZelBuilding* building = GetBuilding();
+  if (!building) {
+    Log(3, "CVokDoc::GetBuildingCfg - unexpected error");
+    return nullptr;
+  }
+  IZelBuildingCfg* cfg = nullptr;
+  if (FAILED(building->get_BuildingCfg(&cfg))) {
+    cfg = nullptr;
+    Log(3, "CVokDoc::GetBuildingCfg - unexpected error");
+  }
+  building->Release();
+  return cfg;
+}

@@ -1,0 +1,315 @@
+// The document's element configurations: names, kinds, variants, and
+// creating, deleting and copying configurations.
+#include <cstdio>
+
+#include "AppSupport.h"
+
+#include "app/CVokDoc.h"
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "com/Variant.h"
+#include "corelet/CMonitor.h"
+#include "quadrel.h"
+#include "ui/CSortStringArray.h"
+
+using merulin_app::Check;
+using merulin_app::ComError;
+using merulin_app::Flag;
+using merulin_app::Log;
+using merulin_app::Long;
+using merulin_app::Need;
+
+namespace {
+
+std::string Text(BSTR b) {
+  std::string text = com::BstrToUtf8(b);
+  SysFreeString(b);
+  return text;
+}
+
+// The kinds: kind word, class name, the codes in a name that select it.
+struct Kind {
+  const char* word;
+  const char* className;
+  std::vector<const char*> codes;
+};
+const Kind kKinds[] = {
+    {"wall", "WallCfg", {"AW", "IW", "AE"}},
+    {"roof", "RoofCfg", {"DA"}},
+    {"ceiling", "SlabFloorCfg", {"DE", "DK", "FB", "FA"}},
+};
+
+// The kind of a name, null (with its line) when it holds no code.
+const Kind* KindOf(const std::string& name) {
+  for (const Kind& kind : kKinds)
+    for (const char* code : kind.codes)
+      if (name.find(code) != std::string::npos) return &kind;
+  Log(3, "CVokDoc::IsElementOf - unknown type: " + name);
+  return nullptr;
+}
+
+// The building configuration's Configurables.
+com::ComPtr<IZelConfigurationCollection> Configurables(IZelBuildingCfg* cfg) {
+  com::ComPtr<IZelConfigurationCollection> all;
+  Check(cfg->get_Configurables(&all));
+  if (!all) throw ComError{E_FAIL};
+  return all;
+}
+
+com::ComPtr<IUnknown> Find(IZelBuildingCfg* cfg, const std::string& name) {
+  com::ComPtr<IUnknown> found;
+  if (FAILED(Configurables(cfg)->GetWithConfigType(com::Bstr(name), &found))) found = nullptr;
+  return found;
+}
+
+}  // namespace
+
+void CVokDoc::SetCurCfg(const std::string& name) {
+  if (openLock_ != 0 || name == currentCfg_) return;
+  currentCfg_ = name;
+  UpdateAllViews(kCurrentConfiguration);
+}
+
+void CVokDoc::SetElementActive(const std::string& name) {
+  if (name != activeElement_) variant_.clear();
+  activeElement_ = name;
+}
+
+IDispatch* CVokDoc::GetElementPtr(const std::string& name) {
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (!cfg || name.empty()) return nullptr;
+    com::ComPtr<IUnknown> found = Find(cfg.get(), name);
+    IDispatch* disp = nullptr;
+    if (!found || FAILED(found->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)))) return nullptr;
+    return disp;
+  } catch (...) {
+    Log(3, "CVokDoc::GetElementPtr - unexpected error");
+    return nullptr;
+  }
+}
+
+IDispatch* CVokDoc::GetElementActive1Ptr() { return GetElementPtr(activeElement_); }
+IDispatch* CVokDoc::GetElementVariantPtr() { return GetElementPtr(variant_); }
+
+std::string CVokDoc::GetCfgDescription(const std::string& name) {
+  if (!project_ || name.empty()) return {};
+  com::ComPtr<IDispatch> disp;
+  disp.Attach(GetElementPtr(name));
+  com::ComPtr<IZelElementCfg> element;
+  if (!disp || FAILED(disp.As(element))) return {};
+  BSTR description = nullptr;
+  Check(element->get_Description(&description));
+  return Text(description);
+}
+
+std::string CVokDoc::GetDiffusionSettings() {
+  if (!project_ || currentCfg_.empty()) return {};
+  com::ComPtr<IDispatch> disp;
+  disp.Attach(GetElementPtr(currentCfg_));
+  if (!disp) return {};
+  const Kind* kind = KindOf(currentCfg_);
+  if (!kind) return {};
+  BSTR text = nullptr;
+  if (kind == &kKinds[0]) {
+    com::ComPtr<IZelWallCfg> wall;
+    Check(disp.As(wall));
+    Check(wall->get_DiffusionSettings(&text));
+  } else if (kind == &kKinds[1]) {
+    com::ComPtr<IZelRoofCfg> roof;
+    Check(disp.As(roof));
+    Check(roof->get_DiffusionSettings(&text));
+  } else {
+    com::ComPtr<IZelSlabFloorCfg> floor;
+    Check(disp.As(floor));
+    Check(floor->get_DiffusionSettings(&text));
+  }
+  return Text(text);
+}
+
+std::string CVokDoc::GetCurCfgKind() {
+  const Kind* kind = KindOf(currentCfg_);
+  return kind ? kind->word : "";
+}
+
+bool CVokDoc::IsElementOf(const std::string& name, const std::string& className) {
+  const Kind* kind = KindOf(name);
+  return kind && QString(kind->className).compare(QString::fromStdString(className), Qt::CaseInsensitive) == 0;
+}
+
+std::string CVokDoc::GetConfigTypeOf(IUnknown* configuration) {
+  if (!configuration) return {};
+  try {
+    com::ComPtr<IZelElementCfg> element;
+    com::ComPtr<IZelWallCfg> wall;
+    com::ComPtr<IZelRoofCfg> roof;
+    com::ComPtr<IZelSlabFloorCfg> floor;
+    if (SUCCEEDED(configuration->QueryInterface(IZelWallCfg::iid, reinterpret_cast<void**>(&wall))))
+      element = wall.get();
+    else if (SUCCEEDED(configuration->QueryInterface(IZelRoofCfg::iid, reinterpret_cast<void**>(&roof))))
+      element = roof.get();
+    else if (SUCCEEDED(configuration->QueryInterface(IZelSlabFloorCfg::iid, reinterpret_cast<void**>(&floor))))
+      element = floor.get();
+    if (!element) return {};
+    BSTR type = nullptr;
+    Check(element->get_ConfigType(&type));
+    return Text(type);
+  } catch (...) {
+    Log(3, "CVokDoc::GetConfigTypeOf - unexpected error");
+    return {};
+  }
+}
+
+int CVokDoc::GetPossibleVariants(const std::string& name, merulin::CSortStringArray& list) {
+  if (!project_) return 0;
+  list.RemoveAll();
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (!cfg) return 0;
+    const Kind* kind = KindOf(name);
+    if (!kind) throw ComError{E_FAIL};
+    com::ComPtr<IZelConfigurationCollection> same;
+    Check(Configurables(cfg.get())->GetConfigurationAs(com::Bstr(kind->className), &same));
+    if (!same) throw ComError{E_FAIL};
+    com::Variant count;
+    Check(same->get_Count(&count));
+    const LONG n = Long(count);
+    for (LONG i = 0; i < n; ++i) {
+      com::ComPtr<IUnknown> item;
+      Check(same->GetAt(com::Variant(i), &item));
+      const std::string type = GetConfigTypeOf(item.get());
+      com::ComPtr<IZelElementCfg> element;
+      Check(item.As(element));
+      BSTR description = nullptr;
+      Check(element->get_Description(&description));
+      list.AddTextKey(type + " - " + Text(description), type);
+    }
+    list.Sort(true, true);
+  } catch (...) {
+    Log(3, "CVokDoc::GetPossibleVariants - unexpected error");
+  }
+  return static_cast<int>(list.GetSize());
+}
+
+bool CVokDoc::NewCfg(const std::string& kind, const std::string& usageType, const std::string& configType,
+                     double rsi, double rse) {
+  if (!project_) return false;
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (!cfg) throw ComError{E_FAIL};
+    com::ComPtr<IZelElementCfg> element;
+    const com::Bstr name(configType);
+    if (kind == "wall") {
+      com::ComPtr<IZelWallCfg> made;
+      Check(cfg->NewWallCfg(name, &made));
+      element = made.get();
+    } else if (kind == "ceiling") {
+      com::ComPtr<IZelSlabFloorCfg> made;
+      Check(cfg->NewSlabFloorCfg(name, &made));
+      element = made.get();
+    } else if (kind == "roof") {
+      com::ComPtr<IZelRoofCfg> made;
+      Check(cfg->NewRoofCfg(name, &made));
+      element = made.get();
+    }
+    if (!element) throw ComError{E_FAIL};
+    com::ComPtr<IZelMaterialLayerSet> layers;
+    Check(element->get_MaterialLayerSet(&layers));
+    if (!layers) throw ComError{E_FAIL};
+    Check(layers->put_UsageType(com::Bstr(usageType)));
+    Check(layers->put_InternalThermalResistance(com::Variant(rsi)));
+    Check(layers->put_ExternalThermalResistance(com::Variant(rse)));
+    currentCfg_ = configType;
+    UpdateAllViews(kConfigurations);
+    SetModifiedFlag(true);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::NewCfg - unexpected error");
+    return false;
+  }
+}
+
+bool CVokDoc::DeleteCfg(const std::string& configType) {
+  if (!project_) return false;
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (!cfg) throw ComError{E_FAIL};
+    com::ComPtr<IUnknown> found = Find(cfg.get(), configType);
+    com::ComPtr<IZelWallCfg> wall;
+    com::ComPtr<IZelRoofCfg> roof;
+    com::ComPtr<IZelSlabFloorCfg> floor;
+    com::Variant deleted;
+    if (found && SUCCEEDED(found.As(wall))) {
+      Check(cfg->DeleteWallCfg(wall.get(), &deleted));
+    } else if (found && SUCCEEDED(found.As(roof))) {
+      Check(cfg->DeleteRoofCfg(roof.get(), &deleted));
+    } else if (found && SUCCEEDED(found.As(floor))) {
+      Check(cfg->DeleteSlabFloorCfg(floor.get(), &deleted));
+    } else {
+      Log(4, "CVokDoc::DeleteCfg - unknown CfgType");
+      return false;
+    }
+    // A refused delete leaves the catalogue as it was.
+    if (deleted.vt != VT_BOOL && FAILED(VariantChangeType(&deleted, &deleted, 0, VT_BOOL))) throw ComError{E_FAIL};
+    if (deleted.boolVal == VARIANT_FALSE) {
+      Log(4, "CVokDoc::DeleteCfg - configuration not deleted: " + configType);
+      return false;
+    }
+    com::ComPtr<IZelConfigurationCollection> all = Configurables(cfg.get());
+    com::Variant count;
+    Check(all->get_Count(&count));
+    currentCfg_.clear();
+    if (Long(count) > 0) {
+      com::ComPtr<IUnknown> first;
+      Check(all->GetAt(com::Variant(LONG{0}), &first));
+      currentCfg_ = GetConfigTypeOf(first.get());
+    }
+    UpdateAllViews(kConfigurations);
+    SetModifiedFlag(true);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::DeleteCfg - unexpected error");
+    return false;
+  }
+}
+
+std::string CVokDoc::CopyCfg(const std::string& configType) {
+  if (!project_) return {};
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (!cfg) throw ComError{E_FAIL};
+    const std::string prefix = configType.substr(0, 2);
+    std::string name;
+    for (int n = 1;; ++n) {
+      name = prefix + std::to_string(n);
+      if (!Find(cfg.get(), name)) break;
+    }
+    com::ComPtr<IUnknown> source = Find(cfg.get(), configType);
+    com::ComPtr<IZelWallCfg> wall, newWall;
+    com::ComPtr<IZelRoofCfg> roof, newRoof;
+    com::ComPtr<IZelSlabFloorCfg> floor, newFloor;
+    const com::Bstr newName(name);
+    if (source && SUCCEEDED(source.As(wall))) {
+      Check(cfg->CopyWallCfg(newName, wall.get(), &newWall));
+    } else if (source && SUCCEEDED(source.As(roof))) {
+      Check(cfg->CopyRoofCfg(newName, roof.get(), &newRoof));
+    } else if (source && SUCCEEDED(source.As(floor))) {
+      Check(cfg->CopySlabFloorCfg(newName, floor.get(), &newFloor));
+    } else {
+      Log(4, "CVokDoc::CopyCfg - unknown CfgType");
+      return {};
+    }
+    currentCfg_ = name;
+    UpdateAllViews(kConfigurations);
+    SetModifiedFlag(true);
+    return name;
+  } catch (...) {
+    Log(3, "CVokDoc::CopyCfg - unexpected error");
+    return {};
+  }
+}

@@ -1,0 +1,385 @@
+// The document's element configurations over the real model: kinds by
+// name, the current configuration's hints, variants, new, copy and delete.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "com/coapi.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "com/ComPtr.h"
+#include "quadrel.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Locale.h"
+#include "testsupport/LogCapture.h"
+#include "ui/CSortStringArray.h"
+#include "ui/ILayerPageStore.h"
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Halvemark\\MerulinCfgTest";
+constexpr const char* kWindow = "Merulin Cfg Test";
+
+struct HintView : CVokView {
+  using CVokView::CVokView;
+  void OnUpdate(int hint) override { hints.push_back(hint); }
+  std::vector<int> hints;
+};
+
+class Cfg : public ::testing::Test {
+ public:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinCfgTest");
+    const std::string folder = testsupport::CurrentTestDir() + "/";
+    com::SetProgramFolder(folder);
+    std::filesystem::copy_file(QUADREL_PATH, folder + "Quadrel.so");
+    CVokApp app(folder);
+    ASSERT_TRUE(app.RegisterComponent("Quadrel.so"));
+    ASSERT_TRUE(doc.OnNewDocument());
+  }
+  void TearDown() override { com::SetProgramFolder(""); }
+  void Make(const char* kind, const std::string& name, const std::string& description = "") {
+    ASSERT_TRUE(doc.NewCfg(kind, "AW", name, 0.13, 0.04)) << name;
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr(name));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    ASSERT_EQ(element->put_Description(com::Bstr(description)), S_OK);
+  }
+  CVokDoc doc;
+};
+
+TEST(CfgKind, FirstCodeInTheNameDecides) {
+  struct Case {
+    const char* name;
+    const char* className;
+    bool result;
+  } cases[] = {
+      {"DAAW1", "WallCfg", true}, {"DAAW1", "RoofCfg", false}, {"xIW3", "wallcfg", true},
+      {"AE1", "WallCfg", true},   {"DA2", "RoofCfg", true},    {"FB1", "SlabFloorCfg", true},
+      {"DK1", "SLABFLOORCFG", true}, {"aw1", "WallCfg", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CVokDoc::IsElementOf(c.name, c.className), c.result) << c.name;
+  testsupport::LogCapture log(kKey, kWindow);
+  EXPECT_FALSE(CVokDoc::IsElementOf("Wand1", "WallCfg"));
+  EXPECT_TRUE(log.Has(3, "CVokDoc::IsElementOf - unknown type: Wand1"));
+}
+
+TEST_F(Cfg, CurrentConfigurationHints) {
+  HintView view(doc);
+  Make("wall", "AW1");
+  EXPECT_EQ(doc.GetCurCfg(), "AW1");
+  EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kConfigurations});
+  EXPECT_TRUE(doc.IsModified());
+  view.hints.clear();
+  doc.SetCurCfg("AW1");
+  EXPECT_TRUE(view.hints.empty());
+  doc.SetCurCfg("aw1");
+  EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kCurrentConfiguration});
+  EXPECT_EQ(doc.GetCurCfg(), "aw1");
+  doc.SetCurCfg("DA1");
+  EXPECT_EQ(doc.GetCurCfgKind(), "roof");
+  doc.SetCurCfg("Wand1");
+  EXPECT_EQ(doc.GetCurCfgKind(), "");
+}
+
+TEST_F(Cfg, ActiveElementAndVariant) {
+  doc.SetElementActive("AW1");
+  doc.SetElementVariant("AW2");
+  doc.SetElementActive("AW1");
+  EXPECT_EQ(doc.GetElementVariant(), "AW2");
+  doc.SetElementActive("AW3");
+  EXPECT_EQ(doc.GetElementVariant(), "");
+  testsupport::LogCapture log(kKey, kWindow);
+  EXPECT_EQ(doc.GetElementPtr(""), nullptr);
+  EXPECT_EQ(doc.GetElementPtr("AW9"), nullptr);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(Cfg, CopiesTakeTheFirstFreeNumber) {
+  struct Case {
+    std::vector<std::string> present;
+    std::string source, copy;
+  } cases[] = {
+      {{"AW2", "AW3"}, "AW3", "AW1"},
+      {{"AW1", "AW2", "AW3", "AW4"}, "AW1", "AW5"},
+      {{"X"}, "X", "X1"},
+      {{"IW7"}, "IW7", "IW1"},
+      {{"DA4"}, "DA4", "DA1"},
+  };
+  for (const Case& c : cases) {
+    CVokDoc fresh;
+    ASSERT_TRUE(fresh.OnNewDocument());
+    for (const std::string& name : c.present)
+      ASSERT_TRUE(fresh.NewCfg(name.rfind("DA", 0) == 0 ? "roof" : "wall", "AW", name, 0.13, 0.04));
+    EXPECT_EQ(fresh.CopyCfg(c.source), c.copy) << c.source;
+    EXPECT_EQ(fresh.GetCurCfg(), c.copy);
+    com::ComPtr<IDispatch> copy;
+    copy.Attach(fresh.GetElementPtr(c.copy));
+    EXPECT_TRUE(copy) << c.copy;
+  }
+  testsupport::LogCapture log(kKey, kWindow);
+  EXPECT_EQ(doc.CopyCfg("AW9"), "");
+  EXPECT_TRUE(log.Has(4, "CVokDoc::CopyCfg - unknown CfgType"));
+}
+
+TEST_F(Cfg, VariantsAreTheSameKindSorted) {
+  Make("wall", "AW2", "Zweite");
+  Make("wall", "AW1", "Erste");
+  Make("roof", "DA1", "Dach");
+  Make("wall", "IW1", "Innen");
+  merulin::CSortStringArray variants;
+  variants.Add("old");
+  ASSERT_EQ(doc.GetPossibleVariants("AW1", variants), 3);
+  std::vector<std::string> texts, keys;
+  for (long i = 0; i < variants.GetSize(); ++i) {
+    texts.push_back(variants.GetTextAt(i));
+    keys.push_back(variants.GetKeyAt(i));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"AW1 - Erste", "AW2 - Zweite", "IW1 - Innen"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"AW1", "AW2", "IW1"}));
+  EXPECT_EQ(doc.GetPossibleVariants("DA1", variants), 1);
+  EXPECT_EQ(doc.GetCfgDescription("DA1"), "Dach");
+  EXPECT_EQ(doc.GetPossibleVariants("Wand", variants), 0);
+}
+
+TEST_F(Cfg, DeleteMovesToTheFirstRemaining) {
+  Make("wall", "AW1");
+  Make("roof", "DA1");
+  HintView view(doc);
+  ASSERT_TRUE(doc.DeleteCfg("DA1"));
+  EXPECT_EQ(doc.GetCurCfg(), "AW1");
+  EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kConfigurations});
+  ASSERT_TRUE(doc.DeleteCfg("AW1"));
+  EXPECT_EQ(doc.GetCurCfg(), "");
+  // An unknown name changes nothing.
+  doc.SetCurCfg("AW7");
+  testsupport::LogCapture log(kKey, kWindow);
+  EXPECT_FALSE(doc.DeleteCfg("AW7"));
+  EXPECT_EQ(doc.GetCurCfg(), "AW7");
+  EXPECT_TRUE(log.Has(4, "CVokDoc::DeleteCfg - unknown CfgType"));
+}
+
+TEST_F(Cfg, OpenChoosesTheFirstConfiguration) {
+  Make("wall", "AW3");
+  Make("wall", "AW1");
+  const std::string file = testsupport::CurrentTestDir() + "/c.vep";
+  ASSERT_TRUE(doc.OnSaveDocument(file));
+  CVokDoc other;
+  struct Reloader : CVokView {
+    using CVokView::CVokView;
+    void OnUpdate(int) override { GetDocument().SetCurCfg("AW1"); }
+  } reloader(other);
+  ASSERT_TRUE(other.OnOpenDocument(file));
+  EXPECT_EQ(other.GetCurCfg(), "AW3");
+}
+
+// ---------------------------------------------------------------- storing
+
+// A layer page that stores fixed rows and notes what it was asked.
+struct Page : ILayerPageStore {
+  Page(std::string name, std::vector<std::string>& calls, bool agrees = true)
+      : name(std::move(name)), calls(calls), agrees(agrees) {}
+  bool Prepare() override {
+    calls.push_back("Prepare " + name);
+    return agrees;
+  }
+  bool StoreMainLayer(IUnknown* set) override {
+    calls.push_back("Main " + name);
+    com::ComPtr<IZelMaterialLayerSet> layers;
+    return set && SUCCEEDED(set->QueryInterface(IZelMaterialLayerSet::iid, reinterpret_cast<void**>(&layers)));
+  }
+  bool StoreLayer(IUnknown* sublayer) override {
+    calls.push_back("Layer " + name);
+    return sublayer != nullptr;
+  }
+  std::string GetLayerName() override { return name; }
+  std::string name;
+  std::vector<std::string>& calls;
+  bool agrees;
+};
+
+com::ComPtr<IZelMaterialLayerSet> LayersOf(CVokDoc& doc, const std::string& name) {
+  com::ComPtr<IDispatch> disp;
+  disp.Attach(doc.GetElementPtr(name));
+  com::ComPtr<IZelElementCfg> element;
+  disp.As(element);
+  com::ComPtr<IZelMaterialLayerSet> layers;
+  element->get_MaterialLayerSet(&layers);
+  return layers;
+}
+
+std::vector<std::string> SublayerNames(IZelMaterialLayerSet* layers) {
+  com::ComPtr<IZelMaterialSublayerCollection> subs;
+  layers->get_MaterialSublayers(&subs);
+  com::Variant count;
+  subs->get_Count(&count);
+  VariantChangeType(&count, &count, 0, VT_I4);
+  std::vector<std::string> names;
+  for (LONG i = 0; i < count.lVal; ++i) {
+    com::ComPtr<IZelMaterialSublayer> sub;
+    subs->GetAt(com::Variant(i), &sub);
+    BSTR name = nullptr;
+    sub->get_Name(&name);
+    names.push_back(com::BstrToUtf8(name));
+    SysFreeString(name);
+  }
+  return names;
+}
+
+TEST_F(Cfg, StoringWritesValuesAndRebuildsSublayers) {
+  Make("wall", "AW1");
+  std::vector<std::string> calls;
+  Page main("Hauptschicht", calls), second("Gefach", calls), third("Ständer", calls);
+  CVokDoc::CfgValues v;
+  v.uValue = 0.281;
+  v.dU = 0.02;
+  v.rw = 52;
+  v.fireClass = "F90";
+  v.group = "Außenwände";
+  v.structure = "<< Freie Eingabe >>";
+  v.description = "Holzständerwand";
+  v.diffusionSettings = "-5;80;20;50;12;70;12;70;1440;2160";
+  v.rsi = 0.13;
+  v.rse = 0.04;
+  v.ru = 0.2;
+  v.insideFlat = 2;
+  HintView view(doc);
+  doc.SetModifiedFlag(false);
+  ASSERT_TRUE(doc.SaveCurCfg({&main, &second, &third}, v));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Prepare Hauptschicht", "Prepare Gefach", "Prepare Ständer",
+                                              "Main Hauptschicht", "Layer Gefach", "Layer Ständer"}));
+  EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kConfigurations});
+  EXPECT_TRUE(doc.IsModified());
+  com::ComPtr<IZelMaterialLayerSet> layers = LayersOf(doc, "AW1");
+  EXPECT_EQ(SublayerNames(layers.get()), (std::vector<std::string>{"Gefach", "Ständer"}));
+  com::Variant flat, ru;
+  layers->get_IsInsideFlat(&flat);
+  VariantChangeType(&flat, &flat, 0, VT_BOOL);
+  EXPECT_EQ(flat.boolVal, VARIANT_FALSE);  // 2 is no 1
+  layers->get_UnheatedThermalResistance(&ru);
+  VariantChangeType(&ru, &ru, 0, VT_R8);
+  EXPECT_DOUBLE_EQ(ru.dblVal, 0.2);
+  EXPECT_EQ(doc.GetCfgDescription("AW1"), "Holzständerwand");
+  doc.SetCurCfg("AW1");
+  EXPECT_EQ(doc.GetDiffusionSettings(), v.diffusionSettings);
+  // With the main page alone no sublayer stays.
+  ASSERT_TRUE(doc.SaveCurCfg({&main}, v));
+  EXPECT_TRUE(SublayerNames(layers.get()).empty());
+}
+
+TEST_F(Cfg, ARefusingPageLeavesTheLayersAlone) {
+  Make("wall", "AW1");
+  std::vector<std::string> calls;
+  Page main("Haupt", calls), second("Gefach", calls), refusing("Kaputt", calls, false);
+  CVokDoc::CfgValues v;
+  ASSERT_TRUE(doc.SaveCurCfg({&main, &second}, v));
+  doc.SetModifiedFlag(false);
+  calls.clear();
+  HintView view(doc);
+  EXPECT_FALSE(doc.SaveCurCfg({&main, &second, &refusing}, v));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Prepare Haupt", "Prepare Gefach", "Prepare Kaputt"}));
+  EXPECT_EQ(SublayerNames(LayersOf(doc, "AW1").get()), std::vector<std::string>{"Gefach"});
+  EXPECT_TRUE(view.hints.empty());
+  EXPECT_FALSE(doc.IsModified());
+  // A name of no kind is not stored at all.
+  Make("wall", "AW2");
+  doc.SetCurCfg("Wand1");
+  calls.clear();
+  testsupport::LogCapture log(kKey, kWindow);
+  EXPECT_FALSE(doc.SaveCurCfg({&main}, v));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(log.Has(3, "CVokDoc::SaveCurCfg - unknown type: Wand1"));
+}
+
+// ---------------------------------------------------------------- parameters
+
+com::ComPtr<IZelParameterCollection> Attributes(CVokDoc& doc) {
+  com::ComPtr<IZelBuilding> building;
+  building.Attach(doc.GetBuilding());
+  com::ComPtr<IZelParameterCollection> all;
+  building->get_AdditionalAttributes(&all);
+  return all;
+}
+
+std::string Field(CVokDoc& doc, const char* name, HRESULT (IZelParameter::*get)(BSTR*)) {
+  com::ComPtr<IZelParameter> p;
+  if (FAILED(Attributes(doc)->GetFirst(com::Bstr(name), &p)) || !p) return "<none>";
+  BSTR b = nullptr;
+  ((*p).*get)(&b);
+  std::string text = com::BstrToUtf8(b);
+  SysFreeString(b);
+  return text;
+}
+
+LONG Count(CVokDoc& doc) {
+  com::Variant n;
+  Attributes(doc)->get_Count(&n);
+  VariantChangeType(&n, &n, 0, VT_I4);
+  return n.lVal;
+}
+
+TEST_F(Cfg, SystemParametersMadeOnceValuesInTheCLocale) {
+  testsupport::LocaleSwitch german;
+  german.Enter("de_DE.UTF-8");
+  ASSERT_TRUE(doc.SaveCurSystem("Erdgas", "Brennwert", 1.234, 1.1, 250, 10.35));
+  EXPECT_EQ(Count(doc), 6);
+  EXPECT_EQ(Field(doc, "SYSTEM_P", &IZelParameter::get_Value), "1.23");
+  EXPECT_EQ(Field(doc, "SYSTEM_P", &IZelParameter::get_Type), "REAL");
+  EXPECT_EQ(Field(doc, "SYSTEM_P", &IZelParameter::get_Text), "Primärenergiefaktor");
+  EXPECT_EQ(Field(doc, "SYSTEM_CO2", &IZelParameter::get_Unit), "g/kWh");
+  EXPECT_EQ(Field(doc, "SYSTEM_ENERGYSOURCE", &IZelParameter::get_Type), "STRING");
+  // A unit the user gave keeps; the second save makes nothing new.
+  com::ComPtr<IZelParameter> co2;
+  ASSERT_EQ(Attributes(doc)->GetFirst(com::Bstr("SYSTEM_CO2"), &co2), S_OK);
+  ASSERT_EQ(co2->put_Unit(com::Bstr("kg/MWh")), S_OK);
+  ASSERT_TRUE(doc.SaveCurSystem("Heizöl", "Niedertemperatur", 1.1, 1.0, 300.456, 9.8));
+  EXPECT_EQ(Count(doc), 6);
+  EXPECT_EQ(Field(doc, "SYSTEM_CO2", &IZelParameter::get_Unit), "kg/MWh");
+  std::string source, type;
+  double p = 0, e = 0, c = 0, h = 0;
+  ASSERT_TRUE(doc.GetCurSystem(source, type, p, e, c, h));
+  EXPECT_EQ(source, "Heizöl");
+  EXPECT_EQ(type, "Niedertemperatur");
+  EXPECT_DOUBLE_EQ(p, 1.1);
+  EXPECT_DOUBLE_EQ(c, 300.46);
+  EXPECT_DOUBLE_EQ(h, 9.8);
+}
+
+TEST_F(Cfg, EconomyParameters) {
+  double invest = -1, sowieso = -1, rate = -1, cost = -1, growth = -1;
+  std::string unit = "ct/kWh";
+  ASSERT_TRUE(doc.GetCurInvest(invest, sowieso, rate, cost, growth, unit));
+  EXPECT_EQ(std::vector<double>({invest, sowieso, rate, cost, growth}), std::vector<double>({0, 0, 0, 0, 1.5}));
+  EXPECT_EQ(unit, "ct/kWh");
+  ASSERT_TRUE(doc.SaveCurInvest(10000, 2500.5, 3.25, 0.1234, 2, "EUR/l"));
+  EXPECT_EQ(Field(doc, "ECO_ENERGYCOST", &IZelParameter::get_Value), "0.123");
+  ASSERT_TRUE(doc.SaveCurInvest(10000, 2500.5, 3.25, 0.5, 2, "EUR/kWh"));
+  EXPECT_EQ(Field(doc, "ECO_ENERGYCOST", &IZelParameter::get_Unit), "EUR/kWh");
+  EXPECT_EQ(Field(doc, "ECO_INVESTRATE", &IZelParameter::get_Unit), "% p.a.");
+  ASSERT_TRUE(doc.GetCurInvest(invest, sowieso, rate, cost, growth, unit));
+  EXPECT_EQ(std::vector<double>({invest, sowieso, rate, cost, growth}),
+            std::vector<double>({10000, 2500.5, 3.25, 0.5, 2}));
+  EXPECT_EQ(unit, "EUR/kWh");
+}
+
+TEST(CfgParameters, LeadingNumberAndRenovationState) {
+  const std::pair<const char*, double> numbers[] = {
+      {"1.23", 1.23}, {" 2.5 kWh", 2.5}, {"-0.5", -0.5}, {"", 0}, {"abc", 0}, {"3,7", 3}, {"+4", 4}};
+  for (const auto& [text, value] : numbers) EXPECT_DOUBLE_EQ(CVokDoc::LeadingNumber(text), value) << text;
+  struct Case {
+    const char* code;
+    const char* country;
+    int fgt;
+  } cases[] = {
+      {"FGT82", "GERMANY", 82}, {"fgt75", "GERMANY", 75}, {"FGT66", "GERMANY", 66}, {"FGT0", "GERMANY", 66},
+      {"FGT75", "AUSTRIA", 82}, {"FGT0", "AUSTRIA", 82},  {"FGT82", "SWITZERLAND", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CVokDoc::FgtOf(c.code, c.country), c.fgt) << c.code << c.country;
+}
+
+}  // namespace
