@@ -7,7 +7,6 @@
 
 #include "RecordObjects.h"
 #include "com/Variant.h"
-#include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CStringUtility.h"
 
@@ -85,9 +84,7 @@ HRESULT CAddressManager::get_Persons(IZelPersonCollection** pVal) {
 }
 
 HRESULT CAddressManager::Open(BSTR BasePath, VARIANT* IsOpened) {
-  const std::string file = BookFile(TextIn(BasePath));
-  const bool done = zel::CFileUtility::existFile(file) ? book_->Load(file) : book_->Save(file);
-  return ResultOut(done, IsOpened);
+  return ResultOut(book_->OpenOrCreate(BookFile(TextIn(BasePath))), IsOpened);
 }
 
 HRESULT CAddressManager::Save(BSTR BasePath, VARIANT* IsSaved) {
