@@ -64,6 +64,7 @@ double CContactDataDlg::FromQt(const QDateTime& when) {
 CContactDataDlg::CContactDataDlg(const zel::CDateTime& stamp, int kindIn, const std::string& textIn, QWidget* parent)
     : CResizeDialog(969, parent), text(textIn), timestamp(stamp), kind(kindIn) {
   setWindowTitle("Kontaktdaten");
+  setFont(addressbook::DialogFont());
   setFixedSize(addressbook::DluSize(291, 165));
   auto* dateLabel = new QLabel("Datum:", this);
   dateLabel->setGeometry(Dlu(7, 10, 40, 10));
@@ -71,9 +72,9 @@ CContactDataDlg::CContactDataDlg(const zel::CDateTime& stamp, int kindIn, const 
   date_->setObjectName("211");
   date_->setDisplayFormat("dd.MM.yyyy");
   date_->setCalendarPopup(true);
-  date_->setGeometry(Dlu(48, 7, 56, 15));
+  addressbook::PlaceAtLeast(date_, Dlu(48, 7, 56, 15));
   auto* kindLabel = new QLabel("Kontaktart:", this);
-  kindLabel->setGeometry(Dlu(7, 28, 40, 10));
+  kindLabel->setGeometry(Dlu(5, 28, 43, 10));
   kindBox_ = new CZelComboBox(this);
   kindBox_->setObjectName("210");
   kindBox_->setGeometry(Dlu(48, 25, 93, 15));

@@ -113,6 +113,7 @@ QWidget* MakeFieldMarker(bool required, QWidget* parent) {
 
 CDetailBaseDlg::CDetailBaseDlg(CPerson* person, QWidget* parent) : CResizeDialog(206, parent), person_(person) {
   setWindowFlags(Qt::Widget);
+  setFont(DialogFont());
   resize(DluSize(386, 257));
 
   auto label = [this](const char* text, int x, int y, int width) {

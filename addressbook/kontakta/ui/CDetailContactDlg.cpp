@@ -53,6 +53,7 @@ class CDetailContactDlg::Events : public _DTabuloEventsSink {
 CDetailContactDlg::CDetailContactDlg(CPerson* person, QWidget* parent)
     : CResizeDialog(207, parent), person_(person), list_(this, 984), events_(new Events(this)) {
   setWindowFlags(Qt::Widget);
+  setFont(DialogFont());
   resize(DluSize(386, 257));
   list_.Host()->setGeometry(Dlu(7, 7, 372, 243));
 }

@@ -158,6 +158,7 @@ CMainFormDlg::CMainFormDlg(CPersonCollection* book, CPerson* preset, CAddressMan
       toolbar_(new QToolBar(this)),
       list_(this, 201),
       events_(new Events(this)) {
+  setFont(DialogFont());
   setWindowTitle(Text(IDS_CAPTION));
   setWindowIcon(BookIcon());
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -506,6 +507,7 @@ void CMainFormDlg::OnAbout() {
   QDialog about(this);
   about.setObjectName("100");
   about.setWindowTitle(QString::fromUtf8("Info über Adressbuch"));
+  about.setFont(DialogFont());
   about.setFixedSize(DluSize(200, 60));
   auto* icon = new QLabel(&about);
   icon->setPixmap(BookIcon().pixmap(32, 32));

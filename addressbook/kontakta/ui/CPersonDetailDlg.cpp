@@ -20,6 +20,7 @@ CPersonDetailDlg::CPersonDetailDlg(addressbook::CPerson* person, addressbook::CA
                                    QWidget* parent)
     : CResizeDialog(205, parent), person_(person), manager_(manager), tabs_(new CXTabCtrl(this)) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  setFont(addressbook::DialogFont());
   setFixedSize(addressbook::DluSize(409, 319));
   tabs_->setObjectName("1004");
   tabs_->setGeometry(Dlu(7, 7, 395, 282));
@@ -43,11 +44,11 @@ CPersonDetailDlg::CPersonDetailDlg(addressbook::CPerson* person, addressbook::CA
     bool required;
     const char* text;
     int x;
-  } legend[] = {{true, "Pflichtfelder", 7}, {false, "empfohlene Felder", 70}};
+  } legend[] = {{true, "Pflichtfelder", 7}, {false, "empfohlene Felder", 60}};
   for (const auto& l : legend) {
     MakeFieldMarker(l.required, this)->move(addressbook::DluX(l.x), addressbook::DluY(301) + 4);
     auto* text = new QLabel(QString::fromUtf8(l.text), this);
-    text->setGeometry(Dlu(l.x + 7, 299, 60, 12));
+    text->setGeometry(Dlu(l.x + 7, 299, 85, 12));
   }
 }
 

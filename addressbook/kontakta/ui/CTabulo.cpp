@@ -1,5 +1,6 @@
 #include "CTabulo.h"
 
+#include "DialogUnits.h"
 #include "com/Bstr.h"
 #include "com/oleauto.h"
 #include "corelet/CMonitor.h"
@@ -114,7 +115,7 @@ LONG CTabulo::SelectedRow() {
 com::ComPtr<ITabuColumn> CTabulo::AddColumn(const QString& name, LONG width, LONG dataType, LONG columnType) {
   IDispatch* column = nullptr;
   com::Bstr text(name.toStdString());
-  client_.AddColumn(text.get(), width, static_cast<::DataType>(dataType), static_cast<::ColumnType>(columnType),
+  client_.AddColumn(text.get(), addressbook::DluX(width), static_cast<::DataType>(dataType), static_cast<::ColumnType>(columnType),
                     &column);
   com::ComPtr<ITabuColumn> result;
   if (column != nullptr) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -73,23 +74,25 @@ CMainFormDlg::CMainFormDlg(addressbook::CPersonCollection* book, COutlookManager
   setWindowTitle(Text(IDS_CAPTION));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowContextHelpButtonHint);
+  setFont(addressbook::DialogFont());
   setFixedSize(addressbook::DluSize(286, 180));
 
   auto* statistics = new QGroupBox("Statistik", this);
   statistics->setGeometry(Dlu(5, 5, 275, 50));
-  (new QLabel("Anzahl Kontakte:", this))->setGeometry(Dlu(13, 18, 72, 10));
+  (new QLabel("Anzahl Kontakte:", this))->setGeometry(Dlu(10, 18, 75, 10));
   countEdit_ = ReadOnlyEdit(this, 213, Dlu(86, 15, 40, 14));
-  (new QLabel("Letzte Aktualisierung:", this))->setGeometry(Dlu(13, 36, 72, 10));
+  (new QLabel("Letzte Aktualisierung:", this))->setGeometry(Dlu(10, 36, 75, 10));
   lastUpdateEdit_ = ReadOnlyEdit(this, 214, Dlu(86, 33, 80, 14));
 
   auto* configuration = new QGroupBox("Konfiguration", this);
   configuration->setGeometry(Dlu(5, 58, 275, 50));
   defaultBox_ = new QCheckBox("Verwende Standardordner", this);
   defaultBox_->setObjectName("215");
-  defaultBox_->setGeometry(Dlu(14, 72, 99, 10));
+  // The box's text reaches as far as it needs (nothing stands right of it).
+  defaultBox_->setGeometry(Dlu(14, 72, 99, 10).united(QRect(Dlu(14, 72, 0, 10).topLeft(), defaultBox_->sizeHint())));
   folderLabel_ = new QLabel("Kontakte-Ordner:", this);
   folderLabel_->setObjectName("218");
-  folderLabel_->setGeometry(Dlu(13, 90, 70, 8));
+  folderLabel_->setGeometry(Dlu(10, 89, 75, 10));
   folderEdit_ = ReadOnlyEdit(this, 216, Dlu(86, 87, 150, 14));
   auto* choose = new QPushButton("...", this);
   choose->setObjectName("217");
@@ -97,10 +100,13 @@ CMainFormDlg::CMainFormDlg(addressbook::CPersonCollection* book, COutlookManager
 
   auto* update = new QPushButton("&Aktualisieren", this);
   update->setObjectName("210");
-  update->setGeometry(Dlu(6, 117, 50, 14));
+  addressbook::PlaceAtLeast(update, Dlu(6, 117, 50, 14));
   progress_ = new CGradientBar(this);
   progress_->setObjectName("1001");
-  progress_->setGeometry(Dlu(60, 117, 220, 14));
+  // Right of the button, up to the dialog's right margin.
+  const QRect bar = Dlu(60, 117, 220, 14);
+  const int left = std::max(bar.left(), update->geometry().right() + addressbook::DluX(4));
+  progress_->setGeometry(QRect(QPoint(left, bar.top()), bar.bottomRight()));
   status_ = new CBlinkStatic(this);
   status_->setObjectName("212");
   status_->setAlignment(Qt::AlignCenter);
@@ -110,7 +116,7 @@ CMainFormDlg::CMainFormDlg(addressbook::CPersonCollection* book, COutlookManager
   auto* ok = new QPushButton("&OK", this);
   ok->setObjectName("1");
   ok->setDefault(true);
-  ok->setGeometry(Dlu(117, 162, 50, 14));
+  addressbook::PlaceAtLeast(ok, Dlu(117, 162, 50, 14));
 
   connect(defaultBox_, &QCheckBox::clicked, this, [this] { OnDefaultFolderClicked(); });
   connect(choose, &QPushButton::clicked, this, [this] { OnSelectFolder(); });
