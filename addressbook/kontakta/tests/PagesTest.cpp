@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "CAddressManager.h"
 #include "CContactDataDlg.h"
 #include "CDetailBaseDlg.h"
 #include "CDetailContactDlg.h"
@@ -218,6 +219,35 @@ TEST_F(Registered, ANoteAddedAndDeletedLeavesNoTraceAndCancelledNewNotesNone) {
   EXPECT_EQ(frame.result(), 1);
   ASSERT_EQ(b.Erika()->GetContacts()->GetCount(), 1);
   EXPECT_NE(b.Erika()->GetContacts()->Lookup("C-1"), nullptr);
+}
+
+class HelpSink : public _IZelAddressManagerEventsSink {
+ public:
+  std::vector<std::pair<LONG, LONG>> calls;
+  HRESULT OnHtmlHelp(VARIANT data, VARIANT cmd) override {
+    calls.emplace_back(data.lVal, cmd.lVal);
+    return S_OK;
+  }
+};
+
+TEST_F(Registered, TheFramesHelpGoesToTheHostAsOnHtmlHelp) {
+  com::ComObject<CAddressManager>* manager = nullptr;
+  ASSERT_EQ(com::ComObject<CAddressManager>::CreateInstance(&manager), S_OK);
+  manager->AddRef();
+  com::ComPtr<HelpSink> sink(new HelpSink);
+  ASSERT_EQ(sink->Advise(static_cast<IConnectionPointContainer*>(manager)), S_OK);
+  {
+    Book b;
+    CPersonDetailDlg frame(b.Erika(), manager);
+    Settle(frame);
+    QTest::mouseClick(frame.findChild<QPushButton*>("9"), Qt::LeftButton);
+    QTest::keyClick(&frame, Qt::Key_F1);
+    EXPECT_TRUE(frame.isVisible());
+  }
+  EXPECT_EQ(sink->calls, (std::vector<std::pair<LONG, LONG>>{{CPersonDetailDlg::kHelpContext, 1},
+                                                             {CPersonDetailDlg::kHelpContext, 1}}));
+  sink->Unadvise();
+  manager->Release();
 }
 
 }  // namespace

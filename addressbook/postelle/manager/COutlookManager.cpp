@@ -38,23 +38,9 @@ std::string COutlookManager::ChosenLocation() {
   return folder;
 }
 
-HRESULT COutlookManager::get_Persons(IZelPersonCollection** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (!persons_) {
-    const HRESULT h = CPersonCollectionObject::HandOutBook(book_, &persons_);
-    if (FAILED(h)) return h;
-  }
-  return persons_->QueryInterface(IZelPersonCollection::iid, reinterpret_cast<void**>(pVal));
-}
+HRESULT COutlookManager::Open(BSTR BasePath, VARIANT* IsOpened) { return OpenFile(CacheFile(TextIn(BasePath)), IsOpened); }
 
-HRESULT COutlookManager::Open(BSTR BasePath, VARIANT* IsOpened) {
-  return IntOut(book_->OpenOrCreate(CacheFile(TextIn(BasePath))) ? 1 : 0, IsOpened);
-}
-
-HRESULT COutlookManager::Save(BSTR BasePath, VARIANT* IsSaved) {
-  return IntOut(book_->Save(CacheFile(TextIn(BasePath))) ? 1 : 0, IsSaved);
-}
+HRESULT COutlookManager::Save(BSTR BasePath, VARIANT* IsSaved) { return SaveFile(CacheFile(TextIn(BasePath)), IsSaved); }
 
 HRESULT COutlookManager::OpenWindow(VARIANT* pResult) {
   if (!Runner()) return E_NOTIMPL;
@@ -97,12 +83,6 @@ HRESULT COutlookManager::NewPerson(BSTR, IZelPerson** pPerson) {
   *pPerson = nullptr;
   Log(zel::LEVEL_WARNING, "COutlookManager::NewPerson - currently not supported");
   return S_OK;
-}
-
-void COutlookManager::FireHtmlHelp(LONG data, LONG cmd) {
-  com::Variant vData(data);
-  com::Variant vCmd(cmd);
-  Fire_OnHtmlHelp(vData, vCmd);
 }
 
 }  // namespace postelle

@@ -9,25 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "CPersonCollection.h"
-#include "addressbook.h"
-#include "com/ComPtr.h"
-#include "com/connection.h"
-#include "com/dispatch.h"
-#include "com/object.h"
-#include "kontakta.h"
+#include "BookManager.h"
 #include "postelle.h"
 
 namespace postelle {
 
-class COutlookManager : public com::ComObjectRoot,
-                        public com::ComCoClass<COutlookManager, OutlookManager::clsid>,
-                        public com::DispatchImpl<IZelAddressManager>,
-                        public CProxy__IZelAddressManagerEvents,
-                        public com::ConnectionPointContainerImpl<COutlookManager, CProxy__IZelAddressManagerEvents> {
+class COutlookManager : public addressbook::CBookManager<COutlookManager, OutlookManager::clsid> {
  public:
-  using Interfaces = com::InterfaceMap<IZelAddressManager, IConnectionPointContainer>;
-  static constexpr bool Aggregatable = false;
 
   // The registry section of the window's settings.
   static constexpr const char* kSettings = "InterfaceSettings";
@@ -47,20 +35,11 @@ class COutlookManager : public com::ComObjectRoot,
   // DefaultFolder is 1 or no folder was chosen, else FolderId.
   static std::string ChosenLocation();
 
-  HRESULT get_Persons(IZelPersonCollection** pVal) override;
   HRESULT Open(BSTR BasePath, VARIANT* IsOpened) override;
   HRESULT Save(BSTR BasePath, VARIANT* IsSaved) override;
   HRESULT OpenWindow(VARIANT* pResult) override;
   HRESULT OpenDetailWindow(IZelPerson* pPerson, VARIANT* pResult) override;
   HRESULT NewPerson(BSTR bstrInit, IZelPerson** pPerson) override;
-
-  addressbook::CPersonCollection& Book() { return *book_; }
-  // A window's help request: (context, command) to every sink.
-  void FireHtmlHelp(LONG data, LONG cmd);
-
- private:
-  std::shared_ptr<addressbook::CPersonCollection> book_ = std::make_shared<addressbook::CPersonCollection>();
-  com::ComPtr<IZelPersonCollection> persons_;
 };
 
 }  // namespace postelle

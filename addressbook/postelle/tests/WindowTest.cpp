@@ -110,7 +110,7 @@ TEST_F(PostelleWindow, AnUpdateSavesTheCacheAndItsTimeInTheCLocale) {
   EXPECT_TRUE(QRegularExpression("^[0-9]+\\.[0-9]{6}$").match(QString::fromStdString(last)).hasMatch()) << last;
 }
 
-TEST(PostelleWindowFailures, AnUnreadableSourceTurnsRedAndChangesNothing) {
+TEST(PostelleWindowFlows, AnUnreadableSourceTurnsRedAndChangesNothing) {
   testsupport::LogCapture log("SOFTWARE\\Halvemark\\PostelleWindowTest", "PostelleWindowTest");
   Manager m;
   Choose(Fixture("v40_weber.vcf"));
@@ -140,7 +140,7 @@ TEST(PostelleWindowFailures, AnUnreadableSourceTurnsRedAndChangesNothing) {
   EXPECT_EQ(lines.back().text.rfind("CPersonCollection::Import - Unable to open Kontaktdatei", 0), 0u);
 }
 
-TEST(PostelleWindowFailures, ChoosingAFileOrFolderAndOkWithTheDefaultFolder) {
+TEST(PostelleWindowFlows, ChoosingAFileOrFolderAndOkWithTheDefaultFolder) {
   Manager m;
   Prompts prompts;
   CRegAccess settings("Halvemark", "Postelle");
@@ -175,7 +175,7 @@ TEST(PostelleWindowFailures, ChoosingAFileOrFolderAndOkWithTheDefaultFolder) {
   EXPECT_EQ(settings.GetProfileString(kSection, "FolderName", "x"), "");
 }
 
-TEST(PostelleWindowFailures, EscapeStoresNothing) {
+TEST(PostelleWindowFlows, EscapeStoresNothing) {
   Manager m;
   Prompts prompts;
   Choose(Fixture("folder"));
@@ -185,6 +185,26 @@ TEST(PostelleWindowFailures, EscapeStoresNothing) {
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(w.result(), 0);
   EXPECT_EQ(CRegAccess("Halvemark", "Postelle").GetProfileInt(kSection, "DefaultFolder", -1), 0);
+}
+
+class HelpSink : public _IZelAddressManagerEventsSink {
+ public:
+  std::vector<std::pair<LONG, LONG>> calls;
+  HRESULT OnHtmlHelp(VARIANT data, VARIANT cmd) override {
+    calls.emplace_back(data.lVal, cmd.lVal);
+    return S_OK;
+  }
+};
+
+TEST(PostelleWindowFlows, F1GoesToTheHostAsOnHtmlHelp) {
+  Manager m;
+  com::ComPtr<HelpSink> sink(new HelpSink);
+  ASSERT_EQ(sink->Advise(static_cast<IConnectionPointContainer*>(m.object)), S_OK);
+  CMainFormDlg w(&m.object->Book(), m.object);
+  Show(w);
+  QTest::keyClick(&w, Qt::Key_F1);
+  EXPECT_EQ(sink->calls, (std::vector<std::pair<LONG, LONG>>{{CMainFormDlg::kHelpContext, 1}}));
+  sink->Unadvise();
 }
 
 TEST(PostelleDetail, OpenDetailWindowHandsTheContactsFileToTheOpener) {
