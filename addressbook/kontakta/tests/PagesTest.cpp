@@ -12,6 +12,7 @@
 #include "CDetailContactDlg.h"
 #include "CPersonCollection.h"
 #include "CPersonDetailDlg.h"
+#include "HelpRecorder.h"
 #include "WindowScript.h"
 #include "ui/CXTabCtrl.h"
 #include "ui/CZelComboBox.h"
@@ -221,20 +222,11 @@ TEST_F(Registered, ANoteAddedAndDeletedLeavesNoTraceAndCancelledNewNotesNone) {
   EXPECT_NE(b.Erika()->GetContacts()->Lookup("C-1"), nullptr);
 }
 
-class HelpSink : public _IZelAddressManagerEventsSink {
- public:
-  std::vector<std::pair<LONG, LONG>> calls;
-  HRESULT OnHtmlHelp(VARIANT data, VARIANT cmd) override {
-    calls.emplace_back(data.lVal, cmd.lVal);
-    return S_OK;
-  }
-};
-
 TEST_F(Registered, TheFramesHelpGoesToTheHostAsOnHtmlHelp) {
   com::ComObject<CAddressManager>* manager = nullptr;
   ASSERT_EQ(com::ComObject<CAddressManager>::CreateInstance(&manager), S_OK);
   manager->AddRef();
-  com::ComPtr<HelpSink> sink(new HelpSink);
+  com::ComPtr<addressbook::HelpRecorder> sink(new addressbook::HelpRecorder);
   ASSERT_EQ(sink->Advise(static_cast<IConnectionPointContainer*>(manager)), S_OK);
   {
     Book b;

@@ -10,6 +10,7 @@
 #include "CDetailBaseDlg.h"
 #include "CMainFormDlg.h"
 #include "CPersonDetailDlg.h"
+#include "HelpRecorder.h"
 #include "KontaktaWindows.h"
 #include "WindowScript.h"
 #include "com/Bstr.h"
@@ -224,21 +225,12 @@ TEST_F(Registered, OpenDetailWindowOpensThePresetPersonAndCloseRecordsIt) {
   EXPECT_EQ(m.Book().GetLastSelected(), "P-1");
 }
 
-class HelpSink : public _IZelAddressManagerEventsSink {
- public:
-  std::vector<std::pair<LONG, LONG>> calls;
-  HRESULT OnHtmlHelp(VARIANT data, VARIANT cmd) override {
-    calls.emplace_back(data.lVal, cmd.lVal);
-    return S_OK;
-  }
-};
-
 TEST_F(Registered, TwoSelectedRowsDisableDetailAndHelpGoesToTheHost) {
   Manager m(true);
   com::ComPtr<IZelPerson> anna;
   ASSERT_EQ(m.object->NewPerson(com::Bstr("Name=Anna").get(), &anna), S_OK);
   m.Book().SetLastSelected("P-1");
-  com::ComPtr<HelpSink> sink(new HelpSink);
+  com::ComPtr<addressbook::HelpRecorder> sink(new addressbook::HelpRecorder);
   ASSERT_EQ(sink->Advise(static_cast<IConnectionPointContainer*>(m.object)), S_OK);
   Script s;
   s.steps.push_back([&](QDialog& d) {

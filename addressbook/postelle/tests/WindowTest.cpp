@@ -13,6 +13,7 @@
 
 #include "CMainFormDlg.h"
 #include "COutlookManager.h"
+#include "HelpRecorder.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
@@ -187,18 +188,9 @@ TEST(PostelleWindowFlows, EscapeStoresNothing) {
   EXPECT_EQ(CRegAccess("Halvemark", "Postelle").GetProfileInt(kSection, "DefaultFolder", -1), 0);
 }
 
-class HelpSink : public _IZelAddressManagerEventsSink {
- public:
-  std::vector<std::pair<LONG, LONG>> calls;
-  HRESULT OnHtmlHelp(VARIANT data, VARIANT cmd) override {
-    calls.emplace_back(data.lVal, cmd.lVal);
-    return S_OK;
-  }
-};
-
 TEST(PostelleWindowFlows, F1GoesToTheHostAsOnHtmlHelp) {
   Manager m;
-  com::ComPtr<HelpSink> sink(new HelpSink);
+  com::ComPtr<addressbook::HelpRecorder> sink(new addressbook::HelpRecorder);
   ASSERT_EQ(sink->Advise(static_cast<IConnectionPointContainer*>(m.object)), S_OK);
   CMainFormDlg w(&m.object->Book(), m.object);
   Show(w);
