@@ -1,5 +1,7 @@
 #include "CTabulo.h"
 
+#include <utility>
+
 #include "DialogUnits.h"
 #include "com/Bstr.h"
 #include "com/oleauto.h"
@@ -42,25 +44,29 @@ CTabulo::CTabulo(QWidget* parent, int controlId) : host_(new hmqt::ControlHost(p
 HRESULT CTabulo::Create(const Settings& s, IDispatch* sink) {
   // Every stored value in the control's order: it stops reading at the
   // first one missing.
+  // GSType (the one number) stands fourth; the others are flags.
+  static constexpr std::pair<const char*, bool Settings::*> kFlags[] = {
+      {"EditRow", &Settings::editRow},
+      {"HGrid", &Settings::hGrid},
+      {"VGrid", &Settings::vGrid},
+      {"GSType", nullptr},
+      {"ShowSelAlways", &Settings::showSelAlways},
+      {"ReadOnly", &Settings::readOnly},
+      {"SingleSelect", &Settings::singleSelect},
+      {"NoHeader", &Settings::noHeader},
+      {"AllowColumnRemoval", &Settings::allowColumnRemoval},
+      {"ButtonBar", &Settings::buttonBar},
+      {"ButtonNew", &Settings::buttonNew},
+      {"ButtonDelete", &Settings::buttonDelete},
+      {"ButtonCopy", &Settings::buttonCopy},
+      {"ButtonUp", &Settings::buttonUp},
+      {"ButtonDown", &Settings::buttonDown},
+      {"VScrollBar", &Settings::vScrollBar},
+      {"HScrollBar", &Settings::hScrollBar},
+  };
   hmqt::PropertyBag bag;
-  auto put = [&bag](const char* name, bool value) { bag.Write(name, com::Variant(value)); };
-  put("EditRow", s.editRow);
-  put("HGrid", s.hGrid);
-  put("VGrid", s.vGrid);
-  bag.Write("GSType", com::Variant(static_cast<LONG>(s.gsType)));
-  put("ShowSelAlways", s.showSelAlways);
-  put("ReadOnly", s.readOnly);
-  put("SingleSelect", s.singleSelect);
-  put("NoHeader", s.noHeader);
-  put("AllowColumnRemoval", s.allowColumnRemoval);
-  put("ButtonBar", s.buttonBar);
-  put("ButtonNew", s.buttonNew);
-  put("ButtonDelete", s.buttonDelete);
-  put("ButtonCopy", s.buttonCopy);
-  put("ButtonUp", s.buttonUp);
-  put("ButtonDown", s.buttonDown);
-  put("VScrollBar", s.vScrollBar);
-  put("HScrollBar", s.hScrollBar);
+  for (const auto& [name, flag] : kFlags)
+    bag.Write(name, flag != nullptr ? com::Variant(s.*flag) : com::Variant(static_cast<LONG>(s.gsType)));
   HRESULT h = host_->Create(com::GuidToString(Tabulo::clsid), &bag);
   if (FAILED(h)) return h;
   client_ = _DTabuloClient(host_->dispatch());
