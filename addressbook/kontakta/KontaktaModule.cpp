@@ -1,7 +1,9 @@
 // The address book server's module: the manager and the record classes,
 // each registered with its versioned and version-independent ProgID,
-// "<coclass> Class" and the apartment model, and the type library 1.0.
+// "<coclass> Class" and the apartment model, and the type library 1.0;
+// the windows over the book.
 #include "CAddressManager.h"
+#include "KontaktaWindows.h"
 #include "RecordObjects.h"
 #include "com/module.h"
 
@@ -13,6 +15,9 @@ template <class T>
 constexpr com::ObjectEntry Entry(const char* progId, const char* viProgId, const char* text) {
   return com::ObjectEntryOf<T>({.progId = progId, .viProgId = viProgId, .text = text});
 }
+
+// The windows serve OpenWindow and OpenDetailWindow once the library is loaded.
+[[maybe_unused]] const bool kWindowsInstalled = (kontakta::InstallWindows(), true);
 
 const com::ObjectEntry kObjects[] = {
     Entry<CAddressManager>("Kontakta.AddressManager.1", "Kontakta.AddressManager", "AddressManager Class"),

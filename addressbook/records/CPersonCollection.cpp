@@ -1,5 +1,6 @@
 #include "CPersonCollection.h"
 
+#include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlTreeBuilder.h"
 
@@ -18,6 +19,10 @@ bool CPersonCollection::Save(const std::string& path) {
                                     "CPersonCollection::Save - saving addressbook to " + fileName_);
   zel::CXmlTreeBuilder builder(this, "1.0");
   return builder.WriteDataFile(fileName_, "PERSONS", false, false);
+}
+
+bool CPersonCollection::OpenOrCreate(const std::string& path) {
+  return zel::CFileUtility::existFile(path) ? Load(path) : Save(path);
 }
 
 }  // namespace addressbook

@@ -27,6 +27,9 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // true when the file was written.
   bool Save(const std::string& path);
   const std::string& GetFileName() const { return fileName_; }
+  // Loads the file when it exists, else writes the book there as a new file
+  // (normally empty); true when the file was read or written.
+  bool OpenOrCreate(const std::string& path);
 
   void SetLastSelected(const std::string& id) { lastSelected_ = id; }
   const std::string& GetLastSelected() const { return lastSelected_; }

@@ -7,7 +7,6 @@
 
 #include "RecordObjects.h"
 #include "com/Variant.h"
-#include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CStringUtility.h"
 
@@ -54,9 +53,6 @@ constexpr InitField kInitFields[] = {
     {"Department", &CPerson::SetDepartment}, {"OfficeLocation", &CPerson::SetOfficeLocation},
 };
 
-// Clears the caller's VARIANT and writes the flag as VT_I4 1 or 0.
-HRESULT ResultOut(bool done, VARIANT* out) { return IntOut(done ? 1 : 0, out); }
-
 }  // namespace
 
 void CAddressManager::SetWindowRunner(WindowRunner runner) { Runner() = std::move(runner); }
@@ -74,25 +70,9 @@ void CAddressManager::ApplyInit(CPerson& person, const std::string& init) {
   }
 }
 
-HRESULT CAddressManager::get_Persons(IZelPersonCollection** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = nullptr;
-  if (!persons_) {
-    HRESULT h = CPersonCollectionObject::HandOutBook(book_, &persons_);
-    if (FAILED(h)) return h;
-  }
-  return persons_->QueryInterface(IZelPersonCollection::iid, reinterpret_cast<void**>(pVal));
-}
+HRESULT CAddressManager::Open(BSTR BasePath, VARIANT* IsOpened) { return OpenFile(BookFile(TextIn(BasePath)), IsOpened); }
 
-HRESULT CAddressManager::Open(BSTR BasePath, VARIANT* IsOpened) {
-  const std::string file = BookFile(TextIn(BasePath));
-  const bool done = zel::CFileUtility::existFile(file) ? book_->Load(file) : book_->Save(file);
-  return ResultOut(done, IsOpened);
-}
-
-HRESULT CAddressManager::Save(BSTR BasePath, VARIANT* IsSaved) {
-  return ResultOut(book_->Save(BookFile(TextIn(BasePath))), IsSaved);
-}
+HRESULT CAddressManager::Save(BSTR BasePath, VARIANT* IsSaved) { return SaveFile(BookFile(TextIn(BasePath)), IsSaved); }
 
 HRESULT CAddressManager::NewPerson(BSTR bstrInit, IZelPerson** pPerson) {
   if (pPerson == nullptr) return E_POINTER;
@@ -136,12 +116,6 @@ HRESULT CAddressManager::OpenDetailWindow(IZelPerson* pPerson, VARIANT* pResult)
     zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CAddressManager::OpenDetailWindow - unexpected error");
     return FlagOut(false, pResult);
   }
-}
-
-void CAddressManager::FireHtmlHelp(LONG data, LONG cmd) {
-  com::Variant vData(data);
-  com::Variant vCmd(cmd);
-  Fire_OnHtmlHelp(vData, vCmd);
 }
 
 }  // namespace addressbook

@@ -8,26 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "BookManager.h"
 #include "CPersonCollection.h"
 #include "addressbook.h"
-#include "com/ComPtr.h"
-#include "com/connection.h"
-#include "com/dispatch.h"
-#include "com/object.h"
 #include "corelet/CUniqueId.h"
 #include "kontakta.h"
 
 namespace addressbook {
 
-class CAddressManager : public com::ComObjectRoot,
-                        public com::ComCoClass<CAddressManager, AddressManager::clsid>,
-                        public com::DispatchImpl<IZelAddressManager>,
-                        public CProxy__IZelAddressManagerEvents,
-                        public com::ConnectionPointContainerImpl<CAddressManager, CProxy__IZelAddressManagerEvents> {
+class CAddressManager : public CBookManager<CAddressManager, AddressManager::clsid> {
  public:
-  using Interfaces = com::InterfaceMap<IZelAddressManager, IConnectionPointContainer>;
-  static constexpr bool Aggregatable = false;
-
   // The help context the list control's own help requests go out with.
   static constexpr LONG kListHelpContext = 393417;
 
@@ -40,18 +30,12 @@ class CAddressManager : public com::ComObjectRoot,
   // The book file of a base folder.
   static std::string BookFile(const std::string& basePath) { return basePath + "/addressbook.cfg"; }
 
-  HRESULT get_Persons(IZelPersonCollection** pVal) override;
   HRESULT Open(BSTR BasePath, VARIANT* IsOpened) override;
   HRESULT Save(BSTR BasePath, VARIANT* IsSaved) override;
   HRESULT OpenWindow(VARIANT* pResult) override;
   HRESULT OpenDetailWindow(IZelPerson* pPerson, VARIANT* pResult) override;
   HRESULT NewPerson(BSTR bstrInit, IZelPerson** pPerson) override;
 
-  // In-process use by the windows.
-  CPersonCollection& Book() { return *book_; }
-  const std::shared_ptr<CPersonCollection>& ShareBook() const { return book_; }
-  // A window's help request: (context, command) to every sink.
-  void FireHtmlHelp(LONG data, LONG cmd);
   // The list control's help request: the list's context, its command.
   void FireListHtmlHelp(LONG cmd) { FireHtmlHelp(kListHelpContext, cmd); }
 
@@ -61,8 +45,6 @@ class CAddressManager : public com::ComObjectRoot,
  private:
   HRESULT RunWindow(const std::string& presetId, VARIANT* pResult);
 
-  std::shared_ptr<CPersonCollection> book_ = std::make_shared<CPersonCollection>();
-  com::ComPtr<IZelPersonCollection> persons_;
   zel::CUniqueId ids_{0.5};
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CAddressManager.h"
+#include "HelpRecorder.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
@@ -119,22 +120,11 @@ TEST(AddressManager, NewPersonSetsTheFieldsOfItsInitString) {
             "mnojdl");
 }
 
-class HelpSink : public _IZelAddressManagerEventsSink {
- public:
-  std::vector<std::pair<LONG, LONG>> seen;
-  HRESULT OnHtmlHelp(VARIANT vData, VARIANT vCmd) override {
-    EXPECT_EQ(vData.vt, VT_I4);
-    EXPECT_EQ(vCmd.vt, VT_I4);
-    seen.emplace_back(vData.lVal, vCmd.lVal);
-    return S_OK;
-  }
-};
-
 TEST(AddressManager, SinksReceiveOnHtmlHelpInOrder) {
   Manager manager;
   manager->FireListHtmlHelp(15);  // no sink: nothing happens
-  HelpSink* first = new HelpSink;
-  HelpSink* second = new HelpSink;
+  auto* first = new HelpRecorder;
+  auto* second = new HelpRecorder;
   first->AddRef();
   second->AddRef();
   ASSERT_EQ(first->Advise(static_cast<IZelAddressManager*>(manager.object)), S_OK);
@@ -142,8 +132,8 @@ TEST(AddressManager, SinksReceiveOnHtmlHelpInOrder) {
   manager->FireListHtmlHelp(15);
   manager->FireHtmlHelp(7, 2);
   const std::vector<std::pair<LONG, LONG>> expected = {{393417, 15}, {7, 2}};
-  EXPECT_EQ(first->seen, expected);
-  EXPECT_EQ(second->seen, expected);
+  EXPECT_EQ(first->calls, expected);
+  EXPECT_EQ(second->calls, expected);
   first->Unadvise();
   second->Unadvise();
   first->Release();

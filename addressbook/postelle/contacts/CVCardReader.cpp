@@ -1,5 +1,7 @@
 #include "CVCardReader.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -360,8 +362,21 @@ bool CVCardReader::ReadFile(const std::string& path, std::vector<CContactItem>& 
   return true;
 }
 
-bool CVCardSource::Open(const std::string& location, std::string& reason) {
+std::string CVCardSource::DefaultLocation() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (data != nullptr && data[0] == '/') {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return base + "/halvemark/contacts";
+}
+
+bool CVCardSource::Open(const std::string& requested, std::string& reason) {
   namespace fs = std::filesystem;
+  const std::string location = requested.empty() ? DefaultLocation() : requested;
   std::vector<CContactItem> items;
   std::error_code ec;
   if (fs::is_directory(location, ec)) {

@@ -38,9 +38,11 @@ class CVCardReader {
 };
 
 // The contacts of a ".vcf" file or of the ".vcf" files of a folder (in the
-// order of their names).
+// order of their names). The empty location is the default folder.
 class CVCardSource : public IContactsSource {
  public:
+  // $XDG_DATA_HOME/halvemark/contacts (~/.local/share without XDG).
+  static std::string DefaultLocation();
   bool Open(const std::string& location, std::string& reason) override;
   const std::vector<CContactItem>& Items() const override { return items_; }
 

@@ -1,0 +1,268 @@
+// The address book's main window run by the address manager over a real
+// list control, driven as a user would: new entries through the detail
+// window, deleting through the toolbar and the list's own Delete key,
+// closing, Escape, a preset person, help.
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "CAddressManager.h"
+#include "CDetailBaseDlg.h"
+#include "CMainFormDlg.h"
+#include "CPersonDetailDlg.h"
+#include "HelpRecorder.h"
+#include "KontaktaWindows.h"
+#include "WindowScript.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "kontakta.h"
+
+using namespace addressbook;
+using namespace kontaktatest;
+using kontakta::CMainFormDlg;
+using kontakta::CPersonDetailDlg;
+
+namespace {
+
+struct Manager {
+  com::ComObject<CAddressManager>* object = nullptr;
+  std::string dir = testsupport::CurrentTestDir();
+  explicit Manager(bool withFixture) {
+    kontakta::InstallWindows();
+    if (withFixture) {
+      EXPECT_TRUE(testsupport::WriteFile(dir + "/addressbook.cfg",
+                                         testsupport::ReadFile(std::string(KONTAKTA_FIXTURES) + "/one_person.cfg")));
+    }
+    EXPECT_EQ(com::ComObject<CAddressManager>::CreateInstance(&object), S_OK);
+    object->AddRef();
+    com::Variant opened;
+    EXPECT_EQ(object->Open(com::Bstr(dir).get(), &opened), S_OK);
+    EXPECT_EQ(opened.lVal, 1);
+  }
+  ~Manager() { object->Release(); }
+  CPersonCollection& Book() { return object->Book(); }
+  std::string File() { return testsupport::ReadFile(dir + "/addressbook.cfg"); }
+  LONG OpenWindow() {
+    com::Variant result;
+    EXPECT_EQ(object->OpenWindow(&result), S_OK);
+    return result.lVal;
+  }
+};
+
+CMainFormDlg& Main(QDialog& d) { return dynamic_cast<CMainFormDlg&>(d); }
+
+std::string Cell(CMainFormDlg& w, LONG row, LONG column) {
+  com::ComPtr<ITabuRow> r = w.List().GetRow(row);
+  return kontakta::CTabulo::TextValue(r.get(), column);
+}
+
+void Type(CPersonDetailDlg& frame, int id, const char* text) {
+  QLineEdit* edit = frame.BasePage()->Edit(id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setFocus();
+  QTest::keyClicks(edit, QString::fromUtf8(text));
+}
+
+void Click(QWidget& w, const char* id) {
+  auto* b = w.findChild<QPushButton*>(id);
+  ASSERT_NE(b, nullptr) << id;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+TEST_F(Registered, NewEntryCancelledLeavesThenOneWithANameIsWrittenOnClose) {
+  Manager m(false);
+  Script s;
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    EXPECT_EQ(w.windowTitle(), "Adressbuch");
+    EXPECT_EQ(w.List().GetRowCount(), 0);
+    w.Action(CMainFormDlg::ID_NEW)->trigger();
+    // Cancelled: row and person are gone, the window counts as changed.
+    EXPECT_EQ(w.List().GetRowCount(), 0);
+    EXPECT_EQ(m.Book().GetCount(), 0);
+    EXPECT_TRUE(w.IsBookModified());
+    w.Action(CMainFormDlg::ID_NEW)->trigger();
+    ASSERT_EQ(w.List().GetRowCount(), 1);
+    EXPECT_EQ(Cell(w, 0, 0), "Weber, Jan");
+    EXPECT_EQ(Cell(w, 0, 1), "Bau AG");
+    EXPECT_EQ(Cell(w, 0, 2), "Statiker");
+    EXPECT_EQ(Cell(w, 0, 3), "0221 1");
+    EXPECT_EQ(Cell(w, 0, 4), "0221 2");
+    EXPECT_EQ(Cell(w, 0, 5), "jan@example.org");
+    Screenshot(w, "kontakta-main");
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+  });
+  s.steps.push_back([](QDialog& d) {
+    auto& frame = dynamic_cast<CPersonDetailDlg&>(d);
+    EXPECT_EQ(frame.windowTitle(), "Neuer Eintrag");
+    EXPECT_EQ(frame.BasePage()->Edit(203)->text(), "");
+    Click(frame, "2");  // nothing typed: no question
+  });
+  s.steps.push_back([](QDialog& d) {
+    auto& frame = dynamic_cast<CPersonDetailDlg&>(d);
+    Type(frame, 204, "Weber");
+    Type(frame, 202, "Jan");
+    Type(frame, 205, "Bau AG");
+    Type(frame, 207, "Statiker");
+    Type(frame, 210, "jan@example.org");
+    Type(frame, 212, "0221 1");
+    Type(frame, 214, "0221 2");
+    Type(frame, 213, "0171 3");
+    Type(frame, 216, "Ring 5");
+    EXPECT_EQ(frame.windowTitle(), "Weber, Jan");
+    Screenshot(frame, "kontakta-detail-base");
+    Click(frame, "1");
+  });
+  EXPECT_EQ(m.OpenWindow(), 1);
+
+  CPersonCollection reread;
+  ASSERT_TRUE(reread.Load(m.dir + "/addressbook.cfg"));
+  ASSERT_EQ(reread.GetCount(), 1);
+  const CPerson* p = reread.GetItem(0);
+  EXPECT_EQ(p->GetName(), "Weber, Jan");
+  EXPECT_EQ(p->GetAddress(), "Herr");
+  ASSERT_EQ(p->GetTelecommunications()->GetCount(), 4);
+  EXPECT_EQ(p->GetTelecommunications()->Find(ZEL_TK_PHONE, TK_PLACE_MOBILE)->GetNumber(), "0171 3");
+  EXPECT_EQ(p->GetTelecommunications()->Find(ZEL_TK_PHONE, TK_PLACE_PRIVATE)->GetNumber(), "");
+  ASSERT_EQ(p->GetAddresses()->GetCount(), 1);
+  EXPECT_EQ(p->GetAddresses()->FindMain()->GetStreet(), "Ring 5");
+  EXPECT_EQ(p->GetAddresses()->FindMain()->GetPlace(), ADDRESS_PLACE_BUSINESS);
+}
+
+TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
+  Manager m(true);
+  const std::string before = m.File();
+  Script s;
+  s.answers = {QMessageBox::No, QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    ASSERT_EQ(w.List().GetRowCount(), 1);
+    EXPECT_EQ(Cell(w, 0, 0), "Mustermann, Erika");
+    EXPECT_EQ(Cell(w, 0, 3), "0221 12345");
+    EXPECT_EQ(Cell(w, 0, 4), "");  // its fax is no main entry
+    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // No
+    EXPECT_EQ(m.Book().GetCount(), 1);
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    EXPECT_EQ(w.List().GetRowCount(), 0);
+    EXPECT_EQ(m.Book().GetCount(), 0);
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  EXPECT_EQ(m.OpenWindow(), 2);
+  EXPECT_EQ(s.questions, (std::vector<std::string>{"Sind Sie sich sicher?", "Sind Sie sich sicher?"}));
+  EXPECT_EQ(m.File(), before);
+  com::Variant saved;
+  ASSERT_EQ(m.object->Save(com::Bstr(m.dir).get(), &saved), S_OK);
+  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
+}
+
+// The list asks the host before it asks the user: a declined deletion
+// keeps row and person, a confirmed one removes both.
+TEST_F(Registered, TheListsOwnDeletionRemovesThePersonOnlyOnceConfirmed) {
+  Manager m(true);
+  com::ComPtr<IZelPerson> anna;
+  ASSERT_EQ(m.object->NewPerson(com::Bstr("Name=Anna").get(), &anna), S_OK);
+  Script s;
+  s.answers = {QMessageBox::No, QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    ASSERT_EQ(w.List().GetRowCount(), 2);
+    QWidget* grid = Grid(w.List().Host());
+    ASSERT_NE(grid, nullptr);
+    com::ComPtr<ITabuRow> erika = w.List().GetRowWithId("P-1");
+    const LONG row = kontakta::CTabulo::Position(erika.get());
+    w.List().SetSelectedRow(row);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);  // No
+    EXPECT_EQ(w.List().GetRowCount(), 2);
+    EXPECT_NE(m.Book().Lookup("P-1"), nullptr);
+    w.List().SetSelectedRow(row);
+    QTest::keyClick(grid, Qt::Key_Delete);  // Yes
+    EXPECT_EQ(w.List().GetRowCount(), 1);
+    EXPECT_EQ(m.Book().Lookup("P-1"), nullptr);
+    w.close();
+  });
+  EXPECT_EQ(m.OpenWindow(), 1);
+  ASSERT_EQ(s.questions.size(), 2u);
+  // Closing saved the book with Anna alone and recorded her as selected.
+  CPersonCollection reread;
+  ASSERT_TRUE(reread.Load(m.dir + "/addressbook.cfg"));
+  ASSERT_EQ(reread.GetCount(), 1);
+  EXPECT_EQ(reread.GetItem(0)->GetName(), "Anna");
+  EXPECT_EQ(m.Book().GetLastSelected(), reread.GetItem(0)->GetId());
+}
+
+TEST_F(Registered, OpenDetailWindowOpensThePresetPersonAndCloseRecordsIt) {
+  Manager m(true);
+  com::ComPtr<IZelPerson> anna, erika;
+  ASSERT_EQ(m.object->NewPerson(com::Bstr("Name=Anna").get(), &anna), S_OK);
+  com::ComPtr<IZelPersonCollection> persons;
+  ASSERT_EQ(m.object->get_Persons(&persons), S_OK);
+  ASSERT_EQ(persons->GetWithId(com::Bstr("P-1").get(), &erika), S_OK);
+  Script s;
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    // The detail window ran at the first paint for the preset's row.
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(kontakta::CTabulo::RowId(w.List().GetRow(w.List().SelectedRow()).get()), "P-1");
+    EXPECT_TRUE(w.Action(CMainFormDlg::ID_DETAIL)->isEnabled());
+    w.Action(CMainFormDlg::ID_EXIT)->trigger();
+  });
+  s.steps.push_back([](QDialog& d) {
+    auto& frame = dynamic_cast<CPersonDetailDlg&>(d);
+    EXPECT_EQ(frame.windowTitle(), "Mustermann, Erika");
+    const kontakta::CDetailBaseDlg& page = *frame.BasePage();
+    const std::pair<int, const char*> shown[] = {{202, "Erika"},      {204, "Mustermann"},  {205, "Bau & Partner"},
+                                                 {215, "0221 12345"}, {214, "0221 12346"}, {212, ""},
+                                                 {217, "50667"},      {218, "Köln"},       {216, "Hauptstr. 1"}};
+    for (const auto& [id, text] : shown) EXPECT_EQ(page.Edit(id)->text(), QString::fromUtf8(text)) << id;
+    EXPECT_FALSE(page.AutomaticNaming());
+    d.reject();
+  });
+  com::Variant result;
+  ASSERT_EQ(m.object->OpenDetailWindow(erika.get(), &result), S_OK);
+  EXPECT_EQ(result.lVal, 1);
+  EXPECT_EQ(m.Book().GetLastSelected(), "P-1");
+}
+
+TEST_F(Registered, TwoSelectedRowsDisableDetailAndHelpGoesToTheHost) {
+  Manager m(true);
+  com::ComPtr<IZelPerson> anna;
+  ASSERT_EQ(m.object->NewPerson(com::Bstr("Name=Anna").get(), &anna), S_OK);
+  m.Book().SetLastSelected("P-1");
+  com::ComPtr<addressbook::HelpRecorder> sink(new addressbook::HelpRecorder);
+  ASSERT_EQ(sink->Advise(static_cast<IConnectionPointContainer*>(m.object)), S_OK);
+  Script s;
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0, 1}));
+    w.OnIdleUpdate();
+    EXPECT_FALSE(w.Action(CMainFormDlg::ID_DETAIL)->isEnabled());
+    EXPECT_TRUE(w.Action(CMainFormDlg::ID_DELETE)->isEnabled());
+    // F1 in the list: the list's help request, under the list's context.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* grid = Grid(w.List().Host());
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QTest::keyClick(w.windowHandle(), Qt::Key_F1);
+    // The toolbar's help button: the window's own request.
+    w.Action(CMainFormDlg::ID_HELP)->trigger();
+    // Resizing keeps the list filling the window below the toolbar band.
+    w.resize(800, 600);
+    QCoreApplication::processEvents();
+    const QRect list = w.List().Host()->geometry();
+    EXPECT_EQ(list.width(), w.width());
+    EXPECT_EQ(list.bottom(), w.height() - 1);
+    EXPECT_GE(list.top(), CMainFormDlg::kToolbarBand);
+    w.close();
+  });
+  EXPECT_EQ(m.OpenWindow(), 1);
+  EXPECT_EQ(m.Book().GetLastSelected(), "P-1");
+  ASSERT_EQ(sink->calls.size(), 2u);
+  EXPECT_EQ(sink->calls[0].first, 393417);
+  EXPECT_EQ(sink->calls[1], (std::pair<LONG, LONG>{CMainFormDlg::kHelpContext, 1}));
+  sink->Unadvise();
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "KontaktaWindows.h"
+
+#include <QApplication>
+
+#include "CAddressManager.h"
+#include "CMainFormDlg.h"
+#include "corelet/CMonitor.h"
+#include "hmqt/Runners.h"
+
+namespace kontakta {
+
+void InstallWindows() {
+  addressbook::CAddressManager::SetWindowRunner([](addressbook::CAddressManager& manager,
+                                                   const std::string& presetId) -> LONG {
+    if (QApplication::instance() == nullptr) {
+      zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CAddressManager::OpenWindow - no application to show windows in");
+      return 2;
+    }
+    addressbook::CPersonCollection& book = manager.Book();
+    CMainFormDlg window(&book, presetId.empty() ? nullptr : book.Lookup(presetId), &manager,
+                        QApplication::activeWindow());
+    // 1 (IDOK) when the window closed through its closing commands, else 2.
+    return hmqt::ExecDialog(window) == 1 ? 1 : 2;
+  });
+}
+
+}  // namespace kontakta
