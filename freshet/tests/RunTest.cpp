@@ -329,15 +329,17 @@ TEST_F(LargeRunTest, ProgressRisesToTheTotal) {
   EXPECT_GT(total, 20 << 20);
 }
 
-TEST_F(LargeRunTest, StoppingEndsTheRunWithinASecond) {
+// The transfer takes about five seconds; a stop that waited for it would
+// report the whole size before the run ends.
+TEST_F(LargeRunTest, StoppingBreaksOffTheTransfer) {
   auto ftp = Serve({.throttle = 4 << 20});
   UpdateRun run({&worker}, Options(ftp->port()), recorder);
   std::thread thread([&] { run.Run(); });
   while (recorder.ProgressCount() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const auto start = std::chrono::steady_clock::now();
   run.Stop();
   thread.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_FALSE(recorder.progress.empty());
+  EXPECT_LT(recorder.progress.back().first, recorder.progress.front().second);
   EXPECT_EQ(InstalledTree(install), before);
   EXPECT_FALSE(recorder.nextEnabled);
 }

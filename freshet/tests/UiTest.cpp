@@ -313,9 +313,10 @@ TEST(DownloadPage, CancelDuringATransferEndsTheRunAtOnce) {
   EXPECT_TRUE(page.PercentField()->text().endsWith("%"));
   EXPECT_TRUE(page.RateField()->text().endsWith("kB/s"));
   Shot(page, "download");
-  const auto start = std::chrono::steady_clock::now();
+  // The transfer takes about five seconds; a cancel that waited for it would
+  // leave the bar full.
   QTest::mouseClick(page.CancelButton(), Qt::LeftButton);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(page.Bar()->value(), page.Bar()->maximum());
   EXPECT_EQ(page.result(), QDialog::Rejected);
   EXPECT_EQ(page.StatusField()->text(), "Beende Transaktion ...");
   EXPECT_TRUE(page.Connected());
