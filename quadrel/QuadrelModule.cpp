@@ -16,6 +16,7 @@
 #include "CProject.h"
 #include "CProjectPhase.h"
 #include "CProjectTeam.h"
+#include "Devices.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "QuadrelClasses.h"
@@ -95,6 +96,9 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CThermalBridgeCfg>(),
     Entry<quadrel::CConfigurationCollection>(),
     Entry<quadrel::CBuildingCfg>(),
+#define QUADREL_DEVICE(Class, ...) Entry<quadrel::Class>(),
+#include "DeviceKinds.def"
+#undef QUADREL_DEVICE
 };
 
 }  // namespace

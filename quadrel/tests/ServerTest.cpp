@@ -111,7 +111,11 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "MaterialSublayerCollection", "ZelMaterialLayerSet", "ZelGlazingProperties",
                                "ZelDoorCfg", "ZelCoveringCfg", "ZelConfigurationCollection", "ZelBuildingCfg",
                                "ZelWallCfg", "ZelSlabFloorCfg", "ZelRoofCfg", "ZelWindowCfg",
-                               "ThermalBridgeCfg"};
+                               "ThermalBridgeCfg",
+#define QUADREL_DEVICE(Class, Coclass, ...) #Coclass,
+#include "DeviceKinds.def"
+#undef QUADREL_DEVICE
+  };
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
