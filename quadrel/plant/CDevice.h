@@ -314,9 +314,9 @@ class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, I
   HRESULT get_Description(BSTR* pVal) override { return values::GetText(this->value_Description(), pVal); }
   HRESULT put_Description(BSTR newVal) override {
     return this->Guard("put_Description", [&] {
-      constexpr Setter kind =
-          DeviceRow<Derived>::kDescription == DescriptionKind::Compared ? Setter::Notifying : Setter::Plain;
-      return values::PutText(this, this->value_Description(), newVal, kind, 0, kDescriptionChange);
+      constexpr bool compared = DeviceRow<Derived>::kDescription == DescriptionKind::Compared;
+      return values::PutText(this, this->value_Description(), newVal, compared ? Setter::Notifying : Setter::Plain,
+                             0, compared ? kDescriptionChange : 0);
     });
   }
   // The change event with the device's interface as its argument; the
