@@ -107,30 +107,26 @@ bool CHeatPump::streamChild(std::ostream& out, int depth) {
   return exchanger == nullptr || WriteReference(out, "HEATEXCHANGER", depth, exchanger->get_GlobalId().get());
 }
 
-// ------------------------------------------------------------ water transfer device
-void CConsumptionLine::read(const zel::StartElementEvent& event) {
+// ------------------------------------------------------------ value lines
+zel::CXmlHandler* CDataSourceLine::read(const std::string& tag, const zel::StartElementEvent& event) {
+  if (tag != tag_) return nullptr;
   channelId = zel::CXmlHandler::getAttribute("CHANNELID", event);
   singleValue = LeadingNumber(zel::CXmlHandler::getAttribute("SINGLEVALUE", event));
   type = zel::CXmlHandler::getAttribute("TYPE", event);
+  return zel::gSwallowTagSet;
 }
 
-bool CConsumptionLine::write(std::ostream& out, int depth) const {
+bool CDataSourceLine::write(std::ostream& out, int depth) const {
   std::string line(static_cast<std::size_t>(depth), '\t');
-  line.append("<CONSUMPTION CHANNELID=\"");
+  line.append("<").append(tag_).append(" CHANNELID=\"");
   zel::CXmlText::appendEscaped(line, channelId, true);
   line.append("\" SINGLEVALUE=\"");
   zel::CXmlText::append(line, singleValue);
   line.append("\" TYPE=\"");
   zel::CXmlText::appendEscaped(line, type, true);
-  line.append("\"></CONSUMPTION>\n");
+  line.append("\"></").append(tag_).append(">\n");
   out << line;
   return static_cast<bool>(out);
-}
-
-zel::CXmlHandler* CWaterTransferDevice::readChild(const std::string& tag, const zel::StartElementEvent& event) {
-  if (tag != "CONSUMPTION") return nullptr;
-  consumption_.read(event);
-  return zel::gSwallowTagSet;
 }
 
 }  // namespace quadrel

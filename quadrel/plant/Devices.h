@@ -60,6 +60,33 @@ class CHeatDistributionDevice
 class CDistributionFlowElement
     : public CDevice<CDistributionFlowElement, CDistributionFlowElementImpl, IZelDistributionFlowElement> {};
 
+// The three fields of a value with source that a device writes as one
+// line (the water transfer device's CONSUMPTION, the fluid-moving device's
+// PROFILE): channel id, single value and type, read from and written as
+// attributes; a single value is read with its leading number (0 for none).
+// The monthly values come with the data-source set.
+class CDataSourceLine {
+ public:
+  explicit CDataSourceLine(const char* tag) : tag_(tag) {}
+  CDataSourceLine& operator=(const CDataSourceLine& other) {
+    channelId = other.channelId;
+    singleValue = other.singleValue;
+    type = other.type;
+    return *this;
+  }
+  std::string channelId;
+  double singleValue = 0.0;
+  std::string type;
+
+  // The handler for the line's element (its content skipped), or null for
+  // another tag.
+  zel::CXmlHandler* read(const std::string& tag, const zel::StartElementEvent& event);
+  bool write(std::ostream& out, int depth) const;
+
+ private:
+  const char* tag_;
+};
+
 // ------------------------------------------------------------ device kinds
 #define QUADREL_BURNER_VALUES(QUADREL_PROPERTY) \
   QUADREL_PROPERTY(OperatingMode, "OPERATINGMODE", Text, Plain, 0, 0) \
@@ -441,6 +468,19 @@ class CFluidMovingDevice : public CDevice<CFluidMovingDevice, CFluidMovingDevice
  public:
   QUADREL_PROPERTIES(QUADREL_FLUIDMOVINGDEVICE_VALUES)
   QUADREL_PROPERTIES(QUADREL_FLUIDMOVINGDEVICE_MEMBERS)
+  // PROFILE after the values, in every case; a later one replaces it.
+  zel::CXmlHandler* readChild(const std::string& tag, const zel::StartElementEvent& event) {
+    return profile_.read(tag, event);
+  }
+  bool streamChild(std::ostream& out, int depth) { return profile_.write(out, depth); }
+  bool copyChild(const CFluidMovingDevice& source, CRootImpl*) {
+    profile_ = source.profile_;
+    return true;
+  }
+  CDataSourceLine& profile() { return profile_; }
+
+ private:
+  CDataSourceLine profile_{"PROFILE"};
 };
 
 #define QUADREL_ACSTEAMMOISTENER_VALUES(QUADREL_PROPERTY) \
@@ -516,33 +556,22 @@ class CStorageDevice : public CDevice<CStorageDevice, CStorageDeviceImpl, IZelSt
 };
 
 // ------------------------------------------------------------ water transfer device
-// The consumption of a water transfer device: channel id, single value and
-// type, written as one CONSUMPTION line in every case.
-class CConsumptionLine {
- public:
-  std::string channelId;
-  double singleValue = 0.0;
-  std::string type;
-  // The three attributes of a CONSUMPTION element (a single value read with
-  // its leading number, 0 for none).
-  void read(const zel::StartElementEvent& event);
-  bool write(std::ostream& out, int depth) const;
-};
-
 class CWaterTransferDevice
     : public CDevice<CWaterTransferDevice, CDistributionFlowElementImpl, IZelWaterTransferDevice> {
  public:
-  zel::CXmlHandler* readChild(const std::string& tag, const zel::StartElementEvent& event);
+  zel::CXmlHandler* readChild(const std::string& tag, const zel::StartElementEvent& event) {
+    return consumption_.read(tag, event);
+  }
   // CONSUMPTION after the links, in every case.
   bool streamTrailer(std::ostream& out, int depth) { return consumption_.write(out, depth); }
   bool copyChild(const CWaterTransferDevice& source, CRootImpl*) {
     consumption_ = source.consumption_;
     return true;
   }
-  CConsumptionLine& consumption() { return consumption_; }
+  CDataSourceLine& consumption() { return consumption_; }
 
  private:
-  CConsumptionLine consumption_;
+  CDataSourceLine consumption_{"CONSUMPTION"};
 };
 
 }  // namespace quadrel

@@ -159,6 +159,10 @@ void RoundTrip(const Kind& kind) {
   if constexpr (requires { a.device->child(); }) {
     ASSERT_EQ(a.device->child()->put_Name(Bstr("Kind").get()), S_OK);
   }
+  if constexpr (requires { a.device->profile(); }) {
+    a.device->profile().type = "Last & \"Profil\"";
+    a.device->profile().singleValue = 1.0 / 3.0;
+  }
   if constexpr (requires { a.device->consumption(); }) {
     a.device->consumption().channelId = "K<1>";
     a.device->consumption().singleValue = 0.1;
@@ -655,6 +659,21 @@ TEST(QuadrelDeviceFile, WaterTransferConsumption) {
     EXPECT_NE(text.find(line.str()), std::string::npos) << text;
     EXPECT_EQ(text.find("ADDITIONALATTRIBUTE"), std::string::npos);
   }
+}
+
+// The fluid-moving device's profile line stands after the values; a
+// second PROFILE replaces the first.
+TEST(QuadrelDeviceFile, FluidMovingDeviceProfile) {
+  Held<quadrel::CFluidMovingDevice> f;
+  const std::string text = qt::ReadAndWrite(
+      *f.device, "FLUIDMOVINGDEVICE",
+      "<FLUIDMOVINGDEVICE ID=\"f\"><PROFILE CHANNELID=\"a\" SINGLEVALUE=\"1\" TYPE=\"x\"></PROFILE>"
+      "<RATEDPOWER>2</RATEDPOWER><PROFILE CHANNELID=\"b\" SINGLEVALUE=\"12x\" TYPE=\"y\"></PROFILE>"
+      "</FLUIDMOVINGDEVICE>");
+  const std::string line = "\t<PROFILE CHANNELID=\"b\" SINGLEVALUE=\"12\" TYPE=\"y\"></PROFILE>\n";
+  EXPECT_LT(At(text, "<DESCRIPTION>"), At(text, line));
+  EXPECT_EQ(text.find("<PROFILE", At(text, line) + 2), std::string::npos);
+  EXPECT_LT(At(text, "<RATEDPOWER>2</RATEDPOWER>"), At(text, "<PROPORTIONSINGLERESISTANCES>"));
 }
 
 }  // namespace
