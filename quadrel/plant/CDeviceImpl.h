@@ -53,43 +53,6 @@ class CDistributionFlowElementImpl : public CRecordImpl<CDistributionFlowElement
   CLink<CRootImpl> parentSystem_;
 };
 
-#define QUADREL_HEAT_TRANSFER_VALUES(QUADREL_PROPERTY)                                 \
-  QUADREL_PROPERTY(HeatOutput, "HEATOUTPUT", R8, Plain, 0, 0)                          \
-  QUADREL_PROPERTY(StandardInletTemperature, "STANDARDINLETTEMPERATURE", R8, Plain, 0, 0) \
-  QUADREL_PROPERTY(StandardOutletTemperature, "STANDARDOUTLETTEMPERATURE", R8, Plain, 0, 0) \
-  QUADREL_PROPERTY(ThermalEfficiency, "THERMALEFFICIENCY", R8, Plain, 0, 0)            \
-  QUADREL_PROPERTY(RatedPower, "RATEDPOWER", R8, Plain, 0, 0)
-
-class CHeatTransferDeviceImpl : public CRecordImpl<CHeatTransferDeviceImpl, CDistributionFlowElementImpl> {
-  QUADREL_VALUES(QUADREL_HEAT_TRANSFER_VALUES)
- public:
-  void copyFrom(const CHeatTransferDeviceImpl& other) {
-    CDistributionFlowElementImpl::copyFrom(other);
-    copyValues(other);
-  }
-};
-
-#define QUADREL_BOILER_VALUES(QUADREL_PROPERTY)                                \
-  QUADREL_PROPERTY(StandbyEffort, "STANDBYEFFORT", R8, Plain, 0, 0)            \
-  QUADREL_PROPERTY(ThermalEfficiency30, "THERMALEFFICIENCY30", R8, Plain, 0, 0) \
-  QUADREL_PROPERTY(Teta30, "TETA30", R8, Plain, 0, 0)                          \
-  QUADREL_PROPERTY(BetaPL, "BETAPL", R8, Plain, 0, 0)                          \
-  QUADREL_PROPERTY(RatedPower30, "RATEDPOWER30", R8, Plain, 0, 0)              \
-  QUADREL_PROPERTY(RatedPowerSB, "RATEDPOWERSB", R8, Plain, 0, 0)
-
-class CBoilerImpl : public CRecordImpl<CBoilerImpl, CHeatTransferDeviceImpl> {
-  QUADREL_VALUES(QUADREL_BOILER_VALUES)
- public:
-  void copyFrom(const CBoilerImpl& other) {
-    CHeatTransferDeviceImpl::copyFrom(other);
-    copyValues(other);
-  }
-};
-
-// The two family bases without values of their own.
-class CHeatBenefitTransferDeviceImpl : public CDistributionFlowElementImpl {};
-class CHeatDistributionDeviceImpl : public CDistributionFlowElementImpl {};
-
 // A record over Base with the value table of Derived (readValue,
 // streamValues, copyValues): its values first in the file, its copy after
 // the base's.
@@ -101,5 +64,33 @@ class CDeviceRecord : public CRecordImpl<Derived, Base> {
     static_cast<Derived*>(this)->copyValues(other);
   }
 };
+
+#define QUADREL_HEAT_TRANSFER_VALUES(QUADREL_PROPERTY)                                 \
+  QUADREL_PROPERTY(HeatOutput, "HEATOUTPUT", R8, Plain, 0, 0)                          \
+  QUADREL_PROPERTY(StandardInletTemperature, "STANDARDINLETTEMPERATURE", R8, Plain, 0, 0) \
+  QUADREL_PROPERTY(StandardOutletTemperature, "STANDARDOUTLETTEMPERATURE", R8, Plain, 0, 0) \
+  QUADREL_PROPERTY(ThermalEfficiency, "THERMALEFFICIENCY", R8, Plain, 0, 0)            \
+  QUADREL_PROPERTY(RatedPower, "RATEDPOWER", R8, Plain, 0, 0)
+
+class CHeatTransferDeviceImpl : public CDeviceRecord<CHeatTransferDeviceImpl, CDistributionFlowElementImpl> {
+  QUADREL_VALUES(QUADREL_HEAT_TRANSFER_VALUES)
+};
+
+#define QUADREL_BOILER_VALUES(QUADREL_PROPERTY)                                \
+  QUADREL_PROPERTY(StandbyEffort, "STANDBYEFFORT", R8, Plain, 0, 0)            \
+  QUADREL_PROPERTY(ThermalEfficiency30, "THERMALEFFICIENCY30", R8, Plain, 0, 0) \
+  QUADREL_PROPERTY(Teta30, "TETA30", R8, Plain, 0, 0)                          \
+  QUADREL_PROPERTY(BetaPL, "BETAPL", R8, Plain, 0, 0)                          \
+  QUADREL_PROPERTY(RatedPower30, "RATEDPOWER30", R8, Plain, 0, 0)              \
+  QUADREL_PROPERTY(RatedPowerSB, "RATEDPOWERSB", R8, Plain, 0, 0)
+
+class CBoilerImpl : public CDeviceRecord<CBoilerImpl, CHeatTransferDeviceImpl> {
+  QUADREL_VALUES(QUADREL_BOILER_VALUES)
+};
+
+// The two family bases without values of their own.
+class CHeatBenefitTransferDeviceImpl : public CDistributionFlowElementImpl {};
+class CHeatDistributionDeviceImpl : public CDistributionFlowElementImpl {};
+
 
 }  // namespace quadrel
