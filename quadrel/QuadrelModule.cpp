@@ -20,6 +20,7 @@
 #include "CProject.h"
 #include "CProjectPhase.h"
 #include "CProjectTeam.h"
+#include "Devices.h"
 #include "CRoot.h"
 #include "CRootImpl.h"
 #include "CLoadDesignCriteria.h"
@@ -27,7 +28,6 @@
 #include "CTariff.h"
 #include "Site.h"
 #include "CSpace.h"
-#include "CStorageDevice.h"
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -145,7 +145,10 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CBuildingStorey>(),
     Entry<quadrel::CBuildingPart>(),
     Entry<quadrel::CZelDocumentType>(),
-    Entry<quadrel::CStorageDevice>(),
+    // Plant devices.
+#define QUADREL_DEVICE(Class, ...) Entry<quadrel::Class>(),
+#include "DeviceKinds.def"
+#undef QUADREL_DEVICE
 };
 
 }  // namespace

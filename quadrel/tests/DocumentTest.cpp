@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AdminChildren.h"
-#include "CStorageDevice.h"
+#include "Devices.h"
 #include "GeometrySupport.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Parameter Class", "Apartment"},
         RowCase{"ZelExtrudedAreaSolid", "Quadrel.ZelExtrudedAreaSolid.1", "Quadrel.ZelExtrudedAreaSolid",
                 "ExtrudedAreaSolid Class", "ExtrudedAreaSolid Class", "Apartment"},
-        RowCase{"TubeRegister", "Quadrel.TubeRegister.1", "Quadrel.TubeRegister", "TubeRegister Class",
+        RowCase{"ZelTubeRegister", "Quadrel.TubeRegister.1", "Quadrel.TubeRegister", "TubeRegister Class",
                 "TubeRegister Class", "Apartment"},
         // the four metering-point classes: no threading model
         RowCase{"ZelMeteringPoint", "Quadrel.ZelMeteringPoint.1", "Quadrel.ZelMeteringPoint",

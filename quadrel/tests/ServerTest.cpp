@@ -127,7 +127,12 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelSpatialElement", "ZelSpatialElementElementRelationship",
                                "ZelSpatialElementElementRelationshipCollection", "ZelSpace", "ZelSpaceCollection",
                                "ZelRegion", "ZelRegionCollection", "ZelBuildingStorey", "ZelBuildingPart",
-                               "ZelDocumentType", "ZelStorageDevice"};
+                               "ZelDocumentType",
+                               // Plant devices.
+#define QUADREL_DEVICE(Class, Coclass, ...) #Coclass,
+#include "DeviceKinds.def"
+#undef QUADREL_DEVICE
+  };
   Dump expected;
   std::vector<std::string> builtIds;
   for (const char* coclass : built) {
@@ -149,7 +154,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.Radiator.1"));
+  EXPECT_FALSE(dump.count("QUADREL.ThermalModel.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
