@@ -9,6 +9,7 @@
 #include "com/coapi.h"
 #include "com/types.h"
 #include "corelet/CMonitor.h"
+#include "layers/LayerCommands.h"
 #include "ui/AppProfile.h"
 #include "ui/Strings.h"
 
@@ -65,6 +66,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   }
   frame_ = std::make_unique<CMainFrame>(*this);
   if (!frame_->Create()) return false;
+  ConnectLayerCommands(*frame_, *this);
   frame_->show();
   CheckUpdateReminder(QDate::currentDate());
   return true;
