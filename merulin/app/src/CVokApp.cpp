@@ -26,6 +26,7 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "ui/CPromptDlg.h"
+#include "layers/LayerCommands.h"
 #include "ui/AppProfile.h"
 #include "ui/CSortStringArray.h"
 #include "ui/Strings.h"
@@ -122,6 +123,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   const bool made = commandLine_.file.empty() ? document_->OnNewDocument()
                                               : document_->OnOpenDocument(commandLine_.file);
   if (!made) return false;
+  ConnectLayerCommands(*frame_, *this);
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();

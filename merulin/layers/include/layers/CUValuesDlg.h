@@ -1,0 +1,93 @@
+// "U-Werte": the U-value requirement of a component's element code in its
+// country, as a verdict (CheckUValue) and as a dialog explaining it: the
+// limit values, the paragraphs of the rule and, with a calculator at hand,
+// the EN ISO 6946 calculation text (without one the "Berechnung" group is
+// left out and the dialog is shorter).
+//
+// CUValuesGERMANYDlg: "Bestand" the ZoDI maximum values, "Neubau" the
+// minimum thermal protection of DIN 4108-2 (limits from R and the dialog's
+// Rsi and Rse); the verdict follows the new-building flag.
+// CUValuesAUSTRIADlg: OIB-Richtlinie 6 for both buttons and the verdict.
+// The code is cut to its first two characters and compared ignoring case.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "ui/CResizeDialog.h"
+
+namespace merulin {
+class CCalc6946;
+}
+using merulin::CCalc6946;
+class QPlainTextEdit;
+class QRadioButton;
+
+class CUValuesDlg : public CResizeDialog {
+ public:
+  // Verdicts of CheckUValue.
+  static constexpr int kMet = 0, kBand = 1, kExceeded = 2, kNoRequirement = -1;
+
+  // With a calculation: Rsi and Rse are the calculator's.
+  CUValuesDlg(int existing, int newBuilding, const std::string& code, CCalc6946* calc, QWidget* parent = nullptr);
+  // Without a calculation.
+  CUValuesDlg(int existing, int newBuilding, const std::string& code, double rsi, double rse,
+              QWidget* parent = nullptr);
+
+  virtual int CheckUValue(double u) = 0;
+  virtual void OnRadioBestand() = 0;
+  virtual void OnRadioNeubau() = 0;
+
+  // 1 / (Rsi + Rse + R); 0 when the sum is 0.
+  double UFromR(double r) const;
+
+  // The dialog of the country ("GERMANY", "AUSTRIA"), null for any other.
+  static std::unique_ptr<CUValuesDlg> ForCountry(const std::string& country, int existing, int newBuilding,
+                                                 const std::string& code, CCalc6946* calc,
+                                                 QWidget* parent = nullptr);
+  static std::unique_ptr<CUValuesDlg> ForCountry(const std::string& country, int existing, int newBuilding,
+                                                 const std::string& code, double rsi, double rse);
+
+  const std::string& Code() const { return m_strCode; }
+  QString m_strLimit, m_strParagraphs, m_strHeading, m_strCalculation;
+
+  template <class W>
+  W* Control(int id) const {
+    return findChild<W*>(QString::number(id));
+  }
+
+ protected:
+  void OnInitDialog() override;
+  // Shows the four texts; the button of the handler checked, the other
+  // cleared.
+  void ShowTexts(bool existingButton);
+
+  int m_nExisting, m_nNewBuilding;
+  std::string m_strCode;
+  CCalc6946* calc_ = nullptr;
+  double m_dRsi = 0, m_dRse = 0;
+
+ private:
+  void Build();
+};
+
+class CUValuesGERMANYDlg : public CUValuesDlg {
+ public:
+  using CUValuesDlg::CUValuesDlg;
+  int CheckUValue(double u) override;
+  void OnRadioBestand() override;
+  void OnRadioNeubau() override;
+};
+
+class CUValuesAUSTRIADlg : public CUValuesDlg {
+ public:
+  using CUValuesDlg::CUValuesDlg;
+  int CheckUValue(double u) override;
+  void OnRadioBestand() override;
+  void OnRadioNeubau() override;
+
+ private:
+  void ShowRequirement(bool existingButton);
+};

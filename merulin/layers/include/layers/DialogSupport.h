@@ -1,0 +1,35 @@
+// What the layer-editing dialogs share: the OK/"&Abbrechen" row, the log
+// line, a model call's failure as an exception, and the example lists on
+// the list control.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+#include "com/types.h"
+
+class QDialog;
+class QDialogButtonBox;
+class QPushButton;
+
+namespace merulin {
+
+// A failing model or catalogue call, thrown where a handler catches all.
+struct ModelError : std::runtime_error {
+  explicit ModelError(HRESULT hr) : std::runtime_error("model call failed"), result(hr) {}
+  HRESULT result;
+};
+
+// OK (object name "1", default) and "&Abbrechen" ("2") wired to accept and
+// reject of dialog.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, bool withCancel = true);
+QPushButton* OkButton(QDialog* dialog);
+
+void Log(int level, const std::string& text);
+
+// "%.2f" in the C locale, as QString.
+QString Fixed2(double value);
+
+}  // namespace merulin

@@ -1,0 +1,53 @@
+// The values of the layer page's rows that do not depend on the list
+// control: the thickness unit (title, decimals, conversions between the
+// shown thickness, the model's metres and the catalogue's centimetres),
+// the rounded vapour resistance factors and density, the Sd shown for a
+// layer, the group options of the material column and the tab caption.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace merulin {
+
+class ThicknessUnit {
+ public:
+  // The profile value "WallstructureUnitsDlg"/"UnitThickness": 1 (m), 10
+  // (dm), 100 (cm) or 1000 (mm); another positive value is used as it is
+  // (no unit word, no decimals); 0 or below gives 1000 (with a level-4
+  // line), as no thickness could be converted with it.
+  explicit ThicknessUnit(long profileValue = 1000);
+
+  long Value() const { return unit_; }
+  // "m", "dm", "cm", "mm"; "" for another unit.
+  std::string Word() const;
+  // "Dicke [<word>]"; "" without a unit word.
+  std::string ColumnTitle() const;
+  // 4, 3, 2, 2; -1 (none set) for another unit.
+  int Decimals() const;
+
+  double FromMetres(double metres) const { return metres * unit_; }
+  double FromCentimetres(double centimetres) const { return centimetres * unit_ * 0.01; }
+  double ToMetres(double shown) const { return shown / unit_; }
+  double ToCentimetres(double shown) const { return shown / unit_ * 100.0; }
+  // "<name> (<total> <word>)" with 4, 3, 2, 2 decimals; "" for another unit.
+  std::string Caption(const std::string& name, double total) const;
+
+ private:
+  long unit_;
+};
+
+// µ1, µ2 and the density as the list shows them: through single precision,
+// rounded half away from zero.
+long RoundedWhole(double value);
+
+// The Sd a model layer shows: the material's Sd, or when it is 0, µ1 ×
+// thickness (metres), both unrounded.
+double ShownSd(double sd, double mue, double thicknessMetres);
+
+// The group options: each type once (exact comparison, first occurrence),
+// none that is hidden (exact), sorted ignoring case.
+std::vector<std::string> GroupOptions(const std::vector<std::string>& types,
+                                      const std::vector<std::string>& hidden);
+
+}  // namespace merulin

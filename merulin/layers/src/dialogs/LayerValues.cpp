@@ -1,0 +1,76 @@
+#include "layers/LayerValues.h"
+
+#include <QString>
+
+#include <algorithm>
+
+#include "corelet/CMathUtility.h"
+#include "layers/DialogSupport.h"
+
+namespace merulin {
+
+namespace {
+struct UnitRow {
+  long unit;
+  const char* word;
+  int decimals;
+};
+constexpr UnitRow kUnits[] = {{1, "m", 4}, {10, "dm", 3}, {100, "cm", 2}, {1000, "mm", 2}};
+
+const UnitRow* Row(long unit) {
+  for (const UnitRow& r : kUnits)
+    if (r.unit == unit) return &r;
+  return nullptr;
+}
+}  // namespace
+
+ThicknessUnit::ThicknessUnit(long profileValue) : unit_(profileValue) {
+  if (unit_ <= 0) {
+    Log(4, "CWallstructureLayerDlg::OnInitDialog - thickness unit " + std::to_string(profileValue) +
+               " unusable, 1000 (mm) taken");
+    unit_ = 1000;
+  }
+}
+
+std::string ThicknessUnit::Word() const {
+  const UnitRow* r = Row(unit_);
+  return r != nullptr ? r->word : "";
+}
+
+std::string ThicknessUnit::ColumnTitle() const {
+  const UnitRow* r = Row(unit_);
+  return r != nullptr ? std::string("Dicke [") + r->word + "]" : "";
+}
+
+int ThicknessUnit::Decimals() const {
+  const UnitRow* r = Row(unit_);
+  return r != nullptr ? r->decimals : -1;
+}
+
+std::string ThicknessUnit::Caption(const std::string& name, double total) const {
+  const UnitRow* r = Row(unit_);
+  if (r == nullptr) return "";
+  // The number in the C locale with the unit's decimals.
+  const QString number = QString::number(total, 'f', r->decimals);
+  return name + " (" + number.toStdString() + " " + r->word + ")";
+}
+
+long RoundedWhole(double value) {
+  return static_cast<long>(zel::CMathUtility::RoundValue(static_cast<float>(value)));
+}
+
+double ShownSd(double sd, double mue, double thicknessMetres) { return sd == 0 ? mue * thicknessMetres : sd; }
+
+std::vector<std::string> GroupOptions(const std::vector<std::string>& types, const std::vector<std::string>& hidden) {
+  std::vector<std::string> out;
+  for (const std::string& t : types) {
+    if (std::find(hidden.begin(), hidden.end(), t) != hidden.end()) continue;
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+  });
+  return out;
+}
+
+}  // namespace merulin

@@ -1,0 +1,44 @@
+// What the layer dialogs' tests share: screenshots under
+// <build>/screenshots, the list control library registered, a dialog run
+// through the replaced dialog runner.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "com/coapi.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Regsvr.h"
+
+namespace layerstest {
+
+inline void Screenshot(QWidget& widget, const char* name) {
+  const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(folder);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(widget.grab().save(folder + "/" + name)) << name;
+}
+
+inline void Click(QWidget& dialog, const char* id) {
+  auto* button = dialog.findChild<QPushButton*>(id);
+  ASSERT_NE(button, nullptr) << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The list control registered (regsvr), COM initialised.
+class WithListControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinLayersTest");
+    CoInitialize(nullptr);
+    ASSERT_EQ(testsupport::RunRegsvr({HM_TABULO_PATH}, ""), 0);
+  }
+  void TearDown() override { CoUninitialize(); }
+};
+
+}  // namespace layerstest
