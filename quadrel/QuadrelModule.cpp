@@ -28,6 +28,16 @@
 #include "CTariff.h"
 #include "Site.h"
 #include "CSpace.h"
+// Envelope elements and spaces, continued (issues 16, 17).
+
+// Building elements (issue 18).
+
+// The building (issue 19).
+
+// Service systems and models (issue 22).
+
+// Administration and site data, continued (issues 20, 24).
+
 #include "QuadrelClasses.h"
 #include "com/module.h"
 #include "corelet/CMonitor.h"
@@ -149,6 +159,16 @@ const com::ObjectEntry kObjects[] = {
 #define QUADREL_DEVICE(Class, ...) Entry<quadrel::Class>(),
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
+    // Envelope elements and spaces, continued (issues 16, 17).
+
+    // Building elements (issue 18).
+
+    // The building (issue 19).
+
+    // Service systems and models (issue 22).
+
+    // Administration and site data, continued (issues 20, 24).
+
 };
 
 }  // namespace

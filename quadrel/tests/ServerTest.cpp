@@ -132,6 +132,16 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
 #define QUADREL_DEVICE(Class, Coclass, ...) #Coclass,
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
+                               // Envelope elements and spaces, continued (issues 16, 17).
+
+                               // Building elements (issue 18).
+
+                               // The building (issue 19).
+
+                               // Service systems and models (issue 22).
+
+                               // Administration and site data, continued (issues 20, 24).
+
   };
   Dump expected;
   std::vector<std::string> builtIds;
