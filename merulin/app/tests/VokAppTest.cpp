@@ -193,6 +193,21 @@ TEST_F(VokApp, UpdateReminderCountsDays) {
   profile.RemoveSection("UserSettings");
 }
 
+// Without a hook of the test's own, the reminder asks through its dialog.
+TEST_F(VokApp, UpdateReminderShowsItsDialog) {
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 30);
+  auto runners = Runners();
+  CVokApp app(folder);
+  const QDate today(2008, 1, 1);
+  EXPECT_EQ(app.CheckUpdateReminder(today), 35);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], "Freshet Erinnerung");
+  answer = [](QDialog&) { return int(QDialog::Accepted); };
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 40);
+  EXPECT_EQ(app.CheckUpdateReminder(today), -1);
+  EXPECT_EQ(dialogs.size(), 1u);
+}
+
 // <build>/screenshots/merulin-app.png and merulin-splash.png.
 TEST_F(VokApp, StartShowsTheMainWindow) {
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
