@@ -221,7 +221,7 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   EXPECT_EQ(frame->windowTitle(), "Merulin - unbenannt");
   EXPECT_EQ(frame->StatusBar()->GetPaneInfo(4).GetText(true), "GERMANY");
   // The country question (cancelled), the update reminder (the default
-  // last update lies years back; closed), then the start dialog (cancelled).
+  // last update lies years back), then the start dialog (cancelled).
   EXPECT_EQ(dialogs, (std::vector<QString>{QString::fromUtf8("Auswahl Ländereinstellung"), "Freshet Erinnerung",
                                            "Merulin"}));
   ASSERT_NE(app.GetDocument(), nullptr);
@@ -271,7 +271,7 @@ TEST_F(VokApp, CountryQuestionAsksUntilAnswered) {
     app.ExitInstance();
   }
   EXPECT_EQ(AppProfile().GetString("UserSettings", "SimCountry", "unset"), "unset");
-  // Country, update reminder (closing it stores today), start dialog.
+  // Country, update reminder, start dialog.
   ASSERT_EQ(dialogs.size(), 3u);
   EXPECT_EQ(dialogs[0], QString::fromUtf8("Auswahl Ländereinstellung"));
   // The next start asks again; choosing Austria sets it and loads its parts.
@@ -285,7 +285,7 @@ TEST_F(VokApp, CountryQuestionAsksUntilAnswered) {
   };
   CVokApp app(folder);
   ASSERT_TRUE(app.InitInstance({}));
-  ASSERT_EQ(dialogs.size(), 5u);
+  ASSERT_EQ(dialogs.size(), 6u);
   EXPECT_EQ(dialogs[3], QString::fromUtf8("Auswahl Ländereinstellung"));
   EXPECT_EQ(AppProfile().GetString("UserSettings", "SimCountry", ""), "AUSTRIA");
   EXPECT_EQ(app.MainFrame()->StatusBar()->GetPaneInfo(4).GetText(true), "AUSTRIA");
