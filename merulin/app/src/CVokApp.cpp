@@ -27,6 +27,9 @@
 #include "quadrel.h"
 #include "ui/CPromptDlg.h"
 #include "layers/LayerCommands.h"
+#include "reports/CBasicSettingsDlg.h"
+#include "reports/CProjectPropertiesDlg.h"
+#include "reports/CUpdateReminderDlg.h"
 #include "ui/AppProfile.h"
 #include "ui/CSortStringArray.h"
 #include "ui/Strings.h"
@@ -73,7 +76,13 @@ CVokApp::CommandLine CVokApp::ParseCommandLine(const QStringList& arguments) {
 }
 
 CVokApp::CVokApp(std::string programFolder)
-    : programFolder_(WithSlash(programFolder.empty() ? com::ProgramFolder() : programFolder)) {}
+    : programFolder_(WithSlash(programFolder.empty() ? com::ProgramFolder() : programFolder)) {
+  // The reminder dialog; a test may put its own hook in place.
+  updateReminder = [this](int days) {
+    CUpdateReminderDlg dlg(days, frame_.get());
+    return hmqt::ExecDialog(dlg) == QDialog::Accepted;
+  };
+}
 
 CVokApp::~CVokApp() {
   if (configManager_) configManager_->Release();
@@ -124,6 +133,13 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
                                               : document_->OnOpenDocument(commandLine_.file);
   if (!made) return false;
   ConnectLayerCommands(*frame_, *this);
+  frame_->ConnectCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN, [this] {
+    CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },
+                           [this](const std::string& country) { SetSimCountry(country); }},
+                          frame_.get());
+    hmqt::ExecDialog(dlg);
+  }, true);
+  frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();
@@ -138,6 +154,23 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
       document_->OnOpenDocument(path);
   }
   return true;
+}
+
+bool CVokApp::OnProjectProperties() {
+  if (!document_) return false;
+  IZelProject* project = document_->GetProject();
+  IZelBuilding* building = document_->GetBuilding();
+  IDispatch* book = document_->GetAdressManager();
+  bool accepted = false;
+  if (project && building) {
+    CProjectPropertiesDlg dlg(project, building, book, frame_.get());
+    accepted = hmqt::ExecDialog(dlg) == QDialog::Accepted;
+  }
+  if (book) book->Release();
+  if (building) building->Release();
+  if (project) project->Release();
+  if (accepted) document_->UpdateAllViews(CVokDoc::kProjectData);
+  return accepted;
 }
 
 CZelSplashWnd* CVokApp::StartSplash(int pictureId) {

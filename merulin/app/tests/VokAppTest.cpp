@@ -193,6 +193,21 @@ TEST_F(VokApp, UpdateReminderCountsDays) {
   profile.RemoveSection("UserSettings");
 }
 
+// Without a hook of the test's own, the reminder asks through its dialog.
+TEST_F(VokApp, UpdateReminderShowsItsDialog) {
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 30);
+  auto runners = Runners();
+  CVokApp app(folder);
+  const QDate today(2008, 1, 1);
+  EXPECT_EQ(app.CheckUpdateReminder(today), 35);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], "Freshet Erinnerung");
+  answer = [](QDialog&) { return int(QDialog::Accepted); };
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 40);
+  EXPECT_EQ(app.CheckUpdateReminder(today), -1);
+  EXPECT_EQ(dialogs.size(), 1u);
+}
+
 // <build>/screenshots/merulin-app.png and merulin-splash.png.
 TEST_F(VokApp, StartShowsTheMainWindow) {
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
@@ -205,8 +220,10 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->windowTitle(), "Merulin - unbenannt");
   EXPECT_EQ(frame->StatusBar()->GetPaneInfo(4).GetText(true), "GERMANY");
-  // The country question (cancelled), then the start dialog (cancelled).
-  EXPECT_EQ(dialogs, (std::vector<QString>{QString::fromUtf8("Auswahl Ländereinstellung"), "Merulin"}));
+  // The country question (cancelled), the update reminder (the default
+  // last update lies years back), then the start dialog (cancelled).
+  EXPECT_EQ(dialogs, (std::vector<QString>{QString::fromUtf8("Auswahl Ländereinstellung"), "Freshet Erinnerung",
+                                           "Merulin"}));
   ASSERT_NE(app.GetDocument(), nullptr);
   EXPECT_TRUE(app.HasProject());
   EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
@@ -254,7 +271,8 @@ TEST_F(VokApp, CountryQuestionAsksUntilAnswered) {
     app.ExitInstance();
   }
   EXPECT_EQ(AppProfile().GetString("UserSettings", "SimCountry", "unset"), "unset");
-  ASSERT_EQ(dialogs.size(), 2u);
+  // Country, update reminder, start dialog.
+  ASSERT_EQ(dialogs.size(), 3u);
   EXPECT_EQ(dialogs[0], QString::fromUtf8("Auswahl Ländereinstellung"));
   // The next start asks again; choosing Austria sets it and loads its parts.
   answer = [](QDialog& d) {
@@ -267,8 +285,8 @@ TEST_F(VokApp, CountryQuestionAsksUntilAnswered) {
   };
   CVokApp app(folder);
   ASSERT_TRUE(app.InitInstance({}));
-  ASSERT_EQ(dialogs.size(), 4u);
-  EXPECT_EQ(dialogs[2], QString::fromUtf8("Auswahl Ländereinstellung"));
+  ASSERT_EQ(dialogs.size(), 6u);
+  EXPECT_EQ(dialogs[3], QString::fromUtf8("Auswahl Ländereinstellung"));
   EXPECT_EQ(AppProfile().GetString("UserSettings", "SimCountry", ""), "AUSTRIA");
   EXPECT_EQ(app.MainFrame()->StatusBar()->GetPaneInfo(4).GetText(true), "AUSTRIA");
   EXPECT_TRUE(std::filesystem::exists(folder + "userdata/config/A/WallStructures.cfg"));

@@ -67,8 +67,7 @@ class CVokApp : public CMainFrame::Owner {
   // unparsable counting from 27.11.2007) are logged; when they exceed the
   // interval the reminder is asked with them. The days asked with, or -1.
   int CheckUpdateReminder(const QDate& today);
-  // The reminder dialog (true: start the updater); until it exists nothing
-  // is asked.
+  // The reminder dialog "Freshet Erinnerung" (true: start the updater).
   std::function<bool(int days)> updateReminder;
 
   // The splash window with picture 127 (none when the picture cannot be
@@ -78,6 +77,9 @@ class CVokApp : public CMainFrame::Owner {
   // The country question: on OK the chosen country is set; Cancel leaves
   // it unset, so that it comes again at the next start.
   void AskCountry();
+  // "Katalogdaten" for the document's project; after OK the views get
+  // hint 6. True on OK.
+  bool OnProjectProperties();
   // The start dialog; true on OK with the chosen path ("" for a new
   // catalogue).
   bool RunStartDialog(std::string& path);

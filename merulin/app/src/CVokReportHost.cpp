@@ -1,0 +1,52 @@
+#include "app/CVokReportHost.h"
+
+#include <QCoreApplication>
+
+#include "app/CVersionInfo.h"
+#include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "quadrel.h"
+#include "ui/CSortStringArray.h"
+
+bool CVokReportHost::GetCurSystem(System& s) {
+  return document_.GetCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
+}
+
+bool CVokReportHost::SaveCurSystem(const System& s) {
+  return document_.SaveCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
+}
+
+bool CVokReportHost::GetCurInvest(Invest& i) {
+  return document_.GetCurInvest(i.invest, i.sowieso, i.rate, i.energyCost, i.growth, i.energyCostUnit);
+}
+
+bool CVokReportHost::SaveCurInvest(const Invest& i) {
+  return document_.SaveCurInvest(i.invest, i.sowieso, i.rate, i.energyCost, i.growth, i.energyCostUnit);
+}
+
+std::string CVokReportHost::GetCurCfg() { return document_.GetCurCfg(); }
+int CVokReportHost::GetFGT() { return document_.GetFGT(); }
+std::string CVokReportHost::GetDiffusionSettings() { return document_.GetDiffusionSettings(); }
+
+std::vector<std::pair<std::string, std::string>> CVokReportHost::Templates() {
+  std::vector<std::pair<std::string, std::string>> list;
+  const merulin::CSortStringArray& templates = document_.Templates();
+  for (long i = 0; i < templates.GetSize(); ++i) list.emplace_back(templates.GetTextAt(i), templates.GetKeyAt(i));
+  return list;
+}
+
+IDispatch* CVokReportHost::GetElementActive() { return document_.GetElementActive1Ptr(); }
+IDispatch* CVokReportHost::GetElementVariant() { return document_.GetElementVariantPtr(); }
+IDispatch* CVokReportHost::GetProject() { return document_.GetProject(); }
+IDispatch* CVokReportHost::GetBuilding() { return document_.GetBuilding(); }
+IDispatch* CVokReportHost::GetConfigManager() { return app_.GetConfigManager(); }
+IDispatch* CVokReportHost::GetChartGenerator() { return app_.GetChartGenerator(); }
+std::string CVokReportHost::GetSimCountry() { return app_.GetSimCountry(true); }
+std::string CVokReportHost::GetTempPath() { return app_.GetTempPath(); }
+std::string CVokReportHost::GetProgramFolder() { return app_.GetProgramFolder(); }
+
+std::string CVokReportHost::GetAppVersion() {
+  CVersionInfo version;
+  return version.Load(QCoreApplication::applicationFilePath().toStdString()) ? version.GetProductVersion()
+                                                                            : std::string();
+}

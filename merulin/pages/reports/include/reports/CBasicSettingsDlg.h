@@ -1,0 +1,68 @@
+// "Grundeinstellungen": the user's own data (page "Anwenderdaten") and the
+// program-wide choices (page "Systemeinstellungen": country, automatic
+// report loading, update reminder interval, address book), all in the
+// profile section "UserSettings". OK checks and stores the user data page
+// first, then the system page; a refused field selects its page, shows
+// the refusal and keeps the dialog open (what was stored stays stored).
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class CXTabCtrl;
+class CZelComboBox;
+class QCheckBox;
+class QLineEdit;
+class CPatternEdit;
+
+// The country as the application keeps it: the current one (with its
+// default "GERMANY") and the change, which reopens the catalogues.
+struct CountryAccess {
+  std::function<std::string()> get;
+  std::function<void(const std::string&)> set;
+};
+
+class CUserDataPage : public QWidget {
+ public:
+  explicit CUserDataPage(QWidget* parent = nullptr);
+  struct Field {
+    const char* value;  // in "UserSettings"
+    int id;             // the edit's object name
+  };
+  static const Field kFields[18];
+  void Load();
+  // False (nothing written, focus on the field, message shown) when a
+  // field breaks its rule.
+  bool Store();
+};
+
+class CCountrySettingsPage : public QWidget {
+ public:
+  CCountrySettingsPage(CountryAccess country, QWidget* parent = nullptr);
+  static constexpr const char* kKontakta = "93A41C96-1822-4CFE-AB43-87588D63C886";
+  static constexpr const char* kPostelle = "24B62CD4-E885-4c26-B90B-E32C7B8FB344";
+  void Load();
+  bool Store();
+
+ private:
+  CountryAccess country_;
+  CZelComboBox* countries_ = nullptr;
+  CZelComboBox* books_ = nullptr;
+  QCheckBox* autoload_ = nullptr;
+  CPatternEdit* interval_ = nullptr;
+};
+
+class CBasicSettingsDlg : public QDialog {
+ public:
+  explicit CBasicSettingsDlg(CountryAccess country, QWidget* parent = nullptr);
+  CXTabCtrl& Tabs() { return *tabs_; }
+  void accept() override;
+
+ private:
+  CXTabCtrl* tabs_ = nullptr;
+  CUserDataPage* user_ = nullptr;
+  CCountrySettingsPage* system_ = nullptr;
+};

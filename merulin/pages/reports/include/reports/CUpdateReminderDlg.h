@@ -1,0 +1,30 @@
+// "Freshet Erinnerung": how many days the last update lies back, start the
+// updater now (OK), be reminded at the next start ("S&päter erinnern") or
+// close and be reminded after a whole interval ("&Schliessen", Escape);
+// the check box turns the reminder off ("FreshetInterval" 0).
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+
+class CUpdateReminderDlg : public QDialog {
+ public:
+  explicit CUpdateReminderDlg(int days, QWidget* parent = nullptr);
+
+  // The sentence of text 1038 for a number of days.
+  static QString MessageText(int days);
+  // Today as "UserSettings"/"LastUpdate" holds it: "dd.mm.yyyy".
+  static QString DateText(const QDate& date);
+
+  void reject() override;  // "&Schliessen", Escape and the close box
+
+ private:
+  void OnStart();
+  void OnLater();
+
+  int days_;
+  QCheckBox* off_ = nullptr;
+};

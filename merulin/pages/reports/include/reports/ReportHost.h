@@ -1,0 +1,44 @@
+// What the report page needs of its document and of the application; the
+// document view hands an implementation over the document (CVokDoc) and
+// the application (CVokApp) to the page when it creates it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "com/types.h"
+
+class ReportHost {
+ public:
+  virtual ~ReportHost() = default;
+
+  struct System {
+    std::string energySource, systemType;
+    double primary = 0, final = 0, co2 = 0, heatValue = 0;
+  };
+  struct Invest {
+    double invest = 0, sowieso = 0, rate = 0, energyCost = 0, growth = 0;
+    std::string energyCostUnit;
+  };
+  virtual bool GetCurSystem(System& system) = 0;
+  virtual bool SaveCurSystem(const System& system) = 0;
+  virtual bool GetCurInvest(Invest& invest) = 0;
+  virtual bool SaveCurInvest(const Invest& invest) = 0;
+  virtual std::string GetCurCfg() = 0;
+  virtual int GetFGT() = 0;
+  virtual std::string GetDiffusionSettings() = 0;
+  // (name, full path) of every template below system/template.
+  virtual std::vector<std::pair<std::string, std::string>> Templates() = 0;
+  // Each with a reference for the caller; null when there is none.
+  virtual IDispatch* GetElementActive() = 0;
+  virtual IDispatch* GetElementVariant() = 0;
+  virtual IDispatch* GetProject() = 0;
+  virtual IDispatch* GetBuilding() = 0;
+  virtual IDispatch* GetConfigManager() = 0;
+  virtual IDispatch* GetChartGenerator() = 0;
+  virtual std::string GetSimCountry() = 0;
+  virtual std::string GetTempPath() = 0;
+  virtual std::string GetProgramFolder() = 0;
+  virtual std::string GetAppVersion() = 0;
+};

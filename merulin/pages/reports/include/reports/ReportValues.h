@@ -1,0 +1,34 @@
+// The report page's rules on values: the element usages of a country with
+// their factors, the usage chosen by an element's configuration type, the
+// rest investment, and the ten climate values of the diffusion settings.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace merulin::report {
+
+// (display text, key) in list order; none for another country.
+std::vector<std::pair<QString, QString>> UsageRows(const std::string& country);
+// The factor a usage key stands for ("FX_1_0" 1.0 ... "FX_0_5" 0.5, the
+// first that occurs in the key); current when none does.
+double UsageFactor(const QString& key, double current);
+// The usage key for an element's configuration type; the type itself
+// when no rule of the country takes it.
+QString UsageOfConfigType(const std::string& country, const QString& configType);
+
+// Investment minus the costs that arise anyway, 0 unless positive.
+double RestInvest(double invest, double sowieso);
+
+// The climate globals' names, in part order.
+extern const char* const kClimateNames[10];
+// The diffusion settings text split at ",": exactly ten parts give their
+// leading whole numbers ("20.75" 20, "-10.50" -10), anything else the
+// defaults 20, -10, 50, 80, 1440, 12, 12, 70, 70, 2160.
+std::array<int, 10> ClimateValues(const std::string& diffusionSettings);
+
+}  // namespace merulin::report

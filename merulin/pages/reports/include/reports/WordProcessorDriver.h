@@ -1,0 +1,61 @@
+// The word processors the report export can hand its HTML file to: the
+// HTML file itself (always there: the prepared report with its pictures
+// inside) and LibreOffice when "soffice" or "libreoffice" is on PATH
+// (".odt" and ".docx" through its headless conversion).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace merulin::report {
+
+class IWordProcessorDriver {
+ public:
+  virtual ~IWordProcessorDriver() = default;
+  virtual std::string Name() const = 0;
+  virtual std::string Version() const = 0;
+  // The file extensions it writes, with their dot, the preferred first.
+  virtual std::vector<std::string> Extensions() const = 0;
+  // Writes target (its extension one of Extensions) from the prepared
+  // HTML file; false, with nothing at target, on failure.
+  virtual bool Convert(const std::string& htmlFile, const std::string& target) = 0;
+};
+
+class HtmlFileDriver : public IWordProcessorDriver {
+ public:
+  std::string Name() const override { return "HTML"; }
+  std::string Version() const override { return "4.01"; }
+  std::vector<std::string> Extensions() const override { return {".htm"}; }
+  bool Convert(const std::string& htmlFile, const std::string& target) override;
+};
+
+class LibreOfficeDriver : public IWordProcessorDriver {
+ public:
+  // The program on PATH, or null when there is none.
+  static std::unique_ptr<LibreOfficeDriver> Find();
+  explicit LibreOfficeDriver(std::string program) : program_(std::move(program)) {}
+  std::string Name() const override { return "LibreOffice"; }
+  std::string Version() const override;
+  std::vector<std::string> Extensions() const override { return {".odt", ".docx"}; }
+  // soffice --headless --norestore with a private profile in a temporary
+  // folder, --convert-to odt|docx into a temporary output folder; stopped
+  // after timeoutMs (level 3) and then nothing is written.
+  bool Convert(const std::string& htmlFile, const std::string& target) override;
+  void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+
+ private:
+  std::string program_;
+  int timeoutMs_ = 120000;
+};
+
+// The drivers at hand, LibreOffice first when present. Without it one
+// level-6 line says so.
+std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers();
+
+// The report's pictures for the export file: each IMG whose source is a
+// file inside one of the allowed folders gets the picture as a data URI;
+// any other IMG is left out with a level-4 line naming its source.
+std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders);
+
+}  // namespace merulin::report

@@ -1,0 +1,118 @@
+#include "reports/ExportHtml.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "corelet/CFileUtility.h"
+
+namespace merulin::report {
+
+QString CheckIgnoreParts(const QString& html) {
+  if (!html.contains(QLatin1String("NOEXPORT"), Qt::CaseInsensitive)) return html;
+  // The shown document's own serialisation writes tags in lower case.
+  const QLatin1String open("<SPAN "), close("</SPAN>");
+  const auto cs = Qt::CaseInsensitive;
+  QString result;
+  qsizetype pos = 0;
+  for (;;) {
+    const qsizetype span = html.indexOf(open, pos, cs);
+    if (span < 0) break;
+    result += html.mid(pos, span - pos);
+    const qsizetype tagEnd = html.indexOf('>', span);
+    const QString tag = html.mid(span, tagEnd < 0 ? -1 : tagEnd - span);
+    if (!tag.contains(QLatin1String("NOEXPORT"), Qt::CaseInsensitive)) {
+      result += html.mid(span, open.size());
+      pos = span + open.size();
+      continue;
+    }
+    const qsizetype end = html.indexOf(close, span, cs);
+    if (end < 0) {
+      pos = span;
+      break;
+    }
+    pos = end + close.size();
+  }
+  result += html.mid(pos);
+  return result;
+}
+
+QString BuildExportHtml(const ExportDocument& document, const QString& reportPath) {
+  const qsizetype slash = std::max(reportPath.lastIndexOf('/'), reportPath.lastIndexOf('\\'));
+  const QString folder = slash < 0 ? QString() : reportPath.left(slash);
+  QString html = "<HTML><HEAD><TITLE>" + document.title + "</TITLE>";
+  for (const QString& href : document.stylesheets)
+    html += "<LINK REL=\"stylesheet\" HREF=\"" + folder + "/" + href + "\">";
+  // Landscape pages as the word processors read them from the file.
+  if (document.landscape) html += "<STYLE>@page { size: landscape; }</STYLE>";
+  html += "</HEAD>";
+  QString body = CheckIgnoreParts(document.body);
+  body.replace(QLatin1String("<TABLE>"), QLatin1String("<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0>"),
+               Qt::CaseInsensitive);
+  body.remove(QLatin1String("<TBODY>"), Qt::CaseInsensitive);
+  body.remove(QLatin1String("</TBODY>"), Qt::CaseInsensitive);
+  return html + body + "</HTML>";
+}
+
+QString FilePathAttribute(const QString& value) {
+  QString path = value;
+  for (const QLatin1String scheme : {QLatin1String("file://"), QLatin1String("FILE://")}) {
+    const qsizetype at = path.indexOf(scheme);
+    if (at >= 0) path = path.mid(at + scheme.size());
+  }
+  static const struct {
+    const char* code;
+    char16_t letter;
+  } codes[] = {{"%20", u' '},    {"%E4", u'\u00e4'}, {"%F6", u'\u00f6'}, {"%FC", u'\u00fc'},
+               {"%C4", u'\u00c4'}, {"%D6", u'\u00d6'}, {"%DC", u'\u00dc'}, {"%DF", u'\u00df'}};
+  for (const auto& c : codes) path.replace(QLatin1String(c.code), QString(QChar(c.letter)));
+  return path;
+}
+
+bool IsFileInside(const std::string& path, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.empty() || folder.empty() || !fs::is_regular_file(path, ec)) return false;
+  const fs::path file = fs::canonical(path, ec);
+  if (ec) return false;
+  const fs::path base = fs::canonical(folder, ec);
+  if (ec) return false;
+  auto f = file.begin();
+  for (auto b = base.begin(); b != base.end(); ++b, ++f)
+    if (f == file.end() || *f != *b) return false;
+  return f != file.end();
+}
+
+std::string CreateExportFile(const std::string& folder) {
+  if (folder.empty()) return {};
+  for (int n = 0; n < 10000; ++n) {
+    char name[48];
+    if (n == 0)
+      std::snprintf(name, sizeof name, "~export_report.htm");
+    else
+      std::snprintf(name, sizeof name, "~export_report(%d).htm", n);
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::string FreeExportName(const std::string& folder, const std::string& title, const std::string& extension) {
+  std::string clean = title;
+  zel::CFileUtility::cleanFileName(clean);
+  if (clean.empty() || clean == "." || clean == "..") clean = "Bericht";
+  std::error_code ec;
+  std::string path = folder + "/" + clean + extension;
+  for (int n = 1; std::filesystem::exists(path, ec) && n < 10000; ++n)
+    path = folder + "/" + clean + " (" + std::to_string(n) + ")" + extension;
+  return path;
+}
+
+}  // namespace merulin::report

@@ -1,0 +1,83 @@
+#include "reports/ReportValues.h"
+
+#include <cstdlib>
+
+namespace merulin::report {
+
+std::vector<std::pair<QString, QString>> UsageRows(const std::string& country) {
+  static const char* const kGermany[][2] = {
+      {"Wand, Dach (Systemgrenze)", "FX_1_0"},
+      {"Oberste Geschossdecke, Abseitenwand", "FX_0_8"},
+      {"Kellerdecke/-wände zu unbeheizten Keller bzw. Erdreich", "FX_0_6"},
+      {"Wände und Decken zu unbeheizten Räumen", "FX_0_5"}};
+  static const char* const kAustria[][2] = {
+      {"Außenwand, Außendecke, Dachschräge (Systemgrenze)", "FX_1_0"},
+      {"Wand/Decke zu unkonditioniertem, geschlossenen Dachraum", "FX_0_9"},
+      {"Wand/Decke zu geschlossener Tiefgarage", "FX_0_8_1"},
+      {"Wand/Decke zu unkonditioniertem, ungedämmten Keller", "FX_0_7_1"},
+      {"Wand/Decke zu unkonditioniertem, gedämmten Keller", "FX_0_5_1"},
+      {"Wand/Decke zu Stiegenhaus, Atrium, sonstigem Pufferraum", "FX_0_7_2"},
+      {"Wand erdanliegend (<= 1,5 m unter Erdreich)", "FX_0_8_2"},
+      {"Fußboden erdanliegend (<= 1,5 m unter Erdreich)", "FX_0_7_3"},
+      {"Wand erdanliegend (> 1,5 m unter Erdreich)", "FX_0_6"},
+      {"Fußboden erdanliegend (> 1,5 m unter Erdreich)", "FX_0_5_2"}};
+  std::vector<std::pair<QString, QString>> rows;
+  if (country == "GERMANY")
+    for (const auto& r : kGermany) rows.emplace_back(QString::fromUtf8(r[0]), QString::fromLatin1(r[1]));
+  else if (country == "AUSTRIA")
+    for (const auto& r : kAustria) rows.emplace_back(QString::fromUtf8(r[0]), QString::fromLatin1(r[1]));
+  return rows;
+}
+
+double UsageFactor(const QString& key, double current) {
+  static const std::pair<const char*, double> kFactors[] = {{"FX_1_0", 1.0}, {"FX_0_9", 0.9}, {"FX_0_8", 0.8},
+                                                            {"FX_0_7", 0.7}, {"FX_0_6", 0.6}, {"FX_0_5", 0.5}};
+  for (const auto& [text, factor] : kFactors)
+    if (key.contains(QLatin1String(text))) return factor;
+  return current;
+}
+
+QString UsageOfConfigType(const std::string& country, const QString& configType) {
+  struct Rule {
+    const char* contains;
+    const char* key;
+  };
+  static const Rule kGermany[] = {{"AW", "FX_1_0"}, {"DA", "FX_1_0"}, {"DE", "FX_0_8"}, {"AE", "FX_0_6"},
+                                  {"DK", "FX_0_6"}, {"FB", "FX_0_6"}, {"FA", "FX_0_6"}, {"IW", "FX_0_5"}};
+  static const Rule kAustria[] = {{"AW", "FX_1_0"},   {"DA", "FX_1_0"},   {"DE", "FX_0_9"},
+                                  {"AE", "FX_0_8_2"}, {"DK", "FX_0_7_1"}, {"FB", "FX_0_7_3"},
+                                  {"FA", "FX_1_0"},   {"IW", "FX_0_7_2"}};
+  const auto pick = [&](const auto& rules) -> QString {
+    for (const Rule& r : rules)
+      if (configType.contains(QLatin1String(r.contains))) return QLatin1String(r.key);
+    return configType;
+  };
+  if (country == "GERMANY") return pick(kGermany);
+  if (country == "AUSTRIA") return pick(kAustria);
+  return configType;
+}
+
+double RestInvest(double invest, double sowieso) { return invest > sowieso ? invest - sowieso : 0.0; }
+
+const char* const kClimateNames[10] = {
+    "nInsideTemperatureWinter",      "nOutsideTemperatureWinter",      "nInsideRelativeHumidityWinter",
+    "nOutsideRelativeHumidityWinter", "nDurationWinter",               "nInsideTemperatureSummer",
+    "nOutsideTemperatureSummer",      "nInsideRelativeHumiditySummer", "nOutsideRelativeHumiditySummer",
+    "nDurationSummer"};
+
+std::array<int, 10> ClimateValues(const std::string& diffusionSettings) {
+  std::array<int, 10> values = {20, -10, 50, 80, 1440, 12, 12, 70, 70, 2160};
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = diffusionSettings.find(',', start);
+    parts.push_back(diffusionSettings.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() != 10) return values;
+  for (std::size_t i = 0; i < 10; ++i) values[i] = static_cast<int>(std::strtol(parts[i].c_str(), nullptr, 10));
+  return values;
+}
+
+}  // namespace merulin::report

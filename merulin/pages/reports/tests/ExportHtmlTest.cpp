@@ -1,0 +1,77 @@
+// The export's text work: NOEXPORT parts, the simplified file, picture
+// paths and their confinement, the exclusive temporary file, free names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "reports/ExportHtml.h"
+#include "testsupport/Environment.h"
+
+namespace {
+
+using namespace merulin::report;
+
+TEST(ExportHtml, NoexportSpansAreDroppedUpToTheFirstEndTag) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<P>a</P>", "<P>a</P>"},
+      {"<P>a<SPAN class=NOEXPORT>b</SPAN>c</P>", "<P>ac</P>"},
+      {"<SPAN NOEXPORT>x<SPAN>y</SPAN>z</SPAN>!", "z</SPAN>!"},
+      {"<SPAN class=k>k</SPAN><SPAN id=NOEXPORT>n</SPAN>", "<SPAN class=k>k</SPAN>"},
+      {"a<SPAN NOEXPORT>open", "a<SPAN NOEXPORT>open"},
+      {"<p><span class=\"NOEXPORT\">lower</span>x</p>", "<p>x</p>"},
+      {"<SPAN>NOEXPORT in text</SPAN>", "<SPAN>NOEXPORT in text</SPAN>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckIgnoreParts(c.in), QString(c.out)) << c.in;
+}
+
+TEST(ExportHtml, TheFileHasTitleStylesheetsAndPlainTables) {
+  ExportDocument doc;
+  doc.title = "Bauteilbericht";
+  doc.stylesheets = {"report.css"};
+  doc.body = "<BODY><TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE><TABLE class=x></TABLE>"
+             "<table><tbody></tbody></table><SPAN NOEXPORT>weg</SPAN></BODY>";
+  EXPECT_EQ(BuildExportHtml(doc, "/opt/hm/system/template/Bauteilbericht.htm"),
+            "<HTML><HEAD><TITLE>Bauteilbericht</TITLE><LINK REL=\"stylesheet\" "
+            "HREF=\"/opt/hm/system/template/report.css\"></HEAD><BODY><TABLE BORDER=0 CELLSPACING=3 "
+            "CELLPADDING=0><TR><TD>1</TD></TR></TABLE><TABLE class=x></TABLE>"
+            "<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0></table></BODY></HTML>");
+}
+
+TEST(ExportHtml, PicturePathsAreDecodedAndKeptToTheirFolders) {
+  EXPECT_EQ(FilePathAttribute("file:///srv/r/a%20b/%E4.png"), QString::fromUtf8("/srv/r/a b/ä.png"));
+  EXPECT_EQ(FilePathAttribute("FILE:///x/%D6%DC%DF.png"), QString::fromUtf8("/x/ÖÜß.png"));
+  EXPECT_EQ(FilePathAttribute("bild.png"), "bild.png");
+
+  const std::string dir = testsupport::CurrentTestDir();
+  std::filesystem::create_directories(dir + "/template/img");
+  std::filesystem::create_directories(dir + "/other");
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/template/img/a.png", "x"));
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/other/b.png", "x"));
+  std::filesystem::create_symlink(dir + "/other/b.png", dir + "/template/link.png");
+  EXPECT_TRUE(IsFileInside(dir + "/template/img/a.png", dir + "/template"));
+  EXPECT_FALSE(IsFileInside(dir + "/template/../other/b.png", dir + "/template"));
+  EXPECT_FALSE(IsFileInside(dir + "/template/link.png", dir + "/template"));
+  EXPECT_FALSE(IsFileInside(dir + "/template/img", dir + "/template"));
+  EXPECT_FALSE(IsFileInside(dir + "/templatex/a.png", dir + "/template"));
+  EXPECT_FALSE(IsFileInside("/etc/passwd", dir + "/template"));
+}
+
+TEST(ExportHtml, TheTemporaryFileIsTheFirstFreeNameMadeExclusively) {
+  const std::string dir = testsupport::CurrentTestDir();
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/~export_report.htm", "old"));
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/~export_report(1).htm", "old"));
+  EXPECT_EQ(CreateExportFile(dir), dir + "/~export_report(2).htm");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/~export_report(2).htm"));
+  EXPECT_EQ(CreateExportFile(dir), dir + "/~export_report(3).htm");
+  EXPECT_EQ(CreateExportFile(dir + "/missing"), "");
+
+  EXPECT_EQ(FreeExportName(dir, "Bericht", ".odt"), dir + "/Bericht.odt");
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/Bericht.odt", "x"));
+  EXPECT_EQ(FreeExportName(dir, "Bericht", ".odt"), dir + "/Bericht (1).odt");
+  EXPECT_EQ(FreeExportName(dir, "a/b:c", ".htm"), dir + "/a_b_c.htm");
+}
+
+}  // namespace

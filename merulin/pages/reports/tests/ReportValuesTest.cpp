@@ -1,0 +1,48 @@
+// The report page's value rules: usages by country, their factors, the
+// rest investment and the climate values.
+#include <gtest/gtest.h>
+
+#include "reports/ReportValues.h"
+
+namespace {
+
+using namespace merulin::report;
+
+TEST(ReportValues, UsagesAndFactors) {
+  EXPECT_EQ(UsageRows("GERMANY").size(), 4u);
+  EXPECT_EQ(UsageRows("AUSTRIA").size(), 10u);
+  EXPECT_TRUE(UsageRows("SWITZERLAND").empty());
+  EXPECT_EQ(UsageRows("AUSTRIA")[6].second, "FX_0_8_2");
+  struct Case {
+    const char* key;
+    double factor;
+  } cases[] = {{"FX_1_0", 1.0}, {"FX_0_8_2", 0.8}, {"FX_0_5_1", 0.5}, {"FX_0_9", 0.9}, {"AW1", 0.3}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(UsageFactor(c.key, 0.3), c.factor) << c.key;
+  struct Type {
+    const char* country;
+    const char* type;
+    const char* key;
+  } types[] = {{"GERMANY", "AW", "FX_1_0"},   {"GERMANY", "DE", "FX_0_8"},   {"GERMANY", "DK", "FX_0_6"},
+               {"GERMANY", "IW", "FX_0_5"},   {"AUSTRIA", "DE", "FX_0_9"},   {"AUSTRIA", "AE", "FX_0_8_2"},
+               {"AUSTRIA", "FA", "FX_1_0"},   {"AUSTRIA", "IW", "FX_0_7_2"}, {"GERMANY", "XY", "XY"},
+               {"SWITZERLAND", "AW", "AW"}};
+  for (const Type& t : types) EXPECT_EQ(UsageOfConfigType(t.country, t.type), QString(t.key)) << t.country << t.type;
+}
+
+TEST(ReportValues, RestInvestNeverNegative) {
+  EXPECT_DOUBLE_EQ(RestInvest(1000, 1500), 0);
+  EXPECT_DOUBLE_EQ(RestInvest(1500, 1000), 500);
+  EXPECT_DOUBLE_EQ(RestInvest(1000, 1000), 0);
+}
+
+TEST(ReportValues, ClimateFromTenPartsElseDefaults) {
+  const std::array<int, 10> defaults = {20, -10, 50, 80, 1440, 12, 12, 70, 70, 2160};
+  EXPECT_EQ(ClimateValues(""), defaults);
+  EXPECT_EQ(ClimateValues("1,2,3,4,5,6,7,8,9"), defaults);
+  EXPECT_EQ(ClimateValues("1,2,3,4,5,6,7,8,9,10,11"), defaults);
+  EXPECT_EQ(ClimateValues("20.75,-10.50,50,80,1440,12,12,70,70,2160"), defaults);
+  const std::array<int, 10> mixed = {21, -5, 0, 80, 1440, 12, 12, 70, 70, 90};
+  EXPECT_EQ(ClimateValues("21.9,-5.99,x,80,1440,12,12,70,70,90"), mixed);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The export drivers: pictures embedded only from the allowed folders,
+// the HTML file always, LibreOffice's .odt and .docx when it is installed.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+
+#include <filesystem>
+
+#include "reports/ExportHtml.h"
+#include "reports/WordProcessorDriver.h"
+#include "testsupport/Environment.h"
+#include "testsupport/LogCapture.h"
+
+namespace {
+
+using namespace merulin::report;
+
+// A small PNG picture.
+bool WritePng(const std::string& path) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testsupport::CurrentTestDir();
+    std::filesystem::create_directories(dir + "/template");
+    std::filesystem::create_directories(dir + "/elsewhere");
+    ASSERT_TRUE(WritePng(dir + "/template/chart.png"));
+    ASSERT_TRUE(WritePng(dir + "/elsewhere/secret.png"));
+  }
+  // The report as the export writes it: heading, a picture of the
+  // template folder and one from elsewhere.
+  std::string Prepared(bool landscape) {
+    ExportDocument doc;
+    doc.title = "Bauteilbericht";
+    doc.landscape = landscape;
+    doc.body = "<BODY><H1>Bauteilbericht</H1><P>AW1 U = 0.560</P><IMG SRC=\"file://" + QString::fromStdString(dir) +
+               "/template/chart.png\"><IMG src=\"" + QString::fromStdString(dir) + "/elsewhere/secret.png\"></BODY>";
+    const std::string html = EmbedPictures(BuildExportHtml(doc, QString::fromStdString(dir + "/template/r.htm"))
+                                               .toStdString(),
+                                           {dir + "/template", dir + "/temp"});
+    const std::string file = dir + (landscape ? "/landscape.htm" : "/report.htm");
+    EXPECT_TRUE(testsupport::WriteFile(file, html));
+    return file;
+  }
+  static std::string Unzip(const std::string& archive, const char* member) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", QString::fromStdString(archive), member});
+    unzip.waitForFinished(30000);
+    return unzip.readAllStandardOutput().toStdString();
+  }
+  static std::string List(const std::string& archive) {
+    QProcess unzip;
+    unzip.start("unzip", {"-l", QString::fromStdString(archive)});
+    unzip.waitForFinished(30000);
+    return unzip.readAllStandardOutput().toStdString();
+  }
+  std::string dir;
+};
+
+TEST_F(Export, OnlyPicturesOfTheAllowedFoldersAreEmbedded) {
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinReportsTest", "Merulin Reports Test");
+  const std::string file = Prepared(false);
+  HtmlFileDriver html;
+  const std::string target = dir + "/Bauteilbericht.htm";
+  ASSERT_TRUE(html.Convert(file, target));
+  const std::string content = testsupport::ReadFile(target);
+  EXPECT_NE(content.find("<IMG SRC=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_EQ(content.find("secret"), std::string::npos);
+  EXPECT_EQ(content.find("<IMG src="), std::string::npos);
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, 4);
+  EXPECT_EQ(lines[0].text, "CExportWord::ExportReport - can't get filename for " + dir + "/elsewhere/secret.png");
+}
+
+TEST_F(Export, LibreOfficeWritesOdtAndDocxWithHeadingAndPicture) {
+  auto office = LibreOfficeDriver::Find();
+  if (!office) GTEST_SKIP() << "LibreOffice (soffice) not installed: ODT/DOCX export not tested";
+  const std::string portrait = Prepared(false), landscape = Prepared(true);
+  ASSERT_TRUE(office->Convert(portrait, dir + "/out.odt"));
+  EXPECT_NE(Unzip(dir + "/out.odt", "content.xml").find("Bauteilbericht"), std::string::npos);
+  EXPECT_NE(List(dir + "/out.odt").find("Pictures/"), std::string::npos);
+  EXPECT_EQ(Unzip(dir + "/out.odt", "styles.xml").find("print-orientation=\"landscape\""), std::string::npos);
+  ASSERT_TRUE(office->Convert(portrait, dir + "/out.docx"));
+  EXPECT_NE(Unzip(dir + "/out.docx", "word/document.xml").find("Bauteilbericht"), std::string::npos);
+  EXPECT_NE(List(dir + "/out.docx").find("word/media/"), std::string::npos);
+  ASSERT_TRUE(office->Convert(landscape, dir + "/wide.odt"));
+  EXPECT_NE(Unzip(dir + "/wide.odt", "styles.xml").find("print-orientation=\"landscape\""), std::string::npos);
+  ASSERT_TRUE(office->Convert(landscape, dir + "/wide.docx"));
+  EXPECT_NE(Unzip(dir + "/wide.docx", "word/document.xml").find("w:orient=\"landscape\""), std::string::npos);
+  EXPECT_FALSE(office->Convert(portrait, dir + "/out.pdf"));
+}
+
+}  // namespace

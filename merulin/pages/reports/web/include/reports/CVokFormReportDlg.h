@@ -1,0 +1,95 @@
+// The report page (tab 2 of the document view): the plant and economy
+// inputs of the building on the left, stored in the document as they
+// change; on the right a web view showing the chosen report template.
+// When a template has loaded, the page publishes the program's objects
+// and the report's values as globals of its script and calls
+// "fktGenerateReport". It prints the report, previews it, saves it as PDF
+// and exports it (HTML always; .odt and .docx through LibreOffice).
+//
+// Hosting: construct with a ReportHost over the document and the
+// application and add the widget as a tab; pass the view's update hints
+// to OnUpdatePage; route the print (57607), preview (32799) and export
+// (32807) commands to OnFilePrint, OnFilePreview and OnFileExport while
+// IsReportLoaded().
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "reports/CScriptCaller.h"
+#include "reports/ReportHost.h"
+
+class CPatternEdit;
+class CScriptGlobals;
+class CZelComboBox;
+class QLabel;
+class QWebEngineView;
+
+class CVokFormReportDlg : public QWidget {
+ public:
+  CVokFormReportDlg(ReportHost& host, QWidget* parent = nullptr);
+  ~CVokFormReportDlg() override;
+
+  void OnUpdatePage(int hint);
+  bool IsReportLoaded() const { return !loadedReport_.isEmpty(); }
+  const QString& LoadedReport() const { return loadedReport_; }
+  void OnFilePrint();
+  void OnFilePreview();
+  void OnFileExport();
+  // The shown report as a PDF file; false when none is loaded or writing
+  // failed.
+  bool SaveAsPdf(const QString& path);
+  void OnButtonRefresh();
+  void OnButtonFactor();
+  void SetCurrentReport(const QString& path);
+
+  QWebEngineView* Browser() const { return browser_; }
+  // Runs after each filling of a report (tests wait for it).
+  void SetFilledHook(std::function<void()> hook) { filled_ = std::move(hook); }
+  double UsageFactor() const { return usageFactor_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void FillUsageList();
+  void FillReportList();
+  void OnSelchangeListenergysource();
+  void OnSelchangeListsystemtype();
+  void OnChangeInvest();
+  void OnChangeElementarea();
+  void OnSelchangeListelementusage();
+  void OnSelchangeListreport();
+  void OnDocumentComplete(bool ok);
+  void PublishGlobals();
+  void SetValueGlobals();
+
+  ReportHost& host_;
+  CScriptCaller caller_;
+  std::unique_ptr<CScriptGlobals> globals_;
+  QString loadedReport_;
+  QString energyUnit_;
+  double usageFactor_ = 0;
+  double elementArea_ = 0;
+  bool filling_ = false;  // the page's own changes of its controls
+  std::function<void()> filled_;
+
+  CZelComboBox* sources_ = nullptr;
+  CZelComboBox* systems_ = nullptr;
+  CZelComboBox* usages_ = nullptr;
+  CZelComboBox* reports_ = nullptr;
+  CPatternEdit* area_ = nullptr;
+  CPatternEdit* energyCost_ = nullptr;
+  CPatternEdit* growth_ = nullptr;
+  CPatternEdit* invest_ = nullptr;
+  CPatternEdit* sowieso_ = nullptr;
+  CPatternEdit* rest_ = nullptr;
+  CPatternEdit* rate_ = nullptr;
+  QLabel* unit_ = nullptr;
+  QWebEngineView* browser_ = nullptr;
+};

@@ -1,0 +1,645 @@
+#include "reports/CVokFormReportDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "CPatternEdit.h"
+#include "com/Variant.h"
+#include "corelet/CFileUtility.h"
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "layers/DialogSupport.h"
+#include "reports/CPlantFactorsDlg.h"
+#include "reports/CScriptGlobals.h"
+#include "reports/DispatchCall.h"
+#include "reports/ExportHtml.h"
+#include "reports/PlantFactors.h"
+#include "reports/ReportValues.h"
+#include "reports/ScriptText.h"
+#include "reports/WordProcessorDriver.h"
+#include "ui/AppProfile.h"
+#include "ui/CZelComboBox.h"
+#include "ui/Strings.h"
+
+using merulin::Log;
+namespace disp = merulin::disp;
+namespace plant = merulin::plant;
+namespace report = merulin::report;
+
+namespace {
+
+// The engine refuses to start as root unless its sandbox is off.
+void PrepareWebEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX")) {
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    Log(4, "CVokFormReportDlg - running as root: the web engine's sandbox is switched off");
+  }
+}
+
+CPatternEdit* Decimal(QWidget* parent, int id, int decimals) {
+  auto* edit = new CPatternEdit(parent);
+  edit->setObjectName(QString::number(id));
+  edit->SetType(4, decimals);
+  edit->SetDouble(0.0);
+  edit->setAlignment(Qt::AlignRight);
+  edit->setMinimumWidth(80);
+  return edit;
+}
+
+QString Key(CZelComboBox* list) {
+  QString key;
+  return list->GetCurKey(key) ? key : QString();
+}
+
+// The document walk of the export, in the page: title, orientation,
+// stylesheet links, IGNORETAG elements unwrapped after their children,
+// picture sources as absolute addresses; the body's HTML afterwards.
+const char* const kWalkScript = R"(
+(function () {
+  var r = {title: '', landscape: false, stylesheets: [], body: ''};
+  var t = document.querySelector('title');
+  if (t) r.title = t.textContent;
+  document.querySelectorAll('meta').forEach(function (m) {
+    if ((m.getAttribute('name') || '').toLowerCase() === 'orientation')
+      r.landscape = (m.getAttribute('content') || '').toLowerCase() === 'landscape';
+  });
+  function prepare(e) {
+    var unwrap = (e.getAttribute('IGNORETAG') || '').toLowerCase() === 'true';
+    if (e.tagName === 'LINK' && (e.getAttribute('rel') || '').toLowerCase() === 'stylesheet')
+      r.stylesheets.push(e.getAttribute('href') || '');
+    else if (e.tagName === 'IMG')
+      e.setAttribute('src', e.src);
+    Array.prototype.slice.call(e.children).forEach(prepare);
+    if (unwrap) e.outerHTML = e.innerHTML;
+  }
+  document.querySelectorAll('link').forEach(function (l) {
+    if ((l.getAttribute('rel') || '').toLowerCase() === 'stylesheet' && !document.body.contains(l))
+      r.stylesheets.push(l.getAttribute('href') || '');
+  });
+  if (document.body) { prepare(document.body); r.body = document.body.outerHTML; }
+  return JSON.stringify(r);
+})()
+)";
+
+}  // namespace
+
+CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+  PrepareWebEngine();
+  setObjectName("1507");
+  // Plant.
+  auto* plantGroup = new QGroupBox("Anlagentechnik", this);
+  auto* pg = new QGridLayout(plantGroup);
+  sources_ = new CZelComboBox(plantGroup);
+  sources_->setObjectName("1062");
+  systems_ = new CZelComboBox(plantGroup);
+  systems_->setObjectName("1063");
+  auto* factors = new QPushButton("Kennwerte", plantGroup);
+  factors->setObjectName("1042");
+  factors->setToolTip(LoadString(61541));
+  pg->addWidget(new QLabel(QString::fromUtf8("Energieträger:"), plantGroup), 0, 0);
+  pg->addWidget(sources_, 0, 1, 1, 2);
+  pg->addWidget(new QLabel("Heizungsanlage:", plantGroup), 1, 0);
+  pg->addWidget(systems_, 1, 1, 1, 2);
+  pg->addWidget(factors, 2, 2, Qt::AlignRight);
+  pg->setColumnStretch(1, 1);
+  // Element.
+  auto* elementGroup = new QGroupBox(QString::fromUtf8("Ergänzende Bauteildaten"), this);
+  auto* eg = new QGridLayout(elementGroup);
+  area_ = Decimal(elementGroup, 1059, 2);
+  usages_ = new CZelComboBox(elementGroup);
+  usages_->setObjectName("1064");
+  usages_->setMinimumWidth(200);
+  eg->addWidget(new QLabel(QString::fromUtf8("Bauteilfläche:"), elementGroup), 0, 0);
+  eg->addWidget(area_, 0, 1);
+  eg->addWidget(new QLabel(QString::fromUtf8("m²"), elementGroup), 0, 2);
+  eg->addWidget(new QLabel("Verwendung:", elementGroup), 1, 0);
+  eg->addWidget(usages_, 1, 1, 1, 2);
+  eg->setColumnStretch(1, 1);
+  // Prices.
+  auto* priceGroup = new QGroupBox("Energiepreise", this);
+  auto* prg = new QGridLayout(priceGroup);
+  energyCost_ = Decimal(priceGroup, 1465, 3);
+  unit_ = new QLabel("EUR/l", priceGroup);
+  unit_->setObjectName("1466");
+  growth_ = Decimal(priceGroup, 1433, 2);
+  prg->addWidget(new QLabel(QString::fromUtf8("Energieträgerkosten:"), priceGroup), 0, 0);
+  prg->addWidget(energyCost_, 0, 1);
+  prg->addWidget(unit_, 0, 2);
+  prg->addWidget(new QLabel("Energiepreissteigerung:", priceGroup), 1, 0);
+  prg->addWidget(growth_, 1, 1);
+  prg->addWidget(new QLabel("% p.a.", priceGroup), 1, 2);
+  // Economy.
+  auto* ecoGroup = new QGroupBox("Wirtschaftlichkeit", this);
+  auto* ecg = new QGridLayout(ecoGroup);
+  invest_ = Decimal(ecoGroup, 1463, 2);
+  sowieso_ = Decimal(ecoGroup, 1467, 2);
+  rest_ = Decimal(ecoGroup, 1469, 2);
+  rest_->setReadOnly(true);
+  rate_ = Decimal(ecoGroup, 1430, 2);
+  const struct {
+    const char* label;
+    CPatternEdit* edit;
+    const char* unit;
+  } eco[] = {{"Investitiossumme:", invest_, "EUR"},
+             {"Sowieso-Kosten:", sowieso_, "EUR"},
+             {"Restinvestitionen:", rest_, "EUR"},
+             {"Kapitalzins:", rate_, "% p.a."}};
+  int row = 0;
+  for (const auto& e : eco) {
+    ecg->addWidget(new QLabel(e.label, ecoGroup), row, 0);
+    ecg->addWidget(e.edit, row, 1);
+    ecg->addWidget(new QLabel(e.unit, ecoGroup), row++, 2);
+  }
+  // Reports.
+  reports_ = new CZelComboBox(this);
+  reports_->setObjectName("1040");
+  auto* refresh = new QPushButton("Aktualisieren", this);
+  refresh->setObjectName("1041");
+  refresh->setToolTip(LoadString(61538));
+  auto* reportRow = new QHBoxLayout;
+  reportRow->addWidget(new QLabel("Berichtsauswahl:", this));
+  reportRow->addWidget(reports_, 1);
+  reportRow->addWidget(refresh);
+
+  browser_ = new QWebEngineView(this);
+  browser_->setObjectName("1099");
+  browser_->setMinimumSize(420, 300);
+  globals_ = std::make_unique<CScriptGlobals>(browser_->page());
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(plantGroup);
+  left->addWidget(elementGroup);
+  left->addWidget(priceGroup);
+  left->addWidget(ecoGroup);
+  left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addLayout(reportRow);
+  right->addWidget(browser_, 1);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left);
+  layout->addLayout(right, 1);
+
+  // Initialisation: the seven energy sources (row 0), usages, reports.
+  for (const plant::EnergySource& s : plant::EnergySources())
+    sources_->AddItem(QString::fromUtf8(s.text), QString::fromLatin1(s.key));
+  sources_->setCurrentIndex(0);
+  FillUsageList();
+  FillReportList();
+
+  connect(sources_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) OnSelchangeListenergysource();
+  });
+  connect(systems_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) OnSelchangeListsystemtype();
+  });
+  connect(usages_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) OnSelchangeListelementusage();
+  });
+  connect(reports_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) OnSelchangeListreport();
+  });
+  connect(area_, &QLineEdit::textChanged, this, [this] {
+    if (!filling_) OnChangeElementarea();
+  });
+  for (CPatternEdit* e : {rate_, invest_, energyCost_, growth_, sowieso_})
+    connect(e, &QLineEdit::textChanged, this, [this] {
+      if (!filling_) OnChangeInvest();
+    });
+  connect(factors, &QPushButton::clicked, this, [this] { OnButtonFactor(); });
+  connect(refresh, &QPushButton::clicked, this, [this] { OnButtonRefresh(); });
+  connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) { OnDocumentComplete(ok); });
+}
+
+CVokFormReportDlg::~CVokFormReportDlg() = default;
+
+void CVokFormReportDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter neither closes nor activates anything on this page.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+  QWidget::keyPressEvent(event);
+}
+
+void CVokFormReportDlg::FillUsageList() {
+  const bool was = std::exchange(filling_, true);
+  usages_->ResetContent();
+  for (const auto& [text, key] : report::UsageRows(host_.GetSimCountry())) usages_->AddItem(text, key);
+  filling_ = was;
+}
+
+void CVokFormReportDlg::FillReportList() {
+  const bool was = std::exchange(filling_, true);
+  const QString kept = Key(reports_);
+  reports_->ResetContent();
+  for (const auto& [name, path] : host_.Templates())
+    reports_->AddItem(QString::fromStdString(name), QString::fromStdString(path));
+  if (!reports_->SelectKey(kept) && reports_->count() > 0) reports_->setCurrentIndex(0);
+  filling_ = was;
+  OnSelchangeListreport();
+}
+
+void CVokFormReportDlg::OnUpdatePage(int hint) {
+  if (hint == 4) {
+    FillReportList();
+  } else if (hint == 7) {
+    FillUsageList();
+    OnSelchangeListelementusage();
+  }
+}
+
+void CVokFormReportDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ReportHost::System system;
+  ReportHost::Invest invest;
+  host_.GetCurSystem(system);
+  host_.GetCurInvest(invest);
+  if (!system.energySource.empty()) {
+    const bool was = std::exchange(filling_, true);
+    sources_->SelectKey(QString::fromStdString(system.energySource));
+    filling_ = was;
+  }
+  OnSelchangeListenergysource();
+  if (!system.systemType.empty()) {
+    const bool was = std::exchange(filling_, true);
+    systems_->SelectKey(QString::fromStdString(system.systemType));
+    filling_ = was;
+  }
+  OnSelchangeListsystemtype();
+  {
+    const bool was = std::exchange(filling_, true);
+    IDispatch* element = host_.GetElementActive();
+    if (element) {
+      try {
+        com::Variant area = disp::Get(element, "DefaultArea");
+        com::Variant real;
+        elementArea_ = SUCCEEDED(real.ChangeType(VT_R8, &area)) ? real.dblVal : 0.0;
+        area_->SetDouble(elementArea_);
+        const QString type = QString::fromStdString(disp::Text(disp::Get(element, "ConfigType")));
+        const QString key = report::UsageOfConfigType(host_.GetSimCountry(), type);
+        usageFactor_ = report::UsageFactor(key, usageFactor_);
+        usages_->SelectKey(key);
+      } catch (const std::exception&) {
+        Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
+      }
+      element->Release();
+    } else {
+      area_->SetDouble(0.0);
+    }
+    filling_ = was;
+  }
+  {
+    const bool was = std::exchange(filling_, true);
+    invest_->SetDouble(invest.invest);
+    sowieso_->SetDouble(invest.sowieso);
+    rate_->SetDouble(invest.rate);
+    energyCost_->SetDouble(invest.energyCost);
+    growth_->SetDouble(invest.growth);
+    filling_ = was;
+  }
+  OnChangeInvest();
+  if (AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0 && Key(reports_) != loadedReport_)
+    OnButtonRefresh();
+}
+
+void CVokFormReportDlg::OnSelchangeListenergysource() {
+  try {
+    const bool was = std::exchange(filling_, true);
+    const QString kept = Key(systems_);
+    systems_->ResetContent();
+    const QString source = Key(sources_);
+    for (const auto& [text, key] : plant::HeatingSystemsOf(source)) systems_->AddItem(text, key);
+    QString price, energy;
+    if (plant::UnitsOf(source, price, energy)) {
+      unit_->setText(price);
+      energyUnit_ = energy;
+    }
+    if (!systems_->SelectKey(kept) && systems_->count() > 0) systems_->setCurrentIndex(0);
+    filling_ = was;
+    OnSelchangeListsystemtype();
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::OnSelchangeListenergysource");
+  }
+}
+
+void CVokFormReportDlg::OnSelchangeListsystemtype() {
+  try {
+    ReportHost::System system;
+    system.energySource = Key(sources_).toStdString();
+    system.systemType = Key(systems_).toStdString();
+    const plant::Figures f = plant::FiguresOf(QString::fromStdString(system.systemType));
+    system.primary = f.primary;
+    system.final = f.final;
+    system.co2 = f.co2;
+    system.heatValue = f.heatValue;
+    host_.SaveCurSystem(system);
+    OnChangeInvest();
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::OnSelchangeListsystemtype");
+  }
+}
+
+void CVokFormReportDlg::OnChangeInvest() {
+  try {
+    ReportHost::Invest invest;
+    invest.invest = invest_->GetDouble();
+    invest.sowieso = sowieso_->GetDouble();
+    invest.rate = rate_->GetDouble();
+    invest.energyCost = energyCost_->GetDouble();
+    invest.growth = growth_->GetDouble();
+    invest.energyCostUnit = unit_->text().toStdString();
+    const bool was = std::exchange(filling_, true);
+    rest_->SetDouble(report::RestInvest(invest.invest, invest.sowieso));
+    filling_ = was;
+    host_.SaveCurInvest(invest);
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::OnChangeInvest");
+  }
+}
+
+void CVokFormReportDlg::OnChangeElementarea() {
+  try {
+    elementArea_ = area_->GetDouble();
+    if (IDispatch* element = host_.GetElementActive()) {
+      try {
+        disp::Put(element, "DefaultArea", com::Variant(elementArea_));
+      } catch (...) {
+        element->Release();
+        throw;
+      }
+      element->Release();
+    }
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::OnChangeElementarea - unexpected error");
+  }
+}
+
+void CVokFormReportDlg::OnSelchangeListelementusage() { usageFactor_ = report::UsageFactor(Key(usages_), usageFactor_); }
+
+void CVokFormReportDlg::OnSelchangeListreport() {
+  if (AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0 && Key(reports_) != loadedReport_)
+    OnButtonRefresh();
+}
+
+void CVokFormReportDlg::OnButtonRefresh() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (host_.GetCurCfg().empty())
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61539).toStdString());
+  else
+    SetCurrentReport(Key(reports_));
+  QApplication::restoreOverrideCursor();
+}
+
+void CVokFormReportDlg::SetCurrentReport(const QString& path) {
+  loadedReport_ = path;
+  // Published before the document is made: the script injected at its
+  // creation turns them into globals.
+  try {
+    PublishGlobals();
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::SetCurrentReport - unexpeced error");
+  }
+  browser_->load(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+}
+
+void CVokFormReportDlg::OnDocumentComplete(bool ok) {
+  Log(6, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl");
+  if (!ok || loadedReport_.isEmpty()) return;
+  if (!caller_.SetDocument(browser_->page())) {
+    Log(3, "CVokFormReportDlg::SetCurrentReport - " + caller_.GetError().toStdString());
+    if (filled_) filled_();
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The page answers after this handler: the rest runs then.
+  QPointer<CVokFormReportDlg> self(this);
+  caller_.FunctionExists("fktGenerateReport", [self](bool exists) {
+    if (!self) return;
+    try {
+      if (!exists) {
+        Log(4, "CVokFormReportDlg::SetCurrentReport - no support for fktGenerateReport");
+      } else {
+        self->SetValueGlobals();
+        Log(6, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl - fktGenerateReport");
+        self->caller_.CallFunction("fktGenerateReport");
+      }
+    } catch (const std::exception&) {
+      Log(3, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl - unexpeced error");
+    }
+    QApplication::restoreOverrideCursor();
+    if (self->filled_) self->filled_();
+  });
+}
+
+void CVokFormReportDlg::PublishGlobals() {
+  globals_->Clear();
+  const std::pair<const char*, IDispatch*> objects[] = {
+      {"ChartGenerator", host_.GetChartGenerator()}, {"ConfigManager", host_.GetConfigManager()},
+      {"oProject", host_.GetProject()},              {"oBuilding", host_.GetBuilding()},
+      {"oElementActive", host_.GetElementActive()},  {"oElementVariant", host_.GetElementVariant()}};
+  for (const auto& [name, object] : objects) {
+    if (!object) continue;
+    globals_->SetGlobalObject(name, object);
+    object->Release();
+  }
+}
+
+void CVokFormReportDlg::SetValueGlobals() {
+  const hmqt::Profile profile = AppProfile();
+  ReportHost::System system;
+  ReportHost::Invest invest;
+  host_.GetCurSystem(system);
+  host_.GetCurInvest(invest);
+  // The customer: the project team's first member.
+  QString customer[4];  // name, street, postal code, city
+  bool haveCustomer = false;
+  if (IDispatch* project = host_.GetProject()) {
+    try {
+      const auto members = disp::GetObject(disp::GetObject(project, "ProjectTeam").get(), "TeamMembers");
+      if (disp::Int(disp::Get(members.get(), "Count")) > 0) {
+        const auto member = disp::GetObject(members.get(), "GetAt", {LONG(0)});
+        customer[0] = QString::fromStdString(disp::Text(disp::Get(member.get(), "Name")));
+        const auto attributes = disp::GetObject(member.get(), "AdditionalAttributes");
+        const char* names[] = {"STREET", "POSTALCODE", "CITY"};
+        for (int i = 0; i < 3; ++i)
+          if (disp::Int(disp::Call(attributes.get(), "FindFirst", {names[i]})) >= 0)
+            customer[i + 1] = QString::fromStdString(
+                disp::Text(disp::Get(disp::GetObject(attributes.get(), "GetFirst", {names[i]}).get(), "Value")));
+        haveCustomer = true;
+      }
+    } catch (const std::exception&) {
+      project->Release();
+      throw;
+    }
+    project->Release();
+  }
+  if (!haveCustomer)
+    for (QString& c : customer) c = "<<nicht gesetzt>>";
+  const std::array<int, 10> climate = report::ClimateValues(host_.GetDiffusionSettings());
+
+  for (const report::ReportVariable& v : report::ReportVariables()) {
+    const QString name = QLatin1String(v.name);
+    if (name.startsWith("sUser")) {
+      caller_.SetStringVariable(
+          name, QString::fromStdString(profile.GetString("UserSettings", "User" + name.mid(5).toStdString(), "")));
+      continue;
+    }
+    static const char* const kCustomer[] = {"sCustomerName", "sCustomerStreet", "sCustomerPostalcode",
+                                            "sCustomerCity"};
+    bool done = false;
+    for (int i = 0; i < 4 && !done; ++i)
+      if (name == QLatin1String(kCustomer[i])) done = caller_.SetStringVariable(name, customer[i]) || true;
+    for (int i = 0; i < 10 && !done; ++i)
+      if (name == QLatin1String(report::kClimateNames[i])) done = caller_.SetIntVariable(name, climate[i]) || true;
+    if (done) continue;
+    if (name == "nFGT") caller_.SetIntVariable(name, host_.GetFGT());
+    else if (name == "dFx") caller_.SetDoubleVariable(name, usageFactor_, v.decimals);
+    else if (name == "dDefaultArea") caller_.SetDoubleVariable(name, elementArea_, v.decimals);
+    else if (name == "dInvest") caller_.SetDoubleVariable(name, invest.invest, v.decimals);
+    else if (name == "dSowieso") caller_.SetDoubleVariable(name, invest.sowieso, v.decimals);
+    else if (name == "dInvestRate") caller_.SetDoubleVariable(name, invest.rate, v.decimals);
+    else if (name == "dEnergyCost") caller_.SetDoubleVariable(name, invest.energyCost, v.decimals);
+    else if (name == "sEnergyCostUnit") caller_.SetStringVariable(name, QString::fromStdString(invest.energyCostUnit));
+    else if (name == "sEnergyUnit") caller_.SetStringVariable(name, energyUnit_);
+    else if (name == "dGrowRate") caller_.SetDoubleVariable(name, invest.growth, v.decimals);
+    else if (name == "sEnergysource") caller_.SetStringVariable(name, QString::fromStdString(system.energySource));
+    else if (name == "sSystemtype") caller_.SetStringVariable(name, QString::fromStdString(system.systemType));
+    else if (name == "sSystemtypeText")
+      caller_.SetStringVariable(name, plant::SystemTypeText(QString::fromStdString(system.systemType)));
+    else if (name == "dP") caller_.SetDoubleVariable(name, system.primary, v.decimals);
+    else if (name == "dE") caller_.SetDoubleVariable(name, system.final, v.decimals);
+    else if (name == "dCO2") caller_.SetDoubleVariable(name, system.co2, v.decimals);
+    else if (name == "dHeatValue") caller_.SetDoubleVariable(name, system.heatValue, v.decimals);
+    else if (name == "sTempPath") caller_.SetStringVariable(name, QString::fromStdString(host_.GetTempPath()));
+    else if (name == "sAppName") caller_.SetStringVariable(name, LoadString(57344));
+    else if (name == "sAppVersion") caller_.SetStringVariable(name, QString::fromStdString(host_.GetAppVersion()));
+    else if (name == "sSimCountry") caller_.SetStringVariable(name, QString::fromStdString(host_.GetSimCountry()));
+  }
+}
+
+void CVokFormReportDlg::OnButtonFactor() {
+  try {
+    ReportHost::System system;
+    host_.GetCurSystem(system);
+    CPlantFactorsDlg dlg(system.primary, system.final, system.co2, this);
+    hmqt::ExecDialog(dlg);
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::OnButtonFactor - unexpected error");
+  }
+}
+
+void CVokFormReportDlg::OnFilePrint() {
+  if (!IsReportLoaded()) return;
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  if (!hmqt::RunPrintDialog(this, *printer)) return;
+  browser_->print(printer.get());
+  // The printer must live until the page has printed.
+  connect(browser_, &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
+}
+
+void CVokFormReportDlg::OnFilePreview() {
+  if (!IsReportLoaded()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    QEventLoop loop;
+    connect(browser_, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
+    browser_->print(p);
+    loop.exec();
+  });
+  hmqt::ExecDialog(preview);
+}
+
+bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
+  if (!IsReportLoaded()) return false;
+  bool written = false;
+  QEventLoop loop;
+  connect(browser_->page(), &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString&, bool ok) {
+    written = ok;
+    loop.quit();
+  });
+  browser_->page()->printToPdf(path);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return written;
+}
+
+void CVokFormReportDlg::OnFileExport() {
+  if (!IsReportLoaded()) return;
+  try {
+    Log(6, "CExportWord::ExportReport - starting export");
+    // The report's window gets "mainApp", an object without members.
+    globals_->SetEmptyObject("mainApp");
+    const QVariant walked = CScriptCaller::Evaluate(browser_->page(), kWalkScript);
+    const QJsonObject found = QJsonDocument::fromJson(walked.toString().toUtf8()).object();
+    report::ExportDocument doc;
+    doc.title = found.value("title").toString();
+    doc.landscape = found.value("landscape").toBool();
+    for (const QJsonValue& s : found.value("stylesheets").toArray()) doc.stylesheets << s.toString();
+    doc.body = found.value("body").toString();
+    const std::string temp = host_.GetTempPath();
+    const std::string templates = host_.GetProgramFolder() + "system/template";
+    std::error_code ec;
+    if (!temp.empty()) std::filesystem::create_directories(temp, ec);
+    const std::string file = report::CreateExportFile(temp);
+    if (file.empty()) {
+      Log(3, "CExportWord::ExportReport - directory dont exist: " + temp);
+      return;
+    }
+    const std::string html = report::EmbedPictures(
+        report::BuildExportHtml(doc, loadedReport_).toStdString(), {templates, temp});
+    if (!zel::CFileUtility::saveFile(file, html)) {
+      Log(3, "CExportWord::ExportReport - can't write " + file);
+      return;
+    }
+    auto drivers = report::AvailableDrivers();
+    std::string filter;
+    for (const auto& d : drivers)
+      for (const std::string& ext : d->Extensions())
+        filter += (filter.empty() ? "" : ";;") + d->Name() + " (*" + ext + ")";
+    hmqt::FileChoice choice;
+    choice.mode = hmqt::FileChoice::Mode::Save;
+    choice.caption = "Bericht exportieren";
+    const std::string title = doc.title.isEmpty() ? std::string("Bericht") : doc.title.toStdString();
+    const std::string folder = QDir::homePath().toStdString();
+    choice.folder = folder;
+    choice.name = report::FreeExportName(folder, title, drivers.front()->Extensions().front());
+    choice.filter = filter;
+    const auto target = hmqt::ChooseFile(this, choice);
+    if (target) {
+      const std::string ext = std::filesystem::path(*target).extension().string();
+      bool converted = false;
+      for (const auto& d : drivers)
+        for (const std::string& e : d->Extensions())
+          if (!converted && e == ext) converted = d->Convert(file, *target);
+      if (!converted) Log(3, "CExportWord::ExportReport - export failed: " + *target);
+    }
+    zel::CFileUtility::deleteFile(file);
+  } catch (const std::exception&) {
+    Log(3, "CVokFormReportDlg::OnFileExport - unexpeced error");
+  }
+}

@@ -1,0 +1,310 @@
+// The report page in a real web view (Xvfb): the globals a template sees
+// (numbers, hostile texts, customer, climate), a template without
+// "fktGenerateReport", automatic loading, the stored plant and economy
+// values, the published objects, PDF output and the HTML export.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <clocale>
+#include <filesystem>
+
+#include "CPatternEdit.h"
+#include "CProject.h"
+#include "com/Bstr.h"
+#include "com/coapi.h"
+#include "hmqt/Runners.h"
+#include "quadrel.h"
+#include "reports/CScriptCaller.h"
+#include "reports/CVokFormReportDlg.h"
+#include "reports/DispatchCall.h"
+#include "testsupport/Environment.h"
+#include "testsupport/LogCapture.h"
+#include "ui/AppProfile.h"
+#include "ui/CZelComboBox.h"
+
+// The web engine's own libraries free some of their objects with a sized
+// delete of another size; the check stays on for everything else.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
+namespace {
+
+namespace disp = merulin::disp;
+
+// The document and application as the page sees them, over a real
+// project with one wall.
+class Host : public ReportHost {
+ public:
+  Host() {
+    quadrel::CProject::CreateInstance(&project);
+    project->NewBuilding(com::Bstr("B"), &building);
+    com::ComPtr<IZelBuildingCfg> cfg;
+    building->get_BuildingCfg(&cfg);
+    cfg->NewWallCfg(com::Bstr("AW1"), &wall);
+    disp::Put(Dispatch(wall.get()), "ThermalRating", com::Variant(0.56));
+    disp::Put(Dispatch(wall.get()), "Description", com::Variant("Außenwand Ziegel"));
+  }
+  static IDispatch* Dispatch(IUnknown* object) {
+    IDispatch* d = nullptr;
+    object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+    return d ? (d->Release(), d) : nullptr;
+  }
+  static IDispatch* Ref(IDispatch* d) {
+    if (d) d->AddRef();
+    return d;
+  }
+  bool GetCurSystem(System& s) override { return s = system, true; }
+  bool SaveCurSystem(const System& s) override { return system = s, ++systemSaves, true; }
+  bool GetCurInvest(Invest& i) override { return i = invest, true; }
+  bool SaveCurInvest(const Invest& i) override { return invest = i, true; }
+  std::string GetCurCfg() override { return "AW1"; }
+  int GetFGT() override { return 75; }
+  std::string GetDiffusionSettings() override { return diffusion; }
+  std::vector<std::pair<std::string, std::string>> Templates() override { return templates; }
+  IDispatch* GetElementActive() override { return Ref(Dispatch(wall.get())); }
+  IDispatch* GetElementVariant() override { return nullptr; }
+  IDispatch* GetProject() override { return Ref(Dispatch(project.get())); }
+  IDispatch* GetBuilding() override { return Ref(Dispatch(building.get())); }
+  IDispatch* GetConfigManager() override { return nullptr; }
+  IDispatch* GetChartGenerator() override { return nullptr; }
+  std::string GetSimCountry() override { return "GERMANY"; }
+  std::string GetTempPath() override { return folder + "userdata/temp"; }
+  std::string GetProgramFolder() override { return folder; }
+  std::string GetAppVersion() override { return "3.0.0.0"; }
+
+  com::ComPtr<IZelProject> project;
+  com::ComPtr<IZelBuilding> building;
+  com::ComPtr<IZelWallCfg> wall;
+  System system;
+  Invest invest;
+  int systemSaves = 0;
+  std::string diffusion;
+  std::string folder;
+  std::vector<std::pair<std::string, std::string>> templates;
+};
+
+class ReportPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinReportsTest");
+    AppProfile().RemoveSection("UserSettings");
+    CoInitialize(nullptr);
+    host = std::make_unique<Host>();
+    host->folder = testsupport::CurrentTestDir() + "/";
+    const std::string templates = host->folder + "system/template";
+    std::filesystem::create_directories(templates);
+    std::filesystem::create_directories(host->GetTempPath());
+    for (const auto& entry : std::filesystem::directory_iterator(HM_FIXTURE_DIR))
+      std::filesystem::copy_file(entry.path(), templates + "/" + entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(HM_TEMPLATE_DIR))
+      std::filesystem::copy_file(entry.path(), templates + "/" + entry.path().filename().string());
+    for (const char* name : {"Bauteilbericht", "Variantenvergleich", "export", "globals", "nofunction", "twopages"})
+      host->templates.emplace_back(name, templates + "/" + name + ".htm");
+  }
+  void TearDown() override {
+    page.reset();
+    host.reset();
+    AppProfile().RemoveSection("UserSettings");
+    CoUninitialize();
+  }
+  CVokFormReportDlg& Page() {
+    if (!page) {
+      page = std::make_unique<CVokFormReportDlg>(*host);
+      page->resize(1100, 700);
+      page->SetFilledHook([this] { ++filled; });
+    }
+    return *page;
+  }
+  // Loads a template and waits until it is filled (and, when it says so,
+  // ready).
+  void Load(const char* name, bool waitReady = true) {
+    const int before = filled;
+    Page().SetCurrentReport(QString::fromStdString(host->folder + "system/template/" + name + ".htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000)) << name;
+    if (waitReady) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Eval("document.body.getAttribute('data-ready')").toString() == "1"; },
+                                  30000))
+          << name;
+    }
+  }
+  QVariant Eval(const QString& script) { return CScriptCaller::Evaluate(Page().Browser()->page(), script); }
+  QJsonObject Globals() {
+    return QJsonDocument::fromJson(Eval("document.getElementById('out').textContent").toString().toUtf8()).object();
+  }
+  void SelectReport(const char* name) {
+    auto* list = Page().findChild<CZelComboBox*>("1040");
+    list->setCurrentIndex(list->findText(name));
+  }
+
+  std::unique_ptr<Host> host;
+  std::unique_ptr<CVokFormReportDlg> page;
+  int filled = 0;
+};
+
+TEST_F(ReportPage, TheTemplateSeesEveryGlobalUnchanged) {
+  const QString hostile[] = {"it's", "ein \"Zitat\"", "C:\\temp\\", "zwei\nZeilen", QString::fromUtf8("a\u2028b"),
+                             "</script><script>window.pwned = 1</script>", "'; window.pwned = 1; '"};
+  const char* fields[] = {"UserName", "UserCompany", "UserStreet", "UserCity", "UserState", "UserFax", "UserTitle"};
+  hmqt::Profile profile = AppProfile();
+  for (int i = 0; i < 7; ++i) profile.SetString("UserSettings", fields[i], hostile[i].toStdString());
+  disp::Put(Host::Dispatch(host->project.get()), "Name", com::Variant("Haus am See"));
+  host->invest = {1000, 1500, 3.5, 0.0626, 2, "EUR/l"};
+  host->diffusion = "20.75,-10.50,50,80,1440,12,12,70,70,2160";
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  Page().show();
+  auto* usage = Page().findChild<CZelComboBox*>("1064");
+  usage->SelectKey("FX_0_8");
+  Load("globals");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  const QJsonObject g = Globals();
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(g.value(QString("s") + fields[i]).toString(), hostile[i]) << fields[i];
+  EXPECT_TRUE(Eval("typeof window.pwned").toString() == "undefined");
+  for (const char* c : {"sCustomerName", "sCustomerStreet", "sCustomerPostalcode", "sCustomerCity"})
+    EXPECT_EQ(g.value(c).toString(), "<<nicht gesetzt>>") << c;
+  EXPECT_DOUBLE_EQ(g.value("dFx").toDouble(), 0.8);
+  EXPECT_DOUBLE_EQ(g.value("dEnergyCost").toDouble(), 0.063);  // three decimals
+  EXPECT_DOUBLE_EQ(g.value("dInvest").toDouble(), 1000);
+  EXPECT_EQ(g.value("nFGT").toInt(), 75);
+  EXPECT_EQ(g.value("nInsideTemperatureWinter").toInt(), 20);
+  EXPECT_EQ(g.value("nOutsideTemperatureWinter").toInt(), -10);
+  EXPECT_EQ(g.value("sSystemtype").toString(), "POWER_IDEAL");
+  EXPECT_EQ(g.value("sSimCountry").toString(), "GERMANY");
+  EXPECT_EQ(g.value("projectName").toString(), "Haus am See");
+  EXPECT_EQ(Page().findChild<CPatternEdit*>("1469")->GetDouble(), 0.0);  // 1000 - 1500
+}
+
+TEST_F(ReportPage, TheFirstShowStoresThePlantOfTheFirstRows) {
+  Page().show();
+  EXPECT_EQ(host->system.energySource, "POWER");
+  EXPECT_EQ(host->system.systemType, "POWER_IDEAL");
+  EXPECT_DOUBLE_EQ(host->system.primary, 2.7);
+  EXPECT_DOUBLE_EQ(host->system.final, 1.0);
+  EXPECT_DOUBLE_EQ(host->system.co2, 682.6);
+  EXPECT_DOUBLE_EQ(host->system.heatValue, 1.0);
+  // Erdgas, Brennwertkessel (neu).
+  auto* sources = Page().findChild<CZelComboBox*>("1062");
+  sources->SelectKey("GAS");
+  auto* systems = Page().findChild<CZelComboBox*>("1063");
+  systems->SelectKey("GAS_BRENNWERT");
+  EXPECT_EQ(host->system.energySource, "GAS");
+  EXPECT_EQ(host->system.systemType, "GAS_BRENNWERT");
+  EXPECT_DOUBLE_EQ(host->system.final, 1.18);
+  EXPECT_EQ(host->invest.energyCostUnit, "EUR/m³");
+  // Rest investment.
+  Page().findChild<CPatternEdit*>("1463")->setText("1500");
+  Page().findChild<CPatternEdit*>("1467")->setText("1000");
+  EXPECT_DOUBLE_EQ(Page().findChild<CPatternEdit*>("1469")->GetDouble(), 500);
+  EXPECT_DOUBLE_EQ(host->invest.sowieso, 1000);
+  QDir().mkpath(QString::fromStdString(testsupport::BinaryDir()) + "/screenshots");
+  Page().grab().save(QString::fromStdString(testsupport::BinaryDir()) + "/screenshots/report-page.png");
+}
+
+TEST_F(ReportPage, ATemplateWithoutTheFunctionGetsNoVariable) {
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinReportsTest", "Merulin Reports Test");
+  Load("nofunction", false);
+  int warnings = 0;
+  for (const auto& line : log.Lines())
+    if (line.level == 4 && line.text.find("SetCurrentReport") != std::string::npos) {
+      ++warnings;
+      EXPECT_EQ(line.text, "CVokFormReportDlg::SetCurrentReport - no support for fktGenerateReport");
+    }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(Eval("typeof sUserName").toString(), "undefined");
+  EXPECT_EQ(Eval("document.getElementById('text').textContent").toString(), "Kein Bericht.");
+}
+
+TEST_F(ReportPage, AutoloadDecidesWhetherChoosingLoads) {
+  Page().show();
+  SelectReport("twopages");
+  QTest::qWait(200);
+  EXPECT_FALSE(Page().IsReportLoaded());
+  QTest::mouseClick(Page().findChild<QPushButton*>("1041"), Qt::LeftButton);
+  EXPECT_TRUE(Page().LoadedReport().endsWith("twopages.htm"));
+  AppProfile().SetDword("UserSettings", "AutoloadReport", 1);
+  SelectReport("nofunction");
+  EXPECT_TRUE(Page().LoadedReport().endsWith("nofunction.htm"));
+  const int before = filled;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000));
+  SelectReport("nofunction");  // already loaded: no new load
+  QTest::qWait(500);
+  EXPECT_EQ(filled, before + 1);
+}
+
+TEST_F(ReportPage, PdfOfTheElementReport) {
+  Page().show();
+  Load("Bauteilbericht");
+  const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(shots);
+  Page().grab().save(shots + "/report.png");
+  ASSERT_TRUE(Page().SaveAsPdf(shots + "/report.pdf"));
+  const auto run = [](const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  EXPECT_TRUE(run("pdfinfo", {shots + "/report.pdf"}).contains(QRegularExpression("Pages:\\s+1\\n")));
+  const QString text = run("pdftotext", {shots + "/report.pdf", "-"});
+  for (const char* word : {"Bauteilbericht", "AW1", "0.560"}) EXPECT_TRUE(text.contains(word)) << word;
+  Load("twopages");
+  const QString two = QString::fromStdString(host->folder) + "two.pdf";
+  ASSERT_TRUE(Page().SaveAsPdf(two));
+  EXPECT_TRUE(run("pdfinfo", {two}).contains(QRegularExpression("Pages:\\s+2\\n")));
+}
+
+TEST_F(ReportPage, TheHtmlExportHoldsItsPicture) {
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(host->folder + "system/template/chart.png"), "PNG"));
+  Page().show();
+  Load("export");
+  const std::string target = host->folder + "Exportbericht.htm";
+  std::vector<std::string> filters;
+  hmqt::Runners r;
+  r.chooseFile = [&](QWidget*, const hmqt::FileChoice& choice) -> std::optional<std::string> {
+    filters.push_back(choice.filter);
+    return target;
+  };
+  hmqt::ScopedRunners runners(r);
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\MerulinReportsTest", "Merulin Reports Test");
+  Page().OnFileExport();
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, 3) << line.text;
+  ASSERT_EQ(filters.size(), 1u);
+  EXPECT_NE(filters[0].find("HTML (*.htm)"), std::string::npos);
+  const std::string html = testsupport::ReadFile(target);
+  EXPECT_NE(html.find("<TITLE>Exportbericht</TITLE>"), std::string::npos);
+  EXPECT_NE(html.find("size: landscape"), std::string::npos);
+  EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos) << html;
+  EXPECT_EQ(html.find("nur am Bildschirm"), std::string::npos);
+  EXPECT_EQ(html.find("IGNORETAG"), std::string::npos);
+  EXPECT_NE(html.find("<p>innen</p>"), std::string::npos);
+  EXPECT_NE(html.find("<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0>"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(host->GetTempPath()));
+  EXPECT_EQ(Eval("typeof mainApp").toString() == "object" || Eval("typeof mainApp").toString() == "undefined", true);
+}
+
+TEST_F(ReportPage, NothingHappensWithoutAReport) {
+  hmqt::Runners r;
+  int asked = 0;
+  r.print = [&](QWidget*, QPrinter&) { return ++asked, false; };
+  r.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return ++asked, std::nullopt; };
+  hmqt::ScopedRunners runners(r);
+  Page().OnFilePrint();
+  Page().OnFileExport();
+  EXPECT_FALSE(Page().SaveAsPdf("/nonexistent/x.pdf"));
+  EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
