@@ -21,18 +21,15 @@ namespace quadrel {
 HRESULT HandOutSpaceOf(CRootImpl* space, IZelSpace** pVal);
 
 template <class Derived, class Coclass, class Itf>
-class CSpaceDevice : public CModelObject<Derived, CElementImpl, Coclass, Itf>, public CProductParts<Derived> {
+class CSpaceDevice : public CBareProduct<Derived, CElementImpl, Coclass, Itf> {
  public:
-  void FinalRelease() { this->releaseProductParts(); }
-  IUnknown* unknown() override { return com::detail::DefaultUnknown(static_cast<Derived*>(this)); }
   const char* elementKind() const override { return Derived::kElementKind; }
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(CRootImpl::get_GlobalId(), pVal); }
   // (The furniture's interface has no ConfigType.)
 #define QUADREL_DEVICE_TEXT(Member, Field)                                                \
   HRESULT get_##Member(BSTR* pVal) { return values::GetText(this->Field(), pVal); }       \
   HRESULT put_##Member(BSTR newVal) {                                                    \
-    return values::PutText(this, this->Field(), newVal, Setter::Plain, 0, 0);                     \
+    return values::PutText(this, this->Field(), newVal, Setter::Plain, 0, 0);             \
   }
   QUADREL_DEVICE_TEXT(Name, value_Name)
   QUADREL_DEVICE_TEXT(Description, value_Description)
@@ -42,16 +39,6 @@ class CSpaceDevice : public CModelObject<Derived, CElementImpl, Coclass, Itf>, p
   HRESULT get_Space(IZelSpace** pVal) override { return HandOutSpaceOf(CElementImpl::get_Space(), pVal); }
   HRESULT get_Placement(IZelPlacement** pVal) override { return CProductParts<Derived>::get_Placement(pVal); }
   HRESULT NewPlacement(IZelPlacement** pVal) override { return CProductParts<Derived>::NewPlacement(pVal); }
-
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler* h = this->readProductPart(event)) return h;
-    return CElementImpl::startElement(event);
-  }
-  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
-    return WriteObjectElement(out, tag, depth, *this, [&] {
-      return CElementImpl::streamElement(out, tag, depth) && this->writeProductParts(out, depth + 1);
-    });
-  }
 };
 
 // One row per kind: the class, its coclass and interface, its kind name.
