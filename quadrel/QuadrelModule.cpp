@@ -29,6 +29,7 @@
 #include "Site.h"
 #include "CSpace.h"
 // Envelope elements and spaces, continued (issues 16, 17).
+#include "CSpaceDevice.h"
 
 // Building elements (issue 18).
 
@@ -160,6 +161,9 @@ const com::ObjectEntry kObjects[] = {
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
     // Envelope elements and spaces, continued (issues 16, 17).
+#define QUADREL_SPACE_DEVICE(Class, ...) Entry<quadrel::Class>(),
+    QUADREL_SPACE_DEVICES(QUADREL_SPACE_DEVICE)
+#undef QUADREL_SPACE_DEVICE
 
     // Building elements (issue 18).
 

@@ -114,6 +114,14 @@ class CBuilding : public com::ComObjectRoot,
   // the reader leaves out what the flags say.
   int openFlags() const;
 
+  // The element index of a read: the elements the building's reader made,
+  // by the id each was read with, for resolving the references to them
+  // (a space's element references) in one lookup each. It serves reading
+  // only; objects that end leave it.
+  void indexReadElement(CRootImpl* element) { readIndex_.add(element); }
+  CRootImpl* findReadElement(std::string_view id) const { return readIndex_.find(id); }
+  void clearReadIndex() { readIndex_.clear(); }
+
   // After a read with OPEN_PARAM_STOREYONLY: the walls, windows and doors
   // that bound no space leave the element list and are released. Which
   // elements those are the element classes tell (null: none yet).
@@ -137,6 +145,7 @@ class CBuilding : public com::ComObjectRoot,
   CMarkSuspension marks_;
   CSpaceCollection* spaces_ = nullptr;
   CCollectionImpl<CRootImpl*> storeys_;
+  CReadIndex readIndex_;
 };
 QUADREL_COLLECTION(CBuildingCollection, ZelBuildingCollection, IZelBuildingCollection, CBuilding, IZelBuilding,
                    kQuietNullCheckedCollection);

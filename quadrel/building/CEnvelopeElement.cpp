@@ -70,6 +70,15 @@ HRESULT TruncatedInteger(const VARIANT& v, int& out) {
   return S_OK;
 }
 
+bool ReadDouble(HRESULT h, VARIANT& v, double& out) {
+  VARIANT converted;
+  VariantInit(&converted);
+  const bool ok = SUCCEEDED(h) && SUCCEEDED(VariantChangeType(&converted, &v, 0, VT_R8));
+  if (ok) out = converted.dblVal;
+  VariantClear(&v);
+  return ok;
+}
+
 HRESULT CWindow::IsRelated(VARIANT* pVal) {
   if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
   SetBool(pVal, CBuildingElementImpl::get_RelatedElement() != nullptr);

@@ -28,7 +28,6 @@
 // element without one marks and fires nothing and finds no configuration.
 #pragma once
 
-#include <memory>
 #include <span>
 #include <string_view>
 #include <typeinfo>
@@ -37,6 +36,7 @@
 #include "CBuildingElement.h"
 #include "CConfiguration.h"
 #include "CProduct.h"
+#include "CSpatialElement.h"
 
 namespace quadrel {
 
@@ -127,6 +127,9 @@ Cfg* ExactConfiguration(CConfigurableImpl* cfg) {
 // The number a truncating put stores: VT_R8 truncated toward zero (a value
 // outside the integer range is refused with DISP_E_OVERFLOW).
 HRESULT TruncatedInteger(const VARIANT& v, int& out);
+// The double of a getter's result v (h its HRESULT); false when the getter
+// failed or v does not convert. v is cleared.
+bool ReadDouble(HRESULT h, VARIANT& v, double& out);
 // The wall's ground rule: "AE" anywhere in the text, case-sensitive.
 inline bool MeansAdjacentToGround(std::string_view configType) {
   return configType.find("AE") != std::string_view::npos;
@@ -134,8 +137,11 @@ inline bool MeansAdjacentToGround(std::string_view configType) {
 
 // ------------------------------------------------------------ template
 // Template arguments: the class, its record, coclass and interface, its
-// configuration class and that one's interface. The rest of the kind's
-// row are static members of Derived:
+// configuration class and that one's interface. A wall or roof holds the
+// windows and doors set into it as element relationships (a collection
+// made at construction, each relationship holding one reference on its
+// opening); every kind answers a space's questions (CSpaceBoundary). The
+// rest of the kind's row are static members of Derived:
 //   kClassName                     "CWall"
 //   kTexts                         the read-through texts of the kind
 //   kGroundRule                    ConfigType sets IsAdjacentToGround
@@ -147,13 +153,22 @@ inline bool MeansAdjacentToGround(std::string_view configType) {
 //   copyReferences(record)         references of a copy (1 or 2)
 //   kElementKind                   its name in ElementKinds()
 template <class Derived, class Impl, class Coclass, class Itf, class Cfg, class CfgItf>
-class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>, public CProductParts<Derived> {
+class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>,
+                         public CProductParts<Derived>,
+                         public CRelationshipOwner<Derived>,
+                         public CSpaceBoundary {
  public:
   using Base = CModelObject<Derived, Impl, Coclass, Itf>;
   using Base::Guard;
 
+  HRESULT FinalConstruct() {
+    if constexpr (Derived::kHoldsOpenings) return this->createRelationships();
+    return S_OK;
+  }
+  // The relationships (each giving back its opening), then the placement
+  // and the representation.
   void FinalRelease() {
-    openings_.clear();
+    this->releaseRelationships();
     this->releaseProductParts();
   }
   IUnknown* unknown() override { return com::detail::DefaultUnknown(static_cast<Derived*>(this)); }
@@ -259,7 +274,43 @@ class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>, publi
   bool addElement(CElementImpl* element);
   // Releases the relationship of the element with this GlobalId.
   bool removeElement(std::string_view globalId);
-  std::size_t openingCount() const { return openings_.size(); }
+  std::size_t openingCount() const { return this->relationships() ? this->relationships()->size() : 0; }
+  // The windows and doors set into a wall or roof (null for the kinds that
+  // hold none).
+  HRESULT get_ElementRelationships(IZelSpatialElementElementRelationshipCollection** pVal) {
+    return this->handOutRelationships(pVal);
+  }
+
+  // ---------------------------------------------------------- space boundary
+  bool addOpening(CRootImpl* opening) override {
+    if constexpr (Derived::kHoldsOpenings)
+      return addElement(dynamic_cast<CElementImpl*>(opening));
+    else
+      return false;
+  }
+  bool removeOpening(std::string_view globalId) override { return removeElement(globalId); }
+  std::string firstOpeningId() const override {
+    if (this->relationships() == nullptr || this->relationships()->empty()) return {};
+    CRootImpl* e = this->relationships()->front()->get_Element();
+    return e ? e->get_GlobalId().get() : std::string();
+  }
+  // Through the getters: Thickness read through the configuration (a kind
+  // without it, or a missing or wrong configuration, is false), LengthQuantity
+  // with its fallback.
+  bool thickness(double& out) override {
+    if constexpr (requires { Derived::kTexts; }) {
+      VARIANT v;
+      VariantInit(&v);
+      return ReadDouble(get_Thickness(&v), v, out);
+    } else {
+      return false;
+    }
+  }
+  bool lengthQuantity(double& out) override {
+    VARIANT v;
+    VariantInit(&v);
+    return ReadDouble(get_LengthQuantity(&v), v, out);
+  }
 
   // ---------------------------------------------------------- XML
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
@@ -307,8 +358,6 @@ class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>, publi
     values::R8::Put(pVal, value);
     return S_OK;
   }
-
-  std::vector<std::unique_ptr<CElementRelationshipImpl>> openings_;
 };
 
 // ------------------------------------------------------------ kinds
@@ -327,6 +376,8 @@ class CWall : public CEnvelopeElement<CWall, CWallImpl, ZelWall, IZelWall, CWall
 
   QUADREL_PRODUCT_MEMBERS(CWall)
   QUADREL_PROPERTIES(QUADREL_WALL_VALUES)
+  bool isExternalWall() const override { return m_IsExternalWall.get(); }
+  bool isAdjacentToOtherSpace() const override { return m_IsAdjacentToOtherSpace.get(); }
   HRESULT get_SpecialType(VARIANT* pVal) override { return values::GetVariant<values::I4>(m_WallSpecialType, pVal); }
   HRESULT put_SpecialType(VARIANT newVal) override {
     return values::PutVariant<values::I4>(this, "put_SpecialType", m_WallSpecialType, newVal, Setter::Marked, 2, 0);
@@ -472,34 +523,29 @@ HRESULT QUADREL_ENVELOPE::get_AdjacentTo(BSTR* pVal) {
 
 QUADREL_ENVELOPE_TEMPLATE
 bool QUADREL_ENVELOPE::addElement(CElementImpl* element) {
-  if (element == nullptr) return false;
-  const std::string& id = element->get_GlobalId().get();
-  for (const auto& r : openings_)
-    if (r->get_Element() != nullptr && r->get_Element()->get_GlobalId().get() == id) return true;
-  auto relationship = std::make_unique<CElementRelationshipImpl>();
+  if (element == nullptr || this->relationships() == nullptr) return false;
+  if (this->relationshipOf(element->get_GlobalId().get()) != nullptr) return true;
   const int kind = ElementKindOf(element);
   if (kind != ElementKindIndex("Window") && kind != ElementKindIndex("Door")) {
     Derived::LogLine(kLevelError, "addElement", "unknown Bbuilding element");
     return false;
   }
-  element->unknown()->AddRef();
-  if (auto* opening = dynamic_cast<CBuildingElementImpl*>(element)) opening->set_RelatedElement(this);
-  relationship->adoptElement(element);
-  relationship->set_SpatialElement(this);
-  openings_.push_back(std::move(relationship));
+  IUnknown* opening = element->unknown();
+  opening->AddRef();
+  if (FAILED(this->relate(element))) {
+    opening->Release();
+    return false;
+  }
+  if (auto* e = dynamic_cast<CBuildingElementImpl*>(element)) e->set_RelatedElement(this);
   return true;
 }
 
 QUADREL_ENVELOPE_TEMPLATE
 bool QUADREL_ENVELOPE::removeElement(std::string_view globalId) {
-  for (auto it = openings_.begin(); it != openings_.end(); ++it) {
-    CRootImpl* e = (*it)->get_Element();
-    if (e != nullptr && e->get_GlobalId().get() == globalId) {
-      openings_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  CElementRelationshipImpl* r = this->relationshipOf(globalId);
+  if (r == nullptr) return false;
+  this->releaseRelationship(r);
+  return true;
 }
 
 QUADREL_ENVELOPE_TEMPLATE

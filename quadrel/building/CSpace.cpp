@@ -890,7 +890,7 @@ CSpace* CSpace::clone(CSpace& source, CRootImpl* building) {
 zel::CXmlHandler* CSpace::readElementReference(const zel::StartElementEvent& event, int kind) {
   if (auto* building = dynamic_cast<CBuilding*>(get_Owner()); building && (building->openFlags() & 2) != 0)
     return &zel::gNullHandler;
-  CRootImpl* element = FindBuildingElement(get_Owner(), referenceOf(event));
+  CRootImpl* element = FindReadElement(get_Owner(), referenceOf(event));
   // The relationship holds a reference of its own.
   IUnknown* u = ElementUnknown(element);
   if (u == nullptr) return CSpaceImpl::startElement(event);
@@ -1014,9 +1014,9 @@ void CBuildingPart::removeSpace(CSpace* space) {
 }
 
 // ------------------------------------------------------------ building
-CRootImpl* FindBuildingElement(CRootImpl* building, std::string_view globalId) {
-  CCollectionImpl<CRootImpl*>* elements = BuildingElementsOf(building);
-  return elements ? elements->withGlobalId(globalId) : nullptr;
+CRootImpl* FindReadElement(CRootImpl* building, std::string_view globalId) {
+  auto* b = dynamic_cast<CBuilding*>(building);
+  return b ? b->findReadElement(globalId) : nullptr;
 }
 
 void DropBuildingElement(CRootImpl* building, std::string_view globalId) {

@@ -319,8 +319,9 @@ class CBuildingPart : public CSpaceHolder<CBuildingPart, ZelBuildingPart, IZelBu
 // ------------------------------------------------------------ building
 // What the space asks of its building: the element list (no references)
 // and the space list.
-// The element of the building with that GlobalId, or null.
-CRootImpl* FindBuildingElement(CRootImpl* building, std::string_view globalId);
+// The element the building's reader made under that id (its element
+// index), or null.
+CRootImpl* FindReadElement(CRootImpl* building, std::string_view globalId);
 // Takes the element with that GlobalId out of the building's list.
 void DropBuildingElement(CRootImpl* building, std::string_view globalId);
 // The building's space with that GlobalId, or null.

@@ -174,9 +174,7 @@ bool CRootImpl::streamObjectElement(std::ostream& out, const std::string& tag, i
 }
 
 // ------------------------------------------------------------ CReadIndex
-CReadIndex::~CReadIndex() {
-  for (auto& [id, object] : byId_) untrack(object);
-}
+CReadIndex::~CReadIndex() { clear(); }
 
 void CReadIndex::add(CRootImpl* object) {
   if (object == nullptr) return;
@@ -189,6 +187,11 @@ void CReadIndex::add(CRootImpl* object) {
     it->second = object;
   }
   track(object);
+}
+
+void CReadIndex::clear() {
+  for (auto& [id, object] : byId_) untrack(object);
+  byId_.clear();
 }
 
 CRootImpl* CReadIndex::find(std::string_view id) const {

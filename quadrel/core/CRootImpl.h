@@ -185,6 +185,8 @@ class CReadIndex : private CPointerHolder {
   // The object with that id; null for an empty or unknown id.
   CRootImpl* find(std::string_view id) const;
   std::size_t size() const { return byId_.size(); }
+  // Forgets every object.
+  void clear();
 
  private:
   void forget(CTrackedObject* obj) override;

@@ -738,9 +738,10 @@ TEST(QuadrelEnvelopeElement, DispidsOfTheKindsMembers) {
   auto bridge = qt::Make<CThermalBridge, IZelThermalBridge>();
   auto generic = qt::Make<quadrel::CBuildingElement, IZelBuildingElement>();
   const Member members[] = {
-      {wall.get(), "IsExternalWall", 10},   {wall.get(), "ConfigType", 12},       {wall.get(), "ElementRelationships", -1},
+      {wall.get(), "IsExternalWall", 10},   {wall.get(), "ConfigType", 12},       {wall.get(), "ElementRelationships", 20},
       {wall.get(), "SpecialType", 25},      {wall.get(), "ThicknessRatio", 29},   {wall.get(), "AdjacentTo", 32},
-      {roof.get(), "TotalRoofSurfaceArea", 10}, {roof.get(), "MaterialLayerSet", 17}, {roof.get(), "AdjacentTo", 27},
+      {roof.get(), "TotalRoofSurfaceArea", 10}, {roof.get(), "MaterialLayerSet", 17}, {roof.get(), "ElementRelationships", 18},
+      {roof.get(), "AdjacentTo", 27},
       {slab.get(), "IsExternalSlabFloor", 11}, {slab.get(), "Thickness", 18},     {slab.get(), "AdjacentTo", 26},
       {window.get(), "IsExterior", 9},      {window.get(), "IsRelated", 21},      {window.get(), "Direction", 25},
       {window.get(), "ExternalId", 33},     {bridge.get(), "IsExternalBridge", 4}, {bridge.get(), "LossCoefficient", 6},
@@ -751,12 +752,8 @@ TEST(QuadrelEnvelopeElement, DispidsOfTheKindsMembers) {
     OLECHAR* names[] = {name.get()};
     DISPID id = 0;
     const HRESULT h = m.object->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
-    if (m.id < 0) {
-      EXPECT_EQ(h, DISP_E_UNKNOWNNAME) << m.name;
-    } else {
-      EXPECT_EQ(h, S_OK) << m.name;
-      EXPECT_EQ(id, m.id) << m.name;
-    }
+    EXPECT_EQ(h, S_OK) << m.name;
+    EXPECT_EQ(id, m.id) << m.name;
   }
   // The generic element stores without marks: Azimuth truncates.
   auto* g = generic.get();

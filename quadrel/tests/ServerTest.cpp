@@ -133,6 +133,8 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
                                // Envelope elements and spaces, continued (issues 16, 17).
+                               "ZelElectricalAppliance", "ZelElectricalFixture", "ZelLightFixture",
+                               "ZelFurniture",
 
                                // Building elements (issue 18).
 

@@ -99,6 +99,14 @@ class CQtFurniture : public com::ComObjectRoot,
   }
   HRESULT get_Space(IZelSpace** pVal) override { return space.CopyTo(pVal); }
   HRESULT get_Placement(IZelPlacement** pVal) override { return placement.CopyTo(pVal); }
+  // Not asked for by the space.
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Description(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Description(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_ExternalId(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_ExternalId(BSTR) override { return E_NOTIMPL; }
+  HRESULT NewPlacement(IZelPlacement**) override { return E_NOTIMPL; }
   com::ComPtr<IZelSpace> space;
   com::ComPtr<IZelPlacement> placement;
 };
@@ -182,8 +190,12 @@ struct SpaceFixture {
     if (sink) *sink = s;
     return space;
   }
-  // Puts element into the building's element list (no reference).
-  void List(CQtElement* element) { impl()->buildingElements().push_back(element); }
+  // Puts element into the building's element list (no reference) and its
+  // element index, as the building's reader does.
+  void List(CQtElement* element) {
+    impl()->buildingElements().push_back(element);
+    impl()->indexReadElement(element);
+  }
   bool Listed(CQtElement* element) { return impl()->buildingElements().indexOf(element) >= 0; }
 };
 
