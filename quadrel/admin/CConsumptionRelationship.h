@@ -118,7 +118,7 @@ class CConsumptionRelationships {
       if (HRESULT h = pEnergySource->get_GlobalId(&id); FAILED(h)) return h;
       const std::string text = com::BstrToUtf8(id);
       SysFreeString(id);
-      CEnergySourceImpl* source = SiteEnergySource(owner()->get_Owner(), text);
+      CEnergySourceImpl* source = SiteEnergySource(sourceBuilding(), text);
       if (source == nullptr) return Derived::ReportFailure(method, "unknown energy source pointer!");
       Relationship* relationship = Relationship::make(source);
       if (relationship == nullptr || !relationships_) return E_OUTOFMEMORY;
@@ -151,7 +151,7 @@ class CConsumptionRelationships {
   // relationship to the site's source named by REFERENCE; an unknown
   // source or a failed creation drops the element silently.
   zel::CXmlHandler* readRelationship(const zel::StartElementEvent& event) {
-    CEnergySourceImpl* source = SiteEnergySource(owner()->get_Owner(), CRootImpl::referenceOf(event));
+    CEnergySourceImpl* source = SiteEnergySource(sourceBuilding(), CRootImpl::referenceOf(event));
     if (source != nullptr && relationships_) {
       if (Relationship* relationship = Relationship::make(source)) {
         relationship->readConsumption(event);
@@ -182,6 +182,15 @@ class CConsumptionRelationships {
 
  private:
   Derived* owner() { return static_cast<Derived*>(this); }
+  // The building whose site has the sources: the owner's owner object,
+  // unless the owner class names it (consumerBuilding(); a plant device
+  // reaches its building through its system).
+  CRootImpl* sourceBuilding() {
+    if constexpr (requires(Derived& d) { d.consumerBuilding(); })
+      return owner()->consumerBuilding();
+    else
+      return owner()->get_Owner();
+  }
   Owned<List> relationships_;
 };
 

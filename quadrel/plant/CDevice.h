@@ -10,15 +10,24 @@
 // interface with their dispids in the idl), the events, the error
 // information, the order of the links in the file and the clone. The
 // template gives every class:
-//  - construction: the owned child (Derived::createChild, if any), then
-//    the additional-attribute list owned by the device's interface; a part
+//  - construction: the owned child (Derived::createChild, if any), the
+//    relationship list (rows with relationships), then the
+//    additional-attribute list owned by the device's interface; a part
 //    that cannot be made fails the creation (E_OUTOFMEMORY), so no device
 //    exists with an empty member. Final release in the same order.
-//  - the reader: the owned child's tag (Derived::readChild), then the
-//    record's values down to the root values and ADDITIONALATTRIBUTE; any
-//    other tag is skipped with its content.
+//  - the links: the device's building is the owner object of its system
+//    (heating or water system); without a system it has none, and then
+//    AddSpace finds no space, NewEnergySourceConsumptionRelationship no
+//    source, and the reader drops SPACE and relationship elements.
+//  - the reader: the owned child's tag (Derived::readChild), an
+//    ENERGYSOURCECONSUMPTIONRELATIONSHIP (one relationship per source of
+//    the site with that id), a SPACE (the building's first space with that
+//    id; an unmatched one goes on and is skipped), then the record's
+//    values down to the root values and ADDITIONALATTRIBUTE; any other tag
+//    is skipped with its content.
 //  - the writer: start tag with ID, the values, the owned child
-//    (Derived::streamChild), the links in the row's order, end tag.
+//    (Derived::streamChild), the links in the row's order (relationships,
+//    attributes, space; or attributes, space, relationships), end tag.
 //  - clone(source [, owner]): a new device with the source's values, copies
 //    of its attributes and of its owned child, no space, relationships or
 //    parent system.
@@ -30,6 +39,7 @@
 #include <string>
 #include <type_traits>
 
+#include "CConsumptionRelationship.h"
 #include "CDeviceImpl.h"
 #include "CModelObject.h"
 #include "CParameter.h"
@@ -44,6 +54,8 @@ enum class DescriptionKind { Compared, Plain };
 enum class LinkOrder { Standard, AttributesFirst };
 
 // The row of a device class; DeviceKinds.def specialises it for each.
+// (The kinds table's "relationships" column: the class keeps
+// energy-source consumption relationships.)
 template <class Device>
 struct DeviceRow;
 
@@ -115,6 +127,23 @@ struct DeviceInterfaces<DeviceFamily::Element, Itf, BaseItf> {
   using Map = com::InterfaceMap<Itf>;
 };
 
+// The links of a device to its building (plant/Devices.cpp).
+// The space of building whose GlobalId is that of pSpace: the building's
+// own lookup, which logs "CBuilding::getSpace - no pointer submitted" for a
+// null pSpace; null when nothing matches or there is no building.
+CRootImpl* BuildingSpace(CRootImpl* building, IZelSpace* pSpace);
+// The building's first space with that GlobalId; null when none.
+CRootImpl* BuildingSpaceWithId(CRootImpl* building, std::string_view id);
+// The space's IZelSpace for the caller; null and S_OK for none.
+HRESULT HandOutSpace(CRootImpl* space, IZelSpace** pVal);
+// One relationship to every energy source of the building's site whose
+// GlobalId is the element's REFERENCE (the scan does not stop at the first
+// one), each with the element's consumption, appended to list.
+void ReadDeviceRelationships(CRootImpl* building, const zel::StartElementEvent& event,
+                             CEnergySourceConsumptionRelationshipCollection& list);
+
+struct CNoRelationships {};
+
 // A failure whose text carries no class name: the line at level 3, error
 // information without the "!" for the class's id, DISP_E_EXCEPTION.
 HRESULT ReportDeviceFailure(const CLSID& clsid, const IID& iid, const char* text);
@@ -154,6 +183,8 @@ class CDeviceBase : public com::ComObjectRoot,
                     public com::ComCoClass<Derived, DeviceRow<Derived>::Coclass::clsid>,
                     public Impl,
                     public std::conditional_t<DeviceRow<Derived>::kEvents, CDeviceEvents<Derived>, CNoDeviceEvents>,
+                    public std::conditional_t<DeviceRow<Derived>::kRelationships, CConsumptionRelationships<Derived>,
+                                              CNoRelationships>,
                     public DeviceDispatch<Derived, Itf, HasAttributes(DeviceRow<Derived>::kFamily)>,
                     public com::SupportErrorInfo<Itf>,
                     public CModelClass<Derived> {
@@ -163,6 +194,8 @@ class CDeviceBase : public com::ComObjectRoot,
   using Interfaces = typename DeviceInterfaces<Row::kFamily, Itf, typename Row::BaseItf>::Map;
   static constexpr const char* kClassName = Row::kClassName;
   static constexpr bool kAttributes = HasAttributes(Row::kFamily);
+  // Every device but the burner and the bare flow element links a space.
+  static constexpr bool kSpace = Row::kFamily != DeviceFamily::Burner && Row::kFamily != DeviceFamily::Element;
   using CModelClass<Derived>::Guard;
   using CRootImpl::get_Description;
   using CRootImpl::get_GlobalId;
@@ -180,12 +213,56 @@ class CDeviceBase : public com::ComObjectRoot,
 
   HRESULT FinalConstruct() {
     if (HRESULT h = derived().createChild(); FAILED(h)) return h;
+    if constexpr (Row::kRelationships)
+      if (HRESULT h = this->createRelationships(); FAILED(h)) return h;
     if constexpr (kAttributes) return this->createAttributes();
     return S_OK;
   }
   void FinalRelease() {
     derived().releaseChild();
+    if constexpr (Row::kRelationships) this->releaseRelationships();
     if constexpr (kAttributes) this->releaseAttributes();
+  }
+
+  // The building: the owner object of the device's system; none without.
+  CRootImpl* consumerBuilding() const {
+    CRootImpl* system = this->getParentSystem();
+    return system ? system->get_Owner() : nullptr;
+  }
+
+  // AddSpace: the building's space with pVal's GlobalId replaces the link;
+  // none found (null, another building's space, no building): E_POINTER,
+  // the link kept.
+  HRESULT addSpace(IZelSpace* pVal, VARIANT* Successful) {
+    return Derived::Guard("AddSpace", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
+      CRootImpl* space = BuildingSpace(consumerBuilding(), pVal);
+      if (space == nullptr) return E_POINTER;
+      Impl::set_Space(space);
+      SetBool(Successful, true);
+      return S_OK;
+    });
+  }
+  // RemoveSpace: clears the link when pVal is the linked space (by
+  // GlobalId); FALSE for null, another space or none linked.
+  HRESULT removeSpace(IZelSpace* pVal, VARIANT* Successful) {
+    return Derived::Guard("RemoveSpace", [&]() -> HRESULT {
+      if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
+      CRootImpl* linked = Impl::get_Space();
+      bool removed = false;
+      if (pVal != nullptr && linked != nullptr) {
+        BSTR id = nullptr;
+        if (HRESULT h = pVal->get_GlobalId(&id); FAILED(h)) return h;
+        removed = com::BstrToUtf8(id) == linked->get_GlobalId().get();
+        SysFreeString(id);
+      }
+      if (removed) Impl::set_Space(nullptr);
+      SetBool(Successful, removed);
+      return S_OK;
+    });
+  }
+  HRESULT getSpace(IZelSpace** pVal) {
+    return Derived::Guard("get_Space", [&] { return HandOutSpace(Impl::get_Space(), pVal); });
   }
 
   // The owned child of a class that has one (none here).
@@ -200,7 +277,22 @@ class CDeviceBase : public com::ComObjectRoot,
   IUnknown* unknown() override { return static_cast<typename Interfaces::DefaultInterface*>(static_cast<Derived*>(this)); }
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler* h = derived().readChild(this->getString(event), event)) return h;
+    const std::string tag = this->getString(event);
+    if (zel::CXmlHandler* h = derived().readChild(tag, event)) return h;
+    if constexpr (Row::kRelationships) {
+      if (this->isRelationshipTag(tag)) {
+        if (this->relationships()) ReadDeviceRelationships(consumerBuilding(), event, *this->relationships());
+        return zel::gSwallowTagSet;
+      }
+    }
+    if constexpr (kSpace) {
+      if (tag == "SPACE") {
+        if (CRootImpl* space = BuildingSpaceWithId(consumerBuilding(), this->referenceOf(event))) {
+          Impl::set_Space(space);
+          return zel::gSwallowTagSet;
+        }
+      }
+    }
     return Impl::startElement(event);
   }
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
@@ -210,13 +302,23 @@ class CDeviceBase : public com::ComObjectRoot,
     });
   }
 
-  // Additional attributes and the space, in the row's order; the
-  // relationships join them with the energy sources.
+  // The relationships, additional attributes and the space, in the row's
+  // order.
   bool streamLinks(std::ostream& out, int depth) {
+    if constexpr (Row::kLinkOrder == LinkOrder::AttributesFirst)
+      return streamAttributesAndSpace(out, depth) && streamRelationships(out, depth);
+    else
+      return streamRelationships(out, depth) && streamAttributesAndSpace(out, depth);
+  }
+  bool streamRelationships(std::ostream& out, int depth) {
+    if constexpr (Row::kRelationships) return this->writeRelationships(out, depth);
+    return true;
+  }
+  bool streamAttributesAndSpace(std::ostream& out, int depth) {
     if constexpr (kAttributes)
       if (!this->attributes()->streamAdditionalAttributes(out, depth)) return false;
-    if constexpr (Row::kFamily != DeviceFamily::Burner && Row::kFamily != DeviceFamily::Element)
-      if (CRootImpl* space = this->get_Space())
+    if constexpr (kSpace)
+      if (CRootImpl* space = Impl::get_Space())
         if (!WriteReference(out, "SPACE", depth, space->get_GlobalId().get())) return false;
     return true;
   }
@@ -297,6 +399,15 @@ class CDeviceBase : public com::ComObjectRoot,
   QUADREL_ROOT_ID(QUADREL_PROPERTY)               \
   QUADREL_PROPERTY(Name, "NAME", Text, Plain, 0, 0)
 
+// The space members of the families whose interface has them.
+#define QUADREL_DEVICE_SPACE_MEMBERS                                                                   \
+  using CElementImpl::get_Space;                                                                       \
+  HRESULT AddSpace(IZelSpace* pVal, VARIANT* Successful) override { return this->addSpace(pVal, Successful); } \
+  HRESULT RemoveSpace(IZelSpace* pVal, VARIANT* Successful) override {                                 \
+    return this->removeSpace(pVal, Successful);                                                        \
+  }                                                                                                    \
+  HRESULT get_Space(IZelSpace** pVal) override { return this->getSpace(pVal); }
+
 // The family members over the shared base.
 template <class Derived, class Impl, class Itf, DeviceFamily F = DeviceRow<Derived>::kFamily>
 class CDeviceFamily;
@@ -308,6 +419,8 @@ template <class Derived, class Impl, class Itf, DeviceFamily F>
 class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, Itf> {
  public:
   QUADREL_PROPERTIES(QUADREL_GENERATION_MEMBERS)
+  QUADREL_CONSUMPTION_RELATIONSHIP_MEMBERS
+  QUADREL_DEVICE_SPACE_MEMBERS
   using CRootImpl::get_Description;
   using CRootImpl::get_GlobalId;
   using CRootImpl::get_Name;
@@ -332,21 +445,22 @@ class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, I
   static constexpr int kDescriptionChange = 2;
 };
 
-#define QUADREL_DEVICE_FAMILY(Family, MEMBERS)                                               \
+#define QUADREL_DEVICE_FAMILY(Family, MEMBERS, LINKS)                                        \
   template <class Derived, class Impl, class Itf>                                            \
   class CDeviceFamily<Derived, Impl, Itf, DeviceFamily::Family> : public CDeviceBase<Derived, Impl, Itf> { \
    public:                                                                                   \
     QUADREL_PROPERTIES(MEMBERS)                                                              \
+    LINKS                                                                                    \
     using CRootImpl::get_Description;                                                        \
     using CRootImpl::get_GlobalId;                                                           \
     using CRootImpl::get_Name;                                                               \
   };
-QUADREL_DEVICE_FAMILY(Benefit, QUADREL_BENEFIT_MEMBERS)
-QUADREL_DEVICE_FAMILY(Distribution, QUADREL_DISTRIBUTION_MEMBERS)
-QUADREL_DEVICE_FAMILY(Storage, QUADREL_STORAGE_FAMILY_MEMBERS)
-QUADREL_DEVICE_FAMILY(Burner, QUADREL_BURNER_FAMILY_MEMBERS)
-QUADREL_DEVICE_FAMILY(Water, QUADREL_WATER_MEMBERS)
-QUADREL_DEVICE_FAMILY(Element, QUADREL_ELEMENT_MEMBERS)
+QUADREL_DEVICE_FAMILY(Benefit, QUADREL_BENEFIT_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
+QUADREL_DEVICE_FAMILY(Distribution, QUADREL_DISTRIBUTION_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
+QUADREL_DEVICE_FAMILY(Storage, QUADREL_STORAGE_FAMILY_MEMBERS, )
+QUADREL_DEVICE_FAMILY(Burner, QUADREL_BURNER_FAMILY_MEMBERS, )
+QUADREL_DEVICE_FAMILY(Water, QUADREL_WATER_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
+QUADREL_DEVICE_FAMILY(Element, QUADREL_ELEMENT_MEMBERS, )
 #undef QUADREL_DEVICE_FAMILY
 
 template <class Derived, class Impl, class Itf>

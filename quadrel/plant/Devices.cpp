@@ -1,8 +1,7 @@
 #include "Devices.h"
 
-#include <charconv>
-
-#include "corelet/CXmlText.h"
+#include "CBuilding.h"
+#include "CSpace.h"
 
 namespace quadrel {
 
@@ -22,15 +21,6 @@ HRESULT HandOutBurner(Device& device, IZelBurner** pVal) {
   });
 }
 
-// The leading decimal number of text in the C locale (blanks before it
-// skipped); 0 when there is none.
-double LeadingNumber(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() ? value : 0.0;
-}
 }  // namespace
 
 HRESULT CHallHeating::get_Burner(IZelBurner** pVal) { return HandOutBurner(*this, pVal); }
@@ -107,26 +97,81 @@ bool CHeatPump::streamChild(std::ostream& out, int depth) {
   return exchanger == nullptr || WriteReference(out, "HEATEXCHANGER", depth, exchanger->get_GlobalId().get());
 }
 
-// ------------------------------------------------------------ value lines
-zel::CXmlHandler* CDataSourceLine::read(const std::string& tag, const zel::StartElementEvent& event) {
+// ------------------------------------------------------------ values with source
+zel::CXmlHandler* CDeviceValueWithSource::replace(const std::string& tag, const zel::StartElementEvent& event) {
   if (tag != tag_) return nullptr;
-  channelId = zel::CXmlHandler::getAttribute("CHANNELID", event);
-  singleValue = LeadingNumber(zel::CXmlHandler::getAttribute("SINGLEVALUE", event));
-  type = zel::CXmlHandler::getAttribute("TYPE", event);
+  com::ComObject<CDataSourceSet>* made = nullptr;
+  if (FAILED(CreateHeld(&made))) return &zel::gNullHandler;
+  value_.Adopt(made);
+  ReadValueWithSource(event, *made, true);
   return zel::gSwallowTagSet;
 }
 
-bool CDataSourceLine::write(std::ostream& out, int depth) const {
-  std::string line(static_cast<std::size_t>(depth), '\t');
-  line.append("<").append(tag_).append(" CHANNELID=\"");
-  zel::CXmlText::appendEscaped(line, channelId, true);
-  line.append("\" SINGLEVALUE=\"");
-  zel::CXmlText::append(line, singleValue);
-  line.append("\" TYPE=\"");
-  zel::CXmlText::appendEscaped(line, type, true);
-  line.append("\"></").append(tag_).append(">\n");
-  out << line;
-  return static_cast<bool>(out);
+zel::CXmlHandler* CDeviceValueWithSource::readInto(const std::string& tag, const zel::StartElementEvent& event) {
+  if (tag != tag_) return nullptr;
+  if (value_) ReadValueWithSource(event, *value_, true);
+  return zel::gSwallowTagSet;
+}
+
+bool CDeviceValueWithSource::write(std::ostream& out, int depth) const {
+  return !value_ || WriteValueWithSource(out, tag_, depth, *value_, true);
+}
+
+bool CDeviceValueWithSource::copy(const CDeviceValueWithSource& source, CRootImpl* owner) {
+  if (!source.value_) return true;
+  CDataSourceSet* copy = CDataSourceSet::clone(*source.value_, owner);
+  if (copy == nullptr) return false;
+  value_.Adopt(copy);
+  return true;
+}
+
+HRESULT CWaterTransferDevice::get_Consumption(IZelDataSourceSet** pVal) {
+  return Guard("get_Consumption", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+    if (consumption() == nullptr) return ReportFailure("get_Consumption", "invalid data source set pointer!");
+    return consumption_.handOut(pVal);
+  });
+}
+
+// ------------------------------------------------------------ links
+CRootImpl* BuildingSpace(CRootImpl* building, IZelSpace* pSpace) {
+  if (pSpace == nullptr) {
+    SendLog(kLevelError, "CBuilding::getSpace - no pointer submitted");
+    return nullptr;
+  }
+  BSTR id = nullptr;
+  if (FAILED(pSpace->get_GlobalId(&id))) return nullptr;
+  const std::string text = com::BstrToUtf8(id);
+  SysFreeString(id);
+  return BuildingSpaceWithId(building, text);
+}
+
+CRootImpl* BuildingSpaceWithId(CRootImpl* building, std::string_view id) {
+  auto* b = dynamic_cast<CBuilding*>(building);
+  CSpaceCollection* spaces = b ? b->spaces() : nullptr;
+  return spaces ? spaces->withGlobalId(id) : nullptr;
+}
+
+HRESULT HandOutSpace(CRootImpl* space, IZelSpace** pVal) {
+  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+  auto* com = dynamic_cast<CSpace*>(space);
+  return com ? HandOut(com, pVal) : S_OK;
+}
+
+void ReadDeviceRelationships(CRootImpl* building, const zel::StartElementEvent& event,
+                             CEnergySourceConsumptionRelationshipCollection& list) {
+  const std::string reference = CRootImpl::referenceOf(event);
+  CEnergySourceCollection* sources = SiteEnergySources(building);
+  // The index answers the usual case (no source or one); only a found id is
+  // looked for again among the others.
+  if (sources == nullptr || sources->findGlobalId(reference) == nullptr) return;
+  for (CEnergySourceImpl* source : sources->items()) {
+    if (source->get_GlobalId().get() != reference) continue;
+    if (CEnergySourceConsumptionRelationship* relationship = CEnergySourceConsumptionRelationship::make(source)) {
+      relationship->readConsumption(event);
+      list.push_back(relationship);
+    }
+  }
 }
 
 }  // namespace quadrel

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "CDataSourceSet.h"
 #include "CDevice.h"
 
 namespace quadrel {
@@ -60,31 +61,27 @@ class CHeatDistributionDevice
 class CDistributionFlowElement
     : public CDevice<CDistributionFlowElement, CDistributionFlowElementImpl, IZelDistributionFlowElement> {};
 
-// The three fields of a value with source that a device writes as one
-// line (the water transfer device's CONSUMPTION, the fluid-moving device's
-// PROFILE): channel id, single value and type, read from and written as
-// attributes; a single value is read with its leading number (0 for none).
-// The monthly values come with the data-source set.
-class CDataSourceLine {
+// A value with source a device owns (the fluid-moving device's PROFILE,
+// the water transfer device's CONSUMPTION): made with the device, written
+// as one line after the values through the value-with-source codec (with
+// the monthly values), copied for the copy's owner.
+class CDeviceValueWithSource {
  public:
-  explicit CDataSourceLine(const char* tag) : tag_(tag) {}
-  CDataSourceLine& operator=(const CDataSourceLine& other) {
-    channelId = other.channelId;
-    singleValue = other.singleValue;
-    type = other.type;
-    return *this;
-  }
-  std::string channelId;
-  double singleValue = 0.0;
-  std::string type;
-
-  // The handler for the line's element (its content skipped), or null for
-  // another tag.
-  zel::CXmlHandler* read(const std::string& tag, const zel::StartElementEvent& event);
+  explicit CDeviceValueWithSource(const char* tag) : tag_(tag) {}
+  HRESULT create() { return value_.Create(); }
+  void release() { value_.reset(); }
+  CDataSourceSet* get() const { return value_.get(); }
+  // The element read into a new set that replaces the one held.
+  zel::CXmlHandler* replace(const std::string& tag, const zel::StartElementEvent& event);
+  // The element read into the set held.
+  zel::CXmlHandler* readInto(const std::string& tag, const zel::StartElementEvent& event);
   bool write(std::ostream& out, int depth) const;
+  bool copy(const CDeviceValueWithSource& source, CRootImpl* owner);
+  HRESULT handOut(IZelDataSourceSet** pVal) { return value_.HandOut(pVal); }
 
  private:
   const char* tag_;
+  Owned<CDataSourceSet> value_;
 };
 
 // ------------------------------------------------------------ device kinds
@@ -468,19 +465,20 @@ class CFluidMovingDevice : public CDevice<CFluidMovingDevice, CFluidMovingDevice
  public:
   QUADREL_PROPERTIES(QUADREL_FLUIDMOVINGDEVICE_VALUES)
   QUADREL_PROPERTIES(QUADREL_FLUIDMOVINGDEVICE_MEMBERS)
+  QUADREL_CONSUMPTION_RELATIONSHIP_MEMBERS
   // PROFILE after the values, in every case; a later one replaces it.
+  HRESULT createChild() { return profile_.create(); }
+  void releaseChild() { profile_.release(); }
   zel::CXmlHandler* readChild(const std::string& tag, const zel::StartElementEvent& event) {
-    return profile_.read(tag, event);
+    return profile_.replace(tag, event);
   }
   bool streamChild(std::ostream& out, int depth) { return profile_.write(out, depth); }
-  bool copyChild(const CFluidMovingDevice& source, CRootImpl*) {
-    profile_ = source.profile_;
-    return true;
-  }
-  CDataSourceLine& profile() { return profile_; }
+  bool copyChild(const CFluidMovingDevice& source, CRootImpl* owner) { return profile_.copy(source.profile_, owner); }
+  HRESULT get_Profile(IZelDataSourceSet** pVal) override { return profile_.handOut(pVal); }
+  CDataSourceSet* profile() const { return profile_.get(); }
 
  private:
-  CDataSourceLine profile_{"PROFILE"};
+  CDeviceValueWithSource profile_{"PROFILE"};
 };
 
 #define QUADREL_ACSTEAMMOISTENER_VALUES(QUADREL_PROPERTY) \
@@ -559,19 +557,21 @@ class CStorageDevice : public CDevice<CStorageDevice, CStorageDeviceImpl, IZelSt
 class CWaterTransferDevice
     : public CDevice<CWaterTransferDevice, CDistributionFlowElementImpl, IZelWaterTransferDevice> {
  public:
+  HRESULT createChild() { return consumption_.create(); }
+  void releaseChild() { consumption_.release(); }
   zel::CXmlHandler* readChild(const std::string& tag, const zel::StartElementEvent& event) {
-    return consumption_.read(tag, event);
+    return consumption_.readInto(tag, event);
   }
   // CONSUMPTION after the links, in every case.
   bool streamTrailer(std::ostream& out, int depth) { return consumption_.write(out, depth); }
-  bool copyChild(const CWaterTransferDevice& source, CRootImpl*) {
-    consumption_ = source.consumption_;
-    return true;
+  bool copyChild(const CWaterTransferDevice& source, CRootImpl* owner) {
+    return consumption_.copy(source.consumption_, owner);
   }
-  CDataSourceLine& consumption() { return consumption_; }
+  HRESULT get_Consumption(IZelDataSourceSet** pVal) override;
+  CDataSourceSet* consumption() const { return consumption_.get(); }
 
  private:
-  CDataSourceLine consumption_{"CONSUMPTION"};
+  CDeviceValueWithSource consumption_{"CONSUMPTION"};
 };
 
 }  // namespace quadrel

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CBuilding.h"
+#include "CSpace.h"
 #include "ConfigurationSupport.h"
 #include "Devices.h"
+#include "ProjectSupport.h"
 #include "QuadrelClasses.h"
 #include "TestClasses.h"
 #include "com/coapi.h"
@@ -41,6 +44,46 @@ class TestHost : public CRootImpl, public quadrel::CDeviceHost {
   }
   std::vector<CRootImpl*> products;
 };
+
+// A building of a project with two energy sources on its site and two
+// spaces, and the system stand-in it owns: what a device links to.
+struct Plant {
+  ComPtr<IZelProject> project = qt::NewProject();
+  ComPtr<IZelBuilding> building;
+  ComPtr<IZelSite> site;
+  ComPtr<IZelEnergySource> gas, power;
+  ComPtr<IZelSpace> kitchen, hall;
+  TestHost system;
+
+  Plant() {
+    EXPECT_EQ(project->NewBuilding(Bstr("B").get(), &building), S_OK);
+    EXPECT_EQ(building->get_Site(&site), S_OK);
+    EXPECT_EQ(site->NewEnergySource(Bstr("GAS").get(), &gas), S_OK);
+    EXPECT_EQ(site->NewEnergySource(Bstr("POWER").get(), &power), S_OK);
+    kitchen = addSpace("Kueche");
+    hall = addSpace("Halle");
+    system.set_Owner(impl());
+  }
+  quadrel::CBuilding* impl() { return static_cast<quadrel::CBuilding*>(building.get()); }
+  // A new space in the building's list (which holds a reference).
+  ComPtr<IZelSpace> addSpace(const char* name) {
+    ComPtr<IZelSpace> space;
+    EXPECT_EQ(quadrel::CSpace::CreateInstance(&space), S_OK);
+    quadrel::CSpace* s = Space(space.get());
+    s->set_Name(name);
+    s->set_Parent(impl());
+    space->AddRef();
+    impl()->spaces()->push_back(s);
+    return space;
+  }
+  static quadrel::CSpace* Space(IZelSpace* space) { return static_cast<quadrel::CSpace*>(space); }
+};
+
+// The references of a COM object besides the caller's.
+ULONG OtherReferences(IUnknown* object) {
+  object->AddRef();
+  return object->Release() - 1;
+}
 
 // A new device of class T held by its default interface.
 template <class T>
@@ -136,6 +179,8 @@ struct Kind {
   bool ownerClone;
   bool comparedDescription;
   ComPtr<IDispatch> (*make)();
+  bool relationships;
+  ComPtr<IDispatch> (*makeIn)(CRootImpl* system);
   void (*roundTrip)(const Kind&);
   void (*clone)(const Kind&);
 };
@@ -145,8 +190,23 @@ void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
 // into a fresh device; write again: the same text, the same values.
 template <class T>
 void RoundTrip(const Kind& kind) {
+  using Row = quadrel::DeviceRow<T>;
+  Plant plant;
   Held<T> a;
+  a.device->setParentSystem(&plant.system);
   PutEveryValue(a.itf.get());
+  if constexpr (T::kSpace) a.device->set_Space(Plant::Space(plant.hall.get()));
+  if constexpr (Row::kRelationships) {
+    for (const char* channel : {"K&1", "K2"}) {
+      ComPtr<IZelEnergySourceConsumptionRelationship> r;
+      ASSERT_EQ(a.itf->NewEnergySourceConsumptionRelationship(plant.gas.get(), &r), S_OK);
+      ComPtr<IZelDataSourceSet> consumption;
+      ASSERT_EQ(r->get_Consumption(&consumption), S_OK);
+      ASSERT_EQ(consumption->put_ChannelId(Bstr(channel).get()), S_OK);
+      ASSERT_EQ(consumption->put_SingleValue(Variant(0.1)), S_OK);
+      ASSERT_EQ(consumption->put_MonthlyValues(Bstr("1;2").get()), S_OK);  // not kept in a relationship line
+    }
+  }
   if constexpr (quadrel::DeviceRow<T>::kFamily != DeviceFamily::Burner &&
                 quadrel::DeviceRow<T>::kFamily != DeviceFamily::Water &&
                 quadrel::DeviceRow<T>::kFamily != DeviceFamily::Element) {
@@ -159,21 +219,41 @@ void RoundTrip(const Kind& kind) {
   if constexpr (requires { a.device->child(); }) {
     ASSERT_EQ(a.device->child()->put_Name(Bstr("Kind").get()), S_OK);
   }
-  if constexpr (requires { a.device->profile(); }) {
-    a.device->profile().type = "Last & \"Profil\"";
-    a.device->profile().singleValue = 1.0 / 3.0;
-  }
-  if constexpr (requires { a.device->consumption(); }) {
-    a.device->consumption().channelId = "K<1>";
-    a.device->consumption().singleValue = 0.1;
+  quadrel::CDataSourceSet* value = nullptr;
+  if constexpr (requires { a.device->profile(); }) value = a.device->profile();
+  if constexpr (requires { a.device->consumption(); }) value = a.device->consumption();
+  if (value != nullptr) {
+    value->setType("Last & \"Profil\"");
+    value->setChannelId("K<1>");
+    value->setSingleValue(1.0 / 3.0);
+    value->setMonthlyValues("1.5;2;3");
   }
   const std::string first = Written(*a.device, kind.tag);
   Held<T> b;
+  b.device->setParentSystem(&plant.system);
   EXPECT_EQ(qt::ReadAndWrite(*b.device, kind.tag, first), first) << kind.name;
   EXPECT_EQ(EveryValue(b.itf.get()), EveryValue(a.itf.get())) << kind.name;
   EXPECT_EQ(Id(b.itf.get()), Id(a.itf.get()));
+  EXPECT_EQ(b.device->get_Space(), a.device->get_Space()) << kind.name;
   if (quadrel::HasAttributes(kind.family)) {
     EXPECT_NE(first.find("<ADDITIONALATTRIBUTE"), std::string::npos) << kind.name;
+  }
+  if constexpr (T::kSpace) {
+    EXPECT_NE(first.find("\t<SPACE REFERENCE=\"" + Plant::Space(plant.hall.get())->get_GlobalId().get() + "\">"),
+              std::string::npos)
+        << kind.name;
+  }
+  if constexpr (Row::kRelationships) {
+    ASSERT_EQ(b.device->relationships()->size(), 2u);
+    for (auto* r : b.device->relationships()->items())
+      EXPECT_EQ(r->energySource(), static_cast<quadrel::CEnergySource*>(plant.gas.get()));
+  }
+  if (value != nullptr) {
+    quadrel::CDataSourceSet* back = nullptr;
+    if constexpr (requires { b.device->profile(); }) back = b.device->profile();
+    if constexpr (requires { b.device->consumption(); }) back = b.device->consumption();
+    EXPECT_EQ(back->monthlyValues(), "1.5;2;3");
+    EXPECT_EQ(back->singleValue(), 1.0 / 3.0);
   }
 }
 
@@ -184,6 +264,8 @@ template <class T>
 void Clone(const Kind& kind) {
   Held<T> a;
   PutEveryValue(a.itf.get());
+  if constexpr (requires { a.device->profile(); }) a.device->profile()->setType("Profil");
+  if constexpr (requires { a.device->consumption(); }) a.device->consumption()->setType("Kaltwasser");
   MarkCounter owner, newOwner;
   TestHost system;
   a.device->set_Parent(&owner);
@@ -212,11 +294,31 @@ void Clone(const Kind& kind) {
     EXPECT_NE(c.device->child(), a.device->child());
     EXPECT_NE(c.device->child()->get_GlobalId().get(), a.device->child()->get_GlobalId().get());
   }
+  if constexpr (quadrel::DeviceRow<T>::kRelationships) {
+    EXPECT_EQ(c.device->relationships()->size(), 0u);
+    EXPECT_NE(c.device->relationships(), a.device->relationships());
+  }
+  // The owned value with source: a separate set with equal values.
+  quadrel::CDataSourceSet *from = nullptr, *to = nullptr;
+  if constexpr (requires { a.device->profile(); }) from = a.device->profile(), to = c.device->profile();
+  if constexpr (requires { a.device->consumption(); }) from = a.device->consumption(), to = c.device->consumption();
+  if (from != nullptr) {
+    ASSERT_NE(to, nullptr);
+    EXPECT_NE(to, from);
+    EXPECT_EQ(to->type(), from->type());
+  }
 }
 
 template <class T>
 ComPtr<IDispatch> MakeDispatch() {
   Held<T> held;
+  return ComPtr<IDispatch>(held.itf.get());
+}
+// A new device of the given system.
+template <class T>
+ComPtr<IDispatch> MakeIn(CRootImpl* system) {
+  Held<T> held;
+  held.device->setParentSystem(system);
   return ComPtr<IDispatch>(held.itf.get());
 }
 
@@ -226,7 +328,7 @@ const std::vector<Kind>& Kinds() {
                        Order, OwnerClone)                                                                    \
   Kind{#Class, Tag, Coclass::clsid, Itf::iid, Base::iid, DeviceFamily::Family, Events, ErrorInfo, OwnerClone,  \
        quadrel::DescriptionKind::Description == quadrel::DescriptionKind::Compared, &MakeDispatch<quadrel::Class>, \
-       &RoundTrip<quadrel::Class>, &Clone<quadrel::Class>},
+       Relationships, &MakeIn<quadrel::Class>, &RoundTrip<quadrel::Class>, &Clone<quadrel::Class>},
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
   };
@@ -653,9 +755,10 @@ TEST(QuadrelDeviceFile, WaterTransferConsumption) {
                                 "<ADDITIONALATTRIBUTE ID=\"a\"><NAME>x</NAME></ADDITIONALATTRIBUTE>"
                                 "</WATERTRANSFERDEVICE>";
     const std::string text = qt::ReadAndWrite(*w.device, "WATERTRANSFERDEVICE", element);
-    EXPECT_EQ(w.device->consumption().singleValue, c.value) << c.single;
+    EXPECT_EQ(w.device->consumption()->singleValue(), c.value) << c.single;
     std::ostringstream line;
-    line << "\t<CONSUMPTION CHANNELID=\"K1\" SINGLEVALUE=\"" << c.value << "\" TYPE=\"Kaltwasser\"></CONSUMPTION>\n";
+    line << "\t<CONSUMPTION CHANNELID=\"K1\" SINGLEVALUE=\"" << c.value
+         << "\" MONTHLYVALUES=\"\" TYPE=\"Kaltwasser\"></CONSUMPTION>\n";
     EXPECT_NE(text.find(line.str()), std::string::npos) << text;
     EXPECT_EQ(text.find("ADDITIONALATTRIBUTE"), std::string::npos);
   }
@@ -670,10 +773,264 @@ TEST(QuadrelDeviceFile, FluidMovingDeviceProfile) {
       "<FLUIDMOVINGDEVICE ID=\"f\"><PROFILE CHANNELID=\"a\" SINGLEVALUE=\"1\" TYPE=\"x\"></PROFILE>"
       "<RATEDPOWER>2</RATEDPOWER><PROFILE CHANNELID=\"b\" SINGLEVALUE=\"12x\" TYPE=\"y\"></PROFILE>"
       "</FLUIDMOVINGDEVICE>");
-  const std::string line = "\t<PROFILE CHANNELID=\"b\" SINGLEVALUE=\"12\" TYPE=\"y\"></PROFILE>\n";
+  const std::string line = "\t<PROFILE CHANNELID=\"b\" SINGLEVALUE=\"12\" MONTHLYVALUES=\"\" TYPE=\"y\"></PROFILE>\n";
   EXPECT_LT(At(text, "<DESCRIPTION>"), At(text, line));
   EXPECT_EQ(text.find("<PROFILE", At(text, line) + 2), std::string::npos);
   EXPECT_LT(At(text, "<RATEDPOWER>2</RATEDPOWER>"), At(text, "<PROPORTIONSINGLERESISTANCES>"));
+}
+
+// ------------------------------------------------------------ links
+// Calls a method of a dispatch interface by name with one object argument;
+// the error description (empty without) and the result.
+struct Outcome {
+  HRESULT hr;
+  std::string error;
+  Variant result;
+};
+Outcome CallWith(IDispatch* d, const char* method, IUnknown* arg) {
+  Bstr name(method);
+  OLECHAR* names[] = {name.get()};
+  DISPID id = 0;
+  EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << method;
+  Variant v;
+  v.vt = VT_DISPATCH;
+  v.pdispVal = nullptr;
+  if (arg) {
+    EXPECT_EQ(arg->QueryInterface(IDispatch::iid, reinterpret_cast<void**>(&v.pdispVal)), S_OK);
+  }
+  Outcome out;
+  EXCEPINFO info{};
+  DISPPARAMS dp{&v, nullptr, 1, 0};
+  out.hr = d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, &out.result, &info, nullptr);
+  if (info.bstrDescription) out.error = com::BstrToUtf8(info.bstrDescription);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrHelpFile);
+  return out;
+}
+
+// AddSpace, RemoveSpace and Space of every family that has them.
+template <class T>
+void SpaceMembers() {
+  SCOPED_TRACE(quadrel::DeviceRow<T>::kClassName);
+  LogCapture log;
+  Plant plant, other;
+  Held<T> d;
+  Variant ok;
+  // Without a system there is no building to find a space in.
+  EXPECT_EQ(d.itf->AddSpace(plant.hall.get(), &ok), E_POINTER);
+  d.device->setParentSystem(&plant.system);
+  EXPECT_EQ(d.itf->AddSpace(nullptr, &ok), E_POINTER);
+  const auto lines = log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "3 CBuilding::getSpace - no pointer submitted"), lines.end());
+  ASSERT_EQ(d.itf->AddSpace(plant.hall.get(), &ok), S_OK);
+  EXPECT_EQ(ok.vt, VT_BOOL);
+  EXPECT_EQ(ok.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(d.itf->AddSpace(other.kitchen.get(), &ok), E_POINTER);  // another building's: link kept
+  ComPtr<IZelSpace> linked;
+  ASSERT_EQ(d.itf->get_Space(&linked), S_OK);
+  EXPECT_EQ(linked.get(), plant.hall.get());
+  ASSERT_EQ(d.itf->AddSpace(plant.kitchen.get(), &ok), S_OK);  // replaces
+  EXPECT_EQ(d.device->get_Space(), Plant::Space(plant.kitchen.get()));
+
+  struct Case {
+    IZelSpace* space;
+    bool removed;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{plant.hall.get(), false}, Case{other.kitchen.get(), false},
+                        Case{plant.kitchen.get(), true}, Case{plant.kitchen.get(), false}}) {
+    Variant removed;
+    ASSERT_EQ(d.itf->RemoveSpace(c.space, &removed), S_OK);
+    EXPECT_EQ(removed.vt, VT_BOOL);
+    EXPECT_EQ(removed.boolVal == VARIANT_TRUE, c.removed);
+  }
+  ASSERT_EQ(d.itf->get_Space(&linked), S_OK);
+  EXPECT_EQ(linked.get(), nullptr);
+
+  // The link ends with its space.
+  ComPtr<IZelSpace> gone = plant.addSpace("weg");
+  ASSERT_EQ(d.itf->AddSpace(gone.get(), &ok), S_OK);
+  plant.impl()->spaces()->remove(Plant::Space(gone.get()));
+  gone->Release();
+  gone.reset();
+  EXPECT_EQ(d.device->get_Space(), nullptr);
+}
+
+TEST(QuadrelDeviceLinks, SpaceMembersOfEveryFamily) {
+  SpaceMembers<quadrel::CHallHeating>();
+  SpaceMembers<quadrel::CRadiator>();
+  SpaceMembers<quadrel::CTube>();
+  SpaceMembers<quadrel::CWaterTransferDevice>();
+}
+
+// The relationship members of every class that has them: the four
+// failures with the class name (line with "!" at level 3, error
+// information without, DISP_E_EXCEPTION), then a relationship made and
+// deleted, which lets it go.
+TEST(QuadrelDeviceLinks, RelationshipMembersAndTheirTexts) {
+  Plant plant, other;
+  for (const Kind& k : Kinds()) {
+    if (!k.relationships) continue;
+    SCOPED_TRACE(k.name);
+    LogCapture log;
+    ComPtr<IDispatch> d = k.makeIn(&plant.system);
+    ComPtr<IDispatch> neighbour = k.makeIn(&plant.system);
+    Outcome foreign = CallWith(neighbour.get(), "NewEnergySourceConsumptionRelationship", plant.power.get());
+    ASSERT_EQ(foreign.hr, S_OK);
+    const std::string cls = k.name;
+    struct Case {
+      const char* method;
+      IUnknown* arg;
+      const char* reason;
+    };
+    for (const Case& c : {Case{"NewEnergySourceConsumptionRelationship", nullptr, "invalid energy source pointer"},
+                          Case{"NewEnergySourceConsumptionRelationship", other.gas.get(), "unknown energy source pointer"},
+                          Case{"DeleteEnergySourceConsumptionRelationship", nullptr,
+                               "invalid energy source consumption relationship pointer"},
+                          Case{"DeleteEnergySourceConsumptionRelationship", foreign.result.pdispVal,
+                               "unknown energy source consumption relationship pointer"}}) {
+      const Outcome o = CallWith(d.get(), c.method, c.arg);
+      const std::string text = cls + "::" + c.method + " - " + c.reason;
+      EXPECT_EQ(o.hr, DISP_E_EXCEPTION) << text;
+      EXPECT_EQ(o.error, text);
+      const auto lines = log.lines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "3 " + text + "!"), lines.end()) << text;
+    }
+    Outcome made = CallWith(d.get(), "NewEnergySourceConsumptionRelationship", plant.gas.get());
+    ASSERT_EQ(made.hr, S_OK);
+    ComPtr<IZelEnergySourceConsumptionRelationship> r;
+    ASSERT_EQ(made.result.pdispVal->QueryInterface(IZelEnergySourceConsumptionRelationship::iid,
+                                                   reinterpret_cast<void**>(&r)),
+              S_OK);
+    made.result.Clear();
+    ComPtr<IZelEnergySource> source;
+    ASSERT_EQ(r->get_EnergySource(&source), S_OK);
+    EXPECT_EQ(source.get(), plant.gas.get());
+    EXPECT_EQ(OtherReferences(r.get()), 1u);  // the device's
+    const Outcome deleted = CallWith(d.get(), "DeleteEnergySourceConsumptionRelationship", r.get());
+    ASSERT_EQ(deleted.hr, S_OK);
+    EXPECT_EQ(deleted.result.vt, VT_BOOL);
+    EXPECT_EQ(deleted.result.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(OtherReferences(r.get()), 0u);  // given up by the device
+  }
+}
+
+// Reading: one relationship per source with the id (duplicate ids
+// included), the consumption's number read with its leading figures;
+// an unknown source, an unmatched space and every link of a device
+// without a system are dropped without a word.
+TEST(QuadrelDeviceLinks, ReadingResolvesRelationshipsAndSpace) {
+  LogCapture log;
+  Plant plant;
+  const std::string gas = static_cast<quadrel::CEnergySource*>(plant.gas.get())->get_GlobalId().get();
+  const std::string hall = Plant::Space(plant.hall.get())->get_GlobalId().get();
+  auto element = [&](const std::string& single) {
+    return "<HALLHEATING ID=\"h\"><ENERGYSOURCECONSUMPTIONRELATIONSHIP REFERENCE=\"" + gas +
+           "\" CHANNELID=\"c\" SINGLEVALUE=\"" + single +
+           "\" TYPE=\"t\"></ENERGYSOURCECONSUMPTIONRELATIONSHIP>"
+           "<ENERGYSOURCECONSUMPTIONRELATIONSHIP REFERENCE=\"nirgends\"></ENERGYSOURCECONSUMPTIONRELATIONSHIP>"
+           "<SPACE REFERENCE=\"nirgends\"></SPACE><SPACE REFERENCE=\"" +
+           hall + "\"></SPACE></HALLHEATING>";
+  };
+  for (auto [single, value] : {std::pair<const char*, double>{"", 0.0}, {"12x", 12.0}, {"2.5", 2.5}}) {
+    Held<quadrel::CHallHeating> h;
+    h.device->setParentSystem(&plant.system);
+    qt::ReadAndWrite(*h.device, "HALLHEATING", element(single));
+    ASSERT_EQ(h.device->relationships()->size(), 1u);
+    const auto* r = h.device->relationships()->items()[0];
+    EXPECT_EQ(r->consumption()->singleValue(), value) << single;
+    EXPECT_EQ(r->consumption()->channelId(), "c");
+    EXPECT_EQ(h.device->get_Space(), Plant::Space(plant.hall.get()));
+  }
+  // Two sources with one id: a relationship to each.
+  static_cast<quadrel::CEnergySource*>(plant.power.get())->set_GlobalId(gas);
+  Held<quadrel::CHallHeating> twice;
+  twice.device->setParentSystem(&plant.system);
+  qt::ReadAndWrite(*twice.device, "HALLHEATING", element("1"));
+  ASSERT_EQ(twice.device->relationships()->size(), 2u);
+  EXPECT_EQ(twice.device->relationships()->items()[1]->energySource(),
+            static_cast<quadrel::CEnergySource*>(plant.power.get()));
+
+  // No system: nothing linked, and a write drops the lines.
+  Held<quadrel::CHallHeating> loose;
+  const std::string text = qt::ReadAndWrite(*loose.device, "HALLHEATING", element("1"));
+  EXPECT_EQ(loose.device->relationships()->size(), 0u);
+  EXPECT_EQ(loose.device->get_Space(), nullptr);
+  EXPECT_EQ(text.find("SPACE"), std::string::npos);
+  EXPECT_EQ(text.find("RELATIONSHIP"), std::string::npos);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// The storage device keeps its space in the file.
+TEST(QuadrelDeviceLinks, StorageDeviceKeepsItsSpace) {
+  Plant plant;
+  Held<quadrel::CStorageDevice> a, b;
+  a.device->set_Space(Plant::Space(plant.kitchen.get()));
+  b.device->setParentSystem(&plant.system);
+  const std::string text = Written(*a.device, "STORAGEDEVICE");
+  EXPECT_EQ(qt::ReadAndWrite(*b.device, "STORAGEDEVICE", text), text);
+  EXPECT_EQ(b.device->get_Space(), Plant::Space(plant.kitchen.get()));
+}
+
+// The link order: the boilers write attributes, space, relationships; the
+// others relationships, attributes, space; the heat pump's exchanger comes
+// before the first relationship.
+TEST(QuadrelDeviceLinks, LinksInTheRowsOrder) {
+  Plant plant;
+  auto links = [&](auto& held, const char* tag) {
+    held.device->setParentSystem(&plant.system);
+    ComPtr<IZelParameter> p;
+    EXPECT_EQ(held.itf->NewAdditionalAttribute(Bstr("a").get(), &p), S_OK);
+    ComPtr<IZelEnergySourceConsumptionRelationship> r;
+    EXPECT_EQ(held.itf->NewEnergySourceConsumptionRelationship(plant.gas.get(), &r), S_OK);
+    Variant ok;
+    EXPECT_EQ(held.itf->AddSpace(plant.hall.get(), &ok), S_OK);
+    return Written(*held.device, tag);
+  };
+  Held<quadrel::CSolidFuelBoiler> boiler;
+  std::string text = links(boiler, "SOLIDFUELBOILER");
+  EXPECT_LT(At(text, "\t<INSTALLATIONAREA>"), At(text, "\t<ADDITIONALATTRIBUTE"));
+  EXPECT_LT(At(text, "\t<ADDITIONALATTRIBUTE"), At(text, "\t<SPACE "));
+  EXPECT_LT(At(text, "\t<SPACE "), At(text, "\t<ENERGYSOURCECONSUMPTIONRELATIONSHIP "));
+  EXPECT_LT(At(text, "\t<ENERGYSOURCECONSUMPTIONRELATIONSHIP "), At(text, "</SOLIDFUELBOILER>"));
+
+  Held<quadrel::CHeatPump> pump;
+  Held<quadrel::CHeatExchanger> exchanger;
+  plant.system.products = {exchanger.device};
+  Variant added;
+  pump.device->setParentSystem(&plant.system);
+  ASSERT_EQ(pump.itf->AddHeatExchanger(exchanger.itf.get(), &added), S_OK);
+  text = links(pump, "HEATPUMP");
+  const std::string gas = static_cast<quadrel::CEnergySource*>(plant.gas.get())->get_GlobalId().get();
+  EXPECT_LT(At(text, "\t<DESCRIPTION>"), At(text, "\t<HEATEXCHANGER "));
+  EXPECT_LT(At(text, "\t<HEATEXCHANGER "),
+            At(text, "\t<ENERGYSOURCECONSUMPTIONRELATIONSHIP REFERENCE=\"" + gas +
+                         "\" CHANNELID=\"\" SINGLEVALUE=\"0\" TYPE=\"\"></ENERGYSOURCECONSUMPTIONRELATIONSHIP>\n"));
+  EXPECT_LT(At(text, "\t<ENERGYSOURCECONSUMPTIONRELATIONSHIP "), At(text, "\t<ADDITIONALATTRIBUTE"));
+  EXPECT_LT(At(text, "\t<ADDITIONALATTRIBUTE"), At(text, "\t<SPACE "));
+}
+
+// The water transfer device hands out its consumption; the fluid-moving
+// device its profile, which a read replaces and lets go.
+TEST(QuadrelDeviceLinks, ValuesWithSourceAreObjects) {
+  Held<quadrel::CWaterTransferDevice> w;
+  ComPtr<IZelDataSourceSet> consumption;
+  ASSERT_EQ(w.itf->get_Consumption(&consumption), S_OK);
+  ASSERT_EQ(consumption->put_Type(Bstr("Kaltwasser").get()), S_OK);
+  EXPECT_EQ(w.device->consumption()->type(), "Kaltwasser");
+
+  Held<quadrel::CFluidMovingDevice> f;
+  ComPtr<IZelDataSourceSet> first;
+  ASSERT_EQ(f.itf->get_Profile(&first), S_OK);
+  EXPECT_EQ(OtherReferences(first.get()), 1u);
+  qt::ReadAndWrite(*f.device, "FLUIDMOVINGDEVICE",
+                   "<FLUIDMOVINGDEVICE ID=\"f\"><PROFILE CHANNELID=\"a\" SINGLEVALUE=\"1\" MONTHLYVALUES=\"1;2\" "
+                   "TYPE=\"x\"></PROFILE></FLUIDMOVINGDEVICE>");
+  EXPECT_EQ(OtherReferences(first.get()), 0u);
+  ComPtr<IZelDataSourceSet> second;
+  ASSERT_EQ(f.itf->get_Profile(&second), S_OK);
+  EXPECT_NE(second.get(), first.get());
+  EXPECT_EQ(f.device->profile()->monthlyValues(), "1;2");
 }
 
 }  // namespace
