@@ -327,4 +327,56 @@ TEST(QuadrelChannelinfo, TheSiteSeesItsConnectionsInUseAndDeletionClearsTheLink)
   EXPECT_TRUE(IsTrue(deleted));
 }
 
+TEST(QuadrelDatasourceinfo, DeletionParentBuildingAndAttributeSweep) {
+  Channels t;
+  EXPECT_TRUE(t.call(&IZelChannelinfo::AddSubChannel, t.a.get(), t.b.get()));
+  EXPECT_TRUE(t.call(&IZelChannelinfo::AddEnergySource, t.c.get(), t.gas.get()));
+  ASSERT_EQ(t.c->put_ChannelId(Bstr("K9").get()), S_OK);
+
+  // The list of datasource infos finds a channel by its channel id.
+  ComPtr<IZelDatasourceinfoCollection> sources;
+  ASSERT_EQ(t.project->get_Datasourceinfos(&sources), S_OK);
+  ComPtr<IZelChannelinfo> found;
+  ASSERT_EQ(sources->GetChannelWithChannelId(Bstr("K9").get(), &found), S_OK);
+  EXPECT_EQ(Id(found.get()), Id(t.c.get()));
+
+  // Deleting A makes its sub-channel B top-level.
+  Variant deleted;
+  ASSERT_EQ(t.source->DeleteChannelinfo(t.a.get(), &deleted), S_OK);
+  EXPECT_TRUE(IsTrue(deleted));
+  EXPECT_FALSE(t.call(&IZelChannelinfo::get_IsSubChannel, t.b.get()));
+  EXPECT_EQ(t.source->DeleteChannelinfo(t.a.get(), &deleted), E_INVALIDARG);
+  EXPECT_EQ(t.source->DeleteChannelinfo(nullptr, &deleted), E_POINTER);
+
+  // Without a building the source is virtual and the supply links go.
+  Variant set;
+  ASSERT_EQ(t.source->SetParentBuilding(nullptr, &set), S_OK);
+  EXPECT_TRUE(IsTrue(set));
+  Variant isVirtual;
+  ASSERT_EQ(t.source->get_IsVirtual(&isVirtual), S_OK);
+  EXPECT_TRUE(IsTrue(isVirtual));
+  EXPECT_FALSE(t.call(&IZelChannelinfo::get_HasEnergySource, t.c.get()));
+  Channels other;
+  LogCapture log;
+  ASSERT_EQ(t.source->SetParentBuilding(other.building.get(), &set), S_OK);
+  EXPECT_FALSE(IsTrue(set));
+  EXPECT_EQ(Lines(log), (std::vector<std::string>{"4 CDatasourceinfo::SetParentBuilding - parent building not in project"}));
+
+  // DeleteAllAdditionalAttribute(2) removes the attributes with bit 1 only.
+  for (LONG flag : {0, 2, 3, 1}) {
+    ComPtr<IZelParameter> p;
+    ASSERT_EQ(t.source->NewAdditionalAttribute(Bstr("P" + std::to_string(flag)).get(), &p), S_OK);
+    ASSERT_EQ(p->put_Flag(Variant(flag)), S_OK);
+  }
+  ASSERT_EQ(t.source->DeleteAllAdditionalAttribute(Variant(LONG(2)), &deleted), S_OK);
+  ComPtr<IZelParameterCollection> attributes;
+  ASSERT_EQ(t.source->get_AdditionalAttributes(&attributes), S_OK);
+  Variant count;
+  ASSERT_EQ(attributes->get_Count(&count), S_OK);
+  EXPECT_EQ(count.lVal, 2);
+  ASSERT_EQ(t.source->DeleteAllAdditionalAttribute(Variant(LONG(0)), &deleted), S_OK);
+  ASSERT_EQ(attributes->get_Count(&count), S_OK);
+  EXPECT_EQ(count.lVal, 0);
+}
+
 }  // namespace
