@@ -315,6 +315,17 @@ class CDatasourceinfoCollection
   CDatasourceinfo* getByIndex(long index) const;
 };
 
+// Reads a text property of from and puts it into to; false when either
+// call fails.
+template <class Itf, class Self>
+bool CopyTextProperty(Itf* from, HRESULT (Itf::*get)(BSTR*), Self* to, HRESULT (Self::*put)(BSTR)) {
+  BSTR value = nullptr;
+  if (FAILED((from->*get)(&value))) return false;
+  const HRESULT h = (to->*put)(value);
+  SysFreeString(value);
+  return SUCCEEDED(h);
+}
+
 // Visits every channel of the project's datasource infos in order until
 // visit answers false.
 void ForEachProjectChannel(CRootImpl* project, const std::function<bool(CChannelinfo&)>& visit);

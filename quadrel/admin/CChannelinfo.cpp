@@ -13,14 +13,6 @@
 namespace quadrel {
 
 namespace {
-template <class I>
-std::string IdOf(I* object) {
-  BSTR id = nullptr;
-  if (object == nullptr || FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
 
 CProject* ProjectOf(const CChannelinfo& channel) { return dynamic_cast<CProject*>(channel.project()); }
 
@@ -94,7 +86,7 @@ HRESULT CChannelinfo::AddAdministrationEntity(IZelAdministrationEntity* pVal, VA
     SetBool(Successful, false);
     CProject* project = ProjectOf(*this);
     if (entity_.get() != nullptr || project == nullptr || project->entities() == nullptr) return S_OK;
-    auto* entity = dynamic_cast<CAdministrationEntity*>(project->entities()->withGlobalId(IdOf(pVal)));
+    auto* entity = dynamic_cast<CAdministrationEntity*>(project->entities()->withGlobalId(GlobalIdText(pVal)));
     if (entity == nullptr) return S_OK;
     entity_.set(entity);
     Fire_OnAddAdministrationEntity(this, entity);
@@ -179,7 +171,7 @@ HRESULT CChannelinfo::AddEnergySource(IZelEnergySource* pVal, VARIANT* Successfu
   return Guard("AddEnergySource", [&]() -> HRESULT {
     if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
     if (pVal == nullptr) return E_POINTER;
-    const std::string id = IdOf(pVal);
+    const std::string id = GlobalIdText(pVal);
     return AttachSupply(*this, supply_, Successful, "AddEnergySource", "energysource not found.",
                         [&](CProject& p) -> CRootImpl* { return p.getEnergySource(id); });
   });
@@ -189,7 +181,7 @@ HRESULT CChannelinfo::AddWaterTerminal(IZelWaterTerminal* pVal, VARIANT* Success
   return Guard("AddWaterTerminal", [&]() -> HRESULT {
     if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
     if (pVal == nullptr) return E_POINTER;
-    const std::string id = IdOf(pVal);
+    const std::string id = GlobalIdText(pVal);
     return AttachSupply(*this, supply_, Successful, "AddWaterTerminal", "waterterminal not found.",
                         [&](CProject& p) -> CRootImpl* { return p.getWaterTerminal(id); });
   });
@@ -252,11 +244,7 @@ HRESULT CChannelinfo::CopyFrom(IZelChannelinfo* Org, VARIANT* Successful) {
   }
   try {
     auto text = [&](HRESULT (IZelChannelinfo::*get)(BSTR*), HRESULT (CChannelinfo::*put)(BSTR)) {
-      BSTR value = nullptr;
-      if (FAILED((Org->*get)(&value))) throw std::runtime_error("get");
-      const HRESULT h = (this->*put)(value);
-      SysFreeString(value);
-      if (FAILED(h)) throw std::runtime_error("put");
+      if (!CopyTextProperty(Org, get, this, put)) throw std::runtime_error("text");
     };
     text(&IZelChannelinfo::get_Description, &CChannelinfo::put_Description);
     VARIANT icon;
@@ -279,7 +267,7 @@ HRESULT CChannelinfo::AddSubChannel(IZelChannelinfo* pVal, VARIANT* Successful) 
   if (pVal == nullptr) return E_POINTER;
   SetBool(Successful, false);
   try {
-    const std::string candidate = IdOf(pVal);
+    const std::string candidate = GlobalIdText(pVal);
     // The candidate may be neither this channel nor one of its ancestors.
     std::string walk = get_GlobalId().get();
     for (std::size_t steps = 0; !walk.empty(); ++steps) {
@@ -310,7 +298,7 @@ HRESULT CChannelinfo::RemoveSubChannel(IZelChannelinfo* pVal, VARIANT* Successfu
   if (pVal == nullptr) return E_POINTER;
   SetBool(Successful, false);
   try {
-    CChannelinfo* sub = sibling(IdOf(pVal));
+    CChannelinfo* sub = sibling(GlobalIdText(pVal));
     if (sub == nullptr) {
       LogLine(kLevelWarning, "RemoveSubChannel", "channel not found");
       return S_OK;
@@ -394,7 +382,7 @@ HRESULT CChannelinfo::DeleteCounter(IZelCounter* Counter, VARIANT* IsDeleted) {
   return Guard("DeleteCounter", [&]() -> HRESULT {
     if (Counter == nullptr) return E_POINTER;
     if (!counters_) return Unexpected("DeleteCounter");
-    const long index = counters_->indexOfGlobalId(IdOf(Counter));
+    const long index = counters_->indexOfGlobalId(GlobalIdText(Counter));
     if (index < 0) return E_INVALIDARG;
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     CCounterImpl* found = (*counters_)[static_cast<std::size_t>(index)];

@@ -12,16 +12,6 @@
 
 namespace quadrel {
 
-namespace {
-template <class I>
-std::string IdOf(I* object) {
-  BSTR id = nullptr;
-  if (object == nullptr || FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-}  // namespace
 
 HRESULT CDatasourceinfo::FinalConstruct() {
   if (HRESULT h = createAttributes(); FAILED(h)) return h;
@@ -72,7 +62,7 @@ HRESULT CDatasourceinfo::NewChannelinfo(BSTR Name, IZelChannelinfo** pVal) {
 HRESULT CDatasourceinfo::DeleteChannelinfo(IZelChannelinfo* Channelinfo, VARIANT* IsDeleted) {
   return Guard("DeleteChannelinfo", [&]() -> HRESULT {
     if (Channelinfo == nullptr) return E_POINTER;
-    const std::string id = IdOf(Channelinfo);
+    const std::string id = GlobalIdText(Channelinfo);
     if (!channels_ || channels_->withGlobalId(id) == nullptr) return E_INVALIDARG;
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     if (auto* p = dynamic_cast<CProject*>(project())) p->removeChannelinfoFromFolders(id);
@@ -114,11 +104,7 @@ HRESULT CDatasourceinfo::CopyFrom(IZelDatasourceinfo* Org, VARIANT* Successful) 
   }
   try {
     auto text = [&](HRESULT (IZelDatasourceinfo::*get)(BSTR*), HRESULT (CDatasourceinfo::*put)(BSTR)) {
-      BSTR value = nullptr;
-      if (FAILED((Org->*get)(&value))) throw std::runtime_error("get");
-      const HRESULT h = (this->*put)(value);
-      SysFreeString(value);
-      if (FAILED(h)) throw std::runtime_error("put");
+      if (!CopyTextProperty(Org, get, this, put)) throw std::runtime_error("text");
     };
     text(&IZelDatasourceinfo::get_Description, &CDatasourceinfo::put_Description);
     VARIANT icon;
@@ -149,7 +135,7 @@ HRESULT CDatasourceinfo::SetParentBuilding(IZelBuilding* ParentBuilding, VARIANT
     CBuilding* target = nullptr;
     if (ParentBuilding != nullptr) {
       auto* p = dynamic_cast<CProject*>(project());
-      target = p && p->buildings() ? dynamic_cast<CBuilding*>(p->buildings()->withGlobalId(IdOf(ParentBuilding)))
+      target = p && p->buildings() ? dynamic_cast<CBuilding*>(p->buildings()->withGlobalId(GlobalIdText(ParentBuilding)))
                                    : nullptr;
       if (target == nullptr) {
         LogLine(kLevelWarning, "SetParentBuilding", "parent building not in project");
