@@ -5,6 +5,8 @@
 // list class.
 #pragma once
 
+#include <functional>
+
 #include "CBase.h"
 #include "CCounter.h"
 #include "CMetering.h"
@@ -78,14 +80,77 @@ QUADREL_COLLECTION(CDocumentCollection, ZelDocumentCollection, IZelDocumentColle
                    kQuietCollection);
 
 // ------------------------------------------------------------ channel infos
-class CChannelinfo : public CChildObject<CChannelinfo, ZelChannelinfo, IZelChannelinfo, CRootImpl, true> {
-  using Base = CChildObject<CChannelinfo, ZelChannelinfo, IZelChannelinfo, CRootImpl, true>;
+// A measurement channel of a datasource info: its values, the links to an
+// administration entity and to one energy source or water terminal of a
+// building's site (never both), its parent channel (SUBCHANNELOF, a channel
+// of the same datasource info) and its counters.
+#define QUADREL_CHANNELINFO_VALUES(QUADREL_PROPERTY)                       \
+  QUADREL_PROPERTY(ChannelId, "CHANNELID", Text, Plain, 0, 0)              \
+  QUADREL_PROPERTY(Subtype, "SUBTYPE", Text, Plain, 0, 0)                  \
+  QUADREL_PROPERTY(SingleValue, "SINGLEVALUE", R8, Hidden, 0, 0)           \
+  QUADREL_PROPERTY(Type, "TYPE", Text, Plain, 0, 0)                        \
+  QUADREL_PROPERTY(Signaltype, "SIGNALTYPE", Text, Plain, 0, 0)            \
+  QUADREL_PROPERTY(Location, "LOCATION", Text, Plain, 0, 0)                \
+  QUADREL_PROPERTY(Icon, "ICON", I4, Notifying, 1, 9)                      \
+  QUADREL_PROPERTY(SubChannelOf, "SUBCHANNELOF", Text, Hidden, 0, 0)
+#define QUADREL_CHANNELINFO_ROOT(QUADREL_PROPERTY)                         \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                                        \
+  QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 0, 1)                    \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Notifying, 0, 2)      \
+  QUADREL_PROPERTY(ExternalId, "EXTERNALID", Text, Marked, 1, 0)
 
+class CChannelinfoImpl : public CRecordImpl<CChannelinfoImpl> {
+  QUADREL_VALUES(QUADREL_CHANNELINFO_VALUES)
+};
+
+class CDatasourceinfo;
+class CEnergySourceImpl;
+class CWaterTerminalImpl;
+
+class CChannelinfo : public com::ComObjectRoot,
+                     public com::ComCoClass<CChannelinfo, ZelChannelinfo::clsid>,
+                     public CChannelinfoImpl,
+                     public CAttributeHolder<CChannelinfo, com::DispatchImpl<IZelChannelinfo>>,
+                     public com::SupportErrorInfo<IZelChannelinfo>,
+                     public CProxy__IZelChannelinfoEvents,
+                     public com::ConnectionPointContainerImpl<CChannelinfo, CProxy__IZelChannelinfoEvents>,
+                     public CModelClass<CChannelinfo> {
  public:
+  using Impl_ = CChannelinfoImpl;
   static constexpr const char* kClassName = "CChannelinfo";
+  using Interfaces = com::InterfaceMap<IZelChannelinfo, ISupportErrorInfo, IConnectionPointContainer>;
 
   HRESULT FinalConstruct();
   void FinalRelease();
+
+  QUADREL_PROPERTIES(QUADREL_CHANNELINFO_ROOT)
+  QUADREL_PROPERTIES(QUADREL_CHANNELINFO_VALUES)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_ExternalId;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  void fireValueEvent(int dispid);
+  void markModified(int) override;
+
+  HRESULT get_Datasourceinfo(IZelDatasourceinfo** pVal) override;
+  HRESULT get_AdministrationEntity(IZelAdministrationEntity** pVal) override;
+  HRESULT get_HasAdministrationEntity(VARIANT* pVal) override;
+  HRESULT AddAdministrationEntity(IZelAdministrationEntity* pVal, VARIANT* Successful) override;
+  HRESULT RemoveAdministrationEntity(VARIANT* Successful) override;
+  HRESULT get_EnergySource(IZelEnergySource** pVal) override;
+  HRESULT get_HasEnergySource(VARIANT* pVal) override;
+  HRESULT AddEnergySource(IZelEnergySource* pVal, VARIANT* Successful) override;
+  HRESULT RemoveEnergySource(VARIANT* Successful) override;
+  HRESULT get_WaterTerminal(IZelWaterTerminal** pVal) override;
+  HRESULT get_HasWaterTerminal(VARIANT* pVal) override;
+  HRESULT AddWaterTerminal(IZelWaterTerminal* pVal, VARIANT* Successful) override;
+  HRESULT RemoveWaterTerminal(VARIANT* Successful) override;
+  HRESULT CopyFrom(IZelChannelinfo* OrgChannelinfo, VARIANT* Successful) override;
+  HRESULT get_SubChannelinfos(IZelChannelinfoCollection** pVal) override;
+  HRESULT AddSubChannel(IZelChannelinfo* pVal, VARIANT* Successful) override;
+  HRESULT RemoveSubChannel(IZelChannelinfo* pVal, VARIANT* Successful) override;
+  HRESULT get_IsSubChannel(VARIANT* pVal) override;
+  HRESULT get_ParentChannel(IZelChannelinfo** pVal) override;
 
   // Counters: the list (E_FAIL when there is none), a new counter dated
   // vDateTime (now when not given), deletion, and the one added last.
@@ -95,57 +160,175 @@ class CChannelinfo : public CChildObject<CChannelinfo, ZelChannelinfo, IZelChann
   HRESULT get_CurrentCounter(IZelCounter** pVal) override;
   CCounterCollection* counters() const { return counters_.get(); }
 
+  // The project: the datasource info's (a channel made on its own has the
+  // one it is given, or none).
+  CRootImpl* project() const;
+  void set_Project(CRootImpl* project) { project_.set(project); }
+  CDatasourceinfo* datasource() const;
+  void set_Datasource(CDatasourceinfo* datasource);
+
+  CRootImpl* administrationEntity() const { return entity_.get(); }
+  CEnergySourceImpl* energySource() const;
+  CWaterTerminalImpl* waterTerminal() const;
+  // Clears the water-terminal or energy-source link when it names that
+  // object (nothing marked); true when one was cleared.
+  bool forgetSupply(CRootImpl* connection);
+  // Clears the entity link when it names that entity; true when it did.
+  bool forgetAdministrationEntity(CRootImpl* entity);
+  // Moves the supply links from the old building's site to the new one's
+  // (same GlobalId); a link without a counterpart is cleared.
+  void reconnectBuilding(CRootImpl* oldBuilding, CRootImpl* newBuilding);
+
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
-  bool writeChildren(std::ostream& out, int depth);
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
  private:
+  // A channel of the same datasource info with that GlobalId, or null.
+  CChannelinfo* sibling(std::string_view id) const;
+  bool hasSupply() const { return supply_.get() != nullptr; }
+
   Owned<CCounterCollection> counters_;
+  CLink<CRootImpl> project_;
+  CLink<CRootImpl> datasource_;
+  CLink<CRootImpl> entity_;
+  CLink<CRootImpl> supply_;  // an energy source or a water terminal
 };
-QUADREL_COLLECTION(CChannelinfoCollection, ZelChannelinfoCollection, IZelChannelinfoCollection, CChannelinfo,
-                   IZelChannelinfo, kQuietNullCheckedCollection);
+
+class CChannelinfoCollection
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CChannelinfoCollection, ZelChannelinfoCollection::clsid>,
+      public CCollection<CChannelinfoCollection, IZelChannelinfoCollection, CChannelinfo, IZelChannelinfo,
+                         CChannelinfoImpl> {
+ public:
+  static constexpr const char* kClassName = "CChannelinfoCollection";
+  static constexpr CollectionPolicy kPolicy = kQuietNullCheckedCollection;
+  using Interfaces = com::InterfaceMap<IZelChannelinfoCollection>;
+
+  HRESULT GetWithChannelId(BSTR ChannelId, IZelChannelinfo** pVal) override;
+  HRESULT get_Datasourceinfo(IZelDatasourceinfo** pVal) override;
+  HRESULT FindWithType(BSTR Type, VARIANT* pVal) override;
+  HRESULT GetWithType(BSTR Type, IZelChannelinfo** pVal) override;
+  HRESULT GetWithExternalId(BSTR GlobalId, IZelChannelinfo** pVal) override;
+
+  // The channel with that GlobalId, or at that position (null with a log
+  // line when out of range).
+  CChannelinfo* getByGlobalId(std::string_view id) const;
+  CChannelinfo* getByIndex(long index) const;
+  void set_Datasource(CRootImpl* datasource) { datasource_.set(datasource); }
+
+ private:
+  CLink<CRootImpl> datasource_;
+};
 
 // ------------------------------------------------------------ datasource infos
-#define QUADREL_DATASOURCEINFO_VALUES(QUADREL_PROPERTY)                        \
-  QUADREL_PROPERTY(DatasourceId, "DATASOURCEID", Text, Hidden, 0, 0)           \
-  QUADREL_PROPERTY(MeasurementModule, "MEASUREMENTMODULE", Text, Hidden, 0, 0) \
-  QUADREL_PROPERTY(Icon, "ICON", I4, Hidden, 0, 0)                             \
-  QUADREL_PROPERTY(ParentObjectID, "PARENTOBJECTID", Text, ReadOnly, 0, 0)
+// A source of measured data with its channels; it belongs to a building of
+// the project or to none (virtual).
+#define QUADREL_DATASOURCEINFO_VALUES(QUADREL_PROPERTY)                            \
+  QUADREL_PROPERTY(DatasourceId, "DATASOURCEID", Text, Plain, 0, 0)                \
+  QUADREL_PROPERTY(MeasurementModule, "MEASUREMENTMODULE", Text, Hidden, 0, 0)     \
+  QUADREL_PROPERTY(Icon, "ICON", I4, Plain, 0, 0)                                  \
+  QUADREL_PROPERTY(ParentObjectID, "PARENTOBJECTID", Text, Notifying, 0, 0)
+#define QUADREL_DATASOURCEINFO_ROOT(QUADREL_PROPERTY)                    \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                                      \
+  QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 0, 1)                  \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Notifying, 0, 2)    \
+  QUADREL_PROPERTY(ExternalId, "EXTERNALID", Text, Plain, 0, 0)
 
 class CDatasourceinfoImpl : public CRecordImpl<CDatasourceinfoImpl> {
   QUADREL_VALUES(QUADREL_DATASOURCEINFO_VALUES)
 };
 
-class CDatasourceinfo
-    : public CChildObject<CDatasourceinfo, ZelDatasourceinfo, IZelDatasourceinfo, CDatasourceinfoImpl, true> {
-  using Base = CChildObject<CDatasourceinfo, ZelDatasourceinfo, IZelDatasourceinfo, CDatasourceinfoImpl, true>;
-
+class CDatasourceinfo : public com::ComObjectRoot,
+                        public com::ComCoClass<CDatasourceinfo, ZelDatasourceinfo::clsid>,
+                        public CDatasourceinfoImpl,
+                        public CAttributeHolder<CDatasourceinfo, com::DispatchImpl<IZelDatasourceinfo>>,
+                        public com::SupportErrorInfo<IZelDatasourceinfo>,
+                        public CProxy__IZelDatasourceinfoEvents,
+                        public com::ConnectionPointContainerImpl<CDatasourceinfo, CProxy__IZelDatasourceinfoEvents>,
+                        public CModelClass<CDatasourceinfo> {
  public:
+  using Impl_ = CDatasourceinfoImpl;
   static constexpr const char* kClassName = "CDatasourceinfo";
+  using Interfaces = com::InterfaceMap<IZelDatasourceinfo, ISupportErrorInfo, IConnectionPointContainer>;
 
   HRESULT FinalConstruct();
   void FinalRelease();
 
+  QUADREL_PROPERTIES(QUADREL_DATASOURCEINFO_ROOT)
   QUADREL_PROPERTIES(QUADREL_DATASOURCEINFO_VALUES)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_ExternalId;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  void fireValueEvent(int dispid);
+
+  HRESULT get_MeasurementModule(BSTR* pVal) override;
+  // A new text marks the building with 1 and tells the dependants.
+  HRESULT put_MeasurementModule(BSTR newVal) override;
+  HRESULT get_Project(IZelProject** pVal) override { return HandOutProject(project_.get(), pVal); }
   HRESULT get_Channelinfos(IZelChannelinfoCollection** pVal) override { return channels_.HandOut(pVal); }
   HRESULT NewChannelinfo(BSTR Name, IZelChannelinfo** pVal) override;
+  HRESULT DeleteChannelinfo(IZelChannelinfo* Channelinfo, VARIANT* IsDeleted) override;
+  // Null with S_OK for a virtual datasource info.
   HRESULT get_Building(IZelBuilding** pVal) override;
+  HRESULT get_IsVirtual(VARIANT* pVal) override;
+  HRESULT CopyFrom(IZelDatasourceinfo* Org, VARIANT* Successful) override;
+  HRESULT SetParentBuilding(IZelBuilding* ParentBuilding, VARIANT* IsSet) override;
+  HRESULT DeleteAllAdditionalAttribute(VARIANT vFlag, VARIANT* IsDeleted) override;
 
+  CRootImpl* project() const { return project_.get(); }
+  void set_Project(CRootImpl* project) { project_.set(project); }
   // The building that owns the data (none: a virtual datasource info).
   CRootImpl* building() const { return building_.get(); }
   void set_Building(CRootImpl* building) { building_.set(building); }
-  CCollectionImpl<CRootImpl*>* channelinfos() const { return channels_.get(); }
+  CChannelinfoCollection* channelinfos() const { return channels_.get(); }
+  // Follows a building imported in the place of the old one; the channels
+  // move their supply links.
+  void reconnectBuilding(CRootImpl* oldBuilding, CRootImpl* newBuilding);
+  // Takes the entity from every channel that names it; false at the first
+  // channel that refuses.
+  bool removeAdministrationEntity(std::string_view id);
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   // The start tag carries the owning building's GlobalId as REFERENCE.
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
-  bool writeChildren(std::ostream& out, int depth);
 
  private:
   Owned<CChannelinfoCollection> channels_;
   CLink<CRootImpl> building_;
+  CLink<CRootImpl> project_;
 };
-QUADREL_COLLECTION(CDatasourceinfoCollection, ZelDatasourceinfoCollection, IZelDatasourceinfoCollection,
-                   CDatasourceinfo, IZelDatasourceinfo, kQuietNullCheckedCollection);
+
+class CDatasourceinfoCollection
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CDatasourceinfoCollection, ZelDatasourceinfoCollection::clsid>,
+      public CCollection<CDatasourceinfoCollection, IZelDatasourceinfoCollection, CDatasourceinfo,
+                         IZelDatasourceinfo, CDatasourceinfoImpl> {
+ public:
+  static constexpr const char* kClassName = "CDatasourceinfoCollection";
+  static constexpr CollectionPolicy kPolicy = kQuietNullCheckedCollection;
+  using Interfaces = com::InterfaceMap<IZelDatasourceinfoCollection>;
+
+  HRESULT GetWithDatasourceId(BSTR DatasourceId, IZelDatasourceinfo** pVal) override;
+  HRESULT GetChannelWithChannelId(BSTR ChannelId, IZelChannelinfo** pVal) override;
+  CDatasourceinfo* getByGlobalId(std::string_view id) const;
+  CDatasourceinfo* getByIndex(long index) const;
+};
+
+// Reads a text property of from and puts it into to; false when either
+// call fails.
+template <class Itf, class Self>
+bool CopyTextProperty(Itf* from, HRESULT (Itf::*get)(BSTR*), Self* to, HRESULT (Self::*put)(BSTR)) {
+  BSTR value = nullptr;
+  if (FAILED((from->*get)(&value))) return false;
+  const HRESULT h = (to->*put)(value);
+  SysFreeString(value);
+  return SUCCEEDED(h);
+}
+
+// Visits every channel of the project's datasource infos in order until
+// visit answers false.
+void ForEachProjectChannel(CRootImpl* project, const std::function<bool(CChannelinfo&)>& visit);
 
 // ------------------------------------------------------------ administration
 class CAdministrationEntity : public CChildObject<CAdministrationEntity, ZelAdministrationEntity,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AdminChildren.h"
 #include "CBuilding.h"
 #include "CBuildingElement.h"
 #include "CProject.h"
@@ -195,11 +196,32 @@ HRESULT CSite::NewWaterTerminal(BSTR Name, IZelWaterTerminal** pVal) {
   });
 }
 
+namespace {
+// Whether a channel of the building's project links a supply connection
+// with that GlobalId through link.
+template <class Link>
+bool NamedByChannel(CRootImpl* building, const std::string& globalId, Link&& link) {
+  auto* b = dynamic_cast<CBuilding*>(building);
+  bool named = false;
+  if (b != nullptr)
+    ForEachProjectChannel(b->project(), [&](CChannelinfo& channel) {
+      const CRootImpl* linked = link(channel);
+      named = linked != nullptr && linked->get_GlobalId().get() == globalId;
+      return !named;
+    });
+  return named;
+}
+}  // namespace
+
 bool CSite::isEnergySourceUsed(const std::string& globalId) const {
-  return CountRelationships(get_Owner(), globalId, [](const ConsumerKind& k) { return k.checked; }, true) > 0;
+  if (CountRelationships(get_Owner(), globalId, [](const ConsumerKind& k) { return k.checked; }, true) > 0)
+    return true;
+  return NamedByChannel(get_Owner(), globalId, [](CChannelinfo& c) -> CRootImpl* { return c.energySource(); });
 }
 
-bool CSite::isWaterTerminalUsed(const std::string&) const { return false; }
+bool CSite::isWaterTerminalUsed(const std::string& globalId) const {
+  return NamedByChannel(get_Owner(), globalId, [](CChannelinfo& c) -> CRootImpl* { return c.waterTerminal(); });
+}
 
 HRESULT CSite::DeleteEnergySource(IZelEnergySource* EnergySource, VARIANT* IsDeleted) {
   return Guard("DeleteEnergySource", [&]() -> HRESULT {
@@ -232,6 +254,13 @@ HRESULT CSite::DeleteWaterTerminal(IZelWaterTerminal* WaterTerminal, VARIANT* Is
     SysFreeString(id);
     CWaterTerminalImpl* found = waterTerminals_ ? waterTerminals_->withGlobalId(text) : nullptr;
     if (found == nullptr) return ReportFailure("DeleteWaterTerminal", "unknown pointer!");
+    // Channels that name the terminal lose the link, as a save and reopen
+    // would leave them.
+    if (auto* b = dynamic_cast<CBuilding*>(get_Owner()))
+      ForEachProjectChannel(b->project(), [&](CChannelinfo& channel) {
+        channel.forgetSupply(found);
+        return true;
+      });
     waterTerminals_->remove(found);
     ReleaseItem<CWaterTerminal>(found);
     SetBool(IsDeleted, true);

@@ -124,7 +124,7 @@ class CSite : public com::ComObjectRoot,
   // Whether a checked consumer's relationship or (later) a channel names
   // the energy source; false without a building.
   bool isEnergySourceUsed(const std::string& globalId) const;
-  // Whether a channel names the water terminal (channels link none yet).
+  // Whether a channel of the building's project names the water terminal.
   bool isWaterTerminalUsed(const std::string& globalId) const;
   // v + 360 k in 0..359.
   static int normalizeAzimuth(int v);
