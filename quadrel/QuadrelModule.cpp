@@ -31,6 +31,7 @@
 // Envelope elements and spaces, continued (issues 16, 17).
 
 // Building elements (issue 18).
+#include "CCoveringDoor.h"
 
 // The building (issue 19).
 
@@ -162,6 +163,8 @@ const com::ObjectEntry kObjects[] = {
     // Envelope elements and spaces, continued (issues 16, 17).
 
     // Building elements (issue 18).
+    Entry<quadrel::CCovering>(),
+    Entry<quadrel::CDoor>(),
 
     // The building (issue 19).
 

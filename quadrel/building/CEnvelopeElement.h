@@ -127,6 +127,10 @@ Cfg* ExactConfiguration(CConfigurableImpl* cfg) {
 // The number a truncating put stores: VT_R8 truncated toward zero (a value
 // outside the integer range is refused with DISP_E_OVERFLOW).
 HRESULT TruncatedInteger(const VARIANT& v, int& out);
+// IsRelated and RelatedElement of a window or door: whether it sits in a
+// wall or roof, and that element (E_FAIL when none or of another kind).
+HRESULT IsRelatedOf(const CBuildingElementImpl& opening, VARIANT* pVal);
+HRESULT RelatedElementOf(const CBuildingElementImpl& opening, IUnknown** pVal);
 // The wall's ground rule: "AE" anywhere in the text, case-sensitive.
 inline bool MeansAdjacentToGround(std::string_view configType) {
   return configType.find("AE") != std::string_view::npos;

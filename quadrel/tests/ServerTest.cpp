@@ -135,6 +135,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                // Envelope elements and spaces, continued (issues 16, 17).
 
                                // Building elements (issue 18).
+                               "ZelCovering", "ZelDoor",
 
                                // The building (issue 19).
 
