@@ -32,6 +32,7 @@
 
 // Building elements (issue 18).
 #include "CCoveringDoor.h"
+#include "CSystems.h"
 
 // The building (issue 19).
 
@@ -165,6 +166,16 @@ const com::ObjectEntry kObjects[] = {
     // Building elements (issue 18).
     Entry<quadrel::CCovering>(),
     Entry<quadrel::CDoor>(),
+    Entry<quadrel::CBuildingSystemRelationship>(),
+    Entry<quadrel::CBuildingSystemRelationshipCollection>(),
+    Entry<quadrel::CHeatingSystem>(),
+    Entry<quadrel::CWaterSystem>(),
+    Entry<quadrel::CElectricalSystem>(),
+    Entry<quadrel::CFurnitureCollection>(),
+    Entry<quadrel::CThermalModel>(),
+    Entry<quadrel::CThermalModelCollection>(),
+    Entry<quadrel::CAcousticModel>(),
+    Entry<quadrel::CAcousticModelCollection>(),
 
     // The building (issue 19).
 

@@ -136,6 +136,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
 
                                // Building elements (issue 18).
                                "ZelCovering", "ZelDoor",
+                               "ZelBuildingSystemRelationship", "ZelBuildingSystemRelationshipCollection",
+                               "ZelHeatingSystem", "ZelWaterSystem", "ZelElectricalSystem",
+                               "ZelFurnitureCollection", "ZelThermalModel", "ZelThermalModelCollection",
+                               "ZelAcousticModel", "ZelAcousticModelCollection",
 
                                // The building (issue 19).
 
@@ -165,7 +169,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.ThermalModel.1"));
+  EXPECT_FALSE(dump.count("QUADREL.HeatingSystemThermalModel.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
