@@ -32,6 +32,8 @@
 #include "CSpaceDevice.h"
 
 // Building elements (issue 18).
+#include "CCoveringDoor.h"
+#include "CSystems.h"
 
 // The building (issue 19).
 
@@ -166,6 +168,18 @@ const com::ObjectEntry kObjects[] = {
 #undef QUADREL_SPACE_DEVICE
 
     // Building elements (issue 18).
+    Entry<quadrel::CCovering>(),
+    Entry<quadrel::CDoor>(),
+    Entry<quadrel::CBuildingSystemRelationship>(),
+    Entry<quadrel::CBuildingSystemRelationshipCollection>(),
+    Entry<quadrel::CHeatingSystem>(),
+    Entry<quadrel::CWaterSystem>(),
+    Entry<quadrel::CElectricalSystem>(),
+    Entry<quadrel::CFurnitureCollection>(),
+    Entry<quadrel::CThermalModel>(),
+    Entry<quadrel::CThermalModelCollection>(),
+    Entry<quadrel::CAcousticModel>(),
+    Entry<quadrel::CAcousticModelCollection>(),
 
     // The building (issue 19).
 

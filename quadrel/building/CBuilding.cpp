@@ -32,10 +32,11 @@ HRESULT CBuilding::FinalConstruct() {
   if (HRESULT h = CreateHeld(&spaces); FAILED(h)) return h;
   spaces_ = spaces;
   spaces_->set_Building(this);
-  return S_OK;
+  return createServiceLists();
 }
 
 void CBuilding::FinalRelease() {
+  releaseServiceLists();
   ReleaseItems<CBuildingStorey>(storeys_);
   if (spaces_ != nullptr) {
     ReleaseItems<CSpace>(*spaces_);
@@ -201,10 +202,7 @@ HRESULT CBuilding::ExportTerminals(BSTR FileName, VARIANT* IsExported) {
 HRESULT CBuilding::ImportTerminals(BSTR FileName, VARIANT Overwrite, VARIANT* IsImported) {
   return Guard("ImportTerminals", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsImported); FAILED(h)) return h;
-    bool overwrite = false;
-    if (IsGiven(Overwrite))
-      if (HRESULT h = ArgToBool(Overwrite, overwrite); FAILED(h)) return h;
-    SetBool(IsImported, site_ && site_->importTerminals(com::BstrToUtf8(FileName), overwrite));
+    SetBool(IsImported, site_ && site_->importTerminals(com::BstrToUtf8(FileName), OverwriteOf(Overwrite)));
     return S_OK;
   });
 }

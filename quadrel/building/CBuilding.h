@@ -14,9 +14,24 @@
 #include "CProduct.h"
 #include "CSite.h"
 
+#include <string_view>
+#include <vector>
+
 namespace quadrel {
 
 class CSpaceCollection;
+// Elements, systems and models of the building (see the block at the end
+// of CBuilding).
+class CSpace;
+class CBuildingSystemRelationshipCollection;
+class CThermalModelCollection;
+class CAcousticModelCollection;
+struct ElementFactory;
+struct ElementDelete;
+struct SystemKind;
+// The Overwrite argument of the imports: true only when given, convertible
+// to VT_BOOL and true.
+bool OverwriteOf(const VARIANT& overwrite);
 
 class CBuildingImpl : public CProductImpl {
  public:
@@ -146,6 +161,121 @@ class CBuilding : public com::ComObjectRoot,
   CSpaceCollection* spaces_ = nullptr;
   CCollectionImpl<CRootImpl*> storeys_;
   CReadIndex readIndex_;
+
+  // ---------------------------------------------------------- elements, systems, models, queries, files
+ public:
+  // Envelope elements: one factory and one delete per kind and position,
+  // each a row of one table over one implementation.
+#define QUADREL_FACTORY_1(Method, Itf)                                                      \
+  HRESULT Method(BSTR Name, BSTR ConfigType, IZelSpace* Space, Itf** pVal) override;
+#define QUADREL_FACTORY_2(Method, Itf)                                                      \
+  HRESULT Method(BSTR Name, BSTR ConfigType, IZelSpace* SpaceA, IZelSpace* SpaceB, Itf** pVal) override;
+  QUADREL_FACTORY_1(NewExternalWall, IZelWall)
+  QUADREL_FACTORY_2(NewAdjacentWall, IZelWall)
+  QUADREL_FACTORY_1(NewInternalWall, IZelWall)
+  QUADREL_FACTORY_1(NewRoof, IZelRoof)
+  QUADREL_FACTORY_1(NewExternalSlabFloor, IZelSlabFloor)
+  QUADREL_FACTORY_2(NewInternalSlabFloor, IZelSlabFloor)
+  QUADREL_FACTORY_1(NewExternalThermalBridge, IZelThermalBridge)
+  QUADREL_FACTORY_2(NewInternalThermalBridge, IZelThermalBridge)
+  QUADREL_FACTORY_2(NewCovering, IZelCovering)
+#undef QUADREL_FACTORY_1
+#undef QUADREL_FACTORY_2
+  HRESULT NewExternalWindow(BSTR Name, BSTR ConfigType, IZelSpace* Space, VARIANT BuildingElement,
+                            IZelWindow** pVal) override;
+  HRESULT NewInternalWindow(BSTR Name, BSTR ConfigType, IZelSpace* SpaceA, IZelSpace* SpaceB,
+                            VARIANT BuildingElement, IZelWindow** pVal) override;
+  HRESULT NewExternalDoor(BSTR Name, BSTR ConfigType, IZelSpace* Space, VARIANT BuildingElement,
+                          IZelDoor** pVal) override;
+  HRESULT NewInternalDoor(BSTR Name, BSTR ConfigType, IZelSpace* SpaceA, IZelSpace* SpaceB, VARIANT BuildingElement,
+                          IZelDoor** pVal) override;
+#define QUADREL_DELETE(Method, Itf) HRESULT Method(Itf* pElement, VARIANT* IsDeleted) override;
+  QUADREL_DELETE(DeleteExternalWall, IZelWall)
+  QUADREL_DELETE(DeleteAdjacentWall, IZelWall)
+  QUADREL_DELETE(DeleteInternalWall, IZelWall)
+  QUADREL_DELETE(DeleteRoof, IZelRoof)
+  QUADREL_DELETE(DeleteExternalSlabFloor, IZelSlabFloor)
+  QUADREL_DELETE(DeleteInternalSlabFloor, IZelSlabFloor)
+  QUADREL_DELETE(DeleteExternalThermalBridge, IZelThermalBridge)
+  QUADREL_DELETE(DeleteInternalThermalBridge, IZelThermalBridge)
+  QUADREL_DELETE(DeleteCovering, IZelCovering)
+  QUADREL_DELETE(DeleteExternalWindow, IZelWindow)
+  QUADREL_DELETE(DeleteInternalWindow, IZelWindow)
+  QUADREL_DELETE(DeleteExternalDoor, IZelDoor)
+  QUADREL_DELETE(DeleteInternalDoor, IZelDoor)
+#undef QUADREL_DELETE
+
+  // The building's own space with the GlobalId of space, or null (a null
+  // pointer logs "CBuilding::getSpace - no pointer submitted").
+  CSpace* getSpace(IZelSpace* space);
+  // Space, then OtherSpace of the first listed element with that GlobalId,
+  // each when set (empty when no element has the id).
+  std::vector<CRootImpl*> getSpacesOfElement(std::string_view id);
+
+  // Systems: the four kinds are one table; models: thermal and acoustic.
+  HRESULT get_SystemRelationships(IZelBuildingSystemRelationshipCollection** pVal) override;
+  HRESULT NewHeatingSystem(BSTR Name, IZelHeatingSystem** pVal) override;
+  HRESULT NewWaterSystem(BSTR Name, IZelWaterSystem** pVal) override;
+  HRESULT NewElectricalSystem(BSTR Name, IZelElectricalSystem** pVal) override;
+  HRESULT NewFurnitureCollection(BSTR Name, IZelFurnitureCollection** pVal) override;
+  HRESULT DeleteHeatingSystem(IZelHeatingSystem* p, VARIANT* IsDeleted) override;
+  HRESULT DeleteWaterSystem(IZelWaterSystem* p, VARIANT* IsDeleted) override;
+  HRESULT DeleteElectricalSystem(IZelElectricalSystem* p, VARIANT* IsDeleted) override;
+  HRESULT DeleteFurnitureCollection(IZelFurnitureCollection* p, VARIANT* IsDeleted) override;
+  HRESULT GetSystemAs(BSTR SystemType, BSTR SystemName, IUnknown** pVal) override;
+  HRESULT get_ThermalModels(IZelThermalModelCollection** pVal) override;
+  HRESULT NewThermalModel(BSTR Name, IZelThermalModel** pVal) override;
+  HRESULT DeleteThermalModel(IZelThermalModel* p, VARIANT* IsDeleted) override;
+  HRESULT get_AcousticModels(IZelAcousticModelCollection** pVal) override;
+  HRESULT NewAcousticModel(BSTR Name, IZelAcousticModel** pVal) override;
+  HRESULT DeleteAcousticModel(IZelAcousticModel* p, VARIANT* IsDeleted) override;
+  CBuildingSystemRelationshipCollection* systemRelationships() const { return systemRelationships_; }
+  CThermalModelCollection* thermalModels() const { return thermalModels_; }
+  CAcousticModelCollection* acousticModels() const { return acousticModels_; }
+  // Takes the product out of the zones' product lists of every thermal
+  // model (only its first entry when stopAfterFirst).
+  void removeProductFromThermalZones(std::string_view productId, bool stopAfterFirst);
+  // The product with that GlobalId of the first system of kind ("" counts
+  // as "HeatingSystem") that has one, or null.
+  CRootImpl* getSystemProduct(std::string_view productId, std::string_view kind);
+
+  // Queries and the configuration parameters.
+  HRESULT CalcWindowPart(VARIANT* pVal) override;
+  HRESULT get_HasElement(BSTR ElementType, VARIANT* pVal) override;
+  HRESULT NewConfigParameter(BSTR Name, IZelParameter** pVal) override;
+  HRESULT DeleteConfigParameter(IZelParameter* pParameter, VARIANT* IsDeleted) override;
+  HRESULT DeleteAllConfigParameter(VARIANT vFlag, VARIANT* IsDeleted) override;
+  HRESULT IsManaged(VARIANT* pVal) override;
+  HRESULT get_AdministrationEntity(IZelAdministrationEntity** pVal) override;
+  HRESULT get_BuildingVariants(IZelBuildingCollection** pVal) override;
+  HRESULT get_Datasourceinfos(IZelDatasourceinfoCollection** pVal) override;
+  // The quantity numbered param (1 TotalArea, 2 GrossArea, 3 GrossVolume,
+  // 4 TotalVolume); 0 and a warning for any other.
+  double calcParam(int param);
+  bool deleteConfigParameter(std::string_view id);
+  // Whether an administration entity manages a building (null: none does).
+  static inline bool (*s_managesBuilding)(CRootImpl* entity, CRootImpl* building) = nullptr;
+
+  // Configuration and terminal files.
+  HRESULT ExportBuildingCfg(BSTR FileName, VARIANT* IsExported) override;
+  HRESULT ImportBuildingCfg(BSTR FileName, VARIANT Overwrite, VARIANT* IsImported) override;
+  HRESULT ExportBuildingCfgEx(BSTR FileName, VARIANT Flags, VARIANT* IsExported) override;
+  HRESULT ImportBuildingCfgEx(BSTR FileName, VARIANT Flags, VARIANT Overwrite, VARIANT* IsImported) override;
+
+ private:
+  HRESULT createServiceLists();
+  void releaseServiceLists();
+  void fireSystemEvent(int dispid, IDispatch* system);
+  bool importCfg(const char* method, const std::string& path, bool overwrite, bool withFlags, unsigned flags);
+  HRESULT newElement(const ElementFactory& row, BSTR Name, BSTR ConfigType, IZelSpace* spaceA, IZelSpace* spaceB,
+                     const VARIANT* buildingElement, void** pVal);
+  HRESULT deleteElement(const ElementDelete& row, IUnknown* element, VARIANT* IsDeleted);
+  HRESULT newSystem(const SystemKind& kind, BSTR Name, void** pVal);
+  HRESULT deleteSystem(const SystemKind& kind, const char* method, const char* what, IDispatch* system,
+                       VARIANT* IsDeleted);
+  CBuildingSystemRelationshipCollection* systemRelationships_ = nullptr;
+  CThermalModelCollection* thermalModels_ = nullptr;
+  CAcousticModelCollection* acousticModels_ = nullptr;
 };
 QUADREL_COLLECTION(CBuildingCollection, ZelBuildingCollection, IZelBuildingCollection, CBuilding, IZelBuilding,
                    kQuietNullCheckedCollection);

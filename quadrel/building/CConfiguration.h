@@ -256,7 +256,7 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
   // The values, name and description of another configuration, and a copy
   // of its layer set owned like this one.
   bool copyFrom(const Derived& other) {
-    copyCfgValues(other);
+    this->copyCfgValues(other);
     CMaterialLayerSet* set = CMaterialLayerSet::clone(*other.layerSet(), this->get_Owner());
     if (set == nullptr) return false;
     replaceLayerSet(set);

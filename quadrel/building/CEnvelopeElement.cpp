@@ -79,20 +79,24 @@ bool ReadDouble(HRESULT h, VARIANT& v, double& out) {
   return ok;
 }
 
-HRESULT CWindow::IsRelated(VARIANT* pVal) {
+HRESULT IsRelatedOf(const CBuildingElementImpl& opening, VARIANT* pVal) {
   if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
-  SetBool(pVal, CBuildingElementImpl::get_RelatedElement() != nullptr);
+  SetBool(pVal, opening.get_RelatedElement() != nullptr);
   return S_OK;
 }
 
-HRESULT CWindow::get_RelatedElement(IUnknown** pVal) {
+HRESULT RelatedElementOf(const CBuildingElementImpl& opening, IUnknown** pVal) {
   if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-  CRootImpl* related = CBuildingElementImpl::get_RelatedElement();
+  CRootImpl* related = opening.get_RelatedElement();
   const int kind = ElementKindOf(related);
   if (kind != ElementKindIndex("Wall") && kind != ElementKindIndex("Roof")) return E_FAIL;
   *pVal = static_cast<CElementImpl*>(related)->unknown();
   (*pVal)->AddRef();
   return S_OK;
 }
+
+HRESULT CWindow::IsRelated(VARIANT* pVal) { return IsRelatedOf(*this, pVal); }
+
+HRESULT CWindow::get_RelatedElement(IUnknown** pVal) { return RelatedElementOf(*this, pVal); }
 
 }  // namespace quadrel

@@ -130,6 +130,10 @@ HRESULT TruncatedInteger(const VARIANT& v, int& out);
 // The double of a getter's result v (h its HRESULT); false when the getter
 // failed or v does not convert. v is cleared.
 bool ReadDouble(HRESULT h, VARIANT& v, double& out);
+// IsRelated and RelatedElement of a window or door: whether it sits in a
+// wall or roof, and that element (E_FAIL when none or of another kind).
+HRESULT IsRelatedOf(const CBuildingElementImpl& opening, VARIANT* pVal);
+HRESULT RelatedElementOf(const CBuildingElementImpl& opening, IUnknown** pVal);
 // The wall's ground rule: "AE" anywhere in the text, case-sensitive.
 inline bool MeansAdjacentToGround(std::string_view configType) {
   return configType.find("AE") != std::string_view::npos;

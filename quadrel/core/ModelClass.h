@@ -135,6 +135,14 @@ class CModelClass {
     SendLog(kLevelError, text);
     return com::ReportError(T::GetObjectCLSID(), WithoutTrailingBang(text), DefaultIid());
   }
+  // A refusal whose line and error information differ: the line
+  // "CFoo::Method - lineReason" at level, error information with
+  // "CFoo::Method - errorReason", DISP_E_EXCEPTION.
+  static HRESULT ReportApart(std::string_view method, std::string_view lineReason, std::string_view errorReason,
+                             int level = kLevelError) {
+    SendLog(level, Text(method, lineReason));
+    return com::ReportError(T::GetObjectCLSID(), Text(method, errorReason), DefaultIid());
+  }
   // Error information with exactly the text "CFoo::Method - reason" (no
   // log line), DISP_E_EXCEPTION.
   static HRESULT ReportOnly(std::string_view method, std::string_view reason) {

@@ -137,6 +137,11 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelFurniture",
 
                                // Building elements (issue 18).
+                               "ZelCovering", "ZelDoor",
+                               "ZelBuildingSystemRelationship", "ZelBuildingSystemRelationshipCollection",
+                               "ZelHeatingSystem", "ZelWaterSystem", "ZelElectricalSystem",
+                               "ZelFurnitureCollection", "ZelThermalModel", "ZelThermalModelCollection",
+                               "ZelAcousticModel", "ZelAcousticModelCollection",
 
                                // The building (issue 19).
 
@@ -166,7 +171,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.ThermalModel.1"));
+  EXPECT_FALSE(dump.count("QUADREL.HeatingSystemThermalModel.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});

@@ -1,0 +1,270 @@
+// The building's service systems and simulation models in their least
+// form: what the building's operations need of them.
+//
+// Systems: heating and water systems, electrical systems and furniture
+// collections are one template CSystem<> over CSystemImpl (Name, owner =
+// the building, a product list holding one reference per device, and for
+// electrical systems and furniture collections a private space owned by
+// the building). The four kinds are one table (SystemKinds()): kind name,
+// creation, interface, events. A system's kind is its exact class.
+//
+// A building holds each system through a CBuildingSystemRelationship,
+// which holds one reference on its system (a system of no kind too) and
+// gives it back when it ends.
+//
+// Models: thermal models with zones (each with a product list and a space
+// list, without references) and zone connections; acoustic models with
+// zones (space lists). The building's model lists hold one reference each.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CChildObject.h"
+#include "CCollectionImpl.h"
+#include "CLink.h"
+#include "CModelObject.h"
+#include "Children.h"
+#include "Devices.h"
+#include "Values.h"
+#include "quadrel.h"
+
+namespace quadrel {
+
+HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal);
+
+// ------------------------------------------------------------ systems
+class CSystemImpl : public CRootImpl, public CDeviceHost {
+ public:
+  // The kind name of the system's exact class ("HeatingSystem", ...), or
+  // null for a system of no kind.
+  virtual const char* systemKind() const { return nullptr; }
+  // The system's COM identity (no reference).
+  virtual IUnknown* unknown() = 0;
+  // The devices of the system; the list holds one reference on each.
+  CCollectionImpl<CRootImpl*>& products() { return products_; }
+  // Takes over one reference of product and appends it.
+  void adoptProduct(CRootImpl* product) { products_.push_back(product); }
+  CRootImpl* findProduct(std::string_view globalId) override { return products_.withGlobalId(globalId); }
+  // The private space of an electrical system or furniture collection.
+  virtual CRootImpl* privateSpace() const { return nullptr; }
+  // The system's building (owner), also of its private space.
+  void setBuilding(CRootImpl* building) {
+    set_Owner(building);
+    if (CRootImpl* space = privateSpace()) space->set_Owner(building);
+  }
+
+ protected:
+  // Gives back the reference of every product.
+  void releaseProducts();
+
+ private:
+  CCollectionImpl<CRootImpl*> products_;
+};
+
+// Where the four system kinds differ.
+struct SystemKind {
+  const char* name;  // "HeatingSystem"
+  // A new system with one reference, or the failure.
+  HRESULT (*create)(CSystemImpl** system);
+  // The system's kind interface (a new reference).
+  const IID* iid;
+  // The building's events (dispids of its event interface) on New and Delete.
+  int newEvent;
+  int deleteEvent;
+};
+// Heating system, water system, electrical system, furniture collection.
+std::span<const SystemKind> SystemKinds();
+const SystemKind* SystemKindNamed(std::string_view name);
+
+template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
+class CSystem : public CModelObject<Derived, CSystemImpl, Coclass, Itf> {
+ public:
+  HRESULT FinalConstruct();
+  void FinalRelease();
+  const char* systemKind() const override { return Derived::kKindName; }
+  IUnknown* unknown() override { return com::detail::DefaultUnknown(static_cast<Derived*>(this)); }
+  CRootImpl* privateSpace() const override { return space_; }
+
+  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(this->value_GlobalId(), pVal); }
+  HRESULT get_Name(BSTR* pVal) override { return values::GetText(this->value_Name(), pVal); }
+  HRESULT put_Name(BSTR newVal) override {
+    this->set_Name(com::BstrToUtf8(newVal));
+    return S_OK;
+  }
+  HRESULT get_Building(IZelBuilding** pVal) override { return HandOutBuilding(this->get_Owner(), pVal); }
+
+  // A copy of source's values for building: no products, a private space
+  // of its own; one reference, null when it cannot be made.
+  static Derived* clone(const Derived& source, CRootImpl* building);
+
+ private:
+  CRootImpl* space_ = nullptr;  // one reference while the system lives
+};
+
+// The private space of a new system: a space with one reference (null
+// when it cannot be made) and its release.
+CRootImpl* NewPrivateSpace();
+void ReleasePrivateSpace(CRootImpl* space);
+
+class CHeatingSystem : public CSystem<CHeatingSystem, ZelHeatingSystem, IZelHeatingSystem, false> {
+ public:
+  static constexpr const char* kClassName = "CHeatingSystem";
+  static constexpr const char* kKindName = "HeatingSystem";
+};
+class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSystem, false> {
+ public:
+  static constexpr const char* kClassName = "CWaterSystem";
+  static constexpr const char* kKindName = "WaterSystem";
+};
+class CElectricalSystem : public CSystem<CElectricalSystem, ZelElectricalSystem, IZelElectricalSystem, true> {
+ public:
+  static constexpr const char* kClassName = "CElectricalSystem";
+  static constexpr const char* kKindName = "ElectricalSystem";
+};
+class CFurnitureCollection
+    : public CSystem<CFurnitureCollection, ZelFurnitureCollection, IZelFurnitureCollection, true> {
+ public:
+  static constexpr const char* kClassName = "CFurnitureCollection";
+  static constexpr const char* kKindName = "FurnitureCollection";
+};
+
+template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
+HRESULT CSystem<Derived, Coclass, Itf, kPrivateSpace>::FinalConstruct() {
+  if constexpr (kPrivateSpace) {
+    space_ = NewPrivateSpace();
+    if (space_ == nullptr) return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
+void CSystem<Derived, Coclass, Itf, kPrivateSpace>::FinalRelease() {
+  this->releaseProducts();
+  ReleasePrivateSpace(space_);
+  space_ = nullptr;
+}
+
+template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
+Derived* CSystem<Derived, Coclass, Itf, kPrivateSpace>::clone(const Derived& source, CRootImpl* building) {
+  com::ComObject<Derived>* copy = NewHeld<Derived>();
+  if (copy == nullptr) return nullptr;
+  copy->copyNameAndDescription(source);
+  copy->set_ExternalId(source.get_ExternalId().get());
+  copy->setBuilding(building);
+  return copy;
+}
+
+// ------------------------------------------------------------ relationship
+class CBuildingSystemRelationshipImpl : public CRootImpl {
+ public:
+  ~CBuildingSystemRelationshipImpl() override { adoptSystem(nullptr); }
+  CSystemImpl* system() const { return system_; }
+  // Takes over one reference of system (the one held before is given back).
+  void adoptSystem(CSystemImpl* system) {
+    CSystemImpl* old = system_;
+    system_ = system;
+    if (old != nullptr) old->unknown()->Release();
+  }
+  // The system when it is of one of the four kinds, else null.
+  CSystemImpl* systemOfKind() const {
+    return system_ != nullptr && system_->systemKind() != nullptr ? system_ : nullptr;
+  }
+  // The name the collection's lookups compare: the system's Name; for a
+  // system of no kind the line "CBuildingSystemRelationship::get_SystemName
+  // - unkonwn system pointer!" (level 3) and no name.
+  const std::string* collectionName() const;
+
+ private:
+  CSystemImpl* system_ = nullptr;
+};
+
+class CBuildingSystemRelationship
+    : public CModelObject<CBuildingSystemRelationship, CBuildingSystemRelationshipImpl,
+                          ZelBuildingSystemRelationship, IZelBuildingSystemRelationship> {
+ public:
+  static constexpr const char* kClassName = "CBuildingSystemRelationship";
+  using Interfaces = com::InterfaceMap<IZelBuildingSystemRelationship>;
+  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
+  HRESULT get_System(IUnknown** pVal) override;
+  HRESULT get_Building(IZelBuilding** pVal) override { return HandOutBuilding(get_Owner(), pVal); }
+};
+
+class CBuildingSystemRelationshipCollection
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CBuildingSystemRelationshipCollection, ZelBuildingSystemRelationshipCollection::clsid>,
+      public CCollection<CBuildingSystemRelationshipCollection, IZelBuildingSystemRelationshipCollection,
+                         CBuildingSystemRelationship, IZelBuildingSystemRelationship,
+                         CBuildingSystemRelationshipImpl>,
+      public com::SupportErrorInfo<IZelBuildingSystemRelationshipCollection> {
+ public:
+  static constexpr const char* kClassName = "CBuildingSystemRelationshipCollection";
+  static constexpr CollectionPolicy kPolicy = kReportingSilentGetFirstCollection;
+  using Interfaces = com::InterfaceMap<IZelBuildingSystemRelationshipCollection, ISupportErrorInfo>;
+
+  HRESULT GetSystemAs(BSTR ElementType, IZelBuildingSystemRelationshipCollection** pVal) override;
+  HRESULT GetWithSystemId(BSTR SystemId, IZelBuildingSystemRelationship** pVal) override;
+  // The first relationship whose system has that GlobalId, or null.
+  CBuildingSystemRelationshipImpl* withSystemId(std::string_view id) const;
+};
+
+// ------------------------------------------------------------ models
+// A zone of a model: the devices (thermal zones) and spaces assigned to
+// it, without references.
+class CModelZoneImpl : public CRootImpl {
+ public:
+  CCollectionImpl<CRootImpl*>& products() { return products_; }
+  CCollectionImpl<CRootImpl*>& spaces() { return spaces_; }
+
+ private:
+  CCollectionImpl<CRootImpl*> products_;
+  CCollectionImpl<CRootImpl*> spaces_;
+};
+
+// A model: Name, owner (the building), its zones and (thermal models) the
+// connections between two zones.
+class CModelImpl : public CRootImpl {
+ public:
+  struct Connection {
+    CModelZoneImpl* from;
+    CModelZoneImpl* to;
+  };
+  std::vector<std::unique_ptr<CModelZoneImpl>>& zones() { return zones_; }
+  CModelZoneImpl* newZone(std::string_view name);
+  std::vector<Connection>& connections() { return connections_; }
+
+ private:
+  std::vector<std::unique_ptr<CModelZoneImpl>> zones_;
+  std::vector<Connection> connections_;
+};
+
+template <class Derived, class Coclass, class Itf>
+class CModel : public CModelObject<Derived, CModelImpl, Coclass, Itf> {
+ public:
+  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(this->value_GlobalId(), pVal); }
+  HRESULT get_Name(BSTR* pVal) override { return values::GetText(this->value_Name(), pVal); }
+  HRESULT put_Name(BSTR newVal) override {
+    this->set_Name(com::BstrToUtf8(newVal));
+    return S_OK;
+  }
+  HRESULT get_Building(IZelBuilding** pVal) override { return HandOutBuilding(this->get_Owner(), pVal); }
+};
+
+class CThermalModel : public CModel<CThermalModel, ZelThermalModel, IZelThermalModel> {
+ public:
+  static constexpr const char* kClassName = "CThermalModel";
+};
+class CAcousticModel : public CModel<CAcousticModel, ZelAcousticModel, IZelAcousticModel> {
+ public:
+  static constexpr const char* kClassName = "CAcousticModel";
+};
+
+QUADREL_COLLECTION(CThermalModelCollection, ZelThermalModelCollection, IZelThermalModelCollection, CThermalModel,
+                   IZelThermalModel, kQuietCollection);
+QUADREL_COLLECTION(CAcousticModelCollection, ZelAcousticModelCollection, IZelAcousticModelCollection,
+                   CAcousticModel, IZelAcousticModel, kQuietCollection);
+
+}  // namespace quadrel
