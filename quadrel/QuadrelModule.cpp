@@ -33,6 +33,7 @@
 // Building elements (issue 18).
 
 // The building (issue 19).
+#include "CBuildingStorey.h"
 
 // Service systems and models (issue 22).
 
@@ -164,6 +165,8 @@ const com::ObjectEntry kObjects[] = {
     // Building elements (issue 18).
 
     // The building (issue 19).
+    Entry<quadrel::CBuildingStoreyCollection>(),
+    Entry<quadrel::CBuildingPartCollection>(),
 
     // Service systems and models (issue 22).
 

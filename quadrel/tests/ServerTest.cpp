@@ -137,6 +137,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                // Building elements (issue 18).
 
                                // The building (issue 19).
+                               "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
 
                                // Service systems and models (issue 22).
 
