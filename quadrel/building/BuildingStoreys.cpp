@@ -12,14 +12,6 @@ namespace quadrel {
 
 namespace {
 
-bool AsDouble(const VARIANT& v, double& out) {
-  VARIANT r;
-  VariantInit(&r);
-  if (FAILED(VariantChangeType(&r, &v, 0, VT_R8))) return false;
-  out = r.dblVal;
-  return true;
-}
-
 std::string GlobalIdOf(IZelBuildingStorey* storey) {
   BSTR id = nullptr;
   if (FAILED(storey->get_GlobalId(&id))) return {};
@@ -41,14 +33,7 @@ HRESULT CBuilding::storeySum(HRESULT (IZelBuildingStorey::*get)(VARIANT*),
   return Guard("get_Quantity", [&]() -> HRESULT {
     if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
     double sum = stored.get();
-    if (sum == 0.0)
-      for (CBuildingStoreyImpl* item : storeys_->items()) {
-        VARIANT v;
-        VariantInit(&v);
-        double value = 0.0;
-        if (SUCCEEDED((static_cast<CBuildingStorey*>(item)->*get)(&v)) && AsDouble(v, value)) sum += value;
-        VariantClear(&v);
-      }
+    if (sum == 0.0) sum = SumQuantity(*storeys_, get);
     values::R8::Put(pVal, sum);
     return S_OK;
   });

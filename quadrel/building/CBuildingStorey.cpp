@@ -26,18 +26,15 @@ void CopyAttributes(Holder& source, Holder& copy) {
       if (CParameter* c = CParameter::clone(*p)) copy.attributes()->append(c);
 }
 
-// VARIANT to double (VT_R8 by conversion); false when it cannot be.
-bool AsDouble(const VARIANT& v, double& out) {
+}  // namespace
+
+bool VariantToDouble(const VARIANT& v, double& out) {
   VARIANT r;
   VariantInit(&r);
   if (FAILED(VariantChangeType(&r, &v, 0, VT_R8))) return false;
   out = r.dblVal;
   return true;
 }
-
-IZelSpace* SpaceInterface(CSpaceImpl* item) { return dynamic_cast<CSpace*>(item); }
-
-}  // namespace
 
 // ------------------------------------------------------------ storey
 HRESULT CBuildingStorey::FinalConstruct() {
@@ -78,16 +75,7 @@ HRESULT CBuildingStorey::quantity(HRESULT (IZelSpace::*get)(VARIANT*), const zel
   return Guard("get_Quantity", [&]() -> HRESULT {
     if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
     double sum = stored.get();
-    if (sum == 0.0 && spaces_)
-      for (CSpaceImpl* item : spaces_->items()) {
-        IZelSpace* space = SpaceInterface(item);
-        if (space == nullptr) continue;
-        VARIANT v;
-        VariantInit(&v);
-        double value = 0.0;
-        if (SUCCEEDED((space->*get)(&v)) && AsDouble(v, value)) sum += value;
-        VariantClear(&v);
-      }
+    if (sum == 0.0 && spaces_) sum = SumQuantity(*spaces_, get);
     values::R8::Put(pVal, sum);
     return S_OK;
   });
@@ -101,7 +89,7 @@ double CBuildingStorey::calcParam(int param) {
     VARIANT v;
     VariantInit(&v);
     double value = 0.0;
-    if (SUCCEEDED((this->*kGetters[param - 1])(&v)) && AsDouble(v, value)) return value;
+    if (SUCCEEDED((this->*kGetters[param - 1])(&v)) && VariantToDouble(v, value)) return value;
   }
   LogLine(kLevelWarning, "calcParam", "param not supported.");
   return 0.0;

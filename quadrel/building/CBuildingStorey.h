@@ -18,6 +18,26 @@
 
 namespace quadrel {
 
+// VARIANT to double by conversion; false when it cannot be converted.
+bool VariantToDouble(const VARIANT& v, double& out);
+
+// The sum of a quantity getter over the interfaces Itf of the items (a
+// failing getter or a value that is no number counts 0).
+template <class Itf, class Item>
+double SumQuantity(const CCollectionImpl<Item*>& items, HRESULT (Itf::*get)(VARIANT*)) {
+  double sum = 0.0;
+  for (Item* item : items.items()) {
+    auto* com = dynamic_cast<Itf*>(item);
+    if (com == nullptr) continue;
+    VARIANT v;
+    VariantInit(&v);
+    double value = 0.0;
+    if (SUCCEEDED((com->*get)(&v)) && VariantToDouble(v, value)) sum += value;
+    VariantClear(&v);
+  }
+  return sum;
+}
+
 // ------------------------------------------------------------ storey
 #define QUADREL_STOREY_VALUES(QUADREL_PROPERTY)                  \
   QUADREL_PROPERTY(TotalHeight, "TOTALHEIGHT", R8, Plain, 0, 0)  \
