@@ -36,6 +36,7 @@
 #include "CSystems.h"
 
 // The building (issue 19).
+#include "CBuildingStorey.h"
 
 // Service systems and models (issue 22).
 
@@ -182,6 +183,8 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CAcousticModelCollection>(),
 
     // The building (issue 19).
+    Entry<quadrel::CBuildingStoreyCollection>(),
+    Entry<quadrel::CBuildingPartCollection>(),
 
     // Service systems and models (issue 22).
 

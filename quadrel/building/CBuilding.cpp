@@ -10,12 +10,16 @@
 namespace quadrel {
 
 zel::CXmlHandler* CBuildingImpl::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "COPYOF") return &value_CopyOf();
+  const std::string& tag = getString(event);
+  if (tag == "COPYOF") return &value_CopyOf();
+  if (tag == "ELEVATIONOFTERRAIN") return &m_ElevationOfRefHeight;
+  if (zel::CXmlHandler* h = readValue(tag)) return h;
   return CProductImpl::startElement(event);
 }
 
 bool CBuildingImpl::streamElement(std::ostream& out, const std::string& tag, int depth) {
-  return value_CopyOf().streamElement(out, "COPYOF", depth + 1) && CProductImpl::streamElement(out, tag, depth);
+  return value_CopyOf().streamElement(out, "COPYOF", depth + 1) && streamValues(out, depth) &&
+         CProductImpl::streamElement(out, tag, depth);
 }
 
 HRESULT CBuilding::FinalConstruct() {
@@ -32,12 +36,15 @@ HRESULT CBuilding::FinalConstruct() {
   if (HRESULT h = CreateHeld(&spaces); FAILED(h)) return h;
   spaces_ = spaces;
   spaces_->set_Building(this);
+  if (HRESULT h = storeys_.Create(); FAILED(h)) return h;
+  if (HRESULT h = parts_.Create(); FAILED(h)) return h;
   return createServiceLists();
 }
 
 void CBuilding::FinalRelease() {
   releaseServiceLists();
-  ReleaseItems<CBuildingStorey>(storeys_);
+  if (storeys_) ReleaseItems<CBuildingStorey>(*storeys_);
+  storeys_.reset();
   if (spaces_ != nullptr) {
     ReleaseItems<CSpace>(*spaces_);
     com::detail::DefaultUnknown(spaces_)->Release();
@@ -50,6 +57,8 @@ void CBuilding::FinalRelease() {
   if (configParameters_) configParameters_->releaseAll();
   configParameters_.reset();
   releaseAttributes();
+  if (parts_) ReleaseItems<CBuildingPart>(*parts_);
+  parts_.reset();
 }
 
 HRESULT CBuilding::get_Project(IZelProject** pVal) { return HandOutProject(project_.get(), pVal); }
@@ -85,6 +94,7 @@ void CBuilding::fireValueEvent(int dispid) {
     case 1: Fire_OnNameChange(this); break;
     case 2: Fire_OnDescriptionChange(this); break;
     case 17: Fire_OnExternalIdChange(this); break;
+    case 19: Fire_OnTotalHeightChange(this); break;
     default: break;
   }
 }
@@ -106,6 +116,16 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
     return h;
   }
   if (zel::CXmlHandler* h = readProductPart(event)) return h;
+  if (tag == "BUILDINGSTOREY") {
+    zel::CXmlHandler* h = ReadNewChild<CBuildingStorey>(this, event, *storeys_);
+    if (h != &zel::gNullHandler) static_cast<CBuildingStorey*>(storeys_->back())->set_Parent(this);
+    return h;
+  }
+  if (tag == "BUILDINGPART") {
+    zel::CXmlHandler* h = ReadNewChild<CBuildingPart>(this, event, *parts_);
+    if (h != &zel::gNullHandler) static_cast<CBuildingPart*>(parts_->back())->set_Parent(this);
+    return h;
+  }
   return CBuildingImpl::startElement(event);
 }
 
@@ -116,7 +136,9 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            attributes()->streamAdditionalAttributes(out, depth + 1) &&
            (!buildingCfg_ || buildingCfg_->streamElement(out, "BUILDINGCFG", depth + 1)) &&
            (!location_ || location_->streamElement(out, "GEOGRAPHICALLOCATION", depth + 1)) &&
-           (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1);
+           (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1) &&
+           StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
+           StreamItems(*parts_, out, "BUILDINGPART", depth + 1);
   });
 }
 

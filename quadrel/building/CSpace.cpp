@@ -995,23 +995,8 @@ bool CSpace::streamElement(std::ostream& out, const std::string& tag, int depth)
   });
 }
 
-// ------------------------------------------------------------ collection, storey, part
+// ------------------------------------------------------------ collection
 HRESULT CSpaceCollection::get_Building(IZelBuilding** pVal) { return HandOutBuilding(building_.get(), pVal); }
-
-void CBuildingStorey::addSpace(CSpace* space) {
-  space->set_Storey(this);
-  if (spaces()) spaces()->push_back(space);
-}
-
-void CBuildingPart::addSpace(CSpace* space) {
-  space->set_BuildingPart(this);
-  if (spaces()) spaces()->push_back(space);
-}
-
-void CBuildingPart::removeSpace(CSpace* space) {
-  if (spaces()) spaces()->remove(space);
-  if (space->CSpaceImpl::get_BuildingPart() == this) space->set_BuildingPart(nullptr);
-}
 
 // ------------------------------------------------------------ building
 CRootImpl* FindReadElement(CRootImpl* building, std::string_view globalId) {

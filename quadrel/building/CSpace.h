@@ -2,7 +2,7 @@
 // building part, with its quantities, usage texts, gross and net shape,
 // occupancy numbers, design criteria, regions, additional attributes and
 // the relationships to the elements that bound it or stand in it; the
-// collection of spaces; the least storey and building part.
+// collection of spaces (storeys and building parts: CBuildingStorey.h).
 //
 // Puts. One table (QUADREL_SPACE_VALUES with the root texts of
 // QUADREL_SPACE_ROOT) gives every put its kind: the six name-like texts
@@ -270,50 +270,6 @@ class CSpaceCollection : public com::ComObjectRoot,
 
  private:
   CLink<CRootImpl> building_;
-};
-
-// ------------------------------------------------------------ storey, part
-// Their least form: name, identity, the spaces they hold (no references:
-// the building holds those) and the building they belong to.
-#define QUADREL_SPACE_HOLDER_ROOT(QUADREL_PROPERTY) \
-  QUADREL_ROOT_ID(QUADREL_PROPERTY)                 \
-  QUADREL_PROPERTY(Name, "NAME", Text, Plain, 0, 0)
-
-template <class Derived, class Coclass, class Itf>
-class CSpaceHolder : public CModelObject<Derived, CSpatialElementImpl, Coclass, Itf> {
- public:
-  QUADREL_PROPERTIES(QUADREL_SPACE_HOLDER_ROOT)
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT FinalConstruct() {
-    if (HRESULT h = spaces_.Create(); FAILED(h)) return h;
-    return S_OK;
-  }
-  CSpaceCollection* spaces() const { return spaces_.get(); }
-  // The building of the holder and of its list.
-  void set_Parent(CRootImpl* building) {
-    this->set_Owner(building);
-    if (spaces_) spaces_->set_Building(building);
-  }
-
- private:
-  Owned<CSpaceCollection> spaces_;
-};
-
-class CBuildingStorey : public CSpaceHolder<CBuildingStorey, ZelBuildingStorey, IZelBuildingStorey> {
- public:
-  static constexpr const char* kClassName = "CBuildingStorey";
-  // Puts space on this storey (the space's storey link and the list).
-  void addSpace(CSpace* space);
-};
-
-class CBuildingPart : public CSpaceHolder<CBuildingPart, ZelBuildingPart, IZelBuildingPart> {
- public:
-  static constexpr const char* kClassName = "CBuildingPart";
-  // Puts space into this part (the space's part link and the list);
-  // removeSpace clears both.
-  void addSpace(CSpace* space);
-  void removeSpace(CSpace* space);
 };
 
 // ------------------------------------------------------------ building

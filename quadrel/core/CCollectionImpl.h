@@ -250,12 +250,17 @@ struct CollectionPolicy {
   bool getFirstLogs;          // GetFirst finds nothing: "no item found!" at level 4
   bool getWithGlobalIdLogs;   // GetWithGlobalId finds nothing: same
   bool nullItemIsPointerError;  // Exists/IndexOf with a null item: E_POINTER
+  bool getAtLogsRange = false;  // index out of range: "index out of range" at level 3, S_OK
+  bool badIndexFails = false;   // GetAt/FindNext index no number: its line at level 3, E_FAIL
 };
 inline constexpr CollectionPolicy kQuietCollection{false, false, false, false};
 inline constexpr CollectionPolicy kQuietNullCheckedCollection{false, false, false, true};
 inline constexpr CollectionPolicy kReportingCollection{true, true, true, false};
 // Reporting, but GetFirst misses stay silent.
 inline constexpr CollectionPolicy kReportingSilentGetFirstCollection{true, false, true, false};
+// Quiet, but an index out of range is logged and an index that is no
+// number fails with its line.
+inline constexpr CollectionPolicy kLoggingRangeCollection{false, false, false, false, true, true};
 
 // The COM collection Derived with interface Itf over items of the COM class
 // ItemCom (whose implementation part is ItemImpl) handed out as ItemItf.
@@ -293,9 +298,14 @@ class CCollection : public com::DispatchImpl<Itf>,
     return Model::Guard("GetAt", [&]() -> HRESULT {
       if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
       LONG index = 0;
-      if (HRESULT h = ArgToI4(Index, index); FAILED(h)) return h;
+      if (HRESULT h = ArgToI4(Index, index); FAILED(h)) {
+        if (!Derived::kPolicy.badIndexFails) return h;
+        Model::LogLine(kLevelError, "GetAt", "unknown Index type");
+        return E_FAIL;
+      }
       if (index < 0 || static_cast<std::size_t>(index) >= this->size()) {
         if (Derived::kPolicy.getAtReports) return Model::ReportFailure("GetAt", "index out of bound!");
+        if (Derived::kPolicy.getAtLogsRange) Model::LogLine(kLevelError, "GetAt", "index out of range");
         return S_OK;
       }
       return itemAt(static_cast<std::size_t>(index), pVal);
@@ -325,7 +335,12 @@ class CCollection : public com::DispatchImpl<Itf>,
       if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
       LONG current = 0;
       long found = -1;
-      if (SUCCEEDED(ArgToI4(CurrentIndex, current)) && current >= -1) {
+      const bool isNumber = SUCCEEDED(ArgToI4(CurrentIndex, current));
+      if (!isNumber && Derived::kPolicy.badIndexFails) {
+        Model::LogLine(kLevelError, "FindNext", "unknown CurrentIndex type: ", std::to_string(CurrentIndex.vt));
+        return E_FAIL;
+      }
+      if (isNumber && current >= -1) {
         const long long start = static_cast<long long>(current) + 1;
         if (start < static_cast<long long>(this->size()))
           found = this->indexOfName(com::BstrToUtf8(Name), static_cast<long>(start));

@@ -33,6 +33,8 @@
 //                         that compares unordered (not a number) counts as
 //                         no change and is not stored
 //              ReadOnly   get only
+//              Fallback   put as Plain; the class writes its own get (a
+//                         value computed while the stored one is 0)
 //              Hidden     no property: a value of the file only
 //
 // The implementation class declares the values and their reader, writer and
@@ -281,6 +283,7 @@ HRESULT PutVariant(Self* self, std::string_view method, F& field, const VARIANT&
 #define QUADREL_ACCESSORS_Tolerance QUADREL_ACCESSORS_GETPUT
 #define QUADREL_ACCESSORS_Exact QUADREL_ACCESSORS_GETPUT
 #define QUADREL_ACCESSORS_ReadOnly(Name, Type, Kind, Mark, Event) QUADREL_GET_##Type(Name, Type)
+#define QUADREL_ACCESSORS_Fallback(Name, Type, Kind, Mark, Event) QUADREL_PUT_##Type(Name, Type, Plain, Mark, Event)
 #define QUADREL_ACCESSORS_Hidden(Name, Type, Kind, Mark, Event)
 
 #define QUADREL_VALUE_PROPERTY(Name, Tag, Type, Kind, Mark, Event) \

@@ -144,6 +144,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelAcousticModel", "ZelAcousticModelCollection",
 
                                // The building (issue 19).
+                               "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
 
                                // Service systems and models (issue 22).
 
