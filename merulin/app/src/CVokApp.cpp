@@ -26,6 +26,7 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "ui/CPromptDlg.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "layers/LayerCommands.h"
 #include "ui/AppProfile.h"
 #include "ui/CSortStringArray.h"
@@ -124,6 +125,9 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
                                               : document_->OnOpenDocument(commandLine_.file);
   if (!made) return false;
   ConnectLayerCommands(*frame_, *this);
+  merulin::LayerEnvironment().textures = [this]() -> const merulin::CSortStringArray* {
+    return document_ ? &document_->Textures() : nullptr;
+  };
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();
