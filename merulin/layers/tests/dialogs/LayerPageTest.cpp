@@ -9,6 +9,7 @@
 #include <set>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 
 #include "CBuilding.h"
 #include "CPatternEdit.h"
@@ -548,6 +549,35 @@ TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
   EXPECT_EQ(messages[1], "Sollen die vorhandenen Schichten überschrieben werden ?");
   EXPECT_EQ(page->GetLayerCount(), 3);
   EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Kalk <&> putz");
+}
+
+TEST_F(LayerPage, RightClickAndDoubleClickRunTheShippedMenu) {
+  int opened = 0;
+  merulin::LayerEnvironment().materialList = [&](Page&) {
+    ++opened;
+    return true;
+  };
+  // The shipped menu's second item inserts a row below the clicked one.
+  auto& tracker = CZelPopupMenu::Tracker();
+  const auto kept = tracker;
+  tracker = [](QMenu& menu, const QPoint&) { return menu.actions().size() > 1 ? menu.actions()[1]->data().toInt() : 0; };
+  Host host;
+  Page* page = host.Add(new Page(&host, true, "Haupt", true));
+  AddRow(*page, "Holz", "Fichte", 20, 0.13, 40, 0, "Holz");
+  AddRow(*page, "Putz", "Kalkputz", 15, 0.7, 15, 0, "Putz");
+  BOOL result = FALSE;
+  page->OnItemRightClick(0, 1, 5, 5, &result);
+  tracker = kept;
+  EXPECT_TRUE(result);
+  ASSERT_EQ(page->GetLayerCount(), 3);
+  EXPECT_EQ(Text(*page, 1, Page::kMaterial), "");
+  EXPECT_EQ(Text(*page, 2, Page::kMaterial), "Kalkputz");
+  // The default command, "OnInsertMaterial", opens the master data.
+  result = FALSE;
+  page->OnItemDblClick(0, 1, &result);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(page->ClickedRow(), -1);
 }
 
 TEST_F(LayerPage, WithoutMenuFileThePageStillWorks) {
