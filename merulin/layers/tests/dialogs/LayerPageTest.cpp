@@ -473,6 +473,68 @@ TEST_F(LayerPage, StoresIntoModelAndCatalogue) {
   EXPECT_EQ(unmade.GetLayerCount(), 0);
 }
 
+// A catalogue layer collection whose second layer cannot be read.
+class HalfReadable : public IZelWallLayerCollection {
+ public:
+  explicit HalfReadable(IZelWallLayerCollection* real) : real_(real) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IDispatch::iid || riid == IZelWallLayerCollection::iid) {
+      *ppv = static_cast<IZelWallLayerCollection*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+  HRESULT get_Count(VARIANT* pVal) override { return real_->get_Count(pVal); }
+  HRESULT GetAt(VARIANT Index, IZelWallLayer** pVal) override {
+    if (Index.vt == VT_I4 && Index.lVal == 1) return E_FAIL;
+    return real_->GetAt(Index, pVal);
+  }
+  HRESULT GetWithName(BSTR, IZelWallLayer**) override { return E_NOTIMPL; }
+  HRESULT Open(BSTR, VARIANT, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Save(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT NewItem(BSTR, IZelWallLayer**) override { return E_NOTIMPL; }
+  HRESULT RemoveAll() override { return E_NOTIMPL; }
+  HRESULT FindWithName(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Restore(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Flush(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Import(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  ULONG refs_ = 1;
+
+ private:
+  IZelWallLayerCollection* real_;
+};
+
+TEST_F(LayerPage, APartlyReadPageRefusesToStore) {
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  auto layers = LayersOf(structure.get());
+  com::Variant before;
+  ASSERT_EQ(layers->get_Count(&before), S_OK);
+  HalfReadable source(layers.get());
+  {
+    Host host;
+    Page* page = host.Add(new Page(&host, true, &source, 0.88, "Haupt", true));
+    EXPECT_EQ(page->GetLayerCount(), 1);
+    EXPECT_FALSE(page->IsStorable());
+    EXPECT_FALSE(page->Prepare());
+    EXPECT_FALSE(page->StoreMainLayer(structure.get()));
+    // Filled again from a readable source, it stores.
+    page->FillLayerList(layers.get());
+    EXPECT_TRUE(page->IsStorable());
+  }
+  com::Variant after;
+  layers->get_Count(&after);
+  EXPECT_EQ(after.lVal, before.lVal);
+  EXPECT_EQ(source.refs_, 1u);
+}
+
 TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
   WriteMenu(R"(<?xml version="1.0" encoding="UTF-8"?>
 <MENUS><POPUP NAME="WALLSTRUCTURELAYER">
