@@ -26,6 +26,7 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "ui/CPromptDlg.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "layers/LayerCommands.h"
 #include "reports/CBasicSettingsDlg.h"
 #include "reports/CProjectPropertiesDlg.h"
@@ -140,6 +141,9 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     hmqt::ExecDialog(dlg);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
+  merulin::LayerEnvironment().textures = [this]() -> const merulin::CSortStringArray* {
+    return document_ ? &document_->Textures() : nullptr;
+  };
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();

@@ -11,6 +11,7 @@
 #include "com/types.h"
 
 class QDialog;
+class QWidget;
 class QDialogButtonBox;
 class QPushButton;
 
@@ -31,5 +32,10 @@ void Log(int level, const std::string& text);
 
 // "%.2f" in the C locale, as QString.
 QString Fixed2(double value);
+
+// A list column's width: at least the title's width in widget's font (the
+// given widths are the list's units, narrower than the program's font); a
+// negative width (a hidden column) stays negative.
+long ColumnWidth(const QWidget* widget, const QString& title, long width);
 
 }  // namespace merulin

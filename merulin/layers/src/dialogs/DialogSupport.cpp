@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "corelet/CMonitor.h"
 #include "layers/DiffusionSettings.h"
@@ -23,6 +26,11 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog, bool withCancel) {
 QPushButton* OkButton(QDialog* dialog) { return dialog->findChild<QPushButton*>("1"); }
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
+
+long ColumnWidth(const QWidget* widget, const QString& title, long width) {
+  const long needed = QFontMetrics(widget->font()).horizontalAdvance(title) + 20;
+  return width < 0 ? -std::max(-width, needed) : std::max(width, needed);
+}
 
 QString Fixed2(double value) { return QString::fromStdString(DiffusionSettings::formatReal(value)); }
 

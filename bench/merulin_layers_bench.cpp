@@ -1,0 +1,122 @@
+// Refreshing a layer page.
+//
+// BM_PageRefresh/N: a page over a model layer set of N layers; measured:
+// FillLayerList, CalcUValue and the caption (OnChangeName); baseline: the
+// same N rows' eleven cells put into the list directly (DeleteAll, AddRow,
+// Value). Counters: "ratio" = measured / baseline (target: at most 3),
+// "us_per_row" = the measured time per row (flat from 30 to 300 layers:
+// no quadratic growth).
+#include <benchmark/benchmark.h>
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "CBuilding.h"
+#include "CProject.h"
+#include "QtBench.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "com/coapi.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "quadrel.h"
+#include "tabulo.h"
+#include "testsupport/Regsvr.h"
+#include "ui/CXTabCtrl.h"
+
+namespace {
+
+struct Host : CLayerPageHost {
+  void OnLayersChanged(bool) override {}
+  QString GetConfigType() override { return "AW1"; }
+  IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
+  void UpdateView() override {}
+  void ClearMainLayers(CWallstructureLayerDlg*) override {}
+};
+
+com::ComPtr<IZelMaterialLayerCollection> Layers(IZelProject* project, int n) {
+  com::ComPtr<IZelBuilding> building;
+  project->NewBuilding(com::Bstr("B"), &building);
+  com::ComPtr<IZelBuildingCfg> cfg;
+  building->get_BuildingCfg(&cfg);
+  com::ComPtr<IZelWallCfg> wall;
+  cfg->NewWallCfg(com::Bstr("AW1"), &wall);
+  com::ComPtr<IZelMaterialLayerSet> set;
+  wall->get_MaterialLayerSet(&set);
+  for (int i = 0; i < n; ++i) {
+    com::ComPtr<IZelMaterialLayer> layer;
+    set->NewMaterialLayer(com::Bstr("Beton"), &layer);
+    com::ComPtr<IZelMaterial> material;
+    layer->get_Material(&material);
+    material->put_Type(com::Bstr("Beton"));
+    material->put_Name(com::Bstr("Beton " + std::to_string(i)));
+    layer->put_Thickness(com::Variant(0.01 + 0.001 * i));
+    material->put_ThermalConductivityCoefficient(com::Variant(2.1));
+    material->put_LowerMoistureResistenceValue(com::Variant(70.0));
+    material->put_UpperMoistureResistenceValue(com::Variant(150.0));
+    material->put_MassDensity(com::Variant(2400.0));
+    material->put_DisplayType(com::Variant(static_cast<LONG>(4)));
+  }
+  com::ComPtr<IZelMaterialLayerCollection> layers;
+  set->get_MaterialLayers(&layers);
+  return layers;
+}
+
+void BM_PageRefresh(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  static const bool registered = testsupport::RunRegsvr({HM_TABULO_PATH}, "") == 0;
+  if (!registered) {
+    state.SkipWithError("list control not registered");
+    return;
+  }
+  CoInitialize(nullptr);
+  {
+    com::ComPtr<IZelProject> project;
+    quadrel::CProject::CreateInstance(&project);
+    com::ComPtr<IZelMaterialLayerCollection> layers = Layers(project.get(), n);
+    Host host;
+    CXTabCtrl tabs;
+    tabs.resize(900, 400);
+    auto* page = new CWallstructureLayerDlg(&host, true, layers.get(), 1.0, "Haupt", true);
+    tabs.AddTab(page, "Haupt");
+    page->Create();
+    CXTabCtrl other;
+    auto* plain = new CWallstructureLayerDlg(&host, true, "Direkt", true);
+    other.AddTab(plain, "Direkt");
+    plain->Create();
+    const std::vector<com::Variant> cells = {com::Variant(static_cast<LONG>(0)),        com::Variant("Beton"), com::Variant("Beton 1"),
+                                             com::Variant(12.0),      com::Variant(2.1),     com::Variant(static_cast<LONG>(70)),
+                                             com::Variant(static_cast<LONG>(150)),      com::Variant(static_cast<LONG>(2400)),   com::Variant(0.84),
+                                             com::Variant("Beton"),   com::Variant("")};
+    com::Variant missing;
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    hmbench::ThreadClock::duration measured{};
+    hmbench::PairedRatio(
+        state,
+        [&](int) {
+          const auto t0 = hmbench::ThreadClock::now();
+          page->FillLayerList(layers.get());
+          page->CalcUValue(0.13, 0.04);
+          measured += hmbench::ThreadClock::now() - t0;
+        },
+        [&](int) {
+          _DTabuloClient list(plain->List());
+          list.DeleteAll();
+          for (int r = 0; r < n; ++r) {
+            com::ComPtr<IDispatch> added;
+            list.AddRow(missing, missing, added.GetAddressOf());
+            com::ComPtr<ITabuRow> row;
+            if (!added || added.As(row) != S_OK) continue;
+            for (LONG c = 0; c < 11; ++c) row->put_Value(c, cells[static_cast<std::size_t>(c)]);
+          }
+        });
+    state.counters["us_per_row"] = std::chrono::duration<double, std::micro>(measured).count() /
+                                   (static_cast<double>(state.iterations()) * n);
+  }
+  CoUninitialize();
+}
+BENCHMARK(BM_PageRefresh)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,54 @@
+// "Kopiere Schichtaufbau": a wall, slab-floor or roof component ("Bauteil:")
+// of the current catalogue's building or of the first building of another
+// catalogue file ("..."), one part of its layer set ("Schichtaufbau:", the
+// main layer or a sublayer), its layers in a read-only preview. OK only
+// while the preview shows layers; the dialog changes nothing itself, the
+// caller takes GetMaterialLayers. Another file is opened into a private
+// project that is never saved.
+#pragma once
+
+#include "com/ComPtr.h"
+#include "ui/CResizeDialog.h"
+
+struct IZelBuilding;
+struct IZelMaterialLayerCollection;
+struct IZelMaterialLayerSet;
+struct IZelProject;
+class CZelComboBox;
+namespace hmqt {
+class ControlHost;
+}
+
+class CCopyElementLayerDlg : public CResizeDialog {
+ public:
+  explicit CCopyElementLayerDlg(IZelBuilding* building, QWidget* parent = nullptr);
+  ~CCopyElementLayerDlg() override;
+
+  // The chosen part's layers with a reference, or null.
+  IZelMaterialLayerCollection* GetMaterialLayers();
+
+  void OnSelectproject();
+  void OnSelchangeListbuilding();
+  void OnSelchangeListelement();
+  void OnSelchangeListpart();
+
+  CZelComboBox* ComponentList() const { return components_; }
+  CZelComboBox* PartList() const { return parts_; }
+  hmqt::ControlHost* Preview() const { return list_; }
+
+ protected:
+  void OnInitDialog() override;
+  void OnFirstPaint() override;
+  void accept() override;
+
+ private:
+  void ClearChoice();
+  long unit_ = 1;
+  com::ComPtr<IZelMaterialLayerSet> layerSet_;
+  com::ComPtr<IZelBuilding> building_;
+  com::ComPtr<IZelProject> project_;
+  com::ComPtr<IZelMaterialLayerCollection> chosen_;
+  CZelComboBox* parts_;
+  CZelComboBox* components_;
+  hmqt::ControlHost* list_;
+};

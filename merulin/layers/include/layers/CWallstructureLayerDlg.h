@@ -1,0 +1,244 @@
+// The layer page: the layers of one section of a component's build-up (the
+// main layer or one sublayer) in a list control (control 304), with the
+// section's name (258), its area share in percent (419, with the share
+// assistant "%" 1377), the U-value (314) and R-value (315) of the page
+// alone and the "Einfügen" drop-down button (1278).
+//
+// A host window (the element main page, the zoom dialog, the single-
+// structure dialog) holds its pages in the tabs of a CXTabCtrl, the first
+// being the main-layer page, and implements CLayerPageHost:
+//   OnLayersChanged(true)  rows, share or visibility of a page changed:
+//                          recalculate (the page always passes true)
+//   GetConfigType()        the element code of the edited component; the
+//                          page's U-value calculation takes its air-layer
+//                          rule from it
+//   GetBuildingCfg()       the document's building configuration with a
+//                          reference for the caller, or null (catalogue
+//                          hosts); "Schichtaufbau kopieren ..." copies from
+//                          its building
+//   UpdateView()           the host's own refresh (the page never calls it)
+//   ClearMainLayers(page)  ClearMainLayer() on every page but page: at most
+//                          one row of all pages is the main layer
+//
+// A page is built empty, over a layer collection (IZelMaterialLayerCollection
+// of the model, thicknesses in metres, or IZelWallLayerCollection of the
+// catalogue, in centimetres; the page keeps a reference) or over another
+// page whose rows it copies when it is shown first. Rows are kept only in
+// the list; nothing reaches a model or catalogue object until the host
+// stores the pages (ILayerPageStore: Prepare on every page, then
+// StoreMainLayer on the first and StoreLayer with a new sublayer on each
+// further one). Storing replaces the target's layers by the rows; it reads
+// and converts all rows before it deletes anything, and a page whose rows
+// could not all be read from its source refuses (false, target untouched).
+//
+// Thicknesses show in the unit of "WallstructureUnitsDlg"/"UnitThickness"
+// (1 m, 10 dm, 100 cm, 1000 mm; default 1000). The context menu comes from
+// "<program folder>system/config/buildingelementsmenu.cfg", section
+// "WALLSTRUCTURELAYER"; without a readable file the page works without it.
+//
+// What the page needs of the application (the catalogue root, the program
+// folder, the document's textures, the material and copy dialogs) it takes
+// from merulin::LayerEnvironment(), which the application fills.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/ComPtr.h"
+#include "com/oleauto.h"
+#include "com/types.h"
+#include "layers/LayerValues.h"
+#include "ui/CResizeDialog.h"
+#include "ui/CZelPopupMenu.h"
+#include "ui/ILayerPageStore.h"
+
+struct IDispatch;
+struct IUnknown;
+struct IZelBuilding;
+struct IZelBuildingCfg;
+struct IZelConfigManager;
+class CDropMenuButton;
+class CPatternEdit;
+class CStateImageButton;
+class CWallstructureLayerDlg;
+class QLabel;
+namespace hmqt {
+class ControlHost;
+}
+namespace merulin {
+class CSortStringArray;
+}
+
+class CLayerPageHost {
+ public:
+  virtual ~CLayerPageHost() = default;
+  virtual void OnLayersChanged(bool recalc) = 0;
+  virtual QString GetConfigType() = 0;
+  virtual IZelBuildingCfg* GetBuildingCfg() = 0;
+  virtual void UpdateView() = 0;
+  virtual void ClearMainLayers(CWallstructureLayerDlg* page) = 0;
+};
+
+namespace merulin {
+
+// What the layer pages take from the application. Members left empty stand
+// for "not available" (a page then offers no groups, textures, materials or
+// copy source).
+struct LayerPageEnvironment {
+  // The program folder, ending in "/".
+  std::function<std::string()> programFolder;
+  // The catalogue root with a reference for the caller, or null.
+  std::function<IZelConfigManager*()> configManager;
+  // The document's texture list (fourteen defaults, then the files), or
+  // null without a document.
+  std::function<const CSortStringArray*()> textures;
+  // The material master data opened with page as the target; true on OK.
+  std::function<bool(CWallstructureLayerDlg& page)> materialList;
+  // Replaces the copy dialog (CCopyElementLayerDlg) over building (may be
+  // null): on OK the chosen layer collection with a reference, else null.
+  std::function<IUnknown*(IZelBuilding* building, QWidget* parent)> chooseLayers;
+};
+LayerPageEnvironment& LayerEnvironment();
+
+}  // namespace merulin
+
+class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
+ public:
+  enum Column {
+    kNr = 0, kGroup, kMaterial, kThickness, kLambda, kMue1, kMue2, kDensity, kSd, kHatch, kTexture, kMain, kR,
+    kColumnCount
+  };
+  static constexpr int kFirstCommand = 22000, kLastCommand = 23000;
+  static constexpr const char* kProfileSection = "WallstructureLayerDlg";
+
+  // An empty page.
+  CWallstructureLayerDlg(CLayerPageHost* host, bool mainLayer, const QString& name, bool editable);
+  // A page over a layer collection (source may be null); share a fraction.
+  CWallstructureLayerDlg(CLayerPageHost* host, bool mainLayer, IUnknown* source, double share, const QString& name,
+                         bool editable);
+  // A page copying mirror's share, main flag, name, unit now and its rows
+  // when first shown.
+  CWallstructureLayerDlg(CLayerPageHost* host, CWallstructureLayerDlg* mirror, bool editable);
+  ~CWallstructureLayerDlg() override;
+
+  // Makes the page's window content (menu, unit, fields, columns, option
+  // lists, rows) once: the host calls it right after it added the page to
+  // its tab control, so that a page in a hidden tab holds its rows too.
+  // The first show runs it as well when the host did not.
+  void Create();
+
+  // ---- filling
+  bool FillLayerList(IUnknown* source);
+  bool CopyFromMirror(CWallstructureLayerDlg* mirror);
+  bool FillTypeList();
+  bool FillTextureList();
+
+  // ---- editing (the list's events and the fields)
+  void OnItemEditBeginListmaterials(long row, long column, const VARIANT& value, BOOL* result);
+  void OnItemEditEndListmaterials(long row, long column, const VARIANT& value, BOOL* result);
+  void OnEntryChanged(long row, BOOL* result);
+  void OnChangeName();
+  void OnChangeLayerPart();
+  void SetLayerPart(double share);
+  double GetLayerPart();
+  void ClearMainLayer();
+  bool AddMaterial(const QString& name) override;
+  void OnPercentButton();
+
+  // ---- storing (ILayerPageStore) and the hosts' questions
+  bool Prepare() override;
+  bool StoreMainLayer(IUnknown* target) override;
+  bool StoreLayer(IUnknown* target) override;
+  std::string GetLayerName() override { return name_.toStdString(); }
+  bool CopyLayers(CWallstructureLayerDlg* other);
+  int GetLayerCount();
+  bool GetLayerValue(int row, double& thickness, double& lambda, int& displayType);
+
+  // ---- commands, clipboard, export, U-value
+  void OnItemRightClick(long row, long column, long x, long y, BOOL* result);
+  void OnItemDblClick(long row, long column, BOOL* result);
+  void OnMenuCommand(int commandId);
+  void OnInsertButton();
+  void OnInsertRow();
+  void OnInsertMaterial();
+  void OnCopyList();
+  void OnCopyLayers();
+  void OnCopyLayer();
+  void OnInsertLayer();
+  void OnExportExcel();
+  void OnCopyClipboard();
+  void OnCopyClipboardAll();
+  void CalcUValue(double rsi, double rse);
+
+  // ---- what the hosts and tests read
+  bool IsMainLayer() const { return mainLayer_; }
+  bool IsEditable() const { return editable_; }
+  long ThicknessUnit() const { return unit_.Value(); }
+  // False when the rows could not all be read from the source: storing
+  // such a page would lose the target's other layers.
+  bool IsStorable() const { return storable_; }
+  bool HasContextMenu() const { return menuOk_; }
+  int ClickedRow() const { return clickedRow_; }
+  void SetClickedRow(int row) { clickedRow_ = row; }
+  hmqt::ControlHost* ListHost() const { return list_; }
+  IDispatch* List() const;
+  CPatternEdit* Field(int id) const;
+  // The layer clipboard line of a row and the list's HTML table.
+  std::string LayerClipboardLine(int row);
+  std::string ListTable();
+
+ protected:
+  void OnInitDialog() override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  class Sink;
+  struct RowValues;
+  void Construct();
+  void AddColumns();
+  bool initDone_ = false;
+  void StoreProfileOnce();
+  bool ReadRow(int row, RowValues& values);
+  bool PrepareRows(std::vector<RowValues>& rows);
+  void WriteModelLayers(IUnknown* layers, IUnknown* owner, const std::vector<RowValues>& rows, bool isSet);
+  void WriteCatalogueLayers(IUnknown* layers, const std::vector<RowValues>& rows);
+  void SetMaterialValues(IDispatch* row, IDispatch* material, bool clearTexture);
+  void PutClipboardText(const std::string& text);
+  void ReadHiddenNames();
+  void Tell();
+  IDispatch* RowAt(long row) const;
+
+  CLayerPageHost* host_;
+  bool mainLayer_;
+  QString name_;
+  bool editable_;
+  double share_ = 0.0;
+  com::ComPtr<IUnknown> source_;
+  CWallstructureLayerDlg* mirror_ = nullptr;
+  merulin::ThicknessUnit unit_{1000};
+  std::vector<std::string> hidden_;
+  std::unique_ptr<merulin::CSortStringArray> options_;
+  CZelPopupMenu menu_;
+  bool menuOk_ = false;
+  int clickedRow_ = -1;
+  bool storable_ = true;
+  bool profileStored_ = false;
+  bool prepared_ = false;
+  std::vector<RowValues> preparedRows_;
+
+  CStateImageButton* percent_;
+  CDropMenuButton* insert_;
+  CPatternEdit* nameField_;
+  CPatternEdit* shareField_;
+  CPatternEdit* uField_;
+  CPatternEdit* rField_;
+  QLabel* shareLabel_;
+  QLabel* uLabel_;
+  QLabel* uUnit_;
+  hmqt::ControlHost* list_;
+  com::ComPtr<Sink> sink_;
+};

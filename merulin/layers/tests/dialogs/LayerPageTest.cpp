@@ -1,0 +1,780 @@
+// The layer page on the real list control, over the shipped German
+// catalogue and a model layer set: columns by unit, filling, editing,
+// storing, the menu commands, the clipboard forms and the U-value marks.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <set>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+
+#include "CBuilding.h"
+#include "CPatternEdit.h"
+#include "CProject.h"
+#include "DialogTestSupport.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "hmqt/ControlHost.h"
+#include "hmqt/Runners.h"
+#include "layers/CCopyElementLayerDlg.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "presetto.h"
+#include "quadrel.h"
+#include "tabulo.h"
+#include "ui/CRegAccess.h"
+#include "ui/CSortStringArray.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+
+namespace {
+
+using Page = CWallstructureLayerDlg;
+
+// A host with its pages in a tab control.
+struct Host : QWidget, CLayerPageHost {
+  Host() {
+    tabs = new CXTabCtrl(this);
+    tabs->setGeometry(0, 0, 1120, 420);
+    resize(1120, 420);
+  }
+  Page* Add(Page* page) {
+    tabs->AddTab(page, QString::fromStdString(page->GetLayerName()));
+    page->resize(tabs->width() - 2 * tabs->GetPageOffset().x(), tabs->height() - tabs->GetPageOffset().y() - 4);
+    page->Create();
+    return page;
+  }
+  Page* PageAt(int i) const { return static_cast<Page*>(tabs->GetTabWnd(i)); }
+  void OnLayersChanged(bool) override { ++changed; }
+  QString GetConfigType() override { return "AW1"; }
+  IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
+  void UpdateView() override {}
+  void ClearMainLayers(Page* page) override {
+    for (int i = 0; i < tabs->GetItemCount(); ++i)
+      if (PageAt(i) != page) PageAt(i)->ClearMainLayer();
+  }
+  CXTabCtrl* tabs;
+  int changed = 0;
+};
+
+com::ComPtr<ITabuRow> Row(Page& page, long r) {
+  com::ComPtr<IDispatch> at;
+  _DTabuloClient(page.List()).GetRow(r, at.GetAddressOf());
+  com::ComPtr<ITabuRow> row;
+  if (at) at.As(row);
+  return row;
+}
+
+com::Variant Cell(Page& page, long r, long c) {
+  com::Variant v;
+  if (auto row = Row(page, r)) row->get_Value(c, &v);
+  return v;
+}
+
+double Real(Page& page, long r, long c) {
+  com::Variant v = Cell(page, r, c), real;
+  if (VariantChangeType(&real, &v, 0, VT_R8) != S_OK) return -999;
+  return real.dblVal;
+}
+
+std::string Text(Page& page, long r, long c) {
+  com::Variant v = Cell(page, r, c), text;
+  if (VariantChangeType(&text, &v, 0, VT_BSTR) != S_OK) return "?";
+  return text.str();
+}
+
+void SetCell(Page& page, long r, long c, const com::Variant& value) { Row(page, r)->put_Value(c, value); }
+
+com::ComPtr<ITabuColumn> ColumnOf(Page& page, long c) {
+  com::ComPtr<IDispatch> at;
+  _DTabuloClient(page.List()).GetColumn(c, at.GetAddressOf());
+  com::ComPtr<ITabuColumn> column;
+  if (at) at.As(column);
+  return column;
+}
+
+std::vector<std::string> ComboTexts(Page& page, long c) {
+  com::Variant list;
+  ColumnOf(page, c)->get_ComboList(&list);
+  std::vector<std::string> texts;
+  if (!(list.vt & VT_ARRAY)) return texts;
+  LONG lo = 0, hi = -1;
+  SafeArrayGetLBound(list.parray, 1, &lo);
+  SafeArrayGetUBound(list.parray, 1, &hi);
+  for (LONG i = lo; i <= hi; ++i) {
+    com::Variant element;
+    SafeArrayGetElement(list.parray, &i, &element);
+    texts.push_back(element.str());
+  }
+  return texts;
+}
+
+// Appends a row of the given values (thickness in the page's unit).
+void AddRow(Page& page, const char* group, const char* material, double thickness, double lambda, LONG mue1,
+            double sd, const char* hatch) {
+  com::Variant missing;
+  missing.vt = VT_ERROR;
+  missing.scode = DISP_E_PARAMNOTFOUND;
+  com::ComPtr<IDispatch> added;
+  _DTabuloClient(page.List()).AddRow(missing, missing, added.GetAddressOf());
+  const long r = page.GetLayerCount() - 1;
+  SetCell(page, r, Page::kGroup, com::Variant(group));
+  SetCell(page, r, Page::kMaterial, com::Variant(material));
+  SetCell(page, r, Page::kThickness, com::Variant(thickness));
+  SetCell(page, r, Page::kLambda, com::Variant(lambda));
+  SetCell(page, r, Page::kMue1, com::Variant(mue1));
+  SetCell(page, r, Page::kMue2, com::Variant(static_cast<LONG>(20)));
+  SetCell(page, r, Page::kDensity, com::Variant(static_cast<LONG>(1600)));
+  SetCell(page, r, Page::kSd, com::Variant(sd));
+  SetCell(page, r, Page::kHatch, com::Variant(hatch));
+}
+
+class LayerPage : public layerstest::WithListControl {
+ protected:
+  void SetUp() override {
+    WithListControl::SetUp();
+    ASSERT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                               reinterpret_cast<void**>(root.GetAddressOf())),
+              S_OK);
+    const std::string shipped = testsupport::SourceDir() + "/data/system/config/D";
+    for (const char* part : {"WallMaterials", "WallStructures"}) {
+      com::Variant opened;
+      ASSERT_EQ(root->Open(com::Bstr(shipped), com::Bstr(part), com::Variant(true), &opened), S_OK);
+      ASSERT_EQ(opened.boolVal, VARIANT_TRUE) << part;
+    }
+    folder = testsupport::MakeTestDir("layerpage") + "/";
+    WriteMenu(shippedMenu());
+    for (int i = 0; i < 14; ++i) textures.AddTextKey("default" + std::to_string(i), "d");
+    merulin::LayerPageEnvironment& env = merulin::LayerEnvironment();
+    env.programFolder = [this] { return folder; };
+    env.configManager = [this]() -> IZelConfigManager* {
+      root->AddRef();
+      return root.get();
+    };
+    env.textures = [this] { return &textures; };
+    SetUnit(1000);
+    profile.WriteProfileString("ConfigManager", "MaterialList", nullptr);
+  }
+  void TearDown() override {
+    merulin::LayerEnvironment() = {};
+    root.reset();
+    WithListControl::TearDown();
+  }
+  static std::string shippedMenu() {
+    std::string text;
+    QFile file(QString::fromStdString(testsupport::SourceDir() + "/data/system/config/buildingelementsmenu.cfg"));
+    if (file.open(QIODevice::ReadOnly)) text = file.readAll().toStdString();
+    return text;
+  }
+  void WriteMenu(const std::string& text) {
+    QDir().mkpath(QString::fromStdString(folder + "system/config"));
+    ASSERT_TRUE(testsupport::WriteFile(folder + "system/config/buildingelementsmenu.cfg", text));
+  }
+  void SetUnit(int unit) { profile.WriteProfileInt("WallstructureUnitsDlg", "UnitThickness", unit); }
+  com::ComPtr<IZelWallStructure> Structure(const char* name) {
+    com::ComPtr<IZelWallStructureCollection> structures;
+    EXPECT_EQ(root->get_WallStructures(&structures), S_OK);
+    com::ComPtr<IZelWallStructure> structure;
+    EXPECT_EQ(structures->GetWithName(com::Bstr(name), &structure), S_OK);
+    return structure;
+  }
+  com::ComPtr<IZelWallLayerCollection> LayersOf(IZelWallStructure* structure) {
+    com::ComPtr<IZelWallLayerCollection> layers;
+    EXPECT_EQ(structure->get_WallLayers(&layers), S_OK);
+    return layers;
+  }
+  // A model layer set of a new wall.
+  com::ComPtr<IZelMaterialLayerSet> LayerSet() {
+    if (!project) {
+      EXPECT_EQ(quadrel::CProject::CreateInstance(&project), S_OK);
+      EXPECT_EQ(project->NewBuilding(com::Bstr("B"), &building), S_OK);
+      EXPECT_EQ(building->get_BuildingCfg(&cfg), S_OK);
+    }
+    com::ComPtr<IZelWallCfg> wall;
+    EXPECT_EQ(cfg->NewWallCfg(com::Bstr("AW" + std::to_string(++walls)), &wall), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    EXPECT_EQ(wall->get_MaterialLayerSet(&set), S_OK);
+    return set;
+  }
+  static void AddModelLayer(IZelMaterialLayerSet* set, const char* type, double thickness, double mue1, double sd,
+                            int displayType) {
+    com::ComPtr<IZelMaterialLayer> layer;
+    ASSERT_EQ(set->NewMaterialLayer(com::Bstr(type), &layer), S_OK);
+    com::ComPtr<IZelMaterial> material;
+    ASSERT_EQ(layer->get_Material(&material), S_OK);
+    material->put_Type(com::Bstr(type));
+    material->put_Name(com::Bstr(std::string("M ") + type));
+    layer->put_Thickness(com::Variant(thickness));
+    material->put_ThermalConductivityCoefficient(com::Variant(0.5));
+    material->put_LowerMoistureResistenceValue(com::Variant(mue1));
+    material->put_Sd(com::Variant(sd));
+    material->put_DisplayType(com::Variant(static_cast<LONG>(displayType)));
+  }
+  static LONG CountOf(IZelMaterialLayerCollection* layers) {
+    com::Variant count;
+    layers->get_Count(&count);
+    return count.lVal;
+  }
+
+  com::ComPtr<IZelConfigManager> root;
+  std::string folder;
+  merulin::CSortStringArray textures;
+  CRegAccess profile{"Halvemark", "MerulinLayersTest"};
+  com::ComPtr<IZelProject> project;
+  com::ComPtr<IZelBuilding> building;
+  com::ComPtr<IZelBuildingCfg> cfg;
+  int walls = 0;
+};
+
+TEST_F(LayerPage, ThicknessColumnFollowsTheUnit) {
+  struct Case {
+    int unit;
+    const char* title;
+    long decimals;
+    double shown;  // the first layer of the shipped structure (1.25 cm)
+  };
+  const Case cases[] = {{100, "Dicke [cm]", 2, 1.25}, {1, "Dicke [m]", 4, 0.0125}, {1000, "Dicke [mm]", 2, 12.5}};
+  for (const Case& c : cases) {
+    SetUnit(c.unit);
+    Host host;
+    auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+    Page* page = host.Add(new Page(&host, true, LayersOf(structure.get()).get(), 0.88, "Hauptaufbau", true));
+    BSTR title = nullptr;
+    ColumnOf(*page, Page::kThickness)->get_HeaderText(&title);
+    com::Bstr owned;
+    owned.Attach(title);
+    EXPECT_EQ(owned.str(), c.title);
+    LONG decimals = -1;
+    ColumnOf(*page, Page::kThickness)->get_DecimalPlace(&decimals);
+    EXPECT_EQ(decimals, c.decimals);
+    EXPECT_NEAR(Real(*page, 0, Page::kThickness), c.shown, 1e-9) << c.unit;
+  }
+}
+
+TEST_F(LayerPage, FillsFromModelAndCatalogueAndMirrors) {
+  auto set = LayerSet();
+  AddModelLayer(set.get(), "Beton", 0.175, 4.6, 0.5, 4);
+  AddModelLayer(set.get(), "", 0.2, 20, 0, 5);
+  AddModelLayer(set.get(), "Putz", 0.01, 0.4, 0, 1);
+  com::ComPtr<IZelMaterialLayerCollection> layers;
+  ASSERT_EQ(set->get_MaterialLayers(&layers), S_OK);
+  Host host;
+  Page* main = host.Add(new Page(&host, true, layers.get(), 1.0, "Haupt", true));
+  ASSERT_EQ(main->GetLayerCount(), 3);
+  EXPECT_DOUBLE_EQ(Real(*main, 0, Page::kThickness), 175);
+  EXPECT_EQ(Real(*main, 0, Page::kMue1), 5);      // 4.6 rounded
+  EXPECT_DOUBLE_EQ(Real(*main, 0, Page::kSd), 0.5);  // its own Sd
+  EXPECT_EQ(Text(*main, 1, Page::kGroup), "Holz");  // no type: the display type's text
+  EXPECT_DOUBLE_EQ(Real(*main, 1, Page::kSd), 4.0); // µ1 20 × 0.2 m
+  EXPECT_EQ(Real(*main, 2, Page::kMue1), 0);         // 0.4 rounded
+  // A mirror: the same rows, cells and row ids.
+  Page* mirror = host.Add(new Page(&host, main, true));
+  ASSERT_EQ(mirror->GetLayerCount(), 3);
+  for (long r = 0; r < 3; ++r) {
+    BSTR a = nullptr, b = nullptr;
+    Row(*main, r)->get_RowId(&a);
+    Row(*mirror, r)->get_RowId(&b);
+    com::Bstr ownedA, ownedB;
+    ownedA.Attach(a);
+    ownedB.Attach(b);
+    EXPECT_FALSE(ownedA.str().empty());
+    EXPECT_EQ(ownedA.str(), ownedB.str());
+    for (long c = 0; c < Page::kColumnCount; ++c) EXPECT_EQ(Text(*main, r, c), Text(*mirror, r, c)) << r << "/" << c;
+  }
+  // The catalogue's 17.5 cm at the unit 1000 and 100 both as the model's 0.175 m.
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  com::ComPtr<IZelWallLayer> layer;
+  ASSERT_EQ(LayersOf(structure.get())->GetAt(com::Variant(static_cast<LONG>(0)), &layer), S_OK);
+  layer->put_Thickness(com::Variant(17.5));
+  Page* catalogue = host.Add(new Page(&host, false, LayersOf(structure.get()).get(), 0.12, "Rippe", true));
+  EXPECT_DOUBLE_EQ(Real(*catalogue, 0, Page::kThickness), 175);
+  // Groups: each once, sorted ignoring case; textures: 14 defaults give one empty option.
+  const std::vector<std::string> groups = ComboTexts(*main, Page::kGroup);
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(std::set<std::string>(groups.begin(), groups.end()).size(), groups.size());
+  EXPECT_NE(std::find(groups.begin(), groups.end(), "Gipsbauplatten"), groups.end());
+  EXPECT_EQ(ComboTexts(*main, Page::kHatch).size(), 14u);
+  EXPECT_EQ(ComboTexts(*main, Page::kTexture), std::vector<std::string>{""});
+  // The main page: no share field, no "%".
+  EXPECT_TRUE(main->Field(419)->isReadOnly());
+  EXPECT_FALSE(main->findChild<QWidget*>("1377")->isVisibleTo(main));
+  EXPECT_TRUE(catalogue->findChild<QWidget*>("1377")->isVisibleTo(catalogue));
+}
+
+TEST_F(LayerPage, EditingTakesMaterialsKeepsOneMainLayerAndSd) {
+  Host host;
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  Page* first = host.Add(new Page(&host, true, LayersOf(structure.get()).get(), 0.88, "Hauptaufbau", true));
+  Page* second = host.Add(new Page(&host, false, "Rippe", true));
+  AddRow(*second, "Holz", "Fichte", 160, 0.13, 40, 0, "Holz");
+  AddRow(*second, "Putz", "Kalkputz", 12.5, 0.7, 15, 0, "Putz");
+  // A material chosen from the options: the plain name and the catalogue's values.
+  const double thickness = Real(*first, 0, Page::kThickness);
+  SetCell(*first, 0, Page::kTexture, com::Variant("Holz1"));
+  first->OnItemEditBeginListmaterials(0, Page::kMaterial, com::Variant(), nullptr);
+  const std::vector<std::string> options = ComboTexts(*first, Page::kMaterial);
+  ASSERT_GE(options.size(), 2u);
+  const std::string current = Text(*first, 0, Page::kMaterial);
+  std::string choice;
+  for (const std::string& o : options)
+    if (o.rfind(current + " [", 0) != 0) choice = o;
+  ASSERT_FALSE(choice.empty());
+  const std::string name = choice.substr(0, choice.find(" ["));
+  int told = host.changed;
+  BOOL result = FALSE;
+  first->OnItemEditEndListmaterials(0, Page::kMaterial, com::Variant(choice), &result);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(Text(*first, 0, Page::kMaterial), name);
+  EXPECT_EQ(Text(*first, 0, Page::kTexture), "");
+  EXPECT_DOUBLE_EQ(Real(*first, 0, Page::kThickness), thickness);
+  EXPECT_EQ(host.changed, told + 1);
+  com::ComPtr<IZelWallMaterialCollection> materials;
+  root->get_WallMaterials(&materials);
+  com::ComPtr<IZelWallMaterial> material;
+  ASSERT_EQ(materials->GetWithName(com::Bstr(name), &material), S_OK);
+  com::Variant lambda;
+  material->get_Lambda(&lambda);
+  EXPECT_DOUBLE_EQ(Real(*first, 0, Page::kLambda), lambda.dblVal);
+  // The same material again: nothing for the host.
+  told = host.changed;
+  first->OnItemEditEndListmaterials(0, Page::kMaterial, com::Variant(choice), &result);
+  EXPECT_EQ(host.changed, told);
+  // A typed text no option equals stays as typed.
+  first->OnItemEditEndListmaterials(0, Page::kMaterial, com::Variant("Gips"), &result);
+  EXPECT_EQ(Text(*first, 0, Page::kMaterial), "Gips");
+
+  // The main flag of page 2 clears every other row on every page.
+  SetCell(*first, 1, Page::kMain, com::Variant(true));
+  SetCell(*second, 0, Page::kMain, com::Variant(true));
+  SetCell(*second, 1, Page::kMain, com::Variant(true));
+  second->OnItemEditEndListmaterials(1, Page::kMain, com::Variant(true), &result);
+  for (long r = 0; r < first->GetLayerCount(); ++r) EXPECT_EQ(Text(*first, r, Page::kMain), "0") << r;
+  EXPECT_EQ(Text(*second, 0, Page::kMain), "0");
+  EXPECT_NE(Text(*second, 1, Page::kMain), "0");
+
+  // 300 mm with µ1 5: Sd 1.5; µ1 0 leaves Sd.
+  SetCell(*second, 0, Page::kMue1, com::Variant(static_cast<LONG>(5)));
+  second->OnItemEditEndListmaterials(0, Page::kThickness, com::Variant(300.0), &result);
+  EXPECT_DOUBLE_EQ(Real(*second, 0, Page::kSd), 1.5);
+  second->OnItemEditEndListmaterials(0, Page::kMue1, com::Variant(static_cast<LONG>(0)), &result);
+  EXPECT_DOUBLE_EQ(Real(*second, 0, Page::kSd), 1.5);
+
+  // Shares: the main page hides its share and U-value at (rounded) 100 %.
+  struct Share {
+    double share;
+    bool shown;
+  };
+  for (const Share& s : {Share{0.998, false}, Share{1.0, false}, Share{0.8, true}}) {
+    first->SetLayerPart(s.share);
+    EXPECT_EQ(first->Field(314)->isVisibleTo(first), s.shown) << s.share;
+    EXPECT_EQ(first->Field(419)->isVisibleTo(first), s.shown) << s.share;
+    second->SetLayerPart(s.share);
+    EXPECT_TRUE(second->Field(314)->isVisibleTo(second));
+  }
+  // The caption: name and total thickness (300 + 12.5 mm).
+  second->OnChangeName();
+  EXPECT_EQ(host.tabs->GetTabText(1), "Rippe (312.50 mm)");
+  SetCell(*second, 0, Page::kThickness, com::Variant(160.0));
+  second->OnChangeName();
+  EXPECT_TRUE(host.tabs->GetTabText(1).endsWith("(172.50 mm)"));
+}
+
+TEST_F(LayerPage, StoresIntoModelAndCatalogue) {
+  Host host;
+  Page* main = host.Add(new Page(&host, true, "Haupt", true));
+  Page* sub = host.Add(new Page(&host, false, nullptr, 0.125, "Rippe", true));
+  AddRow(*main, "Dämmstoffe", "Mineralwolle", 160, 0.04, 1, 0, "Dämmstoffe");
+  AddRow(*main, "Holzwerkstoffe", "OSB", 15, 0.13, 200, 0, "Holzwerkstoffe");
+  AddRow(*main, "Putz", "Kalkputz", 10, 0.7, 15, 0, "kein Schraffurtext");
+  AddRow(*sub, "Holz", "Fichte", 160, 0.13, 40, 0, "Holz");
+  // Into a layer set of five layers: three, in row order, named by group, in metres.
+  auto set = LayerSet();
+  for (int i = 0; i < 5; ++i) AddModelLayer(set.get(), "Alt", 0.1, 1, 0, 0);
+  ASSERT_TRUE(main->Prepare());
+  ASSERT_TRUE(main->StoreMainLayer(set.get()));
+  com::ComPtr<IZelMaterialLayerCollection> layers;
+  ASSERT_EQ(set->get_MaterialLayers(&layers), S_OK);
+  ASSERT_EQ(CountOf(layers.get()), 3);
+  const char* groups[] = {"Dämmstoffe", "Holzwerkstoffe", "Putz"};
+  const LONG types[] = {2, 10, 0};
+  for (LONG i = 0; i < 3; ++i) {
+    com::ComPtr<IZelMaterialLayer> layer;
+    ASSERT_EQ(layers->GetAt(com::Variant(i), &layer), S_OK);
+    BSTR name = nullptr;
+    layer->get_Name(&name);
+    com::Bstr owned;
+    owned.Attach(name);
+    EXPECT_EQ(owned.str(), groups[i]);
+    com::ComPtr<IZelMaterial> material;
+    layer->get_Material(&material);
+    com::Variant type, main;
+    material->get_DisplayType(&type);
+    VariantChangeType(&type, &type, 0, VT_I4);
+    EXPECT_EQ(type.lVal, types[i]);
+    layer->get_Main(&main);
+    EXPECT_EQ(main.boolVal, VARIANT_FALSE);
+  }
+  com::ComPtr<IZelMaterialLayer> firstLayer;
+  layers->GetAt(com::Variant(static_cast<LONG>(0)), &firstLayer);
+  com::Variant metres;
+  firstLayer->get_Thickness(&metres);
+  EXPECT_DOUBLE_EQ(metres.dblVal, 0.16);
+  // A sublayer: its share from the field.
+  com::ComPtr<IZelMaterialSublayer> sublayer;
+  ASSERT_EQ(set->NewMaterialSublayer(com::Bstr(sub->GetLayerName()), &sublayer), S_OK);
+  ASSERT_TRUE(sub->StoreLayer(sublayer.get()));
+  com::Variant part;
+  sublayer->get_SublayerPart(&part);
+  EXPECT_DOUBLE_EQ(part.dblVal, 0.125);
+
+  // Into a catalogue structure: "LAYER_0" ... in centimetres.
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  ASSERT_TRUE(main->StoreMainLayer(structure.get()));
+  auto walls = LayersOf(structure.get());
+  com::Variant count;
+  walls->get_Count(&count);
+  ASSERT_EQ(count.lVal, 3);
+  for (LONG i = 0; i < 3; ++i) {
+    com::ComPtr<IZelWallLayer> layer;
+    walls->GetAt(com::Variant(i), &layer);
+    BSTR name = nullptr;
+    layer->get_Name(&name);
+    com::Bstr owned;
+    owned.Attach(name);
+    EXPECT_EQ(owned.str(), "LAYER_" + std::to_string(i));
+  }
+  com::ComPtr<IZelWallLayer> layer0;
+  walls->GetAt(com::Variant(static_cast<LONG>(0)), &layer0);
+  com::Variant centimetres;
+  layer0->get_Thickness(&centimetres);
+  EXPECT_DOUBLE_EQ(centimetres.dblVal, 16.0);
+  // A wrong target is refused; an empty page empties its target.
+  EXPECT_FALSE(main->StoreLayer(set.get()));
+  Page* empty = host.Add(new Page(&host, true, "Leer", true));
+  ASSERT_TRUE(empty->StoreMainLayer(set.get()));
+  EXPECT_EQ(CountOf(layers.get()), 0);
+  // Values of a row for the hosts' calculations; an index past the rows.
+  double d = 1, lambda = 1;
+  int type = 1;
+  ASSERT_TRUE(main->GetLayerValue(1, d, lambda, type));
+  EXPECT_DOUBLE_EQ(d, 0.015);
+  EXPECT_EQ(type, 10);
+  EXPECT_FALSE(main->GetLayerValue(main->GetLayerCount(), d, lambda, type));
+  EXPECT_EQ(d, 0.0);
+  EXPECT_EQ(lambda, 0.0);
+  EXPECT_EQ(type, -1);
+  // A page never made has no rows.
+  Page unmade(&host, false, "x", true);
+  EXPECT_EQ(unmade.GetLayerCount(), 0);
+}
+
+// A catalogue layer collection whose second layer cannot be read.
+class HalfReadable : public IZelWallLayerCollection {
+ public:
+  explicit HalfReadable(IZelWallLayerCollection* real) : real_(real) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IDispatch::iid || riid == IZelWallLayerCollection::iid) {
+      *ppv = static_cast<IZelWallLayerCollection*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+  HRESULT get_Count(VARIANT* pVal) override { return real_->get_Count(pVal); }
+  HRESULT GetAt(VARIANT Index, IZelWallLayer** pVal) override {
+    if (Index.vt == VT_I4 && Index.lVal == 1) return E_FAIL;
+    return real_->GetAt(Index, pVal);
+  }
+  HRESULT GetWithName(BSTR, IZelWallLayer**) override { return E_NOTIMPL; }
+  HRESULT Open(BSTR, VARIANT, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Save(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT NewItem(BSTR, IZelWallLayer**) override { return E_NOTIMPL; }
+  HRESULT RemoveAll() override { return E_NOTIMPL; }
+  HRESULT FindWithName(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Restore(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Flush(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Import(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  ULONG refs_ = 1;
+
+ private:
+  IZelWallLayerCollection* real_;
+};
+
+TEST_F(LayerPage, APartlyReadPageRefusesToStore) {
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  auto layers = LayersOf(structure.get());
+  com::Variant before;
+  ASSERT_EQ(layers->get_Count(&before), S_OK);
+  HalfReadable source(layers.get());
+  {
+    Host host;
+    Page* page = host.Add(new Page(&host, true, &source, 0.88, "Haupt", true));
+    EXPECT_EQ(page->GetLayerCount(), 1);
+    EXPECT_FALSE(page->IsStorable());
+    EXPECT_FALSE(page->Prepare());
+    EXPECT_FALSE(page->StoreMainLayer(structure.get()));
+    // Filled again from a readable source, it stores.
+    page->FillLayerList(layers.get());
+    EXPECT_TRUE(page->IsStorable());
+  }
+  com::Variant after;
+  layers->get_Count(&after);
+  EXPECT_EQ(after.lVal, before.lVal);
+  EXPECT_EQ(source.refs_, 1u);
+}
+
+TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
+  WriteMenu(R"(<?xml version="1.0" encoding="UTF-8"?>
+<MENUS><POPUP NAME="WALLSTRUCTURELAYER">
+<ITEM TYPE="STRING"><STRING>a</STRING><METHOD>oncopylayer</METHOD></ITEM>
+<ITEM TYPE="STRING"><STRING>b</STRING><METHOD>OnInsertElement</METHOD></ITEM>
+<ITEM TYPE="STRING"><STRING>c</STRING><METHOD>OnInsertLayer</METHOD></ITEM>
+<ITEM TYPE="STRING"><STRING>d</STRING><METHOD>OnCopyList</METHOD></ITEM>
+</POPUP></MENUS>)");
+  std::vector<std::string> messages;
+  hmqt::Runners runners;
+  runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                         QMessageBox::StandardButton) {
+    messages.push_back(text);
+    return QMessageBox::No;
+  };
+  runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  hmqt::ScopedRunners scoped(runners);
+  Host host;
+  Page* page = host.Add(new Page(&host, true, "Haupt", true));
+  ASSERT_TRUE(page->HasContextMenu());
+  AddRow(*page, "Putz", "Kalkputz", 15, 0.7, 15, 0.225, "Putz");
+  AddRow(*page, "Holz", "Fichte", 0, 0.13, 40, 0, "Holz");
+  AddRow(*page, "Holz", "Fichte", 20, 0, 40, 0, "Holz");
+  QGuiApplication::clipboard()->setText("leer");
+  page->SetClickedRow(0);
+  page->OnMenuCommand(22001);  // OnInsertElement: nothing
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "leer");
+  page->SetClickedRow(0);
+  page->OnMenuCommand(22000);  // "oncopylayer"
+  EXPECT_EQ(page->ClickedRow(), -1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Putz;Kalkputz;0.015;0.7;15;20;1600;0.225;Putz;;0\n");
+  // Pasted on a page with the unit 10: 0.15.
+  SetUnit(10);
+  Page* other = host.Add(new Page(&host, false, "Dezimeter", true));
+  other->OnMenuCommand(22002);
+  ASSERT_EQ(other->GetLayerCount(), 1);
+  EXPECT_NEAR(Real(*other, 0, Page::kThickness), 0.15, 1e-12);
+  EXPECT_EQ(Text(*other, 0, Page::kMaterial), "Kalkputz");
+  // The HTML table: escaped, metres under "Dicke [m]", the hatch as its index;
+  // pasting it is refused.
+  SetCell(*page, 0, Page::kMaterial, com::Variant("Kalk <&> putz"));
+  page->OnMenuCommand(22003);
+  const QString table = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(table.contains("<th>Dicke [m]</th>")) << table.toStdString();
+  EXPECT_TRUE(table.contains("<td>Kalk &lt;&amp;&gt; putz</td><td>0.015</td>")) << table.toStdString();
+  EXPECT_TRUE(table.contains("<td>0.13</td><td>40</td><td>20</td><td>1600</td><td>0</td><td>5</td>"))
+      << table.toStdString();
+  other->OnMenuCommand(22002);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Unbekanntes Datenformat in Zwischenablage.");
+  EXPECT_EQ(other->GetLayerCount(), 1);
+  // Marks of the U-value: no thickness orange, no lambda yellow, both R 0.
+  page->CalcUValue(0.13, 0.04);
+  ColorType colour{};
+  Row(*page, 1)->get_BkColor(3, &colour);
+  EXPECT_EQ(static_cast<long>(colour), 105);
+  Row(*page, 2)->get_BkColor(3, &colour);
+  EXPECT_EQ(static_cast<long>(colour), 145);
+  EXPECT_EQ(Real(*page, 1, Page::kR), 0.0);
+  EXPECT_EQ(Real(*page, 2, Page::kR), 0.0);
+  EXPECT_NEAR(Real(*page, 0, Page::kR), 0.021, 1e-12);  // 0.015 / 0.7 at three decimals
+  EXPECT_EQ(Real(*page, 2, Page::kNr), 3);
+  EXPECT_EQ(page->Field(315)->GetText(), "0.021");
+  // A copy of layers over rows asks 61487; No keeps them.
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  merulin::LayerEnvironment().chooseLayers = [&](IZelBuilding*, QWidget*) -> IUnknown* {
+    com::ComPtr<IZelWallLayerCollection> layers = LayersOf(structure.get());
+    return layers.Detach();
+  };
+  page->OnCopyLayers();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "Sollen die vorhandenen Schichten überschrieben werden ?");
+  EXPECT_EQ(page->GetLayerCount(), 3);
+  EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Kalk <&> putz");
+}
+
+TEST_F(LayerPage, RightClickAndDoubleClickRunTheShippedMenu) {
+  int opened = 0;
+  merulin::LayerEnvironment().materialList = [&](Page&) {
+    ++opened;
+    return true;
+  };
+  // The shipped menu's second item inserts a row below the clicked one.
+  auto& tracker = CZelPopupMenu::Tracker();
+  const auto kept = tracker;
+  tracker = [](QMenu& menu, const QPoint&) { return menu.actions().size() > 1 ? menu.actions()[1]->data().toInt() : 0; };
+  Host host;
+  Page* page = host.Add(new Page(&host, true, "Haupt", true));
+  AddRow(*page, "Holz", "Fichte", 20, 0.13, 40, 0, "Holz");
+  AddRow(*page, "Putz", "Kalkputz", 15, 0.7, 15, 0, "Putz");
+  BOOL result = FALSE;
+  page->OnItemRightClick(0, 1, 5, 5, &result);
+  tracker = kept;
+  EXPECT_TRUE(result);
+  ASSERT_EQ(page->GetLayerCount(), 3);
+  EXPECT_EQ(Text(*page, 1, Page::kMaterial), "");
+  EXPECT_EQ(Text(*page, 2, Page::kMaterial), "Kalkputz");
+  // The default command, "OnInsertMaterial", opens the master data.
+  result = FALSE;
+  page->OnItemDblClick(0, 1, &result);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(page->ClickedRow(), -1);
+}
+
+TEST_F(LayerPage, WithoutMenuFileThePageStillWorks) {
+  QFile::remove(QString::fromStdString(folder + "system/config/buildingelementsmenu.cfg"));
+  Host host;
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  Page* page = host.Add(new Page(&host, true, LayersOf(structure.get()).get(), 0.88, "Hauptaufbau", false));
+  EXPECT_FALSE(page->HasContextMenu());
+  EXPECT_GT(page->GetLayerCount(), 0);
+  BOOL result = FALSE;
+  page->OnItemDblClick(0, 1, &result);
+  EXPECT_FALSE(result);
+  // Read-only: no edits, "Einfügen" and "%" disabled.
+  EXPECT_FALSE(page->findChild<QWidget*>("1278")->isEnabled());
+  EXPECT_FALSE(page->findChild<QWidget*>("1377")->isEnabled());
+  EXPECT_TRUE(page->IsStorable());
+}
+
+TEST_F(LayerPage, ScreenshotOfTheShippedStructure) {
+  Host host;
+  auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  Page* main = host.Add(new Page(&host, true, LayersOf(structure.get()).get(), 0.88, "Hauptaufbau", true));
+  com::ComPtr<IZelWallSublayerCollection> sublayers;
+  ASSERT_EQ(structure->get_WallSublayers(&sublayers), S_OK);
+  com::ComPtr<IZelWallSublayer> sublayer;
+  ASSERT_EQ(sublayers->GetAt(com::Variant(static_cast<LONG>(0)), &sublayer), S_OK);
+  com::ComPtr<IZelWallLayerCollection> subLayers;
+  sublayer->get_WallLayers(&subLayers);
+  host.Add(new Page(&host, false, subLayers.get(), 0.12, "Holzständer", true));
+  host.show();
+  main->CalcUValue(0.13, 0.04);
+  EXPECT_GT(main->GetLayerCount(), 3);
+  EXPECT_FALSE(main->Field(314)->GetText().empty());
+  layerstest::Screenshot(host, "layer-page.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerPage, CopyDialogOffersComponentsPartsAndLayers) {
+  ASSERT_EQ(testsupport::RunRegsvr({HM_QUADREL_PATH}, ""), 0);  // the other file's project
+  SetUnit(100);
+  auto set = LayerSet();  // wall AW1
+  AddModelLayer(set.get(), "", 0.175, 1, 0, 2);
+  com::ComPtr<IZelMaterialSublayer> s1, s2;
+  ASSERT_EQ(set->put_LayerName(com::Bstr("Gefach")), S_OK);
+  ASSERT_EQ(set->NewMaterialSublayer(com::Bstr("Ständer"), &s1), S_OK);
+  ASSERT_EQ(set->NewMaterialSublayer(com::Bstr("Leer"), &s2), S_OK);
+  com::ComPtr<IZelRoofCfg> roof;
+  ASSERT_EQ(cfg->NewRoofCfg(com::Bstr("DA1"), &roof), S_OK);
+  com::ComPtr<IZelWallCfg> second;
+  ASSERT_EQ(cfg->NewWallCfg(com::Bstr("AW0"), &second), S_OK);
+  std::vector<std::string> messages;
+  int chosen = 0;
+  hmqt::Runners runners;
+  runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                         QMessageBox::StandardButton) {
+    messages.push_back(text);
+    return QMessageBox::Ok;
+  };
+  const std::string broken = folder + "kaputt.vep";
+  ASSERT_TRUE(testsupport::WriteFile(broken, "kein Katalog"));
+  runners.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    ++chosen;
+    return broken;
+  };
+  hmqt::ScopedRunners scoped(runners);
+  CCopyElementLayerDlg dlg(building.get());
+  dlg.show();
+  for (int i = 0; i < 50 && dlg.ComponentList()->count() == 0; ++i) QTest::qWait(20);
+  EXPECT_EQ(chosen, 0);  // a building: no file choice first
+  ASSERT_EQ(dlg.ComponentList()->count(), 3);
+  EXPECT_EQ(dlg.ComponentList()->itemText(0), "AW0: ");
+  EXPECT_EQ(dlg.ComponentList()->itemText(2), "DA1: ");
+  // The first (sorted) component has no layers: OK stays off.
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("1")->isEnabled());
+  dlg.ComponentList()->setCurrentIndex(1);
+  dlg.OnSelchangeListelement();
+  ASSERT_EQ(dlg.PartList()->count(), 3);
+  EXPECT_EQ(dlg.PartList()->itemText(0), "Gefach");
+  EXPECT_EQ(dlg.PartList()->itemText(2), "Leer");
+  EXPECT_TRUE(dlg.findChild<QPushButton*>("1")->isEnabled());
+  _DTabuloClient preview(dlg.Preview()->dispatch());
+  LONG rows = 0;
+  preview.get_RowCount(&rows);
+  ASSERT_EQ(rows, 1);
+  com::ComPtr<IDispatch> at;
+  preview.GetRow(0, at.GetAddressOf());
+  com::ComPtr<ITabuRow> row;
+  ASSERT_EQ(at.As(row), S_OK);
+  com::Variant thickness, group;
+  row->get_Value(3, &thickness);
+  row->get_Value(1, &group);
+  EXPECT_DOUBLE_EQ(thickness.dblVal, 17.5);
+  EXPECT_EQ(group.str(), "Dämmstoffe");
+  // An empty part: empty preview, OK off, no layers for the caller.
+  dlg.PartList()->setCurrentIndex(2);
+  dlg.OnSelchangeListpart();
+  preview.get_RowCount(&rows);
+  EXPECT_EQ(rows, 0);
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("1")->isEnabled());
+  // A broken file: 61483, the lists stay.
+  dlg.OnSelectproject();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].substr(0, 36), "Fehler bei Öffnen der Projektdatei.");
+  EXPECT_EQ(dlg.ComponentList()->count(), 3);
+  // Back to the main layer, OK: the caller gets its layers.
+  dlg.PartList()->setCurrentIndex(0);
+  dlg.OnSelchangeListpart();
+  layerstest::Screenshot(dlg, "copy-element-layer.png");
+  layerstest::Click(dlg, "1");
+  com::ComPtr<IZelMaterialLayerCollection> layers;
+  layers.Attach(dlg.GetMaterialLayers());
+  ASSERT_TRUE(layers);
+  EXPECT_EQ(CountOf(layers.get()), 1);
+}
+
+TEST_F(LayerPage, CopyDialogWithoutBuildingAsksForAFileFirst) {
+  int chosen = 0;
+  hmqt::Runners runners;
+  runners.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    ++chosen;
+    return std::nullopt;
+  };
+  hmqt::ScopedRunners scoped(runners);
+  CCopyElementLayerDlg dlg(nullptr);
+  dlg.show();
+  for (int i = 0; i < 50 && chosen == 0; ++i) QTest::qWait(20);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(dlg.ComponentList()->count(), 0);
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("1")->isEnabled());
+}
+
+}  // namespace
