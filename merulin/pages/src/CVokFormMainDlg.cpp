@@ -122,6 +122,7 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
     y += 34;
   }
   listTabs_ = Place(new CXTabCtrl(this), 1022, {174, 22, 558, 176});
+  listTabs_->SetSelChangeHandler([this](int) { PlacePages(); });
 
   Place(new QGroupBox(QString::fromUtf8("Info"), this), 1019, {748, 4, 244, 200});
   const struct {
@@ -224,6 +225,7 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
     for (const std::string& name : hidden) hidden_.Add(name);
     SetMode(0);
     ResetView();
+    PlacePages();
   });
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -438,9 +440,13 @@ void CVokFormMainDlg::AddPage(ILayerPage* page, const std::string& caption) {
 }
 
 void CVokFormMainDlg::PlacePages() {
+  // Layer pages: inset 4 on three sides; element lists 4, 6 and 7.
   const QRect area = layerTabs_->rect().adjusted(4, layerTabs_->GetPageOffset().y(), -4, -4);
   for (int i = 0; i < layerTabs_->GetItemCount(); ++i)
     if (QWidget* page = layerTabs_->GetTabWnd(i)) page->setGeometry(area);
+  const QRect lists = listTabs_->rect().adjusted(4, listTabs_->GetPageOffset().y(), -6, -7);
+  for (int i = 0; i < listTabs_->GetItemCount(); ++i)
+    if (QWidget* page = listTabs_->GetTabWnd(i)) page->setGeometry(lists);
 }
 
 void CVokFormMainDlg::CreatePages(const StructurePages& from) {

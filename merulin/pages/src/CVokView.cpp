@@ -47,7 +47,10 @@ CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
-  tabs_->SetSelChangeHandler([this](int) { RefreshCommands(); });
+  tabs_->SetSelChangeHandler([this](int) {
+    PlacePages();
+    RefreshCommands();
+  });
   if (context_.frame) {
     // The frame may outlive the view: the handlers hold it weakly.
     QPointer<CVokView> self(this);
@@ -83,6 +86,7 @@ void CVokView::OnInitialUpdate() {
   }
   SetLock(locked_);
   initialised_ = true;
+  PlacePages();
   RefreshCommands();
 }
 
@@ -127,6 +131,17 @@ void CVokView::OnUpdate(int hint) {
   });
   updating_ = false;
   RefreshCommands();
+}
+
+void CVokView::PlacePages() {
+  const QRect area = tabs_->rect().adjusted(4, tabs_->GetPageOffset().y(), -6, -7);
+  for (int i = 0; i < tabs_->GetItemCount(); ++i)
+    if (QWidget* page = tabs_->GetTabWnd(i)) page->setGeometry(area);
+}
+
+void CVokView::resizeEvent(QResizeEvent* event) {
+  ::CVokView::resizeEvent(event);
+  PlacePages();
 }
 
 void CVokView::SetLock(bool lock) {

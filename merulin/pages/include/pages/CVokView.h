@@ -55,7 +55,12 @@ class CVokView : public ::CVokView {
   // Renews the three commands' enabled state in the main window.
   void RefreshCommands();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Every page on the tab control's page area.
+  void PlacePages();
   PageContext context_;
   Pages pages_;
   CXTabCtrl* tabs_;
