@@ -90,6 +90,11 @@ CVokApp::~CVokApp() {
   if (chartGenerator_) chartGenerator_->Release();
 }
 
+std::function<QWidget*(CVokApp& app, CVokDoc& document)>& CVokApp::ViewMaker() {
+  static std::function<QWidget*(CVokApp&, CVokDoc&)> maker;
+  return maker;
+}
+
 bool CVokApp::InitInstance(const QStringList& arguments) {
   Log(6, "CVokApp::InitInstance");
   hmqt::Profile profile = AppProfile();
@@ -133,6 +138,8 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   const bool made = commandLine_.file.empty() ? document_->OnNewDocument()
                                               : document_->OnOpenDocument(commandLine_.file);
   if (!made) return false;
+  if (ViewMaker())
+    if (QWidget* view = ViewMaker()(*this, *document_)) frame_->setCentralWidget(view);
   ConnectLayerCommands(*frame_, *this);
   frame_->ConnectCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN, [this] {
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },

@@ -122,6 +122,11 @@ class CVokApp : public CMainFrame::Owner {
   void SetDocument(CVokDoc* document) { document_ = document; }
   CVokDoc* GetDocument() const { return document_; }
 
+  // Makes the main window's central widget over the document once the
+  // first catalogue is there (the element pages install it; without one
+  // the window stays empty).
+  static std::function<QWidget*(CVokApp& app, CVokDoc& document)>& ViewMaker();
+
   const CommandLine& GetCommandLine() const { return commandLine_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
 

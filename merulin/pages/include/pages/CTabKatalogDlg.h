@@ -1,0 +1,59 @@
+// One tab of the main page's element lists: the element configurations of
+// one configuration type ("WallCfg", "SlabFloorCfg" or "RoofCfg") in a
+// list control (372) with "Kürzel", "U-Wert" and "Beschreibung". The row
+// the user selects becomes the document's current configuration; showing
+// the tab makes its selection (or none) current. Selections made while
+// the list is filled are not passed on.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "com/ComPtr.h"
+#include "com/oleauto.h"
+
+class CVokDoc;
+namespace hmqt {
+class ControlHost;
+}
+
+namespace merulin {
+
+class CTabKatalogDlg : public QWidget {
+ public:
+  CTabKatalogDlg(CVokDoc& document, std::string configType, QWidget* parent = nullptr);
+  ~CTabKatalogDlg() override;
+
+  // Makes the list and its three columns; false when the list control
+  // cannot be made (level 3).
+  bool OnInitDialog();
+  void FillConfigList();
+  void AddConfigRow(const std::string& name, double uValue, const std::string& description);
+  // The first row whose "Kürzel" equals name exactly is selected.
+  bool SetSelectedConfig(const std::string& name);
+  // "" when no row is selected.
+  std::string GetSelectedCfg();
+  // The first selected row, or null.
+  com::ComPtr<IDispatch> GetSelectedRow();
+  void OnSelectionChanged(long row);
+  void OnShowWindow(bool shown);
+
+  const std::string& ConfigType() const { return configType_; }
+  hmqt::ControlHost* List() const { return host_; }
+  bool IsFilling() const { return filling_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  class Sink;
+  std::string CellText(IDispatch* row, long column);
+  CVokDoc& document_;
+  std::string configType_;
+  hmqt::ControlHost* host_;
+  com::ComPtr<Sink> sink_;
+  bool filling_ = false;
+};
+
+}  // namespace merulin

@@ -1,0 +1,133 @@
+// The main page ("Bauteilbearbeitung"): the element lists of the
+// catalogue, the shown element with its catalogue group and structure,
+// its layer pages and results, the element commands and the element view.
+//
+// Modes: 0 no element, 1 view, 2 edit. The page keeps a working copy of
+// the element (pages, Rsi, Rse, Ru, dU, inside-flat flag, fire class, Rw,
+// DiffusionSettings); the model is written only by "Speichern".
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/ElementView.h"
+#include "pages/LayerPages.h"
+#include "pages/PageContext.h"
+#include "ui/CDialogLayout.h"
+#include "ui/CSortStringArray.h"
+
+class CXTabCtrl;
+class QTextEdit;
+
+namespace merulin {
+
+class CTabKatalogDlg;
+struct StructurePages;
+class CVokView;
+
+class CVokFormMainDlg : public QWidget, public IVokPage, public ILayerPageOwner {
+ public:
+  CVokFormMainDlg(const PageContext& context, CVokView* view, QWidget* parent = nullptr);
+  ~CVokFormMainDlg() override;
+
+  // IVokPage
+  void OnUpdateDialog(int hint) override;
+  void Recalculate() override;
+
+  void ShowElement(const std::string& name, int mode);
+  void SetMode(int mode);
+  void RefreshMode() { SetMode(mode_); }
+  std::string GetSelectedKind() const;
+  void OnUpdateListgroups();
+  void OnSelchangeListgroups();
+  void OnUpdateListstructures(const std::string& group);
+  void OnSelchangeListstructures();
+  // The pages of a catalogue structure (its name) or of a layer set.
+  void CreatePagesFromLayerSet(IUnknown* layerSet);
+  void SetCurrentValues();
+
+  void SetUValue(double u);
+  void SetMoisture(short state, double condensate);
+  void SetSoundReduction(double rw);
+  void SetFireClass(const std::string& fireClass);
+  void OnUValueDetails();
+  void OnMoistureDetails();
+  void OnExtended();
+  void OnNewStructure(bool copy);
+  void OnDeleteStructure();
+  void UpdateTable(const CXTabCtrl& source);
+
+  void OnNewElement();
+  void OnCopyElement();
+  void OnDeleteElement();
+  void OnEditSave();
+  void OnShowCancel();
+  void OnChangeDescription();
+
+  void OnViewMenu();
+  void SetView(int kind);
+  void ResetView();
+  void DrawElementView();
+  void OnCamera(Camera camera);
+  void OnBoundaryConditions();
+  void OnZoom();
+  void OnSaveBitmap();
+  void OnCopyToClipboard();
+  void OnPrint();
+
+  // ILayerPageOwner
+  void OnLayersChanged(bool recalculate) override;
+  std::string GetElementName() override;
+  IZelBuildingCfg* GetBuildingCfg() override;
+  void RedrawElementView() override { DrawElementView(); }
+  void OnMainLayerTaken(ILayerPage* page) override;
+
+  int Mode() const { return mode_; }
+  short ViewKind() const { return viewKind_; }
+  double UValue() const { return u_; }
+  const std::string& Diffusion() const { return diffusion_; }
+  ElementInput Element() const;
+  CXTabCtrl* LayerTabs() const { return layerTabs_; }
+  CXTabCtrl* ListTabs() const { return listTabs_; }
+  CTabKatalogDlg* List(int index) const;
+  ElementHost& Host() { return *host_; }
+  template <class W>
+  W* Control(int id) const {
+    return findChild<W*>(QString::number(id));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreatePages(const StructurePages& pages);
+  void DeletePages();
+  void AddPage(ILayerPage* page, const std::string& caption);
+  std::string UseCode();
+  CTabKatalogDlg* SelectedList() const;
+  void PlacePages();
+
+  PageContext context_;
+  CVokView* view_;
+  int mode_ = 0;
+  std::string name_, kind_;
+  CSortStringArray hidden_;
+  double rsi_ = 0.13, rse_ = 0.04, du_ = 0, ru_ = 0;
+  int insideFlat_ = 0;
+  std::string fireClass_;
+  double rw_ = 0, u_ = 0, condensate_ = 0;
+  std::string diffusion_;
+  short viewKind_ = 1;
+  bool viewShown_ = false;
+  CXTabCtrl* listTabs_;
+  CXTabCtrl* layerTabs_;
+  QTextEdit* placeholder_;
+  std::unique_ptr<ElementHost> host_;
+  CDialogLayout layout_;
+};
+
+}  // namespace merulin

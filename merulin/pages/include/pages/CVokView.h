@@ -1,0 +1,75 @@
+// The document view: the main window's central widget, one tab control
+// (1039) holding the three pages "Bauteilbearbeitung", "Bauteilvergleich"
+// and "Berichte". It passes the document's hints on to the pages, routes
+// print, preview and export to the report page, and locks the tabs while
+// no element is shown or one is edited.
+//
+// Hints: 4 reaches only the report page, 6 only the main page's
+// recalculation, every other hint all three pages; after them, for 5, a
+// project without a name asks for its project data. Updates before the
+// first initial update and updates from inside an update are dropped.
+#pragma once
+
+#include <functional>
+
+#include "app/CVokDoc.h"
+#include "pages/PageContext.h"
+
+class CXTabCtrl;
+
+namespace merulin {
+
+class CVokView : public ::CVokView {
+ public:
+  // Makes a page as a child of the tab control; the widget must also be an
+  // IVokPage. The default pages are the program's own.
+  using PageMaker = std::function<QWidget*(CVokView& view, QWidget* parent)>;
+  struct Pages {
+    PageMaker main, compare, report;
+  };
+  static Pages DefaultPages();
+
+  explicit CVokView(PageContext context, QWidget* parent = nullptr);
+  CVokView(PageContext context, Pages pages, QWidget* parent = nullptr);
+  ~CVokView() override;
+
+  // The first call makes the pages; later ones do nothing but hint 0.
+  void OnInitialUpdate();
+  void OnUpdate(int hint) override;
+  // Lock: only the main page's tab can be chosen.
+  void SetLock(bool lock);
+  bool IsLocked() const { return locked_; }
+  bool IsInitialised() const { return initialised_; }
+
+  CXTabCtrl* Tabs() const { return tabs_; }
+  IVokPage* Page(int index) const;
+  QWidget* PageWidget(int index) const;
+  const PageContext& Context() const { return context_; }
+  CVokDoc& Document() const { return GetDocument(); }
+
+  // Print, preview and export: enabled on the report tab with a report.
+  bool IsReportCommandEnabled() const;
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnExport();
+  // Renews the three commands' enabled state in the main window.
+  void RefreshCommands();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Every page on the tab control's page area.
+  void PlacePages();
+  PageContext context_;
+  Pages pages_;
+  CXTabCtrl* tabs_;
+  QWidget* main_ = nullptr;
+  QWidget* compare_ = nullptr;
+  QWidget* report_ = nullptr;
+  bool initialised_ = false;
+  bool locked_ = false;
+  bool updating_ = false;
+};
+
+}  // namespace merulin

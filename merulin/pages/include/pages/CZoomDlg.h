@@ -1,0 +1,100 @@
+// "Ausschnittsvergrößerung": the element of the main page in a large,
+// resizable view with copies of its layer pages, an editor of its
+// boundary conditions and the U-value and condensate results. OK hands
+// the conditions back and, in edit mode, the pages; Cancel discards both.
+// The main page takes them after the dialog ended (Conditions, Tabs).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pages/ElementView.h"
+#include "pages/LayerPages.h"
+#include "ui/CResizeDialog.h"
+
+class CBlinkStatic;
+class CVokDoc;
+class CXTabCtrl;
+class QTextEdit;
+
+namespace merulin {
+
+class CZoomDlg : public CResizeDialog, public ILayerPageOwner {
+ public:
+  // What the dialog reads of the main page when it is made.
+  struct Source {
+    CVokDoc* document = nullptr;
+    std::string country = "GERMANY";
+    std::string useCode = "FGT82";
+    ElementInput element;
+    std::string kind;  // "wall", "ceiling", "roof"
+    std::string fireClass;
+    double rw = 0;
+    bool editMode = false;
+    std::string diffusionSettings;
+    short viewType = 1;
+    const CXTabCtrl* pages = nullptr;  // the main page's layer pages
+    std::string programFolder;
+  };
+  explicit CZoomDlg(Source source, QWidget* parent = nullptr);
+  ~CZoomDlg() override;
+
+  // The conditions text as the user left it.
+  const std::string& Conditions() const { return conditions_; }
+  CXTabCtrl* Tabs() const { return tabs_; }
+  short ViewType() const { return viewType_; }
+  ElementHost& Host() { return *host_; }
+
+  void SetView(int kind);
+  void OnViewMenu();
+  void OnStandardConditions();
+  void OnConditionsChanged();
+  void ShowTable(bool show);
+  void ShowConditions(bool show);
+  void OnToggleTable();
+  void OnToggleConditions();
+  void DrawInfo();
+  void Recalculate();
+  void SetUValue(double u);
+  void SetMoisture(short state, double condensate);
+  void OnCamera(Camera camera);
+  void OnNewStructure(bool copy);
+  void OnDeleteStructure();
+  void OnSaveBitmap();
+  void OnCopy();
+  void OnPrint();
+  void accept() override;
+  void reject() override;
+
+  // ILayerPageOwner
+  void OnLayersChanged(bool recalculate) override;
+  std::string GetElementName() override { return source_.element.name; }
+  IZelBuildingCfg* GetBuildingCfg() override;
+  void RedrawElementView() override { DrawInfo(); }
+  void OnMainLayerTaken(ILayerPage* page) override;
+
+  template <class W>
+  W* Control(int id) const {
+    return findChild<W*>(QString::number(id));
+  }
+
+ protected:
+  void OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CopyLayerPages();
+  void PlacePages();
+
+  Source source_;
+  std::string conditions_;
+  short viewType_ = 1;
+  bool tableShown_ = false, conditionsShown_ = false;
+  bool initialising_ = true;
+  double uShown_ = 0, condensateShown_ = 0;
+  QTextEdit* placeholder_;
+  CXTabCtrl* tabs_;
+  std::unique_ptr<ElementHost> host_;
+};
+
+}  // namespace merulin

@@ -1,0 +1,128 @@
+// What the three element views share (the element view host, the main
+// page's view and the zoom dialog): making the wall diagram or 3D control
+// over a placeholder, the view kinds and their texts, the climate and
+// layer puts on the wall diagram control, the textures and the cameras of
+// the 3D control, and the sound and fire sentences.
+//
+// View kinds: 1 proportional wall diagram, 2 Glaser diagram, 3 temperature
+// profile (the wall diagram control), 4 3D model (the 3D control), 5 sound
+// text, 6 fire text.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "com/ComPtr.h"
+#include "com/Variant.h"
+#include "com/oleauto.h"
+
+#include "hmqt/ControlHost.h"
+
+class QTextEdit;
+class QWidget;
+
+namespace merulin {
+
+class CSortStringArray;
+class DiffusionSettings;
+
+constexpr const char* kLamelloClsid = "{B455F186-DF7F-4D2E-B697-EE69ACE0CD27}";
+constexpr const char* kStereonClsid = "{1159FE19-5ACB-413A-8E8F-B75686DE200A}";
+constexpr int kLamelloId = 103, kStereonId = 104;
+constexpr int kViewMenu = 1122;
+
+// Makes a control in a host: its dispatch interface, or null. The real
+// control by class id until replaced (tests register recording objects in
+// place of the controls this way).
+using ControlMaker = std::function<com::ComPtr<IDispatch>(hmqt::ControlHost& host, const char* clsid)>;
+ControlMaker& ElementControlMaker();
+
+// The kind a view menu command chooses (32785 ... 32795), 0 for another.
+int ViewKindOfCommand(int command);
+// The text of the "Ansicht ..." button for a kind ("Ansicht ..." for 0).
+QString ViewButtonText(int kind);
+// The menu's own text of a kind ("2D - Proportionalansicht" ...), "" else.
+QString ViewMenuText(int kind);
+
+QString SoundText(double rw);
+// The class compared without regard to case with the fire-class table.
+QString FireText(const std::string& fireClass);
+// The texture id of a layer: with a texture name its position in the
+// texture list (exact comparison, -1 when missing), else the display type.
+long TextureId(const CSortStringArray& textures, const std::string& texture, long displayType);
+// "WallstructureUnitsDlg"/"UnitThickness", 1000 when missing.
+int UnitThickness();
+
+// The ten climate values in the host's put order.
+void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
+// WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature of kinds 1 to 3.
+void PutDrawFlags(IDispatch* lamello, int kind);
+// One layer of the wall diagram control (index 1-based).
+struct LamelloLayer {
+  std::string name;
+  double thicknessMm = 0, lambda = 0, mue = 0, mue2 = 0, sd = 0;
+  short kind = 0;
+  bool putSd = true;  // false: Sd is left as the control has it
+};
+void PutLayer(IDispatch* lamello, short index, const LamelloLayer& layer);
+
+// ClearTextures, then one AddTexture per entry with its position as id.
+void LoadTextures(IDispatch* stereon, const CSortStringArray& textures);
+
+// The fixed cameras by element kind ("wall", "ceiling" a slab floor,
+// "roof"; any case); another kind sends nothing. The perspective with
+// Control held offers the current angles in the view selection dialog
+// and looks there on OK.
+enum class Camera { CrossSection, Outside, Perspective, Inside };
+void SendCamera(IDispatch* stereon, const std::string& kind, Camera camera, QWidget* dialogParent);
+
+// The control of an element view, laid over a placeholder (a hidden
+// read-only text field of the parent that shows the sound and fire texts
+// and "Ansicht nicht verfügbar" when a control cannot be made).
+class ElementHost {
+ public:
+  ElementHost(QWidget* parent, QTextEdit* placeholder);
+  ~ElementHost();
+  ElementHost(const ElementHost&) = delete;
+  ElementHost& operator=(const ElementHost&) = delete;
+
+  // Releases both controls and destroys the host window.
+  void Release();
+  // Kinds 1-3 the wall diagram control (id 103), 4 the 3D control (id
+  // 104), over the placeholder, BorderStyle 1, the placeholder hidden.
+  // False when the control could not be made: a level-3 line naming who,
+  // and the placeholder shows "Ansicht nicht verfügbar".
+  bool Create(int kind, const std::string& who);
+  IDispatch* Lamello() const { return lamello_.get(); }
+  IDispatch* Stereon() const { return stereon_.get(); }
+  hmqt::ControlHost* Host() const { return host_; }
+  // Moves the host window onto the placeholder.
+  void Place();
+  void ShowPlaceholder(bool show);
+  void SetPlaceholderText(const QString& text);
+  QTextEdit* Placeholder() const { return placeholder_; }
+  void Invalidate();
+
+ private:
+  QWidget* parent_;
+  QTextEdit* placeholder_;
+  QPointer<hmqt::ControlHost> host_;
+  com::ComPtr<IDispatch> lamello_, stereon_;
+};
+
+// Conversions of a model's or control's VARIANT (0 or "" when it does
+// not convert), and a 4-byte float VARIANT.
+double AsDouble(const VARIANT& value);
+long AsLong(const VARIANT& value);
+std::string AsText(const VARIANT& value);
+com::Variant Float(float value);
+
+// A level-3 "<who> - unexpected error" for a handler that caught anything.
+void LogUnexpected(const std::string& who);
+// Runs a handler inside a catch-all that logs "<who> - unexpected error".
+void Guarded(const std::string& who, const std::function<void()>& body);
+
+}  // namespace merulin

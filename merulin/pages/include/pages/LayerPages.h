@@ -1,0 +1,127 @@
+// The layer pages as the main page and the zoom dialog use them, and what
+// the two share in turning pages into results.
+//
+// A layer page (one tab of the layer tab control: a grid of layers with
+// its own share) reaches its owner through ILayerPageOwner; the owner
+// reaches the page through ILayerPage. Pages are made through the makers
+// of LayerPageMakers(), which the layer editing installs; without them no
+// page can be made and the owners show no layers.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ILayerPageStore.h"
+
+class CXTabCtrl;
+class QWidget;
+struct IDispatch;
+struct IUnknown;
+struct IZelBuildingCfg;
+
+namespace merulin {
+
+class CSortStringArray;
+class DiffusionSettings;
+class ElementHost;
+class ILayerPage;
+
+// What a layer page calls of its owner.
+class ILayerPageOwner {
+ public:
+  virtual ~ILayerPageOwner() = default;
+  // The page was shown or its share changed; recalculate when asked.
+  virtual void OnLayersChanged(bool recalculate) = 0;
+  virtual std::string GetElementName() = 0;
+  // With a reference for the caller, or null.
+  virtual IZelBuildingCfg* GetBuildingCfg() = 0;
+  virtual void RedrawElementView() = 0;
+  // The calling page took the main-layer mark: the others drop theirs.
+  virtual void OnMainLayerTaken(ILayerPage* page) = 0;
+};
+
+// What the owner calls of a layer page. Grid columns: 2 material,
+// 3 thickness (in the unit of "WallstructureUnitsDlg"/"UnitThickness"),
+// 4 λ, 5 µ1, 6 µ2, 8 Sd, 9 hatching (display-type text), 10 texture name,
+// 11 main-layer mark.
+class ILayerPage : public ILayerPageStore {
+ public:
+  virtual QWidget* Widget() = 0;
+  virtual void SetLayerPart(double fraction) = 0;
+  virtual double GetLayerPart() = 0;
+  virtual void CalcUValue(double rsi, double rse) = 0;
+  virtual int GetLayerCount() = 0;
+  // Thickness in metres; false for a bad row.
+  virtual bool GetLayerValue(int row, double& thickness, double& lambda, int& displayType) = 0;
+  virtual QString GetCell(int row, int column) = 0;
+  virtual void CopyLayers(ILayerPage& source) = 0;
+  virtual void ClearMainLayer() = 0;
+};
+
+// The page's three ways of being made, each as a child of the layer tab
+// control: empty; over the layers of a catalogue structure or a layer set
+// (a layer collection) with a share; a copy of another page.
+struct LayerPageMakers {
+  std::function<ILayerPage*(ILayerPageOwner& owner, bool mainLayer, const std::string& caption, bool editable,
+                            QWidget* parent)>
+      empty;
+  std::function<ILayerPage*(ILayerPageOwner& owner, bool mainLayer, IUnknown* layers, double share,
+                            bool editable, const std::string& caption, QWidget* parent)>
+      fromLayers;
+  std::function<ILayerPage*(ILayerPageOwner& owner, ILayerPage& source, bool editable, QWidget* parent)> copy;
+};
+LayerPageMakers& InstalledLayerPages();
+
+// The pages of a layer tab control in tab order.
+std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs);
+
+// Result colours of the U-value and condensate fields.
+QColor NeutralColour();
+QColor GoodColour();
+QColor WarningColour();
+QColor BadColour();
+
+// The shares: the main layer's is 1 minus the others' (1.0 with one
+// page); nothing left for it shows 61491 and gives it 0. Then the element
+// calculation: every page calculates its own values and adds a section.
+// U = the calculator's U-value with Ru, plus dU; 0 plus dU without pages.
+struct ElementInput {
+  std::string name;
+  double rsi = 0.13, rse = 0.04, ru = 0, du = 0;
+  int insideFlat = 0;
+};
+double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput& input, bool setShares,
+                       QWidget* messageParent);
+
+// The judged U-value's colour: the country's requirement (61566 shown and
+// false for another country), the use type's code ("FGT82" without a
+// building; "FGT66" and "FGT0" are the special ones).
+bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
+                 QColor& colour, QWidget* messageParent);
+// "%.3f W/m²K"; "%.3f kg/m²".
+QString UValueText(double u);
+QString MoistureText(double condensate);
+QColor MoistureColour(int state, const QColor& previous);
+
+// A caption no tab carries yet: name, else "name (1)", "name (2)", ...
+QString FreeCaption(const CXTabCtrl& tabs, const QString& name);
+
+// Draws the pages into the element view: the wall diagram control from
+// the selected page's rows (Size first), the 3D control from all pages.
+// state and condensate: the diagram's State and DewInWall (0, 0 for the 3D
+// view); false when nothing was drawn on the diagram.
+struct PageDrawing {
+  std::string kind;  // "wall", "ceiling", "roof"
+  double rsi = 0, rse = 0;
+  int insideFlat = 0;
+  std::string diffusionSettings;
+  int viewType = 1;
+};
+bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
+               const CSortStringArray& textures, short& state, double& condensate);
+
+}  // namespace merulin

@@ -1,0 +1,1000 @@
+#include "pages/CVokFormMainDlg.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <cmath>
+
+#include "app/CVokDoc.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "hmqt/Runners.h"
+#include "lamello.h"
+#include "layers/CCalc6946.h"
+#include "layers/CDiagramConditionsDlg.h"
+#include "layers/CExtendedSettingsDlg.h"
+#include "layers/CPercentageAssistantDlg.h"
+#include "layers/CUValuesDlg.h"
+#include "layers/DialogSupport.h"
+#include "Catalogue.h"
+#include "pages/CTabKatalogDlg.h"
+#include "pages/CVokView.h"
+#include "pages/CZoomDlg.h"
+#include "quadrel.h"
+#include "stereon.h"
+#include "ui/AppProfile.h"
+#include "ui/CBlinkStatic.h"
+#include "ui/CPageSetupDlg.h"
+#include "ui/CStateImageButton.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+#include "ui/CZelPopupMenu.h"
+#include "ui/Pictures.h"
+#include "ui/Strings.h"
+
+namespace merulin {
+
+namespace {
+
+struct ModelError {};
+void Check(HRESULT hr) {
+  if (FAILED(hr)) throw ModelError{};
+}
+template <class T>
+T* Need(T* p) {
+  if (!p) throw ModelError{};
+  return p;
+}
+std::string Text(BSTR text) {
+  std::string out = com::BstrToUtf8(text);
+  SysFreeString(text);
+  return out;
+}
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+com::Variant Index(long i) { return com::Variant(static_cast<LONG>(i)); }
+
+constexpr LayoutEdgeRule L{1, 0, 1}, T{1, 0, 2}, R{1, 0, 3}, B{1, 0, 4}, W{3, 0, 0}, H{4, 0, 0}, RL{1, 0, 3},
+    BT{1, 0, 4};
+
+const std::vector<LayoutRule>& Rules() {
+  static const std::vector<LayoutRule> rules = [] {
+    std::vector<LayoutRule> r;
+    for (int id : {1020, 1022, 310, 307, 594}) r.push_back({id, L, T, R, H});
+    for (int id : {1000, 1001, 1002, 1008, 1011}) r.push_back({id, L, T, W, H});
+    for (int id : {1019, 1004, 1009, 1010, 1012, 1017, 1018, 1025, 1026, 1027, 1028, 1037, 1038, 994, 936, 937,
+                   1003, 1521, 1522, 1523, 1524})
+      r.push_back({id, RL, T, W, H});
+    for (int id : {1024, 1023}) r.push_back({id, L, T, R, B});
+    r.push_back({1006, RL, T, W, B});
+    for (int id : {944, 1525, 943}) r.push_back({id, RL, BT, W, H});
+    for (int id : {941, 945, 942}) r.push_back({id, L, BT, W, H});
+    return r;
+  }();
+  return rules;
+}
+
+template <class T>
+T* Place(T* widget, int id, const QRect& rect) {
+  widget->setObjectName(QString::number(id));
+  widget->setGeometry(rect);
+  return widget;
+}
+
+CStateImageButton* Button(QWidget* parent, int id, const QRect& rect, const char* text, int icon, int tooltip) {
+  auto* b = Place(new CStateImageButton(QString::fromUtf8(text), parent), id, rect);
+  if (icon) b->SetImages(LoadPicture(icon));
+  if (tooltip) b->SetTooltipText(tooltip);
+  b->SetFlat(true);
+  return b;
+}
+
+}  // namespace
+
+CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWidget* parent)
+    : QWidget(parent), context_(context), view_(view) {
+  setObjectName("1504");
+  resize(1000, 600);
+  Place(new QGroupBox(QString::fromUtf8("Bauteilübersicht"), this), 1020, {8, 4, 732, 200});
+  const struct {
+    int id;
+    const char* text;
+    int icon, tooltip;
+    void (CVokFormMainDlg::*command)();
+  } elements[] = {{1011, "Anzeigen", 167, 61519, &CVokFormMainDlg::OnShowCancel},
+                  {1008, "Bearbeiten", 166, 61518, &CVokFormMainDlg::OnEditSave},
+                  {1000, "Neues Bauteil", 134, 61516, &CVokFormMainDlg::OnNewElement},
+                  {1001, "Kopiere Bauteil", 244, 61573, &CVokFormMainDlg::OnCopyElement},
+                  {1002, "Lösche Bauteil", 165, 61517, &CVokFormMainDlg::OnDeleteElement}};
+  int y = 24;
+  for (const auto& e : elements) {
+    auto command = e.command;
+    connect(Button(this, e.id, {16, y, 150, 30}, e.text, e.icon, e.tooltip), &QPushButton::clicked, this,
+            [this, command] { Guarded("CVokFormMainDlg::OnCommand", [&] { (this->*command)(); }); });
+    y += 34;
+  }
+  listTabs_ = Place(new CXTabCtrl(this), 1022, {174, 22, 558, 176});
+  listTabs_->SetSelChangeHandler([this](int) { PlacePages(); });
+
+  Place(new QGroupBox(QString::fromUtf8("Info"), this), 1019, {748, 4, 244, 200});
+  const struct {
+    int label, field, button, picture;
+    const char* text;
+  } results[] = {{1025, 1004, 1037, 0, "U-Wert:"},
+                 {1028, 1012, 1038, 0, "Feuchteschutz:"},
+                 {1026, 1009, 0, 1017, "Schallschutz:"},
+                 {1027, 1010, 0, 1018, "Brandschutz:"}};
+  y = 22;
+  for (const auto& r : results) {
+    Place(new QLabel(QString::fromUtf8(r.text), this), r.label, {756, y, 200, 18});
+    auto* field = Place(new CBlinkStatic(this), r.field, {756, y + 18, 196, 24});
+    field->SetFontSize(18, 800);
+    field->setAlignment(Qt::AlignCenter);
+    field->SetBkColor(NeutralColour());
+    if (r.button) Place(new CStateImageButton(QString("..."), this), r.button, {956, y + 18, 30, 24});
+    if (r.picture) Place(new QLabel(this), r.picture, {956, y + 18, 30, 24});
+    y += 44;
+  }
+  Control<CStateImageButton>(1037)->SetTooltipText(61533);
+  Control<CStateImageButton>(1038)->SetTooltipText(61549);
+  connect(Control<QPushButton>(1037), &QPushButton::clicked, this, [this] { OnUValueDetails(); });
+  connect(Control<QPushButton>(1038), &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
+
+  Place(new QGroupBox(this), 1024, {8, 210, 984, 384});
+  const struct {
+    int label, id;
+    const char* text;
+  } rows[] = {{0, 310, "Gruppe:"}, {0, 307, "Aufbau:"}, {0, 594, "Beschreibung:"}};
+  y = 232;
+  for (const auto& r : rows) {
+    Place(new QLabel(QString::fromUtf8(r.text), this), 0, {16, y + 2, 96, 22})->setObjectName(QString());
+    if (r.id == 594) {
+      auto* edit = Place(new QLineEdit(this), r.id, {116, y, 520, 26});
+      connect(edit, &QLineEdit::textEdited, this, [this] { OnChangeDescription(); });
+    } else {
+      auto* combo = Place(new CZelComboBox(this), r.id, {116, y, 520, 26});
+      combo->SetSorted(r.id == 310);
+      combo->SetDropWidth(r.id == 310 ? 300 : 400);
+      connect(combo, &QComboBox::activated, this, [this, id = r.id] {
+        Guarded("CVokFormMainDlg::OnSelchange", [&] {
+          if (id == 310) OnSelchangeListgroups();
+          else OnSelchangeListstructures();
+        });
+      });
+    }
+    y += 30;
+  }
+  layerTabs_ = Place(new CXTabCtrl(this), 1023, {16, 326, 620, 224});
+  layerTabs_->SetSelChangeHandler([this](int) { PlacePages(); });
+  connect(Button(this, 941, {16, 556, 130, 30}, "Neuer Aufbau", 237, 61525), &QPushButton::clicked, this,
+          [this] { OnNewStructure(false); });
+  connect(Button(this, 945, {150, 556, 130, 30}, "Kopiere Aufbau", 238, 61527), &QPushButton::clicked, this,
+          [this] { OnNewStructure(true); });
+  connect(Button(this, 942, {284, 556, 130, 30}, "Lösche Aufbau", 239, 61526), &QPushButton::clicked, this,
+          [this] { OnDeleteStructure(); });
+
+  auto* viewButton = Place(new CDropMenuButton(ViewButtonText(0), this), 1003, {644, 232, 150, 26});
+  connect(viewButton, &QPushButton::clicked, this, [this] { OnViewMenu(); });
+  const struct {
+    int id, icon, tooltip, x;
+    Camera camera;
+  } cameras[] = {{1523, 160, 61492, 798, Camera::Perspective}, {1521, 162, 61493, 828, Camera::Outside},
+                 {1524, 163, 61495, 858, Camera::CrossSection}, {1522, 164, 61494, 888, Camera::Inside}};
+  for (const auto& c : cameras) {
+    const Camera camera = c.camera;
+    connect(Button(this, c.id, {c.x, 232, 28, 26}, "", c.icon, c.tooltip), &QPushButton::clicked, this,
+            [this, camera] { OnCamera(camera); });
+  }
+  connect(Button(this, 994, {922, 232, 22, 26}, "", 242, 61552), &QPushButton::clicked, this, [this] { OnSaveBitmap(); });
+  connect(Button(this, 936, {946, 232, 22, 26}, "", 228, 61550), &QPushButton::clicked, this,
+          [this] { OnCopyToClipboard(); });
+  connect(Button(this, 937, {970, 232, 22, 26}, "", 243, 61551), &QPushButton::clicked, this, [this] { OnPrint(); });
+  placeholder_ = Place(new QTextEdit(this), 1006, {644, 264, 340, 286});
+  placeholder_->setReadOnly(true);
+  placeholder_->setFont(QFont(placeholder_->font().family(), 11, QFont::ExtraBold));
+  host_ = std::make_unique<ElementHost>(this, placeholder_);
+  connect(Button(this, 944, {644, 556, 140, 30}, "Randbedingungen ...", 233, 61521), &QPushButton::clicked, this,
+          [this] { OnBoundaryConditions(); });
+  connect(Button(this, 1525, {788, 556, 100, 30}, "Vergrößern", 236, 61524), &QPushButton::clicked, this,
+          [this] { OnZoom(); });
+  connect(Button(this, 943, {892, 556, 92, 30}, "Erweitert ...", 234, 61522), &QPushButton::clicked, this,
+          [this] { OnExtended(); });
+
+  // OnInitDialog
+  Guarded("CVokFormMainDlg::OnInitDialog", [&] {
+    layout_.Init(this, nullptr, Rules().data(), static_cast<int>(Rules().size()));
+    const struct {
+      const char* type;
+      int caption;
+    } lists[] = {{"WallCfg", 61446}, {"SlabFloorCfg", 61447}, {"RoofCfg", 61448}};
+    for (const auto& l : lists) {
+      auto* list = new CTabKatalogDlg(*context_.document, l.type, listTabs_);
+      list->OnInitDialog();
+      listTabs_->AddTab(list, LoadString(l.caption).replace("&&", "&"), 0);
+    }
+    std::vector<std::string> hidden;
+    AppProfile().GetStringList("ConfigManager", "ConfigWallstructure", hidden);
+    for (const std::string& name : hidden) hidden_.Add(name);
+    SetMode(0);
+    ResetView();
+    PlacePages();
+  });
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+CVokFormMainDlg::~CVokFormMainDlg() { host_->Release(); }
+
+CTabKatalogDlg* CVokFormMainDlg::List(int index) const {
+  return dynamic_cast<CTabKatalogDlg*>(listTabs_->GetTabWnd(index));
+}
+
+CTabKatalogDlg* CVokFormMainDlg::SelectedList() const { return List(listTabs_->GetCurSel()); }
+
+ElementInput CVokFormMainDlg::Element() const {
+  ElementInput in;
+  in.name = context_.document->GetCurCfg();
+  in.rsi = rsi_;
+  in.rse = rse_;
+  in.ru = ru_;
+  in.du = du_;
+  in.insideFlat = insideFlat_;
+  return in;
+}
+
+bool CVokFormMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Return never ends the page.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- updates
+
+void CVokFormMainDlg::OnUpdateDialog(int hint) {
+  Guarded("CVokFormMainDlg::OnUpdateDialog", [&] {
+    Log(6, "CVokFormMainDlg::OnUpdateDialog");
+    CVokDoc& doc = *context_.document;
+    if (hint == CVokDoc::kTextures) {
+      LoadTextures(host_->Stereon(), doc.Textures());
+      DrawElementView();
+      return;
+    }
+    if (hint == CVokDoc::kCountry) {
+      ShowElement(doc.GetElementActive(), mode_);
+      return;
+    }
+    if (hint == CVokDoc::kConfigurations || hint == CVokDoc::kCatalogue)
+      for (int i = 0; i < listTabs_->GetItemCount(); ++i) List(i)->FillConfigList();
+    name_ = doc.GetCurCfg();
+    kind_ = doc.GetCurCfgKind();
+    if (kind_ == "wall") listTabs_->SelectTab(0);
+    else if (kind_ == "ceiling") listTabs_->SelectTab(1);
+    else if (kind_ == "roof") listTabs_->SelectTab(2);
+    if (name_.empty()) {
+      ShowElement("", 0);
+      SetMode(0);
+    } else {
+      SetMode(mode_);
+    }
+  });
+}
+
+void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
+  CVokDoc& doc = *context_.document;
+  doc.SetCurCfg(name);
+  doc.SetElementActive(name);
+  mode_ = mode;
+  name_ = name;
+  kind_ = doc.GetCurCfgKind();
+  auto* group = Control<QGroupBox>(1024);
+  if (!name.empty()) {
+    group->setTitle(QString::fromUtf8(mode == 1 ? "Zur Ansicht: " : "In Bearbeitung: ") +
+                    QString::fromStdString(name + " - " + doc.GetCfgDescription(name)));
+    OnUpdateListgroups();
+    if (kind_ == "wall" || kind_ == "ceiling" || kind_ == "roof")
+      SetCurrentValues();
+    else
+      Log(3, "CWallStructureDlg::OnInitDialog - unknown type:" + kind_);
+    Recalculate();
+    SetView(viewKind_);
+  } else {
+    group->setTitle(QString());
+    Control<CZelComboBox>(310)->ResetContent(false);
+    Control<CZelComboBox>(307)->ResetContent(false);
+    Control<QLineEdit>(594)->clear();
+    DeletePages();
+    SetUValue(0);
+    SetSoundReduction(0);
+    SetFireClass("");
+    ResetView();
+  }
+  RefreshMode();
+}
+
+void CVokFormMainDlg::SetMode(int mode) {
+  mode_ = mode;
+  const bool hasCurrent = !context_.document->GetCurCfg().empty();
+  if (view_) view_->SetLock(mode != 1);
+  auto set = [this](int id, const char* text, int icon, int tooltip) {
+    auto* b = Control<CStateImageButton>(id);
+    b->setText(QString::fromUtf8(text));
+    b->SetImages(LoadPicture(icon));
+    b->SetTooltipText(tooltip);
+  };
+  if (mode == 2) {
+    set(1011, "Abbrechen", 165, 61520);
+    set(1008, "Speichern", 168, 61515);
+  } else {
+    set(1011, "Anzeigen", 167, 61519);
+    set(1008, "Bearbeiten", 166, 61518);
+  }
+  Control<QWidget>(1000)->setEnabled(mode != 2);
+  for (int id : {1001, 1002}) Control<QWidget>(id)->setEnabled(mode == 1 || (mode == 0 && hasCurrent));
+  for (int id : {1008, 1011}) Control<QWidget>(id)->setEnabled(mode != 0 || hasCurrent);
+  for (int id : {310, 307, 594, 941, 945}) Control<QWidget>(id)->setEnabled(mode == 2);
+  Control<QWidget>(942)->setEnabled(mode == 2 && layerTabs_->GetCurSel() > 0);
+  for (int id : {943, 1525, 1003}) Control<QWidget>(id)->setEnabled(mode != 0);
+  Control<QWidget>(1017)->setEnabled(mode != 0 && !Control<QLabel>(1009)->text().isEmpty());
+  Control<QWidget>(1018)->setEnabled(mode != 0 && !Control<QLabel>(1010)->text().isEmpty());
+  listTabs_->EnableAllTabs(mode != 2);
+}
+
+std::string CVokFormMainDlg::GetSelectedKind() const {
+  CTabKatalogDlg* list = SelectedList();
+  if (!list) return {};
+  const QString type = QString::fromStdString(list->ConfigType());
+  if (type.compare("WallCfg", Qt::CaseInsensitive) == 0) return "wall";
+  if (type.compare("RoofCfg", Qt::CaseInsensitive) == 0) return "roof";
+  if (type.compare("SlabFloorCfg", Qt::CaseInsensitive) == 0) return "ceiling";
+  return {};
+}
+
+// ---------------------------------------------------------------- catalogue lists
+
+void CVokFormMainDlg::OnUpdateListgroups() {
+  const std::string kind = GetSelectedKind();
+  auto* combo = Control<CZelComboBox>(310);
+  combo->ResetContent(true);
+  try {
+    for (const CatalogueGroup& group : CatalogueGroups(context_))
+      if (group.type == kind && hidden_.Find(group.name, true) < 0)
+        combo->AddString(QString::fromStdString(group.name));
+  } catch (...) {
+    LogUnexpected("CVokFormMainDlg::OnUpdateListgroups");
+  }
+  if (!combo->RestoreSelection() && combo->count() > 0) OnSelchangeListgroups();
+}
+
+void CVokFormMainDlg::OnSelchangeListgroups() {
+  QString key;
+  if (Control<CZelComboBox>(310)->GetCurKey(key)) OnUpdateListstructures(key.toStdString());
+  RefreshMode();
+}
+
+void CVokFormMainDlg::OnUpdateListstructures(const std::string& group) {
+  auto* combo = Control<CZelComboBox>(307);
+  combo->ResetContent(true);
+  const QString free = LoadString(61478);
+  combo->AddItem(free, free);
+  std::vector<CatalogueStructure> structures;
+  try {
+    structures = CatalogueStructures(context_);
+  } catch (...) {
+    LogUnexpected("CVokFormMainDlg::OnUpdateListstructures");
+  }
+  for (const CatalogueStructure& s : structures) {
+    if (s.group != group || hidden_.Find(s.name, true) >= 0) continue;
+    const std::string key = Trim(s.name);
+    const QString text = s.uValue != 0 ? QString::fromStdString(key) + " [" + Fixed2(s.uValue) + " W/mK]"
+                                       : QString::fromStdString(s.name);
+    combo->AddItem(text, QString::fromStdString(key));
+  }
+  if (!combo->RestoreSelection()) OnSelchangeListstructures();
+}
+
+void CVokFormMainDlg::OnSelchangeListstructures() {
+  QString key;
+  if (Control<CZelComboBox>(307)->GetCurKey(key)) {
+    if (key == LoadString(61478)) {
+      DeletePages();
+      if (InstalledLayerPages().empty) {
+        const std::string caption = LoadString(61490).toStdString();
+        AddPage(InstalledLayerPages().empty(*this, true, caption, mode_ == 2, layerTabs_), caption);
+      }
+      PlacePages();
+    } else {
+      try {
+        const StructurePages pages = CatalogueStructurePages(context_, key.toStdString());
+        SetSoundReduction(pages.rw);
+        SetFireClass(pages.fireClass);
+        CreatePages(pages);
+      } catch (...) {
+        Log(3, "CVokFormMainDlg::OnSelchangeListstructures - selected structure not found");
+      }
+    }
+  }
+  Recalculate();
+}
+
+// ---------------------------------------------------------------- pages
+
+void CVokFormMainDlg::DeletePages() {
+  for (int i = layerTabs_->GetItemCount() - 1; i >= 0; --i) layerTabs_->DeleteTab(i);
+}
+
+void CVokFormMainDlg::AddPage(ILayerPage* page, const std::string& caption) {
+  if (!page) return;
+  layerTabs_->AddTab(page->Widget(), QString::fromStdString(caption), 0);
+  page->Widget()->installEventFilter(this);
+}
+
+void CVokFormMainDlg::PlacePages() {
+  // Layer pages: inset 4 on three sides; element lists 4, 6 and 7.
+  const QRect area = layerTabs_->rect().adjusted(4, layerTabs_->GetPageOffset().y(), -4, -4);
+  for (int i = 0; i < layerTabs_->GetItemCount(); ++i)
+    if (QWidget* page = layerTabs_->GetTabWnd(i)) page->setGeometry(area);
+  const QRect lists = listTabs_->rect().adjusted(4, listTabs_->GetPageOffset().y(), -6, -7);
+  for (int i = 0; i < listTabs_->GetItemCount(); ++i)
+    if (QWidget* page = listTabs_->GetTabWnd(i)) page->setGeometry(lists);
+}
+
+void CVokFormMainDlg::CreatePages(const StructurePages& from) {
+  DeletePages();
+  insideFlat_ = from.insideFlat ? 1 : 0;
+  const LayerPageMakers& makers = InstalledLayerPages();
+  bool main = true;
+  for (const PageSource& source : from.pages) {
+    std::string caption = source.caption;
+    if (main && caption.empty()) caption = LoadString(61490).toStdString();
+    if (makers.fromLayers)
+      AddPage(makers.fromLayers(*this, main, source.layers.get(), source.share, mode_ == 2, caption, layerTabs_),
+              caption);
+    main = false;
+  }
+  layerTabs_->SelectTab(0);
+  PlacePages();
+}
+
+void CVokFormMainDlg::CreatePagesFromLayerSet(IUnknown* layerSet) {
+  com::ComPtr<IUnknown> keep(layerSet);
+  com::ComPtr<IZelMaterialLayerSet> set;
+  Check(keep.As(set));
+  StructurePages pages;
+  BSTR layerName = nullptr;
+  com::Variant flat, part;
+  Check(set->get_LayerName(&layerName));
+  Check(set->get_IsInsideFlat(&flat));
+  Check(set->get_LayerPart(&part));
+  pages.insideFlat = AsLong(flat) != 0;
+  com::ComPtr<IZelMaterialLayerCollection> own;
+  Check(set->get_MaterialLayers(own.GetAddressOf()));
+  pages.pages.push_back({Text(layerName), AsDouble(part), com::ComPtr<IUnknown>(own.get())});
+  com::ComPtr<IZelMaterialSublayerCollection> subs;
+  Check(set->get_MaterialSublayers(subs.GetAddressOf()));
+  com::Variant count;
+  Check(Need(subs.get())->get_Count(&count));
+  for (long i = 0, n = AsLong(count); i < n; ++i) {
+    com::ComPtr<IZelMaterialSublayer> sub;
+    Check(subs->GetAt(Index(i), sub.GetAddressOf()));
+    com::ComPtr<IZelMaterialLayerCollection> subLayers;
+    BSTR name = nullptr;
+    com::Variant share;
+    Check(Need(sub.get())->get_MaterialLayers(subLayers.GetAddressOf()));
+    Check(sub->get_SublayerPart(&share));
+    Check(sub->get_Name(&name));
+    pages.pages.push_back({Text(name), AsDouble(share), com::ComPtr<IUnknown>(subLayers.get())});
+  }
+  CreatePages(pages);
+  com::Variant ri, ra, ru;
+  Check(set->get_InternalThermalResistance(&ri));
+  Check(set->get_ExternalThermalResistance(&ra));
+  Check(set->get_UnheatedThermalResistance(&ru));
+  rsi_ = AsDouble(ri);
+  rse_ = AsDouble(ra);
+  ru_ = AsDouble(ru);
+}
+
+namespace {
+
+// The values every configuration kind holds under its own interface.
+template <class Cfg>
+struct Loaded {
+  static bool Read(IDispatch* disp, std::string& description, std::string& group, std::string& structure,
+                   double& du, double& rating, double& rw, std::string& fire, std::string& diffusion,
+                   com::ComPtr<IZelMaterialLayerSet>& set) {
+    com::ComPtr<IDispatch> keep(disp);
+    com::ComPtr<Cfg> cfg;
+    if (!keep || keep.As(cfg) != S_OK) return false;
+    com::ComPtr<IZelElementCfg> element;
+    Check(keep.As(element));
+    BSTR text = nullptr;
+    Check(element->get_Description(&text));
+    description = Text(text);
+    Check(element->get_TemplateGroup(&text));
+    group = Text(text);
+    Check(element->get_TemplateSubgroup(&text));
+    structure = Text(text);
+    com::Variant v;
+    Check(cfg->get_ThermalRatingFacade(&v));
+    du = AsDouble(v);
+    Check(element->get_ThermalRating(&v));
+    rating = AsDouble(v);
+    Check(cfg->get_SoundReductionIndex(&v));
+    rw = AsDouble(v);
+    Check(cfg->get_FireResistanceClass(&text));
+    fire = Text(text);
+    Check(cfg->get_DiffusionSettings(&text));
+    diffusion = Text(text);
+    Check(element->get_MaterialLayerSet(set.GetAddressOf()));
+    return true;
+  }
+};
+
+}  // namespace
+
+void CVokFormMainDlg::SetCurrentValues() {
+  try {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(context_.document->GetElementPtr(name_));
+    std::string description, group, structure, fire, diffusion;
+    double du = 0, rating = 0, rw = 0;
+    com::ComPtr<IZelMaterialLayerSet> set;
+    const bool read =
+        kind_ == "wall"      ? Loaded<IZelWallCfg>::Read(disp.get(), description, group, structure, du, rating, rw,
+                                                         fire, diffusion, set)
+        : kind_ == "ceiling" ? Loaded<IZelSlabFloorCfg>::Read(disp.get(), description, group, structure, du, rating,
+                                                              rw, fire, diffusion, set)
+                             : Loaded<IZelRoofCfg>::Read(disp.get(), description, group, structure, du, rating, rw,
+                                                         fire, diffusion, set);
+    if (!read) return;
+    Control<QLineEdit>(594)->setText(QString::fromStdString(description));
+    Control<CZelComboBox>(310)->SelectKey(QString::fromStdString(group));
+    OnSelchangeListgroups();
+    Control<CZelComboBox>(307)->SelectKey(QString::fromStdString(structure));
+    OnSelchangeListstructures();
+    CreatePagesFromLayerSet(Need(set.get()));
+    du_ = du;
+    SetUValue(rating);
+    SetSoundReduction(rw);
+    SetFireClass(fire);
+    diffusion_ = diffusion;
+  } catch (...) {
+    Log(3, "CVokFormMainDlg::SetCurrentValues - error getting configuration");
+  }
+}
+
+// ---------------------------------------------------------------- results
+
+std::string CVokFormMainDlg::UseCode() {
+  try {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(context_.document->GetBuilding());
+    if (!building) return "FGT82";
+    // The model's building gives its code by name only.
+    com::Bstr member("CodeUseType");
+    LPOLESTR names[] = {member.get()};
+    DISPID id = 0;
+    Check(building->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    com::Variant code;
+    Check(building->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &code, nullptr, nullptr));
+    return AsText(code);
+  } catch (...) {
+    return "FGT82";
+  }
+}
+
+void CVokFormMainDlg::Recalculate() {
+  Guarded("CVokFormMainDlg::Recalculate", [&] {
+    const std::vector<ILayerPage*> pages = PagesOf(*layerTabs_);
+    if (pages.empty()) {
+      DrawElementView();
+      return;
+    }
+    SetUValue(CalculateUValue(pages, Element(), true, this));
+    RefreshMode();
+    DrawElementView();
+  });
+}
+
+void CVokFormMainDlg::SetUValue(double u) {
+  QColor colour;
+  if (!JudgeUValue(u, context_.Country(), UseCode(), Element(), colour, this)) return;
+  u_ = std::round(u * 1000.0) / 1000.0;
+  auto* field = Control<CBlinkStatic>(1004);
+  field->setText(UValueText(u));
+  field->SetBkColor(colour);
+}
+
+void CVokFormMainDlg::SetMoisture(short state, double condensate) {
+  condensate_ = condensate;
+  auto* field = Control<CBlinkStatic>(1012);
+  field->setText(state == 0 ? QString() : MoistureText(condensate));
+  field->SetBkColor(MoistureColour(state, field->GetBkColor()));
+  for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
+}
+
+void CVokFormMainDlg::SetSoundReduction(double rw) {
+  rw_ = rw;
+  Control<QLabel>(1009)->setText(rw != 0 ? Fixed2(rw) + " dB" : QString());
+  for (int id : {1009, 1026, 1017}) Control<QWidget>(id)->setEnabled(rw != 0);
+}
+
+void CVokFormMainDlg::SetFireClass(const std::string& fireClass) {
+  fireClass_ = fireClass;
+  Control<QLabel>(1010)->setText(QString::fromStdString(fireClass));
+  for (int id : {1010, 1027, 1018}) Control<QWidget>(id)->setEnabled(!fireClass.empty());
+}
+
+void CVokFormMainDlg::OnUValueDetails() {
+  Guarded("CVokFormMainDlg::OnUValueDetails", [&] {
+    const ElementInput in = Element();
+    CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
+    for (ILayerPage* page : PagesOf(*layerTabs_)) {
+      page->CalcUValue(in.rsi, in.rse);
+      CCalc6946Item* section = calc.addItem(page->GetLayerPart());
+      for (int r = 0; r < page->GetLayerCount(); ++r) {
+        double d = 0, lambda = 0;
+        int type = 0;
+        if (page->GetLayerValue(r, d, lambda, type)) section->addLayer(d, lambda, type);
+      }
+    }
+    const bool existing = QString::fromStdString(UseCode()).compare("FGT0", Qt::CaseInsensitive) != 0;
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(context_.Country(), existing ? 1 : 0, 1, in.name, &calc, this);
+    if (!dlg) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61566).toStdString(),
+                        QMessageBox::Information);
+      return;
+    }
+    hmqt::CurrentRunners().execDialog(*dlg);
+  });
+}
+
+void CVokFormMainDlg::OnMoistureDetails() {
+  Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
+    if (!host_->Lamello()) return;
+    host_->Lamello()->AddRef();  // the document releases the reference it gets
+    CMoistureInfoDlg dlg(QString::fromStdString(context_.document->GetAnalyseText(host_->Lamello())), this);
+    hmqt::CurrentRunners().execDialog(dlg);
+  });
+}
+
+void CVokFormMainDlg::OnExtended() {
+  Guarded("CVokFormMainDlg::OnExtended", [&] {
+    const ElementInput in = Element();
+    CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
+    for (ILayerPage* page : PagesOf(*layerTabs_)) {
+      CCalc6946Item* section = calc.addItem(page->GetLayerPart());
+      for (int r = 0; r < page->GetLayerCount(); ++r) {
+        double d = 0, lambda = 0;
+        int type = 0;
+        if (page->GetLayerValue(r, d, lambda, type)) section->addLayer(d, lambda, type);
+      }
+    }
+    CExtendedSettingsDlg dlg(rsi_, rse_, ru_, du_, &calc, mode_ != 2, this);
+    if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
+    rsi_ = dlg.m_dRsi;
+    rse_ = dlg.m_dRse;
+    ru_ = dlg.m_dRu;
+    du_ = dlg.m_dU;
+    insideFlat_ = dlg.m_bInsideFlat;
+    Recalculate();
+  });
+}
+
+void CVokFormMainDlg::OnNewStructure(bool copy) {
+  Guarded("CVokFormMainDlg::OnNewStructure", [&] {
+    const LayerPageMakers& makers = InstalledLayerPages();
+    if (!makers.empty) return;
+    const std::vector<ILayerPage*> before = PagesOf(*layerTabs_);
+    const int selected = layerTabs_->GetCurSel();
+    ILayerPage* source = copy && selected >= 0 && selected < static_cast<int>(before.size()) ? before[selected] : nullptr;
+    CPercentageAssistantDlg assistant(QString(), this);
+    if (hmqt::CurrentRunners().execDialog(assistant) != QDialog::Accepted) return;
+    const QString name = FreeCaption(*layerTabs_, assistant.GetLayerName());
+    ILayerPage* page = makers.empty(*this, false, name.toStdString(), true, layerTabs_);
+    if (!page) return;
+    AddPage(page, name.toStdString());
+    page->SetLayerPart(assistant.m_dShare);
+    OnLayersChanged(true);
+    if (source) page->CopyLayers(*source);
+    layerTabs_->SelectTab(layerTabs_->GetItemCount() - 1);
+    PlacePages();
+  });
+}
+
+void CVokFormMainDlg::OnDeleteStructure() {
+  Guarded("CVokFormMainDlg::OnDeleteStructure", [&] {
+    const int selected = layerTabs_->GetCurSel();
+    if (selected < 0) return;
+    if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61475).toStdString(),
+                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+      return;
+    layerTabs_->DeleteTab(selected);
+    OnLayersChanged(true);
+  });
+}
+
+void CVokFormMainDlg::UpdateTable(const CXTabCtrl& source) {
+  if (mode_ != 2) return;
+  try {
+    DeletePages();
+    const LayerPageMakers& makers = InstalledLayerPages();
+    for (ILayerPage* page : PagesOf(source))
+      if (makers.copy) AddPage(makers.copy(*this, *page, true, layerTabs_), page->GetLayerName());
+    layerTabs_->SelectTab(0);
+    Control<QWidget>(942)->setEnabled(false);
+    PlacePages();
+    Recalculate();
+  } catch (...) {
+    Log(3, "CVokFormMainDlg::UpdateTable - unexpected error");
+  }
+}
+
+void CVokFormMainDlg::OnLayersChanged(bool recalculate) {
+  if (mode_ == 2) Control<QWidget>(942)->setEnabled(layerTabs_->GetCurSel() > 0);
+  if (recalculate) Recalculate();
+}
+
+std::string CVokFormMainDlg::GetElementName() { return context_.document->GetCurCfg(); }
+
+IZelBuildingCfg* CVokFormMainDlg::GetBuildingCfg() { return context_.document->GetBuildingCfg(); }
+
+void CVokFormMainDlg::OnMainLayerTaken(ILayerPage* page) {
+  for (ILayerPage* other : PagesOf(*layerTabs_))
+    if (other->Widget() != page->Widget()) other->ClearMainLayer();
+}
+
+// ---------------------------------------------------------------- element commands
+
+void CVokFormMainDlg::OnNewElement() {
+  CVokDoc& doc = *context_.document;
+  com::ComPtr<IZelBuildingCfg> building;
+  building.Attach(doc.GetBuildingCfg());
+  NewElementChoice choice;
+  if (!RunNewElementDialog(context_, building.get(), this, choice)) return;
+  doc.NewCfg(choice.kind, choice.usage, choice.code, choice.rsi, choice.rse);
+  const int tab = choice.kind == "wall" ? 0 : choice.kind == "ceiling" ? 1 : choice.kind == "roof" ? 2 : -1;
+  if (tab >= 0) listTabs_->SelectTab(tab);
+  if (CTabKatalogDlg* list = SelectedList()) list->SetSelectedConfig(choice.code);
+  mode_ = 2;
+  ShowElement(doc.GetCurCfg(), 2);
+  SetMode(2);
+}
+
+void CVokFormMainDlg::OnCopyElement() {
+  CTabKatalogDlg* list = SelectedList();
+  const std::string selected = list ? list->GetSelectedCfg() : std::string();
+  if (selected.empty()) return;
+  CVokDoc& doc = *context_.document;
+  const std::string copy = doc.CopyCfg(selected);
+  if (list && !copy.empty()) list->SetSelectedConfig(copy);
+  mode_ = 2;
+  ShowElement(doc.GetCurCfg(), 2);
+  SetMode(2);
+}
+
+void CVokFormMainDlg::OnDeleteElement() {
+  if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61475).toStdString(),
+                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+    return;
+  CTabKatalogDlg* list = SelectedList();
+  if (list) context_.document->DeleteCfg(list->GetSelectedCfg());
+  ShowElement("", 0);
+  SetMode(0);
+}
+
+void CVokFormMainDlg::OnEditSave() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Guarded("CVokFormMainDlg::OnEditSave", [&] {
+    if (mode_ == 2) {
+      CVokDoc::CfgValues values;
+      QString group, structure;
+      Control<CZelComboBox>(310)->GetCurKey(group);
+      Control<CZelComboBox>(307)->GetCurKey(structure);
+      values.uValue = u_;
+      values.dU = du_;
+      values.rw = rw_;
+      values.fireClass = fireClass_;
+      values.group = group.toStdString();
+      values.structure = structure.toStdString();
+      values.description = Control<QLineEdit>(594)->text().toStdString();
+      values.diffusionSettings = diffusion_;
+      values.rsi = rsi_;
+      values.rse = rse_;
+      values.ru = ru_;
+      values.insideFlat = insideFlat_;
+      std::vector<ILayerPageStore*> stores;
+      for (ILayerPage* page : PagesOf(*layerTabs_)) stores.push_back(page);
+      if (!context_.document->SaveCurCfg(stores, values)) {
+        // Nothing was stored: the edit stays open with its pages.
+        hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61620).toStdString(),
+                          QMessageBox::Warning);
+        return;
+      }
+      mode_ = 1;
+    } else {
+      mode_ = 2;
+    }
+    CTabKatalogDlg* list = SelectedList();
+    ShowElement(list ? list->GetSelectedCfg() : std::string(), mode_);
+    SetMode(mode_);
+  });
+  QApplication::restoreOverrideCursor();
+}
+
+void CVokFormMainDlg::OnShowCancel() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Guarded("CVokFormMainDlg::OnShowCancel", [&] {
+    mode_ = 1;
+    CTabKatalogDlg* list = SelectedList();
+    ShowElement(list ? list->GetSelectedCfg() : std::string(), 1);
+    SetMode(1);
+  });
+  QApplication::restoreOverrideCursor();
+}
+
+void CVokFormMainDlg::OnChangeDescription() {
+  if (mode_ != 2) return;
+  Control<QGroupBox>(1024)->setTitle(QString::fromUtf8("In Bearbeitung: ") + QString::fromStdString(name_) +
+                                     " - " + Control<QLineEdit>(594)->text());
+  RefreshMode();
+}
+
+// ---------------------------------------------------------------- element view
+
+void CVokFormMainDlg::OnViewMenu() {
+  const int kind = ViewKindOfCommand(Control<CDropMenuButton>(1003)->ShowMenu(kViewMenu));
+  if (kind) SetView(kind);
+  AppProfile().SetDword("VokView", "ViewType", static_cast<std::uint32_t>(viewKind_));
+}
+
+void CVokFormMainDlg::SetView(int kind) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Guarded("CVokFormMainDlg::SetView", [&] {
+    host_->Release();
+    viewKind_ = static_cast<short>(kind);
+    viewShown_ = true;
+    Control<QPushButton>(1003)->setText(ViewButtonText(kind));
+    bool made = false;
+    if (kind >= 1 && kind <= 4) {
+      made = host_->Create(kind, "CVokFormMainDlg::SetView");
+      if (made && kind == 4) LoadTextures(host_->Stereon(), context_.document->Textures());
+    }
+    for (int id : {1521, 1522, 1523, 1524}) Control<QWidget>(id)->setEnabled(kind == 4 && made);
+    for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(kind <= 4 && made);
+    Control<QWidget>(944)->setEnabled(kind <= 3 && made);
+    host_->ShowPlaceholder(kind >= 5 || !made);
+    DrawElementView();
+    if (kind == 4 && made) OnCamera(Camera::CrossSection);
+  });
+  QApplication::restoreOverrideCursor();
+}
+
+void CVokFormMainDlg::ResetView() {
+  host_->Release();
+  viewKind_ = 1;
+  viewShown_ = false;
+  Control<QPushButton>(1003)->setText(ViewButtonText(0));
+  for (int id : {1521, 1522, 1523, 1524, 994, 936, 937, 944}) Control<QWidget>(id)->setEnabled(false);
+  host_->ShowPlaceholder(true);
+}
+
+void CVokFormMainDlg::DrawElementView() {
+  if (context_.document->GetCurCfg().empty() || !viewShown_) return;
+  Guarded("CVokFormMainDlg::DrawElementView", [&] {
+    PageDrawing drawing;
+    drawing.kind = kind_;
+    drawing.rsi = rsi_;
+    drawing.rse = rse_;
+    drawing.insideFlat = insideFlat_;
+    drawing.diffusionSettings = diffusion_;
+    drawing.viewType = viewKind_;
+    short state = 0;
+    double condensate = 0;
+    if (DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate)) {
+      SetMoisture(state, condensate);
+      return;
+    }
+    if (host_->Lamello()) return;  // an empty page keeps the last result
+    if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
+    if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
+    SetMoisture(0, 0);
+  });
+}
+
+void CVokFormMainDlg::OnCamera(Camera camera) {
+  Guarded("CVokFormMainDlg::OnCamera", [&] { SendCamera(host_->Stereon(), kind_, camera, this); });
+}
+
+void CVokFormMainDlg::OnBoundaryConditions() {
+  Guarded("CVokFormMainDlg::OnBoundaryConditions", [&] {
+    QString text = QString::fromStdString(diffusion_);
+    CDiagramConditionsDlg dlg(viewKind_ == 3, &text, nullptr, nullptr, this);
+    if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
+    diffusion_ = text.toStdString();
+    DrawElementView();
+  });
+}
+
+void CVokFormMainDlg::OnZoom() {
+  Guarded("CVokFormMainDlg::OnZoom", [&] {
+    CZoomDlg::Source source;
+    source.document = context_.document;
+    source.country = context_.Country();
+    source.useCode = UseCode();
+    source.element = Element();
+    source.kind = kind_;
+    source.fireClass = fireClass_;
+    source.rw = rw_;
+    source.editMode = mode_ == 2;
+    source.diffusionSettings = diffusion_;
+    source.viewType = viewKind_;
+    source.pages = layerTabs_;
+    source.programFolder = context_.programFolder;
+    CZoomDlg dlg(source, this);
+    if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
+    diffusion_ = dlg.Conditions();
+    if (mode_ == 2) UpdateTable(*dlg.Tabs());
+    else DrawElementView();
+  });
+}
+
+void CVokFormMainDlg::OnSaveBitmap() {
+  Guarded("CVokFormMainDlg::OnSaveBitmap", [&] {
+    hmqt::FileChoice choice;
+    choice.mode = hmqt::FileChoice::Mode::Save;
+    choice.folder = context_.programFolder;
+    choice.filter = "Bitmap (*.bmp)";
+    const std::optional<std::string> path = hmqt::ChooseFile(this, choice);
+    if (!path) return;
+    BOOL saved = FALSE;
+    LONG stored = 0;
+    if (host_->Lamello())
+      _DLamelloClient(host_->Lamello()).SaveToBitmap(com::Bstr(*path).get(), &saved);
+    else if (host_->Stereon())
+      _DStereonClient(host_->Stereon()).SaveToBitmap(com::Bstr(*path).get(), &stored);
+  });
+}
+
+void CVokFormMainDlg::OnCopyToClipboard() {
+  Guarded("CVokFormMainDlg::OnCopyToClipboard", [&] {
+    if (host_->Lamello()) _DLamelloClient(host_->Lamello()).CopyToClipboard();
+    if (host_->Stereon()) _DStereonClient(host_->Stereon()).CopyToClipboard();
+  });
+}
+
+void CVokFormMainDlg::OnPrint() {
+  Guarded("CVokFormMainDlg::OnPrint", [&] {
+    if (host_->Lamello()) {
+      CPageSetupDlg setup(this);
+      if (hmqt::CurrentRunners().execDialog(setup) != QDialog::Accepted) return;
+      _DLamelloClient c(host_->Lamello());
+      c.put_Top(static_cast<SHORT>(setup.m_nTop));
+      c.put_Left(static_cast<SHORT>(setup.m_nLeft));
+      c.Print();
+    } else if (host_->Stereon()) {
+      _DStereonClient(host_->Stereon()).Print();
+    }
+  });
+}
+
+void CVokFormMainDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layout_.Apply();
+  host_->Place();
+  PlacePages();
+}
+
+}  // namespace merulin

@@ -1,0 +1,182 @@
+#include "pages/CVokView.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "com/Bstr.h"
+#include "pages/CVokFormCompareDlg.h"
+#include "pages/CVokFormMainDlg.h"
+#include "pages/ElementView.h"
+#include "quadrel.h"
+#include "shell/CMainFrame.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/Strings.h"
+
+namespace merulin {
+
+namespace {
+
+// The report page until the report page itself is built: an empty page.
+class EmptyPage : public QWidget, public IVokPage {
+ public:
+  explicit EmptyPage(QWidget* parent) : QWidget(parent) {}
+  void OnUpdateDialog(int) override {}
+};
+
+}  // namespace
+
+CVokView::Pages CVokView::DefaultPages() {
+  Pages pages;
+  pages.main = [](CVokView& view, QWidget* parent) -> QWidget* {
+    return new CVokFormMainDlg(view.Context(), &view, parent);
+  };
+  pages.compare = [](CVokView& view, QWidget* parent) -> QWidget* {
+    return new CVokFormCompareDlg(view.Context(), parent);
+  };
+  pages.report = [](CVokView&, QWidget* parent) -> QWidget* { return new EmptyPage(parent); };
+  return pages;
+}
+
+CVokView::CVokView(PageContext context, QWidget* parent) : CVokView(context, DefaultPages(), parent) {}
+
+CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
+    : ::CVokView(*context.document, parent), context_(std::move(context)), pages_(std::move(pages)) {
+  setObjectName("101");
+  tabs_ = new CXTabCtrl(this);
+  tabs_->setObjectName("1039");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(tabs_);
+  tabs_->SetSelChangeHandler([this](int) {
+    PlacePages();
+    RefreshCommands();
+  });
+  if (context_.frame) {
+    // The frame may outlive the view: the handlers hold it weakly.
+    QPointer<CVokView> self(this);
+    context_.frame->ConnectCommand(CMainFrame::ID_FILE_PRINT, [self] {
+      if (self) self->OnFilePrint();
+    }, false);
+    context_.frame->ConnectCommand(CMainFrame::ID_PREVIEW, [self] {
+      if (self) self->OnFilePrintPreview();
+    }, false);
+    context_.frame->ConnectCommand(CMainFrame::ID_EXPORT, [self] {
+      if (self) self->OnExport();
+    }, false);
+  }
+}
+
+CVokView::~CVokView() = default;
+
+void CVokView::OnInitialUpdate() {
+  OnUpdate(CVokDoc::kConfigurations);
+  if (initialised_) return;
+  CVokDoc& doc = GetDocument();
+  doc.ReloadTextures();
+  doc.ReloadTemplates();
+  struct Made {
+    const PageMaker& make;
+    QWidget*& page;
+    int caption;
+  } made[] = {{pages_.main, main_, 61534}, {pages_.compare, compare_, 61535}, {pages_.report, report_, 61537}};
+  for (Made& m : made) {
+    if (!m.make) continue;
+    m.page = m.make(*this, tabs_);
+    if (m.page) tabs_->AddTab(m.page, LoadString(m.caption), 0);
+  }
+  SetLock(locked_);
+  initialised_ = true;
+  PlacePages();
+  RefreshCommands();
+}
+
+IVokPage* CVokView::Page(int index) const { return dynamic_cast<IVokPage*>(PageWidget(index)); }
+
+QWidget* CVokView::PageWidget(int index) const {
+  switch (index) {
+    case 0: return main_;
+    case 1: return compare_;
+    case 2: return report_;
+    default: return nullptr;
+  }
+}
+
+void CVokView::OnUpdate(int hint) {
+  if (!initialised_ || updating_) return;
+  updating_ = true;
+  Guarded("CVokView::OnUpdate", [&] {
+    if (hint == CVokDoc::kTemplates) {
+      if (IVokPage* report = Page(2)) report->OnUpdateDialog(hint);
+    } else if (hint == CVokDoc::kProjectData) {
+      if (IVokPage* main = Page(0)) main->Recalculate();
+    } else {
+      for (int i = 0; i < 3; ++i)
+        if (IVokPage* page = Page(i)) page->OnUpdateDialog(hint);
+      if (hint == CVokDoc::kCatalogue) {
+        IZelProject* project = GetDocument().GetProject();
+        if (project) {
+          BSTR name = nullptr;
+          const bool unnamed = SUCCEEDED(project->get_Name(&name)) && com::BstrToUtf8(name).empty();
+          SysFreeString(name);
+          project->Release();
+          if (unnamed) {
+            if (context_.projectData)
+              context_.projectData();
+            else if (context_.frame)
+              context_.frame->RunCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN);
+          }
+        }
+      }
+    }
+  });
+  updating_ = false;
+  RefreshCommands();
+}
+
+void CVokView::PlacePages() {
+  const QRect area = tabs_->rect().adjusted(4, tabs_->GetPageOffset().y(), -6, -7);
+  for (int i = 0; i < tabs_->GetItemCount(); ++i)
+    if (QWidget* page = tabs_->GetTabWnd(i)) page->setGeometry(area);
+}
+
+void CVokView::resizeEvent(QResizeEvent* event) {
+  ::CVokView::resizeEvent(event);
+  PlacePages();
+}
+
+void CVokView::SetLock(bool lock) {
+  locked_ = lock;
+  Guarded("CVokView::SetLock", [&] {
+    if (lock) {
+      for (int i = 1; i < tabs_->GetItemCount(); ++i) tabs_->EnableTab(i, false);
+    } else {
+      tabs_->EnableAllTabs(true);
+    }
+  });
+}
+
+bool CVokView::IsReportCommandEnabled() const {
+  const IVokPage* report = Page(2);
+  return report && tabs_->GetCurSel() == 2 && report->HasReport();
+}
+
+void CVokView::OnFilePrint() {
+  if (IVokPage* report = Page(2)) report->Print();
+}
+
+void CVokView::OnFilePrintPreview() {
+  if (IVokPage* report = Page(2)) report->Preview();
+}
+
+void CVokView::OnExport() {
+  if (IVokPage* report = Page(2)) report->Export();
+}
+
+void CVokView::RefreshCommands() {
+  if (!context_.frame) return;
+  const bool enabled = IsReportCommandEnabled();
+  for (int id : {CMainFrame::ID_FILE_PRINT, CMainFrame::ID_PREVIEW, CMainFrame::ID_EXPORT})
+    if (QAction* action = context_.frame->Action(id)) action->setEnabled(enabled);
+}
+
+}  // namespace merulin

@@ -1,0 +1,511 @@
+#include "pages/CZoomDlg.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTextEdit>
+
+#include <cmath>
+
+#include "CPatternEdit.h"
+#include "com/Bstr.h"
+#include "app/CVokDoc.h"
+#include "hmqt/Runners.h"
+#include "lamello.h"
+#include "layers/CPercentageAssistantDlg.h"
+#include "layers/DiffusionSettings.h"
+#include "layers/DialogSupport.h"
+#include "stereon.h"
+#include "ui/AppProfile.h"
+#include "ui/CBlinkStatic.h"
+#include "ui/CPageSetupDlg.h"
+#include "ui/CStateImageButton.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+#include "ui/CZelPopupMenu.h"
+#include "ui/Pictures.h"
+#include "ui/Strings.h"
+
+namespace merulin {
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 640;
+constexpr LayoutEdgeRule KL{1, 0, 1}, KT{1, 0, 2}, KR{1, 0, 3}, KB{1, 0, 4}, W{3, 0, 0}, H{4, 0, 0};
+
+// The condition lists by field of the conditions text (0-3, 5-8), and
+// the hours edits (4, 9).
+const int kLists[] = {1266, 1265, 1269, 1268, 0, 1273, 1271, 1277, 1275, 0};
+const int kHours[] = {947, 962};
+
+struct ConditionRow {
+  int label, unit, field;
+  const char* text;
+  const char* unitText;
+};
+const ConditionRow kRows[2][5] = {
+    {{1088, 1089, 1266, "Temperatur innen", "°C"},
+     {1077, 1090, 1265, "Temperatur außen", "°C"},
+     {1091, 1092, 1269, "rel. Feuchte innen", "%"},
+     {1093, 1094, 1268, "rel. Feuchte außen", "%"},
+     {1095, 1096, 947, "Dauer", "h"}},
+    {{1079, 1080, 1273, "Temperatur innen", "°C"},
+     {1078, 1081, 1271, "Temperatur außen", "°C"},
+     {1082, 1083, 1277, "rel. Feuchte innen", "%"},
+     {1084, 1085, 1275, "rel. Feuchte außen", "%"},
+     {1086, 1087, 962, "Dauer", "h"}},
+};
+
+const std::vector<LayoutRule>& Rules() {
+  static const std::vector<LayoutRule> rules = [] {
+    std::vector<LayoutRule> r;
+    const int rightTop[] = {994, 936, 937, 1521, 1522, 1524, 1523, 1075, 1088, 1089, 1077, 1266, 1090, 1265, 1091,
+                            1092, 1269, 1093, 1268, 1094, 1095, 947, 1096, 1076, 1079, 1080, 1078, 1273, 1081, 1271,
+                            1082, 1083, 1277, 1084, 1275, 1085, 1086, 962, 1087, 1097};
+    for (int id : rightTop) r.push_back({id, {1, 0, 3}, KT, W, H});
+    r.push_back({1006, KL, KT, KR, KB});
+    r.push_back({1023, KL, {1, 0, 4}, KR, H});
+    for (int id : {1004, 1037, 1012, 1038, 941, 945, 942}) r.push_back({id, KL, {1, 0, 4}, W, H});
+    for (int id : {1, 2}) r.push_back({id, {1, 0, 3}, {1, 0, 4}, W, H});
+    // The top edge of 1023 and of the bottom row follows the bottom edge.
+    for (LayoutRule& rule : r)
+      if (rule.top.edge == 4) rule.top = {1, 0, 4};
+    return r;
+  }();
+  return rules;
+}
+
+template <class T>
+T* Place(T* widget, int id, const QRect& rect) {
+  widget->setObjectName(QString::number(id));
+  widget->setGeometry(rect);
+  return widget;
+}
+
+CStateImageButton* IconButton(QWidget* parent, int id, const QRect& rect, int icon, int tooltip,
+                              const QString& text = QString()) {
+  auto* b = Place(new CStateImageButton(text, parent), id, rect);
+  b->SetImages(LoadPicture(icon));
+  b->SetTooltipText(tooltip);
+  b->SetFlat(false);
+  return b;
+}
+
+}  // namespace
+
+CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent), source_(std::move(source)) {
+  setWindowTitle(QString::fromUtf8("Ausschnittsvergrößerung"));
+  conditions_ = source_.diffusionSettings;
+  resize(kWidth, kHeight);
+  auto* view = Place(new CDropMenuButton(ViewButtonText(0), this), 1003, {8, 8, 180, 26});
+  connect(view, &QPushButton::clicked, this, [this] { OnViewMenu(); });
+  auto* table = IconButton(this, 946, {196, 8, 170, 26}, 240, 61531, QString::fromUtf8("Tabelle anzeigen"));
+  connect(table, &QPushButton::clicked, this, [this] { OnToggleTable(); });
+  auto* conditions = IconButton(this, 944, {374, 8, 190, 26}, 233, 61521, QString::fromUtf8("Randbedingungen an"));
+  connect(conditions, &QPushButton::clicked, this, [this] { OnToggleConditions(); });
+  connect(IconButton(this, 994, {760, 8, 30, 26}, 242, 61552), &QPushButton::clicked, this, [this] { OnSaveBitmap(); });
+  connect(IconButton(this, 936, {792, 8, 30, 26}, 228, 61550), &QPushButton::clicked, this, [this] { OnCopy(); });
+  connect(IconButton(this, 937, {824, 8, 30, 26}, 243, 61551), &QPushButton::clicked, this, [this] { OnPrint(); });
+  const struct {
+    int id, icon, tooltip, x;
+    Camera camera;
+  } cameras[] = {{1523, 160, 61492, 868, Camera::Perspective}, {1521, 162, 61493, 900, Camera::Outside},
+                 {1524, 163, 61495, 932, Camera::CrossSection}, {1522, 164, 61494, 964, Camera::Inside}};
+  for (const auto& c : cameras) {
+    const Camera camera = c.camera;
+    connect(IconButton(this, c.id, {c.x, 8, 30, 26}, c.icon, c.tooltip), &QPushButton::clicked, this,
+            [this, camera] { OnCamera(camera); });
+  }
+  placeholder_ = Place(new QTextEdit(this), 1006, {8, 42, 722, 379});
+  placeholder_->setReadOnly(true);
+  placeholder_->hide();
+  host_ = std::make_unique<ElementHost>(this, placeholder_);
+
+  const char* titles[] = {"Randbedingungen der Tauperiode", "Randbedingungen der Verdunstungsperiode"};
+  for (int g = 0; g < 2; ++g) {
+    const int top = 42 + g * 176;
+    Place(new QGroupBox(QString::fromUtf8(titles[g]), this), g == 0 ? 1075 : 1076, {740, top, 252, 170});
+    for (int i = 0; i < 5; ++i) {
+      const ConditionRow& row = kRows[g][i];
+      const int y = top + 24 + i * 28;
+      Place(new QLabel(QString::fromUtf8(row.text), this), row.label, {748, y, 136, 24});
+      if (i == 4) {
+        auto* hours = Place(new CPatternEdit(this), row.field, {886, y, 70, 24});
+        connect(hours, &QLineEdit::textChanged, this, [this] { OnConditionsChanged(); });
+      } else {
+        auto* list = Place(new CZelComboBox(this), row.field, {886, y, 70, 24});
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { OnConditionsChanged(); });
+      }
+      Place(new QLabel(QString::fromUtf8(row.unitText), this), row.unit, {960, y, 28, 24});
+    }
+  }
+  auto* standard = Place(new QPushButton(QString::fromUtf8("Normbedingungen"), this), 1097, {740, 394, 252, 26});
+  connect(standard, &QPushButton::clicked, this, [this] { OnStandardConditions(); });
+
+  tabs_ = Place(new CXTabCtrl(this), 1023, {8, 426, 984, 172});
+  tabs_->SetSelChangeHandler([this](int) { PlacePages(); });
+  auto* u = Place(new CBlinkStatic(this), 1004, {8, 606, 160, 26});
+  auto* moisture = Place(new CBlinkStatic(this), 1012, {206, 606, 160, 26});
+  for (CBlinkStatic* field : {u, moisture}) {
+    field->SetFontSize(12, 800);
+    field->setAlignment(Qt::AlignCenter);
+    field->SetBkColor(NeutralColour());
+  }
+  auto* uDetails = Place(new CStateImageButton(QString("..."), this), 1037, {172, 606, 28, 26});
+  uDetails->SetTooltipText(61533);
+  auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {370, 606, 28, 26});
+  mDetails->SetTooltipText(61549);
+  connect(IconButton(this, 941, {410, 606, 120, 26}, 237, 61525, QString::fromUtf8("Neuer Aufbau")),
+          &QPushButton::clicked, this, [this] { OnNewStructure(false); });
+  connect(IconButton(this, 945, {534, 606, 120, 26}, 238, 61527, QString::fromUtf8("Kopiere Aufbau")),
+          &QPushButton::clicked, this, [this] { OnNewStructure(true); });
+  connect(IconButton(this, 942, {658, 606, 120, 26}, 239, 61526, QString::fromUtf8("Lösche Aufbau")),
+          &QPushButton::clicked, this, [this] { OnDeleteStructure(); });
+  auto* ok = Place(new QPushButton(QString::fromUtf8("&OK"), this), 1, {820, 606, 80, 26});
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* cancel = Place(new QPushButton(QString::fromUtf8("&Abbrechen"), this), 2, {906, 606, 86, 26});
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  SetMinTrackSize(400, 400);
+}
+
+CZoomDlg::~CZoomDlg() { host_->Release(); }
+
+void CZoomDlg::OnInitDialog() {
+  CResizeDialog::OnInitDialog();
+  Guarded("CZoomDlg::OnInitDialog", [&] {
+    initialising_ = true;
+    for (int field = 0; field < 10; ++field) {
+      if (!kLists[field]) continue;
+      auto* list = Control<CZelComboBox>(kLists[field]);
+      for (const std::string& entry : DiffusionSettings::listEntries(field))
+        list->AddString(QString::fromStdString(entry));
+    }
+    for (int id : kHours) {
+      Control<CPatternEdit>(id)->SetType(1);
+      Control<CPatternEdit>(id)->SetIntRange(0, 5000);
+    }
+    OnStandardConditions();
+    const std::vector<std::string> parts = DiffusionSettings::split(conditions_);
+    if (!conditions_.empty() && parts.size() == 10) {
+      for (int field = 0; field < 10; ++field) {
+        if (field == 4 || field == 9) {
+          Control<CPatternEdit>(kHours[field / 5])->SetInt(DiffusionSettings::toInteger(parts[field]));
+          continue;
+        }
+        auto* list = Control<CZelComboBox>(kLists[field]);
+        const QString key = QString::fromStdString(DiffusionSettings::formatReal(DiffusionSettings::toDouble(parts[field])));
+        // A value the list does not offer becomes an extra entry, so that
+        // it is shown and kept instead of reading as 0 later.
+        if (!list->SelectKey(key)) list->setCurrentIndex(list->AddString(key));
+      }
+    }
+    hmqt::Profile profile = AppProfile();
+    tableShown_ = profile.GetDword("ZoomDlg", "ShowTable", 0) != 0;
+    conditionsShown_ = profile.GetDword("ZoomDlg", "ShowConditions", 0) != 0;
+    Layout().Init(this, nullptr, Rules().data(), static_cast<int>(Rules().size()));
+    initialising_ = false;
+    SetView(viewType_ = source_.viewType);
+    RestoreWindowPlacement("ZoomDlg");
+    for (int id : {941, 942, 945}) Control<QWidget>(id)->setEnabled(source_.editMode);
+    CopyLayerPages();
+    ShowTable(tableShown_);
+    ShowConditions(conditionsShown_);
+  });
+  initialising_ = false;
+}
+
+void CZoomDlg::OnStandardConditions() {
+  const DiffusionSettings standard;
+  const double values[] = {standard.insideTemperatureWinter, standard.outsideTemperatureWinter,
+                           standard.insideRelativeHumidityWinter, standard.outsideRelativeHumidityWinter, 0,
+                           standard.insideTemperatureSummer, standard.outsideTemperatureSummer,
+                           standard.insideRelativeHumiditySummer, standard.outsideRelativeHumiditySummer, 0};
+  for (int field = 0; field < 10; ++field)
+    if (kLists[field])
+      Control<CZelComboBox>(kLists[field])->SelectKey(QString::fromStdString(DiffusionSettings::formatReal(values[field])));
+  Control<CPatternEdit>(947)->SetInt(standard.durationWinter);
+  Control<CPatternEdit>(962)->SetInt(standard.durationSummer);
+}
+
+void CZoomDlg::OnConditionsChanged() {
+  if (initialising_) return;
+  Guarded("CZoomDlg::OnConditionsChanged", [&] {
+    auto list = [&](int id) {
+      QString key;
+      Control<CZelComboBox>(id)->GetCurKey(key);
+      return DiffusionSettings::toDouble(key.toStdString());
+    };
+    DiffusionSettings s;
+    s.insideTemperatureWinter = list(1266);
+    s.outsideTemperatureWinter = list(1265);
+    s.insideRelativeHumidityWinter = list(1269);
+    s.outsideRelativeHumidityWinter = list(1268);
+    s.durationWinter = Control<CPatternEdit>(947)->GetInt();
+    s.insideTemperatureSummer = list(1273);
+    s.outsideTemperatureSummer = list(1271);
+    s.insideRelativeHumiditySummer = list(1277);
+    s.outsideRelativeHumiditySummer = list(1275);
+    s.durationSummer = Control<CPatternEdit>(962)->GetInt();
+    conditions_ = s.format();
+    DrawInfo();
+  });
+}
+
+void CZoomDlg::SetView(int kind) {
+  Guarded("CZoomDlg::SetView", [&] {
+    host_->Release();
+    viewType_ = static_cast<short>(kind);
+    Control<QPushButton>(1003)->setText(ViewButtonText(kind));
+    bool made = false;
+    if (kind >= 1 && kind <= 4) {
+      made = host_->Create(kind, "CZoomDlg::SetView");
+      if (made && kind == 4 && source_.document) LoadTextures(host_->Stereon(), source_.document->Textures());
+    }
+    for (int id : {1521, 1522, 1523, 1524}) Control<QWidget>(id)->setEnabled(kind == 4 && made);
+    for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(kind >= 1 && kind <= 4 && made);
+    for (int field = 0; field < 10; ++field) {
+      const int id = kLists[field] ? kLists[field] : kHours[field / 5];
+      const bool temperatureOnly = id == 1266 || id == 1265;
+      Control<QWidget>(id)->setEnabled(kind == 1 || kind == 2 || (kind == 3 && temperatureOnly));
+    }
+    Control<QWidget>(1097)->setEnabled(kind >= 1 && kind <= 3);
+    if (kind == 5 || kind == 6 || !made) host_->ShowPlaceholder(true);
+    DrawInfo();
+    if (kind == 4 && made) OnCamera(Camera::CrossSection);
+  });
+}
+
+void CZoomDlg::OnViewMenu() {
+  const int kind = ViewKindOfCommand(Control<CDropMenuButton>(1003)->ShowMenu(kViewMenu));
+  if (kind) SetView(kind);
+}
+
+void CZoomDlg::DrawInfo() {
+  if (!source_.document || source_.document->GetCurCfg().empty()) return;
+  Guarded("CZoomDlg::DrawInfo", [&] {
+    PageDrawing drawing;
+    drawing.kind = source_.kind;
+    drawing.rsi = source_.element.rsi;
+    drawing.rse = source_.element.rse;
+    drawing.insideFlat = source_.element.insideFlat;
+    drawing.diffusionSettings = conditions_;
+    drawing.viewType = viewType_;
+    short state = 0;
+    double condensate = 0;
+    if (DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate)) {
+      SetMoisture(state, condensate);
+      return;
+    }
+    if (host_->Lamello()) return;  // an empty page keeps the last result
+    if (viewType_ == 5) host_->SetPlaceholderText(SoundText(source_.rw));
+    if (viewType_ == 6) host_->SetPlaceholderText(FireText(source_.fireClass));
+    SetMoisture(0, 0);
+  });
+}
+
+void CZoomDlg::SetMoisture(short state, double condensate) {
+  condensateShown_ = condensate;
+  auto* field = Control<CBlinkStatic>(1012);
+  if (state == 0) {
+    field->setText(QString());
+    field->SetBkColor(NeutralColour());
+  } else {
+    field->setText(MoistureText(condensate));
+    field->SetBkColor(MoistureColour(state, field->GetBkColor()));
+  }
+  Control<QWidget>(1038)->setEnabled(state != 0);
+}
+
+void CZoomDlg::Recalculate() {
+  Guarded("CZoomDlg::Recalculate", [&] {
+    const std::vector<ILayerPage*> pages = PagesOf(*tabs_);
+    if (pages.empty()) {
+      DrawInfo();
+      return;
+    }
+    SetUValue(CalculateUValue(pages, source_.element, true, this));
+    DrawInfo();
+  });
+}
+
+void CZoomDlg::SetUValue(double u) {
+  QColor colour;
+  if (!JudgeUValue(u, source_.country, source_.useCode, source_.element, colour, this)) return;
+  uShown_ = std::round(u * 1000.0) / 1000.0;
+  auto* field = Control<CBlinkStatic>(1004);
+  field->setText(UValueText(u));
+  field->SetBkColor(colour);
+}
+
+void CZoomDlg::OnCamera(Camera camera) {
+  Guarded("CZoomDlg::OnCamera", [&] { SendCamera(host_->Stereon(), source_.kind, camera, this); });
+}
+
+void CZoomDlg::ShowTable(bool show) {
+  Control<QPushButton>(946)->setText(QString::fromUtf8(show ? "Tabelle ausblenden" : "Tabelle anzeigen"));
+  for (int id : {1023, 941, 942, 945, 1004, 1037, 1012, 1038}) Control<QWidget>(id)->setVisible(show);
+  LayoutEdges view, tabs;
+  if (Layout().GetInitialRect(1006, view) && Layout().GetInitialRect(1023, tabs)) {
+    view.bottom = show ? tabs.top - 5 : tabs.bottom;
+    Layout().SetInitialRect(1006, view);
+  }
+  Layout().Apply();
+  host_->Place();
+  PlacePages();
+}
+
+void CZoomDlg::ShowConditions(bool show) {
+  Control<QPushButton>(944)->setText(QString::fromUtf8(show ? "Randbedingungen aus" : "Randbedingungen an"));
+  for (int g = 0; g < 2; ++g) {
+    Control<QWidget>(g == 0 ? 1075 : 1076)->setVisible(show);
+    for (const ConditionRow& row : kRows[g])
+      for (int id : {row.label, row.unit, row.field}) Control<QWidget>(id)->setVisible(show);
+  }
+  Control<QWidget>(1097)->setVisible(show);
+  LayoutEdges view, group;
+  if (Layout().GetInitialRect(1006, view) && Layout().GetInitialRect(1075, group)) {
+    view.right = show ? group.left - 10 : group.right;
+    Layout().SetInitialRect(1006, view);
+  }
+  Layout().Apply();
+  host_->Place();
+}
+
+void CZoomDlg::OnToggleTable() {
+  tableShown_ = !tableShown_;
+  AppProfile().SetDword("ZoomDlg", "ShowTable", tableShown_ ? 1 : 0);
+  ShowTable(tableShown_);
+}
+
+void CZoomDlg::OnToggleConditions() {
+  conditionsShown_ = !conditionsShown_;
+  AppProfile().SetDword("ZoomDlg", "ShowConditions", conditionsShown_ ? 1 : 0);
+  ShowConditions(conditionsShown_);
+}
+
+void CZoomDlg::CopyLayerPages() {
+  const LayerPageMakers& makers = InstalledLayerPages();
+  if (source_.pages && makers.copy) {
+    for (ILayerPage* source : PagesOf(*source_.pages)) {
+      ILayerPage* copy = makers.copy(*this, *source, source_.editMode, tabs_);
+      if (copy) tabs_->AddTab(copy->Widget(), QString::fromStdString(source->GetLayerName()), 0);
+    }
+  }
+  if (tabs_->GetItemCount() > 0) {
+    tabs_->SelectTab(0);
+    Control<QWidget>(942)->setEnabled(false);
+  }
+  PlacePages();
+}
+
+void CZoomDlg::OnLayersChanged(bool recalculate) {
+  if (source_.editMode) Control<QWidget>(942)->setEnabled(tabs_->GetCurSel() > 0);
+  if (recalculate) Recalculate();
+}
+
+IZelBuildingCfg* CZoomDlg::GetBuildingCfg() {
+  return source_.document ? source_.document->GetBuildingCfg() : nullptr;
+}
+
+void CZoomDlg::OnMainLayerTaken(ILayerPage* page) {
+  for (ILayerPage* other : PagesOf(*tabs_))
+    if (other != page) other->ClearMainLayer();
+}
+
+void CZoomDlg::OnNewStructure(bool copy) {
+  Guarded("CZoomDlg::OnNewStructure", [&] {
+    const LayerPageMakers& makers = InstalledLayerPages();
+    if (!makers.empty) return;
+    const std::vector<ILayerPage*> before = PagesOf(*tabs_);
+    const int selected = tabs_->GetCurSel();
+    ILayerPage* source = copy && selected >= 0 && selected < static_cast<int>(before.size()) ? before[selected] : nullptr;
+    CPercentageAssistantDlg assistant(QString(), this);
+    if (hmqt::CurrentRunners().execDialog(assistant) != QDialog::Accepted) return;
+    const QString name = FreeCaption(*tabs_, assistant.GetLayerName());
+    ILayerPage* page = makers.empty(*this, false, name.toStdString(), true, tabs_);
+    if (!page) return;
+    tabs_->AddTab(page->Widget(), name, 0);
+    page->SetLayerPart(assistant.m_dShare);
+    OnLayersChanged(true);
+    if (source) page->CopyLayers(*source);
+    tabs_->SelectTab(tabs_->GetItemCount() - 1);
+    PlacePages();
+  });
+}
+
+void CZoomDlg::OnDeleteStructure() {
+  Guarded("CZoomDlg::OnDeleteStructure", [&] {
+    const int selected = tabs_->GetCurSel();
+    if (selected < 0) return;
+    if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61475).toStdString(),
+                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+      return;
+    tabs_->DeleteTab(selected);
+    OnLayersChanged(true);
+  });
+}
+
+void CZoomDlg::OnSaveBitmap() {
+  Guarded("CZoomDlg::OnSaveBitmap", [&] {
+    hmqt::FileChoice choice;
+    choice.mode = hmqt::FileChoice::Mode::Save;
+    choice.folder = source_.programFolder;
+    choice.filter = "Bitmap (*.bmp)";
+    const std::optional<std::string> path = hmqt::ChooseFile(this, choice);
+    if (!path) return;
+    BOOL saved = FALSE;
+    LONG stored = 0;
+    if (host_->Lamello())
+      _DLamelloClient(host_->Lamello()).SaveToBitmap(com::Bstr(*path).get(), &saved);
+    else if (host_->Stereon())
+      _DStereonClient(host_->Stereon()).SaveToBitmap(com::Bstr(*path).get(), &stored);
+  });
+}
+
+void CZoomDlg::OnCopy() {
+  Guarded("CZoomDlg::OnCopy", [&] {
+    if (host_->Lamello()) _DLamelloClient(host_->Lamello()).CopyToClipboard();
+    if (host_->Stereon()) _DStereonClient(host_->Stereon()).CopyToClipboard();
+  });
+}
+
+void CZoomDlg::OnPrint() {
+  Guarded("CZoomDlg::OnPrint", [&] {
+    if (host_->Lamello()) {
+      CPageSetupDlg setup(this);
+      if (hmqt::CurrentRunners().execDialog(setup) != QDialog::Accepted) return;
+      _DLamelloClient c(host_->Lamello());
+      c.put_Top(static_cast<SHORT>(setup.m_nTop));
+      c.put_Left(static_cast<SHORT>(setup.m_nLeft));
+      c.Print();
+    } else if (host_->Stereon()) {
+      _DStereonClient(host_->Stereon()).Print();
+    }
+  });
+}
+
+void CZoomDlg::PlacePages() {
+  const QRect area = tabs_->rect().adjusted(4, tabs_->GetPageOffset().y(), -4, -4);
+  for (int i = 0; i < tabs_->GetItemCount(); ++i)
+    if (QWidget* page = tabs_->GetTabWnd(i)) page->setGeometry(area);
+}
+
+void CZoomDlg::resizeEvent(QResizeEvent* event) {
+  CResizeDialog::resizeEvent(event);
+  host_->Place();
+  PlacePages();
+}
+
+void CZoomDlg::accept() {
+  SaveWindowPlacement("ZoomDlg");
+  CResizeDialog::accept();
+}
+
+void CZoomDlg::reject() {
+  SaveWindowPlacement("ZoomDlg");
+  CResizeDialog::reject();
+}
+
+}  // namespace merulin

@@ -1,0 +1,193 @@
+#include "pages/LayerPages.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "hmqt/Runners.h"
+#include "lamello.h"
+#include "layers/CCalc6946.h"
+#include "layers/CUValuesDlg.h"
+#include "layers/DiffusionSettings.h"
+#include "pages/ElementView.h"
+#include "stereon.h"
+#include "ui/CResizeDialog.h"
+#include "ui/CSortStringArray.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/Strings.h"
+
+namespace merulin {
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void Message(QWidget* parent, int id) {
+  hmqt::ShowMessage(parent, LoadString(57344).toStdString(), LoadString(id).toStdString(),
+                    QMessageBox::Information);
+}
+
+double Number(const QString& text) { return DiffusionSettings::toDouble(text.toStdString()); }
+
+}  // namespace
+
+LayerPageMakers& InstalledLayerPages() {
+  static LayerPageMakers makers;
+  return makers;
+}
+
+std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs) {
+  std::vector<ILayerPage*> pages;
+  for (int i = 0; i < tabs.GetItemCount(); ++i)
+    if (auto* page = dynamic_cast<ILayerPage*>(tabs.GetTabWnd(i))) pages.push_back(page);
+  return pages;
+}
+
+QColor NeutralColour() { return QColor(236, 233, 216); }
+QColor GoodColour() { return QColor(144, 238, 144); }
+QColor WarningColour() { return QColor(255, 255, 0); }
+QColor BadColour() { return QColor(255, 165, 0); }
+
+double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput& input, bool setShares,
+                       QWidget* messageParent) {
+  if (pages.empty()) return input.du;
+  if (setShares) {
+    double main = 1.0;
+    if (pages.size() > 1) {
+      for (std::size_t i = 1; i < pages.size(); ++i) main -= pages[i]->GetLayerPart();
+      if (!(main > 0)) {
+        Message(messageParent, 61491);
+        main = 0;
+      }
+    }
+    pages[0]->SetLayerPart(main);
+  }
+  CCalc6946 calc(input.name, input.rsi, input.rse, input.insideFlat);
+  for (ILayerPage* page : pages) {
+    page->CalcUValue(input.rsi, input.rse);
+    CCalc6946Item* section = calc.addItem(page->GetLayerPart());
+    for (int row = 0; row < page->GetLayerCount(); ++row) {
+      double d = 0, lambda = 0;
+      int type = 0;
+      if (page->GetLayerValue(row, d, lambda, type)) section->addLayer(d, lambda, type);
+    }
+  }
+  return calc.calcUValue(input.ru) + input.du;
+}
+
+bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
+                 QColor& colour, QWidget* messageParent) {
+  const std::string code = Upper(useCode);
+  const bool special = code == "FGT66" || code == "FGT0";
+  std::unique_ptr<CUValuesDlg> requirement =
+      CUValuesDlg::ForCountry(country, special ? 0 : 1, special ? 1 : 0, input.name, input.rsi, input.rse);
+  if (!requirement) {
+    Message(messageParent, 61566);
+    return false;
+  }
+  const double shown = std::round(u * 1000.0) / 1000.0;
+  if (shown == 0) {
+    colour = NeutralColour();
+    return true;
+  }
+  const int verdict = requirement->CheckUValue(std::round(shown * 1000.0) / 1000.0);
+  colour = verdict == CUValuesDlg::kMet ? GoodColour() : verdict == CUValuesDlg::kBand ? WarningColour() : BadColour();
+  return true;
+}
+
+QString UValueText(double u) { return QString::asprintf("%.3f", u).replace(',', '.') + QString::fromUtf8(" W/m²K"); }
+
+QString MoistureText(double condensate) {
+  return QString::asprintf("%.3f", condensate).replace(',', '.') + QString::fromUtf8(" kg/m²");
+}
+
+QColor MoistureColour(int state, const QColor& previous) {
+  switch (state) {
+    case 0: return NeutralColour();
+    case 1: return GoodColour();
+    case 2: return WarningColour();
+    case 3: return BadColour();
+    default: return previous;
+  }
+}
+
+QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
+  auto taken = [&](const QString& caption) {
+    for (int i = 0; i < tabs.GetItemCount(); ++i)
+      if (tabs.GetTabText(i) == caption) return true;
+    return false;
+  };
+  QString caption = name;
+  for (int counter = 1; taken(caption); ++counter) caption = QString("%1 (%2)").arg(name).arg(counter);
+  return caption;
+}
+
+bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
+               const CSortStringArray& textures, short& state, double& condensate) {
+  state = 0;
+  condensate = 0;
+  const int unit = UnitThickness();
+  const std::vector<ILayerPage*> pages = PagesOf(tabs);
+  if (IDispatch* lamello = host.Lamello()) {
+    const int selected = tabs.GetCurSel();
+    ILayerPage* page = selected >= 0 && selected < static_cast<int>(pages.size()) ? pages[selected] : nullptr;
+    _DLamelloClient c(lamello);
+    const int rows = page ? page->GetLayerCount() : 0;
+    c.put_Size(static_cast<SHORT>(rows));
+    if (rows < 1) return false;
+    c.put_Ri(drawing.rsi);
+    c.put_Ra(drawing.rse);
+    c.put_Direction(drawing.kind == "wall" ? 1 : 0);
+    c.put_HybridElement(-1, pages.size() >= 2 ? TRUE : FALSE);
+    PutClimate(lamello, DiffusionSettings::read(drawing.diffusionSettings));
+    for (int r = 0; r < rows; ++r) {
+      LamelloLayer l;
+      l.name = page->GetCell(r, 2).toStdString();
+      l.thicknessMm = Number(page->GetCell(r, 3)) * 1000.0 / unit;
+      l.lambda = Number(page->GetCell(r, 4));
+      l.mue = Number(page->GetCell(r, 5));
+      const int mue2 = DiffusionSettings::toInteger(page->GetCell(r, 6).toStdString());
+      l.mue2 = mue2 != 0 ? mue2 : DiffusionSettings::toInteger(page->GetCell(r, 5).toStdString());
+      l.sd = Number(page->GetCell(r, 8));
+      l.putSd = l.sd > 0;
+      l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
+      PutLayer(lamello, static_cast<short>(r + 1), l);
+    }
+    PutDrawFlags(lamello, drawing.viewType);
+    c.get_DewInWall(&condensate);
+    c.get_State(&state);
+    return true;
+  }
+  if (IDispatch* stereon = host.Stereon()) {
+    _DStereonClient c(stereon);
+    com::Variant success;
+    c.ClearComponents(&success);
+    c.put_LeftsideFlat(drawing.insideFlat ? TRUE : FALSE);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      c.AddComponent(com::Variant(static_cast<LONG>(i)), com::Variant(pages[i]->GetLayerPart()), &success);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      ILayerPage* page = pages[i];
+      for (int j = 0; j < page->GetLayerCount(); ++j) {
+        const long texture =
+            TextureId(textures, page->GetCell(j, 10).toStdString(), CResizeDialog::GetDisplayTypeIndex(page->GetCell(j, 9)));
+        const QString mark = page->GetCell(j, 11);
+        const bool main = !mark.isEmpty() && mark != "0";
+        c.AddLayer(com::Variant(static_cast<LONG>(j)), com::Variant(static_cast<LONG>(i)),
+                   Float(static_cast<float>(Number(page->GetCell(j, 3)) / unit)),
+                   com::Variant(static_cast<LONG>(texture)), com::Variant(static_cast<LONG>(main ? 1 : 0)),
+                   &success);
+      }
+    }
+    host.Invalidate();
+  }
+  return false;
+}
+
+}  // namespace merulin

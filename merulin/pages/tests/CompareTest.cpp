@@ -1,0 +1,77 @@
+// The comparison page: the view kind forced to 1 when shown and written
+// by the menu, an empty right side without a variant, the camera and
+// conditions buttons by kind; a screenshot with both sides filled.
+#include <QPushButton>
+
+#include "CPatternEdit.h"
+#include "PagesTestSupport.h"
+#include "pages/CInfoWnd.h"
+#include "pages/CVokFormCompareDlg.h"
+#include "ui/AppProfile.h"
+#include "ui/CZelComboBox.h"
+
+namespace {
+
+using namespace pagestest;
+using merulin::CVokFormCompareDlg;
+
+class Compare : public WithDocument {
+ protected:
+  void SetUp() override {
+    WithDocument::SetUp();
+    Register(HM_TABULO_PATH);
+    AppProfile().SetDword("CompareView", "ViewType", 4);
+    ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW1", 0.13, 0.04));
+    doc.SetElementActive("AW1");
+  }
+};
+
+TEST_F(Compare, ShowingStartsWithKindOneAndTheMenuWritesTheKind) {
+  RecordingControls controls;
+  CVokFormCompareDlg page(context);
+  page.show();
+  EXPECT_EQ(page.ViewType(), 1);
+  EXPECT_EQ(page.Control<QPushButton>(1003)->text(), QString::fromUtf8("2D - Proportionalansicht"));
+  // No variant: an empty right side.
+  EXPECT_EQ(page.Control<CPatternEdit>(1049)->text(), "");
+  EXPECT_EQ(page.Control<CPatternEdit>(1055)->text(), "0.00");
+  EXPECT_EQ(page.Control<CZelComboBox>(1071)->count(), 0);
+  EXPECT_FALSE(page.Control<CZelComboBox>(1071)->isEnabled());
+  EXPECT_TRUE(page.Control<QWidget>(1043)->isVisibleTo(&page));
+  EXPECT_EQ(page.Control<CPatternEdit>(1063)->text(), "0.13 / 0.04");
+
+  page.ChooseView(32792);
+  EXPECT_EQ(AppProfile().GetDword("CompareView", "ViewType", 0), 4u);
+  EXPECT_TRUE(page.Control<QWidget>(1524)->isEnabled());
+  EXPECT_FALSE(page.Control<QWidget>(944)->isEnabled());
+  page.ChooseView(32794);
+  EXPECT_FALSE(page.Control<QWidget>(1524)->isEnabled());
+  EXPECT_FALSE(page.Control<QWidget>(944)->isEnabled());
+}
+
+TEST_F(Compare, Screenshot) {
+  Register(HM_LAMELLO_PATH);
+  ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW2", 0.13, 0.04));
+  for (const char* name : {"AW1", "AW2"}) {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr(name));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    element->get_MaterialLayerSet(set.GetAddressOf());
+    AddModelLayers(set.get(), {{"Gipskartonplatte", 0.0125, 0.25, 10, 10, 0, 8, "", "Gipsbauplatten"},
+                               {"Mineralwolle", std::string(name) == "AW1" ? 0.06 : 0.12, 0.048, 1, 1, 0, 2, "",
+                                "Dämmstoffe"},
+                               {"Vollziegel", 0.24, 0.81, 10, 10, 0, 3, "", "Ziegelsteine", 1800},
+                               {"Außenputz", 0.02, 1.0, 35, 35, 0, 1, "", "Putz", 1800}});
+  }
+  doc.SetElementActive("AW1");
+  doc.SetElementVariant("AW2");
+  CVokFormCompareDlg page(context);
+  page.resize(1000, 620);
+  page.show();
+  EXPECT_EQ(page.Control<CZelComboBox>(1071)->count(), 1);
+  Screenshot(page, "comparison.png");
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The zoom dialog: the conditions editor, the view kinds, the copied
+// pages and their commands, the results, the placement; a screenshot.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "CPatternEdit.h"
+#include "FakeLayerPage.h"
+#include "PagesTestSupport.h"
+#include "hmqt/Runners.h"
+#include "layers/CPercentageAssistantDlg.h"
+#include "pages/CZoomDlg.h"
+#include "ui/AppProfile.h"
+#include "ui/CBlinkStatic.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+#include "ui/Strings.h"
+
+namespace {
+
+using namespace pagestest;
+using merulin::CZoomDlg;
+
+class Zoom : public WithDocument, public merulin::ILayerPageOwner {
+ protected:
+  void SetUp() override {
+    WithDocument::SetUp();
+    ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW1", 0.13, 0.04));
+    doc.SetCurCfg("AW1");
+    for (const char* key : {"ShowTable", "ShowConditions", "X", "Y", "Width", "Height"})
+      AppProfile().Remove("ZoomDlg", key);
+    source.document = &doc;
+    source.element.name = "AW1";
+    source.kind = "wall";
+    source.viewType = 1;
+    source.pages = &mainTabs;
+  }
+  FakeLayerPage* AddMainPage(const char* name, double share) {
+    auto* page = new FakeLayerPage(*this, name, &mainTabs);
+    page->share = share;
+    mainTabs.AddTab(page, name, 0);
+    return page;
+  }
+  // ILayerPageOwner of the main page's pages.
+  void OnLayersChanged(bool) override {}
+  std::string GetElementName() override { return "AW1"; }
+  IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
+  void RedrawElementView() override {}
+  void OnMainLayerTaken(merulin::ILayerPage*) override {}
+
+  FakePages fakes;
+  CXTabCtrl mainTabs;
+  CZoomDlg::Source source;
+};
+
+TEST_F(Zoom, PresetConditionsAreSelectedAndHandedBackUnchanged) {
+  source.diffusionSettings = "18,-5,50,80,1440,12,12,70,70,2160";
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  QString key;
+  ASSERT_TRUE(dlg.Control<CZelComboBox>(1266)->GetCurKey(key));
+  EXPECT_EQ(key, "18.00");
+  dlg.Control<CZelComboBox>(1265)->GetCurKey(key);
+  EXPECT_EQ(key, "-5.00");
+  EXPECT_EQ(dlg.Control<CZelComboBox>(1269)->FindKey("95.00"), -1);
+  EXPECT_NE(dlg.Control<CZelComboBox>(1268)->FindKey("95.00"), -1);
+  dlg.accept();
+  EXPECT_EQ(dlg.Conditions(), "18,-5,50,80,1440,12,12,70,70,2160");
+}
+
+TEST_F(Zoom, StandardConditionsGiveTheEmptyText) {
+  source.diffusionSettings = "18,-5,50,80,1440,12,12,70,70,2160";
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  dlg.Control<QPushButton>(1097)->click();
+  dlg.accept();
+  EXPECT_EQ(dlg.Conditions(), "");
+}
+
+// A value no list offers is kept as an extra entry instead of reading as
+// 0 at the next change.
+TEST_F(Zoom, AValueOutsideItsListIsKept) {
+  source.diffusionSettings = "20,-10,95,80,1440,12,12,70,70,2160";
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  QString key;
+  ASSERT_TRUE(dlg.Control<CZelComboBox>(1269)->GetCurKey(key));
+  EXPECT_EQ(key, "95.00");
+  dlg.Control<CZelComboBox>(1266)->setCurrentIndex(dlg.Control<CZelComboBox>(1266)->FindKey("21.00"));
+  EXPECT_EQ(dlg.Conditions(), "21.00,-10.00,95.00,80.00,1440,12.00,12.00,70.00,70.00,2160");
+}
+
+TEST_F(Zoom, TypedHoursRedrawAtEveryKeystroke) {
+  FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  ASSERT_TRUE(controls.lamello);
+  auto* hours = dlg.Control<CPatternEdit>(947);
+  hours->selectAll();
+  QTest::keyClick(hours, Qt::Key_Delete);
+  const std::size_t before = controls.lamello->Puts(kDurationWinter).size();
+  QTest::keyClicks(hours, "2000");
+  const auto puts = controls.lamello->Puts(kDurationWinter);
+  EXPECT_EQ(puts.size(), before + 4);
+  EXPECT_DOUBLE_EQ(puts.back().Value(), 2000);
+  // The page's rows go in with the size first.
+  EXPECT_LT(controls.lamello->IndexOf(kSize), controls.lamello->IndexOf(kRi));
+}
+
+TEST_F(Zoom, The3DViewStartsOnTheCrossSectionWithoutConditions) {
+  FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  dlg.SetView(4);
+  ASSERT_TRUE(controls.stereon);
+  EXPECT_EQ(controls.stereon->Of(kLookAtBottom).size(), 1u);
+  EXPECT_EQ(controls.stereon->Of(kAddLayer).size(), 4u);
+  for (int id : {1266, 1265, 947, 1097}) EXPECT_FALSE(dlg.Control<QWidget>(id)->isEnabled()) << id;
+  EXPECT_TRUE(dlg.Control<QWidget>(1524)->isEnabled());
+  dlg.SetView(3);
+  EXPECT_TRUE(dlg.Control<QWidget>(1266)->isEnabled());
+  EXPECT_FALSE(dlg.Control<QWidget>(1269)->isEnabled());
+  EXPECT_EQ(dlg.Control<QPushButton>(1003)->text(), QString::fromUtf8("2D - Temperaturverlauf"));
+}
+
+TEST_F(Zoom, PagesAreCopiedAndNewOnesNamedFree) {
+  AddMainPage("Hauptschicht", 0.8);
+  AddMainPage("Holz", 0.1);
+  AddMainPage("Holz (1)", 0.1);
+  source.editMode = true;
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 3);
+  EXPECT_EQ(dlg.Tabs()->GetTabText(2), "Holz (1)");
+  EXPECT_EQ(dlg.Tabs()->GetCurSel(), 0);
+  EXPECT_FALSE(dlg.Control<QWidget>(942)->isEnabled());
+  EXPECT_NE(dlg.Tabs()->GetTabWnd(0), mainTabs.GetTabWnd(0));
+
+  hmqt::Runners runners = hmqt::CurrentRunners();
+  std::vector<std::string> messages;
+  runners.execDialog = [](QDialog& dlg) {
+    auto& assistant = dynamic_cast<CPercentageAssistantDlg&>(dlg);
+    assistant.findChild<QLineEdit*>("258")->setText("Holz");
+    assistant.m_dShare = 0.5;
+    return static_cast<int>(QDialog::Accepted);
+  };
+  runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  hmqt::ScopedRunners scoped(runners);
+  dlg.OnNewStructure(false);
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 4);
+  EXPECT_EQ(dlg.Tabs()->GetTabText(3), "Holz (2)");
+  EXPECT_EQ(dlg.Tabs()->GetCurSel(), 3);
+  // 10 % + 10 % + 50 % leave something; the main page's pages are
+  // untouched.
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(mainTabs.GetItemCount(), 3);
+  runners.execDialog = [](QDialog& dlg) {
+    dlg.findChild<QLineEdit*>("258")->setText("Stahl");
+    dynamic_cast<CPercentageAssistantDlg&>(dlg).m_dShare = 0.6;
+    return static_cast<int>(QDialog::Accepted);
+  };
+  hmqt::ScopedRunners again(runners);
+  dlg.OnNewStructure(false);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(messages[0]), LoadString(61491));
+  EXPECT_DOUBLE_EQ(dynamic_cast<FakeLayerPage*>(dlg.Tabs()->GetTabWnd(0))->share, 0.0);
+}
+
+TEST_F(Zoom, ResultsAndScreenshot) {
+  Register(HM_LAMELLO_PATH);
+  FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
+  AppProfile().SetDword("ZoomDlg", "ShowTable", 1);
+  AppProfile().SetDword("ZoomDlg", "ShowConditions", 1);
+  source.viewType = 2;
+  CZoomDlg dlg(source);
+  dlg.show();
+  dlg.Recalculate();
+  EXPECT_EQ(dlg.Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.560 W/m²K"));
+  EXPECT_EQ(dlg.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::BadColour());
+  EXPECT_TRUE(dlg.Control<CBlinkStatic>(1012)->text().endsWith(QString::fromUtf8(" kg/m²")));
+  Screenshot(dlg, "zoom.png");
+}
+
+TEST_F(Zoom, APlacementOffTheScreenIsMovedBack) {
+  hmqt::Profile profile = AppProfile();
+  profile.SetDword("ZoomDlg", "X", 100000);
+  profile.SetDword("ZoomDlg", "Y", 100000);
+  profile.SetDword("ZoomDlg", "Width", 500);
+  profile.SetDword("ZoomDlg", "Height", 450);
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  EXPECT_LT(dlg.frameGeometry().left(), 100000);
+  EXPECT_GE(dlg.minimumSize().width(), 400);
+}
+
+}  // namespace
