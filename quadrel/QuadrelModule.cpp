@@ -28,19 +28,19 @@
 #include "CTariff.h"
 #include "Site.h"
 #include "CSpace.h"
-// Envelope elements and spaces, continued (issues 16, 17).
+// Envelope elements and spaces.
 #include "CSpaceDevice.h"
 
-// Building elements (issue 18).
+// Building elements.
 #include "CCoveringDoor.h"
 #include "CSystems.h"
 
-// The building (issue 19).
+// The building.
 #include "CBuildingStorey.h"
 
-// Service systems and models (issue 22).
+// Service systems and models.
 
-// Administration and site data, continued (issues 20, 24).
+// Administration and site data.
 
 #include "QuadrelClasses.h"
 #include "com/module.h"
@@ -163,12 +163,12 @@ const com::ObjectEntry kObjects[] = {
 #define QUADREL_DEVICE(Class, ...) Entry<quadrel::Class>(),
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
-    // Envelope elements and spaces, continued (issues 16, 17).
+    // Envelope elements and spaces.
 #define QUADREL_SPACE_DEVICE(Class, ...) Entry<quadrel::Class>(),
     QUADREL_SPACE_DEVICES(QUADREL_SPACE_DEVICE)
 #undef QUADREL_SPACE_DEVICE
 
-    // Building elements (issue 18).
+    // Building elements.
     Entry<quadrel::CCovering>(),
     Entry<quadrel::CDoor>(),
     Entry<quadrel::CBuildingSystemRelationship>(),
@@ -182,13 +182,13 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CAcousticModel>(),
     Entry<quadrel::CAcousticModelCollection>(),
 
-    // The building (issue 19).
+    // The building.
     Entry<quadrel::CBuildingStoreyCollection>(),
     Entry<quadrel::CBuildingPartCollection>(),
 
-    // Service systems and models (issue 22).
+    // Service systems and models.
 
-    // Administration and site data, continued (issues 20, 24).
+    // Administration and site data.
 
 };
 

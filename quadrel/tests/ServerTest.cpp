@@ -132,23 +132,23 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
 #define QUADREL_DEVICE(Class, Coclass, ...) #Coclass,
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
-                               // Envelope elements and spaces, continued (issues 16, 17).
+                               // Envelope elements and spaces.
                                "ZelElectricalAppliance", "ZelElectricalFixture", "ZelLightFixture",
                                "ZelFurniture",
 
-                               // Building elements (issue 18).
+                               // Building elements.
                                "ZelCovering", "ZelDoor",
                                "ZelBuildingSystemRelationship", "ZelBuildingSystemRelationshipCollection",
                                "ZelHeatingSystem", "ZelWaterSystem", "ZelElectricalSystem",
                                "ZelFurnitureCollection", "ZelThermalModel", "ZelThermalModelCollection",
                                "ZelAcousticModel", "ZelAcousticModelCollection",
 
-                               // The building (issue 19).
+                               // The building.
                                "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
 
-                               // Service systems and models (issue 22).
+                               // Service systems and models.
 
-                               // Administration and site data, continued (issues 20, 24).
+                               // Administration and site data.
 
   };
   Dump expected;
