@@ -952,42 +952,15 @@ void CVokFormMainDlg::OnZoom() {
 }
 
 void CVokFormMainDlg::OnSaveBitmap() {
-  Guarded("CVokFormMainDlg::OnSaveBitmap", [&] {
-    hmqt::FileChoice choice;
-    choice.mode = hmqt::FileChoice::Mode::Save;
-    choice.folder = context_.programFolder;
-    choice.filter = "Bitmap (*.bmp)";
-    const std::optional<std::string> path = hmqt::ChooseFile(this, choice);
-    if (!path) return;
-    BOOL saved = FALSE;
-    LONG stored = 0;
-    if (host_->Lamello())
-      _DLamelloClient(host_->Lamello()).SaveToBitmap(com::Bstr(*path).get(), &saved);
-    else if (host_->Stereon())
-      _DStereonClient(host_->Stereon()).SaveToBitmap(com::Bstr(*path).get(), &stored);
-  });
+  Guarded("CVokFormMainDlg::OnSaveBitmap", [&] { host_->SaveBitmap(context_.programFolder); });
 }
 
 void CVokFormMainDlg::OnCopyToClipboard() {
-  Guarded("CVokFormMainDlg::OnCopyToClipboard", [&] {
-    if (host_->Lamello()) _DLamelloClient(host_->Lamello()).CopyToClipboard();
-    if (host_->Stereon()) _DStereonClient(host_->Stereon()).CopyToClipboard();
-  });
+  Guarded("CVokFormMainDlg::OnCopyToClipboard", [&] { host_->CopyToClipboard(); });
 }
 
 void CVokFormMainDlg::OnPrint() {
-  Guarded("CVokFormMainDlg::OnPrint", [&] {
-    if (host_->Lamello()) {
-      CPageSetupDlg setup(this);
-      if (hmqt::CurrentRunners().execDialog(setup) != QDialog::Accepted) return;
-      _DLamelloClient c(host_->Lamello());
-      c.put_Top(static_cast<SHORT>(setup.m_nTop));
-      c.put_Left(static_cast<SHORT>(setup.m_nLeft));
-      c.Print();
-    } else if (host_->Stereon()) {
-      _DStereonClient(host_->Stereon()).Print();
-    }
-  });
+  Guarded("CVokFormMainDlg::OnPrint", [&] { host_->Print(); });
 }
 
 void CVokFormMainDlg::resizeEvent(QResizeEvent* event) {

@@ -448,42 +448,15 @@ void CZoomDlg::OnDeleteStructure() {
 }
 
 void CZoomDlg::OnSaveBitmap() {
-  Guarded("CZoomDlg::OnSaveBitmap", [&] {
-    hmqt::FileChoice choice;
-    choice.mode = hmqt::FileChoice::Mode::Save;
-    choice.folder = source_.programFolder;
-    choice.filter = "Bitmap (*.bmp)";
-    const std::optional<std::string> path = hmqt::ChooseFile(this, choice);
-    if (!path) return;
-    BOOL saved = FALSE;
-    LONG stored = 0;
-    if (host_->Lamello())
-      _DLamelloClient(host_->Lamello()).SaveToBitmap(com::Bstr(*path).get(), &saved);
-    else if (host_->Stereon())
-      _DStereonClient(host_->Stereon()).SaveToBitmap(com::Bstr(*path).get(), &stored);
-  });
+  Guarded("CZoomDlg::OnSaveBitmap", [&] { host_->SaveBitmap(source_.programFolder); });
 }
 
 void CZoomDlg::OnCopy() {
-  Guarded("CZoomDlg::OnCopy", [&] {
-    if (host_->Lamello()) _DLamelloClient(host_->Lamello()).CopyToClipboard();
-    if (host_->Stereon()) _DStereonClient(host_->Stereon()).CopyToClipboard();
-  });
+  Guarded("CZoomDlg::OnCopy", [&] { host_->CopyToClipboard(); });
 }
 
 void CZoomDlg::OnPrint() {
-  Guarded("CZoomDlg::OnPrint", [&] {
-    if (host_->Lamello()) {
-      CPageSetupDlg setup(this);
-      if (hmqt::CurrentRunners().execDialog(setup) != QDialog::Accepted) return;
-      _DLamelloClient c(host_->Lamello());
-      c.put_Top(static_cast<SHORT>(setup.m_nTop));
-      c.put_Left(static_cast<SHORT>(setup.m_nLeft));
-      c.Print();
-    } else if (host_->Stereon()) {
-      _DStereonClient(host_->Stereon()).Print();
-    }
-  });
+  Guarded("CZoomDlg::OnPrint", [&] { host_->Print(); });
 }
 
 void CZoomDlg::PlacePages() {

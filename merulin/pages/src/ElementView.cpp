@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <exception>
+#include <optional>
 
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
@@ -18,6 +19,7 @@
 #include "stereon.h"
 #include "ui/AppProfile.h"
 #include "ui/CSortStringArray.h"
+#include "ui/CPageSetupDlg.h"
 #include "ui/CZelPopupMenu.h"
 
 namespace merulin {
@@ -288,6 +290,39 @@ void Guarded(const std::string& who, const std::function<void()>& body) {
     body();
   } catch (...) {
     LogUnexpected(who);
+  }
+}
+
+void ElementHost::SaveBitmap(const std::string& folder) {
+  hmqt::FileChoice choice;
+  choice.mode = hmqt::FileChoice::Mode::Save;
+  choice.folder = folder;
+  choice.filter = "Bitmap (*.bmp)";
+  const std::optional<std::string> path = hmqt::ChooseFile(parent_, choice);
+  if (!path) return;
+  BOOL saved = FALSE;
+  LONG stored = 0;
+  if (Lamello())
+    _DLamelloClient(Lamello()).SaveToBitmap(com::Bstr(*path).get(), &saved);
+  else if (Stereon())
+    _DStereonClient(Stereon()).SaveToBitmap(com::Bstr(*path).get(), &stored);
+}
+
+void ElementHost::CopyToClipboard() {
+  if (Lamello()) _DLamelloClient(Lamello()).CopyToClipboard();
+  if (Stereon()) _DStereonClient(Stereon()).CopyToClipboard();
+}
+
+void ElementHost::Print() {
+  if (Lamello()) {
+    CPageSetupDlg setup(parent_);
+    if (hmqt::CurrentRunners().execDialog(setup) != QDialog::Accepted) return;
+    _DLamelloClient c(Lamello());
+    c.put_Top(static_cast<SHORT>(setup.m_nTop));
+    c.put_Left(static_cast<SHORT>(setup.m_nLeft));
+    c.Print();
+  } else if (Stereon()) {
+    _DStereonClient(Stereon()).Print();
   }
 }
 

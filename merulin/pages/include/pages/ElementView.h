@@ -105,6 +105,12 @@ class ElementHost {
   void SetPlaceholderText(const QString& text);
   QTextEdit* Placeholder() const { return placeholder_; }
   void Invalidate();
+  // The output commands of an element view, for whichever control is
+  // shown: save as bitmap (the file chosen below folder), copy to the
+  // clipboard, print (the wall diagram after the page set-up dialog).
+  void SaveBitmap(const std::string& folder);
+  void CopyToClipboard();
+  void Print();
 
  private:
   QWidget* parent_;
