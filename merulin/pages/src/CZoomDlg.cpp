@@ -117,7 +117,7 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
     connect(IconButton(this, c.id, {c.x, 8, 30, 26}, c.icon, c.tooltip), &QPushButton::clicked, this,
             [this, camera] { OnCamera(camera); });
   }
-  placeholder_ = Place(new QTextEdit(this), 1006, {8, 42, 722, 379});
+  placeholder_ = Place(new QTextEdit(this), 1006, {8, 42, 702, 379});
   placeholder_->setReadOnly(true);
   placeholder_->hide();
   host_ = std::make_unique<ElementHost>(this, placeholder_);
@@ -125,11 +125,11 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
   const char* titles[] = {"Randbedingungen der Tauperiode", "Randbedingungen der Verdunstungsperiode"};
   for (int g = 0; g < 2; ++g) {
     const int top = 42 + g * 176;
-    Place(new QGroupBox(QString::fromUtf8(titles[g]), this), g == 0 ? 1075 : 1076, {740, top, 252, 170});
+    Place(new QGroupBox(QString::fromUtf8(titles[g]), this), g == 0 ? 1075 : 1076, {718, top, 274, 170});
     for (int i = 0; i < 5; ++i) {
       const ConditionRow& row = kRows[g][i];
       const int y = top + 24 + i * 28;
-      Place(new QLabel(QString::fromUtf8(row.text), this), row.label, {748, y, 136, 24});
+      Place(new QLabel(QString::fromUtf8(row.text), this), row.label, {728, y, 152, 24});
       if (i == 4) {
         auto* hours = Place(new CPatternEdit(this), row.field, {886, y, 70, 24});
         connect(hours, &QLineEdit::textChanged, this, [this] { OnConditionsChanged(); });
@@ -140,7 +140,7 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
       Place(new QLabel(QString::fromUtf8(row.unitText), this), row.unit, {960, y, 28, 24});
     }
   }
-  auto* standard = Place(new QPushButton(QString::fromUtf8("Normbedingungen"), this), 1097, {740, 394, 252, 26});
+  auto* standard = Place(new QPushButton(QString::fromUtf8("Normbedingungen"), this), 1097, {718, 394, 274, 26});
   connect(standard, &QPushButton::clicked, this, [this] { OnStandardConditions(); });
 
   tabs_ = Place(new CXTabCtrl(this), 1023, {8, 426, 984, 172});

@@ -148,6 +148,8 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   energyCost_ = Decimal(priceGroup, 1465, 3);
   unit_ = new QLabel("EUR/l", priceGroup);
   unit_->setObjectName("1466");
+  // Wide enough for the longest price unit the plant tables give.
+  unit_->setMinimumWidth(unit_->fontMetrics().horizontalAdvance(QStringLiteral("EUR/kWh")) + 4);
   growth_ = Decimal(priceGroup, 1433, 2);
   prg->addWidget(new QLabel(QString::fromUtf8("Energieträgerkosten:"), priceGroup), 0, 0);
   prg->addWidget(energyCost_, 0, 1);
