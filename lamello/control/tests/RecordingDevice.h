@@ -7,6 +7,7 @@
 #include <QtCore/QLineF>
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPen>
@@ -20,6 +21,7 @@ struct DrawnText {
   QString text;
   QPointF baseline;
   QColor colour;
+  QFont font;
 };
 struct DrawnLine {
   QLineF line;
@@ -43,7 +45,7 @@ class RecordingEngine : public QPaintEngine {
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    texts.push_back({item.text(), transform_.map(p), pen_.color()});
+    texts.push_back({item.text(), transform_.map(p), pen_.color(), item.font()});
   }
   void drawLines(const QLineF* lines, int count) override {
     for (int i = 0; i < count; ++i) this->lines.push_back({transform_.map(lines[i]), pen_});

@@ -136,6 +136,38 @@ TEST(Diagrams, CondensateMarkerAndAmounts) {
   EXPECT_TRUE(all.count(evaporated));
 }
 
+// The legend, the amounts and the side labels at the size of the main
+// page's small diagram and at a full size: no two of them overlap, and
+// each lies inside the client.
+TEST(Diagrams, LegendAmountsAndSideLabelsFitSmallClients) {
+  const std::set<QString> words{QStringLiteral("Temperatur"), QString::fromUtf8("Sättigungsdruck"),
+                                QStringLiteral("Partialdruck"), QStringLiteral("innen"), QString::fromUtf8("außen")};
+  for (const QSize size : {QSize(800, 600), QSize(340, 270), QSize(260, 220)}) {
+    CDrawing model;
+    Make(model, lamello::test::MasonryWithExternalInsulation(), CDrawing::KIND_WINTER);
+    RecordingDevice device(size.width(), size.height());
+    CDiagramRenderer renderer;
+    Record(model, device, renderer, QRect(QPoint(0, 0), size));
+    std::vector<std::pair<QString, QRectF>> boxes;
+    for (const auto& t : device.record().texts) {
+      if (!words.count(t.text) && !t.text.startsWith(QStringLiteral("Verdunstung")) &&
+          !t.text.startsWith(QStringLiteral("Tauwassermenge")))
+        continue;
+      const QFontMetrics m(t.font);
+      boxes.emplace_back(t.text, QRectF(t.baseline.x(), t.baseline.y() - m.ascent(), m.horizontalAdvance(t.text),
+                                        m.ascent()));
+    }
+    ASSERT_EQ(boxes.size(), 7u) << size.width();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_GE(boxes[i].second.left(), 0) << size.width() << ": " << boxes[i].first.toStdString();
+      EXPECT_LE(boxes[i].second.right(), size.width()) << size.width() << ": " << boxes[i].first.toStdString();
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
+            << size.width() << ": " << boxes[i].first.toStdString() << " / " << boxes[j].first.toStdString();
+    }
+  }
+}
+
 TEST(Diagrams, MasonryHatchInTheLayerDiagram) {
   auto layers = lamello::test::MasonryWithExternalInsulation();
   layers[1].kind = 3;  // the sand-lime brick: masonry

@@ -428,15 +428,16 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       Dimension(p, kBlack, xIn, xOut, b.top + 20, b.top + 10, b.top + 25);
       p.setPen(kBlack);
       TextAt(p, xOut - 50 - (xOut - xIn) / 2, b.top + 6, Fixed(sumD * 0.1, 2, 12) + QStringLiteral(" cm"));
-      TextAt(p, xIn - 10, b.top - 6, QStringLiteral("innen"));
-      TextAt(p, xOut, b.top - 6, Text("außen"));
+      // The side labels stay inside the client, also when the wall fills it.
+      const QString inside = QStringLiteral("innen"), outside = Text("außen");
+      const int clientRight = client.left() + client.width();
+      TextAt(p, std::max(xIn - 10, client.left() + 1), b.top - 6, inside);
+      TextAt(p, std::min(xOut, clientRight - p.fontMetrics().horizontalAdvance(outside) - 1), b.top - 6, outside);
     }
   }
 
   // Legend and amounts (kinds 1 and 3).
   if (curves) {
-    const int fh = std::max(12, ((b.bottom - b.top) / 10) / 3);
-    p.setFont(DiagramFont(fh));
     struct Entry {
       QPen pen;
       QColor colour;
@@ -445,6 +446,19 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     const Entry entries[] = {{Solid(kRed, 2), kRed, "Temperatur"},
                              {Solid(kBlue, 2), kBlue, "Sättigungsdruck"},
                              {Solid(kBlack, 2), kBlack, "Partialdruck"}};
+    const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
+    const QString dew = Amount(kDewAmount, model.DewInWall());
+    // The legend stands on the left, the amounts on the right; in a small
+    // client the font shrinks until both fit side by side.
+    int fh = std::max(12, ((b.bottom - b.top) / 10) / 3);
+    for (;; --fh) {
+      p.setFont(DiagramFont(fh));
+      const QFontMetrics m = p.fontMetrics();
+      int legend = 0;
+      for (const Entry& e : entries) legend = std::max(legend, m.horizontalAdvance(Text(e.text)));
+      const int amounts = std::max(m.horizontalAdvance(evaporated), m.horizontalAdvance(dew));
+      if (fh <= 7 || 20 + legend + 10 + amounts <= b.right - b.left) break;
+    }
     for (int i = 0; i < 3; ++i) {
       const int y = b.bottom + i * fh;
       p.setPen(entries[i].pen);
@@ -453,8 +467,6 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       TextAt(p, b.left + 20, y, Text(entries[i].text));
     }
     p.setPen(kBlack);
-    const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
-    const QString dew = Amount(kDewAmount, model.DewInWall());
     TextAt(p, b.right - p.fontMetrics().horizontalAdvance(evaporated), b.bottom, evaporated);
     TextAt(p, b.right - p.fontMetrics().horizontalAdvance(dew), b.bottom + fh, dew);
   }
