@@ -189,7 +189,12 @@ void CXTabCtrl::paintEvent(QPaintEvent*) {
     opt.state &= ~QStyle::State_HasFocus;
     if (i == current_) opt.state |= QStyle::State_Selected;
     if (!tab.enabled) opt.state &= ~QStyle::State_Enabled;
+    // Some styles draw a selected tab taller than its rectangle, into the
+    // pane; the clip keeps the pane plain below it.
+    p.save();
+    p.setClipRect(rects_[i].adjusted(0, 0, 0, 1));
     p.drawControl(QStyle::CE_TabBarTabShape, opt);
+    p.restore();
     QRect r = rects_[i];
     if (tab.image >= 0 && tab.image < images_.size()) {
       r.setLeft(r.left() + fontMetrics().horizontalAdvance(' '));

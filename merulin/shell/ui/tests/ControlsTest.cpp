@@ -397,3 +397,20 @@ TEST(Screenshot, ControlsInADialog) {
 }
 
 }  // namespace
+// The selected tab's shape ends at the pane's frame: the pane below it is
+// the same colour as the rest of the pane (styles that draw the selected
+// tab taller left a patch there).
+TEST(XTabCtrl, ThePaneBelowTheSelectedTabIsPlain) {
+  for (int selected : {0, 1}) {
+    CXTabCtrl tabs;
+    tabs.resize(280, 180);
+    tabs.AddTab(nullptr, QStringLiteral("Basisdaten"), 0);
+    tabs.AddTab(nullptr, QStringLiteral("Kundenkontakte"), 0);
+    tabs.SelectTab(selected);
+    const QImage shot = tabs.grab().toImage();
+    const QRect tab = tabs.TabRect(selected);
+    const QColor pane = shot.pixelColor(tabs.width() - 20, tab.bottom() + 40);
+    for (int dy : {6, 12, 20})
+      EXPECT_EQ(shot.pixelColor(tab.center().x(), tab.bottom() + dy), pane) << selected << " " << dy;
+  }
+}
