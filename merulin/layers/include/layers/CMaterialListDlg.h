@@ -117,6 +117,7 @@ class CMaterialListDlg : public CResizeDialog {
 class CNewMaterialDlg : public CResizeDialog {
  public:
   CNewMaterialDlg(IZelWallMaterialCollection* materials, QWidget* parent = nullptr);
+  ~CNewMaterialDlg() override;
   QString GetGroup() const { return group_; }
   QString GetSubgroup() const { return subgroup_; }
   QString GetName() const { return name_; }

@@ -155,7 +155,7 @@ bool CMaterialGrid::UpdateMaterial(IZelWallMaterial* material) {
   if (!node) return false;
   const std::vector<std::string> texts = ValueTexts(Read(material));
   std::copy(texts.begin(), texts.end(), node->Data()->columns.begin());
-  SelectNode(node);
+  // The row keeps its place and the selection stays where the user put it.
   viewport()->update();
   return true;
 }
@@ -662,6 +662,10 @@ CNewMaterialDlg::CNewMaterialDlg(IZelWallMaterialCollection* materials, QWidget*
   connect(groups_, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeGroup(); });
   connect(nameField_, &QLineEdit::textChanged, this, [this] { OnChangeName(); });
 }
+
+// Hidden while still whole: the editable subgroup combo reports the focus
+// change to this dialog.
+CNewMaterialDlg::~CNewMaterialDlg() { hide(); }
 
 void CNewMaterialDlg::OnInitDialog() {
   CResizeDialog::OnInitDialog();

@@ -142,11 +142,11 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
 
   diagram_ = new hmqt::ControlHost(this);
   diagram_->setObjectName("982");
-  diagram_->setMinimumSize(300, 230);
+  diagram_->setMinimumSize(420, 340);
 
   tabs_ = new CXTabCtrl(this);
   tabs_->setObjectName("1022");
-  tabs_->setMinimumSize(980, 300);
+  tabs_->setMinimumSize(1120, 300);
   newPage_ = new QPushButton("Neuer Aufbau", this);
   newPage_->setObjectName("941");
   copyPage_ = new QPushButton("Kopiere Aufbau", this);
@@ -207,7 +207,7 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
   layout->addWidget(tabs_, 1);
   layout->addLayout(pageRow);
   layout->addLayout(buttons);
-  resize(1000, 760);
+  resize(1180, 840);
 
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -221,6 +221,9 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
 }
 
 CWallStructureConfigDlg::~CWallStructureConfigDlg() {
+  // Hidden while still whole: hiding moves the focus, and an editable combo
+  // losing it reports a change to this dialog.
+  hide();
   // The pages call back into this dialog while they go.
   delete tabs_;
   tabs_ = nullptr;

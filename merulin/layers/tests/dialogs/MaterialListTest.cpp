@@ -75,8 +75,10 @@ TEST_F(MaterialList, RowsImagesOrderAndCheckBoxes) {
   const auto at = [&texts](const char* t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
   EXPECT_LT(at("1.2.9 B"), at("1.2.10 A"));
   EXPECT_LT(at("1.2.10 A"), at("Beton"));
+  CTreeListNode* beton = merulin::CCatalogueGrid::FindItem(group, "Beton");
+  ASSERT_NE(beton, nullptr);
   EXPECT_EQ(Find(grid, "2.1.04. Kalkputz")->Data()->checked, 0);
-  EXPECT_EQ(Find(grid, "Beton")->Data()->checked, 1);
+  EXPECT_EQ(beton->Data()->checked, 1);
   EXPECT_EQ(Find(grid, "1.2.10 A")->Data()->columns, (std::vector<std::string>{"0.500", "0", "0", "0", "0.00", "0.00",
                                                                                 "Benutzerdefiniert"}));
   // Selecting the numbered row shows its catalogue entry (shipped: read-only).
@@ -89,7 +91,7 @@ TEST_F(MaterialList, RowsImagesOrderAndCheckBoxes) {
   // Clearing the group clears its materials; OK keeps the bare names.
   group->Data()->checked = 0;
   grid.OnCheckChanged(grid.FindItemRow(group));
-  EXPECT_EQ(Find(grid, "Beton")->Data()->checked, 0);
+  EXPECT_EQ(beton->Data()->checked, 0);
   Click(dlg, "1");
   std::vector<std::string> hidden;
   profile.GetProfileStringArray("ConfigManager", "MaterialList", hidden);
@@ -129,20 +131,27 @@ TEST_F(MaterialList, EditingAnOwnMaterialAsksBeforeAnotherIsShown) {
 }
 
 TEST_F(MaterialList, KeywordSearchAndNext) {
-  com::ComPtr<IZelWallMaterial> first = AddMaterial("Holzfaserdämmplatte", "Testdämmung");
-  com::ComPtr<IZelWallMaterial> second = AddMaterial("Dämmputz", "Testdämmung");
+  AddMaterial("Holzfaserdämmplatte", "Testdämmung");
+  AddMaterial("Dämmputz", "Testdämmung");
+  AddMaterial("Zuletzt", "Testdämmung");
   CMaterialListDlg dlg(nullptr);
   Open(dlg);
   auto* keyword = dlg.findChild<QLineEdit*>("1254");
+  auto* next = dlg.findChild<QPushButton*>("1256");
   keyword->setText("dämmung");
   dlg.OnSearch();
-  EXPECT_EQ(dlg.CurrentMaterial(), first.get());
-  EXPECT_TRUE(dlg.findChild<QPushButton*>("1256")->isEnabled());
-  dlg.OnNext();
-  EXPECT_EQ(dlg.CurrentMaterial(), second.get());
-  dlg.OnNext();
+  std::vector<std::string> found;
+  while (next->isEnabled() && found.size() < 100) {
+    ASSERT_NE(dlg.CurrentMaterial(), nullptr);
+    found.push_back(merulin::GetText(dlg.CurrentMaterial(), &IZelWallMaterial::get_Name));
+    dlg.OnNext();
+  }
   EXPECT_TRUE(AskedFor(61472));
-  EXPECT_FALSE(dlg.findChild<QPushButton*>("1256")->isEnabled());
+  // "DÄMMUNG" finds every name with "DÄMM", in catalogue order.
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[found.size() - 2], "Holzfaserdämmplatte");
+  EXPECT_EQ(found.back(), "Dämmputz");
+  for (const std::string& name : found) EXPECT_TRUE(QString::fromStdString(name).toUpper().contains("DÄMM")) << name;
   keyword->setText("gibt es nicht");
   dlg.OnSearch();
   EXPECT_TRUE(AskedFor(61471));

@@ -218,8 +218,11 @@ TEST_F(StructureDialog, RequirementCheckWithoutCountry) {
 TEST_F(StructureDialog, ScreenshotOfAShippedStructureReadOnly) {
   com::ComPtr<IZelWallStructure> shipped;
   ASSERT_EQ(Structures()->GetWithName(com::Bstr("Holzrahmenwand 16 cm, Holzfaser 6 cm"), &shipped), S_OK);
+  const double before = merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue));
+  shipped->put_SoundReductionIndex(com::Variant(41.5));
   CWallStructureConfigDlg dlg(Structures().get(), shipped.get());
   Open(dlg);
+  dlg.findChild<CPatternEdit*>("1014")->SetDouble(50.0);
   EXPECT_FALSE(dlg.findChild<QPushButton*>("941")->isEnabled());
   EXPECT_TRUE(dlg.findChild<QLineEdit*>("335")->isReadOnly());
   EXPECT_GT(U(dlg), 0.0);
@@ -227,7 +230,8 @@ TEST_F(StructureDialog, ScreenshotOfAShippedStructureReadOnly) {
   Click(dlg, "1");
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   // Read-only: nothing was written back.
-  EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue)), 0.0);
+  EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue)), before);
+  EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_SoundReductionIndex)), 41.5);
 }
 
 }  // namespace

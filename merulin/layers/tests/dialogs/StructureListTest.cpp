@@ -153,6 +153,7 @@ TEST_F(StructureList, OkWithOnlyCheckBoxesChangedWritesTheListNotThePart) {
   CTreeListNode* type = dlg.Grid()->FindRoot("Wandaufbau");
   CTreeListNode* group = merulin::CCatalogueGrid::FindItem(type, "Innenwände");
   ASSERT_NE(group, nullptr);
+  dlg.Grid()->SelectNode(group);  // its row shown
   group->Data()->checked = 0;
   dlg.Grid()->OnCheckChanged(dlg.Grid()->FindItemRow(group));
   EXPECT_FALSE(dlg.IsModified());
