@@ -162,23 +162,31 @@ std::string WriteStructures(IZelWallStructureCollection* structures, int n) {
 
 void BM_StructureGrid(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  static const bool registered = testsupport::RunRegsvr({HM_PRESETTO_PATH}, "") == 0;
+  // COM stays initialised for the whole run (the catalogue server is
+  // found by its ProgID only in the first apartment).
+  static const bool registered = [] {
+    testsupport::TempDir();  // the private registry, before anything registers
+    CoInitialize(nullptr);
+    return testsupport::RunRegsvr({HM_PRESETTO_PATH}, "") == 0;
+  }();
   if (!registered) {
     state.SkipWithError("catalogue server not registered");
     return;
   }
-  CoInitialize(nullptr);
   {
     CLSID clsid{};
-    CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid);
+    const HRESULT found = CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid);
     com::ComPtr<IZelConfigManager> root;
-    CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
-                     reinterpret_cast<void**>(root.GetAddressOf()));
+    const HRESULT made = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                                          reinterpret_cast<void**>(root.GetAddressOf()));
+    if (!root) {
+      state.SkipWithError(("no catalogue " + std::to_string(found) + " " + std::to_string(made)).c_str());
+      return;
+    }
     com::ComPtr<IZelWallStructureCollection> structures;
     if (root) root->get_WallStructures(&structures);
     if (!structures) {
       state.SkipWithError("no catalogue");
-      CoUninitialize();
       return;
     }
     const std::string path = WriteStructures(structures.get(), n);
@@ -203,7 +211,6 @@ void BM_StructureGrid(benchmark::State& state) {
         },
         [&](int) { open(); });
   }
-  CoUninitialize();
 }
 BENCHMARK(BM_StructureGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -51,6 +51,9 @@ class StructureList : public layerstest::WithCatalogue {
 TEST_F(StructureList, TypeGroupAndStructureRows) {
   AddStructure("Boden 1", "Böden", "floor", 0.3456, "Erste Zeile\nzweite Zeile");
   AddStructure("Wand groß", "Wände groß", "Wall");
+  // A group named like a structure of another group is a group of its own.
+  AddStructure("Beta", "G1", "wall");
+  AddStructure("In Beta", "Beta", "wall");
   CConfigWallstructureDlg dlg(Structures().get());
   Open(dlg);
   CConfigWallstructureGrid& grid = *dlg.Grid();
@@ -62,6 +65,10 @@ TEST_F(StructureList, TypeGroupAndStructureRows) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->Data()->columns, (std::vector<std::string>{"0.35", "0.00", "", "Erste Zeile"}));
   EXPECT_EQ(grid.GetItemImage(row), 3);
+  CTreeListNode* beta = merulin::CCatalogueGrid::FindItem(grid.FindRoot("Wandaufbau"), "Beta");
+  ASSERT_NE(beta, nullptr);
+  EXPECT_EQ(beta->Data()->image, -1);
+  EXPECT_NE(merulin::CCatalogueGrid::FindItem(beta, "In Beta"), nullptr);
   // The type row stays ticked; a group's state goes to its structures.
   CTreeListNode* type = grid.FindRoot("floor");
   type->Data()->checked = 0;
