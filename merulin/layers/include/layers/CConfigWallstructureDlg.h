@@ -19,6 +19,7 @@
 
 #include "com/ComPtr.h"
 #include "layers/CCatalogueGrid.h"
+#include "layers/CMasterDataDlg.h"
 #include "ui/CResizeDialog.h"
 
 struct IZelWallStructure;
@@ -51,7 +52,7 @@ class CConfigWallstructureGrid : public merulin::CCatalogueGrid {
   CConfigWallstructureDlg* owner_ = nullptr;
 };
 
-class CConfigWallstructureDlg : public CResizeDialog {
+class CConfigWallstructureDlg : public merulin::CMasterDataDlg {
  public:
   CConfigWallstructureDlg(IZelWallStructureCollection* structures, QWidget* parent = nullptr);
   ~CConfigWallstructureDlg() override;
@@ -62,33 +63,27 @@ class CConfigWallstructureDlg : public CResizeDialog {
   void OnCopy();
   void OnProperties();
   void OnDelete();
-  void OnSearch();
-  void OnNext();
-  void OnChangeKeyword();
 
   CConfigWallstructureGrid* Grid() const { return grid_; }
   IZelWallStructure* CurrentStructure() const { return current_.get(); }
 
-  void accept() override;
-  void reject() override;
 
  protected:
   void OnInitDialog() override;
   void OnFirstPaint() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  int EntryCount() override;
+  bool SelectIfMatches(int index, const QString& keyword) override;
+  void BeforeSave() override;
+  void BeforeRestore() override;
+  bool OpenPart(const std::string& path, bool reset) override;
 
  private:
-  void Search(int from, bool next);
   void RemoveGroupIfEmpty(const std::string& group);
   com::ComPtr<IZelWallStructureCollection> structures_;
   com::ComPtr<IZelWallStructure> current_;
   CConfigWallstructureGrid* grid_;
-  QLineEdit* keyword_;
   QPushButton* newButton_;
   QPushButton* deleteButton_;
   QPushButton* copyButton_;
   QPushButton* propertiesButton_;
-  QPushButton* searchButton_;
-  QPushButton* nextButton_;
-  int searchPos_ = -1;
 };

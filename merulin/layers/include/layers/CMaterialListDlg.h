@@ -20,6 +20,7 @@
 
 #include "com/ComPtr.h"
 #include "layers/CCatalogueGrid.h"
+#include "layers/CMasterDataDlg.h"
 #include "ui/CResizeDialog.h"
 
 struct IZelWallMaterial;
@@ -51,7 +52,7 @@ class CMaterialGrid : public merulin::CCatalogueGrid {
   CMaterialListDlg* owner_ = nullptr;
 };
 
-class CMaterialListDlg : public CResizeDialog {
+class CMaterialListDlg : public merulin::CMasterDataDlg {
  public:
   // page: the layer page the selection is handed to, or null (main menu).
   explicit CMaterialListDlg(CPageDialog* page, QWidget* parent = nullptr);
@@ -64,9 +65,6 @@ class CMaterialListDlg : public CResizeDialog {
   void OnNew();
   void OnDelete();
   void OnTransfer();
-  void OnSearch();
-  void OnNext();
-  void OnChangeKeyword();
   void OnFilter();
   void OnSelchangeFilter();
 
@@ -77,21 +75,21 @@ class CMaterialListDlg : public CResizeDialog {
   // The collection "WallMaterials" with a reference, or null.
   static com::ComPtr<IZelWallMaterialCollection> Materials();
 
-  void accept() override;
-  void reject() override;
 
  protected:
   void OnInitDialog() override;
   void OnFirstPaint() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  int EntryCount() override;
+  bool SelectIfMatches(int index, const QString& keyword) override;
+  void BeforeSave() override;
+  void BeforeRestore() override;
+  bool OpenPart(const std::string& path, bool reset) override;
 
  private:
-  void Search(int from, bool next);
   CMaterialGrid* grid_;
   CZelComboBox* filterCombo_;
   QCheckBox* filterSwitch_;
   CZelComboBox* hatch_;
-  QLineEdit* keyword_;
   QPlainTextEdit* description_;
   CPatternEdit* lambda_;
   CPatternEdit* ro_;
@@ -101,13 +99,10 @@ class CMaterialListDlg : public CResizeDialog {
   CPatternEdit* c_;
   QPushButton* newButton_;
   QPushButton* deleteButton_;
-  QPushButton* searchButton_;
-  QPushButton* nextButton_;
   QPushButton* commitButton_;
   QPushButton* transferButton_;
   QPushButton* okButton_;
   CPageDialog* page_;
-  int searchPos_ = -1;
   QString filter_;
   com::ComPtr<IZelWallMaterial> current_;
   bool edited_ = false;

@@ -82,6 +82,8 @@ class CWallStructureConfigDlg : public CResizeDialog, public CLayerPageHost {
   bool StoreWallStructureSet(IZelWallStructure* structure);
   CWallstructureLayerDlg* AddPage(CWallstructureLayerDlg* page, const QString& caption);
   QString FreeCaption(const QString& name) const;
+  // The name prompt of a new page; the name made unique among the tabs.
+  bool AskPageName(QString& caption);
 
   com::ComPtr<IZelWallStructureCollection> structures_;
   com::ComPtr<IZelWallStructure> structure_;

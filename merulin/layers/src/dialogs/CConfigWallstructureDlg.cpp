@@ -211,7 +211,7 @@ void CConfigWallstructureGrid::OnSelection(CTreeListNode* node) {
 // ---- the dialog
 
 CConfigWallstructureDlg::CConfigWallstructureDlg(IZelWallStructureCollection* structures, QWidget* parent)
-    : CResizeDialog(1056, parent), structures_(structures) {
+    : CMasterDataDlg(1056, "WallStructures", "CConfigWallstructureDlg", parent), structures_(structures) {
   setWindowTitle("Verwaltung: Wand-, Decken- und Dachaufbauten");
   grid_ = new CConfigWallstructureGrid(this);
   grid_->Initialize(this);
@@ -224,19 +224,10 @@ CConfigWallstructureDlg::CConfigWallstructureDlg(IZelWallStructureCollection* st
   copyButton_->setObjectName("7");
   propertiesButton_ = new QPushButton("&Eigenschaften", this);
   propertiesButton_->setObjectName("6");
-  keyword_ = new QLineEdit(this);
-  keyword_->setObjectName("1254");
-  searchButton_ = new QPushButton("&Suche", this);
-  searchButton_->setObjectName("1255");
-  nextButton_ = new QPushButton("&Weiter", this);
-  nextButton_->setObjectName("1256");
   auto* top = new QHBoxLayout;
   for (QPushButton* b : {newButton_, deleteButton_, copyButton_, propertiesButton_}) top->addWidget(b);
   top->addSpacing(16);
-  top->addWidget(new QLabel("Stichwortsuche:", this));
-  top->addWidget(keyword_, 1);
-  top->addWidget(searchButton_);
-  top->addWidget(nextButton_);
+  top->addLayout(SearchRow(), 1);
   auto* note = new QLabel(
       "* der U-Wert des Aufbaus ist abhängig von seiner Verwendung. Die angegebenen Werte werden - wenn nicht anders "
       "angegeben - für Aussenwand an Aussenluft ermittelt.",
@@ -265,19 +256,13 @@ CConfigWallstructureDlg::CConfigWallstructureDlg(IZelWallStructureCollection* st
   connect(deleteButton_, &QPushButton::clicked, this, [this] { OnDelete(); });
   connect(copyButton_, &QPushButton::clicked, this, [this] { OnCopy(); });
   connect(propertiesButton_, &QPushButton::clicked, this, [this] { OnProperties(); });
-  connect(searchButton_, &QPushButton::clicked, this, [this] { OnSearch(); });
-  connect(nextButton_, &QPushButton::clicked, this, [this] { OnNext(); });
-  connect(keyword_, &QLineEdit::textChanged, this, [this] { OnChangeKeyword(); });
-  keyword_->installEventFilter(this);
-  nextButton_->installEventFilter(this);
 }
 
 CConfigWallstructureDlg::~CConfigWallstructureDlg() = default;
 
 void CConfigWallstructureDlg::OnInitDialog() {
   CResizeDialog::OnInitDialog();
-  nextButton_->setEnabled(false);
-  searchButton_->setEnabled(false);
+  ResetSearch();
   SetCurrentStructure(nullptr);
   FillGrid();
 }
@@ -418,88 +403,22 @@ void CConfigWallstructureDlg::OnDelete() {
   }
 }
 
-void CConfigWallstructureDlg::Search(int from, bool next) {
-  const QString keyword = keyword_->text().toUpper();
-  if (keyword.isEmpty()) return;
-  try {
-    const int n = merulin::CountOf(structures_.get());
-    if (next && (from < 0 || from >= n)) {
-      nextButton_->setEnabled(false);
-      return;
-    }
-    com::ComPtr<IZelWallStructure> found;
-    const int at = merulin::SearchEntries(from, n, [&](int i) {
-      com::ComPtr<IZelWallStructure> s;
-      Check(structures_->GetAt(com::Variant(static_cast<LONG>(i)), &s));
-      if (!QString::fromStdString(GetText(s.get(), &IZelWallStructure::get_Name)).toUpper().contains(keyword))
-        return false;
-      found = s;
-      return true;
-    });
-    if (at >= 0) {
-      searchPos_ = at + 1;
-      nextButton_->setEnabled(true);
-      nextButton_->setFocus();
-      grid_->SelectStructure(found.get());
-      return;
-    }
-    if (next) {
-      searchPos_ = -1;
-      nextButton_->setEnabled(false);
-      MessageBox(LoadString(61472));
-    } else {
-      MessageBox(LoadString(61471));
-    }
-  } catch (const ModelError&) {
-    Log(3, "CConfigWallstructureDlg::OnSearch - unexpected error");
-  }
+int CConfigWallstructureDlg::EntryCount() { return merulin::CountOf(structures_.get()); }
+
+bool CConfigWallstructureDlg::SelectIfMatches(int index, const QString& keyword) {
+  com::ComPtr<IZelWallStructure> s;
+  Check(structures_->GetAt(com::Variant(static_cast<LONG>(index)), &s));
+  if (!QString::fromStdString(GetText(s.get(), &IZelWallStructure::get_Name)).toUpper().contains(keyword))
+    return false;
+  grid_->SelectStructure(s.get());
+  return true;
 }
 
-void CConfigWallstructureDlg::OnSearch() { Search(0, false); }
-void CConfigWallstructureDlg::OnNext() { Search(searchPos_, true); }
+void CConfigWallstructureDlg::BeforeSave() { grid_->SaveSettings(); }
 
-void CConfigWallstructureDlg::OnChangeKeyword() {
-  searchPos_ = -1;
-  nextButton_->setEnabled(false);
-  searchButton_->setEnabled(!keyword_->text().isEmpty());
-}
+void CConfigWallstructureDlg::BeforeRestore() { current_.reset(); }
 
-bool CConfigWallstructureDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == keyword_) OnSearch();
-      else if (watched == nextButton_) OnNext();
-      return true;
-    }
-  }
-  return CResizeDialog::eventFilter(watched, event);
-}
-
-void CConfigWallstructureDlg::accept() {
-  grid_->SaveSettings();
-  if (IsModified()) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    merulin::SaveCataloguePart(this, "WallStructures", "CConfigWallstructureDlg::OnOK");
-    QApplication::restoreOverrideCursor();
-  }
-  CResizeDialog::accept();
-}
-
-void CConfigWallstructureDlg::reject() {
-  if (!IsModified()) {
-    CResizeDialog::reject();
-    return;
-  }
-  if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61476).toStdString(),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-    return;
-  current_.reset();
-  merulin::RestoreCataloguePart("WallStructures", "CWallStructureDlg::OnCancel",
-                                [this](const std::string& path, bool reset) {
-                                  com::Variant opened;
-                                  return SUCCEEDED(structures_->Open(com::Bstr(path), com::Variant(reset), &opened)) &&
-                                         merulin::ToFlag(opened);
-                                });
-  CResizeDialog::reject();
+bool CConfigWallstructureDlg::OpenPart(const std::string& path, bool reset) {
+  com::Variant opened;
+  return SUCCEEDED(structures_->Open(com::Bstr(path), com::Variant(reset), &opened)) && merulin::ToFlag(opened);
 }

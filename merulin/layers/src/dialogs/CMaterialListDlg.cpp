@@ -206,7 +206,8 @@ void CMaterialGrid::OnSelection(CTreeListNode* node) {
 
 // ---- the dialog
 
-CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent) : CResizeDialog(384, parent), page_(page) {
+CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
+    : CMasterDataDlg(384, "WallMaterials", "CMaterialListDlg", parent), page_(page) {
   setWindowTitle("Verwaltung: Materialien");
   grid_ = new CMaterialGrid(this);
   grid_->Initialize(this);
@@ -218,20 +219,11 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent) : CResize
   filterCombo_->setObjectName("1258");
   filterCombo_->SetSorted(true);
   filterCombo_->setMinimumWidth(220);
-  keyword_ = new QLineEdit(this);
-  keyword_->setObjectName("1254");
-  searchButton_ = new QPushButton("&Suche", this);
-  searchButton_->setObjectName("1255");
-  nextButton_ = new QPushButton("&Weiter", this);
-  nextButton_->setObjectName("1256");
   auto* top = new QHBoxLayout;
   top->addWidget(filterSwitch_);
   top->addWidget(filterCombo_);
   top->addSpacing(16);
-  top->addWidget(new QLabel("Stichwortsuche:", this));
-  top->addWidget(keyword_, 1);
-  top->addWidget(searchButton_);
-  top->addWidget(nextButton_);
+  top->addLayout(SearchRow(), 1);
 
   lambda_ = ValueField(this, 444, 4, 3);
   ro_ = ValueField(this, 446, 1, 0);
@@ -320,9 +312,6 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent) : CResize
   connect(deleteButton_, &QPushButton::clicked, this, [this] { OnDelete(); });
   connect(commitButton_, &QPushButton::clicked, this, [this] { OnCommit(); });
   connect(transferButton_, &QPushButton::clicked, this, [this] { OnTransfer(); });
-  connect(searchButton_, &QPushButton::clicked, this, [this] { OnSearch(); });
-  connect(nextButton_, &QPushButton::clicked, this, [this] { OnNext(); });
-  connect(keyword_, &QLineEdit::textChanged, this, [this] { OnChangeKeyword(); });
   connect(filterSwitch_, &QCheckBox::clicked, this, [this] { OnFilter(); });
   connect(filterCombo_, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeFilter(); });
   for (CPatternEdit* field : {lambda_, ro_, mue_, mue2_, sd_, c_})
@@ -330,8 +319,6 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent) : CResize
   connect(description_, &QPlainTextEdit::textChanged, this, [this] { OnChangeValue(); });
   // The hatching alone is an edit as well (it is written with the values).
   connect(hatch_, qOverload<int>(&QComboBox::activated), this, [this] { OnChangeValue(); });
-  keyword_->installEventFilter(this);
-  nextButton_->installEventFilter(this);
 }
 
 CMaterialListDlg::~CMaterialListDlg() = default;
@@ -360,8 +347,7 @@ void CMaterialListDlg::OnInitDialog() {
   transferButton_->setVisible(page_ != nullptr);
   if (page_) okButton_->setText(LoadString(61470));
   commitButton_->setEnabled(false);
-  nextButton_->setEnabled(false);
-  searchButton_->setEnabled(false);
+  ResetSearch();
   const CRegAccess profile("Halvemark", QCoreApplication::applicationName().toStdString());
   const bool filtered = profile.GetProfileInt("ConfigManager", "MaterialFilterChecked", 0) != 0;
   if (filtered) filter_ = QString::fromStdString(profile.GetProfileString("ConfigManager", "MaterialFilterText"));
@@ -525,53 +511,22 @@ void CMaterialListDlg::OnTransfer() {
   }
 }
 
-void CMaterialListDlg::Search(int from, bool next) {
-  const QString keyword = keyword_->text().toUpper();
-  if (keyword.isEmpty()) return;
+int CMaterialListDlg::EntryCount() {
   com::ComPtr<IZelWallMaterialCollection> materials = Materials();
-  try {
-    const int n = materials ? merulin::CountOf(materials.get()) : 0;
-    if (next && (from < 0 || from >= n)) {
-      nextButton_->setEnabled(false);
-      return;
-    }
-    com::ComPtr<IZelWallMaterial> found;
-    const int at = merulin::SearchEntries(from, n, [&](int i) {
-      com::ComPtr<IZelWallMaterial> m;
-      Check(materials->GetAt(com::Variant(static_cast<LONG>(i)), &m));
-      if (!filter_.isEmpty() && QString::fromStdString(GetText(m.get(), &IZelWallMaterial::get_Source)) != filter_)
-        return false;
-      if (!merulin::MatchesKeyword(QString::fromStdString(GetText(m.get(), &IZelWallMaterial::get_Name)), keyword))
-        return false;
-      found = m;
-      return true;
-    });
-    if (at >= 0) {
-      searchPos_ = at + 1;
-      nextButton_->setEnabled(true);
-      nextButton_->setFocus();
-      grid_->SelectMaterial(found.get());
-      return;
-    }
-    if (next) {
-      searchPos_ = -1;
-      nextButton_->setEnabled(false);
-      MessageBox(LoadString(61472));
-    } else {
-      MessageBox(LoadString(61471));
-    }
-  } catch (const ModelError&) {
-    Log(3, "CMaterialListDlg::OnSearch - unexpected error");
-  }
+  return materials ? merulin::CountOf(materials.get()) : 0;
 }
 
-void CMaterialListDlg::OnSearch() { Search(0, false); }
-void CMaterialListDlg::OnNext() { Search(searchPos_, true); }
-
-void CMaterialListDlg::OnChangeKeyword() {
-  searchPos_ = -1;
-  nextButton_->setEnabled(false);
-  searchButton_->setEnabled(!keyword_->text().isEmpty());
+bool CMaterialListDlg::SelectIfMatches(int index, const QString& keyword) {
+  com::ComPtr<IZelWallMaterialCollection> materials = Materials();
+  if (!materials) throw ModelError(E_POINTER);
+  com::ComPtr<IZelWallMaterial> m;
+  Check(materials->GetAt(com::Variant(static_cast<LONG>(index)), &m));
+  if (!filter_.isEmpty() && QString::fromStdString(GetText(m.get(), &IZelWallMaterial::get_Source)) != filter_)
+    return false;
+  if (!merulin::MatchesKeyword(QString::fromStdString(GetText(m.get(), &IZelWallMaterial::get_Name)), keyword))
+    return false;
+  grid_->SelectMaterial(m.get());
+  return true;
 }
 
 void CMaterialListDlg::OnFilter() {
@@ -590,47 +545,18 @@ void CMaterialListDlg::OnSelchangeFilter() {
   grid_->SortAll();
 }
 
-bool CMaterialListDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == keyword_) OnSearch();
-      else if (watched == nextButton_) OnNext();
-      return true;
-    }
-  }
-  return CResizeDialog::eventFilter(watched, event);
-}
-
-void CMaterialListDlg::accept() {
+void CMaterialListDlg::BeforeSave() {
   if (edited_) OnCommit();
   grid_->SaveSettings();
-  if (IsModified()) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    merulin::SaveCataloguePart(this, "WallMaterials", "CMaterialListDlg::OnOK");
-    QApplication::restoreOverrideCursor();
-  }
-  CResizeDialog::accept();
 }
 
-void CMaterialListDlg::reject() {
-  if (!IsModified()) {
-    CResizeDialog::reject();
-    return;
-  }
-  if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61476).toStdString(),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-    return;
-  current_.reset();
+void CMaterialListDlg::BeforeRestore() { current_.reset(); }
+
+bool CMaterialListDlg::OpenPart(const std::string& path, bool reset) {
   com::ComPtr<IZelWallMaterialCollection> materials = Materials();
-  merulin::RestoreCataloguePart("WallMaterials", "CWallStructureDlg::OnCancel",
-                                [&](const std::string& path, bool reset) {
-                                  com::Variant opened;
-                                  return materials &&
-                                         SUCCEEDED(materials->Open(com::Bstr(path), com::Variant(reset), &opened)) &&
-                                         merulin::ToFlag(opened);
-                                });
-  CResizeDialog::reject();
+  com::Variant opened;
+  return materials && SUCCEEDED(materials->Open(com::Bstr(path), com::Variant(reset), &opened)) &&
+         merulin::ToFlag(opened);
 }
 
 // ---- the new material

@@ -406,15 +406,20 @@ void CWallStructureConfigDlg::ShowStructure() {
   tabs_->SelectTab(0);
 }
 
-void CWallStructureConfigDlg::OnNewLayerPage() {
+bool CWallStructureConfigDlg::AskPageName(QString& caption) {
   VARIANT value;
   VariantInit(&value);
   CInputTextDlg input(LoadString(61500), LoadString(61501), 65535, &value, this);
   const bool ok = hmqt::ExecDialog(input) == QDialog::Accepted && value.vt == VT_BSTR;
   com::Variant owned;
   owned.Attach(&value);
-  if (!ok) return;
-  const QString name = FreeCaption(QString::fromStdString(owned.str()));
+  if (ok) caption = FreeCaption(QString::fromStdString(owned.str()));
+  return ok;
+}
+
+void CWallStructureConfigDlg::OnNewLayerPage() {
+  QString name;
+  if (!AskPageName(name)) return;
   AddPage(new CWallstructureLayerDlg(this, tabs_->GetItemCount() == 0, name, true), name);
   OnLayersChanged(true);
   tabs_->SelectTab(tabs_->GetItemCount() - 1);
@@ -422,15 +427,8 @@ void CWallStructureConfigDlg::OnNewLayerPage() {
 
 void CWallStructureConfigDlg::OnCopyLayerPage() {
   CWallstructureLayerDlg* source = PageAt(tabs_->GetCurSel());
-  if (!source) return;
-  VARIANT value;
-  VariantInit(&value);
-  CInputTextDlg input(LoadString(61500), LoadString(61501), 65535, &value, this);
-  const bool ok = hmqt::ExecDialog(input) == QDialog::Accepted && value.vt == VT_BSTR;
-  com::Variant owned;
-  owned.Attach(&value);
-  if (!ok) return;
-  const QString name = FreeCaption(QString::fromStdString(owned.str()));
+  QString name;
+  if (!source || !AskPageName(name)) return;
   CWallstructureLayerDlg* page = AddPage(new CWallstructureLayerDlg(this, false, name, true), name);
   OnLayersChanged(true);
   page->CopyLayers(source);
