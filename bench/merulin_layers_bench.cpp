@@ -6,6 +6,11 @@
 // Value). Counters: "ratio" = measured / baseline (target: at most 3),
 // "us_per_row" = the measured time per row (flat from 30 to 300 layers:
 // no quadratic growth).
+//
+// BM_StructureGrid/N: a "WallStructures" part of N generated structures;
+// measured: opening the part and filling the structure grid from it
+// (InsertStructure for each, SortAll); baseline: opening the part alone.
+// "ratio" target: at most 3, about the same at 100 and 1,000.
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
@@ -19,9 +24,12 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
+#include "layers/CConfigWallstructureDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
+#include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
 #include "ui/CXTabCtrl.h"
 
@@ -118,5 +126,92 @@ void BM_PageRefresh(benchmark::State& state) {
   CoUninitialize();
 }
 BENCHMARK(BM_PageRefresh)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// Writes a part of n user structures in ten groups (three layers each).
+std::string WriteStructures(IZelWallStructureCollection* structures, int n) {
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  structures->get_WallStructureGroups(&groups);
+  for (int g = 0; g < 10; ++g) {
+    com::ComPtr<IZelWallStructureGroup> group;
+    groups->NewItem(com::Bstr("Gruppe " + std::to_string(g)), &group);
+    group->put_Type(com::Bstr(g % 3 == 0 ? "roof" : "wall"));
+  }
+  for (int i = 0; i < n; ++i) {
+    com::ComPtr<IZelWallStructure> s;
+    structures->NewItem(com::Bstr("Aufbau " + std::to_string(n - i)), &s);
+    com::ComPtr<IZelWallStructureGroup> group;
+    groups->GetWithName(com::Bstr("Gruppe " + std::to_string(i % 10)), &group);
+    s->put_WallStructureGroup(group.get());
+    s->put_UValue(com::Variant(0.2 + 0.001 * i));
+    s->put_ReportText(com::Bstr("Erste Zeile\nZweite Zeile"));
+    com::ComPtr<IZelWallLayerCollection> layers;
+    s->get_WallLayers(&layers);
+    for (int k = 0; k < 3; ++k) {
+      com::ComPtr<IZelWallLayer> layer;
+      layers->NewItem(com::Bstr("LAYER_" + std::to_string(k)), &layer);
+      layer->put_Material(com::Bstr("Beton"));
+      layer->put_Thickness(com::Variant(10.0));
+      layer->put_Lambda(com::Variant(2.1));
+    }
+  }
+  const std::string path = testsupport::MakeTestDir("structuregrid" + std::to_string(n)) + "/WallStructures.cfg";
+  com::Variant saved;
+  structures->Save(com::Bstr(path), &saved);
+  return path;
+}
+
+void BM_StructureGrid(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  // COM stays initialised for the whole run (the catalogue server is
+  // found by its ProgID only in the first apartment).
+  static const bool registered = [] {
+    testsupport::TempDir();  // the private registry, before anything registers
+    CoInitialize(nullptr);
+    return testsupport::RunRegsvr({HM_PRESETTO_PATH}, "") == 0;
+  }();
+  if (!registered) {
+    state.SkipWithError("catalogue server not registered");
+    return;
+  }
+  {
+    CLSID clsid{};
+    const HRESULT found = CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid);
+    com::ComPtr<IZelConfigManager> root;
+    const HRESULT made = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                                          reinterpret_cast<void**>(root.GetAddressOf()));
+    if (!root) {
+      state.SkipWithError(("no catalogue " + std::to_string(found) + " " + std::to_string(made)).c_str());
+      return;
+    }
+    com::ComPtr<IZelWallStructureCollection> structures;
+    if (root) root->get_WallStructures(&structures);
+    if (!structures) {
+      state.SkipWithError("no catalogue");
+      return;
+    }
+    const std::string path = WriteStructures(structures.get(), n);
+    const auto open = [&] {
+      com::Variant opened;
+      structures->Open(com::Bstr(path), com::Variant(true), &opened);
+    };
+    hmbench::PairedRatio(
+        state,
+        [&](int) {
+          open();
+          CConfigWallstructureGrid grid;
+          grid.Initialize(nullptr);
+          com::Variant count;
+          structures->get_Count(&count);
+          for (LONG i = 0; i < count.lVal; ++i) {
+            com::ComPtr<IZelWallStructure> s;
+            structures->GetAt(com::Variant(i), &s);
+            grid.InsertStructure(s.get());
+          }
+          grid.SortAll();
+        },
+        [&](int) { open(); });
+  }
+}
+BENCHMARK(BM_StructureGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

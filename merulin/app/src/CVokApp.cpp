@@ -151,6 +151,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   merulin::LayerEnvironment().textures = [this]() -> const merulin::CSortStringArray* {
     return document_ ? &document_->Textures() : nullptr;
   };
+  merulin::LayerEnvironment().partLoaded = [this](const std::string& part) { return IsPartLoaded(part); };
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();

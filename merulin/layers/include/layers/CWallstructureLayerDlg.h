@@ -101,6 +101,11 @@ struct LayerPageEnvironment {
   // Replaces the copy dialog (CCopyElementLayerDlg) over building (may be
   // null): on OK the chosen layer collection with a reference, else null.
   std::function<IUnknown*(IZelBuilding* building, QWidget* parent)> chooseLayers;
+  // "SimCountry" with its default ("GERMANY" when missing).
+  std::function<std::string()> simCountry;
+  // Whether a catalogue part was loaded so that it may be written back
+  // (empty: taken as loaded).
+  std::function<bool(const std::string& part)> partLoaded;
 };
 LayerPageEnvironment& LayerEnvironment();
 

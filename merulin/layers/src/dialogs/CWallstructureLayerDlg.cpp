@@ -24,6 +24,7 @@
 #include "layers/CCopyElementLayerDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "layers/DialogSupport.h"
+#include "layers/MaterialTexts.h"
 #include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
@@ -726,7 +727,13 @@ void CWallstructureLayerDlg::OnItemEditBeginListmaterials(long row, long column,
       Check(materials->GetAt(com::Variant(i), &material));
       if (!material || BstrOf(material.get(), &IZelWallMaterial::get_Type) != group) continue;
       const std::string name = BstrOf(material.get(), &IZelWallMaterial::get_Name);
-      if (std::find(hidden_.begin(), hidden_.end(), name) != hidden_.end()) continue;
+      // The list holds bare names; older lists hold a numbered material's
+      // row text ("Number Name"): both hide it.
+      const std::string rowText =
+          merulin::MaterialText(BstrOf(material.get(), &IZelWallMaterial::get_Number), name);
+      if (std::find(hidden_.begin(), hidden_.end(), name) != hidden_.end() ||
+          std::find(hidden_.begin(), hidden_.end(), rowText) != hidden_.end())
+        continue;
       const QString text = QString::asprintf("%s [%.3f W/mK, %.0f kg/m³]", name.c_str(),
                                              Real(VariantOf(material.get(), &IZelWallMaterial::get_Lambda)),
                                              Real(VariantOf(material.get(), &IZelWallMaterial::get_Ro)));

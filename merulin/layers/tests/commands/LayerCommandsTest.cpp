@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include "hmqt/Runners.h"
+#include "layers/CMaterialListDlg.h"
 #include "layers/CTextureConfigDlg.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "layers/LayerCommands.h"
 #include "testsupport/Environment.h"
 
@@ -53,6 +55,38 @@ TEST(LayerCommands, TexturenOpensTheDialogAndOkReloadsTextures) {
     EXPECT_EQ(folder, owner.folder + "system/texture");
   }
   EXPECT_EQ(owner.reloads, 1);
+}
+
+// "&Materialdaten" opens the material master data without a layer page;
+// "&Bauteile" opens nothing without a catalogue.
+TEST(LayerCommands, MasterDataCommands) {
+  QCoreApplication::setApplicationName("MerulinLayersCommandsTest");
+  Owner owner;
+  owner.folder = testsupport::MakeTestDir("program") + "/";
+  CMainFrame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  ConnectLayerCommands(frame, owner);
+  std::vector<std::string> opened;
+  hmqt::Runners runners;
+  runners.execDialog = [&](QDialog& d) {
+    if (auto* list = dynamic_cast<CMaterialListDlg*>(&d)) {
+      list->show();
+      EXPECT_FALSE(list->findChild<QPushButton*>("3")->isVisible());
+      opened.push_back("material");
+    } else {
+      opened.push_back("other");
+    }
+    return static_cast<int>(QDialog::Rejected);
+  };
+  hmqt::ScopedRunners scoped(runners);
+  for (int id : {CMainFrame::ID_MATERIALDATEN, CMainFrame::ID_BAUTEILE}) {
+    QAction* action = frame.Action(id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"material"});
+  merulin::LayerEnvironment() = {};
 }
 
 }  // namespace

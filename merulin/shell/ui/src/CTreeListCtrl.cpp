@@ -317,6 +317,12 @@ bool CTreeListCtrl::GetRowCheck(int row) const {
   return row >= 0 && row < GetItemCount() && rows_[static_cast<std::size_t>(row)].checked;
 }
 
+void CTreeListCtrl::SetRowCheck(int row, bool checked) {
+  if (row < 0 || row >= GetItemCount()) return;
+  rows_[static_cast<std::size_t>(row)].checked = checked;
+  viewport()->update();
+}
+
 QString CTreeListCtrl::GetRowText(int row, int column) const {
   const CTreeListNode* node = GetItemAt(row);
   if (!node) return QString();

@@ -132,6 +132,8 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int GetSelectedRow() const { return selected_; }
   void SetSelectedRow(int row);
   bool GetRowCheck(int row) const;
+  // Sets a shown row's check box (the record is left as it is).
+  void SetRowCheck(int row, bool checked);
   QString GetRowText(int row, int column) const;
   int GetCurrentColumn() const { return currentColumn_; }
   bool IsUpdating() const { return updating_; }

@@ -1,0 +1,133 @@
+// The material master data ("Verwaltung: Materialien", dialog 384): the
+// catalogue part "WallMaterials" in a tree of group, subgroup and material
+// (CMaterialGrid, seven value columns, the origin image), a source filter,
+// a keyword search, the selected material's values in fields (editable for
+// the user's own materials only), "&Neu" (CNewMaterialDlg), "&Löschen" and,
+// opened from a layer page, "&Auswahl übernehmen" to hand the material to
+// the page.
+//
+// Changes are made in the catalogue at once. OK writes the user's entries
+// of the part (CataloguePart.h) when anything changed and the grid's
+// check boxes and widths in any case; Cancel after a change asks (61476)
+// and reads the part again from its files.
+//
+// A change of the hatching choice alone counts as an edit of the values.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+#include "com/ComPtr.h"
+#include "layers/CCatalogueGrid.h"
+#include "layers/CMasterDataDlg.h"
+#include "ui/CResizeDialog.h"
+
+struct IZelWallMaterial;
+struct IZelWallMaterialCollection;
+class CMaterialListDlg;
+class CPageDialog;
+class CPatternEdit;
+class CZelComboBox;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class CMaterialGrid : public merulin::CCatalogueGrid {
+ public:
+  explicit CMaterialGrid(QWidget* parent = nullptr);
+  void Initialize(CMaterialListDlg* owner);
+  bool InsertMaterial(IZelWallMaterial* material);
+  CTreeListNode* FindOrInsertGroup(const std::string& type, const std::string& subtype);
+  bool RemoveMaterial(IZelWallMaterial* material);
+  bool UpdateMaterial(IZelWallMaterial* material);
+  bool SelectMaterial(IZelWallMaterial* material);
+  // Numbering-aware order of the children.
+  int SortChildren(CTreeListNode* node, bool recursive) override;
+
+ private:
+  CTreeListNode* FindMaterial(IZelWallMaterial* material);
+  void OnSelection(CTreeListNode* node);
+  CMaterialListDlg* owner_ = nullptr;
+};
+
+class CMaterialListDlg : public merulin::CMasterDataDlg {
+ public:
+  // page: the layer page the selection is handed to, or null (main menu).
+  explicit CMaterialListDlg(CPageDialog* page, QWidget* parent = nullptr);
+  ~CMaterialListDlg() override;
+
+  void ShowMaterial(IZelWallMaterial* material);
+  void FillList(const QString& filter);
+  void OnChangeValue();
+  void OnCommit();
+  void OnNew();
+  void OnDelete();
+  void OnTransfer();
+  void OnFilter();
+  void OnSelchangeFilter();
+
+  CMaterialGrid* Grid() const { return grid_; }
+  IZelWallMaterial* CurrentMaterial() const { return current_.get(); }
+  bool ValuesEdited() const { return edited_; }
+  CPatternEdit* Field(int id) const;
+  // The collection "WallMaterials" with a reference, or null.
+  static com::ComPtr<IZelWallMaterialCollection> Materials();
+
+
+ protected:
+  void OnInitDialog() override;
+  void OnFirstPaint() override;
+  int EntryCount() override;
+  bool SelectIfMatches(int index, const QString& keyword) override;
+  void BeforeSave() override;
+  void BeforeRestore() override;
+  bool OpenPart(const std::string& path, bool reset) override;
+
+ private:
+  CMaterialGrid* grid_;
+  CZelComboBox* filterCombo_;
+  QCheckBox* filterSwitch_;
+  CZelComboBox* hatch_;
+  QPlainTextEdit* description_;
+  CPatternEdit* lambda_;
+  CPatternEdit* ro_;
+  CPatternEdit* mue_;
+  CPatternEdit* mue2_;
+  CPatternEdit* sd_;
+  CPatternEdit* c_;
+  QPushButton* newButton_;
+  QPushButton* deleteButton_;
+  QPushButton* commitButton_;
+  QPushButton* transferButton_;
+  QPushButton* okButton_;
+  CPageDialog* page_;
+  QString filter_;
+  com::ComPtr<IZelWallMaterial> current_;
+  bool edited_ = false;
+  bool showing_ = false;
+};
+
+class CNewMaterialDlg : public CResizeDialog {
+ public:
+  CNewMaterialDlg(IZelWallMaterialCollection* materials, QWidget* parent = nullptr);
+  ~CNewMaterialDlg() override;
+  QString GetGroup() const { return group_; }
+  QString GetSubgroup() const { return subgroup_; }
+  QString GetName() const { return name_; }
+  void OnSelchangeGroup();
+  void OnChangeName();
+  void accept() override;
+
+ protected:
+  void OnInitDialog() override;
+
+ private:
+  com::ComPtr<IZelWallMaterialCollection> materials_;
+  QLineEdit* nameField_;
+  CZelComboBox* subgroups_;
+  CZelComboBox* groups_;
+  QPushButton* ok_;
+  QString group_, subgroup_, name_;
+};

@@ -1,0 +1,119 @@
+// The single-structure dialog ("Verwaltung Wand-, Decken- und Dachaufbau",
+// dialog 1058): one catalogue structure's group, name, fire class and Rw,
+// the flat face, and its layer pages (main layer and sublayers) in a tab
+// control; a usage (not stored) gives Rsi, Rse and the element code. On
+// every change the structure's U-value (EN ISO 6946 over all pages with
+// their shares) and the relative error are computed, and the current
+// page's layers are drawn in the wall diagram control (982).
+//
+// Opened without a structure it asks for the structure type first
+// (cancelled: the dialog ends and makes nothing) and makes the structure
+// on OK. Nothing reaches the catalogue before OK. OK refuses, in this
+// order: U not above 0 (61502), group or name empty (61503), a group name
+// of another type (61504), a name taken (61477). A catalogue error during
+// OK keeps the dialog open (61620) and removes a structure this OK made;
+// a shipped structure (read-only) is not written: OK only closes.
+#pragma once
+
+#include <QString>
+
+#include "com/ComPtr.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "ui/CResizeDialog.h"
+
+struct IDispatch;
+struct IZelWallStructure;
+struct IZelWallStructureCollection;
+class CPatternEdit;
+class CXTabCtrl;
+class CZelComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+namespace hmqt {
+class ControlHost;
+}
+
+class CWallStructureConfigDlg : public CResizeDialog, public CLayerPageHost {
+ public:
+  // structure null: a new structure.
+  CWallStructureConfigDlg(IZelWallStructureCollection* structures, IZelWallStructure* structure,
+                          QWidget* parent = nullptr);
+  ~CWallStructureConfigDlg() override;
+
+  // The edited or new structure with a reference, or null.
+  IZelWallStructure* GetWallStructure();
+
+  // CLayerPageHost
+  void OnLayersChanged(bool recalc) override;
+  QString GetConfigType() override;
+  IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
+  void UpdateView() override {}
+  void ClearMainLayers(CWallstructureLayerDlg* page) override;
+
+  void OnSelchangeListusage();
+  void OnNewLayerPage();
+  void OnCopyLayerPage();
+  void OnDeleteLayerPage();
+  void OnInsideFlat();
+  void OnOutsideFlat();
+  void OnCheckRequirements();
+  void CalcUValue();
+  void UpdateDiagram();
+
+  CXTabCtrl* Tabs() const { return tabs_; }
+  CWallstructureLayerDlg* PageAt(int index) const;
+  IDispatch* Diagram() const;
+  QString ElementType() const { return elementType_; }
+  double Rsi() const { return rsi_; }
+  double Rse() const { return rse_; }
+
+  void accept() override;
+
+ protected:
+  void OnInitDialog() override;
+  void OnFirstPaint() override;
+
+ private:
+  bool FillUsageList();
+  bool FillGroupList();
+  void ShowStructure();
+  bool StoreWallStructureSet(IZelWallStructure* structure);
+  CWallstructureLayerDlg* AddPage(CWallstructureLayerDlg* page, const QString& caption);
+  QString FreeCaption(const QString& name) const;
+  // The name prompt of a new page; the name made unique among the tabs.
+  bool AskPageName(QString& caption);
+
+  com::ComPtr<IZelWallStructureCollection> structures_;
+  com::ComPtr<IZelWallStructure> structure_;
+  double rsi_ = 0.0, rse_ = 0.0;
+  QString code_;
+  int insideFlat_ = 0;
+  QString elementType_ = "wall";
+  QString usageName_;
+  bool new_;
+  bool editable_;
+  bool cancelled_ = false;
+
+  CZelComboBox* fire_;
+  CPatternEdit* rw_;
+  CPatternEdit* error_;
+  QLineEdit* name_;
+  QLineEdit* codeField_;
+  CXTabCtrl* tabs_;
+  CPatternEdit* rsiField_;
+  CPatternEdit* rseField_;
+  CZelComboBox* usages_;
+  CPatternEdit* uField_;
+  CZelComboBox* groups_;
+  hmqt::ControlHost* diagram_;
+  QPushButton* newPage_;
+  QPushButton* copyPage_;
+  QPushButton* deletePage_;
+  QRadioButton* outsideButton_;
+  QRadioButton* insideButton_;
+  QLabel* flatLabel_;
+  QLabel* errorLabel_;
+  QLabel* percentLabel_;
+};

@@ -1,0 +1,36 @@
+// What the two master-data dialogs do with their catalogue part: write the
+// user's entries back, read the part again from its files, and the keyword
+// search through the part's entries.
+//
+// Writing goes to the user folder of the country
+// ("<program>/userdata/config/D" or ".../A") through the catalogue root's
+// SaveEx with the shipped entries left out, never through the part's own
+// file: after a re-read that file may be the shipped one. A part the
+// application could not load with its user file is not written (message
+// 61621, level-4 line), so a user file that could not be read is never
+// replaced by a part without its entries.
+//
+// Reading again: the shipped file "<program>/system/config/<D|A>/<part>.cfg"
+// empties the part and is read, then the user file adds the user's entries.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace merulin {
+
+// "D" for "AUSTRIA" gives "A"; any other country "D" (as the loader).
+std::string CountryLetter();
+// True when written; who names the caller in the log lines.
+bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who);
+// open(path, reset) is the collection's Open; the result its answer.
+void RestoreCataloguePart(const std::string& part, const std::string& who,
+                          const std::function<bool(const std::string& path, bool reset)>& open);
+
+// The keyword search over count entries from start: the first index whose
+// entry matches (match(index)), else -1.
+int SearchEntries(int start, int count, const std::function<bool(int index)>& match);
+
+}  // namespace merulin

@@ -1,0 +1,135 @@
+// The master-data dialogs' tests: the shipped German catalogue copied into
+// a temporary program folder and opened from there, the layer pages'
+// environment over it, and the questions and messages recorded (answered
+// from a list, else with the default answer).
+#pragma once
+
+#include <QDir>
+#include <QFile>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "com/Variant.h"
+#include "hmqt/Runners.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "layers/ComValues.h"
+#include "presetto.h"
+#include "ui/CRegAccess.h"
+#include "ui/Strings.h"
+
+namespace layerstest {
+
+class WithCatalogue : public WithListControl {
+ protected:
+  void SetUp() override {
+    WithListControl::SetUp();
+    ASSERT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                               reinterpret_cast<void**>(root.GetAddressOf())),
+              S_OK);
+    folder = testsupport::MakeTestDir("catalogue") + "/";
+    const std::string system = folder + "system/config/D";
+    std::filesystem::create_directories(system);
+    std::filesystem::create_directories(folder + "userdata/config/D");
+    for (const char* part : {"WallMaterials", "WallStructures"}) {
+      std::filesystem::copy_file(testsupport::SourceDir() + "/data/system/config/D/" + part + ".cfg",
+                                 system + "/" + part + ".cfg", std::filesystem::copy_options::overwrite_existing);
+      com::Variant opened;
+      ASSERT_EQ(root->Open(com::Bstr(system), com::Bstr(part), com::Variant(true), &opened), S_OK);
+      ASSERT_EQ(opened.boolVal, VARIANT_TRUE) << part;
+    }
+    merulin::LayerPageEnvironment& env = merulin::LayerEnvironment();
+    env.programFolder = [this] { return folder; };
+    env.configManager = [this]() -> IZelConfigManager* {
+      root->AddRef();
+      return root.get();
+    };
+    env.simCountry = [this] { return country; };
+    env.partLoaded = [this](const std::string&) { return loaded; };
+    profile.WriteProfileString("ConfigManager", "MaterialList", nullptr);
+    profile.WriteProfileString("ConfigManager", "ConfigWallstructure", nullptr);
+    profile.WriteProfileInt("WallstructureUnitsDlg", "UnitThickness", 1000);
+    runners.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton def) {
+      asked.push_back(text);
+      if (answers.empty()) return def == QMessageBox::NoButton ? QMessageBox::Ok : def;
+      const QMessageBox::StandardButton answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+    runners.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      asked.push_back(text);
+    };
+    scoped = std::make_unique<hmqt::ScopedRunners>(runners);
+  }
+  void TearDown() override {
+    scoped.reset();
+    merulin::LayerEnvironment() = {};
+    root.reset();
+    WithListControl::TearDown();
+  }
+
+  com::ComPtr<IZelWallMaterialCollection> Materials() {
+    com::ComPtr<IZelWallMaterialCollection> materials;
+    EXPECT_EQ(root->get_WallMaterials(&materials), S_OK);
+    return materials;
+  }
+  com::ComPtr<IZelWallStructureCollection> Structures() {
+    com::ComPtr<IZelWallStructureCollection> structures;
+    EXPECT_EQ(root->get_WallStructures(&structures), S_OK);
+    return structures;
+  }
+  // A user material (not shipped) of the group, with its values.
+  com::ComPtr<IZelWallMaterial> AddMaterial(const char* name, const char* type, const char* number = "",
+                                            const char* source = "USERDEFINED", bool shipped = false) {
+    com::ComPtr<IZelWallMaterial> m;
+    EXPECT_EQ(Materials()->NewItem(com::Bstr(name), &m), S_OK);
+    m->put_Type(com::Bstr(type));
+    m->put_SubType(com::Bstr(""));
+    m->put_Number(com::Bstr(number));
+    m->put_Source(com::Bstr(source));
+    m->put_Default(com::Variant(shipped));
+    m->put_Lambda(com::Variant(0.5));
+    return m;
+  }
+  bool AskedFor(int id) const {
+    const std::string text = LoadString(id).toStdString();
+    for (const std::string& a : asked)
+      if (a == text) return true;
+    return false;
+  }
+  int CountAsked(int id) const {
+    const std::string text = LoadString(id).toStdString();
+    int n = 0;
+    for (const std::string& a : asked) n += a == text ? 1 : 0;
+    return n;
+  }
+  bool UserFileHas(const char* part, const char* name) const {
+    QFile file(QString::fromStdString(folder + "userdata/config/D/" + part + ".cfg"));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll().contains(QByteArray("NAME=\"") + name + "\"");
+  }
+  bool UserFileExists(const char* part) const {
+    return std::filesystem::exists(folder + "userdata/config/D/" + std::string(part) + ".cfg");
+  }
+
+  com::ComPtr<IZelConfigManager> root;
+  std::string folder;
+  std::string country = "GERMANY";
+  bool loaded = true;
+  CRegAccess profile{"Halvemark", "MerulinLayersTest"};
+  hmqt::Runners runners;
+  std::unique_ptr<hmqt::ScopedRunners> scoped;
+  std::vector<std::string> asked;
+  std::deque<QMessageBox::StandardButton> answers;
+};
+
+}  // namespace layerstest

@@ -1,0 +1,230 @@
+// The material master data over the shipped German catalogue: the grid's
+// rows, images, order and check boxes, showing and editing a material,
+// the keyword search, a new material, OK writing the user part and Cancel
+// reading the part again.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+#include "CPatternEdit.h"
+#include "CatalogueTestSupport.h"
+#include "layers/CMaterialListDlg.h"
+#include "ui/CZelComboBox.h"
+
+namespace {
+
+using layerstest::Click;
+
+class MaterialList : public layerstest::WithCatalogue {
+ protected:
+  // The node whose text is text, anywhere in the grid.
+  static CTreeListNode* Find(CMaterialGrid& grid, const std::string& text) {
+    std::function<CTreeListNode*(CTreeListNode*)> walk = [&](CTreeListNode* n) -> CTreeListNode* {
+      if (n->Data()->text == text) return n;
+      for (const auto& c : n->Children())
+        if (CTreeListNode* f = walk(c.get())) return f;
+      return nullptr;
+    };
+    for (int i = 0; i < grid.GetRootCount(); ++i)
+      if (CTreeListNode* f = walk(grid.GetRootItem(i))) return f;
+    return nullptr;
+  }
+  static std::vector<std::string> ChildTexts(CTreeListNode* node) {
+    std::vector<std::string> texts;
+    for (const auto& c : node->Children()) texts.push_back(c->Data()->text);
+    return texts;
+  }
+  static void Open(CMaterialListDlg& dlg) {
+    dlg.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(MaterialList, RowsImagesOrderAndCheckBoxes) {
+  AddMaterial("Kalkputz", "Testputze", "2.1.04.", "DIN 4108-4:2007-06", true);
+  AddMaterial("Altbauputz", "Testputze", "", "MASEA", true);
+  AddMaterial("Herstellerputz", "Testputze", "", "Katalog", true);
+  AddMaterial("Eigener Putz", "Testputze", "", "USERDEFINED", false);
+  AddMaterial("B", "Testputze", "1.2.9", "USERDEFINED");
+  AddMaterial("A", "Testputze", "1.2.10", "USERDEFINED");
+  AddMaterial("Beton", "Testputze", "", "USERDEFINED");
+  AddMaterial("Ohne Gruppe", "");
+  // A list of an older program version holds the row text of a numbered
+  // material; the new one holds its name.
+  profile.WriteProfileStringArray("ConfigManager", "MaterialList", std::vector<std::string>{"2.1.04. Kalkputz"});
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  CMaterialGrid& grid = *dlg.Grid();
+  CTreeListNode* group = grid.FindRoot("Testputze");
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(grid.FindRoot("Sonstiges"), nullptr);
+  const struct {
+    const char* text;
+    int image;
+  } images[] = {{"2.1.04. Kalkputz", 2}, {"Altbauputz", 5}, {"Herstellerputz", 4}, {"Eigener Putz", 3}};
+  for (const auto& row : images) {
+    CTreeListNode* node = Find(grid, row.text);
+    ASSERT_NE(node, nullptr) << row.text;
+    EXPECT_EQ(grid.GetItemImage(node), row.image) << row.text;
+  }
+  const auto texts = ChildTexts(group);
+  const auto at = [&texts](const char* t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+  EXPECT_LT(at("1.2.9 B"), at("1.2.10 A"));
+  EXPECT_LT(at("1.2.10 A"), at("Beton"));
+  CTreeListNode* beton = merulin::CCatalogueGrid::FindItem(group, "Beton");
+  ASSERT_NE(beton, nullptr);
+  EXPECT_EQ(Find(grid, "2.1.04. Kalkputz")->Data()->checked, 0);
+  EXPECT_EQ(beton->Data()->checked, 1);
+  EXPECT_EQ(Find(grid, "1.2.10 A")->Data()->columns, (std::vector<std::string>{"0.500", "0", "0", "0", "0.00", "0.00",
+                                                                                "Benutzerdefiniert"}));
+  // Selecting the numbered row shows its catalogue entry (shipped: read-only).
+  grid.SelectNode(Find(grid, "2.1.04. Kalkputz"));
+  ASSERT_NE(dlg.CurrentMaterial(), nullptr);
+  EXPECT_TRUE(dlg.Field(444)->isReadOnly());
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("1292")->isEnabled());
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("3")->isVisible());
+  EXPECT_EQ(dlg.findChild<QPushButton*>("1")->text(), "&OK");
+  // Clearing the group clears its materials; OK keeps the bare names.
+  group->Data()->checked = 0;
+  grid.OnCheckChanged(grid.FindItemRow(group));
+  EXPECT_EQ(beton->Data()->checked, 0);
+  Click(dlg, "1");
+  std::vector<std::string> hidden;
+  profile.GetProfileStringArray("ConfigManager", "MaterialList", hidden);
+  for (const char* name : {"Testputze", "Kalkputz", "Beton", "B"})
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), name), hidden.end()) << name;
+  EXPECT_EQ(std::find(hidden.begin(), hidden.end(), "2.1.04. Kalkputz"), hidden.end());
+}
+
+TEST_F(MaterialList, EditingAnOwnMaterialAsksBeforeAnotherIsShown) {
+  com::ComPtr<IZelWallMaterial> own = AddMaterial("Eigener Putz", "Testputze");
+  com::ComPtr<IZelWallMaterial> other = AddMaterial("Anderer Putz", "Testputze");
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+  EXPECT_FALSE(dlg.Field(444)->isReadOnly());
+  auto* commit = dlg.findChild<QPushButton*>("6");
+  EXPECT_FALSE(commit->isEnabled());
+  // The hatching alone is an edit.
+  auto* hatch = dlg.findChild<CZelComboBox*>("1257");
+  hatch->setCurrentIndex(5);
+  emit hatch->activated(5);
+  EXPECT_TRUE(commit->isEnabled());
+  dlg.Field(444)->setText("0.123");
+  answers = {QMessageBox::Cancel};
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(other.get()));
+  EXPECT_TRUE(AskedFor(61473));
+  EXPECT_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Lambda)), 0.5);
+  // OK to the question writes the values first.
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+  dlg.Field(444)->setText("0.123");
+  emit hatch->activated(5);
+  hatch->setCurrentIndex(5);
+  answers = {QMessageBox::Ok};
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(other.get()));
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Lambda)), 0.123);
+  EXPECT_EQ(merulin::ToWhole(merulin::GetValue(own.get(), &IZelWallMaterial::get_DisplayType)), 5);
+}
+
+TEST_F(MaterialList, KeywordSearchAndNext) {
+  AddMaterial("Holzfaserdämmplatte", "Testdämmung");
+  AddMaterial("Dämmputz", "Testdämmung");
+  AddMaterial("Zuletzt", "Testdämmung");
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  auto* keyword = dlg.findChild<QLineEdit*>("1254");
+  auto* next = dlg.findChild<QPushButton*>("1256");
+  keyword->setText("dämmung");
+  dlg.OnSearch();
+  std::vector<std::string> found;
+  while (next->isEnabled() && found.size() < 100) {
+    ASSERT_NE(dlg.CurrentMaterial(), nullptr);
+    found.push_back(merulin::GetText(dlg.CurrentMaterial(), &IZelWallMaterial::get_Name));
+    dlg.OnNext();
+  }
+  EXPECT_TRUE(AskedFor(61472));
+  // "DÄMMUNG" finds every name with "DÄMM", in catalogue order.
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[found.size() - 2], "Holzfaserdämmplatte");
+  EXPECT_EQ(found.back(), "Dämmputz");
+  for (const std::string& name : found) EXPECT_TRUE(QString::fromStdString(name).toUpper().contains("DÄMM")) << name;
+  keyword->setText("gibt es nicht");
+  dlg.OnSearch();
+  EXPECT_TRUE(AskedFor(61471));
+}
+
+TEST_F(MaterialList, NewMaterialWithATakenNameStaysOpen) {
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  int runs = 0;
+  runners.execDialog = [&](QDialog& d) {
+    auto& add = dynamic_cast<CNewMaterialDlg&>(d);
+    add.show();
+    auto* name = add.findChild<QLineEdit*>("258");
+    name->clear();
+    EXPECT_FALSE(add.findChild<QPushButton*>("1")->isEnabled());
+    name->setText("Zementputz");  // shipped
+    Click(add, "1");
+    EXPECT_TRUE(add.isVisible());
+    name->setText("Mein Putz");
+    Click(add, "1");
+    ++runs;
+    return add.result();
+  };
+  hmqt::ScopedRunners scopedDialog(runners);
+  const LONG before = merulin::CountOf(Materials().get());
+  Click(dlg, "1291");
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(AskedFor(61477));
+  ASSERT_EQ(merulin::CountOf(Materials().get()), before + 1);
+  com::ComPtr<IZelWallMaterial> made;
+  ASSERT_EQ(Materials()->GetWithName(com::Bstr("Mein Putz"), &made), S_OK);
+  EXPECT_EQ(merulin::GetText(made.get(), &IZelWallMaterial::get_Source), "USERDEFINED");
+  EXPECT_FALSE(merulin::ToFlag(merulin::GetValue(made.get(), &IZelWallMaterial::get_Default)));
+  EXPECT_EQ(dlg.CurrentMaterial(), made.get());
+  EXPECT_EQ(dlg.focusWidget(), dlg.Field(444));
+}
+
+TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Erster", "Testputze");
+    dlg.SetModified(true);
+    Click(dlg, "1");
+  }
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Erster"));
+  EXPECT_FALSE(UserFileHas("WallMaterials", "Zementputz"));
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Zweiter", "Testputze");
+    dlg.SetModified(true);
+    answers = {QMessageBox::No};
+    Click(dlg, "2");
+    EXPECT_TRUE(dlg.isVisible());
+    answers = {QMessageBox::Yes};
+    Click(dlg, "2");
+    EXPECT_TRUE(AskedFor(61476));
+  }
+  EXPECT_GE(merulin::IndexOf(Materials().get(), "Erster"), 0);
+  EXPECT_LT(merulin::IndexOf(Materials().get(), "Zweiter"), 0);
+  EXPECT_GE(merulin::IndexOf(Materials().get(), "Zementputz"), 0);
+  // A part the application could not load is not written.
+  loaded = false;
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Dritter", "Testputze");
+    dlg.SetModified(true);
+    Click(dlg, "1");
+  }
+  EXPECT_TRUE(AskedFor(61621));
+  EXPECT_FALSE(UserFileHas("WallMaterials", "Dritter"));
+}
+
+}  // namespace

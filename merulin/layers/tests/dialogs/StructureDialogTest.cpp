@@ -1,0 +1,237 @@
+// The single-structure dialog on the real list and wall diagram controls:
+// a new structure's type question, OK's refusals, the U-value and error
+// over the pages, the sublayer shares, what reaches the wall diagram, the
+// requirement check without a country, and the screenshot over a shipped
+// structure (read-only: OK writes nothing back).
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "CPatternEdit.h"
+#include "CatalogueTestSupport.h"
+#include "WallDiagramProbe.h"
+#include "layers/CWallStructureConfigDlg.h"
+#include "ui/CPromptDlg.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+
+namespace {
+
+using layerstest::Click;
+
+struct LayerSpec {
+  const char* material;
+  double cm;
+  double lambda;
+  long mue1, mue2;
+  long type;
+};
+
+const std::vector<LayerSpec> kBay = {
+    {"Gipsplatte", 1.25, 0.25, 4, 10, 8}, {"Mineralwolle", 16, 0.04, 1, 1, 2}, {"Holzfaser", 6, 0.05, 5, 5, 10}};
+const std::vector<LayerSpec> kStud = {
+    {"Gipsplatte", 1.25, 0.25, 4, 10, 8}, {"Konstruktionsholz", 16, 0.13, 40, 40, 5}, {"Holzfaser", 6, 0.05, 5, 5, 10}};
+
+class StructureDialog : public layerstest::WithCatalogue {
+ protected:
+  void SetUp() override {
+    WithCatalogue::SetUp();
+    ASSERT_EQ(testsupport::RunRegsvr({HM_LAMELLO_PATH}, ""), 0);
+  }
+  static void Fill(IZelWallLayerCollection* layers, const std::vector<LayerSpec>& specs) {
+    int k = 0;
+    for (const LayerSpec& l : specs) {
+      com::ComPtr<IZelWallLayer> layer;
+      ASSERT_EQ(layers->NewItem(com::Bstr("LAYER_" + std::to_string(k++)), &layer), S_OK);
+      layer->put_Material(com::Bstr(l.material));
+      layer->put_Type(com::Bstr("Test"));
+      layer->put_Thickness(com::Variant(l.cm));
+      layer->put_Lambda(com::Variant(l.lambda));
+      layer->put_Mue(com::Variant(static_cast<LONG>(l.mue1)));
+      layer->put_Mue2(com::Variant(static_cast<LONG>(l.mue2)));
+      layer->put_DisplayType(com::Variant(static_cast<LONG>(l.type)));
+    }
+  }
+  // A user wall in "Testwände": the main layers and sublayers of the
+  // given shares.
+  com::ComPtr<IZelWallStructure> Wall(const char* name, const std::vector<LayerSpec>& main,
+                                      const std::vector<std::pair<double, std::vector<LayerSpec>>>& subs) {
+    com::ComPtr<IZelWallStructureGroupCollection> groups;
+    Structures()->get_WallStructureGroups(&groups);
+    com::ComPtr<IZelWallStructureGroup> g;
+    if (merulin::IndexOf(groups.get(), "Testwände") >= 0) {
+      groups->GetWithName(com::Bstr("Testwände"), &g);
+    } else {
+      groups->NewItem(com::Bstr("Testwände"), &g);
+      g->put_Type(com::Bstr("wall"));
+    }
+    com::ComPtr<IZelWallStructure> s;
+    EXPECT_EQ(Structures()->NewItem(com::Bstr(name), &s), S_OK);
+    s->put_WallStructureGroup(g.get());
+    s->put_Default(com::Variant(false));
+    com::ComPtr<IZelWallLayerCollection> layers;
+    s->get_WallLayers(&layers);
+    Fill(layers.get(), main);
+    com::ComPtr<IZelWallSublayerCollection> sublayers;
+    s->get_WallSublayers(&sublayers);
+    int n = 0;
+    for (const auto& [share, specs] : subs) {
+      com::ComPtr<IZelWallSublayer> sub;
+      sublayers->NewItem(com::Bstr("Teil " + std::to_string(++n)), &sub);
+      sub->put_SublayerPart(com::Variant(share));
+      com::ComPtr<IZelWallLayerCollection> subLayers;
+      sub->get_WallLayers(&subLayers);
+      Fill(subLayers.get(), specs);
+    }
+    return s;
+  }
+  static void Open(CWallStructureConfigDlg& dlg) {
+    dlg.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  static double U(CWallStructureConfigDlg& dlg) { return dlg.findChild<CPatternEdit*>("314")->GetDouble(); }
+  static int Error(CWallStructureConfigDlg& dlg) { return dlg.findChild<CPatternEdit*>("1542")->GetInt(); }
+};
+
+TEST_F(StructureDialog, NewStructureAsksTheTypeFirst) {
+  const LONG before = merulin::CountOf(Structures().get());
+  std::vector<QString> keys;
+  runners.execDialog = [&](QDialog& d) {
+    auto& select = dynamic_cast<CSelectListDlg&>(d);
+    select.show();
+    for (int i = 0; i < select.List()->count(); ++i) keys.push_back(select.List()->GetKeyAt(i));
+    return static_cast<int>(QDialog::Rejected);
+  };
+  hmqt::ScopedRunners scopedDialog(runners);
+  CWallStructureConfigDlg dlg(Structures().get(), nullptr);
+  Open(dlg);
+  EXPECT_EQ(keys, (std::vector<QString>{"wall", "ceiling", "roof"}));
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(dlg.Tabs()->GetItemCount(), 0);
+  EXPECT_EQ(merulin::CountOf(Structures().get()), before);
+}
+
+TEST_F(StructureDialog, OkRefusesInOrder) {
+  Wall("Vorhanden", kBay, {});
+  com::ComPtr<IZelWallStructure> edited = Wall("Bearbeitet", {}, {});
+  CWallStructureConfigDlg dlg(Structures().get(), edited.get());
+  Open(dlg);
+  const LONG before = merulin::CountOf(Structures().get());
+  auto* group = dlg.findChild<CZelComboBox*>("310");
+  auto* name = dlg.findChild<QLineEdit*>("335");
+  Click(dlg, "1");  // no layers: U 0
+  EXPECT_EQ(asked.back(), LoadString(61502).toStdString());
+  CWallstructureLayerDlg* page = dlg.PageAt(0);
+  ASSERT_NE(page, nullptr);
+  com::ComPtr<IZelWallStructure> other;
+  Structures()->GetWithName(com::Bstr("Vorhanden"), &other);
+  com::ComPtr<IZelWallLayerCollection> layers;
+  other->get_WallLayers(&layers);
+  page->FillLayerList(layers.get());
+  dlg.CalcUValue();
+  ASSERT_GT(U(dlg), 0.0);
+  name->clear();
+  Click(dlg, "1");
+  EXPECT_EQ(asked.back(), LoadString(61503).toStdString());
+  group->setEditText("Kellerdecken");  // a group of "ceiling"
+  name->setText("Neuer Name");
+  Click(dlg, "1");
+  EXPECT_EQ(asked.back(), LoadString(61504).toStdString());
+  group->setEditText("Eine neue Gruppe");
+  name->setText("Vorhanden");
+  Click(dlg, "1");
+  EXPECT_EQ(asked.back(), LoadString(61477).toStdString());
+  EXPECT_TRUE(dlg.isVisible());
+  // A refused OK made nothing.
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  Structures()->get_WallStructureGroups(&groups);
+  EXPECT_LT(merulin::IndexOf(groups.get(), "Eine neue Gruppe"), 0);
+  EXPECT_EQ(merulin::CountOf(Structures().get()), before);
+  name->setText("Umbenannt");
+  Click(dlg, "1");
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(merulin::GetText(edited.get(), &IZelWallStructure::get_Name), "Umbenannt");
+  EXPECT_GE(merulin::IndexOf(groups.get(), "Eine neue Gruppe"), 0);
+  EXPECT_NEAR(merulin::ToReal(merulin::GetValue(edited.get(), &IZelWallStructure::get_UValue)), U(dlg), 1e-9);
+}
+
+TEST_F(StructureDialog, UValueAndErrorOverThePages) {
+  com::ComPtr<IZelWallStructure> frame = Wall("Holzrahmen", kBay, {{0.12, kStud}});
+  CWallStructureConfigDlg dlg(Structures().get(), frame.get());
+  Open(dlg);
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 2);
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("595")->text(), "AW");
+  EXPECT_NEAR(U(dlg), 0.213, 1e-9);
+  EXPECT_EQ(Error(dlg), 3);
+  EXPECT_TRUE(dlg.findChild<QWidget*>("1540")->isEnabled());
+  EXPECT_NEAR(dlg.PageAt(0)->GetLayerPart(), 0.88, 1e-9);
+  com::ComPtr<IZelWallStructure> single = Wall("Einfach", kBay, {});
+  CWallStructureConfigDlg one(Structures().get(), single.get());
+  Open(one);
+  EXPECT_EQ(Error(one), 0);
+  EXPECT_FALSE(one.findChild<QWidget*>("1540")->isEnabled());
+  // OK stores the pages: the main layers and exactly one sublayer.
+  Click(dlg, "1");
+  com::ComPtr<IZelWallSublayerCollection> sublayers;
+  frame->get_WallSublayers(&sublayers);
+  EXPECT_EQ(merulin::CountOf(sublayers.get()), 1);
+}
+
+TEST_F(StructureDialog, SublayerSharesOfAHundredPercent) {
+  com::ComPtr<IZelWallStructure> s = Wall("Geteilt", kBay, {{0.6, kStud}, {0.4, kStud}});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  EXPECT_GE(CountAsked(61491), 1);
+  EXPECT_EQ(dlg.PageAt(0)->GetLayerPart(), 0.0);
+  auto* share = dlg.PageAt(2)->Field(419);
+  share->SetDouble(39.0);
+  dlg.PageAt(2)->OnChangeLayerPart();
+  EXPECT_NEAR(dlg.PageAt(0)->GetLayerPart(), 0.01, 1e-9);
+}
+
+TEST_F(StructureDialog, WallDiagramGetsTheCurrentPage) {
+  profile.WriteProfileInt("WallstructureUnitsDlg", "UnitThickness", 100);
+  com::ComPtr<IZelWallStructure> s = Wall("Massiv", {{"Mauerwerk", 24, 0.5, 15, 0, 4}}, {});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  ASSERT_NE(dlg.Diagram(), nullptr);
+  const layerstest::DiagramProbe p = layerstest::ReadDiagram(dlg.Diagram(), 1);
+  ASSERT_EQ(p.size, 1);
+  EXPECT_DOUBLE_EQ(p.thickness, 240.0);
+  EXPECT_EQ(p.mue2, 15.0);
+  // Sd 0 was not put: the control has its own.
+  EXPECT_GT(p.sd, 0.0);
+  EXPECT_EQ(p.direction, 1);
+}
+
+TEST_F(StructureDialog, RequirementCheckWithoutCountry) {
+  country = "";
+  com::ComPtr<IZelWallStructure> s = Wall("Ohne Land", kBay, {});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  Click(dlg, "1260");
+  EXPECT_TRUE(AskedFor(61566));
+}
+
+TEST_F(StructureDialog, ScreenshotOfAShippedStructureReadOnly) {
+  com::ComPtr<IZelWallStructure> shipped;
+  ASSERT_EQ(Structures()->GetWithName(com::Bstr("Holzrahmenwand 16 cm, Holzfaser 6 cm"), &shipped), S_OK);
+  const double before = merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue));
+  shipped->put_SoundReductionIndex(com::Variant(41.5));
+  CWallStructureConfigDlg dlg(Structures().get(), shipped.get());
+  Open(dlg);
+  dlg.findChild<CPatternEdit*>("1014")->SetDouble(50.0);
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("941")->isEnabled());
+  EXPECT_TRUE(dlg.findChild<QLineEdit*>("335")->isReadOnly());
+  EXPECT_GT(U(dlg), 0.0);
+  layerstest::Screenshot(dlg, "structure-dialog.png");
+  Click(dlg, "1");
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  // Read-only: nothing was written back.
+  EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue)), before);
+  EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_SoundReductionIndex)), 41.5);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The structure master data over the shipped German catalogue: the grid's
+// rows, the search, copying, moving a structure to another group, and OK
+// with only check boxes changed.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "CatalogueTestSupport.h"
+#include "layers/CConfigWallstructureDlg.h"
+#include "layers/CWallStructureConfigDlg.h"
+
+namespace {
+
+using layerstest::Click;
+
+class StructureList : public layerstest::WithCatalogue {
+ protected:
+  // A user structure in a group (made when missing) of the type.
+  com::ComPtr<IZelWallStructure> AddStructure(const char* name, const char* group, const char* type,
+                                              double u = 0.0, const char* report = "") {
+    com::ComPtr<IZelWallStructureGroupCollection> groups;
+    EXPECT_EQ(Structures()->get_WallStructureGroups(&groups), S_OK);
+    com::ComPtr<IZelWallStructureGroup> g;
+    if (merulin::IndexOf(groups.get(), group) >= 0) {
+      groups->GetWithName(com::Bstr(group), &g);
+    } else {
+      EXPECT_EQ(groups->NewItem(com::Bstr(group), &g), S_OK);
+      g->put_Type(com::Bstr(type));
+      g->put_Default(com::Variant(false));
+    }
+    com::ComPtr<IZelWallStructure> s;
+    EXPECT_EQ(Structures()->NewItem(com::Bstr(name), &s), S_OK);
+    s->put_WallStructureGroup(g.get());
+    s->put_Default(com::Variant(false));
+    s->put_UValue(com::Variant(u));
+    s->put_ReportText(com::Bstr(report));
+    return s;
+  }
+  static void Open(CConfigWallstructureDlg& dlg) {
+    dlg.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  LONG GroupIndex(const char* name) {
+    com::ComPtr<IZelWallStructureGroupCollection> groups;
+    Structures()->get_WallStructureGroups(&groups);
+    return merulin::IndexOf(groups.get(), name);
+  }
+};
+
+TEST_F(StructureList, TypeGroupAndStructureRows) {
+  AddStructure("Boden 1", "Böden", "floor", 0.3456, "Erste Zeile\nzweite Zeile");
+  AddStructure("Wand groß", "Wände groß", "Wall");
+  // A group named like a structure of another group is a group of its own.
+  AddStructure("Beta", "G1", "wall");
+  AddStructure("In Beta", "Beta", "wall");
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  CConfigWallstructureGrid& grid = *dlg.Grid();
+  for (const char* type : {"Wandaufbau", "Deckenaufbau", "Dachaufbau", "floor", "Wall"})
+    EXPECT_NE(grid.FindRoot(type), nullptr) << type;
+  CTreeListNode* group = merulin::CCatalogueGrid::FindItem(grid.FindRoot("floor"), "Böden");
+  ASSERT_NE(group, nullptr);
+  CTreeListNode* row = merulin::CCatalogueGrid::FindItem(group, "Boden 1");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Data()->columns, (std::vector<std::string>{"0.35", "0.00", "", "Erste Zeile"}));
+  EXPECT_EQ(grid.GetItemImage(row), 3);
+  CTreeListNode* beta = merulin::CCatalogueGrid::FindItem(grid.FindRoot("Wandaufbau"), "Beta");
+  ASSERT_NE(beta, nullptr);
+  EXPECT_EQ(beta->Data()->image, -1);
+  EXPECT_NE(merulin::CCatalogueGrid::FindItem(beta, "In Beta"), nullptr);
+  // The type row stays ticked; a group's state goes to its structures.
+  CTreeListNode* type = grid.FindRoot("floor");
+  type->Data()->checked = 0;
+  grid.OnCheckChanged(grid.FindItemRow(type));
+  EXPECT_EQ(type->Data()->checked, 1);
+  // A shipped structure can be copied and opened, not deleted.
+  com::ComPtr<IZelWallStructure> shipped;
+  Structures()->GetWithName(com::Bstr("Holzrahmenwand 16 cm, Holzfaser 6 cm"), &shipped);
+  ASSERT_TRUE(grid.SelectStructure(shipped.get()));
+  EXPECT_EQ(dlg.CurrentStructure(), shipped.get());
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("1292")->isEnabled());
+  EXPECT_TRUE(dlg.findChild<QPushButton*>("7")->isEnabled());
+  grid.SelectNode(group);
+  EXPECT_EQ(dlg.CurrentStructure(), nullptr);
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("6")->isEnabled());
+}
+
+TEST_F(StructureList, SearchAndNext) {
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  auto* keyword = dlg.findChild<QLineEdit*>("1254");
+  keyword->setText("innenwand");
+  dlg.OnSearch();
+  ASSERT_NE(dlg.CurrentStructure(), nullptr);
+  EXPECT_EQ(merulin::GetText(dlg.CurrentStructure(), &IZelWallStructure::get_Name), "Innenwand Kalksandstein 11,5 cm");
+  dlg.OnNext();
+  EXPECT_EQ(merulin::GetText(dlg.CurrentStructure(), &IZelWallStructure::get_Name), "Innenwand Ziegel 24 cm");
+  dlg.OnNext();
+  EXPECT_TRUE(AskedFor(61472));
+  EXPECT_FALSE(dlg.findChild<QPushButton*>("1256")->isEnabled());
+  keyword->setText("nichts");
+  dlg.OnSearch();
+  EXPECT_TRUE(AskedFor(61471));
+}
+
+TEST_F(StructureList, CopyCancelledIsRemovedConfirmedIsListed) {
+  com::ComPtr<IZelWallStructure> original = AddStructure("Außenwand 1", "Eigene Wände", "wall", 0.2);
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectStructure(original.get()));
+  int result = QDialog::Rejected;
+  std::string edited;
+  runners.execDialog = [&](QDialog& d) {
+    auto& single = dynamic_cast<CWallStructureConfigDlg&>(d);
+    com::ComPtr<IZelWallStructure> s;
+    s.Attach(single.GetWallStructure());
+    edited = merulin::GetText(s.get(), &IZelWallStructure::get_Name);
+    return result;
+  };
+  hmqt::ScopedRunners scopedDialog(runners);
+  const LONG before = merulin::CountOf(Structures().get());
+  Click(dlg, "7");
+  EXPECT_EQ(edited, "Außenwand 1 (1)");
+  EXPECT_EQ(merulin::CountOf(Structures().get()), before);
+  result = QDialog::Accepted;
+  Click(dlg, "7");
+  EXPECT_EQ(merulin::CountOf(Structures().get()), before + 1);
+  ASSERT_NE(dlg.CurrentStructure(), nullptr);
+  EXPECT_EQ(merulin::GetText(dlg.CurrentStructure(), &IZelWallStructure::get_Name), "Außenwand 1 (1)");
+}
+
+TEST_F(StructureList, MovingTheLastStructureRemovesItsGroup) {
+  com::ComPtr<IZelWallStructure> moved = AddStructure("Wand A", "Alte Gruppe", "wall", 0.2);
+  AddStructure("Wand B", "Neue Gruppe", "wall", 0.2);
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectStructure(moved.get()));
+  runners.execDialog = [&](QDialog&) {
+    com::ComPtr<IZelWallStructureGroupCollection> groups;
+    Structures()->get_WallStructureGroups(&groups);
+    com::ComPtr<IZelWallStructureGroup> target;
+    groups->GetWithName(com::Bstr("Neue Gruppe"), &target);
+    moved->put_WallStructureGroup(target.get());
+    return QDialog::Accepted;
+  };
+  hmqt::ScopedRunners scopedDialog(runners);
+  Click(dlg, "6");
+  CTreeListNode* walls = dlg.Grid()->FindRoot("Wandaufbau");
+  EXPECT_EQ(merulin::CCatalogueGrid::FindItem(walls, "Alte Gruppe"), nullptr);
+  EXPECT_NE(merulin::CCatalogueGrid::FindItem(merulin::CCatalogueGrid::FindItem(walls, "Neue Gruppe"), "Wand A"),
+            nullptr);
+  EXPECT_LT(GroupIndex("Alte Gruppe"), 0);
+  EXPECT_GE(GroupIndex("Neue Gruppe"), 0);
+}
+
+TEST_F(StructureList, OkWithOnlyCheckBoxesChangedWritesTheListNotThePart) {
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  CTreeListNode* type = dlg.Grid()->FindRoot("Wandaufbau");
+  CTreeListNode* group = merulin::CCatalogueGrid::FindItem(type, "Innenwände");
+  ASSERT_NE(group, nullptr);
+  dlg.Grid()->SelectNode(group);  // its row shown
+  group->Data()->checked = 0;
+  dlg.Grid()->OnCheckChanged(dlg.Grid()->FindItemRow(group));
+  EXPECT_FALSE(dlg.IsModified());
+  Click(dlg, "1");
+  std::vector<std::string> hidden;
+  profile.GetProfileStringArray("ConfigManager", "ConfigWallstructure", hidden);
+  EXPECT_NE(std::find(hidden.begin(), hidden.end(), "Innenwände"), hidden.end());
+  EXPECT_NE(std::find(hidden.begin(), hidden.end(), "Innenwand Ziegel 24 cm"), hidden.end());
+  EXPECT_FALSE(UserFileExists("WallStructures"));
+}
+
+}  // namespace
