@@ -21,7 +21,7 @@ namespace {
 using namespace pagestest;
 using merulin::CZoomDlg;
 
-class Zoom : public WithDocument, public merulin::ILayerPageOwner {
+class Zoom : public WithDocument, public CLayerPageHost {
  protected:
   void SetUp() override {
     WithDocument::SetUp();
@@ -41,12 +41,12 @@ class Zoom : public WithDocument, public merulin::ILayerPageOwner {
     mainTabs.AddTab(page, name, 0);
     return page;
   }
-  // ILayerPageOwner of the main page's pages.
+  // CLayerPageHost of the main page's pages.
   void OnLayersChanged(bool) override {}
-  std::string GetElementName() override { return "AW1"; }
+  QString GetConfigType() override { return "AW1"; }
   IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
-  void RedrawElementView() override {}
-  void OnMainLayerTaken(merulin::ILayerPage*) override {}
+  void UpdateView() override {}
+  void ClearMainLayers(CWallstructureLayerDlg*) override {}
 
   FakePages fakes;
   CXTabCtrl mainTabs;
