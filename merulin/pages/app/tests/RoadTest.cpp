@@ -44,6 +44,7 @@
 #include "pages/CVokView.h"
 #include "pages/LayerPages.h"
 #include "reports/CPlantFactorsDlg.h"
+#include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
@@ -280,10 +281,19 @@ TEST_F(Road, TheReportTabPrintsPreviewsRefillsAndShowsTheKeyFigures) {
   reports->setCurrentIndex(reports->findText("Bauteilbericht"));
   report->Report().OnButtonRefresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 60000));
+  QWebEnginePage* web = report->Report().Browser()->page();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return CScriptCaller::Evaluate(web, "document.body.getAttribute('data-ready')").toString() == "1"; },
+      30000));
+  // The report holds the road's element.
+  const QString text = CScriptCaller::Evaluate(web, "document.body.innerText").toString();
+  EXPECT_TRUE(text.contains("AW1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("0.560")) << text.toStdString();
   EXPECT_TRUE(view->IsReportCommandEnabled());
   EXPECT_TRUE(print->isEnabled());
   EXPECT_TRUE(app.MainFrame()->Action(CMainFrame::ID_PREVIEW)->isEnabled());
   EXPECT_TRUE(app.MainFrame()->Action(CMainFrame::ID_EXPORT)->isEnabled());
+  QTest::qWait(1000);  // the web view shows the finished page
   app.MainFrame()->grab().save(Shots() + "/report-tab.png");
 
   // Print: the print dialog's printer writes a PDF file.
