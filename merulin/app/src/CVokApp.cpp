@@ -86,6 +86,9 @@ CVokApp::CVokApp(std::string programFolder)
 }
 
 CVokApp::~CVokApp() {
+  // The window's views hold the document: they go first, also when
+  // ExitInstance was not run.
+  frame_.reset();
   if (configManager_) configManager_->Release();
   if (chartGenerator_) chartGenerator_->Release();
 }

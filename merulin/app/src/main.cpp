@@ -3,7 +3,7 @@
 
 #include "app/CVokApp.h"
 #include "corelet/CMonitor.h"
-#include "pages/CVokView.h"
+#include "pages/ApplicationView.h"
 #include "ui/Strings.h"
 
 int main(int argc, char** argv) {
@@ -11,11 +11,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(LoadString(57344));
   CVokApp app;
-  CVokApp::ViewMaker() = [](CVokApp& owner, CVokDoc& document) -> QWidget* {
-    auto* view = new merulin::CVokView(merulin::PageContext::FromApp(owner, document), owner.MainFrame());
-    view->OnInitialUpdate();
-    return view;
-  };
+  merulin::InstallApplicationView();
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   if (!app.InitInstance(arguments)) {

@@ -219,6 +219,8 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
       auto* list = new CTabKatalogDlg(*context_.document, l.type, listTabs_);
       list->OnInitDialog();
       listTabs_->AddTab(list, LoadString(l.caption).replace("&&", "&"), 0);
+      // A catalogue opened before the view was made is listed at once.
+      list->FillConfigList();
     }
     std::vector<std::string> hidden;
     AppProfile().GetStringList("ConfigManager", "ConfigWallstructure", hidden);
@@ -435,7 +437,7 @@ void CVokFormMainDlg::DeletePages() {
 
 void CVokFormMainDlg::AddPage(ILayerPage* page, const std::string& caption) {
   if (!page) return;
-  layerTabs_->AddTab(page->Widget(), QString::fromStdString(caption), 0);
+  AddLayerPage(*layerTabs_, page, QString::fromStdString(caption));
   page->Widget()->installEventFilter(this);
 }
 
@@ -641,15 +643,7 @@ void CVokFormMainDlg::OnUValueDetails() {
   Guarded("CVokFormMainDlg::OnUValueDetails", [&] {
     const ElementInput in = Element();
     CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
-    for (ILayerPage* page : PagesOf(*layerTabs_)) {
-      page->CalcUValue(in.rsi, in.rse);
-      CCalc6946Item* section = calc.addItem(page->GetLayerPart());
-      for (int r = 0; r < page->GetLayerCount(); ++r) {
-        double d = 0, lambda = 0;
-        int type = 0;
-        if (page->GetLayerValue(r, d, lambda, type)) section->addLayer(d, lambda, type);
-      }
-    }
+    AddSections(calc, PagesOf(*layerTabs_), &in);
     const bool existing = QString::fromStdString(UseCode()).compare("FGT0", Qt::CaseInsensitive) != 0;
     std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(context_.Country(), existing ? 1 : 0, 1, in.name, &calc, this);
     if (!dlg) {
@@ -674,14 +668,7 @@ void CVokFormMainDlg::OnExtended() {
   Guarded("CVokFormMainDlg::OnExtended", [&] {
     const ElementInput in = Element();
     CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
-    for (ILayerPage* page : PagesOf(*layerTabs_)) {
-      CCalc6946Item* section = calc.addItem(page->GetLayerPart());
-      for (int r = 0; r < page->GetLayerCount(); ++r) {
-        double d = 0, lambda = 0;
-        int type = 0;
-        if (page->GetLayerValue(r, d, lambda, type)) section->addLayer(d, lambda, type);
-      }
-    }
+    AddSections(calc, PagesOf(*layerTabs_), nullptr);
     CExtendedSettingsDlg dlg(rsi_, rse_, ru_, du_, &calc, mode_ != 2, this);
     if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
     rsi_ = dlg.m_dRsi;
@@ -695,34 +682,16 @@ void CVokFormMainDlg::OnExtended() {
 
 void CVokFormMainDlg::OnNewStructure(bool copy) {
   Guarded("CVokFormMainDlg::OnNewStructure", [&] {
-    const LayerPageMakers& makers = InstalledLayerPages();
-    if (!makers.empty) return;
-    const std::vector<ILayerPage*> before = PagesOf(*layerTabs_);
-    const int selected = layerTabs_->GetCurSel();
-    ILayerPage* source = copy && selected >= 0 && selected < static_cast<int>(before.size()) ? before[selected] : nullptr;
-    CPercentageAssistantDlg assistant(QString(), this);
-    if (hmqt::CurrentRunners().execDialog(assistant) != QDialog::Accepted) return;
-    const QString name = FreeCaption(*layerTabs_, assistant.GetLayerName());
-    ILayerPage* page = makers.empty(*this, false, name.toStdString(), true, layerTabs_);
-    if (!page) return;
-    AddPage(page, name.toStdString());
-    page->SetLayerPart(assistant.m_dShare);
-    OnLayersChanged(true);
-    if (source) page->CopyLayers(*source);
-    layerTabs_->SelectTab(layerTabs_->GetItemCount() - 1);
-    PlacePages();
+    if (ILayerPage* page = NewStructure(*layerTabs_, *this, copy, this)) {
+      page->Widget()->installEventFilter(this);
+      PlacePages();
+    }
   });
 }
 
 void CVokFormMainDlg::OnDeleteStructure() {
   Guarded("CVokFormMainDlg::OnDeleteStructure", [&] {
-    const int selected = layerTabs_->GetCurSel();
-    if (selected < 0) return;
-    if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61475).toStdString(),
-                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
-      return;
-    layerTabs_->DeleteTab(selected);
-    OnLayersChanged(true);
+    if (DeleteStructure(*layerTabs_, this)) OnLayersChanged(true);
   });
 }
 
@@ -747,14 +716,11 @@ void CVokFormMainDlg::OnLayersChanged(bool recalculate) {
   if (recalculate) Recalculate();
 }
 
-std::string CVokFormMainDlg::GetElementName() { return context_.document->GetCurCfg(); }
+QString CVokFormMainDlg::GetConfigType() { return QString::fromStdString(context_.document->GetCurCfg()); }
 
 IZelBuildingCfg* CVokFormMainDlg::GetBuildingCfg() { return context_.document->GetBuildingCfg(); }
 
-void CVokFormMainDlg::OnMainLayerTaken(ILayerPage* page) {
-  for (ILayerPage* other : PagesOf(*layerTabs_))
-    if (other->Widget() != page->Widget()) other->ClearMainLayer();
-}
+void CVokFormMainDlg::ClearMainLayers(CWallstructureLayerDlg* page) { ClearOtherMainLayers(*layerTabs_, page); }
 
 // ---------------------------------------------------------------- element commands
 

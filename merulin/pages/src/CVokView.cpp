@@ -16,7 +16,8 @@ namespace merulin {
 
 namespace {
 
-// The report page until the report page itself is built: an empty page.
+// The report tab where the maker of the view gives none (the program's
+// own pages, ApplicationPages, give the report page): an empty page.
 class EmptyPage : public QWidget, public IVokPage {
  public:
   explicit EmptyPage(QWidget* parent) : QWidget(parent) {}

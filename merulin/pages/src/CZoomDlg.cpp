@@ -13,7 +13,6 @@
 #include "app/CVokDoc.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
-#include "layers/CPercentageAssistantDlg.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/DialogSupport.h"
 #include "stereon.h"
@@ -390,7 +389,7 @@ void CZoomDlg::CopyLayerPages() {
   if (source_.pages && makers.copy) {
     for (ILayerPage* source : PagesOf(*source_.pages)) {
       ILayerPage* copy = makers.copy(*this, *source, source_.editMode, tabs_);
-      if (copy) tabs_->AddTab(copy->Widget(), QString::fromStdString(source->GetLayerName()), 0);
+      AddLayerPage(*tabs_, copy, QString::fromStdString(source->GetLayerName()));
     }
   }
   if (tabs_->GetItemCount() > 0) {
@@ -409,41 +408,17 @@ IZelBuildingCfg* CZoomDlg::GetBuildingCfg() {
   return source_.document ? source_.document->GetBuildingCfg() : nullptr;
 }
 
-void CZoomDlg::OnMainLayerTaken(ILayerPage* page) {
-  for (ILayerPage* other : PagesOf(*tabs_))
-    if (other != page) other->ClearMainLayer();
-}
+void CZoomDlg::ClearMainLayers(CWallstructureLayerDlg* page) { ClearOtherMainLayers(*tabs_, page); }
 
 void CZoomDlg::OnNewStructure(bool copy) {
   Guarded("CZoomDlg::OnNewStructure", [&] {
-    const LayerPageMakers& makers = InstalledLayerPages();
-    if (!makers.empty) return;
-    const std::vector<ILayerPage*> before = PagesOf(*tabs_);
-    const int selected = tabs_->GetCurSel();
-    ILayerPage* source = copy && selected >= 0 && selected < static_cast<int>(before.size()) ? before[selected] : nullptr;
-    CPercentageAssistantDlg assistant(QString(), this);
-    if (hmqt::CurrentRunners().execDialog(assistant) != QDialog::Accepted) return;
-    const QString name = FreeCaption(*tabs_, assistant.GetLayerName());
-    ILayerPage* page = makers.empty(*this, false, name.toStdString(), true, tabs_);
-    if (!page) return;
-    tabs_->AddTab(page->Widget(), name, 0);
-    page->SetLayerPart(assistant.m_dShare);
-    OnLayersChanged(true);
-    if (source) page->CopyLayers(*source);
-    tabs_->SelectTab(tabs_->GetItemCount() - 1);
-    PlacePages();
+    if (NewStructure(*tabs_, *this, copy, this)) PlacePages();
   });
 }
 
 void CZoomDlg::OnDeleteStructure() {
   Guarded("CZoomDlg::OnDeleteStructure", [&] {
-    const int selected = tabs_->GetCurSel();
-    if (selected < 0) return;
-    if (hmqt::AskQuestion(this, LoadString(57344).toStdString(), LoadString(61475).toStdString(),
-                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
-      return;
-    tabs_->DeleteTab(selected);
-    OnLayersChanged(true);
+    if (DeleteStructure(*tabs_, this)) OnLayersChanged(true);
   });
 }
 

@@ -15,9 +15,12 @@
 #include "layers/DiffusionSettings.h"
 #include "pages/ElementView.h"
 #include "stereon.h"
+#include "tabulo.h"
 #include "ui/CResizeDialog.h"
 #include "ui/CSortStringArray.h"
 #include "ui/CXTabCtrl.h"
+#include "layers/CPercentageAssistantDlg.h"
+#include "hmqt/Runners.h"
 #include "ui/Strings.h"
 
 namespace merulin {
@@ -36,10 +39,76 @@ void Message(QWidget* parent, int id) {
 
 double Number(const QString& text) { return DiffusionSettings::toDouble(text.toStdString()); }
 
+// The layer editing's page as the owners see it.
+class RealLayerPage : public CWallstructureLayerDlg, public ILayerPage {
+ public:
+  using CWallstructureLayerDlg::CWallstructureLayerDlg;
+
+  QWidget* Widget() override { return this; }
+  void Create() override { CWallstructureLayerDlg::Create(); }
+  void SetLayerPart(double fraction) override { CWallstructureLayerDlg::SetLayerPart(fraction); }
+  double GetLayerPart() override { return CWallstructureLayerDlg::GetLayerPart(); }
+  void CalcUValue(double rsi, double rse) override { CWallstructureLayerDlg::CalcUValue(rsi, rse); }
+  int GetLayerCount() override { return CWallstructureLayerDlg::GetLayerCount(); }
+  bool GetLayerValue(int row, double& thickness, double& lambda, int& displayType) override {
+    return CWallstructureLayerDlg::GetLayerValue(row, thickness, lambda, displayType);
+  }
+  QString GetCell(int row, int column) override {
+    if (!List()) return {};
+    com::ComPtr<IDispatch> at;
+    _DTabuloClient(List()).GetRow(row, at.GetAddressOf());
+    com::ComPtr<ITabuRow> cells;
+    if (!at || at.As(cells) != S_OK) return {};
+    com::Variant value;
+    if (FAILED(cells->get_Value(column, &value))) return {};
+    switch (value.vt) {
+      case VT_BOOL: return value.boolVal ? "1" : "0";
+      case VT_R8: return QString::number(value.dblVal, 'g', 15);
+      case VT_R4: return QString::number(value.fltVal, 'g', 7);
+      case VT_I4: return QString::number(value.lVal);
+      case VT_I2: return QString::number(value.iVal);
+      case VT_BSTR: return QString::fromStdString(value.str());
+      default: return {};
+    }
+  }
+  void CopyLayers(ILayerPage& source) override {
+    if (auto* real = dynamic_cast<CWallstructureLayerDlg*>(source.Widget())) CWallstructureLayerDlg::CopyLayers(real);
+  }
+  void ClearMainLayer() override { CWallstructureLayerDlg::ClearMainLayer(); }
+  bool Prepare() override { return CWallstructureLayerDlg::Prepare(); }
+  bool StoreMainLayer(IUnknown* target) override { return CWallstructureLayerDlg::StoreMainLayer(target); }
+  bool StoreLayer(IUnknown* target) override { return CWallstructureLayerDlg::StoreLayer(target); }
+  std::string GetLayerName() override { return CWallstructureLayerDlg::GetLayerName(); }
+};
+
 }  // namespace
 
+LayerPageMakers LayerPageMakers::Real() {
+  LayerPageMakers m;
+  m.empty = [](CLayerPageHost& host, bool mainLayer, const std::string& caption, bool editable,
+               QWidget* parent) -> ILayerPage* {
+    auto* page = new RealLayerPage(&host, mainLayer, QString::fromStdString(caption), editable);
+    page->setParent(parent);
+    return page;
+  };
+  m.fromLayers = [](CLayerPageHost& host, bool mainLayer, IUnknown* layers, double share, bool editable,
+                    const std::string& caption, QWidget* parent) -> ILayerPage* {
+    auto* page = new RealLayerPage(&host, mainLayer, layers, share, QString::fromStdString(caption), editable);
+    page->setParent(parent);
+    return page;
+  };
+  m.copy = [](CLayerPageHost& host, ILayerPage& source, bool editable, QWidget* parent) -> ILayerPage* {
+    auto* mirror = dynamic_cast<CWallstructureLayerDlg*>(source.Widget());
+    if (!mirror) return nullptr;
+    auto* page = new RealLayerPage(&host, mirror, editable);
+    page->setParent(parent);
+    return page;
+  };
+  return m;
+}
+
 LayerPageMakers& InstalledLayerPages() {
-  static LayerPageMakers makers;
+  static LayerPageMakers makers = LayerPageMakers::Real();
   return makers;
 }
 
@@ -48,6 +117,46 @@ std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs) {
   for (int i = 0; i < tabs.GetItemCount(); ++i)
     if (auto* page = dynamic_cast<ILayerPage*>(tabs.GetTabWnd(i))) pages.push_back(page);
   return pages;
+}
+
+void AddLayerPage(CXTabCtrl& tabs, ILayerPage* page, const QString& caption) {
+  if (!page) return;
+  tabs.AddTab(page->Widget(), caption, 0);
+  page->Create();
+}
+
+void ClearOtherMainLayers(const CXTabCtrl& tabs, const QWidget* page) {
+  for (ILayerPage* other : PagesOf(tabs))
+    if (other->Widget() != page) other->ClearMainLayer();
+}
+
+ILayerPage* NewStructure(CXTabCtrl& tabs, CLayerPageHost& host, bool copy, QWidget* parent) {
+  const LayerPageMakers& makers = InstalledLayerPages();
+  if (!makers.empty) return nullptr;
+  const std::vector<ILayerPage*> before = PagesOf(tabs);
+  const int selected = tabs.GetCurSel();
+  ILayerPage* source = copy && selected >= 0 && selected < static_cast<int>(before.size()) ? before[selected] : nullptr;
+  CPercentageAssistantDlg assistant(QString(), parent);
+  if (hmqt::CurrentRunners().execDialog(assistant) != QDialog::Accepted) return nullptr;
+  const QString name = FreeCaption(tabs, assistant.GetLayerName());
+  ILayerPage* page = makers.empty(host, false, name.toStdString(), true, &tabs);
+  if (!page) return nullptr;
+  AddLayerPage(tabs, page, name);
+  page->SetLayerPart(assistant.m_dShare);
+  if (source) page->CopyLayers(*source);
+  host.OnLayersChanged(true);
+  tabs.SelectTab(tabs.GetItemCount() - 1);
+  return page;
+}
+
+bool DeleteStructure(CXTabCtrl& tabs, QWidget* parent) {
+  const int selected = tabs.GetCurSel();
+  if (selected < 0) return false;
+  if (hmqt::AskQuestion(parent, LoadString(57344).toStdString(), LoadString(61475).toStdString(),
+                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+    return false;
+  tabs.DeleteTab(selected);
+  return true;
 }
 
 QColor NeutralColour() { return QColor(236, 233, 216); }
@@ -70,8 +179,13 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
     pages[0]->SetLayerPart(main);
   }
   CCalc6946 calc(input.name, input.rsi, input.rse, input.insideFlat);
+  AddSections(calc, pages, &input);
+  return calc.calcUValue(input.ru) + input.du;
+}
+
+void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues) {
   for (ILayerPage* page : pages) {
-    page->CalcUValue(input.rsi, input.rse);
+    if (pageValues) page->CalcUValue(pageValues->rsi, pageValues->rse);
     CCalc6946Item* section = calc.addItem(page->GetLayerPart());
     for (int row = 0; row < page->GetLayerCount(); ++row) {
       double d = 0, lambda = 0;
@@ -79,7 +193,6 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
       if (page->GetLayerValue(row, d, lambda, type)) section->addLayer(d, lambda, type);
     }
   }
-  return calc.calcUValue(input.ru) + input.du;
 }
 
 bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
@@ -119,9 +232,11 @@ QColor MoistureColour(int state, const QColor& previous) {
 }
 
 QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
+  // The pages' own names: a layer page shows its thickness in its tab.
+  const std::vector<ILayerPage*> pages = PagesOf(tabs);
   auto taken = [&](const QString& caption) {
-    for (int i = 0; i < tabs.GetItemCount(); ++i)
-      if (tabs.GetTabText(i) == caption) return true;
+    for (ILayerPage* page : pages)
+      if (QString::fromStdString(page->GetLayerName()) == caption) return true;
     return false;
   };
   QString caption = name;

@@ -1,6 +1,7 @@
-// A layer page for the owners' tests, until the layer editing's own page
-// is there: a plain table of the grid columns, its share, its U-value and
-// the main-layer marks; installed as the page makers while it lives.
+// A layer page for the owners' tests that count calls or need no list
+// control: a plain table of the grid columns, its share, its U-value and
+// the main-layer marks; installed as the page makers while it lives. The
+// tests of the real page's joining use the layer editing's page.
 #pragma once
 
 #include <QHeaderView>
@@ -25,7 +26,7 @@ struct Row {
 
 class FakeLayerPage : public QTableWidget, public merulin::ILayerPage {
  public:
-  FakeLayerPage(merulin::ILayerPageOwner& owner, std::string name, QWidget* parent)
+  FakeLayerPage(CLayerPageHost& owner, std::string name, QWidget* parent)
       : QTableWidget(0, 13, parent), owner_(owner), name_(std::move(name)) {
     setHorizontalHeaderLabels({"Nr.", "Gruppe", "Material", "Dicke", "Lambda", "µ1", "µ2", "Dichte", "Sd",
                                "Schraffur", "Textur", "H", "R"});
@@ -49,6 +50,7 @@ class FakeLayerPage : public QTableWidget, public merulin::ILayerPage {
   std::string GetLayerName() override { return name_; }
   // ILayerPage
   QWidget* Widget() override { return this; }
+  void Create() override { ++created; }
   void SetLayerPart(double fraction) override { share = fraction; }
   double GetLayerPart() override { return share; }
   void CalcUValue(double, double) override { ++calculated; }
@@ -74,10 +76,10 @@ class FakeLayerPage : public QTableWidget, public merulin::ILayerPage {
   void ClearMainLayer() override { ++cleared; }
 
   double share = 1.0;
-  int calculated = 0, cleared = 0;
+  int calculated = 0, cleared = 0, created = 0;
 
  private:
-  merulin::ILayerPageOwner& owner_;
+  CLayerPageHost& owner_;
   std::string name_;
 };
 
@@ -86,16 +88,16 @@ class FakePages {
  public:
   FakePages() : saved_(merulin::InstalledLayerPages()) {
     merulin::LayerPageMakers& m = merulin::InstalledLayerPages();
-    m.empty = [](merulin::ILayerPageOwner& owner, bool, const std::string& caption, bool, QWidget* parent) {
+    m.empty = [](CLayerPageHost& owner, bool, const std::string& caption, bool, QWidget* parent) {
       return new FakeLayerPage(owner, caption, parent);
     };
-    m.fromLayers = [](merulin::ILayerPageOwner& owner, bool, IUnknown*, double share, bool,
+    m.fromLayers = [](CLayerPageHost& owner, bool, IUnknown*, double share, bool,
                       const std::string& caption, QWidget* parent) {
       auto* page = new FakeLayerPage(owner, caption, parent);
       page->share = share;
       return page;
     };
-    m.copy = [](merulin::ILayerPageOwner& owner, merulin::ILayerPage& source, bool, QWidget* parent) {
+    m.copy = [](CLayerPageHost& owner, merulin::ILayerPage& source, bool, QWidget* parent) {
       auto* page = new FakeLayerPage(owner, source.GetLayerName(), parent);
       page->share = source.GetLayerPart();
       page->CopyLayers(source);

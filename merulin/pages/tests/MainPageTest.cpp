@@ -1,17 +1,26 @@
 // The main page against layer pages of its own tests: results, shares,
-// the country check, the page commands, the modes; the main window's
-// screenshot with the real list and wall diagram controls.
+// the country check, the page commands, the modes; then with the layer
+// editing's real pages: the free entry, storing and cancelling, the zoom
+// dialog's copies, and the main window's screenshot with the real list and
+// wall diagram controls.
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "BrickWallLines.h"
 #include "FakeLayerPage.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "pages/CVokFormMainDlg.h"
+#include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
+#include "pages/CZoomDlg.h"
+#include "quadrel.h"
+#include "ui/CZelComboBox.h"
+#include "com/Bstr.h"
 #include "shell/CMainFrame.h"
 #include "ui/CBlinkStatic.h"
+#include "ui/Pictures.h"
 #include "ui/CXTabCtrl.h"
 #include "ui/Strings.h"
 
@@ -90,12 +99,12 @@ TEST(MainPageJudge, TheUseTypeChoosesTheTable) {
 TEST_F(MainPage, SharesAndTheNameCounter) {
   Owner owner;
   CXTabCtrl tabs;
-  struct Stub : merulin::ILayerPageOwner {
+  struct Stub : CLayerPageHost {
     void OnLayersChanged(bool) override {}
-    std::string GetElementName() override { return "AW1"; }
+    QString GetConfigType() override { return "AW1"; }
     IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
-    void RedrawElementView() override {}
-    void OnMainLayerTaken(merulin::ILayerPage*) override {}
+    void UpdateView() override {}
+    void ClearMainLayers(CWallstructureLayerDlg*) override {}
   } stub;
   auto* main = new FakeLayerPage(stub, "Hauptschicht", &tabs);
   main->share = 0.3;
@@ -143,9 +152,178 @@ TEST_F(MainPage, NewStructuresGetFreeNamesInEditMode) {
   EXPECT_TRUE(page.Control<QWidget>(942)->isEnabled());
 }
 
-TEST_F(MainPage, MainWindowScreenshot) {
+// The camera and output buttons' pictures: drawn, 16 x 16, each its own.
+TEST(ElementViewPictures, EveryButtonHasItsOwnPicture) {
+  std::vector<QImage> seen;
+  for (int id : {160, 162, 163, 164, 228, 242, 243}) {
+    const QImage picture = LoadPicture(id);
+    ASSERT_EQ(picture.size(), QSize(16, 16)) << id;
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) drawn += qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_GT(drawn, 40) << id;
+    for (const QImage& other : seen) EXPECT_NE(picture, other) << id;
+    seen.push_back(picture);
+  }
+}
+
+// The main page with the layer editing's real pages (the list control is
+// real, the model too).
+class RealPages : public WithDocument {
+ protected:
+  void SetUp() override {
+    WithDocument::SetUp();
+    Register(HM_TABULO_PATH);
+    runners = hmqt::CurrentRunners();
+    runners.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    runners.question = [](QWidget*, const std::string&, const std::string&, QMessageBox::StandardButtons,
+                          QMessageBox::StandardButton) { return QMessageBox::Ok; };
+    runners.execDialog = [this](QDialog& dlg) {
+      dlg.findChild<QLineEdit*>("258")->setText(QString::fromStdString(nextName));
+      dynamic_cast<CPercentageAssistantDlg&>(dlg).m_dShare = 0.1;
+      return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW1", 0.13, 0.04));
+  }
+  static std::string Name(CVokFormMainDlg& page, int tab) {
+    return merulin::PagesOf(*page.LayerTabs()).at(tab)->GetLayerName();
+  }
+  static CWallstructureLayerDlg* Layers(CVokFormMainDlg& page, int tab) {
+    return dynamic_cast<CWallstructureLayerDlg*>(page.LayerTabs()->GetTabWnd(tab));
+  }
+  // The free entry's main page with the brick wall pasted in.
+  void FreeBrickWall(CVokFormMainDlg& page) {
+    page.OnUpdateDialog(CVokDoc::kConfigurations);
+    ASSERT_TRUE(page.List(0)->SetSelectedConfig("AW1"));
+    page.ShowElement("AW1", 2);
+    page.OnUpdateListstructures("");  // no catalogue here: the free entry alone
+    ASSERT_TRUE(page.Control<CZelComboBox>(307)->SelectKey(LoadString(61478)));
+    page.OnSelchangeListstructures();
+    ASSERT_EQ(page.LayerTabs()->GetItemCount(), 1);
+    ASSERT_NE(Layers(page, 0), nullptr);
+    EXPECT_EQ(Layers(page, 0)->GetLayerCount(), 0);
+    EXPECT_TRUE(Layers(page, 0)->IsMainLayer());
+    PasteBrickWall(*Layers(page, 0));
+    ASSERT_EQ(Layers(page, 0)->GetLayerCount(), 4);
+  }
+  // The names of the stored element's sublayers and its main layer count.
+  std::vector<std::string> StoredSublayers(int& mainLayers) {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr("AW1"));
+    com::ComPtr<IZelElementCfg> element;
+    EXPECT_EQ(disp.As(element), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    element->get_MaterialLayerSet(set.GetAddressOf());
+    com::ComPtr<IZelMaterialLayerCollection> own;
+    set->get_MaterialLayers(own.GetAddressOf());
+    com::Variant count;
+    own->get_Count(&count);
+    mainLayers = merulin::AsLong(count);
+    com::ComPtr<IZelMaterialSublayerCollection> subs;
+    set->get_MaterialSublayers(subs.GetAddressOf());
+    subs->get_Count(&count);
+    std::vector<std::string> names;
+    for (LONG i = 0, n = merulin::AsLong(count); i < n; ++i) {
+      com::ComPtr<IZelMaterialSublayer> sub;
+      subs->GetAt(com::Variant(i), sub.GetAddressOf());
+      BSTR name = nullptr;
+      sub->get_Name(&name);
+      names.push_back(com::BstrToUtf8(name));
+      SysFreeString(name);
+    }
+    return names;
+  }
+  hmqt::Runners runners;
+  std::vector<std::string> messages;
+  std::string nextName = "A";
+};
+
+TEST_F(RealPages, TheFreeEntryGivesOneEmptyMainPageAndPastedLayersTheUValue) {
+  hmqt::ScopedRunners scoped(runners);
+  CVokFormMainDlg page(context, nullptr);
+  FreeBrickWall(page);
+  EXPECT_EQ(Name(page, 0), LoadString(61490).toStdString());
+  // The tab shows the page's name with its thickness.
+  EXPECT_EQ(page.LayerTabs()->GetTabText(0), LoadString(61490) + " (332.50 mm)");
+  // 1/1.786296 is above the existing-building limit of a wall (0.45).
+  EXPECT_EQ(page.Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.560 W/m²K"));
+  EXPECT_EQ(page.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::BadColour());
+  // The owner reads the rows as the page shows them.
+  merulin::ILayerPage* layers = merulin::PagesOf(*page.LayerTabs()).at(0);
+  EXPECT_EQ(layers->GetCell(1, 2), "Mineralwolle");
+  EXPECT_EQ(layers->GetCell(1, 3).toDouble(), 60.0);
+  EXPECT_EQ(layers->GetCell(2, 4).toDouble(), 0.81);
+  EXPECT_EQ(layers->GetCell(0, 11), "0");
+}
+
+TEST_F(RealPages, MainAndTwoSublayersAreStoredExactlyAndCancelRestoresThem) {
+  hmqt::ScopedRunners scoped(runners);
+  CVokFormMainDlg page(context, nullptr);
+  FreeBrickWall(page);
+  page.OnNewStructure(true);  // "A", a copy of the main page's rows
+  nextName = "B";
+  page.OnNewStructure(false);
+  ASSERT_EQ(page.LayerTabs()->GetItemCount(), 3);
+  EXPECT_EQ(Layers(page, 1)->GetLayerCount(), 4);
+  EXPECT_EQ(Layers(page, 2)->GetLayerCount(), 0);
+  EXPECT_NEAR(Layers(page, 0)->GetLayerPart(), 0.8, 1e-12);
+  page.OnEditSave();  // "Speichern"
+  ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+  int mainLayers = 0;
+  EXPECT_EQ(StoredSublayers(mainLayers), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(mainLayers, 4);
+  ASSERT_EQ(page.LayerTabs()->GetItemCount(), 3);
+  EXPECT_EQ(Name(page, 1), "A");
+  // "Bearbeiten", one sublayer deleted, then "Abbrechen": the model's
+  // pages again, nothing stored.
+  page.OnEditSave();
+  ASSERT_EQ(page.Mode(), 2);
+  page.LayerTabs()->SelectTab(2);
+  page.OnDeleteStructure();
+  ASSERT_EQ(page.LayerTabs()->GetItemCount(), 2);
+  page.OnShowCancel();
+  EXPECT_EQ(page.Mode(), 1);
+  ASSERT_EQ(page.LayerTabs()->GetItemCount(), 3);
+  EXPECT_EQ(Name(page, 2), "B");
+  EXPECT_EQ(Layers(page, 1)->GetLayerCount(), 4);
+  EXPECT_EQ(StoredSublayers(mainLayers), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(RealPages, TheZoomDialogCopiesThePagesAndOkInEditModeHandsThemBack) {
+  hmqt::ScopedRunners scoped(runners);
+  CVokFormMainDlg page(context, nullptr);
+  FreeBrickWall(page);
+  page.OnNewStructure(true);
+  merulin::CZoomDlg::Source source;
+  source.document = &doc;
+  source.element = page.Element();
+  source.kind = "wall";
+  source.editMode = true;
+  source.pages = page.LayerTabs();
+  merulin::CZoomDlg zoom(source);
+  zoom.show();
+  ASSERT_EQ(zoom.Tabs()->GetItemCount(), 2);
+  EXPECT_EQ(merulin::PagesOf(*zoom.Tabs()).at(1)->GetLayerName(), "A");
+  auto* copy = dynamic_cast<CWallstructureLayerDlg*>(zoom.Tabs()->GetTabWnd(1));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetLayerCount(), 4);
+  EXPECT_NEAR(copy->GetLayerPart(), 0.1, 1e-12);
+  // A third page in the dialog reaches the main page with OK.
+  nextName = "C";
+  zoom.OnNewStructure(false);
+  ASSERT_EQ(zoom.Tabs()->GetItemCount(), 3);
+  page.UpdateTable(*zoom.Tabs());
+  ASSERT_EQ(page.LayerTabs()->GetItemCount(), 3);
+  EXPECT_EQ(Name(page, 2), "C");
+  EXPECT_EQ(Layers(page, 1)->GetLayerCount(), 4);
+  EXPECT_EQ(page.LayerTabs()->GetCurSel(), 0);
+}
+
+TEST_F(RealPages, MainWindowScreenshot) {
   Register(HM_LAMELLO_PATH);
-  ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW1", 0.13, 0.04));
+  hmqt::ScopedRunners scoped(runners);
   Owner owner;
   CMainFrame frame(owner);
   ASSERT_TRUE(frame.Create());
@@ -158,14 +336,12 @@ TEST_F(MainPage, MainWindowScreenshot) {
   doc.UpdateAllViews(CVokDoc::kConfigurations);
   auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
   ASSERT_NE(page, nullptr);
-  page->ShowElement("AW1", 1);
+  FreeBrickWall(*page);
+  page->OnEditSave();
   EXPECT_EQ(page->Mode(), 1);
-  auto* main = dynamic_cast<FakeLayerPage*>(page->LayerTabs()->GetTabWnd(0));
-  ASSERT_NE(main, nullptr);
-  FillBrickWall(*main);
-  page->Recalculate();
   EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.560 W/m²K"));
   EXPECT_TRUE(view->Tabs()->IsTabEnabled(1));
+  page->SetView(2);
   Screenshot(frame, "main-window.png");
 }
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "CPatternEdit.h"
+#include "BrickWallLines.h"
 #include "FakeLayerPage.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace pagestest;
 using merulin::CZoomDlg;
 
-class Zoom : public WithDocument, public merulin::ILayerPageOwner {
+class Zoom : public WithDocument, public CLayerPageHost {
  protected:
   void SetUp() override {
     WithDocument::SetUp();
@@ -41,12 +42,12 @@ class Zoom : public WithDocument, public merulin::ILayerPageOwner {
     mainTabs.AddTab(page, name, 0);
     return page;
   }
-  // ILayerPageOwner of the main page's pages.
+  // CLayerPageHost of the main page's pages.
   void OnLayersChanged(bool) override {}
-  std::string GetElementName() override { return "AW1"; }
+  QString GetConfigType() override { return "AW1"; }
   IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
-  void RedrawElementView() override {}
-  void OnMainLayerTaken(merulin::ILayerPage*) override {}
+  void UpdateView() override {}
+  void ClearMainLayers(CWallstructureLayerDlg*) override {}
 
   FakePages fakes;
   CXTabCtrl mainTabs;
@@ -174,9 +175,16 @@ TEST_F(Zoom, PagesAreCopiedAndNewOnesNamedFree) {
   EXPECT_DOUBLE_EQ(dynamic_cast<FakeLayerPage*>(dlg.Tabs()->GetTabWnd(0))->share, 0.0);
 }
 
+// With the layer editing's real pages, as the user sees the dialog.
 TEST_F(Zoom, ResultsAndScreenshot) {
   Register(HM_LAMELLO_PATH);
-  FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
+  Register(HM_TABULO_PATH);
+  merulin::InstalledLayerPages() = merulin::LayerPageMakers::Real();
+  merulin::ILayerPage* main = merulin::InstalledLayerPages().empty(*this, true, "Hauptschicht", true, &mainTabs);
+  merulin::AddLayerPage(mainTabs, main, "Hauptschicht");
+  auto* layers = dynamic_cast<CWallstructureLayerDlg*>(main->Widget());
+  ASSERT_NE(layers, nullptr);
+  PasteBrickWall(*layers);
   AppProfile().SetDword("ZoomDlg", "ShowTable", 1);
   AppProfile().SetDword("ZoomDlg", "ShowConditions", 1);
   source.viewType = 2;
@@ -185,7 +193,9 @@ TEST_F(Zoom, ResultsAndScreenshot) {
   dlg.Recalculate();
   EXPECT_EQ(dlg.Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.560 W/m²K"));
   EXPECT_EQ(dlg.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::BadColour());
-  EXPECT_TRUE(dlg.Control<CBlinkStatic>(1012)->text().endsWith(QString::fromUtf8(" kg/m²")));
+  EXPECT_EQ(dlg.Control<CBlinkStatic>(1012)->text(), QString::fromUtf8("3.711 kg/m²"));
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 1);
+  EXPECT_NE(dynamic_cast<CWallstructureLayerDlg*>(dlg.Tabs()->GetTabWnd(0)), nullptr);
   Screenshot(dlg, "zoom.png");
 }
 

@@ -28,7 +28,7 @@ class CTabKatalogDlg;
 struct StructurePages;
 class CVokView;
 
-class CVokFormMainDlg : public QWidget, public IVokPage, public ILayerPageOwner {
+class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
  public:
   CVokFormMainDlg(const PageContext& context, CVokView* view, QWidget* parent = nullptr);
   ~CVokFormMainDlg() override;
@@ -78,12 +78,12 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public ILayerPageOwner 
   void OnCopyToClipboard();
   void OnPrint();
 
-  // ILayerPageOwner
+  // CLayerPageHost
   void OnLayersChanged(bool recalculate) override;
-  std::string GetElementName() override;
+  QString GetConfigType() override;
   IZelBuildingCfg* GetBuildingCfg() override;
-  void RedrawElementView() override { DrawElementView(); }
-  void OnMainLayerTaken(ILayerPage* page) override;
+  void UpdateView() override { DrawElementView(); }
+  void ClearMainLayers(CWallstructureLayerDlg* page) override;
 
   int Mode() const { return mode_; }
   short ViewKind() const { return viewKind_; }

@@ -19,7 +19,7 @@ class QTextEdit;
 
 namespace merulin {
 
-class CZoomDlg : public CResizeDialog, public ILayerPageOwner {
+class CZoomDlg : public CResizeDialog, public CLayerPageHost {
  public:
   // What the dialog reads of the main page when it is made.
   struct Source {
@@ -66,12 +66,12 @@ class CZoomDlg : public CResizeDialog, public ILayerPageOwner {
   void accept() override;
   void reject() override;
 
-  // ILayerPageOwner
+  // CLayerPageHost
   void OnLayersChanged(bool recalculate) override;
-  std::string GetElementName() override { return source_.element.name; }
+  QString GetConfigType() override { return QString::fromStdString(source_.element.name); }
   IZelBuildingCfg* GetBuildingCfg() override;
-  void RedrawElementView() override { DrawInfo(); }
-  void OnMainLayerTaken(ILayerPage* page) override;
+  void UpdateView() override { DrawInfo(); }
+  void ClearMainLayers(CWallstructureLayerDlg* page) override;
 
   template <class W>
   W* Control(int id) const {

@@ -2,10 +2,11 @@
 // the two share in turning pages into results.
 //
 // A layer page (one tab of the layer tab control: a grid of layers with
-// its own share) reaches its owner through ILayerPageOwner; the owner
-// reaches the page through ILayerPage. Pages are made through the makers
-// of LayerPageMakers(), which the layer editing installs; without them no
-// page can be made and the owners show no layers.
+// its own share) is the layer editing's CWallstructureLayerDlg; its owner
+// is the page's CLayerPageHost. The owners reach a page through ILayerPage,
+// the few questions they ask of it. Pages are made through the makers of
+// InstalledLayerPages(), which make the real page (tests may install their
+// own); AddLayerPage puts a made page on a tab control and creates it.
 #pragma once
 
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/CWallstructureLayerDlg.h"
 #include "ui/ILayerPageStore.h"
 
 class CXTabCtrl;
@@ -25,32 +27,20 @@ struct IZelBuildingCfg;
 
 namespace merulin {
 
+class CCalc6946;
 class CSortStringArray;
 class DiffusionSettings;
 class ElementHost;
-class ILayerPage;
-
-// What a layer page calls of its owner.
-class ILayerPageOwner {
- public:
-  virtual ~ILayerPageOwner() = default;
-  // The page was shown or its share changed; recalculate when asked.
-  virtual void OnLayersChanged(bool recalculate) = 0;
-  virtual std::string GetElementName() = 0;
-  // With a reference for the caller, or null.
-  virtual IZelBuildingCfg* GetBuildingCfg() = 0;
-  virtual void RedrawElementView() = 0;
-  // The calling page took the main-layer mark: the others drop theirs.
-  virtual void OnMainLayerTaken(ILayerPage* page) = 0;
-};
 
 // What the owner calls of a layer page. Grid columns: 2 material,
 // 3 thickness (in the unit of "WallstructureUnitsDlg"/"UnitThickness"),
 // 4 λ, 5 µ1, 6 µ2, 8 Sd, 9 hatching (display-type text), 10 texture name,
-// 11 main-layer mark.
+// 11 main-layer mark ("1" or "0").
 class ILayerPage : public ILayerPageStore {
  public:
   virtual QWidget* Widget() = 0;
+  // Makes the page's content once it is on its tab control.
+  virtual void Create() = 0;
   virtual void SetLayerPart(double fraction) = 0;
   virtual double GetLayerPart() = 0;
   virtual void CalcUValue(double rsi, double rse) = 0;
@@ -66,18 +56,31 @@ class ILayerPage : public ILayerPageStore {
 // control: empty; over the layers of a catalogue structure or a layer set
 // (a layer collection) with a share; a copy of another page.
 struct LayerPageMakers {
-  std::function<ILayerPage*(ILayerPageOwner& owner, bool mainLayer, const std::string& caption, bool editable,
+  std::function<ILayerPage*(CLayerPageHost& host, bool mainLayer, const std::string& caption, bool editable,
                             QWidget* parent)>
       empty;
-  std::function<ILayerPage*(ILayerPageOwner& owner, bool mainLayer, IUnknown* layers, double share,
-                            bool editable, const std::string& caption, QWidget* parent)>
+  std::function<ILayerPage*(CLayerPageHost& host, bool mainLayer, IUnknown* layers, double share, bool editable,
+                            const std::string& caption, QWidget* parent)>
       fromLayers;
-  std::function<ILayerPage*(ILayerPageOwner& owner, ILayerPage& source, bool editable, QWidget* parent)> copy;
+  std::function<ILayerPage*(CLayerPageHost& host, ILayerPage& source, bool editable, QWidget* parent)> copy;
+  // The layer editing's own page.
+  static LayerPageMakers Real();
 };
 LayerPageMakers& InstalledLayerPages();
 
 // The pages of a layer tab control in tab order.
 std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs);
+// Adds page as the last tab and creates it; null does nothing.
+void AddLayerPage(CXTabCtrl& tabs, ILayerPage* page, const QString& caption);
+// ClearMainLayer on every page of tabs but page.
+void ClearOtherMainLayers(const CXTabCtrl& tabs, const QWidget* page);
+
+// "Neuer Aufbau" / "Kopiere Aufbau" of an owner: the share assistant, then
+// an empty page with a free caption and the chosen share (with copy the
+// selected page's rows), selected. The new page, or null.
+ILayerPage* NewStructure(CXTabCtrl& tabs, CLayerPageHost& host, bool copy, QWidget* parent);
+// "Lösche Aufbau": the selected page after a question; false when kept.
+bool DeleteStructure(CXTabCtrl& tabs, QWidget* parent);
 
 // Result colours of the U-value and condensate fields.
 QColor NeutralColour();
@@ -96,6 +99,9 @@ struct ElementInput {
 };
 double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput& input, bool setShares,
                        QWidget* messageParent);
+// One section per page with its share and rows; with pageValues each page
+// first calculates its own values with those surface resistances.
+void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
 
 // The judged U-value's colour: the country's requirement (61566 shown and
 // false for another country), the use type's code ("FGT82" without a
@@ -107,7 +113,7 @@ QString UValueText(double u);
 QString MoistureText(double condensate);
 QColor MoistureColour(int state, const QColor& previous);
 
-// A caption no tab carries yet: name, else "name (1)", "name (2)", ...
+// A name no page of tabs carries yet: name, else "name (1)", "name (2)", ...
 QString FreeCaption(const CXTabCtrl& tabs, const QString& name);
 
 // Draws the pages into the element view: the wall diagram control from

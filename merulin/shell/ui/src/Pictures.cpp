@@ -180,6 +180,100 @@ QImage Splash() {
   return img;
 }
 
+// The element view's buttons at 16 x 16: the cameras of the 3D view
+// (160 perspective, 162 from outside, 163 cross-section, 164 from inside)
+// and the output of the view (228 copy, 242 save as picture, 243 print).
+QImage ElementViewButton(int id) {
+  QImage img(16, 16, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor line(60, 60, 60), brick(0xB0, 0x50, 0x38), insulation(0xF0, 0xD0, 0x30),
+      plaster(0xE8, 0xD8, 0xB8), arrow(0x20, 0x60, 0xC0);
+  p.setPen(QPen(line, 1));
+  // A wall in section with an arrow looking at one of its faces.
+  auto wallWithArrow = [&](bool fromOutside) {
+    p.fillRect(QRectF(5, 2, 2, 12), plaster);
+    p.fillRect(QRectF(7, 2, 4, 12), brick);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5, 2, 6, 12));
+    QPainterPath head;
+    if (fromOutside) {
+      head.moveTo(12, 8);
+      head.lineTo(15.5, 5.5);
+      head.lineTo(15.5, 10.5);
+    } else {
+      head.moveTo(4, 8);
+      head.lineTo(0.5, 5.5);
+      head.lineTo(0.5, 10.5);
+    }
+    head.closeSubpath();
+    p.fillPath(head, arrow);
+  };
+  switch (id) {
+    case 160: {  // a block in perspective: three faces
+      QPolygonF top({{2, 5}, {8, 2}, {14, 5}, {8, 8}}), left({{2, 5}, {8, 8}, {8, 15}, {2, 12}}),
+          right({{8, 8}, {14, 5}, {14, 12}, {8, 15}});
+      p.setBrush(insulation);
+      p.drawPolygon(top);
+      p.setBrush(brick);
+      p.drawPolygon(left);
+      p.setBrush(brick.darker(130));
+      p.drawPolygon(right);
+      break;
+    }
+    case 162: wallWithArrow(true); break;
+    case 164: wallWithArrow(false); break;
+    case 163: {  // the layers cut: bands with the cutting line
+      p.fillRect(QRectF(2, 3, 3, 10), plaster);
+      p.fillRect(QRectF(5, 3, 5, 10), brick);
+      p.fillRect(QRectF(10, 3, 4, 10), insulation);
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(2, 3, 12, 10));
+      p.setPen(QPen(arrow, 1.5, Qt::DashLine));
+      p.drawLine(QPointF(1, 8), QPointF(15, 8));
+      break;
+    }
+    case 228: {  // copy: two sheets
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1.5, 1.5, 8, 10));
+      p.drawRect(QRectF(6.5, 4.5, 8, 10));
+      for (double y = 7.5; y < 13; y += 2) p.drawLine(QPointF(8.5, y), QPointF(12.5, y));
+      break;
+    }
+    case 242: {  // save as picture: a framed landscape under a sun
+      p.setBrush(QColor(0xD8, 0xEC, 0xFF));
+      p.drawRect(QRectF(1.5, 2.5, 13, 11));
+      p.fillPath([] {
+        QPainterPath hill;
+        hill.moveTo(2, 13);
+        hill.lineTo(6, 7);
+        hill.lineTo(9, 10);
+        hill.lineTo(11, 8);
+        hill.lineTo(14, 13);
+        hill.closeSubpath();
+        return hill;
+      }(), QColor(0x40, 0x90, 0x40));
+      p.setBrush(insulation);
+      p.setPen(Qt::NoPen);
+      p.drawEllipse(QRectF(9.5, 3.5, 3, 3));
+      break;
+    }
+    case 243: {  // print: a printer with a sheet
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 1.5, 7, 5));
+      p.setBrush(QColor(0xA0, 0xA0, 0xA8));
+      p.drawRect(QRectF(1.5, 6.5, 13, 6));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 10.5, 7, 4));
+      p.fillRect(QRectF(11.5, 8, 2, 1), QColor(0x40, 0xC0, 0x40));
+      break;
+    }
+    default: return QImage();
+  }
+  return img;
+}
+
 }  // namespace
 
 QImage LoadPicture(int id) {
@@ -197,6 +291,7 @@ QImage LoadPicture(int id) {
     case 970: return StartPicture(true);
     case 975: return Logo(true);
     case 976: return Logo(false);
+    case 160: case 162: case 163: case 164: case 228: case 242: case 243: return ElementViewButton(id);
     default: return QImage();
   }
 }

@@ -1,0 +1,375 @@
+// The program's own document view end to end, in process on a temporary
+// program folder with the real components: the start with its catalogue
+// choice, a new wall on the main page with the layer editing's real page,
+// four pasted layers, the U-value, the wall diagram's condensate against
+// the physics library, saving and reopening in a new application; and the
+// report tab (tab 2) with its commands, refills and key figures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <filesystem>
+
+#include "BrickWallLines.h"
+#include "TestWalls.h"
+#include "app/CStartupDlg.h"
+#include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "app/CZelSplash.h"
+#include "com/Bstr.h"
+#include "com/coapi.h"
+#include "hmqt/Runners.h"
+#include "lamello.h"
+#include "lamello/CDrawing.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "layers/CWallstructureNewDlg.h"
+#include "pages/ApplicationView.h"
+#include "pages/CTabKatalogDlg.h"
+#include "pages/CVokFormMainDlg.h"
+#include "pages/CVokReportPage.h"
+#include "pages/CVokView.h"
+#include "pages/LayerPages.h"
+#include "reports/CPlantFactorsDlg.h"
+#include "reports/CScriptCaller.h"
+#include "reports/CVokFormReportDlg.h"
+#include "shell/CMainFrame.h"
+#include "testsupport/Environment.h"
+#include "ui/AppProfile.h"
+#include "ui/CBlinkStatic.h"
+#include "ui/CResizeDialog.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+#include "ui/Strings.h"
+
+// The web engine's own libraries free some of their objects with a sized
+// delete of another size; the check stays on for everything else.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
+namespace {
+
+using merulin::CVokFormMainDlg;
+using pagestest::kBrickWall;
+using pagestest::BrickLayer;
+
+QString Shots() {
+  const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(shots);
+  return shots;
+}
+
+// What the user sees of an element on the main page.
+struct Seen {
+  QString listCode, uText, moistureText;
+  QColor uColour, moistureColour;
+  std::vector<QStringList> rows;
+  std::string verdict2, verdict3, controlText3;
+  short state = 0;
+  double condensate = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+class Road : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinRoadTest");
+    folder = testsupport::CurrentTestDir() + "/";
+    com::SetProgramFolder(folder);
+    for (const std::string& file : CVokApp::ComponentFiles())
+      std::filesystem::copy_file(std::string(STAGE_DIR) + "/" + file, folder + file,
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(std::string(STAGE_DIR) + "/system", folder + "system",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    hmqt::Profile profile = AppProfile();
+    profile.RemoveSection("Recent File List");
+    profile.SetString("UserSettings", "SimCountry", "GERMANY");
+    profile.SetDword("UserSettings", "AutoloadReport", 1);
+    profile.Remove("WallstructureUnitsDlg", "UnitThickness");
+    merulin::InstallApplicationView();
+    hmqt::Runners r;
+    r.execDialog = [this](QDialog& d) {
+      d.show();
+      dialogs.push_back(d.windowTitle());
+      if (auto* start = dynamic_cast<CStartupDlg*>(&d)) {
+        if (!newCatalogue) return int(QDialog::Rejected);
+        start->NewButton()->setChecked(true);
+        start->accept();
+        return d.result();
+      }
+      if (auto* element = dynamic_cast<CWallstructureNewDlg*>(&d)) {
+        element->KindList()->SelectKey("wall");
+        EXPECT_EQ(element->UsageList()->currentText(), QString::fromUtf8("Außenwand gegen Außenluft"));
+        d.findChild<QPushButton*>("1")->click();
+        return d.result();
+      }
+      return other ? other(d) : int(QDialog::Rejected);
+    };
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return saveAs; };
+    runners = std::make_unique<hmqt::ScopedRunners>(r);
+  }
+  void TearDown() override {
+    runners.reset();
+    CVokApp::ViewMaker() = nullptr;
+    com::SetProgramFolder("");
+    AppProfile().RemoveSection("UserSettings");
+  }
+
+  // Starts the program, closes the splash and gives its view's main page.
+  CVokFormMainDlg* Start(CVokApp& app, const QStringList& arguments) {
+    if (!app.InitInstance(arguments)) return nullptr;
+    if (QPointer<CZelSplashWnd> splash = app.Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
+    QApplication::processEvents();
+    app.MainFrame()->resize(1200, 860);
+    view = dynamic_cast<merulin::CVokView*>(app.MainFrame()->centralWidget());
+    if (!view) return nullptr;
+    return dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
+  }
+
+  // "Neues Bauteil", "<< Freie Eingabe >>" and the four pasted layers.
+  void NewBrickWall(CVokFormMainDlg& page) {
+    page.Control<QPushButton>(1000)->click();
+    ASSERT_EQ(page.Mode(), 2);
+    ASSERT_EQ(view->Document().GetCurCfg(), "AW1");
+    auto* structures = page.Control<CZelComboBox>(307);
+    ASSERT_TRUE(structures->SelectKey(LoadString(61478)));
+    page.OnSelchangeListstructures();
+    ASSERT_EQ(page.LayerTabs()->GetItemCount(), 1);
+    EXPECT_EQ(page.LayerTabs()->GetTabText(0), LoadString(61490) + " (0.00 mm)");
+    auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page.LayerTabs()->GetTabWnd(0));
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetLayerCount(), 0);
+    pagestest::PasteBrickWall(*layers);
+    ASSERT_EQ(layers->GetLayerCount(), 4);
+  }
+
+  Seen Look(CVokFormMainDlg& page) {
+    Seen seen;
+    if (merulin::CTabKatalogDlg* list = page.List(0)) seen.listCode = QString::fromStdString(list->GetSelectedCfg());
+    for (merulin::ILayerPage* layers : merulin::PagesOf(*page.LayerTabs()))
+      for (int r = 0; r < layers->GetLayerCount(); ++r) {
+        QStringList row;
+        for (int c : {2, 3, 4, 5, 9}) row << layers->GetCell(r, c);
+        seen.rows.push_back(row);
+      }
+    seen.uText = page.Control<CBlinkStatic>(1004)->text();
+    seen.uColour = page.Control<CBlinkStatic>(1004)->GetBkColor();
+    page.SetView(2);
+    seen.moistureText = page.Control<CBlinkStatic>(1012)->text();
+    seen.moistureColour = page.Control<CBlinkStatic>(1012)->GetBkColor();
+    IDispatch* lamello = page.Host().Lamello();
+    if (lamello) {
+      _DLamelloClient c(lamello);
+      c.get_State(&seen.state);
+      c.get_DewInWall(&seen.condensate);
+      // Plasterboard (display type 8) is a layer like the others.
+      short kind = -1;
+      c.get_Kind(1, &kind);
+      EXPECT_EQ(kind, 0);
+      lamello->AddRef();  // the verdict releases the reference it gets
+      seen.verdict2 = view->Document().GetAnalyseText(lamello);
+    }
+    page.SetView(3);
+    if (IDispatch* corner = page.Host().Lamello()) {
+      BSTR text = nullptr;
+      _DLamelloClient(corner).get_AnalyseText(&text);
+      seen.controlText3 = com::BstrToUtf8(text);
+      SysFreeString(text);
+      corner->AddRef();
+      seen.verdict3 = view->Document().GetAnalyseText(corner);
+    }
+    page.SetView(1);
+    return seen;
+  }
+
+  std::string folder;
+  std::optional<std::string> saveAs;
+  bool newCatalogue = true;
+  std::function<int(QDialog&)> other;
+  std::vector<QString> dialogs;
+  std::vector<std::string> messages;
+  std::unique_ptr<hmqt::ScopedRunners> runners;
+  merulin::CVokView* view = nullptr;
+};
+
+TEST_F(Road, FromTheCatalogueChoiceToTheReopenedFile) {
+  const std::string file = folder + "Strasse.vep";
+  Seen before;
+  {
+    CVokApp app(folder);
+    CVokFormMainDlg* page = Start(app, {});
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(std::find(dialogs.begin(), dialogs.end(), "Merulin"), dialogs.end());
+    NewBrickWall(*page);
+    // U = 1/1.786296, above the existing-building limit 0.45 of a wall.
+    EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.560 W/m²K"));
+    EXPECT_EQ(page->Control<CBlinkStatic>(1004)->GetBkColor(), QColor(255, 165, 0));
+    page->Control<QPushButton>(1008)->click();  // "Speichern"
+    ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
+    before = Look(*page);
+    // The wall diagram equals the physics library for the same layers,
+    // surface resistances and the standard climate.
+    std::vector<lamello::test::Layer> layers;
+    for (const BrickLayer& l : kBrickWall) layers.push_back({l.material, l.metres * 1000, l.lambda, l.mue});
+    lamello::CDrawing wall;
+    lamello::test::Fill(wall, layers, 0.13, 0.04);
+    ASSERT_TRUE(wall.calculate());
+    EXPECT_EQ(before.state, wall.State());
+    EXPECT_NEAR(before.condensate, wall.DewInWall(), 1e-9);
+    EXPECT_GT(before.condensate, 1.0);
+    EXPECT_EQ(before.state, 3);
+    EXPECT_EQ(before.verdict2, CVokDoc::VerdictText(3));
+    EXPECT_EQ(before.moistureText, QString::asprintf("%.3f kg/m²", wall.DewInWall()));
+    EXPECT_EQ(before.moistureColour, QColor(255, 165, 0));
+    EXPECT_EQ(before.verdict3, before.verdict2);
+    EXPECT_NE(before.controlText3.find("f Rsi"), std::string::npos) << before.controlText3;
+    ASSERT_EQ(before.rows.size(), 4u);
+    EXPECT_EQ(before.rows[0], (QStringList{"Gipskartonplatte", "12.5", "0.25", "10",
+                                           CResizeDialog::GetDisplayTypeText(8)}));
+    EXPECT_EQ(before.listCode, "AW1");
+    page->SetView(1);
+    app.MainFrame()->grab().save(Shots() + "/main-road.png");
+    saveAs = file;
+    app.MainFrame()->RunCommand(CMainFrame::ID_FILE_SAVE_AS);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    app.ExitInstance();
+  }
+  newCatalogue = false;
+  CVokApp again(folder);
+  CVokFormMainDlg* page = Start(again, {QString::fromStdString(file)});
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(view->Document().GetPathName(), file);
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+  page->ShowElement("AW1", 1);
+  EXPECT_EQ(Look(*page), before);
+  again.ExitInstance();
+}
+
+TEST_F(Road, TheReportTabPrintsPreviewsRefillsAndShowsTheKeyFigures) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app, {});
+  ASSERT_NE(page, nullptr);
+  NewBrickWall(*page);
+  page->Control<QPushButton>(1008)->click();
+  ASSERT_EQ(page->Mode(), 1);
+  auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(view->Tabs()->GetTabText(2), LoadString(61537));
+  QAction* print = app.MainFrame()->Action(CMainFrame::ID_FILE_PRINT);
+  ASSERT_NE(print, nullptr);
+  EXPECT_FALSE(print->isEnabled());
+  int filled = 0;
+  report->SetFilledHook([&] { ++filled; });
+  view->Tabs()->SelectTab(2);
+  auto* reports = report->findChild<CZelComboBox*>("1040");
+  ASSERT_NE(reports, nullptr);
+  reports->setCurrentIndex(reports->findText("Bauteilbericht"));
+  report->Report().OnButtonRefresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 60000));
+  QWebEnginePage* web = report->Report().Browser()->page();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return CScriptCaller::Evaluate(web, "document.body.getAttribute('data-ready')").toString() == "1"; },
+      30000));
+  // The report holds the road's element.
+  const QString text = CScriptCaller::Evaluate(web, "document.body.innerText").toString();
+  EXPECT_TRUE(text.contains("AW1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("0.560")) << text.toStdString();
+  EXPECT_TRUE(view->IsReportCommandEnabled());
+  EXPECT_TRUE(print->isEnabled());
+  EXPECT_TRUE(app.MainFrame()->Action(CMainFrame::ID_PREVIEW)->isEnabled());
+  EXPECT_TRUE(app.MainFrame()->Action(CMainFrame::ID_EXPORT)->isEnabled());
+  QTest::qWait(1000);  // the web view shows the finished page
+  app.MainFrame()->grab().save(Shots() + "/report-tab.png");
+
+  // Print: the print dialog's printer writes a PDF file.
+  const QString printed = QString::fromStdString(folder) + "printed.pdf";
+  int asked = 0;
+  hmqt::Runners r = hmqt::CurrentRunners();
+  r.print = [&](QWidget*, QPrinter& printer) {
+    ++asked;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    return true;
+  };
+  // Preview: the preview dialog draws the report's pages.
+  int previewPages = -1;
+  r.execDialog = [&](QDialog& d) {
+    if (auto* preview = d.findChild<QPrintPreviewWidget*>()) {
+      preview->updatePreview();
+      previewPages = preview->pageCount();
+    }
+    return int(QDialog::Rejected);
+  };
+  {
+    hmqt::ScopedRunners scoped(r);
+    int finished = 0;
+    bool printedOk = false;
+    QObject::connect(report->Report().Browser(), &QWebEngineView::printFinished, report, [&](bool ok) {
+      printedOk = ok;
+      ++finished;
+    });
+    app.MainFrame()->RunCommand(CMainFrame::ID_FILE_PRINT);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 60000));
+    EXPECT_TRUE(printedOk);
+    EXPECT_GT(QFileInfo(printed).size(), 1000);
+    app.MainFrame()->RunCommand(CMainFrame::ID_PREVIEW);
+    EXPECT_GE(previewPages, 1);
+  }
+  // Print is cancelled: nothing printed.
+  {
+    hmqt::Runners cancel = hmqt::CurrentRunners();
+    cancel.print = [&](QWidget*, QPrinter&) { return ++asked, false; };
+    hmqt::ScopedRunners scoped(cancel);
+    app.MainFrame()->RunCommand(CMainFrame::ID_FILE_PRINT);
+    EXPECT_EQ(asked, 2);
+  }
+
+  // Hint 4 refills the report list (a new template appears), hint 7 the
+  // usage list (the country's rows).
+  std::filesystem::copy_file(folder + "system/template/Bauteilbericht.htm", folder + "system/template/Neu.htm");
+  EXPECT_EQ(reports->findText("Neu"), -1);
+  view->Document().ReloadTemplates();
+  view->Document().UpdateAllViews(CVokDoc::kTemplates);
+  EXPECT_NE(reports->findText("Neu"), -1);
+  EXPECT_EQ(reports->currentText(), "Bauteilbericht");
+  auto* usages = report->findChild<CZelComboBox*>("1064");
+  ASSERT_NE(usages, nullptr);
+  EXPECT_EQ(usages->count(), 4);
+  AppProfile().SetString("UserSettings", "SimCountry", "AUSTRIA");
+  view->Document().UpdateAllViews(CVokDoc::kCountry);
+  EXPECT_GT(usages->count(), 4);
+  EXPECT_NE(usages->findText(QString::fromUtf8("Außenwand, Außendecke, Dachschräge (Systemgrenze)")), -1);
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+
+  // The key figures button shows the plant's figures.
+  QStringList figures;
+  other = [&](QDialog& d) {
+    if (dynamic_cast<CPlantFactorsDlg*>(&d))
+      for (auto* edit : d.findChildren<QLineEdit*>()) figures << edit->objectName() + "=" + edit->text();
+    return int(QDialog::Rejected);
+  };
+  report->findChild<QPushButton*>("1042")->click();
+  other = nullptr;
+  EXPECT_EQ(dialogs.back(), "Kennzahlen Anlage");
+  // A fresh building's first show of the page stored electricity.
+  EXPECT_EQ(figures, (QStringList{"1064=1.00", "1065=2.70", "1066=682.60"}));
+  app.ExitInstance();
+}
+
+}  // namespace
