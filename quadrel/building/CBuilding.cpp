@@ -116,6 +116,7 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
     return h;
   }
   if (zel::CXmlHandler* h = readProductPart(event)) return h;
+  if (zel::CXmlHandler* h = readElementChild(event)) return h;
   if (tag == "BUILDINGSTOREY") {
     zel::CXmlHandler* h = ReadNewChild<CBuildingStorey>(this, event, *storeys_);
     if (h != &zel::gNullHandler) static_cast<CBuildingStorey*>(storeys_->back())->set_Parent(this);
@@ -137,6 +138,7 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            (!buildingCfg_ || buildingCfg_->streamElement(out, "BUILDINGCFG", depth + 1)) &&
            (!location_ || location_->streamElement(out, "GEOGRAPHICALLOCATION", depth + 1)) &&
            (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1) &&
+           writeElements(out, depth + 1) &&
            StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
            StreamItems(*parts_, out, "BUILDINGPART", depth + 1);
   });
@@ -232,17 +234,6 @@ HRESULT CBuilding::ImportTerminals(BSTR FileName, VARIANT Overwrite, VARIANT* Is
 int CBuilding::openFlags() const {
   auto* project = dynamic_cast<CProjectImpl*>(project_.get());
   return project ? project->get_OpenParam() : 0;
-}
-
-void CBuilding::removeElementsWithoutSpace() {
-  if (s_isOpeningWithoutSpace == nullptr) return;
-  std::vector<CRootImpl*> gone;
-  for (CRootImpl* element : buildingElements().items())
-    if (s_isOpeningWithoutSpace(element)) gone.push_back(element);
-  for (CRootImpl* element : gone) {
-    buildingElements().remove(element);
-    if (s_releaseElement) s_releaseElement(element);
-  }
 }
 
 }  // namespace quadrel

@@ -33,6 +33,10 @@ struct SystemKind;
 // The Overwrite argument of the imports: true only when given, convertible
 // to VT_BOOL and true.
 bool OverwriteOf(const VARIANT& overwrite);
+// An envelope element that no space and no wall or roof holds: the
+// building holds its one reference (a wall made without space, an element
+// read that nothing names).
+bool HeldByBuilding(CRootImpl* element);
 
 // The building's values in the order it writes them (after COPYOF, before
 // the product's values). TotalHeight fires OnTotalHeightChange on a change
@@ -224,6 +228,15 @@ class CBuilding : public com::ComObjectRoot,
   static inline void (*s_releaseElement)(CRootImpl* element) = nullptr;
   void removeElementsWithoutSpace();
 
+  // The envelope elements in the building's element: each under its
+  // class's tag, then the element links; read back by tag (null for a tag
+  // that is neither), leaving out what the open flags say.
+  zel::CXmlHandler* readElementChild(const zel::StartElementEvent& event);
+  bool writeElements(std::ostream& out, int depth);
+  // The end of the building's element: the read's references are settled
+  // and the element index is emptied.
+  bool endElement() override;
+
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   // PARAMETER, the values, ADDITIONALATTRIBUTE, BUILDINGCFG, GEOGRAPHICALLOCATION, SITE,
   // PLACEMENT, GEOMETRICREPRESENTATION.
@@ -254,6 +267,7 @@ class CBuilding : public com::ComObjectRoot,
   CMarkSuspension marks_;
   CSpaceCollection* spaces_ = nullptr;
   CReadIndex readIndex_;
+  std::vector<CRootImpl*> readElements_;  // made by the read under way, one reference each
 
   // ---------------------------------------------------------- elements, systems, models, queries, files
  public:

@@ -417,17 +417,13 @@ HRESULT CBuilding::createServiceLists() {
 }
 
 void CBuilding::releaseServiceLists() {
-  // A wall made without a space is held by the factory's reference alone.
+  // What the building alone holds goes with it.
   std::vector<CRootImpl*> alone;
-  for (CRootImpl* e : buildingElements().items()) {
-    auto* element = dynamic_cast<CBuildingElementImpl*>(e);
-    if (element != nullptr && element->get_Space() == nullptr && element->get_OtherSpace() == nullptr &&
-        dynamic_cast<CWall*>(e) != nullptr)
-      alone.push_back(e);
-  }
+  for (CRootImpl* e : buildingElements().items())
+    if (HeldByBuilding(e)) alone.push_back(e);
   for (CRootImpl* e : alone) {
     buildingElements().remove(e);
-    static_cast<CWall*>(e)->unknown()->Release();
+    static_cast<CElementImpl*>(e)->unknown()->Release();
   }
   if (systemRelationships_ != nullptr) {
     ReleaseItems<CBuildingSystemRelationship>(*systemRelationships_);

@@ -111,7 +111,7 @@ class CBuildingStorey : public com::ComObjectRoot,
 
   IUnknown* unknown() override { return static_cast<IZelBuildingStorey*>(this); }
   void fireValueEvent(int dispid);
-  void markModified(int n) { MarkBuildingModified(get_Owner(), n); }
+  void markModified(int n) override { MarkBuildingModified(get_Owner(), n); }
   // The building becomes the owner of the storey and of its space list.
   void set_Parent(CRootImpl* building);
   // Puts space on this storey (the space's storey link and the list).
@@ -215,7 +215,7 @@ class CBuildingPart : public com::ComObjectRoot,
 
   IUnknown* unknown() override { return static_cast<IZelBuildingPart*>(this); }
   void fireValueEvent(int dispid);
-  void markModified(int n) { MarkBuildingModified(get_Owner(), n); }
+  void markModified(int n) override { MarkBuildingModified(get_Owner(), n); }
   // The building becomes the owner of the part and of its space list.
   void set_Parent(CRootImpl* building);
   // Puts space into this part (the space's part link and the list);

@@ -156,6 +156,12 @@ inline bool MeansAdjacentToGround(std::string_view configType) {
 //   typeAttribute(record)          the element's TYPE ("" for none)
 //   copyReferences(record)         references of a copy (1 or 2)
 //   kElementKind                   its name in ElementKinds()
+// Each member overrides its interface's member only where the kind's
+// interface has it, so clang's consistency check does not apply here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class Derived, class Impl, class Coclass, class Itf, class Cfg, class CfgItf>
 class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>,
                          public CProductParts<Derived>,
@@ -363,6 +369,9 @@ class CEnvelopeElement : public CModelObject<Derived, Impl, Coclass, Itf>,
     return S_OK;
   }
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // ------------------------------------------------------------ kinds
 class CWall : public CEnvelopeElement<CWall, CWallImpl, ZelWall, IZelWall, CWallCfg, IZelWallCfg> {

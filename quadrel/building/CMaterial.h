@@ -34,8 +34,8 @@ zel::CXmlHandler* ReadPartThen(Owned<Com>& part, const zel::StartElementEvent& e
 // base, root values) and then what children() writes.
 template <class Self, class F>
 bool WriteElementWith(Self& self, std::ostream& out, const std::string& tag, int depth, F&& children) {
-  using Impl = typename Self::Impl_;
-  return WriteObjectElement(out, tag, depth, self, [&] { return self.Impl::streamElement(out, tag, depth) && children(); });
+  return WriteObjectElement(out, tag, depth, self,
+                            [&] { return self.Self::Impl_::streamElement(out, tag, depth) && children(); });
 }
 
 #define QUADREL_NAMED_ROOT(QUADREL_PROPERTY) \

@@ -220,7 +220,7 @@ class CSpace : public com::ComObjectRoot,
   // and of its design criteria.
   void set_Parent(CRootImpl* building);
   void fireValueEvent(int dispid);
-  void markModified(int n) { MarkBuildingModified(get_Owner(), n); }
+  void markModified(int n) override { MarkBuildingModified(get_Owner(), n); }
   // The project of the space's building (null without).
   CRootImpl* getProject() const;
 

@@ -84,7 +84,7 @@ class CRegion : public com::ComObjectRoot,
   IUnknown* unknown() override { return static_cast<IZelRegion*>(this); }
   void fireValueEvent(int dispid);
   // Without a building nothing is marked.
-  void markModified(int n) { MarkBuildingModified(get_Owner(), n); }
+  void markModified(int n) override { MarkBuildingModified(get_Owner(), n); }
   // Takes the parameter with that id out (OnDeleteParameter fired); false
   // with "CRegion::deleteParameter - unknown id!" when it holds none.
   bool deleteParameter(std::string_view globalId);

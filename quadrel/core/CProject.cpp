@@ -658,38 +658,71 @@ bool CProject::syncParameterCollection(IDispatch* owner, CParameterCollection* l
   return true;
 }
 
+namespace {
+// Every holder of the project's attribute configurations of one kind, with
+// its attribute list.
+using AttributeVisit = std::function<void(IDispatch* owner, CParameterCollection* list)>;
+
+template <class Holder, class Interface, class Items>
+void EachHolder(const Items& items, const AttributeVisit& visit) {
+  for (auto* item : std::vector(items.begin(), items.end()))
+    if (auto* holder = dynamic_cast<Holder*>(item)) visit(static_cast<Interface*>(holder), holder->attributes());
+}
+
+// Each building's storeys, or each building's spaces, through visit.
+template <class Each>
+void EachBuilding(CProject& p, const Each& each) {
+  if (p.buildings())
+    for (CBuildingImpl* b : std::vector<CBuildingImpl*>(p.buildings()->items()))
+      if (auto* building = dynamic_cast<CBuilding*>(b)) each(*building);
+}
+
+struct AttributeKind {
+  const char* kind;
+  void (*walk)(CProject&, const AttributeVisit&);
+};
+
+const AttributeKind kAttributeKinds[] = {
+    {"ZelBuilding",
+     [](CProject& p, const AttributeVisit& visit) {
+       if (p.buildings()) EachHolder<CBuilding, IZelBuilding>(p.buildings()->items(), visit);
+     }},
+    {"ZelRealEstate",
+     [](CProject& p, const AttributeVisit& visit) {
+       if (p.realEstates()) EachHolder<CRealEstate, IZelRealEstate>(p.realEstates()->items(), visit);
+     }},
+    {"ZelChannelFolder",
+     [](CProject& p, const AttributeVisit& visit) {
+       if (p.channelFolders()) EachHolder<CChannelFolder, IZelChannelFolder>(p.channelFolders()->items(), visit);
+     }},
+    {"ZelSpace",
+     [](CProject& p, const AttributeVisit& visit) {
+       EachBuilding(p, [&](CBuilding& building) {
+         if (building.spaces()) EachHolder<CSpace, IZelSpace>(building.spaces()->items(), visit);
+       });
+     }},
+    {"ZelBuildingStorey",
+     [](CProject& p, const AttributeVisit& visit) {
+       EachBuilding(p, [&](CBuilding& building) {
+         EachHolder<CBuildingStorey, IZelBuildingStorey>(building.storeys().items(), visit);
+       });
+     }},
+};
+}  // namespace
+
 HRESULT CProject::SyncAdditionalAttributeConfigs(BSTR Object, VARIANT* IsOk) {
   if (HRESULT h = InitOut(IsOk); FAILED(h)) return h;
   SetBool(IsOk, false);
   try {
     const std::string kind = Utf8(Object);
-    if (kind == "ZelBuilding") {
-      if (buildings_)
-        for (CBuildingImpl* b : std::vector<CBuildingImpl*>(buildings_->items()))
-          if (auto* building = dynamic_cast<CBuilding*>(b))
-            syncParameterCollection(static_cast<IZelBuilding*>(building), building->attributes(), kind);
-    } else if (kind == "ZelRealEstate") {
-      if (realEstates_)
-        for (CRootImpl* r : std::vector<CRootImpl*>(realEstates_->items()))
-          if (auto* estate = dynamic_cast<CRealEstate*>(r))
-            syncParameterCollection(static_cast<IZelRealEstate*>(estate), estate->attributes(), kind);
-    } else if (kind == "ZelChannelFolder") {
-      if (channelFolders_)
-        for (CChannelFolderImpl* f : std::vector<CChannelFolderImpl*>(channelFolders_->items()))
-          if (auto* folder = dynamic_cast<CChannelFolder*>(f))
-            syncParameterCollection(static_cast<IZelChannelFolder*>(folder), folder->attributes(), kind);
-    } else if (kind == "ZelSpace") {
-      if (buildings_)
-        for (CBuildingImpl* b : std::vector<CBuildingImpl*>(buildings_->items()))
-          if (auto* building = dynamic_cast<CBuilding*>(b); building && building->spaces())
-            for (CSpaceImpl* s : std::vector<CSpaceImpl*>(building->spaces()->items()))
-              if (auto* space = dynamic_cast<CSpace*>(s))
-                syncParameterCollection(static_cast<IZelSpace*>(space), space->attributes(), kind);
-    } else if (kind != "ZelBuildingStorey") {
-      // Storeys join with their attributes.
+    const AttributeKind* row = nullptr;
+    for (const AttributeKind& k : kAttributeKinds)
+      if (kind == k.kind) row = &k;
+    if (row == nullptr) {
       LogLine(kLevelWarning, "SyncAdditionalAttributeConfigs", "unknown object: ", kind);
       return S_OK;
     }
+    row->walk(*this, [&](IDispatch* owner, CParameterCollection* list) { syncParameterCollection(owner, list, kind); });
     SetBool(IsOk, true);
   } catch (...) {
     LogLine(kLevelError, "SyncAdditionalAttributeConfigs", "unknown error");

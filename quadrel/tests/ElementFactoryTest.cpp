@@ -3,6 +3,7 @@
 // refusals); the delete groups with their lines and results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -357,6 +358,139 @@ TEST(QuadrelElementFactory, ConfigurationInUseIsKeptAndCounted) {
   EXPECT_NE(lines[0].find("CBuildingCfg::DeleteCoveringCfg - A given config type is used by"), std::string::npos);
   ComPtr<IZelCoveringCfg> still;
   EXPECT_EQ(covering->get_Configuration(&still), S_OK);
+}
+
+// A wall that is deleted takes the windows it hosts out of the building
+// and out of its other space; the building's other elements stay.
+TEST(QuadrelElementFactory, DeletedWallTakesItsWindowsOutOfTheBuilding) {
+  struct Row {
+    const char* method;
+    bool adjacent;
+  };
+  for (const Row& row : {Row{"DeleteExternalWall", false}, Row{"DeleteAdjacentWall", true}}) {
+    SCOPED_TRACE(row.method);
+    Building b;
+    ComPtr<IZelSpace> a = b.Add("A");
+    ComPtr<IZelSpace> c = b.Add("C");
+    MakeCfg(b.cfg.get(), "Wall", "AW1");
+    MakeCfg(b.cfg.get(), "Window", "F1");
+    ComPtr<IZelWall> wall, other;
+    ComPtr<IZelWindow> window;
+    if (row.adjacent) {
+      ASSERT_EQ(b.building->NewAdjacentWall(Bstr("W").get(), Bstr("AW1").get(), a.get(), c.get(), &wall), S_OK);
+      ASSERT_EQ(b.building->NewInternalWindow(Bstr("F").get(), Bstr("F1").get(), a.get(), c.get(),
+                                              Variant(wall.get()), &window),
+                S_OK);
+    } else {
+      ASSERT_EQ(b.building->NewExternalWall(Bstr("W").get(), Bstr("AW1").get(), a.get(), &wall), S_OK);
+      ASSERT_EQ(b.building->NewExternalWindow(Bstr("F").get(), Bstr("F1").get(), a.get(), Variant(wall.get()),
+                                              &window),
+                S_OK);
+    }
+    ASSERT_EQ(b.building->NewExternalWall(Bstr("X").get(), Bstr("AW1").get(), a.get(), &other), S_OK);
+    const std::string windowId = qt::TakeText([&] {
+      BSTR id = nullptr;
+      EXPECT_EQ(window->get_GlobalId(&id), S_OK);
+      return id;
+    }());
+    ASSERT_NE(b.impl()->buildingElements().withGlobalId(windowId), nullptr);
+    EXPECT_EQ(b.Listed(), 3u);
+
+    Variant deleted;
+    ASSERT_EQ(row.adjacent ? b.building->DeleteAdjacentWall(wall.get(), &deleted)
+                           : b.building->DeleteExternalWall(wall.get(), &deleted),
+              S_OK);
+    EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(b.impl()->buildingElements().withGlobalId(windowId), nullptr);
+    EXPECT_EQ(b.Listed(), 1u);  // the other wall
+    // The wall's other space lets the window go; the space the delete
+    // went through keeps its relationship (and reference) to it.
+    EXPECT_EQ(qt::Impl(a.get())->relationships()->items().size(), 2u);
+    EXPECT_EQ(qt::Impl(c.get())->relationships()->items().size(), 0u);
+    EXPECT_EQ(RefsOf(wall.get()), 1u);
+    EXPECT_EQ(RefsOf(window.get()), 2u);
+  }
+}
+
+// Delete<Kind>Cfg called with the configuration given as IUnknown.
+template <class Itf>
+std::function<HRESULT(IZelBuildingCfg*, IUnknown*, VARIANT*)> Removal(HRESULT (IZelBuildingCfg::*del)(Itf*, VARIANT*)) {
+  return [del](IZelBuildingCfg* cfg, IUnknown* given, VARIANT* out) {
+    ComPtr<Itf> typed;
+    EXPECT_EQ(given->QueryInterface(Itf::iid, reinterpret_cast<void**>(&typed)), S_OK);
+    return (cfg->*del)(typed.get(), out);
+  };
+}
+
+// Every kind's configuration is kept while an element of the building uses
+// it, with the kind's own words; an unused one of the same kind goes, and
+// the counts take every element of the type.
+TEST(QuadrelElementFactory, EveryKindsConfigurationInUseIsKeptAndCounted) {
+  struct Kind {
+    const char* kind;     // configuration kind
+    const char* factory;  // a factory of that kind's elements
+    const char* usedBy;
+    std::function<HRESULT(IZelBuildingCfg*, IUnknown*, VARIANT*)> remove;
+  };
+  const Kind kinds[] = {
+      {"Wall", "NewExternalWall", "a wall", Removal(&IZelBuildingCfg::DeleteWallCfg)},
+      {"Roof", "NewRoof", "a roof", Removal(&IZelBuildingCfg::DeleteRoofCfg)},
+      {"SlabFloor", "NewInternalSlabFloor", "a slab floor", Removal(&IZelBuildingCfg::DeleteSlabFloorCfg)},
+      {"ThermalBridge", "NewExternalThermalBridge", "a ThermalBridge",
+       Removal(&IZelBuildingCfg::DeleteThermalBridgeCfg)},
+      {"Covering", "NewCovering", "a covering", Removal(&IZelBuildingCfg::DeleteCoveringCfg)},
+      {"Window", "NewExternalWindow", "a window", Removal(&IZelBuildingCfg::DeleteWindowCfg)},
+      {"Door", "NewInternalDoor", "a door", Removal(&IZelBuildingCfg::DeleteDoorCfg)},
+  };
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    Building b;
+    ComPtr<IZelSpace> a = b.Add("A");
+    ComPtr<IZelSpace> c = b.Add("C");
+    MakeCfg(b.cfg.get(), k.kind, "K1");
+    MakeCfg(b.cfg.get(), k.kind, "K2");
+    ComPtr<IZelConfigurationCollection> configurations;
+    ASSERT_EQ(b.cfg->get_Configurables(&configurations), S_OK);
+    auto configNamed = [&](const char* type) {
+      ComPtr<IUnknown> found;
+      EXPECT_EQ(configurations->GetWithConfigType(Bstr(type).get(), &found), S_OK);
+      return found;
+    };
+    const Factory& factory = *std::find_if(Factories().begin(), Factories().end(),
+                                           [&](const Factory& f) { return std::string(f.method) == k.factory; });
+    for (double area : {4.5, 2.0}) {
+      ComPtr<IUnknown> element;
+      ASSERT_EQ(factory.call(b.building.get(), Bstr("E").get(), Bstr("K1").get(), a.get(), c.get(), element), S_OK);
+      auto* e = dynamic_cast<quadrel::CBuildingElementImpl*>(b.impl()->buildingElements().items().back());
+      ASSERT_NE(e, nullptr);
+      e->value_AreaQuantity() = area;
+    }
+    Variant count, area;
+    ASSERT_EQ(b.cfg->CountCfgUse(Bstr("K1").get(), &count), S_OK);
+    ASSERT_EQ(b.cfg->CountCfgArea(Bstr("K1").get(), &area), S_OK);
+    EXPECT_EQ(count.lVal, 2);
+    EXPECT_EQ(area.dblVal, 6.5);
+    ASSERT_EQ(b.cfg->CountCfgUse(Bstr("K2").get(), &count), S_OK);
+    EXPECT_EQ(count.lVal, 0);
+
+    ComPtr<IUnknown> used = configNamed("K1"), unused = configNamed("K2");
+    ASSERT_TRUE(used && unused);
+    log.lines();
+    Variant deleted;
+    ASSERT_EQ(k.remove(b.cfg.get(), used.get(), &deleted), S_OK);
+    EXPECT_EQ(deleted.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("4 CBuildingCfg::Delete") + k.kind +
+                                                    "Cfg - A given config type is used by " + k.usedBy +
+                                                    " and therefore can't be deleted."});
+    EXPECT_TRUE(configNamed("K1"));
+    ASSERT_EQ(k.remove(b.cfg.get(), unused.get(), &deleted), S_OK);
+    EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+    EXPECT_FALSE(configNamed("K2"));
+    EXPECT_TRUE(configNamed("K1"));
+    EXPECT_EQ(b.Listed(), 2u);
+  }
 }
 
 }  // namespace
