@@ -248,6 +248,7 @@ HRESULT CProject::DeleteBuilding(IZelBuilding* Building, VARIANT* IsDeleted) {
           // Copy chains skip the deleted link.
           for (CBuildingImpl* other : buildings_->items())
             if (other->get_CopyOf().get() == id) other->set_CopyOf(gone->get_CopyOf().get());
+          unlinkFromRealEstates(id);
         },
         [&](CBuilding* gone) { Fire_OnDeleteBuilding(this, gone); });
   });
@@ -554,7 +555,12 @@ bool CProject::removeChannelFolder(std::string_view id) { return TakeOut(channel
 // The folders learn to hold channel infos with their own class; until then
 // no folder holds one.
 bool CProject::removeChannelinfoFromFolders(std::string_view) { return true; }
-CRealEstate* CProject::getRealEstate(std::string_view id) { return Get<CRealEstate>(realEstates_.get(), id); }
+CRealEstate* CProject::getRealEstate(std::string_view id) {
+  return realEstates_ ? realEstates_->deepWithGlobalId(id) : nullptr;
+}
+CRealEstate* CProject::getRealEstateForBuilding(std::string_view buildingId) {
+  return realEstates_ ? realEstates_->deepWithBuilding(buildingId) : nullptr;
+}
 bool CProject::addRealEstate(CRealEstate* estate) { return AddUnique(realEstates_.get(), estate); }
 bool CProject::removeRealEstate(std::string_view id) { return TakeOut(realEstates_.get(), id); }
 CAdministrationGroup* CProject::getAdministrationGroup(std::string_view id) {
@@ -670,9 +676,8 @@ HRESULT CProject::SyncAdditionalAttributeConfigs(BSTR Object, VARIANT* IsOk) {
             syncParameterCollection(static_cast<IZelBuilding*>(building), building->attributes(), kind);
     } else if (kind == "ZelRealEstate") {
       if (realEstates_)
-        for (CRootImpl* r : std::vector<CRootImpl*>(realEstates_->items()))
-          if (auto* estate = dynamic_cast<CRealEstate*>(r))
-            syncParameterCollection(static_cast<IZelRealEstate*>(estate), estate->attributes(), kind);
+        for (CRealEstateImpl* r : std::vector<CRealEstateImpl*>(realEstates_->items()))
+          if (auto* estate = dynamic_cast<CRealEstate*>(r)) estate->syncAdditionalAttributes();
     } else if (kind == "ZelChannelFolder") {
       if (channelFolders_)
         for (CChannelFolderImpl* f : std::vector<CChannelFolderImpl*>(channelFolders_->items()))
