@@ -185,6 +185,7 @@ const com::ObjectEntry kObjects[] = {
     // The building.
     Entry<quadrel::CBuildingStoreyCollection>(),
     Entry<quadrel::CBuildingPartCollection>(),
+    Entry<quadrel::CCosts>(),
 
     // Service systems and models.
 

@@ -30,6 +30,8 @@ HRESULT CBuilding::FinalConstruct() {
   location_->set_Owner(this);
   if (HRESULT h = site_.Create(); FAILED(h)) return h;
   site_->setRoot(this);
+  if (HRESULT h = costs_.Create(); FAILED(h)) return h;
+  costs_->set_Owner(this);
   if (HRESULT h = buildingCfg_.Create(); FAILED(h)) return h;
   buildingCfg_->set_Building(this);
   com::ComObject<CSpaceCollection>* spaces = nullptr;
@@ -53,6 +55,7 @@ void CBuilding::FinalRelease() {
   releaseProductParts();
   location_.reset();
   site_.reset();
+  costs_.reset();
   buildingCfg_.reset();
   if (configParameters_) configParameters_->releaseAll();
   configParameters_.reset();
@@ -110,6 +113,7 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
   if (tag == "PARAMETER") return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
   if (tag == "GEOGRAPHICALLOCATION") return readPart(location_, event);
   if (tag == "SITE") return readPart(site_, event);
+  if (tag == "COSTS") return readPart(costs_, event);
   if (tag == "BUILDINGCFG") {
     zel::CXmlHandler* h = ReadOwnedPart(buildingCfg_, event);
     if (buildingCfg_) buildingCfg_->set_Building(this);
@@ -137,7 +141,8 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            attributes()->streamAdditionalAttributes(out, depth + 1) &&
            (!buildingCfg_ || buildingCfg_->streamElement(out, "BUILDINGCFG", depth + 1)) &&
            (!location_ || location_->streamElement(out, "GEOGRAPHICALLOCATION", depth + 1)) &&
-           (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1) &&
+           (!site_ || site_->streamElement(out, "SITE", depth + 1)) &&
+           (!costs_ || costs_->streamElement(out, "COSTS", depth + 1)) && writeProductParts(out, depth + 1) &&
            writeElements(out, depth + 1) &&
            StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
            StreamItems(*parts_, out, "BUILDINGPART", depth + 1);

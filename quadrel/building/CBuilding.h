@@ -13,6 +13,7 @@
 #include "CParameter.h"
 #include "CProduct.h"
 #include "CSite.h"
+#include "CCosts.h"
 #include "CBuildingStorey.h"
 
 #include <string_view>
@@ -139,6 +140,25 @@ class CBuilding : public com::ComObjectRoot,
 
   HRESULT get_GeographicalLocation(IZelGeographicalLocation** pVal) override { return location_.HandOut(pVal); }
   HRESULT get_Site(IZelSite** pVal) override { return site_.HandOut(pVal); }
+  HRESULT get_Costs(IZelCosts** pVal) override { return costs_.HandOut(pVal); }
+  CCosts* costs() const { return costs_.get(); }
+  // Copies: the real estate that links the building, variants and the
+  // deep copy (CBuildingCopy.cpp).
+  HRESULT get_RealEstate(IZelRealEstate** pVal) override;
+  HRESULT get_HasRealEstate(VARIANT* pVal) override;
+  HRESULT Clone(IZelBuilding** pVal) override;
+  HRESULT Copy(IZelBuilding** pVal) override;
+  HRESULT get_HasCopy(VARIANT* pVal) override;
+  HRESULT get_CopyLevel(VARIANT* pVal) override;
+  HRESULT CloneSpace(BSTR Name, IZelSpace* OrgSpace, IZelBuildingStorey* BuildingStorey, VARIANT vCloneInventory,
+                     IZelSpace** pVal) override;
+  // A new building with source's whole object tree copied, every object
+  // with a new GlobalId and every link between them pointing into the
+  // copy; one reference, null on failure. It is neither named nor listed.
+  static CBuilding* clone(CBuilding& source);
+  // The values of the product base and of the building, and the project
+  // link; not the ids, CopyOf or IsVirtual; IsModified becomes 1.
+  void copyFrom(const CBuilding& source);
   const char* productKind() const override { return "Building"; }
   IUnknown* unknown() override { return static_cast<IZelBuilding*>(this); }
   CGeographicalLocation* location() const { return location_.get(); }
@@ -262,6 +282,7 @@ class CBuilding : public com::ComObjectRoot,
   Owned<CParameterCollection> configParameters_;
   Owned<CGeographicalLocation> location_;
   Owned<CSite> site_;
+  Owned<CCosts> costs_;
   Owned<CBuildingCfg> buildingCfg_;
   CLink<CRootImpl> project_;
   CMarkSuspension marks_;

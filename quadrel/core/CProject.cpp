@@ -248,6 +248,7 @@ HRESULT CProject::DeleteBuilding(IZelBuilding* Building, VARIANT* IsDeleted) {
           // Copy chains skip the deleted link.
           for (CBuildingImpl* other : buildings_->items())
             if (other->get_CopyOf().get() == id) other->set_CopyOf(gone->get_CopyOf().get());
+          unlinkFromRealEstates(id);
         },
         [&](CBuilding* gone) { Fire_OnDeleteBuilding(this, gone); });
   });
@@ -554,7 +555,12 @@ bool CProject::removeChannelFolder(std::string_view id) { return TakeOut(channel
 // The folders learn to hold channel infos with their own class; until then
 // no folder holds one.
 bool CProject::removeChannelinfoFromFolders(std::string_view) { return true; }
-CRealEstate* CProject::getRealEstate(std::string_view id) { return Get<CRealEstate>(realEstates_.get(), id); }
+CRealEstate* CProject::getRealEstate(std::string_view id) {
+  return realEstates_ ? realEstates_->deepWithGlobalId(id) : nullptr;
+}
+CRealEstate* CProject::getRealEstateForBuilding(std::string_view buildingId) {
+  return realEstates_ ? realEstates_->deepWithBuilding(buildingId) : nullptr;
+}
 bool CProject::addRealEstate(CRealEstate* estate) { return AddUnique(realEstates_.get(), estate); }
 bool CProject::removeRealEstate(std::string_view id) { return TakeOut(realEstates_.get(), id); }
 CAdministrationGroup* CProject::getAdministrationGroup(std::string_view id) {
@@ -688,8 +694,11 @@ const AttributeKind kAttributeKinds[] = {
        if (p.buildings()) EachHolder<CBuilding, IZelBuilding>(p.buildings()->items(), visit);
      }},
     {"ZelRealEstate",
-     [](CProject& p, const AttributeVisit& visit) {
-       if (p.realEstates()) EachHolder<CRealEstate, IZelRealEstate>(p.realEstates()->items(), visit);
+     [](CProject& p, const AttributeVisit&) {
+       // Real estates nest: each syncs itself and its children.
+       if (p.realEstates())
+         for (CRealEstateImpl* r : std::vector<CRealEstateImpl*>(p.realEstates()->items()))
+           if (auto* estate = dynamic_cast<CRealEstate*>(r)) estate->syncAdditionalAttributes();
      }},
     {"ZelChannelFolder",
      [](CProject& p, const AttributeVisit& visit) {

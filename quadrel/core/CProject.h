@@ -144,6 +144,17 @@ class CProject : public com::ComObjectRoot,
   HRESULT DeleteAdministrationEntity(IZelAdministrationEntity* AdministrationEntity, VARIANT* IsDeleted) override;
   HRESULT NewRealEstate(BSTR Name, IZelRealEstate** pVal) override;
   HRESULT DeleteRealEstate(IZelRealEstate* RealEstate, VARIANT* IsDeleted) override;
+  // Building files (CBuildingExchange.cpp).
+  HRESULT ExportBuilding(IZelBuilding* Building, BSTR FileName, VARIANT* IsExported) override;
+  HRESULT ImportBuilding(BSTR FileName, VARIANT vNew, VARIANT* IsImported) override;
+  HRESULT ImportBuildingEx(BSTR FileName, VARIANT vNew, VARIANT vForceReplace, VARIANT vParam1, VARIANT vParam2,
+                           VARIANT* IsImported) override;
+  HRESULT MergeBuilding(BSTR FileName, BSTR BuildingId, VARIANT vVar1, VARIANT vVar2, VARIANT vVar3,
+                        VARIANT* IsMerged) override;
+  HRESULT NewVirtualBuilding(BSTR Name, BSTR GlobalId, IZelBuilding** pVal) override;
+  // The id on the second line of a building file ("" with a log line when
+  // the file is no regular file or the line holds none).
+  static std::string getToplevelId(const std::string& path);
   HRESULT NewAdministrationGroup(BSTR Name, IZelAdministrationGroup** pVal) override;
   HRESULT DeleteAdministrationGroup(IZelAdministrationGroup* AdministrationGroup, VARIANT* IsDeleted) override;
   HRESULT NewChannelFolder(BSTR Name, IZelChannelFolder** pVal) override;
@@ -193,6 +204,10 @@ class CProject : public com::ComObjectRoot,
   bool removeChannelFolder(std::string_view id);
   bool removeChannelinfoFromFolders(std::string_view id);
   CRealEstate* getRealEstate(std::string_view id);
+  // The real estate (top level or below) whose own list links the building.
+  CRealEstate* getRealEstateForBuilding(std::string_view buildingId);
+  // A deleted building leaves the real estate that links it.
+  void unlinkFromRealEstates(std::string_view buildingId);
   bool addRealEstate(CRealEstate* estate);
   bool removeRealEstate(std::string_view id);
   // Any group of the tree (top-level groups, each before the groups below
@@ -235,6 +250,9 @@ class CProject : public com::ComObjectRoot,
   const std::string& version() const { return version_; }
 
  private:
+  HRESULT importBuilding(const char* method, BSTR FileName, const VARIANT& vNew, const VARIANT* vForce,
+                         VARIANT* IsImported);
+  void replaceBuilding(const char* method, CBuilding* old, CBuilding* building);
   template <class ChildCom, class Itf, class List>
   HRESULT newChild(List* list, BSTR name, Itf** pVal, ChildCom** made);
   enum class Mark { None, True, One };

@@ -145,6 +145,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
 
                                // The building.
                                "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
+                               "ZelCosts",
 
                                // Service systems and models.
 
