@@ -63,8 +63,11 @@ void CCatalogueGrid::Initialize() {
   QStringList titles;
   std::vector<int> widths;
   for (const GridColumn& c : columns_) {
-    titles << LoadString(c.title);
-    widths.push_back(std::max(5, profile.GetProfileInt(section_, c.value, c.width)));
+    const QString title = LoadString(c.title);
+    titles << title;
+    // Without a stored width the title is not cut.
+    const int fallback = std::max(c.width, fontMetrics().horizontalAdvance(title) + 16);
+    widths.push_back(std::max(5, profile.GetProfileInt(section_, c.value, fallback)));
   }
   SetColumns(titles, widths);
   for (std::size_t c = 0; c < columns_.size(); ++c)

@@ -65,11 +65,11 @@ bool IsGroupNode(const CTreeListNode* node) { return node && node->Data()->image
 
 CConfigWallstructureGrid::CConfigWallstructureGrid(QWidget* parent)
     : CCatalogueGrid("ConfigWallstructureDlg", "ConfigWallstructure",
-                     {{61505, "Wallstructure", 300, false},
+                     {{61505, "Wallstructure", 380, false},
                       {61506, "U", 80, true},
                       {61510, "Rw", 80, true},
                       {61511, "Fire", 100, true},
-                      {61507, "Description", 200, false}},
+                      {61507, "Description", 260, false}},
                      parent) {}
 
 void CConfigWallstructureGrid::Initialize(CConfigWallstructureDlg* owner) {
@@ -249,7 +249,7 @@ CConfigWallstructureDlg::CConfigWallstructureDlg(IZelWallStructureCollection* st
   layout->addLayout(top);
   layout->addWidget(grid_, 1);
   layout->addLayout(bottom);
-  resize(900, 560);
+  resize(1060, 560);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(newButton_, &QPushButton::clicked, this, [this] { OnNew(); });

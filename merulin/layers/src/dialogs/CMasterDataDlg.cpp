@@ -18,6 +18,7 @@ CMasterDataDlg::CMasterDataDlg(int templateId, const char* part, const char* who
     : CResizeDialog(templateId, parent), part_(part), who_(who) {
   keyword_ = new QLineEdit(this);
   keyword_->setObjectName("1254");
+  keyword_->setMinimumWidth(200);
   searchButton_ = new QPushButton("&Suche", this);
   searchButton_->setObjectName("1255");
   nextButton_ = new QPushButton("&Weiter", this);

@@ -219,6 +219,7 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
   filterCombo_->setObjectName("1258");
   filterCombo_->SetSorted(true);
   filterCombo_->setMinimumWidth(220);
+  filterCombo_->setMaximumWidth(360);
   auto* top = new QHBoxLayout;
   top->addWidget(filterSwitch_);
   top->addWidget(filterCombo_);
@@ -304,7 +305,7 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
   layout->addLayout(legend);
   layout->addWidget(data);
   layout->addLayout(buttons);
-  resize(1000, 640);
+  resize(1120, 660);
 
   connect(okButton_, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -71,6 +71,23 @@ QString CellText(IDispatch* list, long row, long column) {
   return QString::fromStdString(text.str());
 }
 
+// Empties combo keeping its key and adds the text of every entry of the
+// type (compared without regard to case), in catalogue order; the kept key
+// again, else the first entry.
+template <class C, class T>
+void FillByType(CZelComboBox* combo, C* collection, const QString& type, HRESULT (T::*getType)(BSTR*),
+                HRESULT (T::*getText)(BSTR*)) {
+  combo->ResetContent(true);
+  const LONG n = merulin::CountOf(collection);
+  for (LONG i = 0; i < n; ++i) {
+    com::ComPtr<T> item;
+    Check(collection->GetAt(com::Variant(i), &item));
+    if (QString::fromStdString(GetText(item.get(), getType)).compare(type, Qt::CaseInsensitive) != 0) continue;
+    combo->AddString(QString::fromStdString(GetText(item.get(), getText)));
+  }
+  if (!combo->RestoreSelection() && combo->count() > 0) combo->setCurrentIndex(0);
+}
+
 }  // namespace
 
 CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* structures,
@@ -293,18 +310,9 @@ void CWallStructureConfigDlg::OnFirstPaint() {
 }
 
 bool CWallStructureConfigDlg::FillUsageList() {
-  usages_->ResetContent(true);
   com::ComPtr<IZelWallUsageCollection> usages;
   Check(structures_->get_WallUsages(&usages));
-  const LONG n = merulin::CountOf(usages.get());
-  for (LONG i = 0; i < n; ++i) {
-    com::ComPtr<IZelWallUsage> u;
-    Check(usages->GetAt(com::Variant(i), &u));
-    const QString type = QString::fromStdString(GetText(u.get(), &IZelWallUsage::get_WallStructureGroupType));
-    if (type.compare(elementType_, Qt::CaseInsensitive) != 0) continue;
-    usages_->AddString(QString::fromStdString(GetText(u.get(), &IZelWallUsage::get_Text)));
-  }
-  if (!usages_->RestoreSelection() && usages_->count() > 0) usages_->setCurrentIndex(0);
+  FillByType(usages_, usages.get(), elementType_, &IZelWallUsage::get_WallStructureGroupType, &IZelWallUsage::get_Text);
   OnSelchangeListusage();
   return true;
 }
@@ -337,18 +345,10 @@ void CWallStructureConfigDlg::OnSelchangeListusage() {
 
 bool CWallStructureConfigDlg::FillGroupList() {
   try {
-    groups_->ResetContent(true);
     com::ComPtr<IZelWallStructureGroupCollection> groups;
     Check(structures_->get_WallStructureGroups(&groups));
-    const LONG n = merulin::CountOf(groups.get());
-    for (LONG i = 0; i < n; ++i) {
-      com::ComPtr<IZelWallStructureGroup> g;
-      Check(groups->GetAt(com::Variant(i), &g));
-      const QString type = QString::fromStdString(GetText(g.get(), &IZelWallStructureGroup::get_Type));
-      if (type.compare(elementType_, Qt::CaseInsensitive) != 0) continue;
-      groups_->AddString(QString::fromStdString(GetText(g.get(), &IZelWallStructureGroup::get_Name)));
-    }
-    if (!groups_->RestoreSelection() && groups_->count() > 0) groups_->setCurrentIndex(0);
+    FillByType(groups_, groups.get(), elementType_, &IZelWallStructureGroup::get_Type,
+               &IZelWallStructureGroup::get_Name);
   } catch (const ModelError&) {
     Log(3, "CWallStructureConfigDlg::FillGroupList - unexpected error");
   }

@@ -88,6 +88,7 @@ TEST_F(MaterialList, RowsImagesOrderAndCheckBoxes) {
   EXPECT_FALSE(dlg.findChild<QPushButton*>("1292")->isEnabled());
   EXPECT_FALSE(dlg.findChild<QPushButton*>("3")->isVisible());
   EXPECT_EQ(dlg.findChild<QPushButton*>("1")->text(), "&OK");
+  layerstest::Screenshot(dlg, "material-list.png");
   // Clearing the group clears its materials; OK keeps the bare names.
   group->Data()->checked = 0;
   grid.OnCheckChanged(grid.FindItemRow(group));

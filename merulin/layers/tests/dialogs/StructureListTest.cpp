@@ -79,6 +79,7 @@ TEST_F(StructureList, TypeGroupAndStructureRows) {
   Structures()->GetWithName(com::Bstr("Holzrahmenwand 16 cm, Holzfaser 6 cm"), &shipped);
   ASSERT_TRUE(grid.SelectStructure(shipped.get()));
   EXPECT_EQ(dlg.CurrentStructure(), shipped.get());
+  layerstest::Screenshot(dlg, "structure-list.png");
   EXPECT_FALSE(dlg.findChild<QPushButton*>("1292")->isEnabled());
   EXPECT_TRUE(dlg.findChild<QPushButton*>("7")->isEnabled());
   grid.SelectNode(group);
