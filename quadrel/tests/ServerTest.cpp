@@ -147,6 +147,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
 
                                // Service systems and models.
+                               "ZelThermalZoneUseCase", "ZelSimulation", "ZelSimulationCollection",
+                               "ZelSimulationResultSet", "ZelSimulationResultSetCollection", "ZelSimulationResult",
+                               "ZelSimulationResultCollection", "ZelThermalZone", "ZelThermalZoneCollection",
+                               "ZelThermalZoneConnection", "ZelThermalZoneConnectionCollection",
 
                                // Administration and site data.
 
