@@ -29,6 +29,11 @@ class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSyste
   void FinalRelease();
 
   HRESULT put_Name(BSTR newVal) override;
+  using Base::get_GlobalId;
+  using Base::get_Name;
+  using CRootImpl::get_Description;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
   HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
   HRESULT put_Description(BSTR newVal) override;
   HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(configType_, pVal); }

@@ -731,3 +731,69 @@ TEST(QuadrelThermalFile, LinksResolvedAfterReadAndBadReferencesDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest profile segment of each space, summed over the zone: 4 + 6.
+TEST(QuadrelThermalCalc, ZoneEquivalentLengthFromFootprints) {
+  Fixture f;
+  ComPtr<IZelThermalZone> zone = f.Zone("Z");
+  const std::initializer_list<std::pair<double, double>> footprints[] = {{{0, 0}, {4, 0}, {4, 3}},
+                                                                         {{0, 0}, {0, 6}}};
+  for (const auto& points : footprints) {
+    ComPtr<IZelSpace> space = f.Add("S");
+    ComPtr<IUnknown> item;
+    ASSERT_EQ(space->NewGeometricRepresentation(Bstr("ExtrudedAreaSolid").get(), &item), S_OK);
+    ComPtr<IZelExtrudedAreaSolid> solid;
+    ASSERT_EQ(item->QueryInterface(IZelExtrudedAreaSolid::iid, reinterpret_cast<void**>(&solid)), S_OK);
+    ComPtr<IZelPolyline> profile;
+    ASSERT_EQ(solid->get_ProfileDefinition(&profile), S_OK);
+    qt::AddVertices(profile.get(), points);
+    ASSERT_TRUE(Fixture::Put(zone.get(), space.get()));
+  }
+  ComPtr<IZelGeometricCriteria> criteria;
+  ASSERT_EQ(zone->get_GeometricCriteria(&criteria), S_OK);
+  VARIANT v;
+  VariantInit(&v);
+  ASSERT_EQ(criteria->CalcEquivalentLength(Bstr("").get(), &v), S_OK);
+  EXPECT_EQ(v.dblVal, 10.0);
+}
+
+// A device read back belongs to the building; a copy has new ids and the
+// source's values.
+TEST(QuadrelWaterSystem, ReadDeviceOwnerAndCopy) {
+  Fixture f;
+  ComPtr<IZelWaterSystem> water;
+  ASSERT_EQ(f.building->NewWaterSystem(Bstr("W").get(), &water), S_OK);
+  ASSERT_EQ(water->put_ConfigType(Bstr("CT").get()), S_OK);
+  ComPtr<IZelWaterTransferDevice> device;
+  ASSERT_EQ(water->NewWaterTransferDevice(Bstr("D").get(), &device), S_OK);
+  ComPtr<IZelParameter> assumption;
+  ASSERT_EQ(water->NewSimplifiedAssumption(Bstr("A").get(), &assumption), S_OK);
+  ComPtr<IZelProject> copy = qt::NewProject();
+  VARIANT opened;
+  VariantInit(&opened);
+  ASSERT_EQ(copy->OpenFromString(Bstr(f.Save()).get(), &opened), S_OK);
+  ComPtr<IZelBuildingCollection> buildings;
+  ASSERT_EQ(copy->get_Buildings(&buildings), S_OK);
+  ComPtr<IZelBuilding> building;
+  ASSERT_EQ(buildings->GetAt(Variant(LONG(0)), &building), S_OK);
+  auto* b = static_cast<quadrel::CBuilding*>(building.get());
+  auto* read = dynamic_cast<quadrel::CWaterSystem*>(b->systemRelationships()->items().at(0)->system());
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->products().size(), 1u);
+  EXPECT_EQ(read->products()[0]->get_Owner(), b);
+
+  auto* source = static_cast<quadrel::CWaterSystem*>(water.get());
+  quadrel::CWaterSystem* clone = quadrel::CWaterSystem::clone(*source, f.impl());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone->get_GlobalId().get(), source->get_GlobalId().get());
+  EXPECT_EQ(clone->get_Name().get(), "W");
+  EXPECT_EQ(clone->configType(), "CT");
+  ASSERT_EQ(clone->products().size(), 1u);
+  EXPECT_NE(clone->products()[0]->get_GlobalId().get(), source->products()[0]->get_GlobalId().get());
+  EXPECT_EQ(clone->assumptions()->size(), 1u);
+  com::detail::DefaultUnknown(clone)->Release();
+}
+
+}  // namespace
