@@ -14,16 +14,6 @@ namespace {
 
 // The GlobalId of an object given through one of its interfaces ("" when
 // it answers none).
-template <class I>
-std::string IdOf(I* object) {
-  if (object == nullptr) return {};
-  BSTR id = nullptr;
-  if (FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
 IUnknown* ControllingUnknown(CRootImpl* object) {
   auto* root = dynamic_cast<com::ComObjectRoot*>(object);
   return root ? root->GetControllingUnknown() : nullptr;

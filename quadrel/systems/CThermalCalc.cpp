@@ -16,16 +16,6 @@ namespace quadrel {
 
 namespace {
 
-template <class I>
-std::string IdOf(I* object) {
-  if (object == nullptr) return {};
-  BSTR id = nullptr;
-  if (FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
 double R8Of(const VARIANT& v) {
   VARIANT converted;
   VariantInit(&converted);

@@ -10,16 +10,6 @@ namespace quadrel {
 
 namespace {
 
-template <class I>
-std::string IdOf(I* object) {
-  if (object == nullptr) return {};
-  BSTR id = nullptr;
-  if (FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
 // Result sets hand out thermal zones as their units.
 const bool kZoneIsResultUnit = [] {
   ResultUnitKinds().push_back([](CSimulatingUnitImpl* unit) { return dynamic_cast<CThermalZone*>(unit) != nullptr; });

@@ -5,18 +5,6 @@
 
 namespace quadrel {
 
-namespace {
-template <class I>
-std::string IdOf(I* object) {
-  if (object == nullptr) return {};
-  BSTR id = nullptr;
-  if (FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-}  // namespace
-
 HRESULT CWaterSystem::FinalConstruct() {
   if (HRESULT h = Base::FinalConstruct(); FAILED(h)) return h;
   if (HRESULT h = productList_.Create(); FAILED(h)) return h;
