@@ -39,6 +39,9 @@
 #include "CBuildingStorey.h"
 
 // Service systems and models.
+#include "CSimulation.h"
+#include "CThermalModel.h"
+#include "CWaterSystem.h"
 
 // Administration and site data.
 
@@ -188,6 +191,17 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CCosts>(),
 
     // Service systems and models.
+    Entry<quadrel::CThermalZoneUseCase>(),
+    Entry<quadrel::CSimulation>(),
+    Entry<quadrel::CSimulationCollection>(),
+    Entry<quadrel::CSimulationResultSet>(),
+    Entry<quadrel::CSimulationResultSetCollection>(),
+    Entry<quadrel::CSimulationResult>(),
+    Entry<quadrel::CSimulationResultCollection>(),
+    Entry<quadrel::CThermalZone>(),
+    Entry<quadrel::CThermalZoneCollection>(),
+    Entry<quadrel::CThermalZoneConnection>(),
+    Entry<quadrel::CThermalZoneConnectionCollection>(),
 
     // Administration and site data.
 

@@ -131,6 +131,7 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
     if (h != &zel::gNullHandler) static_cast<CBuildingPart*>(parts_->back())->set_Parent(this);
     return h;
   }
+  if (zel::CXmlHandler* h = readSystemOrModel(tag, event)) return h;
   return CBuildingImpl::startElement(event);
 }
 
@@ -145,7 +146,7 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            (!costs_ || costs_->streamElement(out, "COSTS", depth + 1)) && writeProductParts(out, depth + 1) &&
            writeElements(out, depth + 1) &&
            StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
-           StreamItems(*parts_, out, "BUILDINGPART", depth + 1);
+           StreamItems(*parts_, out, "BUILDINGPART", depth + 1) && streamSystemsAndModels(out, depth + 1);
   });
 }
 

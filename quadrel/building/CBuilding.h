@@ -360,6 +360,10 @@ class CBuilding : public com::ComObjectRoot,
   CBuildingSystemRelationshipCollection* systemRelationships() const { return systemRelationships_; }
   CThermalModelCollection* thermalModels() const { return thermalModels_; }
   CAcousticModelCollection* acousticModels() const { return acousticModels_; }
+  // The systems (in relationship order) and the thermal models in the
+  // building's element, and reading them back (null for another tag).
+  bool streamSystemsAndModels(std::ostream& out, int depth);
+  zel::CXmlHandler* readSystemOrModel(const std::string& tag, const zel::StartElementEvent& event);
   // Takes the product out of the zones' product lists of every thermal
   // model (only its first entry when stopAfterFirst).
   void removeProductFromThermalZones(std::string_view productId, bool stopAfterFirst);

@@ -549,18 +549,9 @@ HRESULT CBuilding::GetSystemAs(BSTR SystemType, BSTR SystemName, IUnknown** pVal
 
 void CBuilding::removeProductFromThermalZones(std::string_view productId, bool stopAfterFirst) {
   if (thermalModels_ == nullptr) return;
-  for (CModelImpl* model : thermalModels_->items())
-    for (auto& zone : model->zones()) {
-      auto& products = zone->products();
-      for (std::size_t i = 0; i < products.size();) {
-        if (products[i]->get_GlobalId().get() == productId) {
-          products.erase(products.begin() + static_cast<std::ptrdiff_t>(i));
-          if (stopAfterFirst) return;
-        } else {
-          ++i;
-        }
-      }
-    }
+  for (CThermalModelImpl* m : thermalModels_->items())
+    if (auto* model = dynamic_cast<CThermalModel*>(m); model && model->removeProduct(productId, stopAfterFirst))
+      return;
 }
 
 CRootImpl* CBuilding::getSystemProduct(std::string_view productId, std::string_view kind) {
@@ -589,7 +580,10 @@ HRESULT NewModel(CBuilding& building, List* list, BSTR Name, Itf** pVal,
     return h;
   }
   list->push_back(model);
-  model->set_Owner(&building);
+  if constexpr (requires { model->setRoot(&building); })
+    model->setRoot(&building);
+  else
+    model->set_Owner(&building);
   (building.*fire)(&building, *pVal);
   building.markModified(3);
   return S_OK;
@@ -604,7 +598,7 @@ HRESULT DeleteModel(CBuilding& building, List* list, Itf* given, VARIANT* IsDele
   VariantInit(&exists);
   if (HRESULT h = list->Exists(given, &exists); FAILED(h)) return h;
   if (exists.boolVal == VARIANT_FALSE) return E_INVALIDARG;
-  CModelImpl* model = list->withGlobalId(GlobalIdOf(given));
+  auto* model = list->withGlobalId(GlobalIdOf(given));
   if (model == nullptr) {
     SetBool(IsDeleted, false);
     return S_OK;

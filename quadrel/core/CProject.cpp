@@ -6,6 +6,7 @@
 #include "corelet/CRegexp.h"
 #include "corelet/CXmlNullHandler.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "CSimulation.h"
 #include "CSpace.h"
 
 namespace quadrel {
@@ -854,8 +855,17 @@ HRESULT CProject::GetWithExternalId(BSTR ExternalId, VARIANT vParam, IUnknown** 
   return Guard("GetWithExternalId", [&] { return lookup("GetWithExternalId", ExternalId, vParam, pVal, true); });
 }
 
-// Simulations join with the thermal models and systems.
-HRESULT CProject::FindSimulation(BSTR, IDispatch** pVal) { return NullOut(pVal); }
+// The simulations of every building's models, building by building.
+HRESULT CProject::FindSimulation(BSTR GlobalId, IDispatch** pVal) {
+  return Guard("FindSimulation", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+    const std::string id = Utf8(GlobalId);
+    if (buildings())
+      for (CBuildingImpl* b : buildings()->items())
+        if (CSimulation* s = FindBuildingSimulation(b, id)) return HandOut(s, pVal);
+    return S_OK;
+  });
+}
 
 bool CProject::existWithExternalId(const std::string& id) {
   if (id.empty()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CSpace.h"
+#include "CWaterSystem.h"
 
 namespace quadrel {
 

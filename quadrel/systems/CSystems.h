@@ -12,12 +12,13 @@
 // which holds one reference on its system (a system of no kind too) and
 // gives it back when it ends.
 //
-// Models: thermal models with zones (each with a product list and a space
-// list, without references) and zone connections; acoustic models with
-// zones (space lists). The building's model lists hold one reference each.
+// Models: acoustic models with zones (space lists); the thermal model is
+// its own (CThermalModel.h), as is the water system (CWaterSystem.h). The
+// building's model lists hold one reference each.
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@
 namespace quadrel {
 
 HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal);
+class CSimulationModelPart;
 
 // ------------------------------------------------------------ systems
 class CSystemImpl : public CRootImpl, public CDeviceHost {
@@ -56,6 +58,12 @@ class CSystemImpl : public CRootImpl, public CDeviceHost {
     set_Owner(building);
     if (CRootImpl* space = privateSpace()) space->set_Owner(building);
   }
+  // The system's element in the building's file (a kind without one
+  // writes nothing).
+  virtual bool streamSystemElement(std::ostream& /*out*/, int /*depth*/) { return true; }
+  // The system's simulation models, in the order of the building's
+  // simulation search (a kind without simulations adds none).
+  virtual void appendSimulationModels(std::vector<CSimulationModelPart*>& /*models*/) {}
 
  protected:
   // Gives back the reference of every product.
@@ -114,11 +122,6 @@ class CHeatingSystem : public CSystem<CHeatingSystem, ZelHeatingSystem, IZelHeat
  public:
   static constexpr const char* kClassName = "CHeatingSystem";
   static constexpr const char* kKindName = "HeatingSystem";
-};
-class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSystem, false> {
- public:
-  static constexpr const char* kClassName = "CWaterSystem";
-  static constexpr const char* kKindName = "WaterSystem";
 };
 class CElectricalSystem : public CSystem<CElectricalSystem, ZelElectricalSystem, IZelElectricalSystem, true> {
  public:
@@ -253,18 +256,16 @@ class CModel : public CModelObject<Derived, CModelImpl, Coclass, Itf> {
   HRESULT get_Building(IZelBuilding** pVal) override { return HandOutBuilding(this->get_Owner(), pVal); }
 };
 
-class CThermalModel : public CModel<CThermalModel, ZelThermalModel, IZelThermalModel> {
- public:
-  static constexpr const char* kClassName = "CThermalModel";
-};
 class CAcousticModel : public CModel<CAcousticModel, ZelAcousticModel, IZelAcousticModel> {
  public:
   static constexpr const char* kClassName = "CAcousticModel";
 };
 
-QUADREL_COLLECTION(CThermalModelCollection, ZelThermalModelCollection, IZelThermalModelCollection, CThermalModel,
-                   IZelThermalModel, kQuietCollection);
 QUADREL_COLLECTION(CAcousticModelCollection, ZelAcousticModelCollection, IZelAcousticModelCollection,
                    CAcousticModel, IZelAcousticModel, kQuietCollection);
 
 }  // namespace quadrel
+
+// The complete thermal model and water system.
+#include "CThermalModel.h"
+#include "CWaterSystem.h"

@@ -136,12 +136,14 @@ TEST(QuadrelBuildingSystems, DeletedHeatingSystemLeavesTheFirstZoneOfItsDevices)
 
     ComPtr<IZelThermalModel> model;
     ASSERT_EQ(b.building->NewThermalModel(Bstr("M").get(), &model), S_OK);
-    auto* m = static_cast<quadrel::CThermalModel*>(model.get());
-    quadrel::CModelZoneImpl* first = m->newZone("Z1");
-    quadrel::CModelZoneImpl* second = m->newZone("Z2");
-    first->products().push_back(device);
-    second->products().push_back(device);
-    second->products().push_back(device);
+    ComPtr<IZelThermalZone> z1, z2;
+    ASSERT_EQ(model->NewThermalZone(Bstr("Z1").get(), &z1), S_OK);
+    ASSERT_EQ(model->NewThermalZone(Bstr("Z2").get(), &z2), S_OK);
+    quadrel::CProductCollection* first = static_cast<quadrel::CThermalZone*>(z1.get())->products();
+    quadrel::CProductCollection* second = static_cast<quadrel::CThermalZone*>(z2.get())->products();
+    first->push_back(device);
+    second->push_back(device);
+    second->push_back(device);
 
     Variant deleted;
     b.sink->seen.clear();
@@ -155,11 +157,11 @@ TEST(QuadrelBuildingSystems, DeletedHeatingSystemLeavesTheFirstZoneOfItsDevices)
       EXPECT_EQ(b.sink->seen, (std::vector<std::string>{"delete heating", "mark 3"}));
     }
     EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
-    EXPECT_EQ(first->products().size(), 0u);
-    EXPECT_EQ(second->products().size(), 2u);
+    EXPECT_EQ(first->items().size(), 0u);
+    EXPECT_EQ(second->items().size(), 2u);
     EXPECT_EQ(RefsOf(heating.get()), 1u);  // only ours
     b.impl()->removeProductFromThermalZones("dev", false);
-    EXPECT_EQ(second->products().size(), 0u);
+    EXPECT_EQ(second->items().size(), 0u);
     EXPECT_EQ(RefsOf(keep.get()), 2u);  // ours and the system's, until the system ends
     heating.reset();
     EXPECT_EQ(RefsOf(keep.get()), 1u);

@@ -148,6 +148,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelCosts",
 
                                // Service systems and models.
+                               "ZelThermalZoneUseCase", "ZelSimulation", "ZelSimulationCollection",
+                               "ZelSimulationResultSet", "ZelSimulationResultSetCollection", "ZelSimulationResult",
+                               "ZelSimulationResultCollection", "ZelThermalZone", "ZelThermalZoneCollection",
+                               "ZelThermalZoneConnection", "ZelThermalZoneConnectionCollection",
 
                                // Administration and site data.
 
