@@ -164,9 +164,10 @@ const com::ObjectEntry kObjects[] = {
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
     // Envelope elements and spaces.
-#define QUADREL_SPACE_DEVICE(Class, ...) Entry<quadrel::Class>(),
-    QUADREL_SPACE_DEVICES(QUADREL_SPACE_DEVICE)
-#undef QUADREL_SPACE_DEVICE
+    Entry<quadrel::CElectricalAppliance>(),
+    Entry<quadrel::CElectricalFixture>(),
+    Entry<quadrel::CLightFixture>(),
+    Entry<quadrel::CFurniture>(),
 
     // Building elements.
     Entry<quadrel::CCovering>(),
@@ -187,6 +188,9 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CBuildingPartCollection>(),
 
     // Service systems and models.
+    Entry<quadrel::CMeter>(),
+    Entry<quadrel::CAcousticZone>(),
+    Entry<quadrel::CAcousticZoneCollection>(),
 
     // Administration and site data.
 

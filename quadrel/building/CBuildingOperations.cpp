@@ -608,7 +608,7 @@ HRESULT DeleteModel(CBuilding& building, List* list, Itf* given, VARIANT* IsDele
   VariantInit(&exists);
   if (HRESULT h = list->Exists(given, &exists); FAILED(h)) return h;
   if (exists.boolVal == VARIANT_FALSE) return E_INVALIDARG;
-  CModelImpl* model = list->withGlobalId(GlobalIdOf(given));
+  auto* model = list->withGlobalId(GlobalIdOf(given));
   if (model == nullptr) {
     SetBool(IsDeleted, false);
     return S_OK;

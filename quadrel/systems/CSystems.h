@@ -120,17 +120,7 @@ class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSyste
   static constexpr const char* kClassName = "CWaterSystem";
   static constexpr const char* kKindName = "WaterSystem";
 };
-class CElectricalSystem : public CSystem<CElectricalSystem, ZelElectricalSystem, IZelElectricalSystem, true> {
- public:
-  static constexpr const char* kClassName = "CElectricalSystem";
-  static constexpr const char* kKindName = "ElectricalSystem";
-};
-class CFurnitureCollection
-    : public CSystem<CFurnitureCollection, ZelFurnitureCollection, IZelFurnitureCollection, true> {
- public:
-  static constexpr const char* kClassName = "CFurnitureCollection";
-  static constexpr const char* kKindName = "FurnitureCollection";
-};
+// CElectricalSystem and CFurnitureCollection: CElectricalSystem.h.
 
 template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
 HRESULT CSystem<Derived, Coclass, Itf, kPrivateSpace>::FinalConstruct() {
@@ -257,14 +247,13 @@ class CThermalModel : public CModel<CThermalModel, ZelThermalModel, IZelThermalM
  public:
   static constexpr const char* kClassName = "CThermalModel";
 };
-class CAcousticModel : public CModel<CAcousticModel, ZelAcousticModel, IZelAcousticModel> {
- public:
-  static constexpr const char* kClassName = "CAcousticModel";
-};
+// CAcousticModel and its zones: CAcousticModel.h.
 
 QUADREL_COLLECTION(CThermalModelCollection, ZelThermalModelCollection, IZelThermalModelCollection, CThermalModel,
                    IZelThermalModel, kQuietCollection);
-QUADREL_COLLECTION(CAcousticModelCollection, ZelAcousticModelCollection, IZelAcousticModelCollection,
-                   CAcousticModel, IZelAcousticModel, kQuietCollection);
 
 }  // namespace quadrel
+
+// The complete classes of the space-device systems and the acoustic model.
+#include "CAcousticModel.h"
+#include "CElectricalSystem.h"

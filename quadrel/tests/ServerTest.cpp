@@ -147,6 +147,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
 
                                // Service systems and models.
+                               "ZelMeter", "ZelAcousticZone", "ZelAcousticZoneCollection",
 
                                // Administration and site data.
 
