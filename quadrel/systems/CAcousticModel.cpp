@@ -10,14 +10,6 @@ namespace quadrel {
 
 namespace {
 
-std::string IdOfSpace(IZelSpace* space) {
-  BSTR id = nullptr;
-  if (space == nullptr || FAILED(space->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
 template <class I>
 std::string IdOf(I* object) {
   BSTR id = nullptr;
@@ -108,7 +100,7 @@ HRESULT CAcousticZone::AddSpace(IZelSpace* Space, VARIANT* Successful) {
 HRESULT CAcousticZone::RemoveSpace(IZelSpace* Space, VARIANT* Successful) {
   return Guard("RemoveSpace", [&]() -> HRESULT {
     if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
-    const std::string id = IdOfSpace(Space);
+    const std::string id = IdOf(Space);
     const bool removed = acousticModel() != nullptr && Space != nullptr && dropSpace(id);
     if (removed) {
       Fire_OnRemoveSpace(this, Space);
@@ -121,7 +113,7 @@ HRESULT CAcousticZone::RemoveSpace(IZelSpace* Space, VARIANT* Successful) {
 
 HRESULT CAcousticZone::BelongSpaceToAcousticZone(IZelSpace* Space, VARIANT* pVal) {
   if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
-  SetBool(pVal, Space != nullptr && spaces_ != nullptr && spaces_->withGlobalId(IdOfSpace(Space)) != nullptr);
+  SetBool(pVal, Space != nullptr && spaces_ != nullptr && spaces_->withGlobalId(IdOf(Space)) != nullptr);
   return S_OK;
 }
 
@@ -289,25 +281,14 @@ HRESULT CAcousticModel::DeleteAcousticZone(IZelAcousticZone* Zone, VARIANT* IsDe
   });
 }
 
-HRESULT CAcousticModel::get_Simulations(IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
-}
-HRESULT CAcousticModel::NewSimulation(BSTR, IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
-}
-HRESULT CAcousticModel::DeleteSimulation(IDispatch*, VARIANT* IsDeleted) {
-  InitOut(IsDeleted);
-  return E_NOTIMPL;
-}
+HRESULT CAcousticModel::get_Simulations(IDispatch** pVal) { return SimulationsNotYet(pVal); }
+HRESULT CAcousticModel::NewSimulation(BSTR, IDispatch** pVal) { return SimulationsNotYet(pVal); }
+HRESULT CAcousticModel::DeleteSimulation(IDispatch*, VARIANT* IsDeleted) { return SimulationsNotYet(IsDeleted); }
 HRESULT CAcousticModel::NewSimulationResultSet(BSTR, IDispatch*, IZelAcousticZone*, IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
+  return SimulationsNotYet(pVal);
 }
 HRESULT CAcousticModel::DeleteSimulationResultSet(IDispatch*, VARIANT* IsDeleted) {
-  InitOut(IsDeleted);
-  return E_NOTIMPL;
+  return SimulationsNotYet(IsDeleted);
 }
 
 HRESULT CAcousticModel::NewSimplifiedAssumption(BSTR Name, IZelParameter** pVal) {

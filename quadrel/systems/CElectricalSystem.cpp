@@ -362,25 +362,14 @@ HRESULT CElectricalSystem::MoveElectricalFixture(IZelElectricalFixture* p, IZelS
   return moveDevice("MoveElectricalFixture", "ElectricalFixture", p, ToSpace, IsMoved);
 }
 
-HRESULT CElectricalSystem::get_Simulations(IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
-}
-HRESULT CElectricalSystem::NewSimulation(BSTR, IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
-}
-HRESULT CElectricalSystem::DeleteSimulation(IDispatch*, VARIANT* IsDeleted) {
-  InitOut(IsDeleted);
-  return E_NOTIMPL;
-}
+HRESULT CElectricalSystem::get_Simulations(IDispatch** pVal) { return SimulationsNotYet(pVal); }
+HRESULT CElectricalSystem::NewSimulation(BSTR, IDispatch** pVal) { return SimulationsNotYet(pVal); }
+HRESULT CElectricalSystem::DeleteSimulation(IDispatch*, VARIANT* IsDeleted) { return SimulationsNotYet(IsDeleted); }
 HRESULT CElectricalSystem::NewSimulationResultSet(BSTR, IDispatch*, IUnknown*, IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
+  return SimulationsNotYet(pVal);
 }
 HRESULT CElectricalSystem::DeleteSimulationResultSet(IDispatch*, VARIANT* IsDeleted) {
-  InitOut(IsDeleted);
-  return E_NOTIMPL;
+  return SimulationsNotYet(IsDeleted);
 }
 
 HRESULT CElectricalSystem::NewSimplifiedAssumption(BSTR Name, IZelParameter** pVal) {
