@@ -167,9 +167,10 @@ const com::ObjectEntry kObjects[] = {
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
     // Envelope elements and spaces.
-#define QUADREL_SPACE_DEVICE(Class, ...) Entry<quadrel::Class>(),
-    QUADREL_SPACE_DEVICES(QUADREL_SPACE_DEVICE)
-#undef QUADREL_SPACE_DEVICE
+    Entry<quadrel::CElectricalAppliance>(),
+    Entry<quadrel::CElectricalFixture>(),
+    Entry<quadrel::CLightFixture>(),
+    Entry<quadrel::CFurniture>(),
 
     // Building elements.
     Entry<quadrel::CCovering>(),
@@ -202,6 +203,9 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CThermalZoneCollection>(),
     Entry<quadrel::CThermalZoneConnection>(),
     Entry<quadrel::CThermalZoneConnectionCollection>(),
+    Entry<quadrel::CMeter>(),
+    Entry<quadrel::CAcousticZone>(),
+    Entry<quadrel::CAcousticZoneCollection>(),
 
     // Administration and site data.
 

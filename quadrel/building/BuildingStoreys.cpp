@@ -5,6 +5,7 @@
 
 #include "CBuilding.h"
 #include "CProject.h"
+#include "CSystems.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 
@@ -267,6 +268,8 @@ HRESULT CBuilding::DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) {
     // The storey and the event need the space alive past its release.
     com::ComPtr<IZelSpace> keep(static_cast<IZelSpace*>(space));
     auto* storey = dynamic_cast<CBuildingStorey*>(space->get_Storey());
+    // Its devices and furniture go first, and it leaves the acoustic zones.
+    RemoveSpaceFromSystems(*this, space);
     if (!removeSpace(space->get_GlobalId().get())) return S_OK;
     storey->Fire_OnDeleteSpace(storey, space);
     markModified(3);

@@ -4,6 +4,7 @@
 
 #include "CProject.h"
 #include "CSpace.h"
+#include "CSystems.h"
 #include "com/Bstr.h"
 #include "corelet/CXmlNullHandler.h"
 
@@ -132,6 +133,8 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
     return h;
   }
   if (zel::CXmlHandler* h = readSystemOrModel(tag, event)) return h;
+  if (zel::CXmlHandler* h = ReadSpaceDeviceSystem(*this, event)) return h;
+  if (zel::CXmlHandler* h = ReadAcousticModel(this, acousticModels_, event)) return h;
   return CBuildingImpl::startElement(event);
 }
 
@@ -146,7 +149,9 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            (!costs_ || costs_->streamElement(out, "COSTS", depth + 1)) && writeProductParts(out, depth + 1) &&
            writeElements(out, depth + 1) &&
            StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
-           StreamItems(*parts_, out, "BUILDINGPART", depth + 1) && streamSystemsAndModels(out, depth + 1);
+           StreamItems(*parts_, out, "BUILDINGPART", depth + 1) && streamSystemsAndModels(out, depth + 1) &&
+           StreamSpaceDeviceSystems(*this, out, depth + 1) &&
+           StreamAcousticModels(acousticModels_, out, depth + 1);
   });
 }
 

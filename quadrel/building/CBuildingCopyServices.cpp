@@ -15,13 +15,20 @@ namespace {
 
 // ------------------------------------------------------------ kinds
 // The copy of a system of one of the four kinds for building (its own
-// clone), or null for a system of another class.
-CSystemImpl* CloneSystem(CSystemImpl& source, CRootImpl* building) {
+// clone, with its devices), or null for a system of another class or when
+// the copy fails.
+CSystemImpl* CloneSystem(CSystemImpl& source, CRootImpl* building, const CopyMaps& maps) {
   if (auto* s = dynamic_cast<CHeatingSystem*>(&source)) return CHeatingSystem::clone(*s, building);
   if (auto* s = dynamic_cast<CWaterSystem*>(&source)) return CWaterSystem::clone(*s, building);
-  if (auto* s = dynamic_cast<CElectricalSystem*>(&source)) return CElectricalSystem::clone(*s, building);
-  if (auto* s = dynamic_cast<CFurnitureCollection*>(&source)) return CFurnitureCollection::clone(*s, building);
-  return nullptr;
+  SystemCopyMaps spaceDeviceMaps;
+  spaceDeviceMaps.space = [&maps](CRootImpl* space) {
+    return space ? maps.find(maps.spaces, space->get_GlobalId().get()) : nullptr;
+  };
+  spaceDeviceMaps.energySource = [&maps](CEnergySourceImpl* source) {
+    return source ? dynamic_cast<CEnergySourceImpl*>(maps.find(maps.energySources, source->get_GlobalId().get()))
+                  : nullptr;
+  };
+  return CloneSpaceDeviceSystem(source, building, spaceDeviceMaps);
 }
 
 // The copy of a device a space holds (fixture, light fixture, appliance,
@@ -69,66 +76,55 @@ void PlaceDevice(CElementImpl* device, CRootImpl* spaceObject) {
   if (FAILED(space->addWallSilent(device))) u->Release();
 }
 
-// The inventory of a copied system: each device of the source system
-// copied into the copy, standing in the copy of its space (or the copied
-// system's own space). False when the electrical system holds a device of
-// no known kind.
-bool CopyInventory(CSystemImpl& source, CSystemImpl& copy, CopyMaps& maps, CRootImpl* building) {
-  const Inventory inventory = InventoryOf(source);
-  if (inventory == Inventory::Other) {
-    // Heating and water systems copy their devices themselves: pair them by
-    // position.
-    const auto& from = source.products().items();
-    const auto& to = copy.products().items();
-    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
-      maps.devices[from[i]->get_GlobalId().get()] = to[i];
-    return true;
-  }
-  for (CRootImpl* device : std::vector<CRootImpl*>(source.products().items())) {
-    CElementImpl* made = CloneDevice(*device, building, inventory);
-    if (made == nullptr) {
-      if (inventory == Inventory::Furniture) continue;  // other products are passed over
-      SendLog(kLevelError, "CBuilding::clone - clone ElectricalSystem: unknown device");
-      return false;
+// The devices of a copied system: every system copies its devices itself,
+// in their order, so the copies pair with the sources by position.
+void MapDevices(CSystemImpl& source, CSystemImpl& copy, CopyMaps& maps) {
+  const auto& from = source.products().items();
+  const auto& to = copy.products().items();
+  for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
+    maps.devices[from[i]->get_GlobalId().get()] = to[i];
+}
+
+// ------------------------------------------------------------ models
+// The thermal models: each model's own copy with the copied spaces; the
+// zones' products are the copies of the devices.
+bool CopyThermalModels(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
+  if (source.thermalModels() == nullptr || copy.thermalModels() == nullptr) return true;
+  for (CThermalModelImpl* item : source.thermalModels()->items()) {
+    auto* model = dynamic_cast<CThermalModel*>(item);
+    if (model == nullptr) continue;
+    CThermalModel* made = CThermalModel::cloneFor(*model, &copy, [&maps](CSpaceImpl* space) {
+      return space ? dynamic_cast<CSpaceImpl*>(maps.find(maps.spaces, space->get_GlobalId().get())) : nullptr;
+    });
+    if (made == nullptr) return false;
+    copy.thermalModels()->push_back(made);
+    if (model->zones() == nullptr || made->zones() == nullptr) continue;
+    const auto& from = model->zones()->items();
+    const auto& to = made->zones()->items();
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+      auto* a = dynamic_cast<CThermalZone*>(from[i]);
+      auto* b = dynamic_cast<CThermalZone*>(to[i]);
+      if (a == nullptr || b == nullptr || a->products() == nullptr || b->products() == nullptr) continue;
+      maps.zones[a->get_GlobalId().get()] = b;
+      for (CProductImpl* product : a->products()->items())
+        if (auto* d = dynamic_cast<CProductImpl*>(maps.find(maps.devices, product->get_GlobalId().get())))
+          b->products()->push_back(d);
     }
-    auto* from = static_cast<CElementImpl*>(device);
-    CRootImpl* space = from->get_Space() ? maps.find(maps.spaces, from->get_Space()->get_GlobalId().get()) : nullptr;
-    copy.adoptProduct(made);
-    PlaceDevice(made, space ? space : copy.privateSpace());
-    maps.devices[device->get_GlobalId().get()] = made;
   }
   return true;
 }
 
-// ------------------------------------------------------------ models
-template <class Model, class List>
-bool CopyModels(List* from, List* to, CBuilding& building, CopyMaps& maps) {
-  if (from == nullptr || to == nullptr) return true;
-  for (auto* item : from->items()) {
-    auto* source = dynamic_cast<Model*>(item);
-    if (source == nullptr) continue;
-    Model* copy = NewHeldWith<Model>([&](Model& m) {
-      m.copyNameAndDescription(*source);
-      m.set_ExternalId(source->get_ExternalId().get());
-      m.set_Owner(&building);
-      return true;
+// The acoustic models: each model's own copy with the copied spaces.
+bool CopyAcousticModels(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
+  if (source.acousticModels() == nullptr || copy.acousticModels() == nullptr) return true;
+  for (auto* item : source.acousticModels()->items()) {
+    auto* model = dynamic_cast<CAcousticModel*>(item);
+    if (model == nullptr) continue;
+    CAcousticModel* made = CAcousticModel::clone(*model, &copy, [&maps](CRootImpl* space) {
+      return space ? maps.find(maps.spaces, space->get_GlobalId().get()) : nullptr;
     });
-    if (copy == nullptr) return false;
-    to->push_back(copy);
-    for (const auto& zone : source->zones()) {
-      CModelZoneImpl* z = copy->newZone(zone->get_Name().get());
-      z->set_Description(zone->get_Description().get());
-      maps.zones[zone->get_GlobalId().get()] = z;
-      for (CRootImpl* space : zone->spaces().items())
-        if (CRootImpl* s = maps.find(maps.spaces, space->get_GlobalId().get())) z->spaces().push_back(s);
-      for (CRootImpl* product : zone->products().items())
-        if (CRootImpl* d = maps.find(maps.devices, product->get_GlobalId().get())) z->products().push_back(d);
-    }
-    for (const auto& c : source->connections()) {
-      auto* a = static_cast<CModelZoneImpl*>(maps.find(maps.zones, c.from ? c.from->get_GlobalId().get() : ""));
-      auto* b = static_cast<CModelZoneImpl*>(maps.find(maps.zones, c.to ? c.to->get_GlobalId().get() : ""));
-      copy->connections().push_back({a, b});
-    }
+    if (made == nullptr) return false;
+    copy.acousticModels()->push_back(made);
   }
   return true;
 }
@@ -139,8 +135,24 @@ bool CopyServices(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
   if (source.systemRelationships() != nullptr && copy.systemRelationships() != nullptr)
     for (CBuildingSystemRelationshipImpl* r : source.systemRelationships()->items()) {
       CSystemImpl* system = r->systemOfKind();
-      CSystemImpl* made = system ? CloneSystem(*system, &copy) : nullptr;
-      if (made == nullptr) continue;
+      // An electrical system holds electrical products and meters only; a
+      // product of another kind fails the copy.
+      if (system != nullptr && InventoryOf(*system) == Inventory::Electrical)
+        for (CRootImpl* product : system->products().items()) {
+          const int kind = ElementKindOf(product);
+          if (dynamic_cast<CMeter*>(product) != nullptr ||
+              (kind >= 0 && (kind == ElementKindIndex("ElectricalFixture") || kind == ElementKindIndex("LightFixture") ||
+                             kind == ElementKindIndex("ElectricalAppliance"))))
+            continue;
+          SendLog(kLevelError, "CBuilding::clone - clone ElectricalSystem: unknown device");
+          return false;
+        }
+      CSystemImpl* made = system ? CloneSystem(*system, &copy, maps) : nullptr;
+      if (made == nullptr) {
+        if (system == nullptr) continue;
+        SendLog(kLevelError, std::string("CBuilding::clone - clone ") + system->systemKind() + " failed");
+        return false;
+      }
       com::ComObject<CBuildingSystemRelationship>* relationship = nullptr;
       if (FAILED(CreateHeld(&relationship))) {
         made->unknown()->Release();
@@ -149,12 +161,11 @@ bool CopyServices(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
       copy.systemRelationships()->push_back(relationship);
       relationship->set_Owner(&copy);
       relationship->adoptSystem(made);
-      if (!CopyInventory(*system, *made, maps, &copy)) return false;
+      MapDevices(*system, *made, maps);
     }
   // The zones' products are the copies of the devices, so the models come
   // after the systems.
-  return CopyModels<CThermalModel>(source.thermalModels(), copy.thermalModels(), copy, maps) &&
-         CopyModels<CAcousticModel>(source.acousticModels(), copy.acousticModels(), copy, maps);
+  return CopyThermalModels(source, copy, maps) && CopyAcousticModels(source, copy, maps);
 }
 
 // ------------------------------------------------------------ CloneSpace

@@ -143,6 +143,12 @@ class CModelClass {
     SendLog(level, Text(method, lineReason));
     return com::ReportError(T::GetObjectCLSID(), Text(method, errorReason), DefaultIid());
   }
+  // The reversed pair of a few methods: the line "CFoo::Method - reason"
+  // at level 3 without a "!", error information with a trailing "!",
+  // DISP_E_EXCEPTION.
+  static HRESULT ReportReversed(std::string_view method, std::string_view reason) {
+    return ReportApart(method, reason, std::string(reason) + "!");
+  }
   // Error information with exactly the text "CFoo::Method - reason" (no
   // log line), DISP_E_EXCEPTION.
   static HRESULT ReportOnly(std::string_view method, std::string_view reason) {

@@ -123,17 +123,7 @@ class CHeatingSystem : public CSystem<CHeatingSystem, ZelHeatingSystem, IZelHeat
   static constexpr const char* kClassName = "CHeatingSystem";
   static constexpr const char* kKindName = "HeatingSystem";
 };
-class CElectricalSystem : public CSystem<CElectricalSystem, ZelElectricalSystem, IZelElectricalSystem, true> {
- public:
-  static constexpr const char* kClassName = "CElectricalSystem";
-  static constexpr const char* kKindName = "ElectricalSystem";
-};
-class CFurnitureCollection
-    : public CSystem<CFurnitureCollection, ZelFurnitureCollection, IZelFurnitureCollection, true> {
- public:
-  static constexpr const char* kClassName = "CFurnitureCollection";
-  static constexpr const char* kKindName = "FurnitureCollection";
-};
+// CElectricalSystem and CFurnitureCollection: CElectricalSystem.h; the water system: CWaterSystem.h.
 
 template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
 HRESULT CSystem<Derived, Coclass, Itf, kPrivateSpace>::FinalConstruct() {
@@ -256,16 +246,14 @@ class CModel : public CModelObject<Derived, CModelImpl, Coclass, Itf> {
   HRESULT get_Building(IZelBuilding** pVal) override { return HandOutBuilding(this->get_Owner(), pVal); }
 };
 
-class CAcousticModel : public CModel<CAcousticModel, ZelAcousticModel, IZelAcousticModel> {
- public:
-  static constexpr const char* kClassName = "CAcousticModel";
-};
-
-QUADREL_COLLECTION(CAcousticModelCollection, ZelAcousticModelCollection, IZelAcousticModelCollection,
-                   CAcousticModel, IZelAcousticModel, kQuietCollection);
+// The thermal model: CThermalModel.h; the acoustic model and its zones:
+// CAcousticModel.h.
 
 }  // namespace quadrel
 
-// The complete thermal model and water system.
+// The complete thermal model, water system, space-device systems and
+// acoustic model.
 #include "CThermalModel.h"
 #include "CWaterSystem.h"
+#include "CAcousticModel.h"
+#include "CElectricalSystem.h"

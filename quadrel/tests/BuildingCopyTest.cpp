@@ -119,13 +119,20 @@ struct House {
     AddFixture(system, Impl(a.get()), "in A");
     AddFixture(system, nullptr, "nowhere");
     EXPECT_EQ(building->NewThermalModel(Bstr("M").get(), &model), S_OK);
-    auto* m = static_cast<quadrel::CThermalModel*>(model.get());
-    quadrel::CModelZoneImpl* z1 = m->newZone("Z1");
-    quadrel::CModelZoneImpl* z2 = m->newZone("Z2");
-    z1->spaces().push_back(Impl(a.get()));
-    z2->spaces().push_back(Impl(c.get()));
-    z1->products().push_back(system->products()[0]);
-    m->connections().push_back({z1, z2});
+    ComPtr<IZelThermalZone> z1, z2;
+    EXPECT_EQ(model->NewThermalZone(Bstr("Z1").get(), &z1), S_OK);
+    EXPECT_EQ(model->NewThermalZone(Bstr("Z2").get(), &z2), S_OK);
+    VARIANT ok;
+    VariantInit(&ok);
+    EXPECT_EQ(z1->AddSpace(a.get(), &ok), S_OK);
+    EXPECT_EQ(z2->AddSpace(c.get(), &ok), S_OK);
+    // A device in the zone (the zone's own AddProduct takes heating devices
+    // only; the copy maps any product).
+    auto* device = dynamic_cast<quadrel::CProductImpl*>(system->products()[0]);
+    EXPECT_NE(device, nullptr);
+    static_cast<quadrel::CThermalZone*>(z1.get())->products()->push_back(device);
+    ComPtr<IZelThermalZoneConnection> connection;
+    EXPECT_EQ(model->NewThermalZoneConnection(z1.get(), z2.get(), &connection), S_OK);
     sink->AddRef();
     EXPECT_EQ(sink->Advise(project.get()), S_OK);
   }
@@ -204,6 +211,7 @@ TEST(QuadrelBuildingCopy, DeepCopyNamesOnlyItsOwnObjects) {
   for (quadrel::CRootImpl* e : o->buildingElements().items()) sourceIds.insert(e->get_GlobalId().get());
   for (quadrel::CRootImpl* e : n->buildingElements().items()) copyIds.insert(e->get_GlobalId().get());
   for (const std::string& id : Ids(made)) {
+    if (id.empty()) continue;  // an empty reference names nothing
     EXPECT_EQ(sourceIds.count(id), 0u) << id;
     EXPECT_EQ(copyIds.count(id), 1u) << id;
   }
@@ -240,13 +248,18 @@ TEST(QuadrelBuildingCopy, DeepCopyNamesOnlyItsOwnObjects) {
   // The model: zones and connection point into the copy.
   ASSERT_EQ(n->thermalModels()->size(), 1u);
   auto* model = dynamic_cast<quadrel::CThermalModel*>((*n->thermalModels())[0]);
-  ASSERT_EQ(model->zones().size(), 2u);
-  EXPECT_EQ(model->zones()[0]->spaces()[0], spaceA);
-  EXPECT_EQ(model->zones()[1]->spaces()[0], (*n->spaces())[2]);
-  EXPECT_EQ(model->zones()[0]->products()[0], system->products()[0]);
-  ASSERT_EQ(model->connections().size(), 1u);
-  EXPECT_EQ(model->connections()[0].from, model->zones()[0].get());
-  EXPECT_EQ(model->connections()[0].to, model->zones()[1].get());
+  ASSERT_EQ(model->zones()->size(), 2u);
+  auto* zone1 = dynamic_cast<quadrel::CThermalZone*>((*model->zones())[0]);
+  auto* zone2 = dynamic_cast<quadrel::CThermalZone*>((*model->zones())[1]);
+  ASSERT_TRUE(zone1 && zone2);
+  EXPECT_EQ((*zone1->spaces())[0], spaceA);
+  EXPECT_EQ((*zone2->spaces())[0], (*n->spaces())[2]);
+  ASSERT_EQ(zone1->products()->size(), 1u);
+  EXPECT_EQ(static_cast<quadrel::CRootImpl*>((*zone1->products())[0]), system->products()[0]);
+  ASSERT_EQ(model->connections()->size(), 1u);
+  const auto* link = (*model->connections())[0];
+  EXPECT_EQ(link->fromId(), zone1->get_GlobalId().get());
+  EXPECT_EQ(link->toId(), zone2->get_GlobalId().get());
   EXPECT_EQ(Xml(h.building.get()), source);
 }
 

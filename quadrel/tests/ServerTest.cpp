@@ -152,6 +152,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelSimulationResultSet", "ZelSimulationResultSetCollection", "ZelSimulationResult",
                                "ZelSimulationResultCollection", "ZelThermalZone", "ZelThermalZoneCollection",
                                "ZelThermalZoneConnection", "ZelThermalZoneConnectionCollection",
+                               "ZelMeter", "ZelAcousticZone", "ZelAcousticZoneCollection",
 
                                // Administration and site data.
 

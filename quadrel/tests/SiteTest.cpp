@@ -69,6 +69,7 @@ struct World {
   ComPtr<IZelSite> site;
   Sink* sink = new Sink;
   std::vector<ComPtr<IQtConsumer>> consumers;
+  decltype(CSite::s_forEachConsumer) systemsWalk = CSite::s_forEachConsumer;
 
   World() {
     EXPECT_EQ(project->NewBuilding(Bstr("B").get(), &building), S_OK);
@@ -84,7 +85,7 @@ struct World {
     sink->Unadvise();
     sink->Release();
     for (auto& c : consumers) Consumers().erase(std::find(Consumers().begin(), Consumers().end(), consumer(c)));
-    CSite::s_forEachConsumer = nullptr;
+    CSite::s_forEachConsumer = systemsWalk;
   }
   CBuilding* b() { return static_cast<CBuilding*>(building.get()); }
   CSite* s() { return static_cast<CSite*>(site.get()); }

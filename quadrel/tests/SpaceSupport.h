@@ -107,6 +107,30 @@ class CQtFurniture : public com::ComObjectRoot,
   HRESULT get_ExternalId(BSTR*) override { return E_NOTIMPL; }
   HRESULT put_ExternalId(BSTR) override { return E_NOTIMPL; }
   HRESULT NewPlacement(IZelPlacement**) override { return E_NOTIMPL; }
+  HRESULT get_Categorie(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Categorie(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Count(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_Count(VARIANT) override { return E_NOTIMPL; }
+  HRESULT HasSpace(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT get_GeometricRepresentation(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT IsGeometricRepresentation(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT NewGeometricRepresentation(BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT DeleteGeometricRepresentation(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT DeletePlacement(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT get_GraphicRepresentation(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_GraphicRepresentation(BSTR) override { return E_NOTIMPL; }
+  HRESULT NewPlacementEx(VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, IZelPlacement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT get_VolumeQuantity(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_VolumeQuantity(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_SurfaceQuantity(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_SurfaceQuantity(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_FloorCoverage(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_FloorCoverage(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_AcousticProperties(IZelAcousticProperties**) override { return E_NOTIMPL; }
+  HRESULT get_WallCoverage(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_WallCoverage(VARIANT) override { return E_NOTIMPL; }
   com::ComPtr<IZelSpace> space;
   com::ComPtr<IZelPlacement> placement;
 };
