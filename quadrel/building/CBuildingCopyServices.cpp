@@ -197,8 +197,10 @@ void CloneInventory(CBuilding& building, CSpace& from, CSpace& to) {
       CElementImpl* made = CloneDevice(*device, &building, inventory);
       if (made == nullptr) continue;
       if (inventory == Inventory::Electrical) DropPlacement(made);
-      system->adoptProduct(made);
-      PlaceDevice(made, &to);
+      if (auto* e = dynamic_cast<CElectricalSystem*>(system))
+        e->placeDevice(made, &to);
+      else if (auto* f = dynamic_cast<CFurnitureCollection*>(system))
+        f->placeDevice(made, &to);
     }
   }
 }

@@ -79,10 +79,10 @@ bool IgnoresInventory(CRootImpl* building) {
 template <class Derived, class Coclass, class Itf, class Proxy>
 void CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::FinalRelease() {
   // The devices go with the system (no event: the system is ending).
-  for (std::size_t n = this->products().size(); n > 0; --n) {
-    if (!deleteDevice(this->products()[n - 1]->get_GlobalId().get(), false))
-      this->products().erase(this->products().begin() + static_cast<std::ptrdiff_t>(n - 1));
-  }
+  // A product that is no device of the system's kinds stays in the list,
+  // whose release gives back its reference.
+  for (std::size_t n = this->products().size(); n > 0; --n)
+    deleteDevice(this->products()[n - 1]->get_GlobalId().get(), false);
   CSystem<Derived, Coclass, Itf, true>::FinalRelease();
 }
 

@@ -133,6 +133,9 @@ class CSpaceDeviceSystem : public CSystem<Derived, Coclass, Itf, true>,
   // A copy for building: values, assumptions and the devices (see the
   // top). One reference for the caller; null when anything fails.
   static Derived* clone(const Derived& source, CRootImpl* building, const SystemCopyMaps& maps);
+  // Relates a device made outside the system (one reference taken over) in
+  // space and lists it; false (the device released) when it cannot be.
+  bool placeDevice(CElementImpl* device, CRootImpl* space) { return place(device, space); }
 
  protected:
   Derived& derived() { return *static_cast<Derived*>(this); }

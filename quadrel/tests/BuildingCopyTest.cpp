@@ -143,13 +143,12 @@ struct House {
   static quadrel::CSpace* Impl(IZelSpace* s) { return static_cast<quadrel::CSpace*>(s); }
   // A fixture of the system standing in space (none: null).
   static void AddFixture(quadrel::CSystemImpl* system, quadrel::CSpace* space, const std::string& name) {
-    auto* fixture = quadrel::NewHeld<quadrel::CElectricalFixture>();
-    fixture->set_Name(name);
-    system->adoptProduct(fixture);
-    if (space == nullptr) return;
-    fixture->set_Space(space);
-    fixture->unknown()->AddRef();
-    EXPECT_EQ(space->addWallSilent(fixture), S_OK);
+    auto* electrical = dynamic_cast<quadrel::CElectricalSystem*>(system);
+    ASSERT_NE(electrical, nullptr);
+    ComPtr<IZelElectricalFixture> fixture;
+    EXPECT_EQ(electrical->NewElectricalFixture(Bstr(name).get(), space ? static_cast<IZelSpace*>(space) : nullptr,
+                                               &fixture),
+              S_OK);
   }
 };
 
@@ -359,16 +358,12 @@ TEST(QuadrelBuildingCopy, CloneSpaceModes) {
     ComPtr<IZelFurnitureCollection> furniture;
     ASSERT_EQ(f.building->NewFurnitureCollection(Bstr("M").get(), &furniture), S_OK);
     auto* space = House::Impl(org.get());
-    auto place = [&](quadrel::CSystemImpl* system, quadrel::CElementImpl* device) {
-      system->adoptProduct(device);
-      device->set_Space(space);
-      device->unknown()->AddRef();
-      EXPECT_EQ(space->addWallSilent(device), S_OK);
-    };
-    auto* e = static_cast<quadrel::CElectricalSystem*>(electrical.get());
-    place(e, quadrel::NewHeld<quadrel::CElectricalFixture>());
-    place(e, quadrel::NewHeld<quadrel::CElectricalAppliance>());
-    place(static_cast<quadrel::CFurnitureCollection*>(furniture.get()), quadrel::NewHeld<quadrel::CFurniture>());
+    ComPtr<IZelElectricalFixture> fixture;
+    ASSERT_EQ(electrical->NewElectricalFixture(Bstr("F").get(), org.get(), &fixture), S_OK);
+    ComPtr<IZelElectricalAppliance> appliance;
+    ASSERT_EQ(electrical->NewElectricalAppliance(Bstr("A").get(), org.get(), &appliance), S_OK);
+    ComPtr<IZelFurniture> piece;
+    ASSERT_EQ(furniture->NewFurniture(Bstr("M").get(), org.get(), &piece), S_OK);
     ComPtr<IZelSpace> made;
     EXPECT_EQ(f.building->CloneSpace(Bstr("Neu").get(), org.get(), storey.get(), c.mode, &made), c.result);
     EXPECT_EQ(space->relationships()->size(), c.orgRelations);
