@@ -363,6 +363,11 @@ bool CopyTextProperty(Itf* from, HRESULT (Itf::*get)(BSTR*), Self* to, HRESULT (
 // Visits every channel of the project's datasource infos in order until
 // visit answers false.
 void ForEachProjectChannel(CRootImpl* project, const std::function<bool(CChannelinfo&)>& visit);
+// A new channel list filled by fill, handed out with one reference for the
+// caller (a snapshot: later changes do not reach it).
+HRESULT HandOutChannelinfos(IZelChannelinfoCollection** pVal, const std::function<void(CChannelinfoCollection&)>& fill);
+// A VT_R8 result.
+HRESULT SetR8Result(VARIANT* pVal, double value);
 
 // ------------------------------------------------------------ administration
 // A group of administration entities in the project's tree of groups: an

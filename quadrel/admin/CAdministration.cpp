@@ -290,24 +290,12 @@ void CAdministrationGroup::collectChannelinfos(CChannelinfoCollection& list) con
 }
 
 HRESULT CAdministrationGroup::Calc(LONG calcParam, VARIANT* newVal) {
-  return Guard("Calc", [&]() -> HRESULT {
-    if (HRESULT h = InitOut(newVal); FAILED(h)) return h;
-    newVal->vt = VT_R8;
-    newVal->dblVal = this->calcParam(static_cast<int>(calcParam));
-    return S_OK;
-  });
+  return Guard("Calc", [&] { return SetR8Result(newVal, this->calcParam(static_cast<int>(calcParam))); });
 }
 
 HRESULT CAdministrationGroup::get_Channelinfos(IZelChannelinfoCollection** pVal) {
-  return Guard("get_Channelinfos", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-    com::ComObject<CChannelinfoCollection>* list = nullptr;
-    if (HRESULT h = CreateHeld(&list); FAILED(h)) return h;
-    collectChannelinfos(*list);
-    const HRESULT h = HandOut(static_cast<CChannelinfoCollection*>(list), pVal);
-    com::detail::DefaultUnknown(list)->Release();
-    return h;
-  });
+  return Guard("get_Channelinfos",
+               [&] { return HandOutChannelinfos(pVal, [&](CChannelinfoCollection& list) { collectChannelinfos(list); }); });
 }
 
 CAdministrationGroup* CAdministrationGroup::parentGroup() const {

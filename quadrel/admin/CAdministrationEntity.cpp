@@ -335,16 +335,27 @@ void CAdministrationEntity::collectChannelinfos(CChannelinfoCollection& list) co
   });
 }
 
+HRESULT HandOutChannelinfos(IZelChannelinfoCollection** pVal,
+                            const std::function<void(CChannelinfoCollection&)>& fill) {
+  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+  com::ComObject<CChannelinfoCollection>* list = nullptr;
+  if (HRESULT h = CreateHeld(&list); FAILED(h)) return h;
+  fill(*list);
+  const HRESULT h = HandOut(static_cast<CChannelinfoCollection*>(list), pVal);
+  com::detail::DefaultUnknown(list)->Release();
+  return h;
+}
+
+HRESULT SetR8Result(VARIANT* pVal, double value) {
+  if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
+  pVal->vt = VT_R8;
+  pVal->dblVal = value;
+  return S_OK;
+}
+
 HRESULT CAdministrationEntity::get_Channelinfos(IZelChannelinfoCollection** pVal) {
-  return Guard("get_Channelinfos", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-    com::ComObject<CChannelinfoCollection>* list = nullptr;
-    if (HRESULT h = CreateHeld(&list); FAILED(h)) return h;
-    collectChannelinfos(*list);
-    const HRESULT h = HandOut(static_cast<CChannelinfoCollection*>(list), pVal);
-    com::detail::DefaultUnknown(list)->Release();
-    return h;
-  });
+  return Guard("get_Channelinfos",
+               [&] { return HandOutChannelinfos(pVal, [&](CChannelinfoCollection& list) { collectChannelinfos(list); }); });
 }
 
 HRESULT CAdministrationEntity::get_AdministrationGroup(IZelAdministrationGroup** pVal) {
@@ -373,12 +384,7 @@ double CAdministrationEntity::calcParam(int param) const {
 }
 
 HRESULT CAdministrationEntity::Calc(LONG calcParam, VARIANT* newVal) {
-  return Guard("Calc", [&]() -> HRESULT {
-    if (HRESULT h = InitOut(newVal); FAILED(h)) return h;
-    newVal->vt = VT_R8;
-    newVal->dblVal = this->calcParam(static_cast<int>(calcParam));
-    return S_OK;
-  });
+  return Guard("Calc", [&] { return SetR8Result(newVal, this->calcParam(static_cast<int>(calcParam))); });
 }
 
 void CAdministrationEntity::dropBuilding(CRootImpl* building) {

@@ -12,6 +12,7 @@
 #include "CBuildingStorey.h"
 #include "CProject.h"
 #include "CSpace.h"
+#include "AdminSupport.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
@@ -21,23 +22,10 @@ namespace {
 using com::Bstr;
 using com::ComPtr;
 using com::Variant;
+using qt::Id;
+using qt::IsTrue;
+using qt::Lines;
 using qt::LogCapture;
-
-template <class I>
-std::string Id(I* p) {
-  BSTR b = nullptr;
-  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
-  return qt::TakeText(b);
-}
-
-std::vector<std::string> Lines(LogCapture& log) {
-  std::vector<std::string> out;
-  for (std::string& line : log.lines())
-    if (line.rfind("6 ", 0) != 0) out.push_back(std::move(line));
-  return out;
-}
-
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
 
 // Records the dispids of an entity's events.
 class EntitySink : public _IZelAdministrationEntityEventsSink {
@@ -62,17 +50,7 @@ class EntitySink : public _IZelAdministrationEntityEventsSink {
   }
 };
 
-struct Watch {
-  EntitySink* sink = new EntitySink;
-  explicit Watch(IZelAdministrationEntity* e) {
-    sink->AddRef();
-    EXPECT_EQ(sink->Advise(e), S_OK);
-  }
-  ~Watch() {
-    sink->Unadvise();
-    sink->Release();
-  }
-};
+using Watch = qt::Watch<EntitySink>;
 
 // A project with building B (storeys T and U; T holds spaces S, S2, S3 of
 // 10, 20 and 30 m², U holds V of 5 m²) and entities E1, E2.

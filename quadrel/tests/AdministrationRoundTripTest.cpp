@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CProject.h"
+#include "AdminSupport.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
@@ -17,13 +18,7 @@ namespace {
 using com::Bstr;
 using com::ComPtr;
 using com::Variant;
-
-template <class I>
-std::string Id(I* p) {
-  BSTR b = nullptr;
-  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
-  return qt::TakeText(b);
-}
+using qt::Id;
 
 // The project the rows fill, with what later rows refer to.
 struct World {

@@ -10,6 +10,7 @@
 
 #include "CProject.h"
 #include "GeometrySupport.h"
+#include "AdminSupport.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
@@ -19,23 +20,10 @@ namespace {
 using com::Bstr;
 using com::ComPtr;
 using com::Variant;
+using qt::Id;
+using qt::IsTrue;
+using qt::Lines;
 using qt::LogCapture;
-
-template <class I>
-std::string Id(I* p) {
-  BSTR b = nullptr;
-  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
-  return qt::TakeText(b);
-}
-
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
-
-std::vector<std::string> Lines(LogCapture& log) {
-  std::vector<std::string> out;
-  for (std::string& line : log.lines())
-    if (line.rfind("6 ", 0) != 0) out.push_back(std::move(line));
-  return out;
-}
 
 class FolderSink : public _IZelChannelFolderEventsSink {
  public:
@@ -56,17 +44,7 @@ class FolderSink : public _IZelChannelFolderEventsSink {
   }
 };
 
-struct Watch {
-  FolderSink* sink = new FolderSink;
-  explicit Watch(IZelChannelFolder* f) {
-    sink->AddRef();
-    EXPECT_EQ(sink->Advise(f), S_OK);
-  }
-  ~Watch() {
-    sink->Unadvise();
-    sink->Release();
-  }
-};
+using Watch = qt::Watch<FolderSink>;
 
 long CountOf(IZelChannelinfoCollection* list) {
   Variant count;
