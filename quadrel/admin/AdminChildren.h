@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "CAdministrationEntity.h"
 #include "CBase.h"
 #include "CCounter.h"
 #include "CMetering.h"
@@ -45,6 +46,10 @@ class CZelDocumentType : public CModelObject<CZelDocumentType, CRecordElement<CZ
 #define QUADREL_DOCUMENT_VALUES(QUADREL_PROPERTY)               \
   QUADREL_PROPERTY(Location, "LOCATION", Text, Plain, 0, 0)     \
   QUADREL_PROPERTY(CreationDate, "CREATIONDATE", Date, Plain, 0, 0)
+#define QUADREL_DOCUMENT_ROOT(QUADREL_PROPERTY)              \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                          \
+  QUADREL_PROPERTY(Name, "NAME", Text, Plain, 0, 0)          \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Plain, 0, 0)
 
 class CZelDocumentImpl : public CRecordImpl<CZelDocumentImpl> {
   QUADREL_VALUES(QUADREL_DOCUMENT_VALUES)
@@ -53,28 +58,57 @@ class CZelDocumentImpl : public CRecordImpl<CZelDocumentImpl> {
 // A project document. It makes its type when it is made and holds one
 // reference on it; a DOCUMENTTYPE element read replaces the type (the old
 // one given back once); the document gives back the type when it ends.
-class CZelDocument : public CChildObject<CZelDocument, ZelDocument, IZelDocument, CZelDocumentImpl, false> {
+// Puts store without comparing; nothing fires, nothing is marked.
+class CZelDocument : public com::ComObjectRoot,
+                     public com::ComCoClass<CZelDocument, ZelDocument::clsid>,
+                     public CZelDocumentImpl,
+                     public com::DispatchImpl<IZelDocument>,
+                     public CModelClass<CZelDocument> {
  public:
+  using Impl_ = CZelDocumentImpl;
   static constexpr const char* kClassName = "CZelDocument";
+  using Interfaces = com::InterfaceMap<IZelDocument>;
+
   HRESULT FinalConstruct() {
     type_.Create();  // without a type the document is made all the same
     return S_OK;
   }
   void FinalRelease() { type_.reset(); }
+
+  QUADREL_PROPERTIES(QUADREL_DOCUMENT_ROOT)
+  QUADREL_PROPERTIES(QUADREL_DOCUMENT_VALUES)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+
+  // E_POINTER without a project.
+  HRESULT get_Project(IZelProject** pVal) override {
+    if (HRESULT h = HandOutProject(project_.get(), pVal); FAILED(h)) return h;
+    return project_.get() != nullptr ? S_OK : E_POINTER;
+  }
   // E_POINTER when the document has no type.
   HRESULT get_DocumentType(IZelDocumentType** pVal) override {
     if (pVal != nullptr) *pVal = nullptr;
     return type_ ? type_.HandOut(pVal) : E_POINTER;
   }
   CZelDocumentType* documentType() const { return type_.get(); }
+  CRootImpl* project() const { return project_.get(); }
+  void set_Project(CRootImpl* project) { project_.set(project); }
+
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     if (getString(event) == "DOCUMENTTYPE") return ReadOwnedPart(type_, event);
     return CZelDocumentImpl::startElement(event);
   }
-  bool writeChildren(std::ostream& out, int depth) { return !type_ || type_->streamElement(out, "DOCUMENTTYPE", depth); }
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return WriteObjectElement(out, tag, depth, *this, [&] {
+      return CZelDocumentImpl::streamElement(out, tag, depth) &&
+             (!type_ || type_->streamElement(out, "DOCUMENTTYPE", depth + 1));
+    });
+  }
 
  private:
   Owned<CZelDocumentType> type_;
+  CLink<CRootImpl> project_;
 };
 QUADREL_COLLECTION(CDocumentCollection, ZelDocumentCollection, IZelDocumentCollection, CZelDocument, IZelDocument,
                    kQuietCollection);
@@ -329,17 +363,13 @@ bool CopyTextProperty(Itf* from, HRESULT (Itf::*get)(BSTR*), Self* to, HRESULT (
 // Visits every channel of the project's datasource infos in order until
 // visit answers false.
 void ForEachProjectChannel(CRootImpl* project, const std::function<bool(CChannelinfo&)>& visit);
+// A new channel list filled by fill, handed out with one reference for the
+// caller (a snapshot: later changes do not reach it).
+HRESULT HandOutChannelinfos(IZelChannelinfoCollection** pVal, const std::function<void(CChannelinfoCollection&)>& fill);
+// A VT_R8 result.
+HRESULT SetR8Result(VARIANT* pVal, double value);
 
 // ------------------------------------------------------------ administration
-class CAdministrationEntity : public CChildObject<CAdministrationEntity, ZelAdministrationEntity,
-                                                  IZelAdministrationEntity, CRootImpl, true> {
- public:
-  static constexpr const char* kClassName = "CAdministrationEntity";
-};
-QUADREL_COLLECTION(CAdministrationEntityCollection, ZelAdministrationEntityCollection,
-                   IZelAdministrationEntityCollection, CAdministrationEntity, IZelAdministrationEntity,
-                   kReportingCollection);
-
 // A group of administration entities in the project's tree of groups: an
 // entity stands in at most one group; moves never make a group its own
 // ancestor. Name, Description and ExternalId fire their event and then mark
@@ -396,12 +426,19 @@ class CAdministrationGroup
   HRESULT DeleteAdministrationGroup(IZelAdministrationGroup* AdministrationGroup, VARIANT* IsDeleted) override;
   HRESULT SetParentAdministrationGroup(IZelAdministrationGroup* ParentAdministrationGroup, VARIANT* IsSet) override;
   HRESULT get_ParentAdministrationGroup(IUnknown** pVal) override;
+  // A snapshot of the channels of the group's entities, then of the groups
+  // below; the sum of the entities' Calc over the subtree.
+  HRESULT get_Channelinfos(IZelChannelinfoCollection** pVal) override;
+  HRESULT Calc(LONG calcParam, VARIANT* newVal) override;
+  double calcParam(int param) const;
+  void collectChannelinfos(CChannelinfoCollection& list) const;
 
   CRootImpl* project() const { return project_.get(); }
   void set_Project(CRootImpl* project) { project_.set(project); }
   CAdministrationGroup* parentGroup() const;
   void setParentGroup(CAdministrationGroup* parent);
   CAdministrationGroupCollection* children() const { return children_.get(); }
+  CAdministrationEntityCollection* entities() const { return entities_.get(); }
   bool holdsEntity(std::string_view id) const;
 
   // Takes the entity out of this group or the first group below that holds
@@ -450,42 +487,177 @@ class CAdministrationGroupCollection
 };
 
 // ------------------------------------------------------------ channel folders
+// A folder of the project's tree of channel folders: child folders, the
+// channels it refers to (owned by their datasource infos; a channel may
+// stand more than once), template idents and additional attributes of the
+// kind "ZelChannelFolder". A move never makes a folder its own ancestor.
 #define QUADREL_CHANNELFOLDER_VALUES(QUADREL_PROPERTY) QUADREL_PROPERTY(Icon, "ICON", I4, Hidden, 0, 0)
+#define QUADREL_CHANNELFOLDER_ROOT(QUADREL_PROPERTY)                   \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                                    \
+  QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 0, 1)                \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Notifying, 0, 2)  \
+  QUADREL_PROPERTY(ExternalId, "EXTERNALID", Text, Plain, 0, 0)
 
 class CChannelFolderImpl : public CRecordImpl<CChannelFolderImpl> {
   QUADREL_VALUES(QUADREL_CHANNELFOLDER_VALUES)
 };
 
+class CChannelFolderCollection;
+
 class CChannelFolder
-    : public CChildObject<CChannelFolder, ZelChannelFolder, IZelChannelFolder, CChannelFolderImpl, true> {
-  using Base = CChildObject<CChannelFolder, ZelChannelFolder, IZelChannelFolder, CChannelFolderImpl, true>;
-
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CChannelFolder, ZelChannelFolder::clsid>,
+      public com::SupportErrorInfo<IZelChannelFolder>,
+      public CAttributeHolder<CChannelFolder, com::DispatchImpl<IZelChannelFolder>>,
+      public CChannelFolderImpl,
+      public CProxy__IZelChannelFolderEvents,
+      public com::ConnectionPointContainerImpl<CChannelFolder, CProxy__IZelChannelFolderEvents>,
+      public CModelClass<CChannelFolder> {
  public:
+  using Impl_ = CChannelFolderImpl;
   static constexpr const char* kClassName = "CChannelFolder";
+  using Interfaces = com::InterfaceMap<IZelChannelFolder, ISupportErrorInfo, IConnectionPointContainer>;
 
+  CChannelFolder();
+  ~CChannelFolder() override;
   HRESULT FinalConstruct();
   void FinalRelease();
 
+  QUADREL_PROPERTIES(QUADREL_CHANNELFOLDER_ROOT)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_ExternalId;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  void fireValueEvent(int dispid);
+
+  HRESULT get_Icon(VARIANT* pVal) override;
+  HRESULT put_Icon(VARIANT newVal) override;
+  HRESULT get_ChannelFolders(IZelChannelFolderCollection** pVal) override;
+  HRESULT NewChannelFolder(BSTR Name, IZelChannelFolder** newVal) override;
+  HRESULT DeleteChannelFolder(IZelChannelFolder* ChannelFolder, VARIANT* IsDeleted) override;
+  // Null with S_OK without a project.
+  HRESULT get_Project(IZelProject** pVal) override { return HandOutProject(project_.get(), pVal); }
+  HRESULT get_Channelinfos(IZelChannelinfoCollection** pVal) override { return channels_.HandOut(pVal); }
+  // The project's channel with the argument's GlobalId, appended (also when
+  // it is there already); E_POINTER when the project has no such channel.
+  HRESULT AddChannelinfo(IZelChannelinfo* ChannelinfoVal, VARIANT* IsAdded) override;
+  HRESULT RemoveChannelinfo(IZelChannelinfo* Channelinfo, VARIANT* IsRemoved) override;
+  HRESULT get_ParentFolder(IUnknown** pVal) override;
   HRESULT get_Templates(IZelIdentCollection** pVal) override { return templates_.HandOut(pVal); }
   // A new ident whose GlobalId is the text; marks the project modified.
   HRESULT AddTemplate(BSTR bstrIdent, IZelIdent** pVal) override;
   // Removes the ident with the GlobalId of the one given; marks the project.
   HRESULT RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) override;
+  HRESULT SetParentFolder(IZelChannelFolder* ParentFolder, VARIANT* IsSet) override;
+
+  CRootImpl* project() const { return project_.get(); }
+  void set_Project(CRootImpl* project) { project_.set(project); }
+  CChannelFolder* parentFolder() const;
+  void setParentFolder(CChannelFolder* parent) { parent_.set(parent); }
+  CChannelFolderCollection* children() const { return children_.get(); }
+  CChannelinfoCollection* channelinfos() const { return channels_.get(); }
+
+  // Takes every entry with that GlobalId out of this folder (an event and a
+  // mark each), with deep also out of every folder below; false at the
+  // first child that answers false.
+  bool removeChannelinfo(std::string_view id, bool deep);
+  // The first folder below this one (depth first; this one not compared)
+  // with that GlobalId or ExternalId.
+  CChannelFolder* getDeepWithGlobalId(std::string_view id) const;
+  CChannelFolder* getDeepWithExternalId(std::string_view id) const;
+  // Brings the attributes of this folder and every folder below in line
+  // with the project's configurations for "ZelChannelFolder".
+  bool syncAdditionalAttributes();
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
-  bool writeChildren(std::ostream& out, int depth);
+  // Channel references escaped; a failing line ends the writer with false.
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
  private:
+  void markModified();
+  template <class Match>
+  CChannelFolder* findBelow(Match&& match) const;
+
+  Owned<CChannelinfoCollection> channels_;
+  Owned<CChannelFolderCollection> children_;
   Owned<CIdentCollection> templates_;
+  CLink<CRootImpl> project_;
+  CLink<CRootImpl> parent_;
 };
-QUADREL_COLLECTION(CChannelFolderCollection, ZelChannelFolderCollection, IZelChannelFolderCollection,
-                   CChannelFolder, IZelChannelFolder, kQuietCollection);
+
+class CChannelFolderCollection
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CChannelFolderCollection, ZelChannelFolderCollection::clsid>,
+      public CCollection<CChannelFolderCollection, IZelChannelFolderCollection, CChannelFolder, IZelChannelFolder,
+                         CChannelFolderImpl> {
+ public:
+  static constexpr const char* kClassName = "CChannelFolderCollection";
+  static constexpr CollectionPolicy kPolicy = kQuietCollection;
+  using Interfaces = com::InterfaceMap<IZelChannelFolderCollection>;
+
+  HRESULT GetDeepWithGlobalId(BSTR GlobalId, IZelChannelFolder** newVal) override;
+  HRESULT GetDeepWithExternalId(BSTR ExternalId, IZelChannelFolder** newVal) override;
+
+  // Each folder, then the folders below it, depth first; null when none.
+  CChannelFolder* deepWithGlobalId(std::string_view id) const;
+  CChannelFolder* deepWithExternalId(std::string_view id) const;
+};
 
 // ------------------------------------------------------------ analyser sheet infos
+// A named entry a client keeps for an analyser sheet: Name and Description
+// fire their event and then mark the project; Icon stores only.
+#define QUADREL_ANALYSER_VALUES(QUADREL_PROPERTY) QUADREL_PROPERTY(Icon, "ICON", I4, Plain, 0, 0)
+#define QUADREL_ANALYSER_ROOT(QUADREL_PROPERTY)                        \
+  QUADREL_ROOT_ID(QUADREL_PROPERTY)                                    \
+  QUADREL_PROPERTY(Name, "NAME", Text, Notifying, 1, 1)                \
+  QUADREL_PROPERTY(Description, "DESCRIPTION", Text, Notifying, 1, 2)
+
+class CAnalysersheetinfoImpl : public CRecordImpl<CAnalysersheetinfoImpl> {
+  QUADREL_VALUES(QUADREL_ANALYSER_VALUES)
+};
+
 class CAnalysersheetinfo
-    : public CChildObject<CAnalysersheetinfo, Analysersheetinfo, IZelAnalysersheetinfo, CRootImpl, false> {
+    : public com::ComObjectRoot,
+      public com::ComCoClass<CAnalysersheetinfo, Analysersheetinfo::clsid>,
+      public CAnalysersheetinfoImpl,
+      public com::DispatchImpl<IZelAnalysersheetinfo>,
+      public com::SupportErrorInfo<IZelAnalysersheetinfo>,
+      public CProxy__IZelAnalysersheetinfoEvents,
+      public com::ConnectionPointContainerImpl<CAnalysersheetinfo, CProxy__IZelAnalysersheetinfoEvents>,
+      public CModelClass<CAnalysersheetinfo> {
  public:
+  using Impl_ = CAnalysersheetinfoImpl;
   static constexpr const char* kClassName = "CAnalysersheetinfo";
+  using Interfaces = com::InterfaceMap<IZelAnalysersheetinfo, ISupportErrorInfo, IConnectionPointContainer>;
+
+  QUADREL_PROPERTIES(QUADREL_ANALYSER_ROOT)
+  QUADREL_PROPERTIES(QUADREL_ANALYSER_VALUES)
+  using CRootImpl::get_Description;
+  using CRootImpl::get_GlobalId;
+  using CRootImpl::get_Name;
+  void fireValueEvent(int dispid) {
+    if (dispid == 1) Fire_OnNameChange(this);
+    if (dispid == 2) Fire_OnDescriptionChange(this);
+  }
+  void markModified(int) override { MarkProjectModified(ProjectInterface(project())); }
+
+  // E_POINTER without a project.
+  HRESULT get_Project(IZelProject** pVal) override {
+    if (HRESULT h = HandOutProject(project_.get(), pVal); FAILED(h)) return h;
+    return project_.get() != nullptr ? S_OK : E_POINTER;
+  }
+  CRootImpl* project() const { return project_.get(); }
+  void set_Project(CRootImpl* project) { project_.set(project); }
+  // An imported building changes nothing of a sheet entry.
+  bool reconnectBuilding(CRootImpl*, CRootImpl*) { return true; }
+
+  bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
+    return WriteObjectElement(out, tag, depth, *this,
+                              [&] { return CAnalysersheetinfoImpl::streamElement(out, tag, depth); });
+  }
+
+ private:
+  CLink<CRootImpl> project_;
 };
 QUADREL_COLLECTION(CAnalysersheetinfoCollection, AnalysersheetinfoCollection, IZelAnalysersheetinfoCollection,
                    CAnalysersheetinfo, IZelAnalysersheetinfo, kReportingCollection);

@@ -91,7 +91,7 @@ HRESULT CAdministrationGroup::AddAdministrationEntity(IZelAdministrationEntity* 
       VariantInit(&removed);
       holder->RemoveAdministrationEntity(pVal, &removed);
     }
-    CRootImpl* entity = project->entities() ? project->entities()->withGlobalId(id) : nullptr;
+    CAdministrationEntityImpl* entity = project->entities() ? project->entities()->withGlobalId(id) : nullptr;
     if (entity == nullptr) {
       LogLine(kLevelWarning, "AddAdministrationEntity", "entity not found in current project");
       return S_OK;
@@ -118,7 +118,7 @@ HRESULT CAdministrationGroup::RemoveAdministrationEntity(IZelAdministrationEntit
 
 bool CAdministrationGroup::removeAdministrationEntity(std::string_view id) {
   try {
-    if (CRootImpl* entity = entities_ ? entities_->withGlobalId(id) : nullptr) {
+    if (CAdministrationEntityImpl* entity = entities_ ? entities_->withGlobalId(id) : nullptr) {
       entities_->remove(entity);
       Fire_OnRemoveAdministrationEntity(this, dynamic_cast<CAdministrationEntity*>(entity));
       markModified(1);
@@ -261,6 +261,43 @@ HRESULT CAdministrationGroup::get_ParentAdministrationGroup(IUnknown** pVal) {
   return project->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pVal));
 }
 
+namespace {
+// Visits the group's own entities, then those of the groups below, depth
+// first.
+template <class Visit>
+void ForEachEntityBelow(const CAdministrationEntityCollection* entities, const CAdministrationGroupCollection* children,
+                        Visit&& visit) {
+  if (entities != nullptr)
+    for (CAdministrationEntityImpl* item : entities->items())
+      if (auto* entity = dynamic_cast<CAdministrationEntity*>(item)) visit(*entity);
+  if (children != nullptr)
+    for (CAdministrationGroupImpl* item : children->items())
+      if (auto* child = dynamic_cast<CAdministrationGroup*>(item))
+        ForEachEntityBelow(child->entities(), child->children(), visit);
+}
+}  // namespace
+
+double CAdministrationGroup::calcParam(int param) const {
+  double sum = 0.0;
+  ForEachEntityBelow(entities_.get(), children_.get(),
+                     [&](const CAdministrationEntity& entity) { sum += entity.calcParam(param); });
+  return sum;
+}
+
+void CAdministrationGroup::collectChannelinfos(CChannelinfoCollection& list) const {
+  ForEachEntityBelow(entities_.get(), children_.get(),
+                     [&](const CAdministrationEntity& entity) { entity.collectChannelinfos(list); });
+}
+
+HRESULT CAdministrationGroup::Calc(LONG calcParam, VARIANT* newVal) {
+  return Guard("Calc", [&] { return SetR8Result(newVal, this->calcParam(static_cast<int>(calcParam))); });
+}
+
+HRESULT CAdministrationGroup::get_Channelinfos(IZelChannelinfoCollection** pVal) {
+  return Guard("get_Channelinfos",
+               [&] { return HandOutChannelinfos(pVal, [&](CChannelinfoCollection& list) { collectChannelinfos(list); }); });
+}
+
 CAdministrationGroup* CAdministrationGroup::parentGroup() const {
   return dynamic_cast<CAdministrationGroup*>(parent_.get());
 }
@@ -270,7 +307,7 @@ zel::CXmlHandler* CAdministrationGroup::startElement(const zel::StartElementEven
   const std::string& tag = getString(event);
   if (tag == "ADMINISTRATIONENTITY") {
     auto* project = dynamic_cast<CProject*>(this->project());
-    CRootImpl* entity = project != nullptr && project->entities() != nullptr
+    CAdministrationEntityImpl* entity = project != nullptr && project->entities() != nullptr
                             ? project->entities()->withGlobalId(getAttribute("REFERENCE", event))
                             : nullptr;
     if (entity == nullptr)
@@ -296,7 +333,7 @@ bool CAdministrationGroup::streamElement(std::ostream& out, const std::string& t
     if (!CAdministrationGroupImpl::streamElement(out, tag, depth) ||
         !attributes()->streamAdditionalAttributes(out, depth + 1))
       return false;
-    for (CRootImpl* entity : entities_->items()) {
+    for (CAdministrationEntityImpl* entity : entities_->items()) {
       std::string line(static_cast<std::size_t>(depth + 1), '\t');
       line.append("<ADMINISTRATIONENTITY REFERENCE=\"");
       zel::CXmlText::appendEscaped(line, entity->get_GlobalId().get(), true);

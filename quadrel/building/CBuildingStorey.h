@@ -110,6 +110,7 @@ class CBuildingStorey : public com::ComObjectRoot,
   HRESULT get_SpacesWithoutBuildingPart(IZelSpaceCollection** pVal) override;
 
   IUnknown* unknown() override { return static_cast<IZelBuildingStorey*>(this); }
+  const char* productKind() const override { return "BuildingStorey"; }
   void fireValueEvent(int dispid);
   void markModified(int n) override { MarkBuildingModified(get_Owner(), n); }
   // The building becomes the owner of the storey and of its space list.

@@ -216,6 +216,7 @@ class CSpace : public com::ComObjectRoot,
   static CSpace* clone(CSpace& source, CRootImpl* building);
 
   IUnknown* unknown() override { return static_cast<IZelSpace*>(this); }
+  const char* productKind() const override { return "Space"; }
   // The building becomes the owner of the space, of its configuration part
   // and of its design criteria.
   void set_Parent(CRootImpl* building);

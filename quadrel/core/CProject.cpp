@@ -246,6 +246,10 @@ HRESULT CProject::DeleteBuilding(IZelBuilding* Building, VARIANT* IsDeleted) {
     return deleteChild<CBuilding>(
         buildings_.get(), Building, IsDeleted, false, Mark::None,
         [&](CBuilding* gone) {
+          // No entity keeps the building, its storeys or its spaces.
+          if (entities_)
+            for (CAdministrationEntityImpl* e : entities_->items())
+              if (auto* entity = dynamic_cast<CAdministrationEntity*>(e)) entity->dropBuilding(gone);
           // Copy chains skip the deleted link.
           for (CBuildingImpl* other : buildings_->items())
             if (other->get_CopyOf().get() == id) other->set_CopyOf(gone->get_CopyOf().get());
@@ -345,10 +349,14 @@ HRESULT CProject::NewMeteringPointDatasourceinfo(BSTR Name, BSTR MeteringPointID
 
 HRESULT CProject::DeleteDatasourceinfo(IZelDatasourceinfo* Datasourceinfo, VARIANT* IsDeleted) {
   return Guard("DeleteDatasourceinfo", [&] {
-    // Channel folders refer to channel infos without holding them; they
-    // learn to drop them with their channel lists.
+    // Channel folders refer to channel infos without holding them: each
+    // channel of the datasource leaves every folder.
     return deleteChild<CDatasourceinfo>(datasourceinfos_.get(), Datasourceinfo, IsDeleted, true, Mark::True,
-                                        [](auto*) {},
+                                        [&](CDatasourceinfo* gone) {
+                                          if (gone->channelinfos())
+                                            for (CChannelinfoImpl* c : gone->channelinfos()->items())
+                                              removeChannelinfoFromFolders(c->get_GlobalId().get());
+                                        },
                                         [&](CDatasourceinfo* gone) { Fire_OnDeleteDatasourceinfo(this, gone); });
   });
 }
@@ -368,14 +376,7 @@ HRESULT CProject::DeleteAdministrationEntity(IZelAdministrationEntity* Entity, V
   return Guard("DeleteAdministrationEntity", [&] {
     return deleteChild<CAdministrationEntity>(
         entities_.get(), Entity, IsDeleted, true, Mark::True,
-        [&](CAdministrationEntity* gone) {
-          // The entity leaves the group that holds it.
-          if (groups_)
-            for (CAdministrationGroupImpl* item : groups_->items())
-              if (auto* group = dynamic_cast<CAdministrationGroup*>(item);
-                  group && group->removeAdministrationEntity(gone->get_GlobalId().get()))
-                break;
-        },
+        [&](CAdministrationEntity* gone) { removeAdministrationEntityEverywhere(gone->get_GlobalId().get()); },
         [&](CAdministrationEntity* gone) { Fire_OnDeleteAdministrationEntity(this, gone); });
   });
 }
@@ -550,12 +551,18 @@ bool TakeOut(List* list, std::string_view id) {
 }
 }  // namespace
 
-CChannelFolder* CProject::getChannelFolder(std::string_view id) { return Get<CChannelFolder>(channelFolders_.get(), id); }
+CChannelFolder* CProject::getChannelFolder(std::string_view id) {
+  return channelFolders_ ? channelFolders_->deepWithGlobalId(id) : nullptr;
+}
 bool CProject::addChannelFolder(CChannelFolder* folder) { return AddUnique(channelFolders_.get(), folder); }
 bool CProject::removeChannelFolder(std::string_view id) { return TakeOut(channelFolders_.get(), id); }
-// The folders learn to hold channel infos with their own class; until then
-// no folder holds one.
-bool CProject::removeChannelinfoFromFolders(std::string_view) { return true; }
+bool CProject::removeChannelinfoFromFolders(std::string_view id) {
+  if (channelFolders_)
+    for (CChannelFolderImpl* item : std::vector<CChannelFolderImpl*>(channelFolders_->items()))
+      if (auto* folder = dynamic_cast<CChannelFolder*>(item); folder && !folder->removeChannelinfo(id, true))
+        return false;
+  return true;
+}
 CRealEstate* CProject::getRealEstate(std::string_view id) {
   return realEstates_ ? realEstates_->deepWithGlobalId(id) : nullptr;
 }
@@ -578,6 +585,18 @@ CAdministrationGroup* CProject::getGroupOfEntity(std::string_view entityId) {
   return nullptr;
 }
 bool CProject::addAdministrationGroup(CAdministrationGroup* group) { return AddUnique(groups_.get(), group); }
+// The entity leaves every channel that refers to it and the group that
+// holds it.
+bool CProject::removeAdministrationEntityEverywhere(std::string_view id) {
+  if (datasourceinfos_)
+    for (CDatasourceinfoImpl* d : datasourceinfos_->items())
+      if (auto* info = dynamic_cast<CDatasourceinfo*>(d); info && !info->removeAdministrationEntity(id)) return false;
+  if (groups_)
+    for (CAdministrationGroupImpl* item : groups_->items())
+      if (auto* group = dynamic_cast<CAdministrationGroup*>(item); group && group->removeAdministrationEntity(id))
+        break;
+  return true;
+}
 bool CProject::removeAdministrationGroup(std::string_view id) { return TakeOut(groups_.get(), id); }
 
 // The metering-point family writes "()" after the method name.
@@ -702,8 +721,11 @@ const AttributeKind kAttributeKinds[] = {
            if (auto* estate = dynamic_cast<CRealEstate*>(r)) estate->syncAdditionalAttributes();
      }},
     {"ZelChannelFolder",
-     [](CProject& p, const AttributeVisit& visit) {
-       if (p.channelFolders()) EachHolder<CChannelFolder, IZelChannelFolder>(p.channelFolders()->items(), visit);
+     [](CProject& p, const AttributeVisit&) {
+       // Folders nest: each syncs itself and its child folders.
+       if (p.channelFolders())
+         for (CChannelFolderImpl* f : std::vector<CChannelFolderImpl*>(p.channelFolders()->items()))
+           if (auto* folder = dynamic_cast<CChannelFolder*>(f)) folder->syncAdditionalAttributes();
      }},
     {"ZelSpace",
      [](CProject& p, const AttributeVisit& visit) {
@@ -785,9 +807,18 @@ const std::vector<TraversalRow>& ProjectTraversal() {
        }},
       {"channel folders", TraversalPart::ChannelFolder,
        [](CProject& p, const TraversalVisit& visit) {
+         // Each folder, then its sub-folders depth first.
+         std::function<bool(CChannelFolderImpl*)> walk = [&](CChannelFolderImpl* f) {
+           if (visit(*f, TraversalPart::ChannelFolder)) return true;
+           auto* folder = dynamic_cast<CChannelFolder*>(f);
+           if (folder != nullptr && folder->children() != nullptr)
+             for (CChannelFolderImpl* child : folder->children()->items())
+               if (walk(child)) return true;
+           return false;
+         };
          if (p.channelFolders())
            for (CChannelFolderImpl* f : p.channelFolders()->items())
-             if (visit(*f, TraversalPart::ChannelFolder)) return true;
+             if (walk(f)) return true;
          return false;
        }},
   };

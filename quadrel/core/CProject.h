@@ -202,6 +202,9 @@ class CProject : public com::ComObjectRoot,
   CChannelFolder* getChannelFolder(std::string_view id);
   bool addChannelFolder(CChannelFolder* folder);
   bool removeChannelFolder(std::string_view id);
+  // Takes the entity out of every channel of every datasource info and out
+  // of the group that holds it; false when a channel refuses.
+  bool removeAdministrationEntityEverywhere(std::string_view id);
   bool removeChannelinfoFromFolders(std::string_view id);
   CRealEstate* getRealEstate(std::string_view id);
   // The real estate (top level or below) whose own list links the building.

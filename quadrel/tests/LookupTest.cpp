@@ -82,6 +82,49 @@ TEST(QuadrelLookup, GetWithGlobalIdWalksTheWholeProject) {
   EXPECT_EQ(qt::TakeErrorDescription(), "CProject::GetWithGlobalId - the VARIANT type of vParam is not supported");
 }
 
+// The rows of the administration: sub-folders are searched depth first
+// after their folder; entities and groups are not searched by the project
+// (their lists have their own lookups).
+TEST(QuadrelLookup, SubFoldersAreFoundEntitiesAndGroupsAreNot) {
+  Filled f;
+  ComPtr<IZelChannelFolder> child, grandchild;
+  ASSERT_EQ(f.folder->NewChannelFolder(Bstr("F1").get(), &child), S_OK);
+  ASSERT_EQ(child->NewChannelFolder(Bstr("F2").get(), &grandchild), S_OK);
+  ASSERT_EQ(grandchild->put_ExternalId(Bstr("EXT").get()), S_OK);
+  ComPtr<IZelAdministrationEntity> entity;
+  ComPtr<IZelAdministrationGroup> group;
+  ASSERT_EQ(f.p->NewAdministrationEntity(Bstr("E").get(), &entity), S_OK);
+  ASSERT_EQ(f.p->NewAdministrationGroup(Bstr("G").get(), &group), S_OK);
+  ASSERT_EQ(entity->put_ExternalId(Bstr("EXT-E").get()), S_OK);
+  const struct {
+    std::string id;
+    IUnknown* object;
+  } cases[] = {{IdOf(child.get()), Identity(child.get())},
+               {IdOf(grandchild.get()), Identity(grandchild.get())},
+               {IdOf(entity.get()), nullptr},
+               {IdOf(group.get()), nullptr}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.byGlobalId(c.id), c.object) << c.id;
+    EXPECT_EQ(f.byGlobalId(c.id, Variant(LONG(1))), c.object) << c.id;
+  }
+  for (const char* external : {"EXT", "EXT-E"}) {
+    ComPtr<IUnknown> found;
+    ASSERT_EQ(f.p->GetWithExternalId(Bstr(external).get(), com::Missing(), &found), S_OK);
+    EXPECT_EQ(found.get(), nullptr) << external;
+  }
+  // The lists of entities and folders answer themselves.
+  ComPtr<IZelAdministrationEntityCollection> entities;
+  ASSERT_EQ(f.p->get_AdministrationEntitys(&entities), S_OK);
+  ComPtr<IZelAdministrationEntity> byExternal;
+  ASSERT_EQ(entities->GetWithExternalId(Bstr("EXT-E").get(), &byExternal), S_OK);
+  EXPECT_EQ(Identity(byExternal.get()), Identity(entity.get()));
+  ComPtr<IZelChannelFolderCollection> folders;
+  ASSERT_EQ(f.p->get_ChannelFolders(&folders), S_OK);
+  ComPtr<IZelChannelFolder> deep;
+  ASSERT_EQ(folders->GetDeepWithExternalId(Bstr("EXT").get(), &deep), S_OK);
+  EXPECT_EQ(Identity(deep.get()), Identity(grandchild.get()));
+}
+
 TEST(QuadrelLookup, GetWithExternalIdFindsChannelsByTheirChannelId) {
   Filled f;
   static_cast<quadrel::CChannelinfo*>(f.channel.get())->set_ExternalId("K-7");  // the channel id

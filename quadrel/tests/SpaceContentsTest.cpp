@@ -288,6 +288,7 @@ TEST(QuadrelSpace, AttributesAndStatusQueries) {
   EXPECT_EQ(flag.boolVal, VARIANT_FALSE);
   ComPtr<IZelAdministrationEntity> entity, manager;
   ASSERT_EQ(f.project->NewAdministrationEntity(Bstr("Verwaltung").get(), &entity), S_OK);
+  const auto saved = quadrel::s_managesSpace;
   quadrel::s_managesSpace = [](quadrel::CRootImpl*, quadrel::CRootImpl* s) { return s->get_Name().get() == "A"; };
   ASSERT_EQ(space->IsManaged(&flag), S_OK);
   EXPECT_EQ(flag.boolVal, VARIANT_TRUE);
@@ -295,7 +296,7 @@ TEST(QuadrelSpace, AttributesAndStatusQueries) {
   EXPECT_EQ(manager.get(), entity.get());
   ASSERT_EQ(other->get_AdministrationEntity(&manager), S_OK);
   EXPECT_EQ(manager.get(), nullptr);
-  quadrel::s_managesSpace = nullptr;
+  quadrel::s_managesSpace = saved;
 }
 
 // The project's lookups walk each building's storeys, their spaces and

@@ -1,0 +1,47 @@
+// Helpers of the administration tests: ids, results, log lines without the
+// traces, and a sink advised on an object for the length of a scope.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ProjectSupport.h"
+#include "TestClasses.h"
+
+namespace qt {
+
+template <class I>
+std::string Id(I* p) {
+  BSTR b = nullptr;
+  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
+  return TakeText(b);
+}
+
+inline bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+
+// The lines of a capture without the level-6 traces.
+inline std::vector<std::string> Lines(LogCapture& log) {
+  std::vector<std::string> out;
+  for (std::string& line : log.lines())
+    if (line.rfind("6 ", 0) != 0) out.push_back(std::move(line));
+  return out;
+}
+
+// A sink of class Sink advised on an object while the watch lives.
+template <class Sink>
+struct Watch {
+  Sink* sink = new Sink;
+  template <class Itf>
+  explicit Watch(Itf* object) {
+    sink->AddRef();
+    EXPECT_EQ(sink->Advise(object), S_OK);
+  }
+  ~Watch() {
+    sink->Unadvise();
+    sink->Release();
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+};
+
+}  // namespace qt
