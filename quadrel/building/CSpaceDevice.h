@@ -20,6 +20,13 @@ namespace quadrel {
 // The space as IZelSpace (null with S_OK when none or not a space).
 HRESULT HandOutSpaceOf(CRootImpl* space, IZelSpace** pVal);
 
+// The text members override only where the kind's interface has them
+// (furniture has no ConfigType), so clang's consistency check does not
+// apply here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class Derived, class Coclass, class Itf>
 class CSpaceDevice : public CBareProduct<Derived, CElementImpl, Coclass, Itf> {
  public:
@@ -40,6 +47,9 @@ class CSpaceDevice : public CBareProduct<Derived, CElementImpl, Coclass, Itf> {
   HRESULT get_Placement(IZelPlacement** pVal) override { return CProductParts<Derived>::get_Placement(pVal); }
   HRESULT NewPlacement(IZelPlacement** pVal) override { return CProductParts<Derived>::NewPlacement(pVal); }
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // One row per kind: the class, its coclass and interface, its kind name.
 #define QUADREL_SPACE_DEVICES(QUADREL_SPACE_DEVICE)                                            \
