@@ -218,6 +218,8 @@ class CBuilding : public com::ComObjectRoot,
   HRESULT DeleteBuildingStorey(IZelBuildingStorey* BuildingStorey, VARIANT* IsDeleted) override;
   HRESULT NewSpace(BSTR Name, IZelBuildingStorey* BuildingStorey, IZelSpace** pVal) override;
   HRESULT DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) override;
+  // The space on the other side of a two-space element (not roofs).
+  HRESULT FindNeighbourSpace(IUnknown* Element, IZelSpace* Space, IZelSpace** pVal) override;
   // The storeys with Level 0 or more, and below 0.
   int countOvergroundStoreys() const;
   int countUndergroundStoreys() const;

@@ -417,6 +417,9 @@ HRESULT CBuilding::createServiceLists() {
 }
 
 void CBuilding::releaseServiceLists() {
+  // A read that broke off before the building's end settles its
+  // references first.
+  endElement();
   // What the building alone holds goes with it.
   std::vector<CRootImpl*> alone;
   for (CRootImpl* e : buildingElements().items())

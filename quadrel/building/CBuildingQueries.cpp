@@ -10,6 +10,7 @@
 #include "CProject.h"
 #include "CSpace.h"
 #include "com/Bstr.h"
+#include "com/ComPtr.h"
 
 namespace quadrel {
 
@@ -193,6 +194,49 @@ HRESULT CBuilding::get_Datasourceinfos(IZelDatasourceinfoCollection** pVal) {
       }
     *pVal = list;
     return S_OK;
+  });
+}
+
+namespace {
+// The element's GlobalId through interface I; false when it has none.
+template <class I>
+bool IdThrough(IUnknown* element, std::string& id) {
+  com::ComPtr<I> typed;
+  if (FAILED(element->QueryInterface(I::iid, reinterpret_cast<void**>(&typed))) || !typed) return false;
+  BSTR text = nullptr;
+  if (SUCCEEDED(typed->get_GlobalId(&text))) id = com::BstrToUtf8(text);
+  SysFreeString(text);
+  return true;
+}
+}  // namespace
+
+HRESULT CBuilding::FindNeighbourSpace(IUnknown* Element, IZelSpace* Space, IZelSpace** pVal) {
+  return Guard("FindNeighbourSpace", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+    if (Element == nullptr || Space == nullptr)
+      return ReportApart("FindNeighbourSpace", "invalid pointer!", "invalid pointer");
+    std::string elementId;
+    if (!(IdThrough<IZelWall>(Element, elementId) || IdThrough<IZelWindow>(Element, elementId) ||
+          IdThrough<IZelDoor>(Element, elementId) || IdThrough<IZelSlabFloor>(Element, elementId) ||
+          IdThrough<IZelCovering>(Element, elementId) || IdThrough<IZelThermalBridge>(Element, elementId)))
+      return ReportApart("FindNeighbourSpace", "not a valid element", "not a valid element");
+    BSTR text = nullptr;
+    if (FAILED(Space->get_GlobalId(&text)))
+      return ReportApart("FindNeighbourSpace", "error getting space id", "error getting space id");
+    const std::string spaceId = com::BstrToUtf8(text);
+    SysFreeString(text);
+    auto* element = dynamic_cast<CBuildingElementImpl*>(buildingElements().withGlobalId(elementId));
+    if (element != nullptr && element->get_Space() != nullptr && element->get_OtherSpace() != nullptr) {
+      CRootImpl* answer = nullptr;
+      if (element->get_Space()->get_GlobalId().get() == spaceId)
+        answer = element->get_OtherSpace();
+      else if (element->get_OtherSpace()->get_GlobalId().get() == spaceId)
+        answer = element->get_Space();
+      if (auto* space = dynamic_cast<CSpace*>(answer))
+        return static_cast<IZelSpace*>(space)->QueryInterface(IZelSpace::iid, reinterpret_cast<void**>(pVal));
+    }
+    const std::string text2 = "no neighbour found for element " + elementId + " in space " + spaceId;
+    return ReportApart("FindNeighbourSpace", text2, text2);
   });
 }
 

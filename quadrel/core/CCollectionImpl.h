@@ -167,14 +167,12 @@ class CCollectionImpl<T*> : protected std::vector<T*>, private CPointerHolder {
     if constexpr (kTracked) untrack(item);
   }
   void forget(CTrackedObject* obj) override {
-    Vector::erase(std::remove_if(Vector::begin(), Vector::end(),
-                                 [obj](T* item) {
-                                   if constexpr (kTracked)
-                                     return static_cast<CTrackedObject*>(item) == obj;
-                                   else
-                                     return false;
-                                 }),
-                  Vector::end());
+    if constexpr (kTracked)
+      Vector::erase(std::remove_if(Vector::begin(), Vector::end(),
+                                   [obj](T* item) { return static_cast<CTrackedObject*>(item) == obj; }),
+                    Vector::end());
+    else
+      (void)obj;
   }
 };
 

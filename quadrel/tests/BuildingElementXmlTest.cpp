@@ -1,7 +1,7 @@
 // The building's envelope elements in its XML element: every kind with
 // the windows and doors set into walls and roofs as element links, read
 // back with one reference per space or host; unresolved links; the open
-// flags that leave elements out.
+// flags that leave elements out; the neighbour space across an element.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +215,59 @@ TEST(QuadrelBuildingElementXml, OpenFlagsLeaveElementsOut) {
     EXPECT_EQ(written.find("<ELEMENTLINK") != std::string::npos, row.flags == 4);
     EXPECT_EQ(written.find("<ROOF ID="), std::string::npos);
   }
+}
+
+// The space across a two-space element; roofs are no element for it.
+TEST(QuadrelBuildingNeighbour, TheSpaceAcrossAnElement) {
+  Haus h;
+  auto* building = static_cast<quadrel::CBuilding*>(h.building.get());
+  auto element = [&](const char* name) -> IUnknown* {
+    for (quadrel::CRootImpl* e : building->buildingElements().items())
+      if (e->get_Name().get() == name) return dynamic_cast<quadrel::CElementImpl*>(e)->unknown();
+    return nullptr;
+  };
+  auto space = [&](const char* name) -> IZelSpace* {
+    for (quadrel::CSpaceImpl* s : building->spaces()->items())
+      if (s->get_Name().get() == name) return static_cast<quadrel::CSpace*>(s);
+    return nullptr;
+  };
+  auto spaceId = [&](const char* name) { return qt::Impl(space(name))->get_GlobalId().get(); };
+  struct Row {
+    const char* element;
+    const char* space;
+    const char* answer;  // null: refused with reason
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"IW", "A", "B", ""},
+      {"IW", "B", "A", ""},
+      {"S", "C", "A", ""},
+      {"T", "B", "A", ""},
+      {"IW", "C", nullptr, "no neighbour found for element " + h.ids["IW"] + " in space " + spaceId("C")},
+      {"AW", "A", nullptr, "no neighbour found for element " + h.ids["AW"] + " in space " + spaceId("A")},
+      {"D", "C", nullptr, "not a valid element"},
+  };
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.element) + " " + row.space);
+    ComPtr<IZelSpace> found;
+    const HRESULT h2 = h.building->FindNeighbourSpace(element(row.element), space(row.space), &found);
+    if (row.answer != nullptr) {
+      ASSERT_EQ(h2, S_OK);
+      EXPECT_EQ(found.get(), space(row.answer));
+      EXPECT_TRUE(log.lines().empty());
+    } else {
+      EXPECT_EQ(h2, DISP_E_EXCEPTION);
+      EXPECT_EQ(found.get(), nullptr);
+      EXPECT_EQ(qt::TakeErrorDescription(), "CBuilding::FindNeighbourSpace - " + row.reason);
+      EXPECT_EQ(log.lines(), Strings{"3 CBuilding::FindNeighbourSpace - " + row.reason});
+    }
+  }
+  ComPtr<IZelSpace> none;
+  EXPECT_EQ(h.building->FindNeighbourSpace(nullptr, space("A"), &none), DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(), "CBuilding::FindNeighbourSpace - invalid pointer");
+  EXPECT_EQ(log.lines(), Strings{"3 CBuilding::FindNeighbourSpace - invalid pointer!"});
 }
 
 }  // namespace
