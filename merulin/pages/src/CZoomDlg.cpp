@@ -30,7 +30,7 @@ namespace merulin {
 
 namespace {
 
-constexpr int kWidth = 1000, kHeight = 640;
+constexpr int kWidth = 1000, kHeight = 720;
 constexpr LayoutEdgeRule KL{1, 0, 1}, KT{1, 0, 2}, KR{1, 0, 3}, KB{1, 0, 4}, W{3, 0, 0}, H{4, 0, 0};
 
 // The condition lists by field of the conditions text (0-3, 5-8), and
@@ -142,29 +142,29 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
   auto* standard = Place(new QPushButton(QString::fromUtf8("Normbedingungen"), this), 1097, {718, 394, 274, 26});
   connect(standard, &QPushButton::clicked, this, [this] { OnStandardConditions(); });
 
-  tabs_ = Place(new CXTabCtrl(this), 1023, {8, 426, 984, 172});
+  tabs_ = Place(new CXTabCtrl(this), 1023, {8, 426, 984, 252});
   tabs_->SetSelChangeHandler([this](int) { PlacePages(); });
-  auto* u = Place(new CBlinkStatic(this), 1004, {8, 606, 160, 26});
-  auto* moisture = Place(new CBlinkStatic(this), 1012, {206, 606, 160, 26});
+  auto* u = Place(new CBlinkStatic(this), 1004, {8, 686, 160, 26});
+  auto* moisture = Place(new CBlinkStatic(this), 1012, {206, 686, 160, 26});
   for (CBlinkStatic* field : {u, moisture}) {
     field->SetFontSize(12, 800);
     field->setAlignment(Qt::AlignCenter);
     field->SetBkColor(NeutralColour());
   }
-  auto* uDetails = Place(new CStateImageButton(QString("..."), this), 1037, {172, 606, 28, 26});
+  auto* uDetails = Place(new CStateImageButton(QString("..."), this), 1037, {172, 686, 28, 26});
   uDetails->SetTooltipText(61533);
-  auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {370, 606, 28, 26});
+  auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {370, 686, 28, 26});
   mDetails->SetTooltipText(61549);
-  connect(IconButton(this, 941, {410, 606, 120, 26}, 237, 61525, QString::fromUtf8("Neuer Aufbau")),
+  connect(IconButton(this, 941, {410, 686, 120, 26}, 237, 61525, QString::fromUtf8("Neuer Aufbau")),
           &QPushButton::clicked, this, [this] { OnNewStructure(false); });
-  connect(IconButton(this, 945, {534, 606, 120, 26}, 238, 61527, QString::fromUtf8("Kopiere Aufbau")),
+  connect(IconButton(this, 945, {534, 686, 120, 26}, 238, 61527, QString::fromUtf8("Kopiere Aufbau")),
           &QPushButton::clicked, this, [this] { OnNewStructure(true); });
-  connect(IconButton(this, 942, {658, 606, 120, 26}, 239, 61526, QString::fromUtf8("Lösche Aufbau")),
+  connect(IconButton(this, 942, {658, 686, 120, 26}, 239, 61526, QString::fromUtf8("Lösche Aufbau")),
           &QPushButton::clicked, this, [this] { OnDeleteStructure(); });
-  auto* ok = Place(new QPushButton(QString::fromUtf8("&OK"), this), 1, {820, 606, 80, 26});
+  auto* ok = Place(new QPushButton(QString::fromUtf8("&OK"), this), 1, {820, 686, 80, 26});
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* cancel = Place(new QPushButton(QString::fromUtf8("&Abbrechen"), this), 2, {906, 606, 86, 26});
+  auto* cancel = Place(new QPushButton(QString::fromUtf8("&Abbrechen"), this), 2, {906, 686, 86, 26});
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   SetMinTrackSize(400, 400);
 }

@@ -41,7 +41,8 @@ struct Owner : CMainFrame::Owner {
   void ReloadTextures() override {}
 };
 
-class MainPage : public WithDocument {
+// A document, the list control and runners noting messages.
+class PageFixture : public WithDocument {
  protected:
   void SetUp() override {
     WithDocument::SetUp();
@@ -53,6 +54,10 @@ class MainPage : public WithDocument {
   }
   hmqt::Runners runners;
   std::vector<std::string> messages;
+};
+
+class MainPage : public PageFixture {
+ protected:
   FakePages fakes;
 };
 
@@ -169,15 +174,10 @@ TEST(ElementViewPictures, EveryButtonHasItsOwnPicture) {
 
 // The main page with the layer editing's real pages (the list control is
 // real, the model too).
-class RealPages : public WithDocument {
+class RealPages : public PageFixture {
  protected:
   void SetUp() override {
-    WithDocument::SetUp();
-    Register(HM_TABULO_PATH);
-    runners = hmqt::CurrentRunners();
-    runners.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
-      messages.push_back(text);
-    };
+    PageFixture::SetUp();
     runners.question = [](QWidget*, const std::string&, const std::string&, QMessageBox::StandardButtons,
                           QMessageBox::StandardButton) { return QMessageBox::Ok; };
     runners.execDialog = [this](QDialog& dlg) {
@@ -235,8 +235,6 @@ class RealPages : public WithDocument {
     }
     return names;
   }
-  hmqt::Runners runners;
-  std::vector<std::string> messages;
   std::string nextName = "A";
 };
 
