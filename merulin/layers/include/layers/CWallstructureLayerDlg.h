@@ -209,6 +209,8 @@ class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
   void StoreProfileOnce();
   bool ReadRow(int row, RowValues& values);
   bool PrepareRows(std::vector<RowValues>& rows);
+  // The rows Prepare() read, or, without a Prepare() before, the rows read now.
+  bool TakeRows(std::vector<RowValues>& rows);
   void WriteModelLayers(IUnknown* layers, IUnknown* owner, const std::vector<RowValues>& rows, bool isSet);
   void WriteCatalogueLayers(IUnknown* layers, const std::vector<RowValues>& rows);
   void SetMaterialValues(IDispatch* row, IDispatch* material, bool clearTexture);

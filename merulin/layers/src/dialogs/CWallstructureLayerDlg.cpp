@@ -964,6 +964,15 @@ bool CWallstructureLayerDlg::Prepare() {
   return prepared_;
 }
 
+bool CWallstructureLayerDlg::TakeRows(std::vector<RowValues>& rows) {
+  const bool wasPrepared = prepared_;
+  prepared_ = false;
+  if (!wasPrepared) return PrepareRows(rows);
+  rows.swap(preparedRows_);
+  preparedRows_.clear();
+  return true;
+}
+
 void CWallstructureLayerDlg::WriteModelLayers(IUnknown* collection, IUnknown* owner,
                                               const std::vector<RowValues>& rows, bool isSet) {
   com::ComPtr<IZelMaterialLayerCollection> layers;
@@ -1037,11 +1046,7 @@ bool CWallstructureLayerDlg::StoreMainLayer(IUnknown* target) {
   }
   // Every row is read and converted before the target is changed.
   std::vector<RowValues> rows;
-  if (prepared_)
-    rows.swap(preparedRows_);
-  else if (!PrepareRows(rows))
-    return FALSE;
-  prepared_ = false;
+  if (!TakeRows(rows)) return FALSE;
   if (isSet) {
     Check(set->put_LayerName(com::Bstr(name_.toStdString())));
     com::ComPtr<IZelMaterialLayerCollection> layers;
@@ -1068,11 +1073,7 @@ bool CWallstructureLayerDlg::StoreLayer(IUnknown* target) {
     return FALSE;
   }
   std::vector<RowValues> rows;
-  if (prepared_)
-    rows.swap(preparedRows_);
-  else if (!PrepareRows(rows))
-    return FALSE;
-  prepared_ = false;
+  if (!TakeRows(rows)) return FALSE;
   if (isModel) {
     com::ComPtr<IZelMaterialLayerCollection> layers;
     Check(model->get_MaterialLayers(&layers));
