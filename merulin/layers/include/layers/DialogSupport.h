@@ -13,6 +13,7 @@
 class QDialog;
 class QWidget;
 class QDialogButtonBox;
+class QHBoxLayout;
 class QPushButton;
 
 namespace merulin {
@@ -27,6 +28,9 @@ struct ModelError : std::runtime_error {
 // reject of dialog.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog, bool withCancel = true);
 QPushButton* OkButton(QDialog* dialog);
+// "&OK" ("1", default) and "&Abbrechen" ("2") wired to accept and reject of
+// dialog, then "&Hilfe" ("9"): the button row of the master-data dialogs.
+QHBoxLayout* OkCancelHelpRow(QDialog* dialog);
 
 void Log(int level, const std::string& text);
 

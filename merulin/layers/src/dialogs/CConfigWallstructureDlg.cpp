@@ -233,25 +233,14 @@ CConfigWallstructureDlg::CConfigWallstructureDlg(IZelWallStructureCollection* st
       "angegeben - für Aussenwand an Aussenluft ermittelt.",
       this);
   note->setWordWrap(true);
-  auto* ok = new QPushButton("&OK", this);
-  ok->setObjectName("1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("&Abbrechen", this);
-  cancel->setObjectName("2");
-  auto* help = new QPushButton("&Hilfe", this);
-  help->setObjectName("9");
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(note, 1);
-  bottom->addWidget(ok);
-  bottom->addWidget(cancel);
-  bottom->addWidget(help);
+  bottom->addLayout(merulin::OkCancelHelpRow(this));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(grid_, 1);
   layout->addLayout(bottom);
   resize(1060, 560);
-  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(newButton_, &QPushButton::clicked, this, [this] { OnNew(); });
   connect(deleteButton_, &QPushButton::clicked, this, [this] { OnDelete(); });
   connect(copyButton_, &QPushButton::clicked, this, [this] { OnCopy(); });

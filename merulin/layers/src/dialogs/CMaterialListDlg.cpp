@@ -274,13 +274,6 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
   }
   legend->addStretch(1);
 
-  okButton_ = new QPushButton("&OK", this);
-  okButton_->setObjectName("1");
-  okButton_->setDefault(true);
-  auto* cancel = new QPushButton("&Abbrechen", this);
-  cancel->setObjectName("2");
-  auto* help = new QPushButton("&Hilfe", this);
-  help->setObjectName("9");
   newButton_ = new QPushButton("&Neu", this);
   newButton_->setObjectName("1291");
   deleteButton_ = new QPushButton("&Löschen", this);
@@ -295,9 +288,8 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
   buttons->addWidget(commitButton_);
   buttons->addWidget(transferButton_);
   buttons->addStretch(1);
-  buttons->addWidget(okButton_);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  buttons->addLayout(merulin::OkCancelHelpRow(this));
+  okButton_ = merulin::OkButton(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -307,8 +299,6 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
   layout->addLayout(buttons);
   resize(1120, 660);
 
-  connect(okButton_, &QPushButton::clicked, this, [this] { accept(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(newButton_, &QPushButton::clicked, this, [this] { OnNew(); });
   connect(deleteButton_, &QPushButton::clicked, this, [this] { OnDelete(); });
   connect(commitButton_, &QPushButton::clicked, this, [this] { OnCommit(); });

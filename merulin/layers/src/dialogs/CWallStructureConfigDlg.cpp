@@ -196,18 +196,9 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
   pageRow->addWidget(error_);
   pageRow->addWidget(percentLabel_);
 
-  auto* ok = new QPushButton("&OK", this);
-  ok->setObjectName("1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("&Abbrechen", this);
-  cancel->setObjectName("2");
-  auto* help = new QPushButton("&Hilfe", this);
-  help->setObjectName("9");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  buttons->addLayout(merulin::OkCancelHelpRow(this));
 
   auto* left = new QVBoxLayout;
   left->addWidget(placing);
@@ -226,8 +217,6 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
   layout->addLayout(buttons);
   resize(1180, 840);
 
-  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(usages_, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeListusage(); });
   connect(newPage_, &QPushButton::clicked, this, [this] { OnNewLayerPage(); });
   connect(copyPage_, &QPushButton::clicked, this, [this] { OnCopyLayerPage(); });

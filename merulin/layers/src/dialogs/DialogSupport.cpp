@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 #include <algorithm>
@@ -24,6 +25,23 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog, bool withCancel) {
 }
 
 QPushButton* OkButton(QDialog* dialog) { return dialog->findChild<QPushButton*>("1"); }
+
+QHBoxLayout* OkCancelHelpRow(QDialog* dialog) {
+  auto* ok = new QPushButton("&OK", dialog);
+  ok->setObjectName("1");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("&Abbrechen", dialog);
+  cancel->setObjectName("2");
+  auto* help = new QPushButton("&Hilfe", dialog);
+  help->setObjectName("9");
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  row->addWidget(help);
+  return row;
+}
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
 
