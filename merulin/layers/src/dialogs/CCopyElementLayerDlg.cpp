@@ -108,7 +108,7 @@ void CCopyElementLayerDlg::OnInitDialog() {
   };
   const Column columns[] = {
       {"id", 0, DataType_BStr, ColumnType_Fixedwidth},
-      {LoadString(61479), 75, DataType_BStr, ColumnType_Required},
+      {LoadString(61479), 110, DataType_BStr, ColumnType_Required},
       {LoadString(61452), 140, DataType_BStr, ColumnType_Required},
       {QString::fromStdString(unit.ColumnTitle()), 75, DataType_R8, ColumnType_Required},
       {LoadString(61453), 95, DataType_R8, ColumnType_Required},
@@ -116,7 +116,7 @@ void CCopyElementLayerDlg::OnInitDialog() {
       {LoadString(61455), 40, DataType_I4, static_cast<ColumnType>(0)},
       {LoadString(61456), 95, DataType_I4, ColumnType_Required},
       {LoadString(61457), 95, DataType_R8, ColumnType_Required},
-      {LoadString(61481), 75, DataType_BStr, ColumnType_Required},
+      {LoadString(61481), 110, DataType_BStr, ColumnType_Required},
   };
   for (const Column& c : columns) {
     com::ComPtr<IDispatch> added;
