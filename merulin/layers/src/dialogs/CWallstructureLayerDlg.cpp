@@ -225,8 +225,8 @@ struct ColumnSpec {
 // original layout, so that the usual group and hatch names are not cut.
 const ColumnSpec kColumns[CWallstructureLayerDlg::kColumnCount] = {
     {61485, 30, DataType_I4, ColumnType_Readonly, -1, false, 0, 0, 0},
-    {61479, 110, DataType_StrictOption, ColumnType_Required, -1, false, 0, 0, 250},
-    {61452, 170, DataType_Option, ColumnType_Required, -1, false, 0, 0, 600},
+    {61479, 130, DataType_StrictOption, ColumnType_Required, -1, false, 0, 0, 250},
+    {61452, 220, DataType_Option, ColumnType_Required, -1, false, 0, 0, 600},
     {0, 75, DataType_R8, ColumnType_Required, -1, true, 0.0, 10000.0, 0},
     {61453, 95, DataType_R8, ColumnType_Required, 3, true, 0.0, 1000.0, 0},
     {61454, 40, DataType_I4, ColumnType_Required, -1, true, 0, 1000000, 0},
