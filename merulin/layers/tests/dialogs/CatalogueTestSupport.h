@@ -29,23 +29,14 @@ class WithCatalogue : public WithListControl {
  protected:
   void SetUp() override {
     WithListControl::SetUp();
-    ASSERT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
-                               reinterpret_cast<void**>(root.GetAddressOf())),
-              S_OK);
     folder = testsupport::MakeTestDir("catalogue") + "/";
     const std::string system = folder + "system/config/D";
     std::filesystem::create_directories(system);
     std::filesystem::create_directories(folder + "userdata/config/D");
-    for (const char* part : {"WallMaterials", "WallStructures"}) {
+    for (const char* part : {"WallMaterials", "WallStructures"})
       std::filesystem::copy_file(testsupport::SourceDir() + "/data/system/config/D/" + part + ".cfg",
                                  system + "/" + part + ".cfg", std::filesystem::copy_options::overwrite_existing);
-      com::Variant opened;
-      ASSERT_EQ(root->Open(com::Bstr(system), com::Bstr(part), com::Variant(true), &opened), S_OK);
-      ASSERT_EQ(opened.boolVal, VARIANT_TRUE) << part;
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenCatalogue(root, system));
     merulin::LayerPageEnvironment& env = merulin::LayerEnvironment();
     env.programFolder = [this] { return folder; };
     env.configManager = [this]() -> IZelConfigManager* {

@@ -11,7 +11,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "com/Variant.h"
 #include "com/coapi.h"
+#include "presetto.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
 
@@ -40,5 +44,21 @@ class WithListControl : public ::testing::Test {
   }
   void TearDown() override { CoUninitialize(); }
 };
+
+// The catalogue server registered and its config manager in root, with
+// "WallMaterials" and "WallStructures" opened from folder.
+inline void OpenCatalogue(com::ComPtr<IZelConfigManager>& root, const std::string& folder) {
+  ASSERT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                             reinterpret_cast<void**>(root.GetAddressOf())),
+            S_OK);
+  for (const char* part : {"WallMaterials", "WallStructures"}) {
+    com::Variant opened;
+    ASSERT_EQ(root->Open(com::Bstr(folder), com::Bstr(part), com::Variant(true), &opened), S_OK);
+    ASSERT_EQ(opened.boolVal, VARIANT_TRUE) << part;
+  }
+}
 
 }  // namespace layerstest

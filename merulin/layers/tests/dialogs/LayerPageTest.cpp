@@ -135,18 +135,7 @@ class LayerPage : public layerstest::WithListControl {
  protected:
   void SetUp() override {
     WithListControl::SetUp();
-    ASSERT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
-                               reinterpret_cast<void**>(root.GetAddressOf())),
-              S_OK);
-    const std::string shipped = testsupport::SourceDir() + "/data/system/config/D";
-    for (const char* part : {"WallMaterials", "WallStructures"}) {
-      com::Variant opened;
-      ASSERT_EQ(root->Open(com::Bstr(shipped), com::Bstr(part), com::Variant(true), &opened), S_OK);
-      ASSERT_EQ(opened.boolVal, VARIANT_TRUE) << part;
-    }
+    ASSERT_NO_FATAL_FAILURE(layerstest::OpenCatalogue(root, testsupport::SourceDir() + "/data/system/config/D"));
     folder = testsupport::MakeTestDir("layerpage") + "/";
     WriteMenu(shippedMenu());
     for (int i = 0; i < 14; ++i) textures.AddTextKey("default" + std::to_string(i), "d");
