@@ -188,23 +188,11 @@ HRESULT CChannelFolder::RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) {
   });
 }
 
-template <class Match>
-CChannelFolder* CChannelFolder::findBelow(Match&& match) const {
-  if (!children_) return nullptr;
-  for (CChannelFolderImpl* item : children_->items()) {
-    auto* child = dynamic_cast<CChannelFolder*>(item);
-    if (child == nullptr) continue;
-    if (match(*child)) return child;
-    if (CChannelFolder* found = child->findBelow(match)) return found;
-  }
-  return nullptr;
-}
-
 CChannelFolder* CChannelFolder::getDeepWithGlobalId(std::string_view id) const {
-  return findBelow([&](const CChannelFolder& f) { return f.get_GlobalId().get() == id; });
+  return FindNested<CChannelFolder>(children(), [&](const CChannelFolder& f) { return f.get_GlobalId().get() == id; });
 }
 CChannelFolder* CChannelFolder::getDeepWithExternalId(std::string_view id) const {
-  return findBelow([&](const CChannelFolder& f) { return f.get_ExternalId().get() == id; });
+  return FindNested<CChannelFolder>(children(), [&](const CChannelFolder& f) { return f.get_ExternalId().get() == id; });
 }
 
 bool CChannelFolder::syncAdditionalAttributes() {

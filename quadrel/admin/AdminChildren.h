@@ -575,8 +575,6 @@ class CChannelFolder
 
  private:
   void markModified();
-  template <class Match>
-  CChannelFolder* findBelow(Match&& match) const;
 
   Owned<CChannelinfoCollection> channels_;
   Owned<CChannelFolderCollection> children_;

@@ -31,40 +31,6 @@ CSystemImpl* CloneSystem(CSystemImpl& source, CRootImpl* building, const CopyMap
   return CloneSpaceDeviceSystem(source, building, spaceDeviceMaps);
 }
 
-// The copy of a device a space holds (fixture, light fixture, appliance,
-// furniture): its texts, placement and representation, owned by building;
-// one reference, null for another class.
-template <class T>
-CElementImpl* CloneDeviceAs(CRootImpl& device, CRootImpl* building) {
-  auto* source = dynamic_cast<T*>(&device);
-  if (source == nullptr) return nullptr;
-  return NewHeldWith<T>([&](T& copy) {
-    copy.CElementImpl::copyFrom(*source);
-    copy.set_Owner(building);
-    if (CPlacement* p = source->placement()) copy.setPlacement(CPlacement::clone(*p));
-    CopyGeometricRepresentation(*source, copy);
-    return true;
-  });
-}
-enum class Inventory { Electrical, Furniture, Other };
-// The electrical products and furniture of the copies, by element kind.
-CElementImpl* CloneDevice(CRootImpl& device, CRootImpl* building, Inventory inventory) {
-  const int kind = ElementKindOf(&device);
-  if (inventory == Inventory::Electrical) {
-    if (kind == ElementKindIndex("ElectricalFixture")) return CloneDeviceAs<CElectricalFixture>(device, building);
-    if (kind == ElementKindIndex("LightFixture")) return CloneDeviceAs<CLightFixture>(device, building);
-    if (kind == ElementKindIndex("ElectricalAppliance")) return CloneDeviceAs<CElectricalAppliance>(device, building);
-  }
-  if (inventory == Inventory::Furniture && kind == ElementKindIndex("Furniture"))
-    return CloneDeviceAs<CFurniture>(device, building);
-  return nullptr;
-}
-Inventory InventoryOf(const CSystemImpl& system) {
-  if (dynamic_cast<const CElectricalSystem*>(&system)) return Inventory::Electrical;
-  if (dynamic_cast<const CFurnitureCollection*>(&system)) return Inventory::Furniture;
-  return Inventory::Other;
-}
-
 // The device stands in space: its Space link and the space's element
 // relationship (which takes a reference of its own).
 void PlaceDevice(CElementImpl* device, CRootImpl* spaceObject) {
@@ -137,7 +103,7 @@ bool CopyServices(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
       CSystemImpl* system = r->systemOfKind();
       // An electrical system holds electrical products and meters only; a
       // product of another kind fails the copy.
-      if (system != nullptr && InventoryOf(*system) == Inventory::Electrical)
+      if (dynamic_cast<const CElectricalSystem*>(system) != nullptr)
         for (CRootImpl* product : system->products().items()) {
           const int kind = ElementKindOf(product);
           if (dynamic_cast<CMeter*>(product) != nullptr ||
@@ -181,26 +147,45 @@ void DropPlacement(CRootImpl* device) {
   if (auto* p = dynamic_cast<CProductParts<CFurniture>*>(device)) p->setPlacement(nullptr);
 }
 
+// The copy of a device standing in a space by its class's own clone
+// (values, placement, representation, profile or acoustic properties),
+// linked to system; one reference, null for a meter or another class.
+template <class D>
+CElementImpl* CloneDeviceOf(D& device, CRootImpl* system, CRootImpl* building) {
+  D* copy = D::clone(device, building);
+  if (copy != nullptr) copy->setSystem(system);
+  return copy;
+}
+CElementImpl* CloneDevice(CRootImpl& device, CRootImpl* system, CRootImpl* building) {
+  if (auto* d = dynamic_cast<CElectricalFixture*>(&device)) return CloneDeviceOf(*d, system, building);
+  if (auto* d = dynamic_cast<CLightFixture*>(&device)) return CloneDeviceOf(*d, system, building);
+  if (auto* d = dynamic_cast<CElectricalAppliance*>(&device)) return CloneDeviceOf(*d, system, building);
+  if (auto* d = dynamic_cast<CFurniture*>(&device)) return CloneDeviceOf(*d, system, building);
+  return nullptr;
+}
+
 // Every electrical product and piece of furniture standing in from is
 // copied into to (the electrical ones without placement).
 void CloneInventory(CBuilding& building, CSpace& from, CSpace& to) {
   const std::string& fromId = from.get_GlobalId().get();
   for (CBuildingSystemRelationshipImpl* r : building.systemRelationships()->items()) {
     CSystemImpl* system = r->systemOfKind();
-    if (system == nullptr || InventoryOf(*system) == Inventory::Other) continue;
-    const Inventory inventory = InventoryOf(*system);
+    auto* electrical = dynamic_cast<CElectricalSystem*>(system);
+    auto* furniture = dynamic_cast<CFurnitureCollection*>(system);
+    if (electrical == nullptr && furniture == nullptr) continue;
     // The count is read on each pass; the copies appended stand elsewhere.
     for (std::size_t i = 0; i < system->products().size(); ++i) {
       auto* device = dynamic_cast<CElementImpl*>(system->products()[i]);
       if (device == nullptr || device->get_Space() == nullptr || device->get_Space()->get_GlobalId().get() != fromId)
         continue;
-      CElementImpl* made = CloneDevice(*device, &building, inventory);
+      CElementImpl* made = CloneDevice(*device, system, &building);
       if (made == nullptr) continue;
-      if (inventory == Inventory::Electrical) DropPlacement(made);
-      if (auto* e = dynamic_cast<CElectricalSystem*>(system))
-        e->placeDevice(made, &to);
-      else if (auto* f = dynamic_cast<CFurnitureCollection*>(system))
-        f->placeDevice(made, &to);
+      if (electrical != nullptr) {
+        DropPlacement(made);
+        electrical->placeDevice(made, &to);
+      } else {
+        furniture->placeDevice(made, &to);
+      }
     }
   }
 }
@@ -211,7 +196,8 @@ void MoveInventory(CBuilding& building, CSpace& from, CSpace& to) {
   const std::string& fromId = from.get_GlobalId().get();
   for (CBuildingSystemRelationshipImpl* r : building.systemRelationships()->items()) {
     CSystemImpl* system = r->systemOfKind();
-    if (system == nullptr || InventoryOf(*system) == Inventory::Other) continue;
+    if (dynamic_cast<CElectricalSystem*>(system) == nullptr && dynamic_cast<CFurnitureCollection*>(system) == nullptr)
+      continue;
     auto& products = system->products();
     for (std::size_t i = products.size(); i-- > 0;) {
       auto* device = dynamic_cast<CElementImpl*>(products[i]);

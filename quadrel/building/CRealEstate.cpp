@@ -3,6 +3,7 @@
 #include "CRealEstate.h"
 
 #include "CProject.h"
+#include "Children.h"
 #include "CSpaceParts.h"
 #include "corelet/CXmlNullHandler.h"
 #include "corelet/CXmlText.h"
@@ -62,26 +63,14 @@ bool CRealEstate::holdsBuilding(std::string_view buildingId) const {
   return buildings_ && buildings_->withGlobalId(buildingId) != nullptr;
 }
 
-template <class Match>
-CRealEstate* CRealEstate::findBelow(Match&& match) const {
-  if (!children_) return nullptr;
-  for (CRealEstateImpl* item : children_->items()) {
-    auto* child = dynamic_cast<CRealEstate*>(item);
-    if (child == nullptr) continue;
-    if (match(*child)) return child;
-    if (CRealEstate* found = child->findBelow(match)) return found;
-  }
-  return nullptr;
-}
-
 CRealEstate* CRealEstate::findRealEstate(std::string_view id) const {
-  return findBelow([&](const CRealEstate& r) { return r.get_GlobalId().get() == id; });
+  return FindNested<CRealEstate>(children(), [&](const CRealEstate& r) { return r.get_GlobalId().get() == id; });
 }
 CRealEstate* CRealEstate::findRealEstateOfBuilding(std::string_view buildingId) const {
-  return findBelow([&](const CRealEstate& r) { return r.holdsBuilding(buildingId); });
+  return FindNested<CRealEstate>(children(), [&](const CRealEstate& r) { return r.holdsBuilding(buildingId); });
 }
 CRealEstate* CRealEstate::findWithExternalId(std::string_view id) const {
-  return findBelow([&](const CRealEstate& r) { return r.get_ExternalId().get() == id; });
+  return FindNested<CRealEstate>(children(), [&](const CRealEstate& r) { return r.get_ExternalId().get() == id; });
 }
 
 // ------------------------------------------------------------ buildings
@@ -180,7 +169,7 @@ HRESULT CRealEstate::HasCodeUseType(BSTR CodeUseType, VARIANT* pVal) {
         if (b->value_CodeUseType().get() == wanted) return true;
       return false;
     };
-    SetBool(pVal, has(*this) || findBelow(has) != nullptr);
+    SetBool(pVal, has(*this) || FindNested<CRealEstate>(children(), has) != nullptr);
   } catch (...) {
     LogLine(kLevelError, "HasCodeUseType", "unexpected error");
   }
@@ -398,23 +387,11 @@ bool CRealEstate::streamElement(std::ostream& out, const std::string& tag, int d
 
 // ------------------------------------------------------------ lists
 CRealEstate* CRealEstateCollection::deepWithGlobalId(std::string_view id) const {
-  for (CRealEstateImpl* item : items()) {
-    auto* estate = dynamic_cast<CRealEstate*>(item);
-    if (estate == nullptr) continue;
-    if (estate->get_GlobalId().get() == id) return estate;
-    if (CRealEstate* below = estate->findRealEstate(id)) return below;
-  }
-  return nullptr;
+  return FindNested<CRealEstate>(this, [&](const CRealEstate& r) { return r.get_GlobalId().get() == id; });
 }
 
 CRealEstate* CRealEstateCollection::deepWithBuilding(std::string_view buildingId) const {
-  for (CRealEstateImpl* item : items()) {
-    auto* estate = dynamic_cast<CRealEstate*>(item);
-    if (estate == nullptr) continue;
-    if (estate->holdsBuilding(buildingId)) return estate;
-    if (CRealEstate* below = estate->findRealEstateOfBuilding(buildingId)) return below;
-  }
-  return nullptr;
+  return FindNested<CRealEstate>(this, [&](const CRealEstate& r) { return r.holdsBuilding(buildingId); });
 }
 
 HRESULT CRealEstateCollection::IsBuildingManaged(IZelBuilding* pVal, VARIANT* IsManaged) {
@@ -461,13 +438,9 @@ HRESULT CRealEstateCollection::GetDeepWithExternalId(BSTR ExternalId, IZelRealEs
   return Guard("GetDeepWithExternalId", [&]() -> HRESULT {
     if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
     const std::string id = com::BstrToUtf8(ExternalId);
-    for (CRealEstateImpl* item : items()) {
-      auto* estate = dynamic_cast<CRealEstate*>(item);
-      if (estate == nullptr) continue;
-      CRealEstate* found = estate->get_ExternalId().get() == id ? estate : estate->findWithExternalId(id);
-      if (found) return HandOut(found, pVal);
-    }
-    return S_OK;
+    CRealEstate* found =
+        FindNested<CRealEstate>(this, [&](const CRealEstate& r) { return r.get_ExternalId().get() == id; });
+    return found ? HandOut(found, pVal) : S_OK;
   });
 }
 

@@ -112,9 +112,6 @@ class CRealEstate : public com::ComObjectRoot,
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
  private:
-  template <class Match>
-  CRealEstate* findBelow(Match&& match) const;
-
   CLink<CRootImpl> project_;
   Owned<CRealEstateCollection> children_;
   CLink<CRootImpl> parent_;

@@ -56,6 +56,22 @@ void ReleaseItems(CCollectionImpl<Impl*>& list) {
   for (Impl* item : list.takeAll()) ReleaseItem<Com>(item);
 }
 
+// The first node of a tree of nested groups, below list, that match(node)
+// accepts: depth first, each node compared before its own children
+// (node.children(), may be null) and before its next sibling; null when
+// none. Items that are not of class Node are passed over.
+template <class Node, class List, class Match>
+Node* FindNested(const List* list, Match&& match) {
+  if (list == nullptr) return nullptr;
+  for (auto* item : list->items()) {
+    auto* node = dynamic_cast<Node*>(item);
+    if (node == nullptr) continue;
+    if (match(std::as_const(*node))) return node;
+    if (Node* found = FindNested<Node>(node->children(), match)) return found;
+  }
+  return nullptr;
+}
+
 // A part owned by a model object: made once, one reference held until the
 // owner ends or lets it go.
 template <class T>

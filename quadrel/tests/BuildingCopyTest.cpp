@@ -379,6 +379,37 @@ TEST(QuadrelBuildingCopy, CloneSpaceModes) {
   }
 }
 
+// The inventory copied by CloneSpace is made by each device's own clone:
+// the fixture's values and the link to its system come along.
+TEST(QuadrelBuildingCopy, CloneSpaceCopiesDevicesWhole) {
+  qt::SpaceFixture f;
+  ComPtr<IZelBuildingStorey> storey;
+  ASSERT_EQ(f.building->NewBuildingStorey(Bstr("EG").get(), Variant(0), &storey), S_OK);
+  ComPtr<IZelSpace> org;
+  ASSERT_EQ(f.building->NewSpace(Bstr("Org").get(), storey.get(), &org), S_OK);
+  ComPtr<IZelElectricalSystem> electrical;
+  ASSERT_EQ(f.building->NewElectricalSystem(Bstr("E").get(), &electrical), S_OK);
+  ComPtr<IZelElectricalFixture> fixture;
+  ASSERT_EQ(electrical->NewElectricalFixture(Bstr("F").get(), org.get(), &fixture), S_OK);
+  ASSERT_EQ(fixture->put_RatedPower(Variant(60.0)), S_OK);
+  ASSERT_EQ(fixture->put_SensibleLoadToRadiative(Variant(0.4)), S_OK);
+  ComPtr<IZelSpace> made;
+  ASSERT_EQ(f.building->CloneSpace(Bstr("Neu").get(), org.get(), storey.get(), Variant(), &made), S_OK);
+  auto* system = static_cast<quadrel::CElectricalSystem*>(electrical.get());
+  ASSERT_EQ(system->products().size(), 2u);
+  auto* copy = dynamic_cast<quadrel::CElectricalFixture*>(system->products()[1]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->get_Space(), static_cast<quadrel::CRootImpl*>(House::Impl(made.get())));
+  EXPECT_EQ(copy->get_Name().get(), "F");
+  EXPECT_EQ(copy->getSystem(), static_cast<quadrel::CRootImpl*>(system));
+  Variant power, radiative;
+  ASSERT_EQ(copy->get_RatedPower(&power), S_OK);
+  ASSERT_EQ(copy->get_SensibleLoadToRadiative(&radiative), S_OK);
+  EXPECT_EQ(power.dblVal, 60.0);
+  EXPECT_EQ(radiative.dblVal, 0.4);
+  EXPECT_NE(copy->profile(), nullptr);
+}
+
 // ------------------------------------------------------------ real estates
 class EstateSink : public _IZelRealEstateEventsSink {
  public:
