@@ -29,6 +29,7 @@
 #include "CParameter.h"
 #include "CProductImpl.h"
 #include "Children.h"
+#include "IdentityMembers.h"
 #include "Record.h"
 #include "quadrel.h"
 
@@ -67,14 +68,7 @@ class CSimulationResult : public com::ComObjectRoot,
   HRESULT FinalConstruct() { return value_.Create(); }
   void FinalRelease() { value_.reset(); }
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   HRESULT get_DataSourceSet(IZelDataSourceSet** pVal) override { return value_.HandOut(pVal); }
 
   CDataSourceSet* value() const { return value_.get(); }
@@ -139,14 +133,7 @@ class CSimulationResultSet : public com::ComObjectRoot,
   HRESULT FinalConstruct() { return results_.Create(); }
   void FinalRelease();
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   HRESULT get_SimulationResults(IZelSimulationResultCollection** pVal) override { return results_.HandOut(pVal); }
   HRESULT NewSimulationResult(BSTR Name, IZelSimulationResult** newVal) override;
   HRESULT DeleteSimulationResult(IZelSimulationResult* pVal, VARIANT* IsDeleted) override;
@@ -210,14 +197,7 @@ class CSimulation : public com::ComObjectRoot,
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   QUADREL_PROPERTIES(QUADREL_SIMULATION_VALUES)
   void fireValueEvent(int dispid);
   HRESULT get_SimulationModel(IUnknown** pVal) override;
