@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CChildObject.h"
 #include "CCollectionImpl.h"
 #include "CDataSourceSet.h"
 #include "CLink.h"
@@ -62,6 +63,7 @@ class CSimulationResult : public com::ComObjectRoot,
                           public CModelClass<CSimulationResult> {
  public:
   using Impl = CSimulationResultImpl;
+  using Impl_ = CSimulationResultImpl;
   static constexpr const char* kClassName = "CSimulationResult";
   using Interfaces = com::InterfaceMap<IZelSimulationResult>;
 
@@ -81,16 +83,8 @@ class CSimulationResult : public com::ComObjectRoot,
   Owned<CDataSourceSet> value_;
 };
 
-class CSimulationResultCollection
-    : public com::ComObjectRoot,
-      public com::ComCoClass<CSimulationResultCollection, ZelSimulationResultCollection::clsid>,
-      public CCollection<CSimulationResultCollection, IZelSimulationResultCollection, CSimulationResult,
-                         IZelSimulationResult, CSimulationResultImpl> {
- public:
-  static constexpr const char* kClassName = "CSimulationResultCollection";
-  static constexpr CollectionPolicy kPolicy = kQuietNullCheckedCollection;
-  using Interfaces = com::InterfaceMap<IZelSimulationResultCollection>;
-};
+QUADREL_COLLECTION(CSimulationResultCollection, ZelSimulationResultCollection, IZelSimulationResultCollection,
+                   CSimulationResult, IZelSimulationResult, kQuietNullCheckedCollection);
 
 // ------------------------------------------------------------ result set
 class CSimulationResultSetImpl : public CRootImpl {
