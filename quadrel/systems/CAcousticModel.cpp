@@ -3,23 +3,11 @@
 #include "CBuilding.h"
 #include "CDevice.h"
 #include "COccupancyNumber.h"
+#include "CSimulation.h"
 #include "CSpace.h"
 #include "CSpaceParts.h"
 
 namespace quadrel {
-
-namespace {
-
-template <class I>
-std::string IdOf(I* object) {
-  BSTR id = nullptr;
-  if (object == nullptr || FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
-}  // namespace
 
 // ------------------------------------------------------------ zone
 HRESULT CAcousticZone::FinalConstruct() {

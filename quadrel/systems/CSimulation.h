@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CChildObject.h"
 #include "CCollectionImpl.h"
 #include "CDataSourceSet.h"
 #include "CLink.h"
@@ -29,6 +30,7 @@
 #include "CParameter.h"
 #include "CProductImpl.h"
 #include "Children.h"
+#include "IdentityMembers.h"
 #include "Record.h"
 #include "quadrel.h"
 
@@ -61,20 +63,14 @@ class CSimulationResult : public com::ComObjectRoot,
                           public CModelClass<CSimulationResult> {
  public:
   using Impl = CSimulationResultImpl;
+  using Impl_ = CSimulationResultImpl;
   static constexpr const char* kClassName = "CSimulationResult";
   using Interfaces = com::InterfaceMap<IZelSimulationResult>;
 
   HRESULT FinalConstruct() { return value_.Create(); }
   void FinalRelease() { value_.reset(); }
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   HRESULT get_DataSourceSet(IZelDataSourceSet** pVal) override { return value_.HandOut(pVal); }
 
   CDataSourceSet* value() const { return value_.get(); }
@@ -87,16 +83,8 @@ class CSimulationResult : public com::ComObjectRoot,
   Owned<CDataSourceSet> value_;
 };
 
-class CSimulationResultCollection
-    : public com::ComObjectRoot,
-      public com::ComCoClass<CSimulationResultCollection, ZelSimulationResultCollection::clsid>,
-      public CCollection<CSimulationResultCollection, IZelSimulationResultCollection, CSimulationResult,
-                         IZelSimulationResult, CSimulationResultImpl> {
- public:
-  static constexpr const char* kClassName = "CSimulationResultCollection";
-  static constexpr CollectionPolicy kPolicy = kQuietNullCheckedCollection;
-  using Interfaces = com::InterfaceMap<IZelSimulationResultCollection>;
-};
+QUADREL_COLLECTION(CSimulationResultCollection, ZelSimulationResultCollection, IZelSimulationResultCollection,
+                   CSimulationResult, IZelSimulationResult, kQuietNullCheckedCollection);
 
 // ------------------------------------------------------------ result set
 class CSimulationResultSetImpl : public CRootImpl {
@@ -139,14 +127,7 @@ class CSimulationResultSet : public com::ComObjectRoot,
   HRESULT FinalConstruct() { return results_.Create(); }
   void FinalRelease();
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   HRESULT get_SimulationResults(IZelSimulationResultCollection** pVal) override { return results_.HandOut(pVal); }
   HRESULT NewSimulationResult(BSTR Name, IZelSimulationResult** newVal) override;
   HRESULT DeleteSimulationResult(IZelSimulationResult* pVal, VARIANT* IsDeleted) override;
@@ -210,14 +191,7 @@ class CSimulation : public com::ComObjectRoot,
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   QUADREL_PROPERTIES(QUADREL_SIMULATION_VALUES)
   void fireValueEvent(int dispid);
   HRESULT get_SimulationModel(IUnknown** pVal) override;

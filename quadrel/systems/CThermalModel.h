@@ -24,6 +24,7 @@
 #include "CThermalZone.h"
 #include "CThermalZoneConnection.h"
 #include "CThermalZoneUseCase.h"
+#include "IdentityMembers.h"
 #include "Record.h"
 #include "quadrel.h"
 
@@ -64,14 +65,7 @@ class CThermalModel : public com::ComObjectRoot,
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   QUADREL_PROPERTIES(QUADREL_THERMAL_MODEL_VALUES)
   HRESULT get_Building(IZelBuilding** pVal) override;
   HRESULT get_ThermalZones(IZelThermalZoneCollection** pVal) override { return required(zones_, pVal); }

@@ -21,6 +21,7 @@
 #include "CProductImpl.h"
 #include "CSpace.h"
 #include "CThermalZoneUseCase.h"
+#include "IdentityMembers.h"
 #include "quadrel.h"
 
 namespace quadrel {
@@ -68,14 +69,7 @@ class CThermalZone : public com::ComObjectRoot,
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
-  using CRootImpl::get_Description;
-  using CRootImpl::get_GlobalId;
-  using CRootImpl::get_Name;
-  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override;
-  HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
+  QUADREL_IDENTITY_MEMBERS()
   HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(m_ConfigType, pVal); }
   HRESULT put_ConfigType(BSTR newVal) override {
     m_ConfigType = com::BstrToUtf8(newVal);
