@@ -566,18 +566,8 @@ void CVokFormMainDlg::SetCurrentValues() {
 
 std::string CVokFormMainDlg::UseCode() {
   try {
-    com::ComPtr<IZelBuilding> building;
-    building.Attach(context_.document->GetBuilding());
-    if (!building) return "FGT82";
-    // The model's building gives its code by name only.
-    com::Bstr member("CodeUseType");
-    LPOLESTR names[] = {member.get()};
-    DISPID id = 0;
-    Check(building->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    com::Variant code;
-    Check(building->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &code, nullptr, nullptr));
-    return AsText(code);
+    std::string code;
+    return context_.document->GetCodeUseType(code) ? code : "FGT82";
   } catch (...) {
     return "FGT82";
   }
