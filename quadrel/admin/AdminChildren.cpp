@@ -6,7 +6,6 @@
 #include "CProject.h"
 
 #include "corelet/CXmlNullHandler.h"
-#include "corelet/CXmlText.h"
 
 namespace quadrel {
 
@@ -283,12 +282,7 @@ bool CChannelFolder::streamElement(std::ostream& out, const std::string& tag, in
       return false;
     if (channels_)
       for (CChannelinfoImpl* channel : channels_->items()) {
-        std::string line(static_cast<std::size_t>(depth + 1), '\t');
-        line.append("<CHANNELINFO REFERENCE=\"");
-        zel::CXmlText::appendEscaped(line, channel->get_GlobalId().get(), true);
-        line.append("\"></CHANNELINFO>\n");
-        out << line;
-        if (!out) {
+        if (!WriteReference(out, "CHANNELINFO", depth + 1, channel->get_GlobalId().get())) {
           LogLine(kLevelError, "streamElement", "unexpected error");
           return false;
         }

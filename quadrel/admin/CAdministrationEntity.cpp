@@ -10,14 +10,14 @@
 #include "CSpace.h"
 #include "com/ComPtr.h"
 #include "corelet/CXmlNullHandler.h"
-#include "corelet/CXmlText.h"
 
 namespace quadrel {
 
 namespace {
 
-// The kind of a managed product, and the tag and events that go with it.
-enum class Kind { Building, Storey, Space, Other };
+// The kind of a managed product, and the tag and events that go with it
+// (Any: a search for an object of every kind).
+enum class Kind { Building, Storey, Space, Other, Any };
 Kind KindOf(CRootImpl* product) {
   if (dynamic_cast<CBuilding*>(product) != nullptr) return Kind::Building;
   if (dynamic_cast<CBuildingStorey*>(product) != nullptr) return Kind::Storey;
@@ -39,14 +39,16 @@ const std::string& IdOf(CRootImpl* object) {
 }
 
 // The object with that GlobalId in the building: the building itself, one
-// of its storeys or one of its spaces.
-CRootImpl* PartOfBuilding(CRootImpl* object, std::string_view id) {
+// of its storeys or one of its spaces (of that kind only, unless Any).
+CRootImpl* PartOfBuilding(CRootImpl* object, std::string_view id, Kind kind = Kind::Any) {
   auto* building = dynamic_cast<CBuilding*>(object);
   if (building == nullptr) return nullptr;
-  if (building->get_GlobalId().get() == id) return building;
-  for (CRootImpl* storey : building->storeys().items())
-    if (storey->get_GlobalId().get() == id) return storey;
-  if (CSpaceCollection* spaces = building->spaces())
+  auto wanted = [&](Kind k) { return kind == Kind::Any || kind == k; };
+  if (wanted(Kind::Building) && building->get_GlobalId().get() == id) return building;
+  if (wanted(Kind::Storey))
+    for (CRootImpl* storey : building->storeys().items())
+      if (storey->get_GlobalId().get() == id) return storey;
+  if (CSpaceCollection* spaces = building->spaces(); spaces != nullptr && wanted(Kind::Space))
     for (CSpaceImpl* space : spaces->items())
       if (space->get_GlobalId().get() == id) return space;
   return nullptr;
@@ -63,14 +65,7 @@ Found FindInProject(CRootImpl* project, Kind kind, std::string_view id) {
   if (p == nullptr || p->buildings() == nullptr) return {};
   for (CBuildingImpl* b : p->buildings()->items()) {
     auto* building = dynamic_cast<CBuilding*>(b);
-    if (building == nullptr) continue;
-    if (kind == Kind::Building && building->get_GlobalId().get() == id) return {building, building};
-    if (kind == Kind::Storey)
-      for (CRootImpl* storey : building->storeys().items())
-        if (storey->get_GlobalId().get() == id) return {storey, building};
-    if (kind == Kind::Space && building->spaces() != nullptr)
-      for (CSpaceImpl* space : building->spaces()->items())
-        if (space->get_GlobalId().get() == id) return {space, building};
+    if (CRootImpl* product = PartOfBuilding(building, id, kind)) return {product, building};
   }
   return {};
 }
@@ -183,22 +178,15 @@ HRESULT CAdministrationEntity::addProduct(const char* method, Itf* pVal, VARIANT
     SetBool(Successful, false);
     auto* project = dynamic_cast<CProject*>(this->project());
     if (project == nullptr || project->entities() == nullptr) return S_OK;  // no project: nothing to add to
-    VARIANT managed;
-    VariantInit(&managed);
-    HRESULT h = S_OK;
-    if constexpr (std::is_same_v<Itf, IZelBuilding>) h = project->entities()->IsBuildingManaged(pVal, &managed);
-    if constexpr (std::is_same_v<Itf, IZelBuildingStorey>)
-      h = project->entities()->IsBuildingStoreyManaged(pVal, &managed);
-    if constexpr (std::is_same_v<Itf, IZelSpace>) h = project->entities()->IsSpaceManaged(pVal, &managed);
-    if (FAILED(h)) return h;
-    if (managed.lVal > 0) return S_OK;
     const Found found = FindInProject(project, KindOfInterface<Itf>(), GlobalIdText(pVal));
-    if (found.product == nullptr) return S_OK;
+    if (found.product == nullptr ||
+        project->entities()->managed(IdOf(found.product), ContainersOf(found.product), nullptr) != 0)
+      return S_OK;
     if (!found.building->get_CopyOf().get().empty()) {
       LogLine(kLevelError, method, "operation not allowed for building variants!");
       return S_OK;
     }
-    products_->push_back(static_cast<CProductImpl*>(dynamic_cast<CProductImpl*>(found.product)));
+    products_->push_back(dynamic_cast<CProductImpl*>(found.product));
     fireAdd(found.product);
     markModified(1);
     SetBool(Successful, true);
@@ -446,16 +434,10 @@ bool CAdministrationEntity::streamElement(std::ostream& out, const std::string& 
     if (!CAdministrationEntityImpl::streamElement(out, tag, depth) ||
         !attributes()->streamAdditionalAttributes(out, depth + 1))
       return false;
-    for (CProductImpl* product : products_->items()) {
-      const char* element = TagOf(KindOf(product));
-      if (element == nullptr) continue;
-      std::string line(static_cast<std::size_t>(depth + 1), '\t');
-      line.append("<").append(element).append(" REFERENCE=\"");
-      zel::CXmlText::appendEscaped(line, product->get_GlobalId().get(), true);
-      line.append("\"></").append(element).append(">\n");
-      out << line;
-      if (!out) return false;
-    }
+    for (CProductImpl* product : products_->items())
+      if (const char* element = TagOf(KindOf(product));
+          element != nullptr && !WriteReference(out, element, depth + 1, product->get_GlobalId().get()))
+        return false;
     if (team_ && !team_->streamElement(out, "ADMINISTRATIONTEAM", depth + 1)) return false;
     return !correction_ || WriteValueWithSource(out, "TEMPERATURECORRECTION", depth + 1, *correction_, false);
   });

@@ -163,10 +163,11 @@ class CAdministrationEntityCollection
   CAdministrationEntity* getForBuilding(CRootImpl* building) const;
   CAdministrationEntity* getForStorey(CRootImpl* storey) const;
   CAdministrationEntity* getForSpace(CRootImpl* space) const;
+  // The first entity's answer other than 0 for a product known by its
+  // GlobalId and those of its containers, with that entity when asked.
+  int managed(std::string_view id, const ProductContainers& containers, CAdministrationEntity** entity) const;
 
  private:
-  // The first entity's answer other than 0, with that entity.
-  int managed(std::string_view id, const ProductContainers& containers, CAdministrationEntity** entity) const;
   CAdministrationEntity* getFor(const char* method, CRootImpl* product, bool withContainers) const;
 };
 

@@ -1,5 +1,6 @@
 // Helpers of the administration tests: ids, results, log lines without the
-// traces, and a sink advised on an object for the length of a scope.
+// traces, a sink that records its events, and a sink advised on an object
+// for the length of a scope.
 #pragma once
 
 #include <string>
@@ -26,6 +27,20 @@ inline std::vector<std::string> Lines(LogCapture& log) {
     if (line.rfind("6 ", 0) != 0) out.push_back(std::move(line));
   return out;
 }
+
+// An event sink that records, in order, the number each of its handlers
+// passes to note.
+template <class Events>
+class Recorder : public Events {
+ public:
+  std::vector<int> seen;
+
+ protected:
+  HRESULT note(int id) {
+    seen.push_back(id);
+    return S_OK;
+  }
+};
 
 // A sink of class Sink advised on an object while the watch lives.
 template <class Sink>

@@ -28,9 +28,8 @@ using qt::Lines;
 using qt::LogCapture;
 
 // Records the dispids of an entity's events.
-class EntitySink : public _IZelAdministrationEntityEventsSink {
+class EntitySink : public qt::Recorder<_IZelAdministrationEntityEventsSink> {
  public:
-  std::vector<int> seen;
   HRESULT OnNameChange(IZelAdministrationEntity*) override { return note(1); }
   HRESULT OnDescriptionChange(IZelAdministrationEntity*) override { return note(2); }
   HRESULT OnAddBuilding(IZelAdministrationEntity*, IZelBuilding*) override { return note(3); }
@@ -42,12 +41,6 @@ class EntitySink : public _IZelAdministrationEntityEventsSink {
   HRESULT OnAddChannelinfo(IZelAdministrationEntity*, IZelChannelinfo*) override { return note(9); }
   HRESULT OnRemoveChannelinfo(IZelAdministrationEntity*, IZelChannelinfo*) override { return note(10); }
   HRESULT OnExternalIdChange(IZelAdministrationEntity*) override { return note(11); }
-
- private:
-  HRESULT note(int id) {
-    seen.push_back(id);
-    return S_OK;
-  }
 };
 
 using Watch = qt::Watch<EntitySink>;

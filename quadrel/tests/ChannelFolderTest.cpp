@@ -25,9 +25,8 @@ using qt::IsTrue;
 using qt::Lines;
 using qt::LogCapture;
 
-class FolderSink : public _IZelChannelFolderEventsSink {
+class FolderSink : public qt::Recorder<_IZelChannelFolderEventsSink> {
  public:
-  std::vector<int> seen;
   HRESULT OnNameChange(IZelChannelFolder*) override { return note(1); }
   HRESULT OnDescriptionChange(IZelChannelFolder*) override { return note(2); }
   HRESULT OnNewChannelFolder(IZelChannelFolder*, IZelChannelFolder*) override { return note(3); }
@@ -36,12 +35,6 @@ class FolderSink : public _IZelChannelFolderEventsSink {
   HRESULT OnRemoveChannelinfo(IZelChannelFolder*, IZelChannelinfo*) override { return note(6); }
   HRESULT OnIconChange(IZelChannelFolder*) override { return note(7); }
   HRESULT OnParentFolderChange(IZelChannelFolder*, IZelChannelFolder*) override { return note(8); }
-
- private:
-  HRESULT note(int id) {
-    seen.push_back(id);
-    return S_OK;
-  }
 };
 
 using Watch = qt::Watch<FolderSink>;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AdminSupport.h"
 #include "CProject.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"
@@ -17,29 +18,14 @@ namespace {
 using com::Bstr;
 using com::ComPtr;
 using com::Variant;
+using qt::Id;
+using qt::IsTrue;
+using qt::Lines;
 using qt::LogCapture;
 
-template <class I>
-std::string Id(I* p) {
-  BSTR b = nullptr;
-  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
-  return qt::TakeText(b);
-}
-
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
-
-// The lines of a capture without the level-6 traces.
-std::vector<std::string> Lines(LogCapture& log) {
-  std::vector<std::string> out;
-  for (std::string& line : log.lines())
-    if (line.rfind("6 ", 0) != 0) out.push_back(std::move(line));
-  return out;
-}
-
 // Records the dispids of a channel's events.
-class ChannelSink : public _IZelChannelinfoEventsSink {
+class ChannelSink : public qt::Recorder<_IZelChannelinfoEventsSink> {
  public:
-  std::vector<int> seen;
   HRESULT OnNameChange(IZelChannelinfo*) override { return note(1); }
   HRESULT OnDescriptionChange(IZelChannelinfo*) override { return note(2); }
   HRESULT OnAddAdministrationEntity(IZelChannelinfo*, IZelAdministrationEntity*) override { return note(3); }
@@ -49,25 +35,9 @@ class ChannelSink : public _IZelChannelinfoEventsSink {
   HRESULT OnAddSubChannel(IZelChannelinfo*, IZelChannelinfo*) override { return note(7); }
   HRESULT OnRemoveSubChannel(IZelChannelinfo*, IZelChannelinfo*) override { return note(8); }
   HRESULT OnIconChange(IZelChannelinfo*) override { return note(9); }
-
- private:
-  HRESULT note(int id) {
-    seen.push_back(id);
-    return S_OK;
-  }
 };
 
-struct Watch {
-  ChannelSink* sink = new ChannelSink;
-  explicit Watch(IZelChannelinfo* c) {
-    sink->AddRef();
-    EXPECT_EQ(sink->Advise(c), S_OK);
-  }
-  ~Watch() {
-    sink->Unadvise();
-    sink->Release();
-  }
-};
+using Watch = qt::Watch<ChannelSink>;
 
 // A project with a building whose site has an energy source and a water
 // terminal, an administration entity, and one datasource info with the

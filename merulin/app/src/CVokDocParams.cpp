@@ -194,21 +194,28 @@ int CVokDoc::FgtOf(const std::string& code, const std::string& country) {
   return country == "AUSTRIA" ? 82 : 0;
 }
 
+bool CVokDoc::GetCodeUseType(std::string& code) {
+  com::ComPtr<IZelBuilding> building;
+  building.Attach(GetBuilding());
+  if (!building) return false;
+  // The model's building gives its code by name (it is no member of
+  // the building's interface).
+  com::Bstr member("CodeUseType");
+  LPOLESTR names[] = {member.get()};
+  DISPID id = 0;
+  Check(building->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  com::Variant value, text;
+  Check(building->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr));
+  code = SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR)) ? text.str() : std::string();
+  return true;
+}
+
 int CVokDoc::GetFGT() {
   try {
-    com::ComPtr<IZelBuilding> building;
-    building.Attach(GetBuilding());
-    if (!building) return 0;
-    // The model's building gives its code by name (it is no member of
-    // the building's interface).
-    com::Bstr member("CodeUseType");
-    LPOLESTR names[] = {member.get()};
-    DISPID id = 0;
-    Check(building->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    com::Variant code;
-    Check(building->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &code, nullptr, nullptr));
-    return FgtOf(code.str(), host_.country ? host_.country() : std::string("GERMANY"));
+    std::string code;
+    if (!GetCodeUseType(code)) return 0;
+    return FgtOf(code, host_.country ? host_.country() : std::string("GERMANY"));
   } catch (...) {
     Log(3, "CVokDoc::GetFGT - unexpected error");
     return 0;

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "CPatternEdit.h"
+#include "Placing.h"
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
@@ -50,13 +51,6 @@ const LayoutRule kRules[] = {
 
 const CVokFormCompareDlg* const kNoPage = nullptr;
 
-template <class T>
-T* Place(T* widget, int id, const QRect& rect) {
-  widget->setObjectName(QString::number(id));
-  widget->setGeometry(rect);
-  return widget;
-}
-
 struct PageError {};
 void Check(HRESULT hr) {
   if (FAILED(hr)) throw PageError{};
@@ -89,10 +83,7 @@ CVokFormCompareDlg::CVokFormCompareDlg(const PageContext& context, QWidget* pare
                  {1524, 163, 61495, &CInfoWnd::ShowCrossSection, 824},
                  {1522, 164, 61494, &CInfoWnd::ShowInsideView, 856}};
   for (const auto& c : cameras) {
-    auto* button = Place(new CStateImageButton(this), c.id, {c.x, 8, 30, 26});
-    button->SetImages(LoadPicture(c.icon));
-    button->SetTooltipText(c.tooltip);
-    button->SetFlat(false);
+    auto* button = ImageButton(this, c.id, {c.x, 8, 30, 26}, QString(), c.icon, c.tooltip, false);
     auto command = c.command;
     connect(button, &QPushButton::clicked, this, [this, command] { Cameras(command); });
   }

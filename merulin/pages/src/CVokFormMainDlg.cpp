@@ -22,6 +22,7 @@
 #include "layers/CUValuesDlg.h"
 #include "layers/DialogSupport.h"
 #include "Catalogue.h"
+#include "Placing.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
@@ -82,19 +83,8 @@ const std::vector<LayoutRule>& Rules() {
   return rules;
 }
 
-template <class T>
-T* Place(T* widget, int id, const QRect& rect) {
-  widget->setObjectName(QString::number(id));
-  widget->setGeometry(rect);
-  return widget;
-}
-
 CStateImageButton* Button(QWidget* parent, int id, const QRect& rect, const char* text, int icon, int tooltip) {
-  auto* b = Place(new CStateImageButton(QString::fromUtf8(text), parent), id, rect);
-  if (icon) b->SetImages(LoadPicture(icon));
-  if (tooltip) b->SetTooltipText(tooltip);
-  b->SetFlat(true);
-  return b;
+  return ImageButton(parent, id, rect, QString::fromUtf8(text), icon, tooltip, true);
 }
 
 }  // namespace
@@ -443,12 +433,8 @@ void CVokFormMainDlg::AddPage(ILayerPage* page, const std::string& caption) {
 
 void CVokFormMainDlg::PlacePages() {
   // Layer pages: inset 4 on three sides; element lists 4, 6 and 7.
-  const QRect area = layerTabs_->rect().adjusted(4, layerTabs_->GetPageOffset().y(), -4, -4);
-  for (int i = 0; i < layerTabs_->GetItemCount(); ++i)
-    if (QWidget* page = layerTabs_->GetTabWnd(i)) page->setGeometry(area);
-  const QRect lists = listTabs_->rect().adjusted(4, listTabs_->GetPageOffset().y(), -6, -7);
-  for (int i = 0; i < listTabs_->GetItemCount(); ++i)
-    if (QWidget* page = listTabs_->GetTabWnd(i)) page->setGeometry(lists);
+  PlaceTabPages(*layerTabs_, 4, 4);
+  PlaceTabPages(*listTabs_, 6, 7);
 }
 
 void CVokFormMainDlg::CreatePages(const StructurePages& from) {
@@ -580,18 +566,8 @@ void CVokFormMainDlg::SetCurrentValues() {
 
 std::string CVokFormMainDlg::UseCode() {
   try {
-    com::ComPtr<IZelBuilding> building;
-    building.Attach(context_.document->GetBuilding());
-    if (!building) return "FGT82";
-    // The model's building gives its code by name only.
-    com::Bstr member("CodeUseType");
-    LPOLESTR names[] = {member.get()};
-    DISPID id = 0;
-    Check(building->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    com::Variant code;
-    Check(building->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &code, nullptr, nullptr));
-    return AsText(code);
+    std::string code;
+    return context_.document->GetCodeUseType(code) ? code : "FGT82";
   } catch (...) {
     return "FGT82";
   }

@@ -7,6 +7,7 @@
 #include "pages/CVokFormCompareDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/ElementView.h"
+#include "pages/LayerPages.h"
 #include "quadrel.h"
 #include "shell/CMainFrame.h"
 #include "ui/CXTabCtrl.h"
@@ -135,9 +136,7 @@ void CVokView::OnUpdate(int hint) {
 }
 
 void CVokView::PlacePages() {
-  const QRect area = tabs_->rect().adjusted(4, tabs_->GetPageOffset().y(), -6, -7);
-  for (int i = 0; i < tabs_->GetItemCount(); ++i)
-    if (QWidget* page = tabs_->GetTabWnd(i)) page->setGeometry(area);
+  PlaceTabPages(*tabs_, 6, 7);
 }
 
 void CVokView::resizeEvent(QResizeEvent* event) {

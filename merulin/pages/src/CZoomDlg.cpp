@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "CPatternEdit.h"
+#include "Placing.h"
 #include "com/Bstr.h"
 #include "app/CVokDoc.h"
 #include "hmqt/Runners.h"
@@ -75,20 +76,9 @@ const std::vector<LayoutRule>& Rules() {
   return rules;
 }
 
-template <class T>
-T* Place(T* widget, int id, const QRect& rect) {
-  widget->setObjectName(QString::number(id));
-  widget->setGeometry(rect);
-  return widget;
-}
-
 CStateImageButton* IconButton(QWidget* parent, int id, const QRect& rect, int icon, int tooltip,
                               const QString& text = QString()) {
-  auto* b = Place(new CStateImageButton(text, parent), id, rect);
-  b->SetImages(LoadPicture(icon));
-  b->SetTooltipText(tooltip);
-  b->SetFlat(false);
-  return b;
+  return ImageButton(parent, id, rect, text, icon, tooltip, false);
 }
 
 }  // namespace
@@ -435,9 +425,7 @@ void CZoomDlg::OnPrint() {
 }
 
 void CZoomDlg::PlacePages() {
-  const QRect area = tabs_->rect().adjusted(4, tabs_->GetPageOffset().y(), -4, -4);
-  for (int i = 0; i < tabs_->GetItemCount(); ++i)
-    if (QWidget* page = tabs_->GetTabWnd(i)) page->setGeometry(area);
+  PlaceTabPages(*tabs_, 4, 4);
 }
 
 void CZoomDlg::resizeEvent(QResizeEvent* event) {

@@ -112,6 +112,12 @@ LayerPageMakers& InstalledLayerPages() {
   return makers;
 }
 
+void PlaceTabPages(const CXTabCtrl& tabs, int right, int bottom) {
+  const QRect area = tabs.rect().adjusted(4, tabs.GetPageOffset().y(), -right, -bottom);
+  for (int i = 0; i < tabs.GetItemCount(); ++i)
+    if (QWidget* page = tabs.GetTabWnd(i)) page->setGeometry(area);
+}
+
 std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs) {
   std::vector<ILayerPage*> pages;
   for (int i = 0; i < tabs.GetItemCount(); ++i)

@@ -174,6 +174,9 @@ class CVokDoc {
                     std::string& energyCostUnit);
   // The renovation state: 82, 75, 66 or 0 (the building's CodeUseType).
   int GetFGT();
+  // The building's CodeUseType as text; false without a building. A
+  // failed call throws.
+  bool GetCodeUseType(std::string& code);
   // "GERMANY": "FGT82" 82, "FGT75" 75 (any case), else 66; "AUSTRIA" 82;
   // another country 0.
   static int FgtOf(const std::string& code, const std::string& country);

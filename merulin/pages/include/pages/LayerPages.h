@@ -68,6 +68,10 @@ struct LayerPageMakers {
 };
 LayerPageMakers& InstalledLayerPages();
 
+// Lays every page of a tab control over its pane: 4 in from the left,
+// below the tabs, right and bottom in from the other edges.
+void PlaceTabPages(const CXTabCtrl& tabs, int right, int bottom);
+
 // The pages of a layer tab control in tab order.
 std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs);
 // Adds page as the last tab and creates it; null does nothing.
