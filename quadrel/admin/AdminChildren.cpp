@@ -35,7 +35,7 @@ void CChannelFolder::fireValueEvent(int dispid) {
   if (dispid == 2) Fire_OnDescriptionChange(this);
 }
 
-void CChannelFolder::markModified() { MarkProjectModified(ProjectInterface(project())); }
+void CChannelFolder::markProjectModified() { MarkProjectModified(ProjectInterface(project())); }
 
 CChannelFolder* CChannelFolder::parentFolder() const { return dynamic_cast<CChannelFolder*>(parent_.get()); }
 
@@ -50,7 +50,7 @@ HRESULT CChannelFolder::put_Icon(VARIANT newVal) {
     if (HRESULT h = VariantChangeType(&converted, &newVal, 0, VT_I4); FAILED(h)) return h;
     if (m_Icon.get() == converted.lVal) return S_OK;
     m_Icon = converted.lVal;
-    markModified();
+    markProjectModified();
     Fire_OnIconChange(this);
     return S_OK;
   });
@@ -75,7 +75,7 @@ HRESULT CChannelFolder::NewChannelFolder(BSTR Name, IZelChannelFolder** newVal) 
     if (auto* p = dynamic_cast<CProject*>(project()))
       p->syncParameterCollection(static_cast<IZelChannelFolder*>(child), child->attributes(), "ZelChannelFolder");
     Fire_OnNewChannelFolder(this, child);
-    markModified();
+    markProjectModified();
     return S_OK;
   });
 }
@@ -90,7 +90,7 @@ HRESULT CChannelFolder::DeleteChannelFolder(IZelChannelFolder* ChannelFolder, VA
     children_->remove(child);
     child->setParentFolder(nullptr);
     Fire_OnDeleteChannelFolder(this, child);
-    markModified();
+    markProjectModified();
     com::detail::DefaultUnknown(child)->Release();
     SetBool(IsDeleted, true);
     return S_OK;
@@ -113,7 +113,7 @@ HRESULT CChannelFolder::AddChannelinfo(IZelChannelinfo* ChannelinfoVal, VARIANT*
     if (found == nullptr) return E_POINTER;
     channels_->push_back(found);
     Fire_OnAddChannelinfo(this, found);
-    markModified();
+    markProjectModified();
     SetBool(IsAdded, true);
     return S_OK;
   });
@@ -136,7 +136,7 @@ bool CChannelFolder::removeChannelinfo(std::string_view id, bool deep) {
     while (CChannelinfoImpl* entry = channels_->withGlobalId(id)) {
       channels_->remove(entry);
       Fire_OnRemoveChannelinfo(this, dynamic_cast<CChannelinfo*>(entry));
-      markModified();
+      markProjectModified();
     }
   if (deep && children_)
     for (CChannelFolderImpl* item : std::vector<CChannelFolderImpl*>(children_->items()))
@@ -165,7 +165,7 @@ HRESULT CChannelFolder::AddTemplate(BSTR bstrIdent, IZelIdent** pVal) {
     if (HRESULT h = CreateHeld(&ident); FAILED(h)) return h;
     ident->set_GlobalId(com::BstrToUtf8(bstrIdent));
     templates_->push_back(ident);
-    markModified();
+    markProjectModified();
     return HandOut(ident, pVal);
   });
 }
@@ -180,7 +180,7 @@ HRESULT CChannelFolder::RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) {
       return S_OK;
     }
     templates_->remove(found);
-    markModified();
+    markProjectModified();
     ReleaseItem<CIdent>(found);
     SetBool(IsRemoved, true);
     return S_OK;

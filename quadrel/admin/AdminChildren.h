@@ -574,7 +574,7 @@ class CChannelFolder
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
  private:
-  void markModified();
+  void markProjectModified();
 
   Owned<CChannelinfoCollection> channels_;
   Owned<CChannelFolderCollection> children_;

@@ -98,6 +98,12 @@ template <class Device>
 struct SpaceDeviceRow;
 
 // ------------------------------------------------------------ template
+// Categorie and ConfigType are in the dispatch tables of some of the
+// interfaces only, so they override there and are plain members elsewhere.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class Derived, class Impl, class Itf>
 class CSpaceDevice : public com::ComObjectRoot,
                      public com::ComCoClass<Derived, SpaceDeviceRow<Derived>::Coclass::clsid>,
@@ -211,6 +217,9 @@ class CSpaceDevice : public com::ComObjectRoot,
  private:
   CLink<CRootImpl> system_;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // ------------------------------------------------------------ fixtures
 // Profile and consumption relationships of the three fixture kinds.
