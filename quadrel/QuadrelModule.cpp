@@ -39,6 +39,7 @@
 #include "CBuildingStorey.h"
 
 // Service systems and models.
+#include "CHeatingSystem.h"
 
 // Administration and site data.
 
@@ -187,6 +188,13 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CBuildingPartCollection>(),
 
     // Service systems and models.
+    Entry<quadrel::CBareSystem>(),
+    Entry<quadrel::CHeatingSystemThermalModel>(),
+    Entry<quadrel::CHeatingSystemThermalModelCollection>(),
+    Entry<quadrel::CHeatDeviceThermalModel>(),
+    Entry<quadrel::CHeatBenefitTransferDeviceThermalModel>(),
+    Entry<quadrel::CHeatDistributionDeviceThermalModel>(),
+    Entry<quadrel::CHeatDeviceThermalModelCollection>(),
 
     // Administration and site data.
 

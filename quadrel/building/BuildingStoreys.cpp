@@ -5,6 +5,7 @@
 
 #include "CBuilding.h"
 #include "CProject.h"
+#include "CSystems.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 
@@ -268,6 +269,7 @@ HRESULT CBuilding::DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) {
     com::ComPtr<IZelSpace> keep(static_cast<IZelSpace*>(space));
     auto* storey = dynamic_cast<CBuildingStorey*>(space->get_Storey());
     if (!removeSpace(space->get_GlobalId().get())) return S_OK;
+    if (systemRelationships_ != nullptr) SystemsSpaceDeleted(*systemRelationships_, space);
     storey->Fire_OnDeleteSpace(storey, space);
     markModified(3);
     SetBool(IsDeleted, true);

@@ -4,6 +4,7 @@
 
 #include "CProject.h"
 #include "CSpace.h"
+#include "CSystems.h"
 #include "com/Bstr.h"
 #include "corelet/CXmlNullHandler.h"
 
@@ -126,6 +127,8 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
     if (h != &zel::gNullHandler) static_cast<CBuildingPart*>(parts_->back())->set_Parent(this);
     return h;
   }
+  if (systemRelationships_ != nullptr)
+    if (zel::CXmlHandler* h = ReadBuildingSystem(this, *systemRelationships_, tag, event)) return h;
   return CBuildingImpl::startElement(event);
 }
 
@@ -138,7 +141,8 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            (!location_ || location_->streamElement(out, "GEOGRAPHICALLOCATION", depth + 1)) &&
            (!site_ || site_->streamElement(out, "SITE", depth + 1)) && writeProductParts(out, depth + 1) &&
            StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
-           StreamItems(*parts_, out, "BUILDINGPART", depth + 1);
+           StreamItems(*parts_, out, "BUILDINGPART", depth + 1) &&
+           (systemRelationships_ == nullptr || WriteBuildingSystems(*systemRelationships_, out, depth + 1));
   });
 }
 

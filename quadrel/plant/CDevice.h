@@ -52,6 +52,10 @@ namespace quadrel {
 enum class DeviceFamily { Generation, Central, Decentral, Benefit, Distribution, Storage, Burner, Water, Element };
 enum class DescriptionKind { Compared, Plain };
 enum class LinkOrder { Standard, AttributesFirst };
+// The heating system's columns: the New method's space argument and the
+// category list of a kind.
+enum class SpaceArgument { Yes, No, None };
+enum class CategoryList { Generation, Benefit, Distribution, Storage, None };
 
 // The row of a device class; DeviceKinds.def specialises it for each.
 // (The kinds table's "relationships" column: the class keeps
@@ -60,7 +64,8 @@ template <class Device>
 struct DeviceRow;
 
 #define QUADREL_DEVICE(Class, Coclass_, Itf_, BaseItf_, Tag_, Family_, Relationships_, Events_, Description_, \
-                       ErrorInfo_, Order_, OwnerClone_)                                                    \
+                       ErrorInfo_, Order_, OwnerClone_, Stem_, NewId_, DeleteId_, Space_, ListedBy_,       \
+                       ModelCheck_, Noun_)                                                                 \
   class Class;                                                                                             \
   template <>                                                                                              \
   struct DeviceRow<Class> {                                                                                \
@@ -76,6 +81,13 @@ struct DeviceRow;
     static constexpr bool kErrorInfo = ErrorInfo_;                                                         \
     static constexpr LinkOrder kLinkOrder = LinkOrder::Order_;                                             \
     static constexpr bool kOwnerClone = OwnerClone_;                                                       \
+    static constexpr const char* kStem = #Stem_;                                                           \
+    static constexpr int kNewDispid = NewId_;                                                              \
+    static constexpr int kDeleteDispid = DeleteId_;                                                        \
+    static constexpr SpaceArgument kSpaceArgument = SpaceArgument::Space_;                                 \
+    static constexpr CategoryList kListedBy = CategoryList::ListedBy_;                                     \
+    static constexpr bool kModelCheck = ModelCheck_;                                                       \
+    static constexpr const char* kNoun = Noun_;                                                            \
   };
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "CHeatingSystem.h"
 #include "CSpace.h"
 
 namespace quadrel {
@@ -26,7 +27,7 @@ HRESULT CreateSystem(CSystemImpl** system) {
 
 std::span<const SystemKind> SystemKinds() {
   static const std::array<SystemKind, 4> kinds = {{
-      {"HeatingSystem", &CreateSystem<CHeatingSystem>, &IZelHeatingSystem::iid, 8, 9},
+      {"HeatingSystem", &CreateSystem<CHeatingSystem>, &IZelHeatingSystem::iid, 8, 9, "HEATINGSYSTEM"},
       {"WaterSystem", &CreateSystem<CWaterSystem>, &IZelWaterSystem::iid, 11, 12},
       {"ElectricalSystem", &CreateSystem<CElectricalSystem>, &IZelElectricalSystem::iid, 13, 14},
       {"FurnitureCollection", &CreateSystem<CFurnitureCollection>, &IZelFurnitureCollection::iid, 15, 16},
@@ -38,6 +39,48 @@ const SystemKind* SystemKindNamed(std::string_view name) {
   for (const SystemKind& k : SystemKinds())
     if (name == k.name) return &k;
   return nullptr;
+}
+
+zel::CXmlHandler* ReadBuildingSystem(CRootImpl* building, CBuildingSystemRelationshipCollection& list,
+                                     const std::string& tag, const zel::StartElementEvent& event) {
+  const SystemKind* kind = nullptr;
+  for (const SystemKind& k : SystemKinds())
+    if (k.tag != nullptr && tag == k.tag) kind = &k;
+  if (kind == nullptr) return nullptr;
+  com::ComObject<CBuildingSystemRelationship>* relationship = nullptr;
+  if (FAILED(CreateHeld(&relationship))) return &zel::gNullHandler;
+  CSystemImpl* system = nullptr;
+  {
+    CIdFromElement fromElement;
+    if (FAILED(kind->create(&system))) {
+      relationship->Release();
+      return &zel::gNullHandler;
+    }
+  }
+  list.push_back(relationship);
+  relationship->set_Owner(building);
+  relationship->adoptSystem(system);
+  system->setBuilding(building);
+  system->readIdAttribute(event);
+  return system;
+}
+
+bool WriteBuildingSystems(const CBuildingSystemRelationshipCollection& list, std::ostream& out, int depth) {
+  for (const SystemKind& kind : SystemKinds()) {
+    if (kind.tag == nullptr) continue;
+    for (CBuildingSystemRelationshipImpl* r : list) {
+      CSystemImpl* system = r->systemOfKind();
+      if (system != nullptr && std::strcmp(system->systemKind(), kind.name) == 0 &&
+          !system->streamElement(out, kind.tag, depth))
+        return false;
+    }
+  }
+  return true;
+}
+
+void SystemsSpaceDeleted(CBuildingSystemRelationshipCollection& list, CRootImpl* space) {
+  for (CBuildingSystemRelationshipImpl* r : list)
+    if (CSystemImpl* system = r->systemOfKind()) system->spaceDeleted(space);
 }
 
 CRootImpl* NewPrivateSpace() { return NewHeld<CSpace>(); }
