@@ -141,13 +141,17 @@ struct DeviceInterfaces<DeviceFamily::Element, Itf, BaseItf> {
 
 // The links of a device to its building (plant/Devices.cpp).
 // The space of building whose GlobalId is that of pSpace: the building's
-// own lookup, which logs "CBuilding::getSpace - no pointer submitted" for a
-// null pSpace; null when nothing matches or there is no building.
+// own lookup (CBuilding::getSpace), which logs "CBuilding::getSpace - no
+// pointer submitted" for a null pSpace; null when nothing matches or there
+// is no building.
 CRootImpl* BuildingSpace(CRootImpl* building, IZelSpace* pSpace);
 // The building's first space with that GlobalId; null when none.
 CRootImpl* BuildingSpaceWithId(CRootImpl* building, std::string_view id);
 // The space's IZelSpace for the caller; null and S_OK for none.
 HRESULT HandOutSpace(CRootImpl* space, IZelSpace** pVal);
+// The heating system's IZelHeatingSystem for the caller; null and S_OK for
+// none (a device without system, or held by another kind of system).
+HRESULT HandOutHeatingSystem(CRootImpl* system, IZelHeatingSystem** pVal);
 // One relationship to every energy source of the building's site whose
 // GlobalId is the element's REFERENCE (the scan does not stop at the first
 // one), each with the element's consumption, appended to list.
@@ -419,6 +423,12 @@ class CDeviceBase : public com::ComObjectRoot,
     return this->removeSpace(pVal, Successful);                                                        \
   }                                                                                                    \
   HRESULT get_Space(IZelSpace** pVal) override { return this->getSpace(pVal); }
+// The heating system of the three heating families.
+#define QUADREL_DEVICE_HEATING_SYSTEM_MEMBER                                           \
+  HRESULT get_HeatingSystem(IZelHeatingSystem** pVal) override {                       \
+    return this->Guard("get_HeatingSystem",                                            \
+                       [&] { return HandOutHeatingSystem(this->getParentSystem(), pVal); }); \
+  }
 
 // The family members over the shared base.
 template <class Derived, class Impl, class Itf, DeviceFamily F = DeviceRow<Derived>::kFamily>
@@ -433,6 +443,7 @@ class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, I
   QUADREL_PROPERTIES(QUADREL_GENERATION_MEMBERS)
   QUADREL_CONSUMPTION_RELATIONSHIP_MEMBERS
   QUADREL_DEVICE_SPACE_MEMBERS
+  QUADREL_DEVICE_HEATING_SYSTEM_MEMBER
   using CRootImpl::get_Description;
   using CRootImpl::get_GlobalId;
   using CRootImpl::get_Name;
@@ -467,8 +478,9 @@ class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, I
     using CRootImpl::get_GlobalId;                                                           \
     using CRootImpl::get_Name;                                                               \
   };
-QUADREL_DEVICE_FAMILY(Benefit, QUADREL_BENEFIT_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
-QUADREL_DEVICE_FAMILY(Distribution, QUADREL_DISTRIBUTION_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
+QUADREL_DEVICE_FAMILY(Benefit, QUADREL_BENEFIT_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS QUADREL_DEVICE_HEATING_SYSTEM_MEMBER)
+QUADREL_DEVICE_FAMILY(Distribution, QUADREL_DISTRIBUTION_MEMBERS,
+                      QUADREL_DEVICE_SPACE_MEMBERS QUADREL_DEVICE_HEATING_SYSTEM_MEMBER)
 QUADREL_DEVICE_FAMILY(Storage, QUADREL_STORAGE_FAMILY_MEMBERS, )
 QUADREL_DEVICE_FAMILY(Burner, QUADREL_BURNER_FAMILY_MEMBERS, )
 QUADREL_DEVICE_FAMILY(Water, QUADREL_WATER_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "CBuilding.h"
+#include "Site.h"
 
 namespace quadrel {
 
@@ -24,8 +25,16 @@ CDistributionFlowElementImpl* CloneKind(CDistributionFlowElementImpl& source, CR
     return D::clone(from);
 }
 
+template <class D>
+const CEnergySourceConsumptionRelationshipCollection* RelationshipsOf(CRootImpl* device) {
+  if constexpr (DeviceRow<D>::kRelationships)
+    return dynamic_cast<D&>(*device).relationships();
+  else
+    return nullptr;
+}
+
 #define QUADREL_HEATING_KIND_Yes(Class, Tag, ListedBy) \
-  {#Class, Tag, CategoryList::ListedBy, &MakeKind<Class>, &CloneKind<Class>},
+  {#Class, Tag, CategoryList::ListedBy, &MakeKind<Class>, &CloneKind<Class>, &RelationshipsOf<Class>},
 #define QUADREL_HEATING_KIND_No QUADREL_HEATING_KIND_Yes
 #define QUADREL_HEATING_KIND_None(Class, Tag, ListedBy)
 const HeatingKind kHeatingKinds[] = {
@@ -76,6 +85,12 @@ const HeatingKind* HeatingKindOf(const CRootImpl* device) {
   if (kind == nullptr) return nullptr;
   auto it = byKind.find(kind);
   return it == byKind.end() ? nullptr : it->second;
+}
+
+HRESULT HandOutHeatingSystem(CRootImpl* system, IZelHeatingSystem** pVal) {
+  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
+  auto* heating = dynamic_cast<CHeatingSystem*>(system);
+  return heating ? HandOut(heating, pVal) : S_OK;
 }
 
 // ------------------------------------------------------------ life
@@ -129,6 +144,12 @@ void CHeatingSystem::spaceDeleted(CRootImpl* space) {
   for (CRootImpl* product : products())
     if (auto* element = dynamic_cast<CElementImpl*>(product); element && element->get_Space() == space)
       element->set_Space(nullptr);
+}
+
+void CHeatingSystem::forEachConsumer(const std::function<void(const Consumer&)>& visit) {
+  for (CRootImpl* product : products())
+    if (const HeatingKind* kind = HeatingKindOf(product))
+      if (const auto* relationships = kind->relationships(product)) visit({kind->className, relationships});
 }
 
 // ------------------------------------------------------------ devices
@@ -351,12 +372,7 @@ CHeatingSystem* CHeatingSystem::clone(const CHeatingSystem& source, CRootImpl* b
   CHeatingSystem* made = NewHeldWith<CHeatingSystem>([&](CHeatingSystem& copy) {
     copy.setBuilding(building);
     copy.copyFrom(source);
-    CParameterCollection* from = source.assumptions();
-    for (std::size_t i = 0; from != nullptr && i < from->size(); ++i) {
-      CParameter* p = CParameter::clone(*(*from)[i]);
-      if (p == nullptr) return false;
-      copy.assumptions()->append(p);
-    }
+    if (!AppendParameterCopies(source.assumptions(), copy.assumptions())) return false;
     const auto& products = const_cast<CHeatingSystem&>(source).products();
     std::unordered_map<std::string_view, CDistributionFlowElementImpl*> copies;
     copies.reserve(products.size());

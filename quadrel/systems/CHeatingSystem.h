@@ -55,6 +55,9 @@ struct HeatingKind {
   CDistributionFlowElementImpl* (*make)();
   // The copy of a device of the kind (one reference), null when none.
   CDistributionFlowElementImpl* (*clone)(CDistributionFlowElementImpl& source, CRootImpl* building);
+  // The energy-source relationships of a device of the kind (null for a
+  // kind without them).
+  const CEnergySourceConsumptionRelationshipCollection* (*relationships)(CRootImpl* device);
 };
 // The kind of a device (by its exact class), null for a device of no kind.
 const HeatingKind* HeatingKindOf(const CRootImpl* device);
@@ -143,6 +146,7 @@ class CHeatingSystem : public com::ComObjectRoot,
   CSystemImpl* cloneFor(CRootImpl* building) override { return clone(*this, building); }
   void copySpacesFrom(CSystemImpl& source, const std::function<CRootImpl*(CRootImpl*)>& copyOfSpace) override;
   void spaceDeleted(CRootImpl* space) override;
+  void forEachConsumer(const std::function<void(const Consumer&)>& visit) override;
 
   // Appends device (whose reference the system takes over) as New and the
   // reader do: the system as its parent, the building as the owner of

@@ -212,13 +212,7 @@ CHeatingSystemThermalModel* CHeatingSystemThermalModel::clone(const CHeatingSyst
       c->setThermalModel(&copy);
       copy.deviceModels_->push_back(c);
     }
-    CParameterCollection* from = source.attributes();
-    for (std::size_t i = 0; i < from->size(); ++i) {
-      CParameter* p = CParameter::clone(*(*from)[i]);
-      if (p == nullptr) return false;
-      copy.attributes()->append(p);
-    }
-    return true;
+    return AppendParameterCopies(source.attributes(), copy.attributes());
   });
 }
 

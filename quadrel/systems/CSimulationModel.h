@@ -13,6 +13,17 @@
 
 namespace quadrel {
 
+// Appends a copy of every parameter of from to to, in order (no events);
+// false when one cannot be made. Assumptions and attributes of copies.
+inline bool AppendParameterCopies(const CParameterCollection* from, CParameterCollection* to) {
+  for (std::size_t i = 0; from != nullptr && i < from->size(); ++i) {
+    CParameter* copy = CParameter::clone(*(*from)[i]);
+    if (copy == nullptr) return false;
+    to->append(copy);
+  }
+  return true;
+}
+
 class CSimulationModelImpl {
  public:
   CSimulationModelImpl() = default;

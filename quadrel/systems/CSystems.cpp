@@ -3,8 +3,10 @@
 #include <array>
 #include <cstring>
 
+#include "CBuilding.h"
 #include "CHeatingSystem.h"
 #include "CSpace.h"
+#include "Site.h"
 
 namespace quadrel {
 
@@ -77,6 +79,18 @@ bool WriteBuildingSystems(const CBuildingSystemRelationshipCollection& list, std
   }
   return true;
 }
+
+void ForEachSystemConsumer(CRootImpl* building, const std::function<void(const Consumer&)>& visit) {
+  auto* b = dynamic_cast<CBuilding*>(building);
+  if (b == nullptr || b->systemRelationships() == nullptr) return;
+  for (CBuildingSystemRelationshipImpl* r : *b->systemRelationships())
+    if (CSystemImpl* system = r->systemOfKind()) system->forEachConsumer(visit);
+}
+
+namespace {
+// The site walks the consumers of a building's systems.
+const bool kSiteWalksSystems = (CSite::s_forEachConsumer = &ForEachSystemConsumer, true);
+}  // namespace
 
 void SystemsSpaceDeleted(CBuildingSystemRelationshipCollection& list, CRootImpl* space) {
   for (CBuildingSystemRelationshipImpl* r : list)

@@ -37,6 +37,7 @@
 
 namespace quadrel {
 
+struct Consumer;
 HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal);
 
 // ------------------------------------------------------------ systems
@@ -87,6 +88,9 @@ class CSystemImpl : public CRecordImpl<CSystemImpl>, public CSimulationModelImpl
   // The building deletes space: no device of the system stands in it
   // afterwards.
   virtual void spaceDeleted(CRootImpl* /*space*/) {}
+  // Hands each device of the system that consumes energy (its exact class
+  // and relationships) to visit, in product order.
+  virtual void forEachConsumer(const std::function<void(const Consumer&)>& /*visit*/) {}
 
  protected:
   // Gives back the reference of every product.
@@ -123,6 +127,9 @@ class CBuildingSystemRelationshipCollection;
 zel::CXmlHandler* ReadBuildingSystem(CRootImpl* building, CBuildingSystemRelationshipCollection& list,
                                      const std::string& tag, const zel::StartElementEvent& event);
 bool WriteBuildingSystems(const CBuildingSystemRelationshipCollection& list, std::ostream& out, int depth);
+// The consumers of every system of building, system by system (the
+// site's walk).
+void ForEachSystemConsumer(CRootImpl* building, const std::function<void(const Consumer&)>& visit);
 // Tells every system of the list that the building deletes space.
 void SystemsSpaceDeleted(CBuildingSystemRelationshipCollection& list, CRootImpl* space);
 

@@ -25,6 +25,7 @@
 #include "CDeviceImpl.h"
 #include "CLink.h"
 #include "CProductImpl.h"
+#include "CSimulationModel.h"
 #include "Children.h"
 #include "Devices.h"
 #include "quadrel.h"
@@ -185,13 +186,7 @@ class CDeviceThermalModel : public com::ComObjectRoot,
   static Derived* clone(const Derived& source) {
     return NewHeldWith<Derived>([&](Derived& copy) {
       copy.copyFrom(source);
-      CParameterCollection* from = source.attributes();
-      for (std::size_t i = 0; i < from->size(); ++i) {
-        CParameter* p = CParameter::clone(*(*from)[i]);
-        if (p == nullptr) return false;
-        copy.attributes()->append(p);
-      }
-      return true;
+      return AppendParameterCopies(source.attributes(), copy.attributes());
     });
   }
 

@@ -610,6 +610,39 @@ TEST(QuadrelHeatingSystem, DeleteSpaceClearsTheDevicesSpace) {
   EXPECT_EQ(space.get(), nullptr);
 }
 
+TEST(QuadrelHeatingSystem, DevicesNameTheirSystemAndTheSiteCountsThem) {
+  Plant plant;
+  ComPtr<IZelSolidFuelBoiler> boiler;
+  ComPtr<IZelRadiator> radiator;
+  ComPtr<IZelTube> tube;
+  ASSERT_EQ(plant.heating->NewSolidFuelBoiler(Bstr("B").get(), nullptr, &boiler), S_OK);
+  ASSERT_EQ(plant.heating->NewRadiator(Bstr("R").get(), nullptr, &radiator), S_OK);
+  ASSERT_EQ(plant.heating->NewTube(Bstr("T").get(), nullptr, &tube), S_OK);
+  ComPtr<IZelHeatingSystem> fromBoiler, fromRadiator, fromTube;
+  ASSERT_EQ(boiler->get_HeatingSystem(&fromBoiler), S_OK);
+  ASSERT_EQ(radiator->get_HeatingSystem(&fromRadiator), S_OK);
+  ASSERT_EQ(tube->get_HeatingSystem(&fromTube), S_OK);
+  EXPECT_EQ(fromBoiler.get(), plant.heating.get());
+  EXPECT_EQ(fromRadiator.get(), plant.heating.get());
+  EXPECT_EQ(fromTube.get(), plant.heating.get());
+  // A device made by its class has none.
+  auto alone = qt::Make<quadrel::CRadiator, IZelRadiator>();
+  ComPtr<IZelHeatingSystem> none;
+  ASSERT_EQ(alone->get_HeatingSystem(&none), S_OK);
+  EXPECT_EQ(none.get(), nullptr);
+
+  // The site walks the heating system's devices.
+  ComPtr<IZelSite> site;
+  ASSERT_EQ(plant.building->get_Site(&site), S_OK);
+  ComPtr<IZelEnergySource> gas;
+  ASSERT_EQ(site->NewEnergySource(Bstr("GAS").get(), &gas), S_OK);
+  ComPtr<IZelEnergySourceConsumptionRelationship> relationship;
+  ASSERT_EQ(boiler->NewEnergySourceConsumptionRelationship(gas.get(), &relationship), S_OK);
+  Variant count;
+  ASSERT_EQ(site->CountProductsForEnergySource(gas.get(), &count), S_OK);
+  EXPECT_EQ(count.lVal, 1);
+}
+
 // ------------------------------------------------------------ device models
 TEST(QuadrelDeviceThermalModels, CollectionLookupsAndTheirTexts) {
   qt::LogCapture log;

@@ -75,6 +75,7 @@ struct World {
     EXPECT_EQ(building->get_Site(&site), S_OK);
     sink->AddRef();
     EXPECT_EQ(sink->Advise(building.get()), S_OK);
+    walk = CSite::s_forEachConsumer;
     CSite::s_forEachConsumer = [](quadrel::CRootImpl* b, const std::function<void(const quadrel::Consumer&)>& visit) {
       for (CQtConsumer* c : Consumers())
         if (c->get_Owner() == b) visit({c->exactClass, c->relationships()});
@@ -84,8 +85,10 @@ struct World {
     sink->Unadvise();
     sink->Release();
     for (auto& c : consumers) Consumers().erase(std::find(Consumers().begin(), Consumers().end(), consumer(c)));
-    CSite::s_forEachConsumer = nullptr;
+    CSite::s_forEachConsumer = walk;
   }
+  // The building's own walk, given back at the end.
+  decltype(CSite::s_forEachConsumer) walk = nullptr;
   CBuilding* b() { return static_cast<CBuilding*>(building.get()); }
   CSite* s() { return static_cast<CSite*>(site.get()); }
   static CQtConsumer* consumer(ComPtr<IQtConsumer>& c) { return static_cast<CQtConsumer*>(c.get()); }
