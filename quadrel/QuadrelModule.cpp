@@ -42,6 +42,7 @@
 #include "CSimulation.h"
 #include "CThermalModel.h"
 #include "CWaterSystem.h"
+#include "CHeatingSystem.h"
 
 // Administration and site data.
 
@@ -206,6 +207,13 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CMeter>(),
     Entry<quadrel::CAcousticZone>(),
     Entry<quadrel::CAcousticZoneCollection>(),
+    Entry<quadrel::CBareSystem>(),
+    Entry<quadrel::CHeatingSystemThermalModel>(),
+    Entry<quadrel::CHeatingSystemThermalModelCollection>(),
+    Entry<quadrel::CHeatDeviceThermalModel>(),
+    Entry<quadrel::CHeatBenefitTransferDeviceThermalModel>(),
+    Entry<quadrel::CHeatDistributionDeviceThermalModel>(),
+    Entry<quadrel::CHeatDeviceThermalModelCollection>(),
 
     // Administration and site data.
 

@@ -271,6 +271,7 @@ HRESULT CBuilding::DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) {
     // Its devices and furniture go first, and it leaves the acoustic zones.
     RemoveSpaceFromSystems(*this, space);
     if (!removeSpace(space->get_GlobalId().get())) return S_OK;
+    if (systemRelationships_ != nullptr) SystemsSpaceDeleted(*systemRelationships_, space);
     storey->Fire_OnDeleteSpace(storey, space);
     markModified(3);
     SetBool(IsDeleted, true);

@@ -133,7 +133,6 @@ zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
     return h;
   }
   if (zel::CXmlHandler* h = readSystemOrModel(tag, event)) return h;
-  if (zel::CXmlHandler* h = ReadSpaceDeviceSystem(*this, event)) return h;
   if (zel::CXmlHandler* h = ReadAcousticModel(this, acousticModels_, event)) return h;
   return CBuildingImpl::startElement(event);
 }
@@ -150,7 +149,6 @@ bool CBuilding::streamElement(std::ostream& out, const std::string& tag, int dep
            writeElements(out, depth + 1) &&
            StreamItems(*storeys_, out, "BUILDINGSTOREY", depth + 1) &&
            StreamItems(*parts_, out, "BUILDINGPART", depth + 1) && streamSystemsAndModels(out, depth + 1) &&
-           StreamSpaceDeviceSystems(*this, out, depth + 1) &&
            StreamAcousticModels(acousticModels_, out, depth + 1);
   });
 }

@@ -4,10 +4,12 @@
 // here only, each row calling the kind's own copy.
 #include "BuildingCopies.h"
 #include "CBuildingStorey.h"
+#include "CHeatingSystem.h"
 #include "CProject.h"
 #include "CSpace.h"
 #include "CSpaceDevice.h"
 #include "CSystems.h"
+#include "Devices.h"
 
 namespace quadrel {
 
@@ -49,6 +51,43 @@ void MapDevices(CSystemImpl& source, CSystemImpl& copy, CopyMaps& maps) {
   const auto& to = copy.products().items();
   for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
     maps.devices[from[i]->get_GlobalId().get()] = to[i];
+}
+
+// The energy-source links of a heating device copied onto its copy (each
+// relationship linked to the copy of its source); true when the device's
+// kind keeps none or the links were copied.
+template <class Device>
+bool CopyLinksOf(CRootImpl* from, CRootImpl* to, CBuilding& copy, const CopyMaps& maps, bool& matched) {
+  if constexpr (DeviceRow<Device>::kRelationships) {
+    auto* a = dynamic_cast<Device*>(from);
+    auto* b = dynamic_cast<Device*>(to);
+    if (!matched && a != nullptr && b != nullptr) {
+      matched = true;
+      return b->copyRelationships(*a, &copy, [&maps](CEnergySourceImpl* s) {
+        return s ? dynamic_cast<CEnergySourceImpl*>(maps.find(maps.energySources, s->get_GlobalId().get())) : nullptr;
+      });
+    }
+  }
+  return true;
+}
+
+// The copied heating system's devices, position by position: their
+// sources' energy-source links and the copies of their spaces.
+bool LinkHeatingDevices(CHeatingSystem& source, CHeatingSystem& made, CBuilding& copy, const CopyMaps& maps) {
+  const auto& from = source.products().items();
+  const auto& to = made.products().items();
+  for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+    bool matched = false;
+    bool ok = true;
+#define QUADREL_DEVICE(Class, ...) ok = ok && CopyLinksOf<Class>(from[i], to[i], copy, maps, matched);
+#include "DeviceKinds.def"
+#undef QUADREL_DEVICE
+    if (!ok) return false;
+  }
+  made.copySpacesFrom(source, [&maps](CRootImpl* space) {
+    return space ? maps.find(maps.spaces, space->get_GlobalId().get()) : nullptr;
+  });
+  return true;
 }
 
 // ------------------------------------------------------------ models
@@ -128,6 +167,11 @@ bool CopyServices(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
       relationship->set_Owner(&copy);
       relationship->adoptSystem(made);
       MapDevices(*system, *made, maps);
+      if (auto* heating = dynamic_cast<CHeatingSystem*>(system);
+          heating != nullptr && !LinkHeatingDevices(*heating, *static_cast<CHeatingSystem*>(made), copy, maps)) {
+        SendLog(kLevelError, "CBuilding::clone - clone HeatingSystem failed");
+        return false;
+      }
     }
   // The zones' products are the copies of the devices, so the models come
   // after the systems.

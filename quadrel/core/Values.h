@@ -213,7 +213,8 @@ HRESULT PutVariant(Self* self, std::string_view method, F& field, const VARIANT&
 // ------------------------------------------------------------ record side
 #define QUADREL_VALUE_FIELD(Name, Tag, Type, Kind, Mark, Event) \
   ::quadrel::values::Type::Field m_##Name;                       \
-  ::quadrel::values::Type::Field& value_##Name() { return m_##Name; }
+  ::quadrel::values::Type::Field& value_##Name() { return m_##Name; }   \
+  const ::quadrel::values::Type::Field& value_##Name() const { return m_##Name; }
 #define QUADREL_VALUE_READ(Name, Tag, Type, Kind, Mark, Event) \
   if (tag == Tag) return &m_##Name;
 #define QUADREL_VALUE_WRITE(Name, Tag, Type, Kind, Mark, Event) \

@@ -52,6 +52,10 @@ namespace quadrel {
 enum class DeviceFamily { Generation, Central, Decentral, Benefit, Distribution, Storage, Burner, Water, Element };
 enum class DescriptionKind { Compared, Plain };
 enum class LinkOrder { Standard, AttributesFirst };
+// The heating system's columns: the New method's space argument and the
+// category list of a kind.
+enum class SpaceArgument { Yes, No, None };
+enum class CategoryList { Generation, Benefit, Distribution, Storage, None };
 
 // The row of a device class; DeviceKinds.def specialises it for each.
 // (The kinds table's "relationships" column: the class keeps
@@ -60,7 +64,8 @@ template <class Device>
 struct DeviceRow;
 
 #define QUADREL_DEVICE(Class, Coclass_, Itf_, BaseItf_, Tag_, Family_, Relationships_, Events_, Description_, \
-                       ErrorInfo_, Order_, OwnerClone_)                                                    \
+                       ErrorInfo_, Order_, OwnerClone_, Stem_, NewId_, DeleteId_, Space_, ListedBy_,       \
+                       ModelCheck_, Noun_)                                                                 \
   class Class;                                                                                             \
   template <>                                                                                              \
   struct DeviceRow<Class> {                                                                                \
@@ -76,6 +81,13 @@ struct DeviceRow;
     static constexpr bool kErrorInfo = ErrorInfo_;                                                         \
     static constexpr LinkOrder kLinkOrder = LinkOrder::Order_;                                             \
     static constexpr bool kOwnerClone = OwnerClone_;                                                       \
+    static constexpr const char* kStem = #Stem_;                                                           \
+    static constexpr int kNewDispid = NewId_;                                                              \
+    static constexpr int kDeleteDispid = DeleteId_;                                                        \
+    static constexpr SpaceArgument kSpaceArgument = SpaceArgument::Space_;                                 \
+    static constexpr CategoryList kListedBy = CategoryList::ListedBy_;                                     \
+    static constexpr bool kModelCheck = ModelCheck_;                                                       \
+    static constexpr const char* kNoun = Noun_;                                                            \
   };
 #include "DeviceKinds.def"
 #undef QUADREL_DEVICE
@@ -129,13 +141,17 @@ struct DeviceInterfaces<DeviceFamily::Element, Itf, BaseItf> {
 
 // The links of a device to its building (plant/Devices.cpp).
 // The space of building whose GlobalId is that of pSpace: the building's
-// own lookup, which logs "CBuilding::getSpace - no pointer submitted" for a
-// null pSpace; null when nothing matches or there is no building.
+// own lookup (CBuilding::getSpace), which logs "CBuilding::getSpace - no
+// pointer submitted" for a null pSpace; null when nothing matches or there
+// is no building.
 CRootImpl* BuildingSpace(CRootImpl* building, IZelSpace* pSpace);
 // The building's first space with that GlobalId; null when none.
 CRootImpl* BuildingSpaceWithId(CRootImpl* building, std::string_view id);
 // The space's IZelSpace for the caller; null and S_OK for none.
 HRESULT HandOutSpace(CRootImpl* space, IZelSpace** pVal);
+// The heating system's IZelHeatingSystem for the caller; null and S_OK for
+// none (a device without system, or held by another kind of system).
+HRESULT HandOutHeatingSystem(CRootImpl* system, IZelHeatingSystem** pVal);
 // One relationship to every energy source of the building's site whose
 // GlobalId is the element's REFERENCE (the scan does not stop at the first
 // one), each with the element's consumption, appended to list.
@@ -407,6 +423,12 @@ class CDeviceBase : public com::ComObjectRoot,
     return this->removeSpace(pVal, Successful);                                                        \
   }                                                                                                    \
   HRESULT get_Space(IZelSpace** pVal) override { return this->getSpace(pVal); }
+// The heating system of the three heating families.
+#define QUADREL_DEVICE_HEATING_SYSTEM_MEMBER                                           \
+  HRESULT get_HeatingSystem(IZelHeatingSystem** pVal) override {                       \
+    return this->Guard("get_HeatingSystem",                                            \
+                       [&] { return HandOutHeatingSystem(this->getParentSystem(), pVal); }); \
+  }
 
 // The family members over the shared base.
 template <class Derived, class Impl, class Itf, DeviceFamily F = DeviceRow<Derived>::kFamily>
@@ -421,6 +443,7 @@ class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, I
   QUADREL_PROPERTIES(QUADREL_GENERATION_MEMBERS)
   QUADREL_CONSUMPTION_RELATIONSHIP_MEMBERS
   QUADREL_DEVICE_SPACE_MEMBERS
+  QUADREL_DEVICE_HEATING_SYSTEM_MEMBER
   using CRootImpl::get_Description;
   using CRootImpl::get_GlobalId;
   using CRootImpl::get_Name;
@@ -455,8 +478,9 @@ class CDeviceFamily<Derived, Impl, Itf, F> : public CDeviceBase<Derived, Impl, I
     using CRootImpl::get_GlobalId;                                                           \
     using CRootImpl::get_Name;                                                               \
   };
-QUADREL_DEVICE_FAMILY(Benefit, QUADREL_BENEFIT_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
-QUADREL_DEVICE_FAMILY(Distribution, QUADREL_DISTRIBUTION_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)
+QUADREL_DEVICE_FAMILY(Benefit, QUADREL_BENEFIT_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS QUADREL_DEVICE_HEATING_SYSTEM_MEMBER)
+QUADREL_DEVICE_FAMILY(Distribution, QUADREL_DISTRIBUTION_MEMBERS,
+                      QUADREL_DEVICE_SPACE_MEMBERS QUADREL_DEVICE_HEATING_SYSTEM_MEMBER)
 QUADREL_DEVICE_FAMILY(Storage, QUADREL_STORAGE_FAMILY_MEMBERS, )
 QUADREL_DEVICE_FAMILY(Burner, QUADREL_BURNER_FAMILY_MEMBERS, )
 QUADREL_DEVICE_FAMILY(Water, QUADREL_WATER_MEMBERS, QUADREL_DEVICE_SPACE_MEMBERS)

@@ -135,15 +135,10 @@ HRESULT CWaterTransferDevice::get_Consumption(IZelDataSourceSet** pVal) {
 
 // ------------------------------------------------------------ links
 CRootImpl* BuildingSpace(CRootImpl* building, IZelSpace* pSpace) {
-  if (pSpace == nullptr) {
-    SendLog(kLevelError, "CBuilding::getSpace - no pointer submitted");
-    return nullptr;
-  }
-  BSTR id = nullptr;
-  if (FAILED(pSpace->get_GlobalId(&id))) return nullptr;
-  const std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return BuildingSpaceWithId(building, text);
+  // The building's own lookup (which logs a null pointer); a device
+  // without building finds none.
+  auto* b = dynamic_cast<CBuilding*>(building);
+  return b ? b->getSpace(pSpace) : nullptr;
 }
 
 CRootImpl* BuildingSpaceWithId(CRootImpl* building, std::string_view id) {

@@ -279,6 +279,8 @@ class CHeatPump : public CDevice<CHeatPump, CHeatPumpImpl, IZelHeatPump> {
   HRESULT HasHeatExchanger(VARIANT* pVal) override;
   HRESULT get_HeatExchanger(IZelHeatExchanger** pVal) override;
   CRootImpl* heatExchanger() const { return exchanger_.get(); }
+  // The heating system's copy links the copy of the exchanger.
+  void linkExchanger(CRootImpl* exchanger) { exchanger_.set(exchanger); }
 
   // HEATEXCHANGER: the link, resolved at once against the products of the
   // heating system; an unknown one is logged and dropped.

@@ -246,7 +246,6 @@ zel::CXmlHandler* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::readDevice(c
 template <class Derived, class Coclass, class Itf, class Proxy>
 zel::CXmlHandler* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = this->getString(event);
-  if (tag == "CONFIGTYPE") return &configType_;
   if constexpr (std::is_same_v<Derived, CElectricalSystem>) {
     if (tag == "PARAMETER") return derived().assumptions().read(event);
     if (tag == TagOf<CElectricalFixture>()) return readDevice<CElectricalFixture>(event);
@@ -263,8 +262,7 @@ template <class Derived, class Coclass, class Itf, class Proxy>
 bool CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::streamElement(std::ostream& out, const std::string& tag,
                                                                       int depth) {
   return WriteObjectElement(out, tag, depth, *this, [&] {
-    if (!configType_.streamElement(out, "CONFIGTYPE", depth + 1) || !CSystemImpl::streamElement(out, tag, depth))
-      return false;
+    if (!CSystemImpl::streamElement(out, tag, depth)) return false;
     if constexpr (std::is_same_v<Derived, CElectricalSystem>)
       if (!derived().assumptions().write(out, depth + 1)) return false;
     for (CRootImpl* product : this->products().items()) {
@@ -285,8 +283,7 @@ template <class Derived, class Coclass, class Itf, class Proxy>
 Derived* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::clone(const Derived& source, CRootImpl* building,
                                                                  const SystemCopyMaps& maps) {
   return NewHeldWith<Derived>([&](Derived& copy) {
-    copy.copyNameAndDescription(source);
-    copy.configType_ = source.configType_.get();
+    copy.copyFrom(source);
     copy.setBuilding(building);
     if constexpr (std::is_same_v<Derived, CElectricalSystem>)
       if (!copy.assumptions().copyFrom(source.assumptions())) return false;
@@ -397,48 +394,6 @@ template class CSpaceDeviceSystem<CFurnitureCollection, ZelFurnitureCollection, 
                                   CProxy__IZelFurnitureCollectionEvents>;
 
 // ------------------------------------------------------------ the building's side
-zel::CXmlHandler* ReadBuildingSystem(CRootImpl* building, CBuildingSystemRelationshipCollection& list,
-                                     const SystemKind& kind, const zel::StartElementEvent& event) {
-  com::ComObject<CBuildingSystemRelationship>* relationship = NewHeld<CBuildingSystemRelationship>();
-  if (relationship == nullptr) return &zel::gNullHandler;
-  CSystemImpl* system = nullptr;
-  {
-    CIdFromElement fromElement;
-    if (FAILED(kind.create(&system))) {
-      relationship->Release();
-      return &zel::gNullHandler;
-    }
-  }
-  list.push_back(relationship);
-  relationship->set_Owner(building);
-  relationship->adoptSystem(system);
-  system->setBuilding(building);
-  system->readIdAttribute(event);
-  return system;
-}
-
-zel::CXmlHandler* ReadSpaceDeviceSystem(CBuilding& building, const zel::StartElementEvent& event) {
-  const std::string& tag = zel::CXmlHandler::getString(event);
-  const char* kind = tag == "ELECTRICALSYSTEM"      ? "ElectricalSystem"
-                     : tag == "FURNITURECOLLECTION" ? "FurnitureCollection"
-                                                    : nullptr;
-  if (kind == nullptr) return nullptr;
-  if (building.systemRelationships() == nullptr) return &zel::gNullHandler;
-  return ReadBuildingSystem(&building, *building.systemRelationships(), *SystemKindNamed(kind), event);
-}
-
-bool StreamSpaceDeviceSystems(CBuilding& building, std::ostream& out, int depth) {
-  if (building.systemRelationships() == nullptr) return true;
-  for (const char* kind : {"ElectricalSystem", "FurnitureCollection"})
-    for (CBuildingSystemRelationshipImpl* r : *building.systemRelationships()) {
-      CSystemImpl* system = r->systemOfKind();
-      if (system == nullptr || std::string_view(system->systemKind()) != kind) continue;
-      if (!system->streamElement(out, kind[0] == 'E' ? "ELECTRICALSYSTEM" : "FURNITURECOLLECTION", depth))
-        return false;
-    }
-  return true;
-}
-
 void RemoveSpaceFromSystems(CBuilding& building, CRootImpl* space) {
   const std::string id = space->get_GlobalId().get();
   if (building.systemRelationships() != nullptr)

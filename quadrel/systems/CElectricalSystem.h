@@ -83,9 +83,9 @@ class CSpaceDeviceSystem : public CSystem<Derived, Coclass, Itf, true>,
     derived().Fire_OnDescriptionChange(derived().self());
     return S_OK;
   }
-  HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(configType_, pVal); }
+  HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(this->value_ConfigType(), pVal); }
   HRESULT put_ConfigType(BSTR newVal) override {
-    configType_ = com::BstrToUtf8(newVal);
+    this->value_ConfigType() = com::BstrToUtf8(newVal);
     return S_OK;
   }
   // The products as a list of their own (one reference per entry).
@@ -160,7 +160,6 @@ class CSpaceDeviceSystem : public CSystem<Derived, Coclass, Itf, true>,
     return S_OK;
   }
 
-  zel::CXmlString configType_;
 };
 
 // ------------------------------------------------------------ electrical system
@@ -232,17 +231,6 @@ class CFurnitureCollection
 };
 
 // ------------------------------------------------------------ the building's side
-// Reading a system element of the building (any of the four kinds): a new
-// system with one relationship in list, owned by building, with the
-// element's ID; its handler, or the null handler when none can be made.
-zel::CXmlHandler* ReadBuildingSystem(CRootImpl* building, CBuildingSystemRelationshipCollection& list,
-                                     const SystemKind& kind, const zel::StartElementEvent& event);
-// The building reader's step for "ELECTRICALSYSTEM" and "FURNITURECOLLECTION";
-// null for other tags.
-zel::CXmlHandler* ReadSpaceDeviceSystem(CBuilding& building, const zel::StartElementEvent& event);
-// The building writer's step: every electrical system, then every
-// furniture collection, in list order.
-bool StreamSpaceDeviceSystems(CBuilding& building, std::ostream& out, int depth);
 // A space is deleted: its devices and furniture go, and it leaves every
 // acoustic zone.
 void RemoveSpaceFromSystems(CBuilding& building, CRootImpl* space);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "CBuilding.h"
+#include "CHeatingSystem.h"
 #include "CSpace.h"
 #include "CWaterSystem.h"
 
@@ -27,10 +29,11 @@ HRESULT CreateSystem(CSystemImpl** system) {
 
 std::span<const SystemKind> SystemKinds() {
   static const std::array<SystemKind, 4> kinds = {{
-      {"HeatingSystem", &CreateSystem<CHeatingSystem>, &IZelHeatingSystem::iid, 8, 9},
-      {"WaterSystem", &CreateSystem<CWaterSystem>, &IZelWaterSystem::iid, 11, 12},
-      {"ElectricalSystem", &CreateSystem<CElectricalSystem>, &IZelElectricalSystem::iid, 13, 14},
-      {"FurnitureCollection", &CreateSystem<CFurnitureCollection>, &IZelFurnitureCollection::iid, 15, 16},
+      {"HeatingSystem", &CreateSystem<CHeatingSystem>, &IZelHeatingSystem::iid, 8, 9, "HEATINGSYSTEM"},
+      {"WaterSystem", &CreateSystem<CWaterSystem>, &IZelWaterSystem::iid, 11, 12, "WATERSYSTEM"},
+      {"ElectricalSystem", &CreateSystem<CElectricalSystem>, &IZelElectricalSystem::iid, 13, 14, "ELECTRICALSYSTEM"},
+      {"FurnitureCollection", &CreateSystem<CFurnitureCollection>, &IZelFurnitureCollection::iid, 15, 16,
+       "FURNITURECOLLECTION"},
   }};
   return kinds;
 }
@@ -39,6 +42,44 @@ const SystemKind* SystemKindNamed(std::string_view name) {
   for (const SystemKind& k : SystemKinds())
     if (name == k.name) return &k;
   return nullptr;
+}
+
+zel::CXmlHandler* ReadBuildingSystem(CRootImpl* building, CBuildingSystemRelationshipCollection& list,
+                                     const std::string& tag, const zel::StartElementEvent& event) {
+  const SystemKind* kind = nullptr;
+  for (const SystemKind& k : SystemKinds())
+    if (k.tag != nullptr && tag == k.tag) kind = &k;
+  if (kind == nullptr) return nullptr;
+  com::ComObject<CBuildingSystemRelationship>* relationship = nullptr;
+  if (FAILED(CreateHeld(&relationship))) return &zel::gNullHandler;
+  CSystemImpl* system = nullptr;
+  {
+    CIdFromElement fromElement;
+    if (FAILED(kind->create(&system))) {
+      relationship->Release();
+      return &zel::gNullHandler;
+    }
+  }
+  list.push_back(relationship);
+  relationship->set_Owner(building);
+  relationship->adoptSystem(system);
+  system->setBuilding(building);
+  system->readIdAttribute(event);
+  return system;
+}
+
+bool WriteBuildingSystems(const CBuildingSystemRelationshipCollection& list, std::ostream& out, int depth) {
+  for (CBuildingSystemRelationshipImpl* r : list) {
+    CSystemImpl* system = r->systemOfKind();
+    const SystemKind* kind = system != nullptr ? SystemKindNamed(system->systemKind()) : nullptr;
+    if (kind != nullptr && kind->tag != nullptr && !system->streamElement(out, kind->tag, depth)) return false;
+  }
+  return true;
+}
+
+void SystemsSpaceDeleted(CBuildingSystemRelationshipCollection& list, CRootImpl* space) {
+  for (CBuildingSystemRelationshipImpl* r : list)
+    if (CSystemImpl* system = r->systemOfKind()) system->spaceDeleted(space);
 }
 
 CRootImpl* NewPrivateSpace() { return NewHeld<CSpace>(); }

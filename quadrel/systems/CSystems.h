@@ -17,6 +17,7 @@
 // building's model lists hold one reference each.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -28,19 +29,35 @@
 #include "CCollectionImpl.h"
 #include "CLink.h"
 #include "CModelObject.h"
+#include "CSimulationModel.h"
 #include "Children.h"
 #include "Devices.h"
+#include "Record.h"
 #include "Values.h"
 #include "quadrel.h"
 
 namespace quadrel {
 
+struct Consumer;
 HRESULT HandOutBuilding(CRootImpl* building, IZelBuilding** pVal);
 class CSimulationModelPart;
 
 // ------------------------------------------------------------ systems
-class CSystemImpl : public CRootImpl, public CDeviceHost {
+#define QUADREL_SYSTEM_VALUES(QUADREL_PROPERTY) \
+  QUADREL_PROPERTY(ConfigType, "CONFIGTYPE", Text, Plain, 0, 0)
+
+// The record every system shares: the configuration type (written before
+// the root values), the simulation-model part and the products.
+class CSystemImpl : public CRecordImpl<CSystemImpl>, public CSimulationModelImpl, public CDeviceHost {
+  QUADREL_VALUES(QUADREL_SYSTEM_VALUES)
+
  public:
+  // The value copy every system's copy starts from: name, description and
+  // configuration type (not the ids, owner, products or simulation part).
+  void copyFrom(const CSystemImpl& other) {
+    copyNameAndDescription(other);
+    copyValues(other);
+  }
   // The kind name of the system's exact class ("HeatingSystem", ...), or
   // null for a system of no kind.
   virtual const char* systemKind() const { return nullptr; }
@@ -53,17 +70,29 @@ class CSystemImpl : public CRootImpl, public CDeviceHost {
   CRootImpl* findProduct(std::string_view globalId) override { return products_.withGlobalId(globalId); }
   // The private space of an electrical system or furniture collection.
   virtual CRootImpl* privateSpace() const { return nullptr; }
-  // The system's building (owner), also of its private space.
+  // The system's building (owner and root of the simulation part), also
+  // of its private space.
   void setBuilding(CRootImpl* building) {
     set_Owner(building);
+    setRoot(building);
     if (CRootImpl* space = privateSpace()) space->set_Owner(building);
   }
-  // The system's element in the building's file (a kind without one
-  // writes nothing).
-  virtual bool streamSystemElement(std::ostream& /*out*/, int /*depth*/) { return true; }
   // The system's simulation models, in the order of the building's
   // simulation search (a kind without simulations adds none).
   virtual void appendSimulationModels(std::vector<CSimulationModelPart*>& /*models*/) {}
+
+  // The building's copy: the copy of this system for building with one
+  // reference (null when it or one of its parts cannot be made, or the
+  // kind has no copy of its own).
+  virtual CSystemImpl* cloneFor(CRootImpl* /*building*/) { return nullptr; }
+  // After cloneFor: every device of this copy stands in the copy of the
+  // space its source device (of source) stands in; copyOfSpace answers the
+  // copy of a source space (null when there is none).
+  virtual void copySpacesFrom(CSystemImpl& /*source*/,
+                              const std::function<CRootImpl*(CRootImpl*)>& /*copyOfSpace*/) {}
+  // The building deletes space: no device of the system stands in it
+  // afterwards.
+  virtual void spaceDeleted(CRootImpl* /*space*/) {}
 
  protected:
   // Gives back the reference of every product.
@@ -83,10 +112,25 @@ struct SystemKind {
   // The building's events (dispids of its event interface) on New and Delete.
   int newEvent;
   int deleteEvent;
+  // The element the building writes the kind's systems under (null: the
+  // kind is not written).
+  const char* tag = nullptr;
 };
 // Heating system, water system, electrical system, furniture collection.
 std::span<const SystemKind> SystemKinds();
 const SystemKind* SystemKindNamed(std::string_view name);
+
+class CBuildingSystemRelationshipCollection;
+// The building's side of its systems' elements. Reading: for the element
+// of a kind, a new system of that kind in a new relationship of the list,
+// its building set and its ID taken, handling the element; null for the
+// tag of no kind. Writing: the systems in list order, each under its
+// kind's tag; false at the first that fails.
+zel::CXmlHandler* ReadBuildingSystem(CRootImpl* building, CBuildingSystemRelationshipCollection& list,
+                                     const std::string& tag, const zel::StartElementEvent& event);
+bool WriteBuildingSystems(const CBuildingSystemRelationshipCollection& list, std::ostream& out, int depth);
+// Tells every system of the list that the building deletes space.
+void SystemsSpaceDeleted(CBuildingSystemRelationshipCollection& list, CRootImpl* space);
 
 template <class Derived, class Coclass, class Itf, bool kPrivateSpace>
 class CSystem : public CModelObject<Derived, CSystemImpl, Coclass, Itf> {
@@ -118,10 +162,23 @@ class CSystem : public CModelObject<Derived, CSystemImpl, Coclass, Itf> {
 CRootImpl* NewPrivateSpace();
 void ReleasePrivateSpace(CRootImpl* space);
 
-class CHeatingSystem : public CSystem<CHeatingSystem, ZelHeatingSystem, IZelHeatingSystem, false> {
+// The heating system: CHeatingSystem.h.
+class CHeatingSystem;
+
+// The plain system "QUADREL.System.1": GlobalId and Name over the system
+// record (Name stored as given, nothing fired); no products, owner, events
+// or error information. The model itself never makes one.
+class CBareSystem : public CModelObject<CBareSystem, CSystemImpl, ZelSystem, IZelSystem> {
  public:
-  static constexpr const char* kClassName = "CHeatingSystem";
-  static constexpr const char* kKindName = "HeatingSystem";
+  static constexpr const char* kClassName = "CSystem";
+  using Interfaces = com::InterfaceMap<IZelSystem>;
+  IUnknown* unknown() override { return static_cast<IZelSystem*>(this); }
+  HRESULT get_GlobalId(BSTR* pVal) override { return values::GetText(value_GlobalId(), pVal); }
+  HRESULT get_Name(BSTR* pVal) override { return values::GetText(value_Name(), pVal); }
+  HRESULT put_Name(BSTR newVal) override {
+    set_Name(com::BstrToUtf8(newVal));
+    return S_OK;
+  }
 };
 // CElectricalSystem and CFurnitureCollection: CElectricalSystem.h; the water system: CWaterSystem.h.
 

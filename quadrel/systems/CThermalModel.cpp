@@ -453,16 +453,14 @@ HRESULT CThermalModel::Clone(IZelThermalModel** newVal) {
 namespace quadrel {
 
 bool CBuilding::streamSystemsAndModels(std::ostream& out, int depth) {
-  if (systemRelationships() != nullptr)
-    for (CBuildingSystemRelationshipImpl* r : systemRelationships()->items())
-      if (CSystemImpl* s = r->systemOfKind(); s != nullptr && !s->streamSystemElement(out, depth)) return false;
+  if (systemRelationships() != nullptr && !WriteBuildingSystems(*systemRelationships(), out, depth)) return false;
   return thermalModels() == nullptr || StreamItems(*thermalModels(), out, "THERMALMODEL", depth);
 }
 
 zel::CXmlHandler* CBuilding::readSystemOrModel(const std::string& tag, const zel::StartElementEvent& event) {
   if (tag == "THERMALMODEL")
     return thermalModels() ? ReadBuildingThermalModel(this, *thermalModels(), event) : &zel::gNullHandler;
-  if (tag == "WATERSYSTEM") return ReadBuildingWaterSystem(this, event);
+  if (systemRelationships() != nullptr) return ReadBuildingSystem(this, *systemRelationships(), tag, event);
   return nullptr;
 }
 

@@ -116,7 +116,6 @@ HRESULT CWaterSystem::DeleteSimplifiedAssumption(IZelParameter* pParameter, VARI
 
 zel::CXmlHandler* CWaterSystem::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "CONFIGTYPE") return &configType_;
   if (tag == "PARAMETER") return assumptions_ ? assumptions_->readParameter(event) : &zel::gNullHandler;
   if (tag == "WATERTRANSFERDEVICE") {
     com::ComObject<CWaterTransferDevice>* device = nullptr;
@@ -134,8 +133,7 @@ zel::CXmlHandler* CWaterSystem::startElement(const zel::StartElementEvent& event
 
 bool CWaterSystem::streamElement(std::ostream& out, const std::string& tag, int depth) {
   return WriteObjectElement(out, tag, depth, *this, [&] {
-    if (!configType_.streamElement(out, "CONFIGTYPE", depth + 1) || !CRootImpl::streamElement(out, tag, depth))
-      return false;
+    if (!CSystemImpl::streamElement(out, tag, depth)) return false;
     if (assumptions_ && !assumptions_->streamParameters(out, "PARAMETER", depth + 1)) return false;
     for (CRootImpl* p : products().items())
       if (auto* device = dynamic_cast<CWaterTransferDevice*>(p))
@@ -147,8 +145,7 @@ bool CWaterSystem::streamElement(std::ostream& out, const std::string& tag, int 
 CWaterSystem* CWaterSystem::clone(const CWaterSystem& source, CRootImpl* building) {
   return NewHeldWith<CWaterSystem>([&](CWaterSystem& copy) {
     copy.setBuilding(building);
-    copy.copyNameAndDescription(source);
-    copy.configType_ = source.configType_.get();
+    copy.copyFrom(source);
     if (source.assumptions_ && copy.assumptions_)
       for (CParameterImpl* p : source.assumptions_->items())
         if (CParameter* c = CParameter::clone(*p)) copy.assumptions_->append(c);
@@ -157,27 +154,6 @@ CWaterSystem* CWaterSystem::clone(const CWaterSystem& source, CRootImpl* buildin
         if (CWaterTransferDevice* c = CWaterTransferDevice::clone(*device, building)) copy.adoptProduct(c);
     return true;
   });
-}
-
-zel::CXmlHandler* ReadBuildingWaterSystem(CRootImpl* building, const zel::StartElementEvent& event) {
-  auto* b = dynamic_cast<CBuilding*>(building);
-  if (b == nullptr || b->systemRelationships() == nullptr) return &zel::gNullHandler;
-  com::ComObject<CBuildingSystemRelationship>* relationship = nullptr;
-  if (FAILED(CreateHeld(&relationship))) return &zel::gNullHandler;
-  com::ComObject<CWaterSystem>* system = nullptr;
-  {
-    CIdFromElement fromElement;
-    if (FAILED(CreateHeld(&system))) {
-      relationship->Release();
-      return &zel::gNullHandler;
-    }
-  }
-  b->systemRelationships()->push_back(relationship);
-  relationship->set_Owner(b);
-  relationship->adoptSystem(system);
-  system->setBuilding(b);
-  system->readIdAttribute(event);
-  return system;
 }
 
 }  // namespace quadrel

@@ -36,9 +36,9 @@ class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSyste
   using CRootImpl::get_Name;
   HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
   HRESULT put_Description(BSTR newVal) override;
-  HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(configType_, pVal); }
+  HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(value_ConfigType(), pVal); }
   HRESULT put_ConfigType(BSTR newVal) override {
-    configType_ = com::BstrToUtf8(newVal);
+    value_ConfigType() = com::BstrToUtf8(newVal);
     return S_OK;
   }
   HRESULT get_Building(IZelBuilding** pVal) override;
@@ -51,12 +51,11 @@ class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSyste
   HRESULT DeleteSimplifiedAssumption(IZelParameter* pParameter, VARIANT* IsDeleted) override;
 
   CParameterCollection* assumptions() const { return assumptions_.get(); }
-  const std::string& configType() const { return configType_.get(); }
+  const std::string& configType() const { return value_ConfigType().get(); }
 
   // "CONFIGTYPE", "PARAMETER", "WATERTRANSFERDEVICE", then the root values.
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
-  bool streamSystemElement(std::ostream& out, int depth) override { return streamElement(out, "WATERSYSTEM", depth); }
 
   // A copy for building: Name, Description, ConfigType, copies of the
   // assumptions and of the water transfer devices; new GlobalIds, no
@@ -64,14 +63,9 @@ class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSyste
   static CWaterSystem* clone(const CWaterSystem& source, CRootImpl* building);
 
  private:
-  zel::CXmlString configType_;
   Owned<CParameterCollection> assumptions_;
   Owned<CProductCollection> productList_;  // what Products hands out
 };
 
-// The building's "WATERSYSTEM" element: a new water system in a new
-// system relationship of building; its reader (null handler when none can
-// be made).
-zel::CXmlHandler* ReadBuildingWaterSystem(CRootImpl* building, const zel::StartElementEvent& event);
 
 }  // namespace quadrel

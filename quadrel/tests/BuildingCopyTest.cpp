@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "CEnvelopeElement.h"
+#include "CHeatingSystem.h"
 #include "CSystems.h"
 #include "CSpaceDevice.h"
 #include "SpaceSupport.h"
@@ -259,6 +260,48 @@ TEST(QuadrelBuildingCopy, DeepCopyNamesOnlyItsOwnObjects) {
   const auto* link = (*model->connections())[0];
   EXPECT_EQ(link->fromId(), zone1->get_GlobalId().get());
   EXPECT_EQ(link->toId(), zone2->get_GlobalId().get());
+  EXPECT_EQ(Xml(h.building.get()), source);
+}
+
+// A heating system's devices are copied in order with their links: the
+// boiler in A's copy, burning the copy of the site's energy source; the
+// building writes its systems in relationship order.
+TEST(QuadrelBuildingCopy, HeatingDevicesKeepSpacesAndEnergySources) {
+  House h;
+  ComPtr<IZelSite> site;
+  ASSERT_EQ(h.building->get_Site(&site), S_OK);
+  ComPtr<IZelEnergySource> gas;
+  ASSERT_EQ(site->NewEnergySource(Bstr("Gas").get(), &gas), S_OK);
+  ComPtr<IZelHeatingSystem> heating;
+  ASSERT_EQ(h.building->NewHeatingSystem(Bstr("H").get(), &heating), S_OK);
+  ComPtr<IZelSolidFuelBoiler> boiler, spare;
+  ASSERT_EQ(heating->NewSolidFuelBoiler(Bstr("K").get(), h.a.get(), &boiler), S_OK);
+  ASSERT_EQ(heating->NewSolidFuelBoiler(Bstr("R").get(), nullptr, &spare), S_OK);
+  ComPtr<IZelEnergySourceConsumptionRelationship> burns;
+  ASSERT_EQ(boiler->NewEnergySourceConsumptionRelationship(gas.get(), &burns), S_OK);
+  const std::string source = Xml(h.building.get());
+  EXPECT_LT(source.find("<ELECTRICALSYSTEM"), source.find("<HEATINGSYSTEM"));
+  EXPECT_LT(source.find("<HEATINGSYSTEM"), source.find("<THERMALMODEL"));
+
+  ComPtr<IZelBuilding> copy;
+  ASSERT_EQ(h.building->Copy(&copy), S_OK);
+  CBuilding* n = Impl(copy.get());
+  ASSERT_EQ(n->systemRelationships()->size(), 2u);
+  auto* system = dynamic_cast<quadrel::CHeatingSystem*>((*n->systemRelationships())[1]->system());
+  ASSERT_NE(system, nullptr);
+  ASSERT_EQ(system->products().size(), 2u);
+  auto* k = dynamic_cast<quadrel::CSolidFuelBoiler*>(system->products()[0]);
+  auto* r = dynamic_cast<quadrel::CSolidFuelBoiler*>(system->products()[1]);
+  ASSERT_TRUE(k && r);
+  EXPECT_EQ(k->get_Name().get(), "K");
+  EXPECT_EQ(k->get_Space(), (*n->spaces())[0]);
+  EXPECT_EQ(r->get_Space(), nullptr);
+  ASSERT_EQ(k->relationships()->size(), 1u);
+  quadrel::CEnergySourceImpl* copiedSource = (*k->relationships())[0]->energySource();
+  ASSERT_NE(copiedSource, nullptr);
+  EXPECT_EQ(copiedSource->get_Name().get(), "Gas");
+  EXPECT_NE(copiedSource->get_GlobalId().get(), IdOf(gas.get()));
+  EXPECT_EQ(r->relationships()->size(), 0u);
   EXPECT_EQ(Xml(h.building.get()), source);
 }
 

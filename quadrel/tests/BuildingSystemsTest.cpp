@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CHeatingSystem.h"
 #include "CSystems.h"
 #include "GeometrySupport.h"
 #include "SpaceSupport.h"
@@ -217,12 +218,6 @@ TEST(QuadrelBuildingSystems, ModelsNewAndDeleteOnce) {
 }
 
 // ------------------------------------------------------------ relationships
-// A system of no kind (the generic system class of the services).
-class CGenericSystem : public quadrel::CSystem<CGenericSystem, ZelHeatingSystem, IZelHeatingSystem, false> {
- public:
-  static constexpr const char* kClassName = "CSystem";
-  static constexpr const char* kKindName = nullptr;
-};
 
 TEST(QuadrelBuildingSystems, RelationshipCollectionFiltersByKindAndFindsBySystemName) {
   qt::LogCapture log;
@@ -280,13 +275,13 @@ TEST(QuadrelBuildingSystems, RelationshipCollectionFiltersByKindAndFindsBySystem
 
   // A relationship of a generic system: held with a reference, no System,
   // never filtered.
-  auto generic = qt::Make<CGenericSystem, IZelHeatingSystem>();
+  auto generic = qt::Make<quadrel::CBareSystem, IZelSystem>();
   generic->AddRef();  // the relationship's
   auto* relationships = b.impl()->systemRelationships();
   com::ComObject<quadrel::CBuildingSystemRelationship>* r = nullptr;
   ASSERT_EQ(quadrel::CreateHeld(&r), S_OK);
   r->set_Owner(b.impl());
-  r->adoptSystem(static_cast<CGenericSystem*>(generic.get()));
+  r->adoptSystem(static_cast<quadrel::CBareSystem*>(generic.get()));
   relationships->push_back(r);
   log.lines();
   ComPtr<IUnknown> system;

@@ -11,6 +11,7 @@
 
 #include "CBuilding.h"
 #include "CDevice.h"
+#include "CHeatingSystem.h"
 #include "CSystems.h"
 #include "Devices.h"
 #include "Site.h"

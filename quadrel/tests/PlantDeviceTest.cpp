@@ -325,7 +325,7 @@ ComPtr<IDispatch> MakeIn(CRootImpl* system) {
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
 #define QUADREL_DEVICE(Class, Coclass, Itf, Base, Tag, Family, Relationships, Events, Description, ErrorInfo, \
-                       Order, OwnerClone)                                                                    \
+                       Order, OwnerClone, ...)                                                               \
   Kind{#Class, Tag, Coclass::clsid, Itf::iid, Base::iid, DeviceFamily::Family, Events, ErrorInfo, OwnerClone,  \
        quadrel::DescriptionKind::Description == quadrel::DescriptionKind::Compared, &MakeDispatch<quadrel::Class>, \
        Relationships, &MakeIn<quadrel::Class>, &RoundTrip<quadrel::Class>, &Clone<quadrel::Class>},

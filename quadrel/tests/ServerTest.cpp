@@ -153,6 +153,10 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelSimulationResultCollection", "ZelThermalZone", "ZelThermalZoneCollection",
                                "ZelThermalZoneConnection", "ZelThermalZoneConnectionCollection",
                                "ZelMeter", "ZelAcousticZone", "ZelAcousticZoneCollection",
+                               "ZelSystem", "ZelHeatingSystemThermalModel",
+                               "ZelHeatingSystemThermalModelCollection", "DeviceThermalModel",
+                               "ZelHeatBenefitTransferDeviceThermalModel", "ZelHeatDistributionDeviceThermalModel",
+                               "ZelHeatDeviceThermalModelCollection",
 
                                // Administration and site data.
 
@@ -178,7 +182,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.HeatingSystemThermalModel.1"));
+  EXPECT_FALSE(dump.count("QUADREL.HeatTransferDeviceThermalModel.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});
