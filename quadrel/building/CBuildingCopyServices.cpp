@@ -33,17 +33,6 @@ CSystemImpl* CloneSystem(CSystemImpl& source, CRootImpl* building, const CopyMap
   return CloneSpaceDeviceSystem(source, building, spaceDeviceMaps);
 }
 
-// The device stands in space: its Space link and the space's element
-// relationship (which takes a reference of its own).
-void PlaceDevice(CElementImpl* device, CRootImpl* spaceObject) {
-  auto* space = dynamic_cast<CSpace*>(spaceObject);
-  device->set_Space(spaceObject);
-  if (space == nullptr) return;
-  IUnknown* u = device->unknown();
-  u->AddRef();
-  if (FAILED(space->addWallSilent(device))) u->Release();
-}
-
 // The devices of a copied system: every system copies its devices itself,
 // in their order, so the copies pair with the sources by position.
 void MapDevices(CSystemImpl& source, CSystemImpl& copy, CopyMaps& maps) {
@@ -250,11 +239,7 @@ void MoveInventory(CBuilding& building, CSpace& from, CSpace& to) {
       const int kind = ElementKindOf(device);
       if (kind == ElementKindIndex("ElectricalAppliance")) continue;
       DropPlacement(device);
-      IUnknown* u = device->unknown();
-      u->AddRef();  // kept while it changes space
-      from.removeElement(device->get_GlobalId().get());
-      PlaceDevice(device, &to);
-      u->Release();
+      MoveDeviceRelationship(*device, from, to);
     }
   }
 }

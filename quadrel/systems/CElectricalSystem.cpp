@@ -105,6 +105,16 @@ CRootImpl* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::targetSpace(IZelSpa
   return BuildingSpace(this->get_Owner(), Space);
 }
 
+bool MoveDeviceRelationship(CElementImpl& device, CSpace& from, CSpace& to) {
+  CElementRelationshipImpl* r = from.relationshipOf(device.get_GlobalId().get());
+  if (r == nullptr || !to.relationships()) return false;
+  from.relationships()->remove(r);
+  r->set_SpatialElement(&to);
+  to.relationships()->push_back(r);
+  device.set_Space(&to);
+  return true;
+}
+
 template <class Derived, class Coclass, class Itf, class Proxy>
 bool CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::place(CElementImpl* device, CRootImpl* space) {
   auto* s = dynamic_cast<CSpace*>(space);
@@ -204,12 +214,7 @@ HRESULT CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::moveOfKind(const char*
     this->LogLine(kLevelError, method, "new space not found");
     return S_OK;
   }
-  CElementRelationshipImpl* r = from->relationshipOf(id);
-  if (r == nullptr || !to->relationships()) return S_OK;
-  from->relationships()->remove(r);
-  r->set_SpatialElement(to);
-  to->relationships()->push_back(r);
-  device->set_Space(to);
+  if (!MoveDeviceRelationship(*device, *from, *to)) return S_OK;
   derived().fireMove(device->unknown(), from, to);
   this->markModified(2);
   SetBool(IsMoved, true);

@@ -231,6 +231,12 @@ class CFurnitureCollection
 };
 
 // ------------------------------------------------------------ the building's side
+// The device's relationship moves from its space from to to (the same
+// relationship object, so the device keeps its references) and the device
+// stands in to; false, nothing changed, when from does not relate it. No
+// event and no mark: the callers tell.
+class CSpace;
+bool MoveDeviceRelationship(CElementImpl& device, CSpace& from, CSpace& to);
 // A space is deleted: its devices and furniture go, and it leaves every
 // acoustic zone.
 void RemoveSpaceFromSystems(CBuilding& building, CRootImpl* space);
