@@ -168,6 +168,52 @@ TEST(Diagrams, LegendAmountsAndSideLabelsFitSmallClients) {
   }
 }
 
+// The record labels of walls whose thin layers stack their labels, in the
+// three kinds, at full size, at the size of the single-structure dialog's
+// diagram and of the main page's small one: every label lies inside the
+// client, none overlaps another, and under the curves none reaches into the
+// legend and the amounts.
+TEST(Diagrams, StackedRecordLabelsStayInsideSmallClients) {
+  using lamello::test::Layer;
+  const std::set<QString> words{QStringLiteral("Temperatur"), QString::fromUtf8("Sättigungsdruck"),
+                                QStringLiteral("Partialdruck")};
+  const std::vector<Layer> thin = {{"Putz", 5, 0.7, 10},       {"Gipsplatte", 12.5, 0.25, 8},
+                                   {"Folie", 0.2, 0, 0, 20},    {"Gipsplatte", 12.5, 0.25, 8},
+                                   {"Mineralwolle", 200, 0.04, 1}, {"Holzfaser", 6, 0.05, 5}};
+  for (const auto& layers : {lamello::test::TimberFrameWithRetarder(), thin})
+    for (int kind : {CDrawing::KIND_LAYERS, CDrawing::KIND_WINTER, CDrawing::KIND_GLASER})
+      for (const QSize size : {QSize(800, 600), QSize(420, 340), QSize(340, 270), QSize(260, 220)}) {
+        const std::string at = std::to_string(layers.size()) + " layers, kind " + std::to_string(kind) + ", " +
+                               std::to_string(size.width()) + "x" + std::to_string(size.height());
+        CDrawing model;
+        Make(model, layers, kind);
+        RecordingDevice device(size.width(), size.height());
+        CDiagramRenderer renderer;
+        Record(model, device, renderer, QRect(QPoint(0, 0), size));
+        // Whole lines (with the descent) must lie inside; for overlaps the
+        // glyphs count (digits and arrows stay above the baseline).
+        std::vector<QRectF> lines, glyphs, legend;
+        for (const auto& t : device.record().texts) {
+          const QFontMetrics m(t.font);
+          const QRectF glyph(t.baseline.x(), t.baseline.y() - m.ascent(), m.horizontalAdvance(t.text), m.ascent());
+          if (t.text.endsWith(QStringLiteral(" -->"))) {
+            glyphs.push_back(glyph);
+            lines.push_back(QRectF(glyph.topLeft(), QSizeF(glyph.width(), m.height())));
+          } else if (words.count(t.text) || t.text.contains(QStringLiteral("[kg/m"))) {
+            legend.push_back(glyph);
+          }
+        }
+        ASSERT_EQ(lines.size(), layers.size()) << at;
+        ASSERT_EQ(legend.size(), kind == CDrawing::KIND_LAYERS ? 0u : 5u) << at;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(lines[i])) << at << ": label " << i + 1;
+          for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+            EXPECT_FALSE(glyphs[i].intersects(glyphs[j])) << at << ": labels " << i + 1 << ", " << j + 1;
+          for (const QRectF& other : legend) EXPECT_FALSE(glyphs[i].intersects(other)) << at << ": label " << i + 1;
+        }
+      }
+}
+
 TEST(Diagrams, MasonryHatchInTheLayerDiagram) {
   auto layers = lamello::test::MasonryWithExternalInsulation();
   layers[1].kind = 3;  // the sand-lime brick: masonry

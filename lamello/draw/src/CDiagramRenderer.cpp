@@ -342,12 +342,60 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     const QPen tCurve = Solid(kRed, 2), psCurve = Solid(kBlue, 2), pCurve = Solid(kBlack, 2);
     const QPen tGuide = Dotted(Rgb(255, 200, 200)), psGuide = Dotted(Rgb(200, 200, 255)), pGuide = Dotted(kBlack);
     const QPen marker = Solid(Rgb(0, 0, 250), 5);
-    const int bandTop = b.top + 30, bandBottom = b.bottom - 45;
+    const int bandTop = b.top + 30;
+    auto widthOf = [&](const CLayerRecord& r) { return (kind == CDrawing::KIND_GLASER ? r.Sd : r.d) / s; };
+    // Record labels, the record's index at its left edge: record 0 starts
+    // a new label row and writes nothing, the outside surface has none; a
+    // label that would run into the previous one goes 12 pixels below the
+    // last label line, which then moves down by 11.
+    struct RecordLabel {
+      int x, offset;
+      QString text;
+    };
+    std::vector<RecordLabel> labels;
+    {
+      double x = x0_;
+      int labelLine = 0, labelEnd = INT_MIN;
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        const int xa = b.left + static_cast<int>(x);
+        x += widthOf(layers[i]);
+        if (layers[i].kind == KIND_OUTSIDE_SURFACE) continue;
+        if (i == 0) {
+          labelLine = 0;
+          labelEnd = INT_MIN;
+          continue;
+        }
+        RecordLabel label{xa, 0, QString::number(static_cast<int>(i)) + QStringLiteral(" -->")};
+        // A label near the client's right edge ends inside it.
+        const int advance = p.fontMetrics().horizontalAdvance(label.text);
+        label.x = std::min(xa, client.left() + client.width() - advance - 1);
+        if (label.x < labelEnd) {
+          label.offset = labelLine + 12;
+          labelLine += 11;
+        }
+        labelEnd = label.x + advance;
+        labels.push_back(std::move(label));
+      }
+    }
+    // The labels stand under the band from bottom - 45. When the lowest one
+    // would leave the room below (the client; above the curves' legend), the
+    // labels move up together and the band ends above them; where even the
+    // band's whole height is too little, the rows close up.
+    const int labelHeight = p.fontMetrics().height();
+    const int room = curves ? b.bottom : client.top() + client.height();
+    int deepest = 0;
+    for (const RecordLabel& l : labels) deepest = std::max(deepest, l.offset);
+    int labelTop = std::min(b.bottom - 45, room - labelHeight - deepest);
+    double labelPitch = 1;
+    if (labelTop < bandTop && deepest > 0) {
+      labelTop = bandTop;
+      labelPitch = std::max(0.0, static_cast<double>(room - labelHeight - bandTop) / deepest);
+    }
+    const int bandBottom = labelTop;
     double x = x0_;
-    int labelLine = b.bottom - 45, labelEnd = INT_MIN;
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const CLayerRecord& r = layers[i];
-      const double w = (kind == CDrawing::KIND_GLASER ? r.Sd : r.d) / s;
+      const double w = widthOf(r);
       const int xa = b.left + static_cast<int>(x), xb = b.left + static_cast<int>(x + w);
       // Hatch.
       if (!curves || kind == CDrawing::KIND_WINTER) {
@@ -365,23 +413,6 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       } else if (r.kind != KIND_OUTSIDE_SURFACE) {
         p.setPen(dotted);
         Line(p, xb, bandTop, xb, bandBottom);
-      }
-      // Label: the record's index, never its name.
-      if (r.kind != KIND_OUTSIDE_SURFACE) {
-        if (i == 0) {
-          labelLine = b.bottom - 45;
-          labelEnd = INT_MIN;
-        } else {
-          const QString label = QString::number(static_cast<int>(i)) + QStringLiteral(" -->");
-          int y = b.bottom - 45;
-          if (xa < labelEnd) {
-            y = labelLine + 12;
-            labelLine += 11;
-          }
-          p.setPen(kBlack);
-          TextAt(p, xa, y, label);
-          labelEnd = xa + p.fontMetrics().horizontalAdvance(label);
-        }
       }
       // Sd of each layer (Glaser diagram).
       if (kind == CDrawing::KIND_GLASER && !IsSurface(r)) {
@@ -420,6 +451,10 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       }
       x += w;
     }
+    // The labels over the curves: the record's index, never its name.
+    p.setPen(kBlack);
+    for (const RecordLabel& l : labels)
+      TextAt(p, l.x, labelTop + static_cast<int>(std::lround(l.offset * labelPitch)), l.text);
 
     // Total thickness (kinds 0 and 1).
     if (kind != CDrawing::KIND_GLASER && layers.size() >= 2) {

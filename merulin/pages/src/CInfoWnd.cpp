@@ -10,6 +10,7 @@
 #include "lamello.h"
 #include "layers/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
+#include "layers/WallDiagram.h"
 #include "quadrel.h"
 #include "stereon.h"
 #include "layers/DialogSupport.h"
@@ -255,7 +256,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       c.put_HybridElement(-1, subs > 0 ? TRUE : FALSE);
       short index = 1;
       for (const ModelLayer& l : shown) {
-        LamelloLayer put;
+        DiagramLayer put;
         put.name = l.name;
         put.thicknessMm = l.thickness * 1000.0;
         put.lambda = l.lambda;
@@ -263,7 +264,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
         put.mue2 = AsDouble(l.mue2);
         put.sd = AsDouble(l.sd);
         put.kind = static_cast<short>(l.displayType);
-        PutLayer(lamello, index++, put);
+        PutDiagramLayer(lamello, index++, put);
       }
       addRows(shown);
       PutDrawFlags(lamello, viewType_);

@@ -160,20 +160,6 @@ void PutDrawFlags(IDispatch* lamello, int kind) {
   c.put_CornerTemperature(kind == 3 ? TRUE : FALSE);
 }
 
-void PutLayer(IDispatch* lamello, short index, const LamelloLayer& l) {
-  _DLamelloClient c(lamello);
-  c.put_Name(index, com::Bstr(l.name));
-  c.put_Thickness(index, l.thicknessMm);
-  c.put_Lambda(index, l.lambda);
-  c.put_Mue(index, l.mue);
-  c.put_Mue2(index, l.mue2);
-  if (l.putSd) c.put_Sd(index, l.sd);
-  // The control knows hatch kinds 0 to 7 only and takes 8 and 9 for its
-  // surface records: a layer of a later display type (plasterboard 8, ...)
-  // must not become a surface resistance, so it goes as 0.
-  c.put_Kind(index, l.kind >= 0 && l.kind <= 7 ? l.kind : 0);
-}
-
 void LoadTextures(IDispatch* stereon, const CSortStringArray& textures) {
   if (!stereon) return;
   _DStereonClient c(stereon);

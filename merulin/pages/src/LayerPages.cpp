@@ -13,6 +13,7 @@
 #include "layers/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DiffusionSettings.h"
+#include "layers/WallDiagram.h"
 #include "pages/ElementView.h"
 #include "stereon.h"
 #include "tabulo.h"
@@ -269,7 +270,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     c.put_HybridElement(-1, pages.size() >= 2 ? TRUE : FALSE);
     PutClimate(lamello, DiffusionSettings::read(drawing.diffusionSettings));
     for (int r = 0; r < rows; ++r) {
-      LamelloLayer l;
+      DiagramLayer l;
       l.name = page->GetCell(r, 2).toStdString();
       l.thicknessMm = Number(page->GetCell(r, 3)) * 1000.0 / unit;
       l.lambda = Number(page->GetCell(r, 4));
@@ -279,7 +280,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       l.sd = Number(page->GetCell(r, 8));
       l.putSd = l.sd > 0;
       l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
-      PutLayer(lamello, static_cast<short>(r + 1), l);
+      PutDiagramLayer(lamello, static_cast<short>(r + 1), l);
     }
     PutDrawFlags(lamello, drawing.viewType);
     c.get_DewInWall(&condensate);

@@ -1,7 +1,9 @@
 // The zoom dialog: the conditions editor, the view kinds, the copied
 // pages and their commands, the results, the placement; a screenshot.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "CPatternEdit.h"
@@ -41,6 +43,19 @@ class Zoom : public WithDocument, public CLayerPageHost {
     page->share = share;
     mainTabs.AddTab(page, name, 0);
     return page;
+  }
+  // The main page with the layer editing's real page holding the brick
+  // wall (four rows), the table shown.
+  void RealBrickWallPage() {
+    Register(HM_LAMELLO_PATH);
+    Register(HM_TABULO_PATH);
+    merulin::InstalledLayerPages() = merulin::LayerPageMakers::Real();
+    merulin::ILayerPage* main = merulin::InstalledLayerPages().empty(*this, true, "Hauptschicht", true, &mainTabs);
+    merulin::AddLayerPage(mainTabs, main, "Hauptschicht");
+    auto* layers = dynamic_cast<CWallstructureLayerDlg*>(main->Widget());
+    ASSERT_NE(layers, nullptr);
+    PasteBrickWall(*layers);
+    AppProfile().SetDword("ZoomDlg", "ShowTable", 1);
   }
   // CLayerPageHost of the main page's pages.
   void OnLayersChanged(bool) override {}
@@ -175,17 +190,29 @@ TEST_F(Zoom, PagesAreCopiedAndNewOnesNamedFree) {
   EXPECT_DOUBLE_EQ(dynamic_cast<FakeLayerPage*>(dlg.Tabs()->GetTabWnd(0))->share, 0.0);
 }
 
+// The copied page filled its list before it had its size: it still opens
+// at the first row, with all four rows in view.
+TEST_F(Zoom, CopiedLayerListOpensAtTheTop) {
+  ASSERT_NO_FATAL_FAILURE(RealBrickWallPage());
+  CZoomDlg dlg(source);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 1);
+  QWidget* copy = dlg.Tabs()->GetTabWnd(0);
+  ASSERT_TRUE(copy->isVisible());
+  std::vector<QScrollBar*> bars;
+  for (QScrollBar* bar : copy->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical) bars.push_back(bar);
+  ASSERT_FALSE(bars.empty());
+  for (QScrollBar* bar : bars) {
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(bar->isVisible());  // the four rows fit
+  }
+}
+
 // With the layer editing's real pages, as the user sees the dialog.
 TEST_F(Zoom, ResultsAndScreenshot) {
-  Register(HM_LAMELLO_PATH);
-  Register(HM_TABULO_PATH);
-  merulin::InstalledLayerPages() = merulin::LayerPageMakers::Real();
-  merulin::ILayerPage* main = merulin::InstalledLayerPages().empty(*this, true, "Hauptschicht", true, &mainTabs);
-  merulin::AddLayerPage(mainTabs, main, "Hauptschicht");
-  auto* layers = dynamic_cast<CWallstructureLayerDlg*>(main->Widget());
-  ASSERT_NE(layers, nullptr);
-  PasteBrickWall(*layers);
-  AppProfile().SetDword("ZoomDlg", "ShowTable", 1);
+  ASSERT_NO_FATAL_FAILURE(RealBrickWallPage());
   AppProfile().SetDword("ZoomDlg", "ShowConditions", 1);
   source.viewType = 2;
   CZoomDlg dlg(source);

@@ -1,5 +1,6 @@
-// The wall diagram control (Lamello) as the single-structure dialog feeds
-// it: the layers of one page drawn without the vapour-diffusion diagram.
+// The wall diagram control (Lamello) as the main program feeds it: one
+// layer put (shared with the element pages), and the single-structure
+// dialog's drawing of one page without the vapour-diffusion diagram.
 // Kept apart from the catalogue's interfaces (both type libraries name a
 // class "WallStructure").
 #pragma once
@@ -11,12 +12,17 @@ struct IDispatch;
 
 namespace merulin {
 
+// One layer of the control: kind is the material display type.
 struct DiagramLayer {
   std::string name;
-  double thicknessMm = 0, lambda = 0, mue = 0, mue2 = 0;
-  double sd = 0;  // put only when above 0
+  double thicknessMm = 0, lambda = 0, mue = 0, mue2 = 0, sd = 0;
   short kind = 0;
+  bool putSd = true;  // false: Sd is left as the control has it
 };
+// Puts one layer (index 1-based): Name, Thickness, Lambda, Mue, Mue2, Sd
+// (when putSd) and Kind. The control hatches kinds 0 to 7 only and takes 8
+// and 9 for its surface records, so any other display type goes as 0.
+void PutDiagramLayer(IDispatch* diagram, short index, const DiagramLayer& layer);
 
 // The three drawing switches off (the control only repaints).
 void ResetDiagram(IDispatch* diagram);

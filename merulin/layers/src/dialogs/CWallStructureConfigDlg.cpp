@@ -518,6 +518,7 @@ void CWallStructureConfigDlg::UpdateDiagram() {
       if (mue2 == 0) mue2 = merulin::ToWhole(Cell(list, i, CWallstructureLayerDlg::kMue1));
       l.mue2 = static_cast<double>(mue2);
       l.sd = merulin::ToReal(Cell(list, i, CWallstructureLayerDlg::kSd));
+      l.putSd = l.sd > 0;
       l.kind = static_cast<short>(GetDisplayTypeIndex(CellText(list, i, CWallstructureLayerDlg::kHatch)));
       layers.push_back(std::move(l));
     }

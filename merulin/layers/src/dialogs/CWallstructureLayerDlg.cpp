@@ -654,6 +654,12 @@ bool CWallstructureLayerDlg::CopyFromMirror(CWallstructureLayerDlg* mirror) {
     storable_ = false;
     Log(3, "CWallstructureLayerDlg::CopyFromMirror - unexpected error, the page is not stored");
   }
+  // Every appended row scrolled the list to itself while the page was still
+  // small: like the other fills, the copy opens at its first row.
+  LONG rows = 0;
+  list.get_RowCount(&rows);
+  BOOL selected = FALSE;
+  if (rows > 0) list.SetSelectedRow(0, &selected);
   return TRUE;
 }
 

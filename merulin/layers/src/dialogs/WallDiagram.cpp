@@ -5,6 +5,19 @@
 
 namespace merulin {
 
+void PutDiagramLayer(IDispatch* diagram, short index, const DiagramLayer& l) {
+  _DLamelloClient c(diagram);
+  c.put_Name(index, com::Bstr(l.name));
+  c.put_Thickness(index, l.thicknessMm);
+  c.put_Lambda(index, l.lambda);
+  c.put_Mue(index, l.mue);
+  c.put_Mue2(index, l.mue2);
+  if (l.putSd) c.put_Sd(index, l.sd);
+  // A layer of a later display type (plasterboard 8, ...) must not become
+  // a surface resistance.
+  c.put_Kind(index, l.kind >= 0 && l.kind <= 7 ? l.kind : 0);
+}
+
 void ResetDiagram(IDispatch* diagram) {
   if (!diagram) return;
   _DLamelloClient c(diagram);
@@ -24,17 +37,7 @@ void DrawDiagram(IDispatch* diagram, double ri, double ra, short direction, bool
   c.put_Ra(ra);
   c.put_Direction(direction);
   c.put_HybridElement(-1, hybrid ? TRUE : FALSE);
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    const DiagramLayer& l = layers[i];
-    const SHORT k = static_cast<SHORT>(i + 1);
-    c.put_Name(k, com::Bstr(l.name));
-    c.put_Thickness(k, l.thicknessMm);
-    c.put_Lambda(k, l.lambda);
-    c.put_Mue(k, l.mue);
-    c.put_Mue2(k, l.mue2);
-    if (l.sd > 0) c.put_Sd(k, l.sd);
-    c.put_Kind(k, l.kind);
-  }
+  for (std::size_t i = 0; i < layers.size(); ++i) PutDiagramLayer(diagram, static_cast<short>(i + 1), layers[i]);
   c.put_NotDrawSteamDiffusion(TRUE);
 }
 

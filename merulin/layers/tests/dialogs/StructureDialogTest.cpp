@@ -9,7 +9,9 @@
 
 #include "CPatternEdit.h"
 #include "CatalogueTestSupport.h"
+#include "RecordingDevice.h"
 #include "WallDiagramProbe.h"
+#include "hmqt/ControlHost.h"
 #include "layers/CWallStructureConfigDlg.h"
 #include "ui/CPromptDlg.h"
 #include "ui/CXTabCtrl.h"
@@ -204,6 +206,29 @@ TEST_F(StructureDialog, WallDiagramGetsTheCurrentPage) {
   // Sd 0 was not put: the control has its own.
   EXPECT_GT(p.sd, 0.0);
   EXPECT_EQ(p.direction, 1);
+}
+
+// Plasterboard (display type 8) and wood fibre board (10) are layers like
+// the others: the control gets Kind 0 for them, not its surface records,
+// and the total thickness drawn over the wall counts all three layers.
+TEST_F(StructureDialog, LaterDisplayTypesReachTheDiagramAsLayers) {
+  profile.WriteProfileInt("WallstructureUnitsDlg", "UnitThickness", 100);
+  com::ComPtr<IZelWallStructure> s = Wall("Gipsplatte innen", kBay, {});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  ASSERT_NE(dlg.Diagram(), nullptr);
+  // Records 0 and 4 are the control's own surfaces.
+  const short kinds[] = {8, 0, 2, 0, 9};
+  for (short record = 0; record <= 4; ++record)
+    EXPECT_EQ(layerstest::ReadDiagram(dlg.Diagram(), record).kind, kinds[record]) << record;
+  QWidget* view = dlg.findChild<hmqt::ControlHost*>("982")->controlWidget();
+  ASSERT_NE(view, nullptr);
+  lamello::test::RecordingDevice device(view->width(), view->height());
+  view->render(&device);
+  QStringList totals;
+  for (const auto& t : device.record().texts)
+    if (t.text.endsWith(" cm")) totals << t.text.trimmed();
+  EXPECT_EQ(totals, QStringList{"23.25 cm"});  // 12.5 + 160 + 60 mm
 }
 
 TEST_F(StructureDialog, RequirementCheckWithoutCountry) {

@@ -14,6 +14,7 @@ DiagramProbe ReadDiagram(IDispatch* diagram, short layer) {
   c.get_Thickness(layer, &p.thickness);
   c.get_Mue2(layer, &p.mue2);
   c.get_Sd(layer, &p.sd);
+  c.get_Kind(layer, &p.kind);
   return p;
 }
 

@@ -60,14 +60,6 @@ int UnitThickness();
 void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
 // WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature of kinds 1 to 3.
 void PutDrawFlags(IDispatch* lamello, int kind);
-// One layer of the wall diagram control (index 1-based).
-struct LamelloLayer {
-  std::string name;
-  double thicknessMm = 0, lambda = 0, mue = 0, mue2 = 0, sd = 0;
-  short kind = 0;
-  bool putSd = true;  // false: Sd is left as the control has it
-};
-void PutLayer(IDispatch* lamello, short index, const LamelloLayer& layer);
 
 // ClearTextures, then one AddTexture per entry with its position as id.
 void LoadTextures(IDispatch* stereon, const CSortStringArray& textures);
