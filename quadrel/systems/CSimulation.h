@@ -127,7 +127,7 @@ class CSimulationResultSet : public com::ComObjectRoot,
   HRESULT FinalConstruct() { return results_.Create(); }
   void FinalRelease();
 
-  QUADREL_IDENTITY_MEMBERS()
+  QUADREL_FIRING_IDENTITY_MEMBERS()
   HRESULT get_SimulationResults(IZelSimulationResultCollection** pVal) override { return results_.HandOut(pVal); }
   HRESULT NewSimulationResult(BSTR Name, IZelSimulationResult** newVal) override;
   HRESULT DeleteSimulationResult(IZelSimulationResult* pVal, VARIANT* IsDeleted) override;
@@ -191,7 +191,7 @@ class CSimulation : public com::ComObjectRoot,
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  QUADREL_IDENTITY_MEMBERS()
+  QUADREL_FIRING_IDENTITY_MEMBERS()
   QUADREL_PROPERTIES(QUADREL_SIMULATION_VALUES)
   void fireValueEvent(int dispid);
   HRESULT get_SimulationModel(IUnknown** pVal) override;
