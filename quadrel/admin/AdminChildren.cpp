@@ -83,7 +83,7 @@ HRESULT CChannelFolder::NewChannelFolder(BSTR Name, IZelChannelFolder** newVal) 
 HRESULT CChannelFolder::DeleteChannelFolder(IZelChannelFolder* ChannelFolder, VARIANT* IsDeleted) {
   return Guard("DeleteChannelFolder", [&]() -> HRESULT {
     if (ChannelFolder == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(ChannelFolder);
+    const std::string id = IdOf(ChannelFolder);
     auto* child = children_ ? dynamic_cast<CChannelFolder*>(children_->withGlobalId(id)) : nullptr;
     if (child == nullptr) return E_INVALIDARG;
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
@@ -103,7 +103,7 @@ HRESULT CChannelFolder::AddChannelinfo(IZelChannelinfo* ChannelinfoVal, VARIANT*
     if (ChannelinfoVal == nullptr) return E_POINTER;
     SetBool(IsAdded, false);
     if (project() == nullptr || !channels_) return S_OK;  // a folder without project finds no channel
-    const std::string id = GlobalIdText(ChannelinfoVal);
+    const std::string id = IdOf(ChannelinfoVal);
     CChannelinfo* found = nullptr;
     ForEachProjectChannel(project(), [&](CChannelinfo& channel) {
       if (channel.get_GlobalId().get() != id) return true;
@@ -124,7 +124,7 @@ HRESULT CChannelFolder::RemoveChannelinfo(IZelChannelinfo* Channelinfo, VARIANT*
     if (HRESULT h = InitOut(IsRemoved); FAILED(h)) return h;
     SetBool(IsRemoved, false);
     if (Channelinfo == nullptr || !channels_) return S_OK;
-    const std::string id = GlobalIdText(Channelinfo);
+    const std::string id = IdOf(Channelinfo);
     if (channels_->withGlobalId(id) == nullptr) return S_OK;
     SetBool(IsRemoved, removeChannelinfo(id, false));
     return S_OK;
@@ -174,7 +174,7 @@ HRESULT CChannelFolder::RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) {
   return Guard("RemoveTemplate", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsRemoved); FAILED(h)) return h;
     if (Ident == nullptr) return E_POINTER;
-    CIdentImpl* found = templates_ ? templates_->withGlobalId(GlobalIdText(Ident)) : nullptr;
+    CIdentImpl* found = templates_ ? templates_->withGlobalId(IdOf(Ident)) : nullptr;
     if (found == nullptr) {
       SetBool(IsRemoved, false);
       return S_OK;
@@ -230,7 +230,7 @@ HRESULT CChannelFolder::SetParentFolder(IZelChannelFolder* ParentFolder, VARIANT
       SetBool(IsSet, true);
       return S_OK;
     }
-    const std::string id = GlobalIdText(ParentFolder);
+    const std::string id = IdOf(ParentFolder);
     // Under itself or below itself the folder would be its own ancestor.
     if (id == myId || getDeepWithGlobalId(id) != nullptr) {
       LogLine(kLevelWarning, "SetParentFolder", "moving to child not allowed");

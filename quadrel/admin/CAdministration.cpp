@@ -84,7 +84,7 @@ HRESULT CAdministrationGroup::AddAdministrationEntity(IZelAdministrationEntity* 
     SetBool(Successful, false);
     auto* project = dynamic_cast<CProject*>(this->project());
     if (project == nullptr) return S_OK;  // a group without project finds nothing
-    const std::string id = GlobalIdText(pVal);
+    const std::string id = IdOf(pVal);
     // An entity stands in one group: the group that holds it lets it go.
     if (CAdministrationGroup* holder = project->getGroupOfEntity(id)) {
       VARIANT removed;
@@ -111,7 +111,7 @@ HRESULT CAdministrationGroup::RemoveAdministrationEntity(IZelAdministrationEntit
       LogLine(kLevelError, "RemoveAdministrationEntity", "invalid pointer");
       return E_POINTER;
     }
-    SetBool(Successful, removeAdministrationEntity(GlobalIdText(pVal)));
+    SetBool(Successful, removeAdministrationEntity(IdOf(pVal)));
     return S_OK;
   });
 }
@@ -147,7 +147,7 @@ HRESULT CAdministrationGroup::ManagesAdministrationEntity(IZelAdministrationEnti
   return Guard("ManagesAdministrationEntity", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsManaged); FAILED(h)) return h;
     if (pVal == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(pVal);
+    const std::string id = IdOf(pVal);
     SetI4(IsManaged, holdsEntity(id) ? 1 : getGroupOfEntity(id) != nullptr ? 2 : 0);
     return S_OK;
   });
@@ -181,7 +181,7 @@ HRESULT CAdministrationGroup::DeleteAdministrationGroup(IZelAdministrationGroup*
                                                         VARIANT* IsDeleted) {
   return Guard("DeleteAdministrationGroup", [&]() -> HRESULT {
     if (AdministrationGroup == nullptr) return E_POINTER;
-    auto* child = children_ ? dynamic_cast<CAdministrationGroup*>(children_->withGlobalId(GlobalIdText(AdministrationGroup)))
+    auto* child = children_ ? dynamic_cast<CAdministrationGroup*>(children_->withGlobalId(IdOf(AdministrationGroup)))
                             : nullptr;
     if (child == nullptr) return E_INVALIDARG;
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
@@ -229,7 +229,7 @@ HRESULT CAdministrationGroup::SetParentAdministrationGroup(IZelAdministrationGro
       SetBool(IsSet, true);
       return S_OK;
     }
-    const std::string id = GlobalIdText(ParentAdministrationGroup);
+    const std::string id = IdOf(ParentAdministrationGroup);
     // Under itself or below itself the group would be its own ancestor.
     if (id == myId || getDeepWithGlobalId(id) != nullptr) {
       LogLine(kLevelWarning, "SetParentAdministrationGroup", "moving to child not allowed");

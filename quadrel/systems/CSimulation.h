@@ -36,18 +36,6 @@
 
 namespace quadrel {
 
-// The GlobalId of an object given through one of its interfaces ("" for
-// null or when it answers none).
-template <class I>
-std::string IdOf(I* object) {
-  if (object == nullptr) return {};
-  BSTR id = nullptr;
-  if (FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
 class CSimulationModelPart;
 class CSimulationResultSetCollection;
 class CSimulationCollection;
