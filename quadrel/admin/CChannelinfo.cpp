@@ -6,7 +6,6 @@
 #include "CProject.h"
 #include "CSupply.h"
 #include "corelet/CXmlNullHandler.h"
-#include "corelet/CXmlText.h"
 
 #include <stdexcept>
 
@@ -17,14 +16,8 @@ namespace {
 CProject* ProjectOf(const CChannelinfo& channel) { return dynamic_cast<CProject*>(channel.project()); }
 
 // One empty link element "<TAG REFERENCE="id"></TAG>" when the link is set.
-bool WriteReference(std::ostream& out, const char* tag, const CRootImpl* target, int depth) {
-  if (target == nullptr) return true;
-  std::string line(static_cast<std::size_t>(depth), '\t');
-  line.append("<").append(tag).append(" REFERENCE=\"");
-  zel::CXmlText::appendEscaped(line, target->get_GlobalId().get(), true);
-  line.append("\"></").append(tag).append(">\n");
-  out << line;
-  return static_cast<bool>(out);
+bool WriteLink(std::ostream& out, const char* tag, const CRootImpl* target, int depth) {
+  return target == nullptr || WriteReference(out, tag, depth, target->get_GlobalId().get());
 }
 }  // namespace
 
@@ -440,9 +433,9 @@ bool CChannelinfo::streamElement(std::ostream& out, const std::string& tag, int 
   return WriteObjectElement(out, tag, depth, *this, [&] {
     return CChannelinfoImpl::streamValues(out, depth) && CRootImpl::streamElement(out, tag, depth) &&
            attributes()->streamAdditionalAttributes(out, depth + 1) &&
-           WriteReference(out, "ADMINISTRATIONENTITY", entity_.get(), depth + 1) &&
-           WriteReference(out, "ENERGYSOURCE", energySource(), depth + 1) &&
-           WriteReference(out, "WATERTERMINAL", waterTerminal(), depth + 1) &&
+           WriteLink(out, "ADMINISTRATIONENTITY", entity_.get(), depth + 1) &&
+           WriteLink(out, "ENERGYSOURCE", energySource(), depth + 1) &&
+           WriteLink(out, "WATERTERMINAL", waterTerminal(), depth + 1) &&
            (!counters_ || StreamItems(*counters_.get(), out, "COUNTER", depth + 1));
   });
 }
