@@ -163,17 +163,12 @@ bool CChannelFolder::syncAdditionalAttributes() {
   return true;
 }
 
-namespace {
-const NestedMove<CChannelFolder, CProject> kFolderMove = {
-    "SetParentFolder", "parent folder not in project",
-    [](CProject& p, std::string_view id) { return p.removeChannelFolder(id); },
-    [](CProject& p, CChannelFolder* f) { return p.addChannelFolder(f); },
-    [](CProject& p, std::string_view id) { return p.getChannelFolder(id); }};
-}  // namespace
-
 HRESULT CChannelFolder::SetParentFolder(IZelChannelFolder* ParentFolder, VARIANT* IsSet) {
+  static constexpr NestedMove<CChannelFolder, CProject> kMove = {
+      "SetParentFolder", "parent folder not in project", &CProject::removeChannelFolder, &CProject::addChannelFolder,
+      &CProject::getChannelFolder};
   return Guard("SetParentFolder", [&] {
-    return moveBelow(ParentFolder, IsSet, kFolderMove,
+    return moveBelow(ParentFolder, IsSet, kMove,
                      [&](CChannelFolder* parent) { Fire_OnParentFolderChange(this, parent); });
   });
 }

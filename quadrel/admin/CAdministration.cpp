@@ -156,18 +156,13 @@ HRESULT CAdministrationGroup::DeleteAdministrationGroup(IZelAdministrationGroup*
   });
 }
 
-namespace {
-const NestedMove<CAdministrationGroup, CProject> kGroupMove = {
-    "SetParentAdministrationGroup", "parent AdministrationGroup not in project",
-    [](CProject& p, std::string_view id) { return p.removeAdministrationGroup(id); },
-    [](CProject& p, CAdministrationGroup* g) { return p.addAdministrationGroup(g); },
-    [](CProject& p, std::string_view id) { return p.getAdministrationGroup(id); }};
-}  // namespace
-
 HRESULT CAdministrationGroup::SetParentAdministrationGroup(IZelAdministrationGroup* ParentAdministrationGroup,
                                                            VARIANT* IsSet) {
+  static constexpr NestedMove<CAdministrationGroup, CProject> kMove = {
+      "SetParentAdministrationGroup", "parent AdministrationGroup not in project",
+      &CProject::removeAdministrationGroup, &CProject::addAdministrationGroup, &CProject::getAdministrationGroup};
   return Guard("SetParentAdministrationGroup", [&] {
-    return moveBelow(ParentAdministrationGroup, IsSet, kGroupMove,
+    return moveBelow(ParentAdministrationGroup, IsSet, kMove,
                      [&](CAdministrationGroup* parent) { Fire_OnParentAdministrationGroupChange(this, parent); });
   });
 }

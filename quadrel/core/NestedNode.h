@@ -38,16 +38,17 @@ HRESULT HandOutFound(Node* found, Itf** out) {
 }
 
 // What moving a node needs of its tree: the log lines' method, the line
-// when the new parent is not in the project, and the project's own list
-// (take a node out without releasing it; put one in, false when it is
-// there already) and its lookup of a node anywhere in the tree.
+// when the new parent is not in the project, and the project's members for
+// its own list (take a node out without releasing it; put one in, false
+// when it is there already) and for the lookup of a node anywhere in the
+// tree.
 template <class Node, class Project>
 struct NestedMove {
   const char* method;
   const char* parentMissing;
-  bool (*takeTop)(Project& project, std::string_view id);
-  bool (*addTop)(Project& project, Node* node);
-  Node* (*find)(Project& project, std::string_view id);
+  bool (Project::*takeTop)(std::string_view id);
+  bool (Project::*addTop)(Node* node);
+  Node* (Project::*find)(std::string_view id);
 };
 
 template <class Node, class List>
@@ -138,12 +139,12 @@ class CNestedNode {
     IUnknown* self = com::detail::DefaultUnknown(&node());
     auto detach = [&] {
       Node* old = parentNode();
-      if (!(old != nullptr ? old->takeChild(myId) : move.takeTop(*project, myId))) self->AddRef();
+      if (!(old != nullptr ? old->takeChild(myId) : (project->*move.takeTop)(myId))) self->AddRef();
     };
     if (given == nullptr) {
       if (parentNode() != nullptr) {
         detach();
-        if (!move.addTop(*project, &node())) self->Release();
+        if (!(project->*move.addTop)(&node())) self->Release();
       }
       setParentNode(nullptr);
       fire(static_cast<Node*>(nullptr));
@@ -155,7 +156,7 @@ class CNestedNode {
       CModelClass<Node>::LogLine(kLevelWarning, move.method, "moving to child not allowed");
       return S_OK;
     }
-    Node* parent = move.find(*project, id);
+    Node* parent = (project->*move.find)(id);
     if (parent == nullptr || parent->children() == nullptr) {
       CModelClass<Node>::LogLine(kLevelWarning, move.method, move.parentMissing);
       return S_OK;
