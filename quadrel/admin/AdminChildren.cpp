@@ -16,13 +16,12 @@ CChannelFolder::~CChannelFolder() = default;
 HRESULT CChannelFolder::FinalConstruct() {
   if (HRESULT h = createAttributes(); FAILED(h)) return h;
   if (HRESULT h = channels_.Create(); FAILED(h)) return h;
-  if (HRESULT h = children_.Create(); FAILED(h)) return h;
+  if (HRESULT h = createChildren(); FAILED(h)) return h;
   return templates_.Create();
 }
 
 void CChannelFolder::FinalRelease() {
-  if (children_) ReleaseItems<CChannelFolder>(*children_.get());
-  children_.reset();
+  releaseChildren();
   if (templates_) ReleaseItems<CIdent>(*templates_.get());
   templates_.reset();
   if (channels_) channels_->clear();  // the datasource infos own the channels
@@ -36,8 +35,6 @@ void CChannelFolder::fireValueEvent(int dispid) {
 }
 
 void CChannelFolder::markProjectModified() { MarkProjectModified(ProjectInterface(project())); }
-
-CChannelFolder* CChannelFolder::parentFolder() const { return dynamic_cast<CChannelFolder*>(parent_.get()); }
 
 HRESULT CChannelFolder::get_Icon(VARIANT* pVal) {
   return Guard("get_Icon", [&] { return values::GetVariant<values::I4>(m_Icon, pVal); });
@@ -59,41 +56,21 @@ HRESULT CChannelFolder::put_Icon(VARIANT newVal) {
 HRESULT CChannelFolder::get_ChannelFolders(IZelChannelFolderCollection** pVal) { return children_.HandOut(pVal); }
 
 HRESULT CChannelFolder::NewChannelFolder(BSTR Name, IZelChannelFolder** newVal) {
-  return Guard("NewChannelFolder", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
-    if (!children_) return Unexpected("NewChannelFolder");
-    com::ComObject<CChannelFolder>* child = nullptr;
-    if (HRESULT h = CreateHeld(&child); FAILED(h)) return h;
-    child->set_Name(com::BstrToUtf8(Name));
-    if (HRESULT h = HandOut(static_cast<CChannelFolder*>(child), newVal); FAILED(h)) {
-      com::detail::DefaultUnknown(child)->Release();
-      return h;
-    }
-    children_->push_back(child);
-    child->set_Project(project());
-    child->setParentFolder(this);
-    if (auto* p = dynamic_cast<CProject*>(project()))
-      p->syncParameterCollection(static_cast<IZelChannelFolder*>(child), child->attributes(), "ZelChannelFolder");
-    Fire_OnNewChannelFolder(this, child);
-    markProjectModified();
-    return S_OK;
+  return Guard("NewChannelFolder", [&] {
+    return newChild("NewChannelFolder", Name, newVal, [&](CChannelFolder& child) {
+      child.syncAdditionalAttributes();  // a new folder has none below it
+      Fire_OnNewChannelFolder(this, &child);
+      markProjectModified();
+    });
   });
 }
 
 HRESULT CChannelFolder::DeleteChannelFolder(IZelChannelFolder* ChannelFolder, VARIANT* IsDeleted) {
-  return Guard("DeleteChannelFolder", [&]() -> HRESULT {
-    if (ChannelFolder == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(ChannelFolder);
-    auto* child = children_ ? dynamic_cast<CChannelFolder*>(children_->withGlobalId(id)) : nullptr;
-    if (child == nullptr) return E_INVALIDARG;
-    if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
-    children_->remove(child);
-    child->setParentFolder(nullptr);
-    Fire_OnDeleteChannelFolder(this, child);
-    markProjectModified();
-    com::detail::DefaultUnknown(child)->Release();
-    SetBool(IsDeleted, true);
-    return S_OK;
+  return Guard("DeleteChannelFolder", [&] {
+    return deleteChild(ChannelFolder, IsDeleted, [&](CChannelFolder& child) {
+      Fire_OnDeleteChannelFolder(this, &child);
+      markProjectModified();
+    });
   });
 }
 
@@ -103,7 +80,7 @@ HRESULT CChannelFolder::AddChannelinfo(IZelChannelinfo* ChannelinfoVal, VARIANT*
     if (ChannelinfoVal == nullptr) return E_POINTER;
     SetBool(IsAdded, false);
     if (project() == nullptr || !channels_) return S_OK;  // a folder without project finds no channel
-    const std::string id = GlobalIdText(ChannelinfoVal);
+    const std::string id = IdOf(ChannelinfoVal);
     CChannelinfo* found = nullptr;
     ForEachProjectChannel(project(), [&](CChannelinfo& channel) {
       if (channel.get_GlobalId().get() != id) return true;
@@ -124,7 +101,7 @@ HRESULT CChannelFolder::RemoveChannelinfo(IZelChannelinfo* Channelinfo, VARIANT*
     if (HRESULT h = InitOut(IsRemoved); FAILED(h)) return h;
     SetBool(IsRemoved, false);
     if (Channelinfo == nullptr || !channels_) return S_OK;
-    const std::string id = GlobalIdText(Channelinfo);
+    const std::string id = IdOf(Channelinfo);
     if (channels_->withGlobalId(id) == nullptr) return S_OK;
     SetBool(IsRemoved, removeChannelinfo(id, false));
     return S_OK;
@@ -145,17 +122,7 @@ bool CChannelFolder::removeChannelinfo(std::string_view id, bool deep) {
   return true;
 }
 
-HRESULT CChannelFolder::get_ParentFolder(IUnknown** pVal) {
-  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-  if (CChannelFolder* parent = parentFolder()) {
-    *pVal = com::detail::DefaultUnknown(parent);
-    (*pVal)->AddRef();
-    return S_OK;
-  }
-  IZelProject* project = ProjectInterface(this->project());
-  if (project == nullptr) return S_OK;
-  return project->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pVal));
-}
+HRESULT CChannelFolder::get_ParentFolder(IUnknown** pVal) { return handOutParent(pVal); }
 
 HRESULT CChannelFolder::AddTemplate(BSTR bstrIdent, IZelIdent** pVal) {
   return Guard("AddTemplate", [&]() -> HRESULT {
@@ -174,7 +141,7 @@ HRESULT CChannelFolder::RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) {
   return Guard("RemoveTemplate", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsRemoved); FAILED(h)) return h;
     if (Ident == nullptr) return E_POINTER;
-    CIdentImpl* found = templates_ ? templates_->withGlobalId(GlobalIdText(Ident)) : nullptr;
+    CIdentImpl* found = templates_ ? templates_->withGlobalId(IdOf(Ident)) : nullptr;
     if (found == nullptr) {
       SetBool(IsRemoved, false);
       return S_OK;
@@ -187,13 +154,6 @@ HRESULT CChannelFolder::RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) {
   });
 }
 
-CChannelFolder* CChannelFolder::getDeepWithGlobalId(std::string_view id) const {
-  return FindNested<CChannelFolder>(children(), [&](const CChannelFolder& f) { return f.get_GlobalId().get() == id; });
-}
-CChannelFolder* CChannelFolder::getDeepWithExternalId(std::string_view id) const {
-  return FindNested<CChannelFolder>(children(), [&](const CChannelFolder& f) { return f.get_ExternalId().get() == id; });
-}
-
 bool CChannelFolder::syncAdditionalAttributes() {
   if (auto* p = dynamic_cast<CProject*>(project()))
     p->syncParameterCollection(static_cast<IZelChannelFolder*>(this), attributes(), "ZelChannelFolder");
@@ -204,49 +164,12 @@ bool CChannelFolder::syncAdditionalAttributes() {
 }
 
 HRESULT CChannelFolder::SetParentFolder(IZelChannelFolder* ParentFolder, VARIANT* IsSet) {
-  return Guard("SetParentFolder", [&]() -> HRESULT {
-    if (HRESULT h = InitOut(IsSet); FAILED(h)) return h;
-    SetBool(IsSet, false);
-    auto* project = dynamic_cast<CProject*>(this->project());
-    if (project == nullptr) return S_OK;  // a folder without project is in no tree
-    const std::string myId = get_GlobalId().get();
-    // The one reference that holds the folder moves with it.
-    auto detach = [&] {
-      bool taken = false;
-      if (CChannelFolder* old = parentFolder())
-        taken = old->children_ && old->children_->withGlobalId(myId) != nullptr &&
-                old->children_->remove(old->children_->withGlobalId(myId));
-      else
-        taken = project->removeChannelFolder(myId);
-      if (!taken) com::detail::DefaultUnknown(this)->AddRef();
-    };
-    if (ParentFolder == nullptr) {
-      if (parentFolder() != nullptr) {
-        detach();
-        if (!project->addChannelFolder(this)) com::detail::DefaultUnknown(this)->Release();
-      }
-      setParentFolder(nullptr);
-      Fire_OnParentFolderChange(this, nullptr);
-      SetBool(IsSet, true);
-      return S_OK;
-    }
-    const std::string id = GlobalIdText(ParentFolder);
-    // Under itself or below itself the folder would be its own ancestor.
-    if (id == myId || getDeepWithGlobalId(id) != nullptr) {
-      LogLine(kLevelWarning, "SetParentFolder", "moving to child not allowed");
-      return S_OK;
-    }
-    CChannelFolder* parent = project->getChannelFolder(id);
-    if (parent == nullptr || !parent->children_) {
-      LogLine(kLevelWarning, "SetParentFolder", "parent folder not in project");
-      return S_OK;
-    }
-    detach();
-    parent->children_->push_back(this);
-    setParentFolder(parent);
-    Fire_OnParentFolderChange(this, parent);
-    SetBool(IsSet, true);
-    return S_OK;
+  static constexpr NestedMove<CChannelFolder, CProject> kMove = {
+      "SetParentFolder", "parent folder not in project", &CProject::removeChannelFolder, &CProject::addChannelFolder,
+      &CProject::getChannelFolder};
+  return Guard("SetParentFolder", [&] {
+    return moveBelow(ParentFolder, IsSet, kMove,
+                     [&](CChannelFolder* parent) { Fire_OnParentFolderChange(this, parent); });
   });
 }
 
@@ -263,15 +186,7 @@ zel::CXmlHandler* CChannelFolder::startElement(const zel::StartElementEvent& eve
   }
   if (tag == "TEMPLATE")
     return templates_ ? ReadNewChild<CIdent>(nullptr, event, *templates_.get()) : &zel::gNullHandler;
-  if (tag == "CHANNELFOLDER") {
-    if (!children_) return &zel::gNullHandler;
-    zel::CXmlHandler* h = ReadNewChild<CChannelFolder>(nullptr, event, *children_.get());
-    if (auto* child = dynamic_cast<CChannelFolder*>(h)) {
-      child->set_Project(project());
-      child->setParentFolder(this);
-    }
-    return h;
-  }
+  if (tag == "CHANNELFOLDER") return readChild(event);
   return CChannelFolderImpl::startElement(event);
 }
 
@@ -294,39 +209,20 @@ bool CChannelFolder::streamElement(std::ostream& out, const std::string& tag, in
 
 // ------------------------------------------------------------ folder lists
 CChannelFolder* CChannelFolderCollection::deepWithGlobalId(std::string_view id) const {
-  for (CChannelFolderImpl* item : items()) {
-    auto* folder = dynamic_cast<CChannelFolder*>(item);
-    if (folder == nullptr) continue;
-    if (folder->get_GlobalId().get() == id) return folder;
-    if (CChannelFolder* below = folder->getDeepWithGlobalId(id)) return below;
-  }
-  return nullptr;
+  return DeepWithGlobalId<CChannelFolder>(this, id);
 }
 
 CChannelFolder* CChannelFolderCollection::deepWithExternalId(std::string_view id) const {
-  for (CChannelFolderImpl* item : items()) {
-    auto* folder = dynamic_cast<CChannelFolder*>(item);
-    if (folder == nullptr) continue;
-    if (folder->get_ExternalId().get() == id) return folder;
-    if (CChannelFolder* below = folder->getDeepWithExternalId(id)) return below;
-  }
-  return nullptr;
+  return DeepWithExternalId<CChannelFolder>(this, id);
 }
 
 HRESULT CChannelFolderCollection::GetDeepWithGlobalId(BSTR GlobalId, IZelChannelFolder** newVal) {
-  return Guard("GetDeepWithGlobalId", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
-    CChannelFolder* found = deepWithGlobalId(com::BstrToUtf8(GlobalId));
-    return found != nullptr ? HandOut(found, newVal) : S_OK;
-  });
+  return Guard("GetDeepWithGlobalId", [&] { return HandOutFound(deepWithGlobalId(com::BstrToUtf8(GlobalId)), newVal); });
 }
 
 HRESULT CChannelFolderCollection::GetDeepWithExternalId(BSTR ExternalId, IZelChannelFolder** newVal) {
-  return Guard("GetDeepWithExternalId", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
-    CChannelFolder* found = deepWithExternalId(com::BstrToUtf8(ExternalId));
-    return found != nullptr ? HandOut(found, newVal) : S_OK;
-  });
+  return Guard("GetDeepWithExternalId",
+               [&] { return HandOutFound(deepWithExternalId(com::BstrToUtf8(ExternalId)), newVal); });
 }
 
 }  // namespace quadrel

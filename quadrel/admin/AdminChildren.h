@@ -16,6 +16,7 @@
 #include "CIdent.h"
 #include "CModelObject.h"
 #include "Children.h"
+#include "NestedNode.h"
 
 namespace quadrel {
 
@@ -394,7 +395,8 @@ class CAdministrationGroup
       public CProxy__IZelAdministrationGroupEvents,
       public com::ConnectionPointContainerImpl<CAdministrationGroup, CProxy__IZelAdministrationGroupEvents>,
       public CAttributeHolder<CAdministrationGroup, com::DispatchImpl<IZelAdministrationGroup>>,
-      public CModelClass<CAdministrationGroup> {
+      public CModelClass<CAdministrationGroup>,
+      public CNestedNode<CAdministrationGroup, CAdministrationGroupCollection> {
  public:
   using Impl = CAdministrationGroupImpl;
   using Impl_ = CAdministrationGroupImpl;
@@ -433,11 +435,6 @@ class CAdministrationGroup
   double calcParam(int param) const;
   void collectChannelinfos(CChannelinfoCollection& list) const;
 
-  CRootImpl* project() const { return project_.get(); }
-  void set_Project(CRootImpl* project) { project_.set(project); }
-  CAdministrationGroup* parentGroup() const;
-  void setParentGroup(CAdministrationGroup* parent);
-  CAdministrationGroupCollection* children() const { return children_.get(); }
   CAdministrationEntityCollection* entities() const { return entities_.get(); }
   bool holdsEntity(std::string_view id) const;
 
@@ -445,24 +442,13 @@ class CAdministrationGroup
   // it (event, mark); true when one did.
   bool removeAdministrationEntity(std::string_view id);
   // The first group below this one (children before their own children,
-  // depth first) that holds the entity, has the GlobalId, or has the
-  // ExternalId; this group itself is not compared.
+  // depth first) that holds the entity; this group itself is not compared.
   CAdministrationGroup* getGroupOfEntity(std::string_view id) const;
-  CAdministrationGroup* getDeepWithGlobalId(std::string_view id) const;
-  CAdministrationGroup* getDeepWithExternalId(std::string_view id) const;
-  // Takes a direct child out (its reference goes to the caller).
-  bool removeAdministrationGroup(std::string_view id);
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
 
  private:
-  template <class Match>
-  CAdministrationGroup* findBelow(Match&& match) const;
-
-  CLink<CRootImpl> project_;
-  Owned<CAdministrationGroupCollection> children_;
-  CLink<CRootImpl> parent_;
   Owned<CAdministrationEntityCollection> entities_;
 };
 
@@ -512,7 +498,8 @@ class CChannelFolder
       public CChannelFolderImpl,
       public CProxy__IZelChannelFolderEvents,
       public com::ConnectionPointContainerImpl<CChannelFolder, CProxy__IZelChannelFolderEvents>,
-      public CModelClass<CChannelFolder> {
+      public CModelClass<CChannelFolder>,
+      public CNestedNode<CChannelFolder, CChannelFolderCollection> {
  public:
   using Impl_ = CChannelFolderImpl;
   static constexpr const char* kClassName = "CChannelFolder";
@@ -536,7 +523,7 @@ class CChannelFolder
   HRESULT NewChannelFolder(BSTR Name, IZelChannelFolder** newVal) override;
   HRESULT DeleteChannelFolder(IZelChannelFolder* ChannelFolder, VARIANT* IsDeleted) override;
   // Null with S_OK without a project.
-  HRESULT get_Project(IZelProject** pVal) override { return HandOutProject(project_.get(), pVal); }
+  HRESULT get_Project(IZelProject** pVal) override { return HandOutProject(project(), pVal); }
   HRESULT get_Channelinfos(IZelChannelinfoCollection** pVal) override { return channels_.HandOut(pVal); }
   // The project's channel with the argument's GlobalId, appended (also when
   // it is there already); E_POINTER when the project has no such channel.
@@ -550,21 +537,12 @@ class CChannelFolder
   HRESULT RemoveTemplate(IZelIdent* Ident, VARIANT* IsRemoved) override;
   HRESULT SetParentFolder(IZelChannelFolder* ParentFolder, VARIANT* IsSet) override;
 
-  CRootImpl* project() const { return project_.get(); }
-  void set_Project(CRootImpl* project) { project_.set(project); }
-  CChannelFolder* parentFolder() const;
-  void setParentFolder(CChannelFolder* parent) { parent_.set(parent); }
-  CChannelFolderCollection* children() const { return children_.get(); }
   CChannelinfoCollection* channelinfos() const { return channels_.get(); }
 
   // Takes every entry with that GlobalId out of this folder (an event and a
   // mark each), with deep also out of every folder below; false at the
   // first child that answers false.
   bool removeChannelinfo(std::string_view id, bool deep);
-  // The first folder below this one (depth first; this one not compared)
-  // with that GlobalId or ExternalId.
-  CChannelFolder* getDeepWithGlobalId(std::string_view id) const;
-  CChannelFolder* getDeepWithExternalId(std::string_view id) const;
   // Brings the attributes of this folder and every folder below in line
   // with the project's configurations for "ZelChannelFolder".
   bool syncAdditionalAttributes();
@@ -577,10 +555,7 @@ class CChannelFolder
   void markProjectModified();
 
   Owned<CChannelinfoCollection> channels_;
-  Owned<CChannelFolderCollection> children_;
   Owned<CIdentCollection> templates_;
-  CLink<CRootImpl> project_;
-  CLink<CRootImpl> parent_;
 };
 
 class CChannelFolderCollection

@@ -3,7 +3,6 @@
 #include "AdminChildren.h"
 #include "CProject.h"
 #include "corelet/CXmlNullHandler.h"
-#include "corelet/CXmlText.h"
 
 namespace quadrel {
 
@@ -12,7 +11,7 @@ CAdministrationGroup::~CAdministrationGroup() = default;
 
 HRESULT CAdministrationGroup::FinalConstruct() {
   if (HRESULT h = createAttributes(); FAILED(h)) return h;
-  if (HRESULT h = children_.Create(); FAILED(h)) return h;
+  if (HRESULT h = createChildren(); FAILED(h)) return h;
   return entities_.Create();
 }
 
@@ -20,8 +19,7 @@ void CAdministrationGroup::FinalRelease() {
   if (entities_) entities_->clear();  // the project owns the entities
   entities_.reset();
   releaseAttributes();
-  if (children_) ReleaseItems<CAdministrationGroup>(*children_.get());
-  children_.reset();
+  releaseChildren();
 }
 
 void CAdministrationGroup::fireValueEvent(int dispid) {
@@ -55,26 +53,8 @@ bool CAdministrationGroup::holdsEntity(std::string_view id) const {
   return entities_ && entities_->withGlobalId(id) != nullptr;
 }
 
-template <class Match>
-CAdministrationGroup* CAdministrationGroup::findBelow(Match&& match) const {
-  if (!children_) return nullptr;
-  for (CAdministrationGroupImpl* item : children_->items()) {
-    auto* child = dynamic_cast<CAdministrationGroup*>(item);
-    if (child == nullptr) continue;
-    if (match(*child)) return child;
-    if (CAdministrationGroup* found = child->findBelow(match)) return found;
-  }
-  return nullptr;
-}
-
 CAdministrationGroup* CAdministrationGroup::getGroupOfEntity(std::string_view id) const {
   return findBelow([&](const CAdministrationGroup& g) { return g.holdsEntity(id); });
-}
-CAdministrationGroup* CAdministrationGroup::getDeepWithGlobalId(std::string_view id) const {
-  return findBelow([&](const CAdministrationGroup& g) { return g.get_GlobalId().get() == id; });
-}
-CAdministrationGroup* CAdministrationGroup::getDeepWithExternalId(std::string_view id) const {
-  return findBelow([&](const CAdministrationGroup& g) { return g.get_ExternalId().get() == id; });
 }
 
 HRESULT CAdministrationGroup::AddAdministrationEntity(IZelAdministrationEntity* pVal, VARIANT* Successful) {
@@ -84,7 +64,7 @@ HRESULT CAdministrationGroup::AddAdministrationEntity(IZelAdministrationEntity* 
     SetBool(Successful, false);
     auto* project = dynamic_cast<CProject*>(this->project());
     if (project == nullptr) return S_OK;  // a group without project finds nothing
-    const std::string id = GlobalIdText(pVal);
+    const std::string id = IdOf(pVal);
     // An entity stands in one group: the group that holds it lets it go.
     if (CAdministrationGroup* holder = project->getGroupOfEntity(id)) {
       VARIANT removed;
@@ -111,7 +91,7 @@ HRESULT CAdministrationGroup::RemoveAdministrationEntity(IZelAdministrationEntit
       LogLine(kLevelError, "RemoveAdministrationEntity", "invalid pointer");
       return E_POINTER;
     }
-    SetBool(Successful, removeAdministrationEntity(GlobalIdText(pVal)));
+    SetBool(Successful, removeAdministrationEntity(IdOf(pVal)));
     return S_OK;
   });
 }
@@ -147,7 +127,7 @@ HRESULT CAdministrationGroup::ManagesAdministrationEntity(IZelAdministrationEnti
   return Guard("ManagesAdministrationEntity", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsManaged); FAILED(h)) return h;
     if (pVal == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(pVal);
+    const std::string id = IdOf(pVal);
     SetI4(IsManaged, holdsEntity(id) ? 1 : getGroupOfEntity(id) != nullptr ? 2 : 0);
     return S_OK;
   });
@@ -158,108 +138,36 @@ HRESULT CAdministrationGroup::get_AdministrationGroups(IZelAdministrationGroupCo
 }
 
 HRESULT CAdministrationGroup::NewAdministrationGroup(BSTR Name, IZelAdministrationGroup** newVal) {
-  return Guard("NewAdministrationGroup", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
-    if (!children_) return Unexpected("NewAdministrationGroup");
-    com::ComObject<CAdministrationGroup>* child = nullptr;
-    if (HRESULT h = CreateHeld(&child); FAILED(h)) return h;
-    child->set_Name(com::BstrToUtf8(Name));
-    if (HRESULT h = HandOut(child, newVal); FAILED(h)) {
-      UnknownOf(child)->Release();
-      return h;
-    }
-    children_->push_back(child);
-    child->set_Project(project());
-    child->setParentGroup(this);
-    Fire_OnNewAdministrationGroup(this, child);
-    markModified(1);
-    return S_OK;
+  return Guard("NewAdministrationGroup", [&] {
+    return newChild("NewAdministrationGroup", Name, newVal, [&](CAdministrationGroup& child) {
+      Fire_OnNewAdministrationGroup(this, &child);
+      markModified(1);
+    });
   });
 }
 
 HRESULT CAdministrationGroup::DeleteAdministrationGroup(IZelAdministrationGroup* AdministrationGroup,
                                                         VARIANT* IsDeleted) {
-  return Guard("DeleteAdministrationGroup", [&]() -> HRESULT {
-    if (AdministrationGroup == nullptr) return E_POINTER;
-    auto* child = children_ ? dynamic_cast<CAdministrationGroup*>(children_->withGlobalId(GlobalIdText(AdministrationGroup)))
-                            : nullptr;
-    if (child == nullptr) return E_INVALIDARG;
-    if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
-    children_->remove(child);
-    child->setParentGroup(nullptr);
-    Fire_OnDeleteAdministrationGroup(this, child);
-    markModified(1);
-    UnknownOf(child)->Release();
-    SetBool(IsDeleted, true);
-    return S_OK;
+  return Guard("DeleteAdministrationGroup", [&] {
+    return deleteChild(AdministrationGroup, IsDeleted, [&](CAdministrationGroup& child) {
+      Fire_OnDeleteAdministrationGroup(this, &child);
+      markModified(1);
+    });
   });
-}
-
-bool CAdministrationGroup::removeAdministrationGroup(std::string_view id) {
-  auto* child = children_ ? dynamic_cast<CAdministrationGroup*>(children_->withGlobalId(id)) : nullptr;
-  if (child == nullptr) return false;
-  children_->remove(child);
-  child->setParentGroup(nullptr);
-  return true;
 }
 
 HRESULT CAdministrationGroup::SetParentAdministrationGroup(IZelAdministrationGroup* ParentAdministrationGroup,
                                                            VARIANT* IsSet) {
-  return Guard("SetParentAdministrationGroup", [&]() -> HRESULT {
-    if (HRESULT h = InitOut(IsSet); FAILED(h)) return h;
-    SetBool(IsSet, false);
-    auto* project = dynamic_cast<CProject*>(this->project());
-    if (project == nullptr) return S_OK;  // a group without project is in no tree
-    const std::string myId = get_GlobalId().get();
-    // The reference that holds the group moves with it.
-    auto detach = [&] {
-      if (CAdministrationGroup* old = parentGroup()) {
-        if (!old->removeAdministrationGroup(myId)) UnknownOf(this)->AddRef();
-      } else if (!project->removeAdministrationGroup(myId)) {
-        UnknownOf(this)->AddRef();
-      }
-    };
-    if (ParentAdministrationGroup == nullptr) {
-      if (parentGroup() != nullptr) {
-        detach();
-        if (!project->addAdministrationGroup(this)) UnknownOf(this)->Release();
-      }
-      setParentGroup(nullptr);
-      Fire_OnParentAdministrationGroupChange(this, nullptr);
-      SetBool(IsSet, true);
-      return S_OK;
-    }
-    const std::string id = GlobalIdText(ParentAdministrationGroup);
-    // Under itself or below itself the group would be its own ancestor.
-    if (id == myId || getDeepWithGlobalId(id) != nullptr) {
-      LogLine(kLevelWarning, "SetParentAdministrationGroup", "moving to child not allowed");
-      return S_OK;
-    }
-    CAdministrationGroup* parent = project->getAdministrationGroup(id);
-    if (parent == nullptr || !parent->children_) {
-      LogLine(kLevelWarning, "SetParentAdministrationGroup", "parent AdministrationGroup not in project");
-      return S_OK;
-    }
-    detach();
-    parent->children_->push_back(this);
-    setParentGroup(parent);
-    Fire_OnParentAdministrationGroupChange(this, parent);
-    SetBool(IsSet, true);
-    return S_OK;
+  static constexpr NestedMove<CAdministrationGroup, CProject> kMove = {
+      "SetParentAdministrationGroup", "parent AdministrationGroup not in project",
+      &CProject::removeAdministrationGroup, &CProject::addAdministrationGroup, &CProject::getAdministrationGroup};
+  return Guard("SetParentAdministrationGroup", [&] {
+    return moveBelow(ParentAdministrationGroup, IsSet, kMove,
+                     [&](CAdministrationGroup* parent) { Fire_OnParentAdministrationGroupChange(this, parent); });
   });
 }
 
-HRESULT CAdministrationGroup::get_ParentAdministrationGroup(IUnknown** pVal) {
-  if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
-  if (CAdministrationGroup* parent = parentGroup()) {
-    *pVal = UnknownOf(parent);
-    (*pVal)->AddRef();
-    return S_OK;
-  }
-  IZelProject* project = ProjectInterface(this->project());
-  if (project == nullptr) return S_OK;
-  return project->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pVal));
-}
+HRESULT CAdministrationGroup::get_ParentAdministrationGroup(IUnknown** pVal) { return handOutParent(pVal); }
 
 namespace {
 // Visits the group's own entities, then those of the groups below, depth
@@ -298,11 +206,6 @@ HRESULT CAdministrationGroup::get_Channelinfos(IZelChannelinfoCollection** pVal)
                [&] { return HandOutChannelinfos(pVal, [&](CChannelinfoCollection& list) { collectChannelinfos(list); }); });
 }
 
-CAdministrationGroup* CAdministrationGroup::parentGroup() const {
-  return dynamic_cast<CAdministrationGroup*>(parent_.get());
-}
-void CAdministrationGroup::setParentGroup(CAdministrationGroup* parent) { parent_.set(parent); }
-
 zel::CXmlHandler* CAdministrationGroup::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
   if (tag == "ADMINISTRATIONENTITY") {
@@ -316,15 +219,7 @@ zel::CXmlHandler* CAdministrationGroup::startElement(const zel::StartElementEven
       entities_->push_back(entity);
     return zel::gSwallowTagSet;
   }
-  if (tag == "ADMINISTRATIONGROUP") {
-    if (!children_) return &zel::gNullHandler;
-    zel::CXmlHandler* h = ReadNewChild<CAdministrationGroup>(nullptr, event, *children_.get());
-    if (auto* child = dynamic_cast<CAdministrationGroup*>(h)) {
-      child->set_Project(project());
-      child->setParentGroup(this);
-    }
-    return h;
-  }
+  if (tag == "ADMINISTRATIONGROUP") return readChild(event);
   return CAdministrationGroupImpl::startElement(event);
 }
 
@@ -333,14 +228,8 @@ bool CAdministrationGroup::streamElement(std::ostream& out, const std::string& t
     if (!CAdministrationGroupImpl::streamElement(out, tag, depth) ||
         !attributes()->streamAdditionalAttributes(out, depth + 1))
       return false;
-    for (CAdministrationEntityImpl* entity : entities_->items()) {
-      std::string line(static_cast<std::size_t>(depth + 1), '\t');
-      line.append("<ADMINISTRATIONENTITY REFERENCE=\"");
-      zel::CXmlText::appendEscaped(line, entity->get_GlobalId().get(), true);
-      line.append("\"></ADMINISTRATIONENTITY>\n");
-      out << line;
-      if (!out) return false;
-    }
+    for (CAdministrationEntityImpl* entity : entities_->items())
+      if (!WriteReference(out, "ADMINISTRATIONENTITY", depth + 1, entity->get_GlobalId().get())) return false;
     return StreamItems(*children_.get(), out, "ADMINISTRATIONGROUP", depth + 1);
   });
 }
@@ -380,34 +269,16 @@ HRESULT CAdministrationGroupCollection::GetWithExternalId(BSTR GlobalId, IZelAdm
 }
 
 CAdministrationGroup* CAdministrationGroupCollection::deepWithGlobalId(std::string_view id) const {
-  for (CAdministrationGroupImpl* item : items()) {
-    auto* group = dynamic_cast<CAdministrationGroup*>(item);
-    if (group == nullptr) continue;
-    if (group->get_GlobalId().get() == id) return group;
-    if (CAdministrationGroup* below = group->getDeepWithGlobalId(id)) return below;
-  }
-  return nullptr;
+  return DeepWithGlobalId<CAdministrationGroup>(this, id);
 }
 
 HRESULT CAdministrationGroupCollection::GetDeepWithGlobalId(BSTR GlobalId, IZelAdministrationGroup** newVal) {
-  return Guard("GetDeepWithGlobalId", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
-    CAdministrationGroup* found = deepWithGlobalId(com::BstrToUtf8(GlobalId));
-    return found != nullptr ? HandOut(found, newVal) : S_OK;
-  });
+  return Guard("GetDeepWithGlobalId", [&] { return HandOutFound(deepWithGlobalId(com::BstrToUtf8(GlobalId)), newVal); });
 }
 
 HRESULT CAdministrationGroupCollection::GetDeepWithExternalId(BSTR ExternalId, IZelAdministrationGroup** newVal) {
-  return Guard("GetDeepWithExternalId", [&]() -> HRESULT {
-    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
-    const std::string id = com::BstrToUtf8(ExternalId);
-    for (CAdministrationGroupImpl* item : items()) {
-      auto* group = dynamic_cast<CAdministrationGroup*>(item);
-      if (group == nullptr) continue;
-      CAdministrationGroup* found = group->get_ExternalId().get() == id ? group : group->getDeepWithExternalId(id);
-      if (found != nullptr) return HandOut(found, newVal);
-    }
-    return S_OK;
+  return Guard("GetDeepWithExternalId", [&] {
+    return HandOutFound(DeepWithExternalId<CAdministrationGroup>(this, com::BstrToUtf8(ExternalId)), newVal);
   });
 }
 

@@ -33,7 +33,8 @@ const char* TagOf(Kind kind) {
   }
 }
 
-const std::string& IdOf(CRootImpl* object) {
+// The GlobalId of a model object, "" for null.
+const std::string& RootId(CRootImpl* object) {
   static const std::string kNone;
   return object != nullptr ? object->get_GlobalId().get() : kNone;
 }
@@ -83,7 +84,7 @@ template <class Itf, class Out>
 HRESULT IdThrough(Itf* object, HRESULT (Itf::*get)(Out**), std::string& id) {
   com::ComPtr<Out> out;
   if (HRESULT h = (object->*get)(&out); FAILED(h)) return h;
-  id = out ? GlobalIdText(out.get()) : std::string();
+  id = IdOf(out.get());
   return S_OK;
 }
 
@@ -91,7 +92,7 @@ HRESULT IdThrough(Itf* object, HRESULT (Itf::*get)(Out**), std::string& id) {
 // interface's Building and BuildingStorey.
 template <class Itf>
 HRESULT IdsOf(Itf* object, std::string& id, ProductContainers& containers) {
-  id = GlobalIdText(object);
+  id = IdOf(object);
   if constexpr (!std::is_same_v<Itf, IZelBuilding>)
     if (HRESULT h = IdThrough(object, &Itf::get_Building, containers.building); FAILED(h)) return h;
   if constexpr (std::is_same_v<Itf, IZelSpace>)
@@ -111,11 +112,11 @@ double QuantityOf(CRootImpl* product, int param) {
 const bool kManagerHooks = [] {
   CBuilding::s_managesBuilding = [](CRootImpl* entity, CRootImpl* building) {
     auto* e = dynamic_cast<CAdministrationEntity*>(entity);
-    return e != nullptr && e->manages(IdOf(building), {}) != 0;
+    return e != nullptr && e->manages(RootId(building), {}) != 0;
   };
   s_managesSpace = [](CRootImpl* entity, CRootImpl* product) {
     auto* e = dynamic_cast<CAdministrationEntity*>(entity);
-    return e != nullptr && product != nullptr && e->manages(IdOf(product), ContainersOf(product)) != 0;
+    return e != nullptr && product != nullptr && e->manages(RootId(product), ContainersOf(product)) != 0;
   };
   return true;
 }();
@@ -123,8 +124,8 @@ const bool kManagerHooks = [] {
 }  // namespace
 
 ProductContainers ContainersOf(CRootImpl* product) {
-  if (auto* space = dynamic_cast<CSpace*>(product)) return {IdOf(space->get_Storey()), IdOf(space->get_Owner())};
-  if (auto* storey = dynamic_cast<CBuildingStorey*>(product)) return {{}, IdOf(storey->get_Owner())};
+  if (auto* space = dynamic_cast<CSpace*>(product)) return {RootId(space->get_Storey()), RootId(space->get_Owner())};
+  if (auto* storey = dynamic_cast<CBuildingStorey*>(product)) return {{}, RootId(storey->get_Owner())};
   return {};
 }
 
@@ -178,9 +179,9 @@ HRESULT CAdministrationEntity::addProduct(const char* method, Itf* pVal, VARIANT
     SetBool(Successful, false);
     auto* project = dynamic_cast<CProject*>(this->project());
     if (project == nullptr || project->entities() == nullptr) return S_OK;  // no project: nothing to add to
-    const Found found = FindInProject(project, KindOfInterface<Itf>(), GlobalIdText(pVal));
+    const Found found = FindInProject(project, KindOfInterface<Itf>(), IdOf(pVal));
     if (found.product == nullptr ||
-        project->entities()->managed(IdOf(found.product), ContainersOf(found.product), nullptr) != 0)
+        project->entities()->managed(RootId(found.product), ContainersOf(found.product), nullptr) != 0)
       return S_OK;
     if (!found.building->get_CopyOf().get().empty()) {
       LogLine(kLevelError, method, "operation not allowed for building variants!");
@@ -208,7 +209,7 @@ template <class Itf>
 HRESULT CAdministrationEntity::removeProduct(Itf* pVal, VARIANT* Successful) {
   if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
   if (pVal == nullptr) return E_POINTER;
-  CProductImpl* product = products_->withGlobalId(GlobalIdText(pVal));
+  CProductImpl* product = products_->withGlobalId(IdOf(pVal));
   SetBool(Successful, product != nullptr);
   if (product == nullptr) return S_OK;
   products_->remove(product);
@@ -246,7 +247,7 @@ HRESULT CAdministrationEntity::DeleteTeamMember(IZelActor* TeamMember, VARIANT* 
   return Guard("DeleteTeamMember", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     if (TeamMember == nullptr) return E_POINTER;
-    SetBool(IsDeleted, team_ && team_->deleteMember(GlobalIdText(TeamMember)));
+    SetBool(IsDeleted, team_ && team_->deleteMember(IdOf(TeamMember)));
     return S_OK;
   });
 }
@@ -491,7 +492,7 @@ CAdministrationEntity* CAdministrationEntityCollection::getFor(const char* metho
   try {
     if (product == nullptr) return nullptr;
     CAdministrationEntity* entity = nullptr;
-    managed(IdOf(product), withContainers ? ContainersOf(product) : ProductContainers{}, &entity);
+    managed(RootId(product), withContainers ? ContainersOf(product) : ProductContainers{}, &entity);
     return entity;
   } catch (...) {
     LogLine(kLevelError, method, "unexpected error");

@@ -6,7 +6,6 @@
 #include "CProject.h"
 #include "CSupply.h"
 #include "corelet/CXmlNullHandler.h"
-#include "corelet/CXmlText.h"
 
 #include <stdexcept>
 
@@ -17,14 +16,8 @@ namespace {
 CProject* ProjectOf(const CChannelinfo& channel) { return dynamic_cast<CProject*>(channel.project()); }
 
 // One empty link element "<TAG REFERENCE="id"></TAG>" when the link is set.
-bool WriteReference(std::ostream& out, const char* tag, const CRootImpl* target, int depth) {
-  if (target == nullptr) return true;
-  std::string line(static_cast<std::size_t>(depth), '\t');
-  line.append("<").append(tag).append(" REFERENCE=\"");
-  zel::CXmlText::appendEscaped(line, target->get_GlobalId().get(), true);
-  line.append("\"></").append(tag).append(">\n");
-  out << line;
-  return static_cast<bool>(out);
+bool WriteLink(std::ostream& out, const char* tag, const CRootImpl* target, int depth) {
+  return target == nullptr || WriteReference(out, tag, depth, target->get_GlobalId().get());
 }
 }  // namespace
 
@@ -86,7 +79,7 @@ HRESULT CChannelinfo::AddAdministrationEntity(IZelAdministrationEntity* pVal, VA
     SetBool(Successful, false);
     CProject* project = ProjectOf(*this);
     if (entity_.get() != nullptr || project == nullptr || project->entities() == nullptr) return S_OK;
-    auto* entity = dynamic_cast<CAdministrationEntity*>(project->entities()->withGlobalId(GlobalIdText(pVal)));
+    auto* entity = dynamic_cast<CAdministrationEntity*>(project->entities()->withGlobalId(IdOf(pVal)));
     if (entity == nullptr) return S_OK;
     entity_.set(entity);
     Fire_OnAddAdministrationEntity(this, entity);
@@ -171,7 +164,7 @@ HRESULT CChannelinfo::AddEnergySource(IZelEnergySource* pVal, VARIANT* Successfu
   return Guard("AddEnergySource", [&]() -> HRESULT {
     if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
     if (pVal == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(pVal);
+    const std::string id = IdOf(pVal);
     return AttachSupply(*this, supply_, Successful, "AddEnergySource", "energysource not found.",
                         [&](CProject& p) -> CRootImpl* { return p.getEnergySource(id); });
   });
@@ -181,7 +174,7 @@ HRESULT CChannelinfo::AddWaterTerminal(IZelWaterTerminal* pVal, VARIANT* Success
   return Guard("AddWaterTerminal", [&]() -> HRESULT {
     if (HRESULT h = InitOut(Successful); FAILED(h)) return h;
     if (pVal == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(pVal);
+    const std::string id = IdOf(pVal);
     return AttachSupply(*this, supply_, Successful, "AddWaterTerminal", "waterterminal not found.",
                         [&](CProject& p) -> CRootImpl* { return p.getWaterTerminal(id); });
   });
@@ -267,7 +260,7 @@ HRESULT CChannelinfo::AddSubChannel(IZelChannelinfo* pVal, VARIANT* Successful) 
   if (pVal == nullptr) return E_POINTER;
   SetBool(Successful, false);
   try {
-    const std::string candidate = GlobalIdText(pVal);
+    const std::string candidate = IdOf(pVal);
     // The candidate may be neither this channel nor one of its ancestors.
     std::string walk = get_GlobalId().get();
     for (std::size_t steps = 0; !walk.empty(); ++steps) {
@@ -298,7 +291,7 @@ HRESULT CChannelinfo::RemoveSubChannel(IZelChannelinfo* pVal, VARIANT* Successfu
   if (pVal == nullptr) return E_POINTER;
   SetBool(Successful, false);
   try {
-    CChannelinfo* sub = sibling(GlobalIdText(pVal));
+    CChannelinfo* sub = sibling(IdOf(pVal));
     if (sub == nullptr) {
       LogLine(kLevelWarning, "RemoveSubChannel", "channel not found");
       return S_OK;
@@ -382,7 +375,7 @@ HRESULT CChannelinfo::DeleteCounter(IZelCounter* Counter, VARIANT* IsDeleted) {
   return Guard("DeleteCounter", [&]() -> HRESULT {
     if (Counter == nullptr) return E_POINTER;
     if (!counters_) return Unexpected("DeleteCounter");
-    const long index = counters_->indexOfGlobalId(GlobalIdText(Counter));
+    const long index = counters_->indexOfGlobalId(IdOf(Counter));
     if (index < 0) return E_INVALIDARG;
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     CCounterImpl* found = (*counters_)[static_cast<std::size_t>(index)];
@@ -440,9 +433,9 @@ bool CChannelinfo::streamElement(std::ostream& out, const std::string& tag, int 
   return WriteObjectElement(out, tag, depth, *this, [&] {
     return CChannelinfoImpl::streamValues(out, depth) && CRootImpl::streamElement(out, tag, depth) &&
            attributes()->streamAdditionalAttributes(out, depth + 1) &&
-           WriteReference(out, "ADMINISTRATIONENTITY", entity_.get(), depth + 1) &&
-           WriteReference(out, "ENERGYSOURCE", energySource(), depth + 1) &&
-           WriteReference(out, "WATERTERMINAL", waterTerminal(), depth + 1) &&
+           WriteLink(out, "ADMINISTRATIONENTITY", entity_.get(), depth + 1) &&
+           WriteLink(out, "ENERGYSOURCE", energySource(), depth + 1) &&
+           WriteLink(out, "WATERTERMINAL", waterTerminal(), depth + 1) &&
            (!counters_ || StreamItems(*counters_.get(), out, "COUNTER", depth + 1));
   });
 }

@@ -62,7 +62,7 @@ HRESULT CDatasourceinfo::NewChannelinfo(BSTR Name, IZelChannelinfo** pVal) {
 HRESULT CDatasourceinfo::DeleteChannelinfo(IZelChannelinfo* Channelinfo, VARIANT* IsDeleted) {
   return Guard("DeleteChannelinfo", [&]() -> HRESULT {
     if (Channelinfo == nullptr) return E_POINTER;
-    const std::string id = GlobalIdText(Channelinfo);
+    const std::string id = IdOf(Channelinfo);
     if (!channels_ || channels_->withGlobalId(id) == nullptr) return E_INVALIDARG;
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     if (auto* p = dynamic_cast<CProject*>(project())) p->removeChannelinfoFromFolders(id);
@@ -135,7 +135,7 @@ HRESULT CDatasourceinfo::SetParentBuilding(IZelBuilding* ParentBuilding, VARIANT
     CBuilding* target = nullptr;
     if (ParentBuilding != nullptr) {
       auto* p = dynamic_cast<CProject*>(project());
-      target = p && p->buildings() ? dynamic_cast<CBuilding*>(p->buildings()->withGlobalId(GlobalIdText(ParentBuilding)))
+      target = p && p->buildings() ? dynamic_cast<CBuilding*>(p->buildings()->withGlobalId(IdOf(ParentBuilding)))
                                    : nullptr;
       if (target == nullptr) {
         LogLine(kLevelWarning, "SetParentBuilding", "parent building not in project");

@@ -157,7 +157,7 @@ HRESULT CChannelGroup::AddChannelinfo(IZelChannelinfo* Channelinfo, VARIANT* Res
     logLine(kLevelError, "AddChannelinfo", "Argument is NULL");
     return E_FAIL;
   }
-  SetBool(Result, addById(GlobalIdText(Channelinfo)));
+  SetBool(Result, addById(IdOf(Channelinfo)));
   return S_OK;
 }
 HRESULT CChannelGroup::AddChannelinfoByGlobalID(BSTR GlobalId, VARIANT* Result) {
@@ -438,7 +438,7 @@ HRESULT CMeteringPoint::SetParentFolder(IZelMeteringPointFolder* MPFolder, VARIA
     SendLog(kLevelError, "CMeteringPoint::SetParentFolder - Getting the project pointer failed");
     return S_OK;
   }
-  CMeteringPointFolder* folder = project->getMeteringPointFolder(GlobalIdText(MPFolder));
+  CMeteringPointFolder* folder = project->getMeteringPointFolder(IdOf(MPFolder));
   if (folder == nullptr || folder->meteringPoints() == nullptr) return S_OK;
   // The reference the old folder held moves to the new one.
   const bool held = getParentFolder() != nullptr && getParentFolder()->removeMeteringPoint(getGlobalId().get());
@@ -580,7 +580,7 @@ HRESULT CMeteringPointCollection::Contains(IZelMeteringPoint* MeteringPoint, VAR
     SetBool(Result, false);
     return S_OK;
   }
-  const std::string id = GlobalIdText(MeteringPoint);
+  const std::string id = IdOf(MeteringPoint);
   bool found = false;
   for (CMeteringPoint* point : points_) found = found || point->getGlobalId().get() == id;
   SetBool(Result, found);
@@ -724,7 +724,7 @@ HRESULT CMeteringPointFolder::DeleteMeteringPoint(IZelMeteringPoint* MeteringPoi
     logLine(kLevelError, "DeleteMeteringPoint", "Argument is NULL");
     return E_POINTER;
   }
-  CMeteringPoint* point = points_ ? points_->removeByGlobalId(GlobalIdText(MeteringPoint)) : nullptr;
+  CMeteringPoint* point = points_ ? points_->removeByGlobalId(IdOf(MeteringPoint)) : nullptr;
   if (point == nullptr) {
     logLine(kLevelError, "DeleteMeteringPoint", "The given metering point object doesn't belong to this folder");
     return E_INVALIDARG;
@@ -745,7 +745,7 @@ HRESULT CMeteringPointFolder::DeleteMeteringPointFolder(IZelMeteringPointFolder*
     SendLog(kLevelError, "CMeteringPointFolder::DeleteMeteringPointFolder - Argument is NULL");
     return E_POINTER;
   }
-  CMeteringPointFolder* child = removeChildFolder(GlobalIdText(MeteringPointFolder));
+  CMeteringPointFolder* child = removeChildFolder(IdOf(MeteringPointFolder));
   if (child == nullptr) {
     logLine(kLevelError, "DeleteMeteringPointFolder",
             "The given metering point folder object doesn't belong to this folder");
@@ -778,7 +778,7 @@ HRESULT CMeteringPointFolder::SetParentFolder(IZelMeteringPointFolder* ParentFol
     SetI4(Result, 0);
     return S_OK;
   }
-  const std::string id = GlobalIdText(ParentFolder);
+  const std::string id = IdOf(ParentFolder);
   // A folder under itself or under one of its descendants would be its own
   // ancestor.
   if (id == getGlobalId().get() || getChildFolder(id) != nullptr) {

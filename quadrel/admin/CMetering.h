@@ -63,16 +63,12 @@ class CMeteringBase : public CBase {
   CLink<CRootImpl> project_;
 };
 
-// The GlobalId of an object given by its interface ("" when it cannot be
-// read), and the COM identity of an object of the model (no new reference).
+// The former name of IdOf, kept for the building files that still call it.
 template <class I>
 std::string GlobalIdText(I* p) {
-  BSTR id = nullptr;
-  if (FAILED(p->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
+  return IdOf(p);
 }
+// The COM identity of an object of the model (no new reference).
 template <class Com>
 IUnknown* UnknownOf(Com* p) {
   return p != nullptr ? com::detail::DefaultUnknown(p) : nullptr;

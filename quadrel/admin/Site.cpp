@@ -70,14 +70,6 @@ long CountRelationships(CRootImpl* building, const std::string& globalId, Take&&
   });
   return count;
 }
-
-std::string GlobalIdOf(IZelEnergySource* source, HRESULT& h) {
-  BSTR id = nullptr;
-  h = source->get_GlobalId(&id);
-  std::string text = SUCCEEDED(h) ? com::BstrToUtf8(id) : std::string();
-  SysFreeString(id);
-  return text;
-}
 }  // namespace
 
 // ------------------------------------------------------------ helpers of the supply connections
@@ -228,7 +220,7 @@ HRESULT CSite::DeleteEnergySource(IZelEnergySource* EnergySource, VARIANT* IsDel
     if (HRESULT h = InitOut(IsDeleted); FAILED(h)) return h;
     if (EnergySource == nullptr) return ReportFailure("DeleteEnergySource", "invalid energy source pointer!");
     HRESULT h = S_OK;
-    const std::string id = GlobalIdOf(EnergySource, h);
+    const std::string id = IdOf(EnergySource, h);
     if (FAILED(h)) return h;
     if (isEnergySourceUsed(id)) {
       LogLine(kLevelWarning, "DeleteEnergySource", "energy source is in use!");
@@ -274,7 +266,7 @@ HRESULT CSite::CountProductsForEnergySource(IZelEnergySource* EnergySource, VARI
     if (EnergySource == nullptr)
       return ReportFailure("CountProductsForEnergySource", "invalid energy source pointer!");
     HRESULT h = S_OK;
-    const std::string id = GlobalIdOf(EnergySource, h);
+    const std::string id = IdOf(EnergySource, h);
     if (FAILED(h)) return h;
     SetI4(Count, CountRelationships(get_Owner(), id, [](const ConsumerKind& k) { return k.counted; }, false));
     return S_OK;

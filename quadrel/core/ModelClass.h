@@ -98,6 +98,27 @@ class CRootImpl;
 // null or another object. Objects of a building pass their owner.
 bool MarkBuildingModified(CRootImpl* building, int n);
 
+// The GlobalId of an object given through one of its interfaces ("" for
+// null or when it answers none); code is the getter's answer (S_OK for
+// null).
+template <class I>
+  requires requires(I* object, BSTR* id) { object->get_GlobalId(id); }
+std::string IdOf(I* object, HRESULT& code) {
+  code = S_OK;
+  if (object == nullptr) return {};
+  BSTR id = nullptr;
+  code = object->get_GlobalId(&id);
+  std::string text = SUCCEEDED(code) ? com::BstrToUtf8(id) : std::string();
+  SysFreeString(id);
+  return text;
+}
+template <class I>
+  requires requires(I* object, BSTR* id) { object->get_GlobalId(id); }
+std::string IdOf(I* object) {
+  HRESULT code = S_OK;
+  return IdOf(object, code);
+}
+
 // The interface I of a model object (a new reference for the caller), asked
 // for through the object's default interface. E_POINTER for a null out,
 // E_NOINTERFACE (and null) for a null object.

@@ -40,6 +40,7 @@
 #include "CElectricalFixture.h"
 #include "CAssumptionList.h"
 #include "CSystems.h"
+#include "IdentityMembers.h"
 #include "com/connection.h"
 
 namespace quadrel {
@@ -72,17 +73,8 @@ class CSpaceDeviceSystem : public CSystem<Derived, Coclass, Itf, true>,
   void FinalRelease();
 
   HRESULT get_Name(BSTR* pVal) override { return values::GetText(this->value_Name(), pVal); }
-  HRESULT put_Name(BSTR newVal) override {
-    this->set_Name(com::BstrToUtf8(newVal));
-    derived().Fire_OnNameChange(derived().self());
-    return S_OK;
-  }
+  QUADREL_FIRING_NAME_PUTS(derived(), derived().self())
   HRESULT get_Description(BSTR* pVal) override { return values::GetText(this->value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override {
-    this->set_Description(com::BstrToUtf8(newVal));
-    derived().Fire_OnDescriptionChange(derived().self());
-    return S_OK;
-  }
   HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(this->value_ConfigType(), pVal); }
   HRESULT put_ConfigType(BSTR newVal) override {
     this->value_ConfigType() = com::BstrToUtf8(newVal);

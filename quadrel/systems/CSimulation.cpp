@@ -63,18 +63,6 @@ void CSimulationResultSet::FinalRelease() {
   results_.reset();
 }
 
-HRESULT CSimulationResultSet::put_Name(BSTR newVal) {
-  set_Name(com::BstrToUtf8(newVal));
-  Fire_OnNameChange(this);
-  return S_OK;
-}
-
-HRESULT CSimulationResultSet::put_Description(BSTR newVal) {
-  set_Description(com::BstrToUtf8(newVal));
-  Fire_OnDescriptionChange(this);
-  return S_OK;
-}
-
 HRESULT CSimulationResultSet::NewSimulationResult(BSTR Name, IZelSimulationResult** newVal) {
   return Guard("NewSimulationResult", [&]() -> HRESULT {
     if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
@@ -199,18 +187,6 @@ void CSimulation::FinalRelease() {
   used_.reset();
   if (parameters_) parameters_->releaseAll();
   parameters_.reset();
-}
-
-HRESULT CSimulation::put_Name(BSTR newVal) {
-  set_Name(com::BstrToUtf8(newVal));
-  Fire_OnNameChange(this);
-  return S_OK;
-}
-
-HRESULT CSimulation::put_Description(BSTR newVal) {
-  set_Description(com::BstrToUtf8(newVal));
-  Fire_OnDescriptionChange(this);
-  return S_OK;
 }
 
 void CSimulation::fireValueEvent(int dispid) {

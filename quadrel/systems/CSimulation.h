@@ -36,18 +36,6 @@
 
 namespace quadrel {
 
-// The GlobalId of an object given through one of its interfaces ("" for
-// null or when it answers none).
-template <class I>
-std::string IdOf(I* object) {
-  if (object == nullptr) return {};
-  BSTR id = nullptr;
-  if (FAILED(object->get_GlobalId(&id))) return {};
-  std::string text = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return text;
-}
-
 class CSimulationModelPart;
 class CSimulationResultSetCollection;
 class CSimulationCollection;
@@ -127,7 +115,7 @@ class CSimulationResultSet : public com::ComObjectRoot,
   HRESULT FinalConstruct() { return results_.Create(); }
   void FinalRelease();
 
-  QUADREL_IDENTITY_MEMBERS()
+  QUADREL_FIRING_IDENTITY_MEMBERS()
   HRESULT get_SimulationResults(IZelSimulationResultCollection** pVal) override { return results_.HandOut(pVal); }
   HRESULT NewSimulationResult(BSTR Name, IZelSimulationResult** newVal) override;
   HRESULT DeleteSimulationResult(IZelSimulationResult* pVal, VARIANT* IsDeleted) override;
@@ -191,7 +179,7 @@ class CSimulation : public com::ComObjectRoot,
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  QUADREL_IDENTITY_MEMBERS()
+  QUADREL_FIRING_IDENTITY_MEMBERS()
   QUADREL_PROPERTIES(QUADREL_SIMULATION_VALUES)
   void fireValueEvent(int dispid);
   HRESULT get_SimulationModel(IUnknown** pVal) override;

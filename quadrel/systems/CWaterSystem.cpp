@@ -21,18 +21,6 @@ void CWaterSystem::FinalRelease() {
   assumptions_.reset();
 }
 
-HRESULT CWaterSystem::put_Name(BSTR newVal) {
-  set_Name(com::BstrToUtf8(newVal));
-  Fire_OnNameChange(this);
-  return S_OK;
-}
-
-HRESULT CWaterSystem::put_Description(BSTR newVal) {
-  set_Description(com::BstrToUtf8(newVal));
-  Fire_OnDescriptionChange(this);
-  return S_OK;
-}
-
 HRESULT CWaterSystem::get_Building(IZelBuilding** pVal) {
   if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
   return get_Owner() ? HandOutBuilding(get_Owner(), pVal) : S_OK;

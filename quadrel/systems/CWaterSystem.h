@@ -12,6 +12,7 @@
 #include "CProduct.h"
 #include "CSystems.h"
 #include "Devices.h"
+#include "IdentityMembers.h"
 
 namespace quadrel {
 
@@ -28,14 +29,13 @@ class CWaterSystem : public CSystem<CWaterSystem, ZelWaterSystem, IZelWaterSyste
   HRESULT FinalConstruct();
   void FinalRelease();
 
-  HRESULT put_Name(BSTR newVal) override;
+  QUADREL_FIRING_NAME_PUTS((*this), this)
   using Base::get_GlobalId;
   using Base::get_Name;
   using CRootImpl::get_Description;
   using CRootImpl::get_GlobalId;
   using CRootImpl::get_Name;
   HRESULT get_Description(BSTR* pVal) override { return values::GetText(value_Description(), pVal); }
-  HRESULT put_Description(BSTR newVal) override;
   HRESULT get_ConfigType(BSTR* pVal) override { return values::GetText(value_ConfigType(), pVal); }
   HRESULT put_ConfigType(BSTR newVal) override {
     value_ConfigType() = com::BstrToUtf8(newVal);
