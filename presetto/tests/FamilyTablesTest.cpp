@@ -35,15 +35,6 @@ Variant Get(IDispatch* object, DISPID dispid) {
   return result;
 }
 
-// A new object of class C through IDispatch. The class factory makes the
-// same plain object when no outer object is given; made here as the server
-// makes its own, so that this file does not compile each of its eighty
-// classes' aggregation forms as well.
-template <class C>
-ComPtr<IDispatch> MadeDispatch() {
-  return Made<C>().template As<IDispatch>();
-}
-
 ComPtr<IDispatch> DispatchOf(CZelElementImpl* entry) {
   ComPtr<IDispatch> d;
   EXPECT_EQ(entry->EntryUnknown()->QueryInterface(IDispatch::iid, reinterpret_cast<void**>(&d)), S_OK);
@@ -244,19 +235,19 @@ TEST(PresettoFamilies, ClassesAreRegisteredByBothProgIdsWithTheirPublishedIds) {
 
 TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
   const std::function<ComPtr<IDispatch>()> make[] = {
-      MadeDispatch<CBuildingConstruction>, MadeDispatch<CBuildingState>, MadeDispatch<CCharacteristic>,
-      MadeDispatch<CDocType>,  MadeDispatch<CFurnitureCfg>, MadeDispatch<CGeoLocation>,
-      MadeDispatch<CBuildingUtilization>, MadeDispatch<CBuildingUtilizationGroup>, MadeDispatch<CConfigParameter>,
-      MadeDispatch<CReferenceLocation>, MadeDispatch<CRoomConfig>, MadeDispatch<CUsageDefault>,
-      MadeDispatch<CUserBehaviour>, MadeDispatch<CSpaceWizard>, MadeDispatch<CStoreyWizard>,
-      MadeDispatch<CWorkspaceWizard>, MadeDispatch<CProjectWizard>, MadeDispatch<CRadiatorConfig>,
-      MadeDispatch<CWatersystemConfig>, MadeDispatch<CLightFixtureConfig>, MadeDispatch<CElectricalFixtureConfig>,
-      MadeDispatch<CConversiontermConfig>, MadeDispatch<CTotalEmittance>, MadeDispatch<CSystemConfig>,
-      MadeDispatch<CEffortConfig>, MadeDispatch<CBoilerConfig>, MadeDispatch<CBurnerConfig>,
-      MadeDispatch<CEnergySourceConfig>, MadeDispatch<CSimpleName>, MadeDispatch<CMBusManufacturer>,
-      MadeDispatch<CMBusDevice>, MadeDispatch<CMBusTelegram>, MadeDispatch<CMBusValue>,
-      MadeDispatch<CEMailCommunicationChannel>, MadeDispatch<CReportCommunicationChannel>,
-      MadeDispatch<CSMSCommunicationChannel>, MadeDispatch<CCostParameter>,
+      NewDispatch<CBuildingConstruction>, NewDispatch<CBuildingState>, NewDispatch<CCharacteristic>,
+      NewDispatch<CDocType>,  NewDispatch<CFurnitureCfg>, NewDispatch<CGeoLocation>,
+      NewDispatch<CBuildingUtilization>, NewDispatch<CBuildingUtilizationGroup>, NewDispatch<CConfigParameter>,
+      NewDispatch<CReferenceLocation>, NewDispatch<CRoomConfig>, NewDispatch<CUsageDefault>,
+      NewDispatch<CUserBehaviour>, NewDispatch<CSpaceWizard>, NewDispatch<CStoreyWizard>,
+      NewDispatch<CWorkspaceWizard>, NewDispatch<CProjectWizard>, NewDispatch<CRadiatorConfig>,
+      NewDispatch<CWatersystemConfig>, NewDispatch<CLightFixtureConfig>, NewDispatch<CElectricalFixtureConfig>,
+      NewDispatch<CConversiontermConfig>, NewDispatch<CTotalEmittance>, NewDispatch<CSystemConfig>,
+      NewDispatch<CEffortConfig>, NewDispatch<CBoilerConfig>, NewDispatch<CBurnerConfig>,
+      NewDispatch<CEnergySourceConfig>, NewDispatch<CSimpleName>, NewDispatch<CMBusManufacturer>,
+      NewDispatch<CMBusDevice>, NewDispatch<CMBusTelegram>, NewDispatch<CMBusValue>,
+      NewDispatch<CEMailCommunicationChannel>, NewDispatch<CReportCommunicationChannel>,
+      NewDispatch<CSMSCommunicationChannel>, NewDispatch<CCostParameter>,
   };
   ASSERT_EQ(std::size(make), std::size(kFamilies));
   for (std::size_t i = 0; i < std::size(kFamilies); ++i) {
@@ -271,16 +262,16 @@ TEST(PresettoFamilies, EntryDispidsFollowTheFieldTables) {
   EXPECT_EQ(kFamilies[10].rows.size(), 59u);
   // Members left out: no Default where the family keeps no DEFAULT, no
   // name put but on document types and parameters.
-  EXPECT_EQ(DispidOf(MadeDispatch<CUserBehaviour>().get(), "Default"), DISPID_UNKNOWN);
-  EXPECT_EQ(DispidOf(MadeDispatch<CSpaceWizard>().get(), "Default"), DISPID_UNKNOWN);
-  EXPECT_EQ(DispidOf(MadeDispatch<CFurnitureCfg>().get(), "Default"), DISPID_UNKNOWN);
-  EXPECT_EQ(Put(MadeDispatch<CGeoLocation>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
-  EXPECT_EQ(Put(MadeDispatch<CSMSCommunicationChannel>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
-  for (const auto& entry : {MadeDispatch<CProjectWizard>(), MadeDispatch<CSMSCommunicationChannel>(), MadeDispatch<CRadiatorConfig>(),
-                            MadeDispatch<CLightFixtureConfig>(), MadeDispatch<CConversiontermConfig>(),
-                            MadeDispatch<CEffortConfig>(), MadeDispatch<CTotalEmittance>()})
+  EXPECT_EQ(DispidOf(NewDispatch<CUserBehaviour>().get(), "Default"), DISPID_UNKNOWN);
+  EXPECT_EQ(DispidOf(NewDispatch<CSpaceWizard>().get(), "Default"), DISPID_UNKNOWN);
+  EXPECT_EQ(DispidOf(NewDispatch<CFurnitureCfg>().get(), "Default"), DISPID_UNKNOWN);
+  EXPECT_EQ(Put(NewDispatch<CGeoLocation>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(Put(NewDispatch<CSMSCommunicationChannel>().get(), 1, Variant("x")), DISP_E_MEMBERNOTFOUND);
+  for (const auto& entry : {NewDispatch<CProjectWizard>(), NewDispatch<CSMSCommunicationChannel>(), NewDispatch<CRadiatorConfig>(),
+                            NewDispatch<CLightFixtureConfig>(), NewDispatch<CConversiontermConfig>(),
+                            NewDispatch<CEffortConfig>(), NewDispatch<CTotalEmittance>()})
     EXPECT_EQ(DispidOf(entry.get(), "Default"), DISPID_UNKNOWN);
-  EXPECT_EQ(Put(MadeDispatch<CConfigParameter>().get(), 1, Variant("x")), S_OK);
+  EXPECT_EQ(Put(NewDispatch<CConfigParameter>().get(), 1, Variant("x")), S_OK);
 }
 
 TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
@@ -297,97 +288,97 @@ TEST(PresettoFamilies, CollectionDispidsAndLeftOutMembers) {
     Members members;
   };
   const Row rows[] = {
-      {"SpaceWizardCollection", MadeDispatch<CSpaceWizardCollection>(), wizards},
-      {"StoreyWizardCollection", MadeDispatch<CStoreyWizardCollection>(), wizards},
-      {"WorkspaceWizardCollection", MadeDispatch<CWorkspaceWizardCollection>(), wizards},
-      {"DocTypeCollection", MadeDispatch<CDocTypeCollection>(), common},
-      {"GeoLocationCollection", MadeDispatch<CGeoLocationCollection>(), common},
-      {"BuildingConstructionCollection", MadeDispatch<CBuildingConstructionCollection>(), common},
-      {"BuildingStateCollection", MadeDispatch<CBuildingStateCollection>(), common},
-      {"UserBehaviourCollection", MadeDispatch<CUserBehaviourCollection>(), {{"Remove", 11}, {"HasItem", 12}}},
-      {"CharacteristicCollection", MadeDispatch<CCharacteristicCollection>(),
+      {"SpaceWizardCollection", NewDispatch<CSpaceWizardCollection>(), wizards},
+      {"StoreyWizardCollection", NewDispatch<CStoreyWizardCollection>(), wizards},
+      {"WorkspaceWizardCollection", NewDispatch<CWorkspaceWizardCollection>(), wizards},
+      {"DocTypeCollection", NewDispatch<CDocTypeCollection>(), common},
+      {"GeoLocationCollection", NewDispatch<CGeoLocationCollection>(), common},
+      {"BuildingConstructionCollection", NewDispatch<CBuildingConstructionCollection>(), common},
+      {"BuildingStateCollection", NewDispatch<CBuildingStateCollection>(), common},
+      {"UserBehaviourCollection", NewDispatch<CUserBehaviourCollection>(), {{"Remove", 11}, {"HasItem", 12}}},
+      {"CharacteristicCollection", NewDispatch<CCharacteristicCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"HasItem", 6},
         {"FindWithName", 9}, {"Restore", 13}, {"Flush", 14}, {"Import", 15}, {"Open", none}, {"Save", none},
         {"Remove", none}}},
-      {"FurnitureCfgCollection", MadeDispatch<CFurnitureCfgCollection>(), {{"Remove", 8}, {"SaveWithDefault", 16}}},
-      {"ReferenceCollection", MadeDispatch<CReferenceCollection>(),
+      {"FurnitureCfgCollection", NewDispatch<CFurnitureCfgCollection>(), {{"Remove", 8}, {"SaveWithDefault", 16}}},
+      {"ReferenceCollection", NewDispatch<CReferenceCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"FindWithName", 4}, {"NewItem", none},
         {"Open", none}}},
-      {"BuildingUtilizationCollection", MadeDispatch<CBuildingUtilizationCollection>(),
+      {"BuildingUtilizationCollection", NewDispatch<CBuildingUtilizationCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
         {"RemoveAll", 7}, {"BuildingUtilizationGroups", 8}, {"GetWithNameV", 9}, {"RoomConfigs", 10},
         {"Remove", 11}, {"HasItem", 12}, {"Restore", 13}, {"Flush", 14}, {"Import", 15}, {"FindWithName", 16},
         {"SaveWithDefault", 18}}},
-      {"BuildingUtilizationGroupCollection", MadeDispatch<CBuildingUtilizationGroupCollection>(),
+      {"BuildingUtilizationGroupCollection", NewDispatch<CBuildingUtilizationGroupCollection>(),
        {{"Open", 4}, {"Remove", 11}, {"HasItem", 12}, {"Import", 15}}},
-      {"ConfigParameterCollection", MadeDispatch<CConfigParameterCollection>(),
+      {"ConfigParameterCollection", NewDispatch<CConfigParameterCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"Remove", 8},
         {"FindWithName", 9}, {"Open", none}, {"Save", none}, {"Restore", none}, {"Flush", none},
         {"Import", none}}},
-      {"ReferenceLocationCollection", MadeDispatch<CReferenceLocationCollection>(),
+      {"ReferenceLocationCollection", NewDispatch<CReferenceLocationCollection>(),
        {{"RemoveAll", 7}, {"CountDefault", 8}, {"GetDefaultAt", 9}, {"ResetDefault", 10}, {"Remove", 11},
         {"HasItem", 12}, {"FindWithName", 16}, {"SaveEx", 17}}},
-      {"RoomConfigCollection", MadeDispatch<CRoomConfigCollection>(),
+      {"RoomConfigCollection", NewDispatch<CRoomConfigCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"FindWithName", 4}, {"NewItem", 6}, {"RemoveAll", 7},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}, {"Flush", none},
         {"Import", none}}},
-      {"ProjectWizardCollection", MadeDispatch<CProjectWizardCollection>(), wizards},
-      {"RadiatorConfigCollection", MadeDispatch<CRadiatorConfigCollection>(),
+      {"ProjectWizardCollection", NewDispatch<CProjectWizardCollection>(), wizards},
+      {"RadiatorConfigCollection", NewDispatch<CRadiatorConfigCollection>(),
        {{"Count", 1}, {"FindWithName", 9}, {"Remove", none}, {"HasItem", none}}},
-      {"WatersystemConfigCollection", MadeDispatch<CWatersystemConfigCollection>(),
+      {"WatersystemConfigCollection", NewDispatch<CWatersystemConfigCollection>(),
        {{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}, {"Import", 15}}},
-      {"LightFixtureConfigCollection", MadeDispatch<CLightFixtureConfigCollection>(),
+      {"LightFixtureConfigCollection", NewDispatch<CLightFixtureConfigCollection>(),
        {{"Remove", 8}, {"FindWithName", 9}, {"HasItem", none}}},
-      {"ElectricalFixtureConfigCollection", MadeDispatch<CElectricalFixtureConfigCollection>(),
+      {"ElectricalFixtureConfigCollection", NewDispatch<CElectricalFixtureConfigCollection>(),
        {{"Remove", 8}, {"FindWithName", 9}, {"HasItem", none}}},
-      {"ConversiontermConfigCollection", MadeDispatch<CConversiontermConfigCollection>(),
+      {"ConversiontermConfigCollection", NewDispatch<CConversiontermConfigCollection>(),
        {{"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}}},
-      {"SystemConfigCollection", MadeDispatch<CSystemConfigCollection>(),
+      {"SystemConfigCollection", NewDispatch<CSystemConfigCollection>(),
        {{"Open", 4}, {"Save", 5}, {"HasItem", 8}, {"Remove", 9}, {"FindWithName", 16}}},
-      {"TotalEmittanceCollection", MadeDispatch<CTotalEmittanceCollection>(), common},
-      {"EffortConfigCollection", MadeDispatch<CEffortConfigCollection>(),
+      {"TotalEmittanceCollection", NewDispatch<CTotalEmittanceCollection>(), common},
+      {"EffortConfigCollection", NewDispatch<CEffortConfigCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"HasItem", 6},
         {"FindWithName", 9}, {"FindWithParam", 10}, {"Restore", 13}, {"Flush", 14}, {"Import", 15},
         {"Open", none}, {"Save", none}, {"Remove", none}}},
-      {"BoilerConfigCollection", MadeDispatch<CBoilerConfigCollection>(),
+      {"BoilerConfigCollection", NewDispatch<CBoilerConfigCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
         {"RemoveAll", 7}, {"BurnerConfigs", 8}, {"FindWithName", 9}, {"Restore", 13}, {"Flush", 14},
         {"Import", 15}, {"HasItem", none}, {"Remove", none}}},
-      {"BurnerConfigCollection", MadeDispatch<CBurnerConfigCollection>(), common},
-      {"EnergySourceConfigCollection", MadeDispatch<CEnergySourceConfigCollection>(),
+      {"BurnerConfigCollection", NewDispatch<CBurnerConfigCollection>(), common},
+      {"EnergySourceConfigCollection", NewDispatch<CEnergySourceConfigCollection>(),
        {{"RemoveAll", 7}, {"EnergySourceGroups", 8}, {"FindWithName", 9}, {"Import", 15}, {"Remove", 16},
         {"SaveWithDefault", 18}, {"HasItem", none}}},
-      {"EnergySourceGroupCollection", MadeDispatch<CEnergySourceGroupCollection>(),
+      {"EnergySourceGroupCollection", NewDispatch<CEnergySourceGroupCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 9},
         {"Open", none}, {"Save", none}, {"Remove", none}, {"Restore", none}}},
-      {"NameCollection", MadeDispatch<CNameCollection>(),
+      {"NameCollection", NewDispatch<CNameCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"Open", 4}, {"Save", 5}, {"NewItem", 6},
         {"RemoveAll", 7}, {"HasItem", 8}, {"Restore", 9}, {"Flush", 10}, {"Import", 11}, {"FindWithName", 12},
         {"Remove", none}}},
-      {"Plz2TryCollection", MadeDispatch<CPlz2TryCollection>(),
+      {"Plz2TryCollection", NewDispatch<CPlz2TryCollection>(),
        {{"GetWithPlz", 1}, {"Open", 2}, {"Save", 3}, {"Count", none}}},
-      {"MBusManufacturerCollection", MadeDispatch<CMBusManufacturerCollection>(),
+      {"MBusManufacturerCollection", NewDispatch<CMBusManufacturerCollection>(),
        {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Restore", 8}, {"Flush", 9},
         {"Open", none}, {"Save", none}, {"Import", none}}},
-      {"MBusDeviceCollection", MadeDispatch<CMBusDeviceCollection>(),
+      {"MBusDeviceCollection", NewDispatch<CMBusDeviceCollection>(),
        {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Open", none}, {"Restore", none}}},
-      {"MBusTelegramCollection", MadeDispatch<CMBusTelegramCollection>(),
+      {"MBusTelegramCollection", NewDispatch<CMBusTelegramCollection>(),
        {{"NewItem", 4}, {"Remove", 7}, {"Flush", none}, {"Import", none}}},
-      {"MBusValueCollection", MadeDispatch<CMBusValueCollection>(),
+      {"MBusValueCollection", NewDispatch<CMBusValueCollection>(),
        {{"FindWithName", 6}, {"Remove", 7}, {"FindWithType", 8}, {"Save", none}}},
-      {"SMSCommunicationChannelCollection", MadeDispatch<CSMSCommunicationChannelCollection>(),
+      {"SMSCommunicationChannelCollection", NewDispatch<CSMSCommunicationChannelCollection>(),
        {{"NewItem", 4}, {"RemoveAll", 5}, {"FindWithName", 6}, {"Remove", 7}, {"Open", none}, {"Save", none},
         {"Restore", none}, {"Flush", none}, {"Import", none}}},
-      {"EMailCommunicationChannelCollection", MadeDispatch<CEMailCommunicationChannelCollection>(),
+      {"EMailCommunicationChannelCollection", NewDispatch<CEMailCommunicationChannelCollection>(),
        {{"NewItem", 4}, {"Remove", 7}, {"Open", none}, {"Import", none}}},
-      {"ReportCommunicationChannelCollection", MadeDispatch<CReportCommunicationChannelCollection>(),
+      {"ReportCommunicationChannelCollection", NewDispatch<CReportCommunicationChannelCollection>(),
        {{"NewItem", 4}, {"Remove", 7}, {"Save", none}, {"Flush", none}}},
-      {"CostParameterCollection", MadeDispatch<CCostParameterCollection>(),
+      {"CostParameterCollection", NewDispatch<CCostParameterCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 4}, {"HasItem", 5}, {"Remove", 6},
         {"RemoveAll", 7}, {"Name", 8}, {"CountCollection", 9}, {"GetCollectionAt", 10}, {"NewCollection", 11},
         {"RemoveCollection", 12}, {"GetCollectionWithName", 13}, {"FindCollectionWithName", 14}, {"Open", 15},
         {"Save", 16}, {"Restore", 17}, {"Flush", 18}, {"FindWithName", 19}, {"Import", none}}},
-      {"UsageDefaultCollection", MadeDispatch<CUsageDefaultCollection>(),
+      {"UsageDefaultCollection", NewDispatch<CUsageDefaultCollection>(),
        {{"Count", 1}, {"GetAt", 2}, {"GetWithName", 3}, {"NewItem", 6}, {"RemoveAll", 7}, {"FindWithName", 9},
         {"Remove", 11}, {"HasItem", 12}, {"Open", none}, {"Save", none}, {"Restore", none}}},
   };
@@ -410,23 +401,23 @@ TEST(PresettoFamilies, HelpStringsOfEachKind) {
     const char* doc;
   };
   const Case cases[] = {
-      {MadeDispatch<CRoomConfig>(), MEMBERID_NIL, "IZelRoomConfig-Schnittstelle"},
-      {MadeDispatch<CRoomConfig>(), 1, "Eigenschaft Name"},
-      {MadeDispatch<CRoomConfig>(), 31, "Eigenschaft StandardCoolingloadTemperature"},
-      {MadeDispatch<CRoomConfig>(), 32, "property NormConfigType"},
-      {MadeDispatch<CRoomConfig>(), 49, "property DeltaThetaI"},
-      {MadeDispatch<CRoomConfig>(), 50, "Eigenschaft SetpointCoolingTemperature"},
-      {MadeDispatch<CRoomConfig>(), 55, "property OccupancyDensity"},
-      {MadeDispatch<CRoomConfig>(), 29, "Methode Copy"},
-      {MadeDispatch<CFurnitureCfg>(), 4, "Eigenschaft GraphicRepresentation"},
-      {MadeDispatch<CFurnitureCfg>(), 5, "property VolumeQuantity"},
-      {MadeDispatch<CFurnitureCfg>(), 9, "property AcousticProps"},
-      {MadeDispatch<CReferenceLocation>(), 8, "Eigenschaft TRY"},
-      {MadeDispatch<CReferenceCollection>(), MEMBERID_NIL, "IZelReferenceCollection-Schnittstelle"},
-      {MadeDispatch<CReferenceCollection>(), 2, "Methode GetAt"},
-      {MadeDispatch<CBuildingUtilizationCollection>(), 9, "Methode GetWithNameV"},
-      {MadeDispatch<CEnergySourceGroup>(), MEMBERID_NIL, "IZelEnergySourceConfigGroup-Schnittstelle"},
-      {MadeDispatch<CEnergySourceConfig>(), 18, "Methode Copy"},
+      {NewDispatch<CRoomConfig>(), MEMBERID_NIL, "IZelRoomConfig-Schnittstelle"},
+      {NewDispatch<CRoomConfig>(), 1, "Eigenschaft Name"},
+      {NewDispatch<CRoomConfig>(), 31, "Eigenschaft StandardCoolingloadTemperature"},
+      {NewDispatch<CRoomConfig>(), 32, "property NormConfigType"},
+      {NewDispatch<CRoomConfig>(), 49, "property DeltaThetaI"},
+      {NewDispatch<CRoomConfig>(), 50, "Eigenschaft SetpointCoolingTemperature"},
+      {NewDispatch<CRoomConfig>(), 55, "property OccupancyDensity"},
+      {NewDispatch<CRoomConfig>(), 29, "Methode Copy"},
+      {NewDispatch<CFurnitureCfg>(), 4, "Eigenschaft GraphicRepresentation"},
+      {NewDispatch<CFurnitureCfg>(), 5, "property VolumeQuantity"},
+      {NewDispatch<CFurnitureCfg>(), 9, "property AcousticProps"},
+      {NewDispatch<CReferenceLocation>(), 8, "Eigenschaft TRY"},
+      {NewDispatch<CReferenceCollection>(), MEMBERID_NIL, "IZelReferenceCollection-Schnittstelle"},
+      {NewDispatch<CReferenceCollection>(), 2, "Methode GetAt"},
+      {NewDispatch<CBuildingUtilizationCollection>(), 9, "Methode GetWithNameV"},
+      {NewDispatch<CEnergySourceGroup>(), MEMBERID_NIL, "IZelEnergySourceConfigGroup-Schnittstelle"},
+      {NewDispatch<CEnergySourceConfig>(), 18, "Methode Copy"},
   };
   for (const Case& c : cases) {
     ComPtr<ITypeInfo> info;
