@@ -58,11 +58,34 @@ include(GoogleTest)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 
 # hm_qt_pch(target): the Qt headers every widget source includes, compiled
-# once per target, so that cold builds stay fast.
-function(hm_qt_pch target)
-  target_precompile_headers(${target} PRIVATE
+# once for the whole tree and shared, so that cold builds stay fast (the
+# header takes about as long to make as twenty sources take to read Qt). A
+# precompiled header serves only sources compiled with its own code flags,
+# and none that lack a macro it was made with, so there is one for programs
+# (-fPIE), one for libraries (-fPIC) and one for libraries that hide their
+# symbols, each made by an otherwise empty target without macros of its own.
+foreach(kind exe lib hidden)
+  add_library(hm_qt_pch_${kind} OBJECT "${CMAKE_CURRENT_LIST_DIR}/QtPch.cpp")
+  target_link_libraries(hm_qt_pch_${kind} PRIVATE Qt6::Widgets)
+  target_precompile_headers(hm_qt_pch_${kind} PRIVATE
     <QtCore/QObject> <QtCore/QString> <QtGui/QPainter> <QtGui/QMouseEvent> <QtGui/QKeyEvent>
     <QtWidgets/QWidget> <QtWidgets/QApplication>)
+endforeach()
+set_target_properties(hm_qt_pch_exe PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(hm_qt_pch_exe PRIVATE -fPIE)
+set_target_properties(hm_qt_pch_hidden PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+function(hm_qt_pch target)
+  get_target_property(type ${target} TYPE)
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  if(type STREQUAL "EXECUTABLE")
+    set(donor hm_qt_pch_exe)
+  elseif(visibility STREQUAL "hidden")
+    set(donor hm_qt_pch_hidden)
+  else()
+    set(donor hm_qt_pch_lib)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
 # hm_test(name [QT] SOURCES... LIBS ...): one GoogleTest program per library,

@@ -83,11 +83,21 @@ inline DISPID DispidOf(IDispatch* object, const char* member) {
   return dispid;
 }
 
-// A new object of class C through its class factory's creation.
+// A new object of class C as its class factory makes it without an outer
+// object. Made here with the factory's own steps rather than through it:
+// the factory's path would also compile every class's aggregation forms
+// into each test file that names the class, which the tests of the class
+// objects (through the server) cover once.
 template <class C>
 ComPtr<IDispatch> NewDispatch() {
   ComPtr<IDispatch> object;
-  EXPECT_EQ(C::template CreateInstance<IDispatch>(&object), S_OK);
+  com::ComObject<C>* p = nullptr;
+  EXPECT_EQ(com::ComObject<C>::CreateInstance(&p), S_OK);
+  if (p == nullptr) return object;
+  IUnknown* unknown = com::detail::DefaultUnknown(static_cast<C*>(p));
+  unknown->AddRef();
+  EXPECT_EQ(unknown->QueryInterface(IDispatch::iid, reinterpret_cast<void**>(&object)), S_OK);
+  unknown->Release();
   return object;
 }
 
