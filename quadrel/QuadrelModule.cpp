@@ -214,6 +214,8 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CHeatBenefitTransferDeviceThermalModel>(),
     Entry<quadrel::CHeatDistributionDeviceThermalModel>(),
     Entry<quadrel::CHeatDeviceThermalModelCollection>(),
+    Entry<quadrel::CHeatTransferDeviceThermalModel>(),
+    Entry<quadrel::CHeatStorageDeviceThermalModel>(),
 
     // Administration and site data.
 

@@ -6,6 +6,7 @@
 #include "CBuilding.h"
 #include "CProject.h"
 #include "CSystems.h"
+#include "CThermalModel.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 
@@ -270,8 +271,13 @@ HRESULT CBuilding::DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) {
     auto* storey = dynamic_cast<CBuildingStorey*>(space->get_Storey());
     // Its devices and furniture go first, and it leaves the acoustic zones.
     RemoveSpaceFromSystems(*this, space);
-    if (!removeSpace(space->get_GlobalId().get())) return S_OK;
+    const std::string spaceId = space->get_GlobalId().get();
+    if (!removeSpace(spaceId)) return S_OK;
     if (systemRelationships_ != nullptr) SystemsSpaceDeleted(*systemRelationships_, space);
+    // No thermal zone lists it any more.
+    if (thermalModels() != nullptr)
+      for (auto* model : thermalModels()->items())
+        if (auto* thermal = dynamic_cast<CThermalModel*>(model)) thermal->removeSpaceEverywhere(spaceId);
     storey->Fire_OnDeleteSpace(storey, space);
     markModified(3);
     SetBool(IsDeleted, true);

@@ -154,7 +154,7 @@ class CModelClass {
                                std::string_view detail = {}) {
     const std::string text = Text(method, reason, detail);
     SendLog(kLevelError, text);
-    return com::ReportError(T::GetObjectCLSID(), WithoutTrailingBang(text), DefaultIid());
+    return com::ReportError(ErrorClsid(), WithoutTrailingBang(text), DefaultIid());
   }
   // A refusal whose line and error information differ: the line
   // "CFoo::Method - lineReason" at level, error information with
@@ -162,7 +162,7 @@ class CModelClass {
   static HRESULT ReportApart(std::string_view method, std::string_view lineReason, std::string_view errorReason,
                              int level = kLevelError) {
     SendLog(level, Text(method, lineReason));
-    return com::ReportError(T::GetObjectCLSID(), Text(method, errorReason), DefaultIid());
+    return com::ReportError(ErrorClsid(), Text(method, errorReason), DefaultIid());
   }
   // The reversed pair of a few methods: the line "CFoo::Method - reason"
   // at level 3 without a "!", error information with a trailing "!",
@@ -173,7 +173,7 @@ class CModelClass {
   // Error information with exactly the text "CFoo::Method - reason" (no
   // log line), DISP_E_EXCEPTION.
   static HRESULT ReportOnly(std::string_view method, std::string_view reason) {
-    return com::ReportError(T::GetObjectCLSID(), Text(method, reason), DefaultIid());
+    return com::ReportError(ErrorClsid(), Text(method, reason), DefaultIid());
   }
   // A line without error information (warnings, not-found notices).
   static void LogLine(int level, std::string_view method, std::string_view reason,
@@ -202,6 +202,14 @@ class CModelClass {
   }
 
  private:
+  // The class id of the error information: the class's own unless it
+  // names another (ErrorClassId()).
+  static const CLSID& ErrorClsid() {
+    if constexpr (requires { T::ErrorClassId(); })
+      return T::ErrorClassId();
+    else
+      return T::GetObjectCLSID();
+  }
   static const IID& DefaultIid() {
     if constexpr (requires { T::Interfaces::DefaultInterface::iid; })
       return T::Interfaces::DefaultInterface::iid;

@@ -9,6 +9,14 @@
 
 namespace quadrel {
 
+namespace {
+// Result sets hand out acoustic zones as their units.
+const bool kAcousticZoneIsResultUnit = [] {
+  ResultUnitKinds().push_back([](CSimulatingUnitImpl* unit) { return dynamic_cast<CAcousticZone*>(unit) != nullptr; });
+  return true;
+}();
+}  // namespace
+
 // ------------------------------------------------------------ zone
 HRESULT CAcousticZone::FinalConstruct() {
   com::ComObject<CSpaceCollection>* spaces = nullptr;
@@ -194,10 +202,12 @@ HRESULT CAcousticModel::FinalConstruct() {
   com::ComObject<CAcousticZoneCollection>* zones = nullptr;
   if (HRESULT h = CreateHeld(&zones); FAILED(h)) return h;
   zones_ = zones;
+  if (HRESULT h = createSimulations(); FAILED(h)) return h;
   return assumptions_.create(static_cast<IZelAcousticModel*>(this));
 }
 
 void CAcousticModel::FinalRelease() {
+  releaseSimulations();
   if (zones_ != nullptr) {
     ReleaseItems<CAcousticZone>(*zones_);
     com::detail::DefaultUnknown(zones_)->Release();
@@ -228,6 +238,7 @@ HRESULT CAcousticModel::get_AcousticZones(IZelAcousticZoneCollection** pVal) {
 
 void CAcousticModel::setRoot(CRootImpl* building) {
   set_Owner(building);
+  setSimulationBuilding(building);
   if (zones_ != nullptr)
     for (CAcousticZoneImpl* zone : zones_->items()) static_cast<CAcousticZone*>(zone)->setRoot(building);
 }
@@ -258,6 +269,13 @@ HRESULT CAcousticModel::DeleteAcousticZone(IZelAcousticZone* Zone, VARIANT* IsDe
     CAcousticZoneImpl* found = zones_ && Zone ? zones_->withGlobalId(IdOf(Zone)) : nullptr;
     if (found == nullptr) return E_INVALIDARG;
     auto* zone = static_cast<CAcousticZone*>(found);
+    // Every result set of the zone goes first, each told.
+    try {
+      removeResultSetsOfUnit(zone->get_GlobalId().get(),
+                             [&](CSimulationResultSet* set) { Fire_OnDeleteSimulationResultSet(this, set); });
+    } catch (...) {
+      LogLine(kLevelError, "DeleteAcousticZone", "unexpected error deleting ResultSets");
+    }
     zones_->remove(found);
     zone->setAcousticModel(nullptr);
     // The list's reference is given back once the event has been told.
@@ -269,14 +287,35 @@ HRESULT CAcousticModel::DeleteAcousticZone(IZelAcousticZone* Zone, VARIANT* IsDe
   });
 }
 
-HRESULT CAcousticModel::get_Simulations(IDispatch** pVal) { return SimulationsNotYet(pVal); }
-HRESULT CAcousticModel::NewSimulation(BSTR, IDispatch** pVal) { return SimulationsNotYet(pVal); }
-HRESULT CAcousticModel::DeleteSimulation(IDispatch*, VARIANT* IsDeleted) { return SimulationsNotYet(IsDeleted); }
-HRESULT CAcousticModel::NewSimulationResultSet(BSTR, IDispatch*, IZelAcousticZone*, IDispatch** pVal) {
-  return SimulationsNotYet(pVal);
+// ------------------------------------------------------------ simulations
+CSimulatingUnitImpl* CAcousticModel::findSimulatingUnit(std::string_view id) {
+  return zones_ ? zones_->withGlobalId(id) : nullptr;
 }
-HRESULT CAcousticModel::DeleteSimulationResultSet(IDispatch*, VARIANT* IsDeleted) {
-  return SimulationsNotYet(IsDeleted);
+
+void CAcousticModel::fireSimulationEvent(SimulationEvent event, IDispatch* object) {
+  switch (event) {
+    case SimulationEvent::NewSimulation: Fire_OnNewSimulation(this, static_cast<IZelSimulation*>(object)); break;
+    case SimulationEvent::DeleteSimulation: Fire_OnDeleteSimulation(this, static_cast<IZelSimulation*>(object)); break;
+    case SimulationEvent::NewResultSet:
+      Fire_OnNewSimulationResultSet(this, static_cast<IZelSimulationResultSet*>(object));
+      break;
+    case SimulationEvent::DeleteResultSet:
+      Fire_OnDeleteSimulationResultSet(this, static_cast<IZelSimulationResultSet*>(object));
+      break;
+  }
+}
+
+// The zone is tested before the simulation.
+HRESULT CAcousticModel::NewSimulationResultSet(BSTR Name, IZelSimulation* Simulation, IZelAcousticZone* Zone,
+                                              IZelSimulationResultSet** newVal) {
+  return Guard("NewSimulationResultSet", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
+    CAcousticZoneImpl* zone = zones_ && Zone ? zones_->withGlobalId(IdOf(Zone)) : nullptr;
+    if (zone == nullptr) return ReportFailure("NewSimulationResultSet", "unknown acoustic zone pointer!");
+    CSimulation* simulation = simulationOf(Simulation);
+    if (simulation == nullptr) return ReportFailure("NewSimulationResultSet", "unknown simulation pointer!");
+    return newSimulationResultSet(Name, simulation, zone, newVal);
+  });
 }
 
 HRESULT CAcousticModel::NewSimplifiedAssumption(BSTR Name, IZelParameter** pVal) {
@@ -303,6 +342,7 @@ HRESULT CAcousticModel::GetZoneForSpace(BSTR SpaceId, IZelAcousticZone** pVal) {
 zel::CXmlHandler* CAcousticModel::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
   if (tag == "PARAMETER") return assumptions_.read(event);
+  if (tag == "SIMULATION") return readSimulation(event, get_Owner());
   if (tag == "ACOUSTICZONE") {
     if (zones_ == nullptr) return &zel::gNullHandler;
     com::ComObject<CAcousticZone>* zone = nullptr;
@@ -325,7 +365,7 @@ bool CAcousticModel::streamElement(std::ostream& out, const std::string& tag, in
     if (zones_ != nullptr)
       for (CAcousticZoneImpl* zone : zones_->items())
         if (!static_cast<CAcousticZone*>(zone)->streamElement(out, "ACOUSTICZONE", depth + 1)) return false;
-    return true;
+    return streamSimulations(out, depth + 1);
   });
 }
 

@@ -13,8 +13,8 @@
 // Name and Description (and the zone's ExternalId) compare and fire only on
 // a change. Zone and model creation and deletion mark the building with 3;
 // DeleteAcousticZone keeps the zone alive until its event has been told.
-// The simulation members come with the simulation part of the model
-// (E_NOTIMPL); "SIMULATION" elements are skipped.
+// The simulations, with result sets for the model's zones, come with the
+// simulation part (CSimulationMembers.h); they are written after the zones.
 #pragma once
 
 #include <functional>
@@ -24,6 +24,7 @@
 #include "CChildObject.h"
 #include "CCollectionImpl.h"
 #include "CAssumptionList.h"
+#include "CSimulationMembers.h"
 #include "CLink.h"
 #include "CParameter.h"
 #include "CProductImpl.h"
@@ -128,6 +129,7 @@ class CAcousticModelImpl : public CRootImpl {};
 class CAcousticModel : public com::ComObjectRoot,
                        public com::ComCoClass<CAcousticModel, ZelAcousticModel::clsid>,
                        public CAcousticModelImpl,
+                       public CSimulationModelPart,
                        public com::DispatchImpl<IZelAcousticModel>,
                        public CProxy__IZelAcousticModelEvents,
                        public com::ConnectionPointContainerImpl<CAcousticModel, CProxy__IZelAcousticModelEvents>,
@@ -153,17 +155,21 @@ class CAcousticModel : public com::ComObjectRoot,
   HRESULT get_AcousticZones(IZelAcousticZoneCollection** pVal) override;
   HRESULT NewAcousticZone(BSTR Name, IZelAcousticZone** pVal) override;
   HRESULT DeleteAcousticZone(IZelAcousticZone* Zone, VARIANT* IsDeleted) override;
-  HRESULT get_Simulations(IDispatch** pVal) override;
-  HRESULT NewSimulation(BSTR, IDispatch** pVal) override;
-  HRESULT DeleteSimulation(IDispatch*, VARIANT* IsDeleted) override;
-  HRESULT NewSimulationResultSet(BSTR, IDispatch*, IZelAcousticZone*, IDispatch** pVal) override;
-  HRESULT DeleteSimulationResultSet(IDispatch*, VARIANT* IsDeleted) override;
+  QUADREL_SIMULATION_MEMBERS()
+  HRESULT NewSimulationResultSet(BSTR Name, IZelSimulation* Simulation, IZelAcousticZone* Zone,
+                                 IZelSimulationResultSet** newVal) override;
   HRESULT get_SimplifiedAssumptions(IZelParameterCollection** pVal) override { return assumptions_.handOut(pVal); }
   HRESULT NewSimplifiedAssumption(BSTR Name, IZelParameter** pVal) override;
   HRESULT DeleteSimplifiedAssumption(IZelParameter* pParameter, VARIANT* IsDeleted) override;
   HRESULT GetZoneForSpace(BSTR SpaceId, IZelAcousticZone** pVal) override;
 
   CAcousticZoneCollection* zones() const { return zones_; }
+
+  // CSimulationModelPart
+  IUnknown* simulationModelUnknown() override { return static_cast<IZelAcousticModel*>(this); }
+  CRootImpl* simulationModelRoot() override { return this; }
+  CSimulatingUnitImpl* findSimulatingUnit(std::string_view id) override;
+  void fireSimulationEvent(SimulationEvent event, IDispatch* object) override;
   // The model's building (owner) and that of its zones.
   void setRoot(CRootImpl* building);
 

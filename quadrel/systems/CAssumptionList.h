@@ -10,17 +10,6 @@
 
 namespace quadrel {
 
-// The simulation members of a system or model until the simulations come:
-// nothing handed out, E_NOTIMPL.
-inline HRESULT SimulationsNotYet(IDispatch** pVal) {
-  NullOut(pVal);
-  return E_NOTIMPL;
-}
-inline HRESULT SimulationsNotYet(VARIANT* pVal) {
-  InitOut(pVal);
-  return E_NOTIMPL;
-}
-
 // The simplified assumptions of a system or model (a parameter list whose
 // events name the holder). Kept here in one place until the simulation
 // model part holds them.

@@ -4,10 +4,23 @@
 #include "CDevice.h"
 #include "CGeometry.h"
 #include "CSpace.h"
+#include "CSimulationMembers.h"
 #include "Children.h"
 #include "corelet/CXmlText.h"
 
 namespace quadrel {
+
+namespace {
+// Result sets hand out fixtures, appliances, light fixtures and meters as
+// their units.
+const bool kFixturesAreResultUnits = [] {
+  ResultUnitKinds().push_back([](CSimulatingUnitImpl* unit) {
+    return dynamic_cast<CElectricalFixture*>(unit) != nullptr || dynamic_cast<CElectricalAppliance*>(unit) != nullptr ||
+           dynamic_cast<CLightFixture*>(unit) != nullptr || dynamic_cast<CMeter*>(unit) != nullptr;
+  });
+  return true;
+}();
+}  // namespace
 
 // ------------------------------------------------------------ shared parts
 bool WriteDeviceStartTag(std::ostream& out, const std::string& tag, int depth, std::string_view id,

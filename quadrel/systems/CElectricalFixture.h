@@ -61,7 +61,28 @@ class CElectricalFixtureImpl : public CRecordImpl<CElectricalFixtureImpl, CEleme
   }
 };
 class CElectricalApplianceImpl : public CElectricalFixtureImpl {};
-class CLightFixtureImpl : public CElectricalFixtureImpl {};
+
+// The light fixture's own values, written before the fixture's. The share
+// to the return air marks like the power values; the others store only.
+#define QUADREL_LIGHT_FIXTURE_VALUES(QUADREL_PROPERTY)                                                  \
+  QUADREL_PROPERTY(LightingPercentLoadToReturnAir, "LIGHTINGPERCENTLOADTORETURNAIR", R8, Marked, 2, 0) \
+  QUADREL_PROPERTY(LightninglevelHeight, "LIGHTNINGLEVELHEIGHT", R8, Plain, 0, 0)                      \
+  QUADREL_PROPERTY(MaintenanceFactor, "MAINTENANCEFACTOR", R8, Plain, 0, 0)                            \
+  QUADREL_PROPERTY(LightEfficency, "LIGHTEFFICIENCY", R8, Plain, 0, 0)                                 \
+  QUADREL_PROPERTY(OperatingEfficency, "OPERATINGEFFICIENCY", R8, Plain, 0, 0)                         \
+  QUADREL_PROPERTY(LigthingType, "LIGHTINGTYPE", Text, Plain, 0, 0)                                    \
+  QUADREL_PROPERTY(LampType, "LAMPTYPE", Text, Plain, 0, 0)                                            \
+  QUADREL_PROPERTY(SpecificInstalledPower, "SPECIFICINSTALLEDPOWER", R8, Plain, 0, 0)
+
+class CLightFixtureImpl : public CRecordImpl<CLightFixtureImpl, CElectricalFixtureImpl> {
+  QUADREL_VALUES(QUADREL_LIGHT_FIXTURE_VALUES)
+ public:
+  // The fixture's values, then the eight of the light fixture.
+  void copyFrom(const CLightFixtureImpl& other) {
+    CElectricalFixtureImpl::copyFrom(other);
+    copyValues(other);
+  }
+};
 
 #define QUADREL_FURNITURE_VALUES(QUADREL_PROPERTY)                         \
   QUADREL_PROPERTY(VolumeQuantity, "VOLUMEQUANTITY", R8, Plain, 0, 0)      \
@@ -283,11 +304,11 @@ class CElectricalAppliance
  public:
   static constexpr const char* kClassName = "CElectricalAppliance";
 };
-// The light fixture: the fixture's members (the thermal values come with
-// the thermal model).
+// The light fixture: the fixture's members and its eight values.
 class CLightFixture : public CFixtureDevice<CLightFixture, CLightFixtureImpl, IZelLightFixture> {
  public:
   static constexpr const char* kClassName = "CLightFixture";
+  QUADREL_PROPERTIES(QUADREL_LIGHT_FIXTURE_VALUES)
   HRESULT get_Categorie(BSTR* pVal) override { return CSpaceDevice::get_Categorie(pVal); }
   HRESULT put_Categorie(BSTR newVal) override { return CSpaceDevice::put_Categorie(newVal); }
 };

@@ -161,6 +161,8 @@ bool CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::deleteDevice(std::string_
   CElementRelationshipImpl* r = s ? s->relationshipOf(id) : nullptr;
   if (r == nullptr) return false;
   this->products().remove(device);
+  // No result set names it any more.
+  ClearResultSetUnits(this->get_Owner(), device);
   // The device lives on until the event has been told.
   com::ComPtr<IUnknown> keep(device->unknown());
   s->relationships()->remove(r);
@@ -253,6 +255,7 @@ zel::CXmlHandler* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::startElement
   const std::string& tag = this->getString(event);
   if constexpr (std::is_same_v<Derived, CElectricalSystem>) {
     if (tag == "PARAMETER") return derived().assumptions().read(event);
+    if (tag == "SIMULATION") return derived().readSimulation(event, this->get_Owner());
     if (tag == TagOf<CElectricalFixture>()) return readDevice<CElectricalFixture>(event);
     if (tag == TagOf<CElectricalAppliance>()) return readDevice<CElectricalAppliance>(event);
     if (tag == TagOf<CLightFixture>()) return readDevice<CLightFixture>(event);
@@ -280,6 +283,7 @@ bool CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::streamElement(std::ostrea
       });
       if (!ok) return false;
     }
+    if constexpr (std::is_same_v<Derived, CElectricalSystem>) return derived().streamSimulations(out, depth + 1);
     return true;
   });
 }
@@ -324,10 +328,12 @@ Derived* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::clone(const Derived& 
 // ------------------------------------------------------------ electrical system
 HRESULT CElectricalSystem::FinalConstruct() {
   if (HRESULT h = CSystem::FinalConstruct(); FAILED(h)) return h;
+  if (HRESULT h = createSimulations(); FAILED(h)) return h;
   return assumptions_.create(static_cast<IZelElectricalSystem*>(this));
 }
 
 void CElectricalSystem::FinalRelease() {
+  releaseSimulations();
   CSpaceDeviceSystem::FinalRelease();
   assumptions_.release();
 }
@@ -364,14 +370,41 @@ HRESULT CElectricalSystem::MoveElectricalFixture(IZelElectricalFixture* p, IZelS
   return moveDevice("MoveElectricalFixture", "ElectricalFixture", p, ToSpace, IsMoved);
 }
 
-HRESULT CElectricalSystem::get_Simulations(IDispatch** pVal) { return SimulationsNotYet(pVal); }
-HRESULT CElectricalSystem::NewSimulation(BSTR, IDispatch** pVal) { return SimulationsNotYet(pVal); }
-HRESULT CElectricalSystem::DeleteSimulation(IDispatch*, VARIANT* IsDeleted) { return SimulationsNotYet(IsDeleted); }
-HRESULT CElectricalSystem::NewSimulationResultSet(BSTR, IDispatch*, IUnknown*, IDispatch** pVal) {
-  return SimulationsNotYet(pVal);
+// ------------------------------------------------------------ simulations
+CSimulatingUnitImpl* CElectricalSystem::findSimulatingUnit(std::string_view id) {
+  return dynamic_cast<CSimulatingUnitImpl*>(products().withGlobalId(id));
 }
-HRESULT CElectricalSystem::DeleteSimulationResultSet(IDispatch*, VARIANT* IsDeleted) {
-  return SimulationsNotYet(IsDeleted);
+
+void CElectricalSystem::fireSimulationEvent(SimulationEvent event, IDispatch* object) {
+  switch (event) {
+    case SimulationEvent::NewSimulation: Fire_OnNewSimulation(this, static_cast<IZelSimulation*>(object)); break;
+    case SimulationEvent::DeleteSimulation: Fire_OnDeleteSimulation(this, static_cast<IZelSimulation*>(object)); break;
+    case SimulationEvent::NewResultSet:
+      Fire_OnNewSimulationResultSet(this, static_cast<IZelSimulationResultSet*>(object));
+      break;
+    case SimulationEvent::DeleteResultSet:
+      Fire_OnDeleteSimulationResultSet(this, static_cast<IZelSimulationResultSet*>(object));
+      break;
+  }
+}
+
+HRESULT CElectricalSystem::NewSimulationResultSet(BSTR Name, IZelSimulation* Simulation, IUnknown* SimulatingUnit,
+                                                 IZelSimulationResultSet** newVal) {
+  return Guard("NewSimulationResultSet", [&]() -> HRESULT {
+    if (HRESULT h = NullOut(newVal); FAILED(h)) return h;
+    CSimulation* simulation = simulationOf(Simulation);
+    if (simulation == nullptr) return ReportFailure("NewSimulationResultSet", "unknown simulation pointer!");
+    if (SimulatingUnit == nullptr) return ReportFailure("NewSimulationResultSet", "invalid simulating unit pointer!");
+    // The unit's GlobalId through the first of the four kinds it answers.
+    std::string id;
+    const bool known = (IdThrough<IZelLightFixture>(SimulatingUnit, id) ||
+                        IdThrough<IZelElectricalFixture>(SimulatingUnit, id) ||
+                        IdThrough<IZelElectricalAppliance>(SimulatingUnit, id) || IdThrough<IZelMeter>(SimulatingUnit, id));
+    if (!known) return ReportFailure("NewSimulationResultSet", "unknown simulating unit!");
+    CSimulatingUnitImpl* unit = findSimulatingUnit(id);
+    if (unit == nullptr) return ReportFailure("NewSimulationResultSet", "simulating unit not in product list!");
+    return newSimulationResultSet(Name, simulation, unit, newVal);
+  });
 }
 
 HRESULT CElectricalSystem::NewSimplifiedAssumption(BSTR Name, IZelParameter** pVal) {

@@ -39,6 +39,7 @@
 
 #include "CElectricalFixture.h"
 #include "CAssumptionList.h"
+#include "CSimulationMembers.h"
 #include "CSystems.h"
 #include "IdentityMembers.h"
 #include "com/connection.h"
@@ -157,7 +158,8 @@ class CSpaceDeviceSystem : public CSystem<Derived, Coclass, Itf, true>,
 // ------------------------------------------------------------ electrical system
 class CElectricalSystem
     : public CSpaceDeviceSystem<CElectricalSystem, ZelElectricalSystem, IZelElectricalSystem,
-                                CProxy__IZelElectricalSystemEvents> {
+                                CProxy__IZelElectricalSystemEvents>,
+      public CSimulationModelPart {
  public:
   static constexpr const char* kClassName = "CElectricalSystem";
   static constexpr const char* kKindName = "ElectricalSystem";
@@ -178,12 +180,20 @@ class CElectricalSystem
   HRESULT DeleteMeter(IZelMeter* p, VARIANT* IsDeleted) override;
   HRESULT MoveLightFixture(IZelLightFixture* p, IZelSpace* ToSpace, VARIANT* IsMoved) override;
   HRESULT MoveElectricalFixture(IZelElectricalFixture* p, IZelSpace* ToSpace, VARIANT* IsMoved) override;
-  // The simulations come with the simulation part of the model.
-  HRESULT get_Simulations(IDispatch** pVal) override;
-  HRESULT NewSimulation(BSTR, IDispatch** pVal) override;
-  HRESULT DeleteSimulation(IDispatch*, VARIANT* IsDeleted) override;
-  HRESULT NewSimulationResultSet(BSTR, IDispatch*, IUnknown*, IDispatch** pVal) override;
-  HRESULT DeleteSimulationResultSet(IDispatch*, VARIANT* IsDeleted) override;
+  // The simulations, with result sets for the system's fixtures,
+  // appliances, light fixtures and meters.
+  QUADREL_SIMULATION_MEMBERS()
+  HRESULT NewSimulationResultSet(BSTR Name, IZelSimulation* Simulation, IUnknown* SimulatingUnit,
+                                 IZelSimulationResultSet** newVal) override;
+
+  // CSimulationModelPart
+  IUnknown* simulationModelUnknown() override { return static_cast<IZelElectricalSystem*>(this); }
+  CRootImpl* simulationModelRoot() override { return this; }
+  CSimulatingUnitImpl* findSimulatingUnit(std::string_view id) override;
+  bool notesUnitlessDelete() const override { return false; }
+  void fireSimulationEvent(SimulationEvent event, IDispatch* object) override;
+  // The building's simulation search lists the system itself.
+  void appendSimulationModels(std::vector<CSimulationModelPart*>& models) override { models.push_back(this); }
   HRESULT get_SimplifiedAssumptions(IZelParameterCollection** pVal) override { return assumptions_.handOut(pVal); }
   HRESULT NewSimplifiedAssumption(BSTR Name, IZelParameter** pVal) override;
   HRESULT DeleteSimplifiedAssumption(IZelParameter* pParameter, VARIANT* IsDeleted) override;

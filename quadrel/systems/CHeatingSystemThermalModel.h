@@ -1,18 +1,19 @@
 // The thermal models of a heating system: each describes the plant for one
 // process and holds one device thermal model per device that takes part.
 //
-// Built here: the values, the heating system and building links, the
-// device models of the heat-benefit transfer and heat distribution kinds
-// (made, deleted, read, written, copied), the additional attributes. Not
-// yet: the simulations (their members answer E_NOTIMPL, a "SIMULATION"
-// element is skipped) and the heat-transfer and storage kinds (their New
-// and Delete members answer E_NOTIMPL; their elements are skipped).
+// The model holds the values, the heating system and building links, the
+// device models of the four kinds (heat transfer, heat-benefit transfer,
+// heat distribution, storage: made from one table of kinds, deleted from
+// one table of texts, read, written, copied), the additional attributes
+// and, through its simulation part, the simulations with their result
+// sets. What it announces goes through its heating system's events.
 #pragma once
 
 #include <string>
 
 #include "CCollectionImpl.h"
 #include "CLink.h"
+#include "CSimulationMembers.h"
 #include "CSimulationModel.h"
 #include "DeviceThermalModels.h"
 #include "Record.h"
@@ -38,10 +39,11 @@ class CHeatingSystemThermalModelImpl : public CRecordImpl<CHeatingSystemThermalM
   // The heating system (no reference).
   CRootImpl* heatingSystem() const { return heatingSystem_.get(); }
   void setHeatingSystem(CRootImpl* system) { heatingSystem_.set(system); }
-  // The building: owner and root of the simulation part.
+  // The building: owner, root and building of the simulation part.
   void setBuilding(CRootImpl* building) {
     set_Owner(building);
     setRoot(building);
+    if (auto* part = dynamic_cast<CSimulationModelPart*>(this)) part->setSimulationBuilding(building);
   }
   // The values, name and description (not the external id).
   void copyFrom(const CHeatingSystemThermalModelImpl& other) {
@@ -57,6 +59,7 @@ class CHeatingSystemThermalModelImpl : public CRecordImpl<CHeatingSystemThermalM
 class CHeatingSystemThermalModel : public com::ComObjectRoot,
                                    public com::ComCoClass<CHeatingSystemThermalModel, ZelHeatingSystemThermalModel::clsid>,
                                    public CHeatingSystemThermalModelImpl,
+                                   public CSimulationModelPart,
                                    public CDeviceAttributes<CHeatingSystemThermalModel, IZelHeatingSystemThermalModel>,
                                    public com::SupportErrorInfo<IZelHeatingSystemThermalModel>,
                                    public CModelClass<CHeatingSystemThermalModel> {
@@ -92,6 +95,12 @@ class CHeatingSystemThermalModel : public com::ComObjectRoot,
     return deviceModels_.HandOut(pVal);
   }
 
+  HRESULT get_HeatTransferDeviceThermalModels(IZelHeatDeviceThermalModelCollection** pVal) override;
+
+  // The four kinds of device models (one row each in the kinds table).
+  HRESULT NewHeatTransferDeviceThermalModel(BSTR Name, IUnknown* HeatTransferDevice,
+                                            IZelHeatTransferDeviceThermalModel** pVal) override;
+  HRESULT DeleteHeatTransferDeviceThermalModel(IZelHeatTransferDeviceThermalModel* Model, VARIANT* IsDeleted) override;
   HRESULT NewHeatBenefitTransferDeviceThermalModel(BSTR Name, IUnknown* HeatBenefitTransferDevice,
                                                    IZelHeatBenefitTransferDeviceThermalModel** pVal) override;
   HRESULT DeleteHeatBenefitTransferDeviceThermalModel(IZelHeatBenefitTransferDeviceThermalModel* Model,
@@ -100,26 +109,25 @@ class CHeatingSystemThermalModel : public com::ComObjectRoot,
                                                 IZelHeatDistributionDeviceThermalModel** pVal) override;
   HRESULT DeleteHeatDistributionDeviceThermalModel(IZelHeatDistributionDeviceThermalModel* Model,
                                                    VARIANT* IsDeleted) override;
+  HRESULT NewHeatStorageDeviceThermalModel(BSTR Name, IUnknown* HeatStorageDevice,
+                                           IZelHeatStorageDeviceThermalModel** pVal) override;
+  HRESULT DeleteHeatStorageDeviceThermalModel(IZelHeatStorageDeviceThermalModel* Model, VARIANT* IsDeleted) override;
 
-  // Not built yet: the simulations and the heat-transfer and storage kinds.
-  HRESULT get_Simulations(IDispatch**) override { return E_NOTIMPL; }
-  HRESULT NewSimulation(BSTR, IDispatch**) override { return E_NOTIMPL; }
-  HRESULT DeleteSimulation(IDispatch*, VARIANT*) override { return E_NOTIMPL; }
-  HRESULT NewSimulationResultSet(BSTR, IDispatch*, IUnknown*, IDispatch**) override { return E_NOTIMPL; }
-  HRESULT DeleteSimulationResultSet(IDispatch*, VARIANT*) override { return E_NOTIMPL; }
-  HRESULT NewHeatTransferDeviceThermalModel(BSTR, IUnknown*, IZelHeatTransferDeviceThermalModel**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT DeleteHeatTransferDeviceThermalModel(IZelHeatTransferDeviceThermalModel*, VARIANT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT get_HeatTransferDeviceThermalModels(IZelHeatDeviceThermalModelCollection**) override { return E_NOTIMPL; }
-  HRESULT NewHeatStorageDeviceThermalModel(BSTR, IUnknown*, IZelHeatStorageDeviceThermalModel**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT DeleteHeatStorageDeviceThermalModel(IZelHeatStorageDeviceThermalModel*, VARIANT*) override {
-    return E_NOTIMPL;
-  }
+  // The simulations (their events are the heating system's).
+  QUADREL_SIMULATION_MEMBERS()
+  HRESULT NewSimulationResultSet(BSTR Name, IZelSimulation* Simulation, IUnknown* SimulatingUnit,
+                                 IZelSimulationResultSet** newVal) override;
+
+  // CSimulationModelPart
+  IUnknown* simulationModelUnknown() override { return unknown(); }
+  CRootImpl* simulationModelRoot() override { return this; }
+  // A device model of this model with that id, then (overriding it) the
+  // last zone of the building's thermal models with it.
+  CSimulatingUnitImpl* findSimulatingUnit(std::string_view id) override;
+  // The building's zones are read after the heating systems.
+  bool keepsPendingUnits() const override { return true; }
+  bool notesUnitlessDelete() const override { return false; }
+  void fireSimulationEvent(SimulationEvent event, IDispatch* object) override;
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
@@ -131,12 +139,11 @@ class CHeatingSystemThermalModel : public com::ComObjectRoot,
   static CHeatingSystemThermalModel* clone(const CHeatingSystemThermalModel& source);
 
  private:
+  // New and Delete of the device model kind Model (its row of the tables).
   template <class Model>
-  HRESULT newDeviceModel(const char* method, BSTR Name, IUnknown* device, std::initializer_list<const IID*> kinds,
-                         const char* nullText, const char* noIdText, bool logNoId, const char* unknownText,
-                         typename Model::Interfaces::DefaultInterface** pVal);
-  HRESULT deleteDeviceModel(const char* method, IZelHeatDeviceThermalModel* model, const char* nullText,
-                            const char* unknownText, VARIANT* IsDeleted);
+  HRESULT newDeviceModel(BSTR Name, IUnknown* device, typename Model::Interfaces::DefaultInterface** pVal);
+  template <class Model>
+  HRESULT deleteDeviceModel(IZelHeatDeviceThermalModel* model, VARIANT* IsDeleted);
   template <class Model>
   zel::CXmlHandler* readDeviceModel(const zel::StartElementEvent& event);
 
@@ -153,6 +160,8 @@ class CHeatingSystemThermalModelCollection
   static constexpr const char* kClassName = "CHeatingSystemThermalModelCollection";
   static constexpr CollectionPolicy kPolicy = kReportingCollection;
   using Interfaces = com::InterfaceMap<IZelHeatingSystemThermalModelCollection, ISupportErrorInfo>;
+  // Its errors carry the class id of the thermal-model collection.
+  static const CLSID& ErrorClassId() { return ZelThermalModelCollection::clsid; }
 };
 
 }  // namespace quadrel

@@ -529,7 +529,7 @@ HRESULT CSimulationModelPart::deleteSimulationResultSet(const char* method, IZel
   if (given == nullptr) return reportSimulationFailure(method, "invalid simulation result set pointer!");
   CSimulation* owner = nullptr;
   CSimulationResultSet* set = resultSetWithId(IdOf(given), &owner);
-  if (set != nullptr && set->unit() == nullptr) logSimulationLine(kLevelWarning, method, "no simulating unit associated!");
+  if (set != nullptr && set->unit() == nullptr && notesUnitlessDelete()) logSimulationLine(kLevelWarning, method, "no simulating unit associated!");
   if (set == nullptr) {
     logSimulationLine(kLevelWarning, method, "unknown simulation result set pointer!");
     SetBool(IsDeleted, false);

@@ -36,6 +36,17 @@
 
 namespace quadrel {
 
+// Whether object answers I; then id is its GlobalId through I.
+template <class I>
+bool IdThrough(IUnknown* object, std::string& id) {
+  I* p = nullptr;
+  if (object == nullptr || FAILED(object->QueryInterface(I::iid, reinterpret_cast<void**>(&p))) || p == nullptr)
+    return false;
+  id = IdOf(p);
+  p->Release();
+  return true;
+}
+
 class CSimulationModelPart;
 class CSimulationResultSetCollection;
 class CSimulationCollection;

@@ -57,6 +57,8 @@ class CSimulationModelPart {
   // Whether a unit not found while reading stays pending until the project
   // is read (units outside the model, read after it).
   virtual bool keepsPendingUnits() const { return false; }
+  // Whether DeleteSimulationResultSet notes a set without unit (level 4).
+  virtual bool notesUnitlessDelete() const { return true; }
   virtual void fireSimulationEvent(SimulationEvent event, IDispatch* object) = 0;
   // The model's error report (line, error information, DISP_E_EXCEPTION).
   virtual HRESULT reportSimulationFailure(std::string_view method, std::string_view reason) = 0;
@@ -65,7 +67,12 @@ class CSimulationModelPart {
 
   // ---- the part
   CSimulationCollection* simulations() const { return simulations_.get(); }
-  CRootImpl* simulationBuilding() const { return building_.get(); }
+  // The building set for the part, else the model's owner.
+  CRootImpl* simulationBuilding() {
+    if (CRootImpl* b = building_.get()) return b;
+    CRootImpl* model = simulationModelRoot();
+    return model ? model->get_Owner() : nullptr;
+  }
   void setSimulationBuilding(CRootImpl* building) { building_.set(building); }
   HRESULT createSimulations() { return simulations_.Create(); }
   // Gives back every simulation, then the collection.

@@ -2,21 +2,38 @@
 
 #include <array>
 
+#include "CSimulationMembers.h"
+
 namespace quadrel {
+
+namespace {
+// Result sets hand out the device models of the four kinds as their units.
+const bool kDeviceModelsAreResultUnits = [] {
+  ResultUnitKinds().push_back([](CSimulatingUnitImpl* unit) {
+    auto* model = dynamic_cast<CHeatDeviceThermalModelImpl*>(unit);
+    return model != nullptr && model->refersToDevice();
+  });
+  return true;
+}();
+}  // namespace
 
 std::string CHeatDeviceThermalModelImpl::deviceId() const {
   if (CDistributionFlowElementImpl* d = device_.get()) return d->get_GlobalId().get();
   return reference_;
 }
 
-zel::CXmlHandler* CHeatDeviceThermalModelImpl::readDeviceReference(const zel::StartElementEvent& event) {
+zel::CXmlHandler* CHeatDeviceThermalModelImpl::readDeviceReference(const zel::StartElementEvent& event,
+                                                                   const char* logClass) {
   const std::string reference = referenceOf(event);
   auto* owner = dynamic_cast<CDeviceModelOwner*>(thermalModel());
   auto* device = owner ? dynamic_cast<CDistributionFlowElementImpl*>(owner->findSystemDevice(reference)) : nullptr;
-  if (device != nullptr)
+  if (device != nullptr) {
     setDevice(device);
-  else if (device_.get() == nullptr)
-    reference_ = reference;  // kept for writing back
+    return zel::gSwallowTagSet;
+  }
+  if (logClass != nullptr)
+    SendLog(kLevelError, std::string(logClass) + "::startElement - " + getString(event) + " not found!");
+  if (device_.get() == nullptr) reference_ = reference;  // kept for writing back
   return zel::gSwallowTagSet;
 }
 

@@ -81,7 +81,9 @@ class CHeatDeviceThermalModelImpl : public CRecordImpl<CHeatDeviceThermalModelIm
  protected:
   // The device reference element: the device of the heating system with
   // the REFERENCE id (the unresolved id kept when none has it).
-  zel::CXmlHandler* readDeviceReference(const zel::StartElementEvent& event);
+  // A reference that matches no device is logged at level 3 as
+  // "<logClass>::startElement - <tag> not found!" when logClass is given.
+  zel::CXmlHandler* readDeviceReference(const zel::StartElementEvent& event, const char* logClass = nullptr);
   // The reference line under tag at depth; nothing for no device.
   bool writeDeviceReference(std::ostream& out, const std::string& tag, int depth) const;
 
@@ -98,6 +100,25 @@ template <DeviceModelKind K>
 class CDeviceModelRecord : public CHeatDeviceThermalModelImpl {
  public:
   DeviceModelKind modelKind() const override { return K; }
+};
+
+#define QUADREL_TRANSFER_DEVICE_MODEL_VALUES(QUADREL_PROPERTY)                          \
+  QUADREL_PROPERTY(IsDependentModel, "ISDEPENDENTMODEL", Bool, Plain, 0, 0)             \
+  QUADREL_PROPERTY(BivalenzTemperature, "BIVALENZTEMPERATURE", R8, Plain, 0, 0)         \
+  QUADREL_PROPERTY(CutoutTemperature, "CUTOUTTEMPERATURE", R8, Plain, 0, 0)             \
+  QUADREL_PROPERTY(OperatingMode, "OPERATINGMODE", Text, Plain, 0, 0)                   \
+  QUADREL_PROPERTY(IsBasicLoadDevice, "ISBASICLOADDEVICE", Bool, Plain, 0, 0)           \
+  QUADREL_PROPERTY(MultiGeneratorSequence, "MULTIGENERATORSEQUENCE", I4, Plain, 0, 0)
+
+class CHeatTransferDeviceThermalModelImpl
+    : public CRecordImpl<CHeatTransferDeviceThermalModelImpl, CDeviceModelRecord<DeviceModelKind::Transfer>> {
+  QUADREL_VALUES(QUADREL_TRANSFER_DEVICE_MODEL_VALUES)
+
+ public:
+  void copyFrom(const CHeatTransferDeviceThermalModelImpl& other) {
+    copyValues(other);
+    CHeatDeviceThermalModelImpl::copyFrom(other);
+  }
 };
 
 class CHeatBenefitTransferDeviceThermalModelImpl
@@ -167,7 +188,8 @@ class CDeviceThermalModel : public com::ComObjectRoot,
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     if constexpr (Derived::kDeviceTag != nullptr)
-      if (this->getString(event) == Derived::kDeviceTag) return this->readDeviceReference(event);
+      if (this->getString(event) == Derived::kDeviceTag)
+        return this->readDeviceReference(event, Derived::kLogsMissingDevice ? Derived::kClassName : nullptr);
     return Impl::startElement(event);
   }
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {
@@ -214,12 +236,22 @@ class CDeviceThermalModel : public com::ComObjectRoot,
   }
 };
 
+// The heat-transfer device classes (boilers, heat pumps, solar plants,
+// exchangers, electric heaters, cold generators, ...).
+#define QUADREL_HEAT_TRANSFER_DEVICE_CLASSES                                                                   \
+  CSolidFuelBoiler, CLiquidOrGasFuelBoiler, CDistrictHeatDeliveryStation, CCombinedHeatPower, CHeatPump,         \
+      CSolarHeatingPlant, CHeatExchanger, CTubeRegister, CChillerGenerator, CElectricWarmWaterHeating, COven,    \
+      CHallHeating, CLocalColdGenerator, CTiledStove, CHeatGenerationDevice, CElectricDirectHeatAppliance,       \
+      CElectricStorageHeater, CElectricUnderfloorHeating, CCentralHotWaterSupplayDevice,                         \
+      CLocalHotWaterSupplayDevice, CACSteamMoistener, CACWaterMoistener, CColdGenerator
+
 class CHeatDeviceThermalModel
     : public CDeviceThermalModel<CHeatDeviceThermalModel, CDeviceModelRecord<DeviceModelKind::Plain>,
                                  DeviceThermalModel, IZelHeatDeviceThermalModel, false> {
  public:
   static constexpr const char* kClassName = "CHeatDeviceThermalModel";
   static constexpr const char* kDeviceTag = nullptr;
+  static constexpr bool kLogsMissingDevice = false;
 };
 
 class CHeatBenefitTransferDeviceThermalModel
@@ -229,6 +261,7 @@ class CHeatBenefitTransferDeviceThermalModel
  public:
   static constexpr const char* kClassName = "CHeatBenefitTransferDeviceThermalModel";
   static constexpr const char* kDeviceTag = "HEATBENEFITTRANSFERDEVICE";
+  static constexpr bool kLogsMissingDevice = false;
   QUADREL_PROPERTIES(QUADREL_BENEFIT_DEVICE_MODEL_VALUES)
   HRESULT get_HeatBenefitTransferDevice(IUnknown** pVal) override {
     return handOutDevice<CHeatBenefitTransferDevice, CUnderfloorHeating, CRadiator, CAirOutlet, CColdWaterEmission>(
@@ -243,9 +276,38 @@ class CHeatDistributionDeviceThermalModel
  public:
   static constexpr const char* kClassName = "CHeatDistributionDeviceThermalModel";
   static constexpr const char* kDeviceTag = "HEATDISTRIBUTIONDEVICE";
+  static constexpr bool kLogsMissingDevice = false;
   HRESULT get_HeatDistributionDevice(IUnknown** pVal) override {
     return handOutDevice<CHeatDistributionDevice, CFlowFitting, CTube, CCirculatingFlowElement, CFluidMovingDevice>(
         "get_HeatDistributionDevice", pVal);
+  }
+};
+
+// The model of a heat-transfer device: its six values besides the share.
+// A device reference read from a file that matches no device is logged.
+class CHeatTransferDeviceThermalModel
+    : public CDeviceThermalModel<CHeatTransferDeviceThermalModel, CHeatTransferDeviceThermalModelImpl,
+                                 ZelHeatTransferDeviceThermalModel, IZelHeatTransferDeviceThermalModel, true> {
+ public:
+  static constexpr const char* kClassName = "CHeatTransferDeviceThermalModel";
+  static constexpr const char* kDeviceTag = "HEATTRANSFERDEVICE";
+  static constexpr bool kLogsMissingDevice = true;
+  QUADREL_PROPERTIES(QUADREL_TRANSFER_DEVICE_MODEL_VALUES)
+  HRESULT get_HeatTransferDevice(IUnknown** pVal) override {
+    return handOutDevice<QUADREL_HEAT_TRANSFER_DEVICE_CLASSES>("get_HeatTransferDevice", pVal);
+  }
+};
+
+// The model of a storage device (the common values only).
+class CHeatStorageDeviceThermalModel
+    : public CDeviceThermalModel<CHeatStorageDeviceThermalModel, CDeviceModelRecord<DeviceModelKind::Storage>,
+                                 HeatStorageDeviceThermalModel, IZelHeatStorageDeviceThermalModel, true> {
+ public:
+  static constexpr const char* kClassName = "CHeatStorageDeviceThermalModel";
+  static constexpr const char* kDeviceTag = "HEATSTORAGEDEVICE";
+  static constexpr bool kLogsMissingDevice = false;
+  HRESULT get_HeatStorageDevice(IUnknown** pVal) override {
+    return handOutDevice<CStorageDevice>("get_HeatStorageDevice", pVal);
   }
 };
 

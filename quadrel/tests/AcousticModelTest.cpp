@@ -168,9 +168,10 @@ TEST(QuadrelAcousticModel, ZonesAreMadeAndDeletedWithTheirEvents) {
   ASSERT_EQ(zones->GetWithExternalId(Bstr("Z-2").get(), &byExternal), S_OK);
   EXPECT_EQ(byExternal.get(), z2.get());
 
-  // The simulation members come later.
-  ComPtr<IDispatch> simulation;
-  EXPECT_EQ(w.model->NewSimulation(Bstr("sim").get(), &simulation), E_NOTIMPL);
+  // The model keeps simulations.
+  ComPtr<IZelSimulation> simulation;
+  EXPECT_EQ(w.model->NewSimulation(Bstr("sim").get(), &simulation), S_OK);
+  EXPECT_NE(simulation.get(), nullptr);
 }
 
 TEST(QuadrelAcousticModel, AddSpaceTakesTheSpaceFromEveryOtherZone) {

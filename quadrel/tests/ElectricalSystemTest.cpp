@@ -73,6 +73,10 @@ class ElectricalEvents : public _IZelElectricalSystemEventsSink {
   HRESULT OnRenameDevice(IZelElectricalSystem*, IUnknown* d, BSTR name) override {
     return add("rename " + NameOf(d) + " " + com::BstrToUtf8(name));
   }
+  HRESULT OnNewSimulation(IZelElectricalSystem*, IZelSimulation* s) override { return add("new simulation " + NameOf(s)); }
+  HRESULT OnNewSimulationResultSet(IZelElectricalSystem*, IZelSimulationResultSet* r) override {
+    return add("new set " + NameOf(r));
+  }
 
  private:
   HRESULT add(const std::string& text) {
@@ -338,6 +342,117 @@ TEST(QuadrelElectricalSystem, NamesFireAndTheFixtureValuesMarkAsTheirRowsSay) {
   ComPtr<IZelRegion> region;
   ASSERT_EQ(fixture->get_Region(&region), S_OK);
   EXPECT_EQ(region.get(), nullptr);
+}
+
+TEST(QuadrelLightFixture, PowerValuesMarkTheOthersStoreOnly) {
+  World w;
+  ComPtr<IZelLightFixture> light;
+  ASSERT_EQ(w.system->NewLightFixture(Bstr("L").get(), w.a.get(), &light), S_OK);
+  w.take();
+  struct Row {
+    const char* what;
+    HRESULT (IZelLightFixture::*put)(VARIANT);
+    HRESULT (IZelLightFixture::*get)(VARIANT*);
+    Variant value;
+    Strings marks;
+  };
+  const Row rows[] = {
+      {"RatedPower equal", &IZelLightFixture::put_RatedPower, &IZelLightFixture::get_RatedPower, Variant(0.0), {}},
+      {"RatedPower new", &IZelLightFixture::put_RatedPower, &IZelLightFixture::get_RatedPower, Variant(2.0),
+       {"mark 2"}},
+      {"ReturnAir new", &IZelLightFixture::put_LightingPercentLoadToReturnAir,
+       &IZelLightFixture::get_LightingPercentLoadToReturnAir, Variant(0.3), {"mark 2"}},
+      {"ReturnAir equal", &IZelLightFixture::put_LightingPercentLoadToReturnAir,
+       &IZelLightFixture::get_LightingPercentLoadToReturnAir, Variant(0.3), {}},
+      {"LightninglevelHeight", &IZelLightFixture::put_LightninglevelHeight,
+       &IZelLightFixture::get_LightninglevelHeight, Variant(0.85), {}},
+      {"MaintenanceFactor", &IZelLightFixture::put_MaintenanceFactor, &IZelLightFixture::get_MaintenanceFactor,
+       Variant(0.8), {}},
+      {"LightEfficency", &IZelLightFixture::put_LightEfficency, &IZelLightFixture::get_LightEfficency, Variant(60.0),
+       {}},
+      {"OperatingEfficency", &IZelLightFixture::put_OperatingEfficency, &IZelLightFixture::get_OperatingEfficency,
+       Variant(0.7), {}},
+      {"SpecificInstalledPower", &IZelLightFixture::put_SpecificInstalledPower,
+       &IZelLightFixture::get_SpecificInstalledPower, Variant(LONG{9}), {}},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ((light.get()->*r.put)(r.value), S_OK) << r.what;
+    EXPECT_EQ(w.take(), r.marks) << r.what;
+    Variant back;
+    ASSERT_EQ((light.get()->*r.get)(&back), S_OK) << r.what;
+    EXPECT_EQ(back.vt, VT_R8) << r.what;
+  }
+  ASSERT_EQ(light->put_LigthingType(Bstr("direct").get()), S_OK);
+  ASSERT_EQ(light->put_LampType(Bstr("LED").get()), S_OK);
+  EXPECT_TRUE(w.take().empty());
+
+  // The eight values come first in the file, in their order, and read back.
+  const std::string first = qt::Written(*static_cast<quadrel::CLightFixture*>(light.get()), "LIGHTFIXTURE");
+  const char* order[] = {"LIGHTINGPERCENTLOADTORETURNAIR", "LIGHTNINGLEVELHEIGHT", "MAINTENANCEFACTOR",
+                         "LIGHTEFFICIENCY", "OPERATINGEFFICIENCY", "LIGHTINGTYPE", "LAMPTYPE",
+                         "SPECIFICINSTALLEDPOWER", "RATEDPOWER"};
+  std::size_t previous = 0;
+  for (const char* tag : order) {
+    const std::size_t at = first.find(std::string("<") + tag + ">");
+    ASSERT_NE(at, std::string::npos) << tag;
+    EXPECT_LT(previous, at) << tag;
+    previous = at;
+  }
+  const std::string text = Saved(w.project.get());
+  EXPECT_NE(text.find("<LAMPTYPE>LED</LAMPTYPE>"), std::string::npos);
+  EXPECT_NE(text.find("<SPECIFICINSTALLEDPOWER>9</SPECIFICINSTALLEDPOWER>"), std::string::npos);
+  ComPtr<IZelProject> again = qt::NewProject();
+  Variant ok;
+  ASSERT_EQ(again->OpenFromString(Bstr(text).get(), &ok), S_OK);
+  ASSERT_EQ(ok.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(Saved(again.get()), text);
+}
+
+TEST(QuadrelElectricalSystem, SimulationResultSetsNameItsDevices) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  World w;
+  ComPtr<IZelLightFixture> light;
+  ASSERT_EQ(w.system->NewLightFixture(Bstr("L").get(), w.a.get(), &light), S_OK);
+  ComPtr<IZelFurniture> chair;
+  ASSERT_EQ(w.furniture->NewFurniture(Bstr("chair").get(), w.a.get(), &chair), S_OK);
+  ComPtr<IZelElectricalSystem> other;
+  ASSERT_EQ(w.building->NewElectricalSystem(Bstr("E2").get(), &other), S_OK);
+  ComPtr<IZelLightFixture> foreign;
+  ASSERT_EQ(other->NewLightFixture(Bstr("F").get(), w.a.get(), &foreign), S_OK);
+  w.take();
+  ComPtr<IZelSimulation> simulation;
+  ASSERT_EQ(w.system->NewSimulation(Bstr("Sim").get(), &simulation), S_OK);
+  ComPtr<IZelSimulationResultSet> set;
+  ASSERT_EQ(w.system->NewSimulationResultSet(Bstr("RS").get(), simulation.get(), light.get(), &set), S_OK);
+  EXPECT_EQ(w.take(), (Strings{"new simulation Sim", "new set RS"}));
+  log.lines();
+  ComPtr<IZelSimulationResultSet> refused;
+  EXPECT_EQ(w.system->NewSimulationResultSet(Bstr("X").get(), simulation.get(), chair.get(), &refused),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(w.system->NewSimulationResultSet(Bstr("X").get(), simulation.get(), foreign.get(), &refused),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(log.lines(), (Strings{"3 CElectricalSystem::NewSimulationResultSet - unknown simulating unit!",
+                                  "3 CElectricalSystem::NewSimulationResultSet - simulating unit not in product list!"}));
+  // The building finds the system's simulation; a file round trip keeps
+  // the set and its unit.
+  ComPtr<IDispatch> found;
+  ASSERT_EQ(w.project->FindSimulation(Bstr(IdOf(simulation.get())).get(), &found), S_OK);
+  EXPECT_NE(found.get(), nullptr);
+  const std::string text = Saved(w.project.get());
+  EXPECT_LT(text.find("<LIGHTFIXTURE "), text.find("<SIMULATION "));
+  EXPECT_NE(text.find("<SIMULATINGUNIT REFERENCE=\"" + IdOf(light.get()) + "\""), std::string::npos);
+  ComPtr<IZelProject> again = qt::NewProject();
+  Variant ok;
+  ASSERT_EQ(again->OpenFromString(Bstr(text).get(), &ok), S_OK);
+  ASSERT_EQ(ok.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(Saved(again.get()), text);
+  // Deleting the light fixture leaves the set without unit.
+  Variant deleted;
+  ASSERT_EQ(w.system->DeleteLightFixture(light.get(), &deleted), S_OK);
+  ComPtr<IUnknown> unit;
+  ASSERT_EQ(set->get_SimulatingUnit(&unit), S_OK);
+  EXPECT_EQ(unit.get(), nullptr);
 }
 
 // ------------------------------------------------------------ the file

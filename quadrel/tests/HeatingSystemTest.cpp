@@ -40,6 +40,12 @@ class HeatingSink : public _IZelHeatingSystemEventsSink {
   HRESULT OnDeleteDevice(IDispatch*, IUnknown* device) override { return add("delete device", device); }
   HRESULT OnNewThermalModel(IDispatch*, IDispatch* m) override { return add("new model", m); }
   HRESULT OnDeleteThermalModel(IDispatch*, IDispatch* m) override { return add("delete model", m); }
+  HRESULT OnNewSimulation(IDispatch*, IZelSimulation* s) override { return add("new simulation", s); }
+  HRESULT OnDeleteSimulation(IDispatch*, IZelSimulation* s) override { return add("delete simulation", s); }
+  HRESULT OnNewSimulationResultSet(IDispatch*, IZelSimulationResultSet* r) override { return add("new set", r); }
+  HRESULT OnDeleteSimulationResultSet(IDispatch*, IZelSimulationResultSet* r) override {
+    return add("delete set", r);
+  }
 
  private:
   HRESULT add(const char* what, IUnknown* object) {
@@ -700,6 +706,195 @@ TEST(QuadrelDeviceThermalModels, CollectionLookupsAndTheirTexts) {
             "CHeatDeviceThermalModel::get_HeatingSystemThermalModel - invalid thermal model pointer!");
   ASSERT_EQ(m0->get_HeatingSystemThermalModel(&owner), S_OK);
   EXPECT_EQ(owner.get(), model.get());
+}
+
+
+// ------------------------------------------------------------ heating-system thermal model
+// A heating system with a boiler, a radiator, a storage device and a
+// thermal model; a boiler of a second system.
+struct ModelPlant : Plant {
+  ComPtr<IZelLiquidOrGasFuelBoiler> boiler;
+  ComPtr<IZelRadiator> radiator;
+  ComPtr<IZelStorageDevice> store;
+  ComPtr<IZelHeatingSystemThermalModel> model;
+  ComPtr<IZelHeatingSystem> other;
+  ComPtr<IZelLiquidOrGasFuelBoiler> foreignBoiler;
+  ModelPlant() {
+    EXPECT_EQ(heating->NewLiquidOrGasFuelBoiler(Bstr("K").get(), kitchen.get(), &boiler), S_OK);
+    EXPECT_EQ(heating->NewRadiator(Bstr("R").get(), kitchen.get(), &radiator), S_OK);
+    EXPECT_EQ(heating->NewHeatStorageDevice(Bstr("S").get(), kitchen.get(), &store), S_OK);
+    EXPECT_EQ(heating->NewHeatingSystemThermalModel(Bstr("M").get(), &model), S_OK);
+    EXPECT_EQ(building->NewHeatingSystem(Bstr("H2").get(), &other), S_OK);
+    EXPECT_EQ(other->NewLiquidOrGasFuelBoiler(Bstr("K2").get(), kitchen.get(), &foreignBoiler), S_OK);
+    clear();
+  }
+};
+
+TEST(QuadrelHeatingSystemThermalModel, TransferAndStorageKindsFollowTheirRows) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  ModelPlant plant;
+  log.lines();
+  const std::string kNew = "CHeatingSystemThermalModel::NewHeatTransferDeviceThermalModel - ";
+  ComPtr<IZelHeatTransferDeviceThermalModel> transfer;
+  // A radiator answers none of the heat-transfer interfaces: no line.
+  EXPECT_EQ(plant.model->NewHeatTransferDeviceThermalModel(Bstr("t").get(), plant.radiator.get(), &transfer),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(), kNew + "invalid heat transfer device pointer");
+  EXPECT_TRUE(log.lines().empty());
+  // Another system's boiler: a level-4 line.
+  EXPECT_EQ(plant.model->NewHeatTransferDeviceThermalModel(Bstr("t").get(), plant.foreignBoiler.get(), &transfer),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(), kNew + "unknown heat transfer device pointer");
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"4 " + kNew + "unknown heat transfer device pointer!"});
+  // A boiler is no storage device.
+  ComPtr<IZelHeatStorageDeviceThermalModel> storage;
+  EXPECT_EQ(plant.model->NewHeatStorageDeviceThermalModel(Bstr("s").get(), plant.boiler.get(), &storage),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(),
+            "CHeatingSystemThermalModel::NewHeatStorageDeviceThermalModel - invalid heat transfer device pointer");
+  EXPECT_TRUE(plant.marks->seen.empty());
+
+  ASSERT_EQ(plant.model->NewHeatTransferDeviceThermalModel(Bstr("t").get(), plant.boiler.get(), &transfer), S_OK);
+  ASSERT_EQ(plant.model->NewHeatStorageDeviceThermalModel(Bstr("s").get(), plant.store.get(), &storage), S_OK);
+  EXPECT_EQ(plant.marks->seen, (std::vector<std::string>{"mark 3", "mark 3"}));
+  ComPtr<IUnknown> device, boilerUnknown, storeUnknown;
+  ASSERT_EQ(transfer->get_HeatTransferDevice(&device), S_OK);
+  ASSERT_EQ(plant.boiler->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&boilerUnknown)), S_OK);
+  EXPECT_EQ(device.get(), boilerUnknown.get());
+  ASSERT_EQ(storage->get_HeatStorageDevice(&device), S_OK);
+  ASSERT_EQ(plant.store->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&storeUnknown)), S_OK);
+  EXPECT_EQ(device.get(), storeUnknown.get());
+  // Values store without marks.
+  plant.clear();
+  ASSERT_EQ(transfer->put_MultiGeneratorSequence(Variant("3")), S_OK);
+  Variant sequence;
+  ASSERT_EQ(transfer->get_MultiGeneratorSequence(&sequence), S_OK);
+  EXPECT_EQ(sequence.lVal, 3);
+  EXPECT_NE(transfer->put_MultiGeneratorSequence(Variant("x")), S_OK);
+  ASSERT_EQ(transfer->get_MultiGeneratorSequence(&sequence), S_OK);
+  EXPECT_EQ(sequence.lVal, 3);
+  EXPECT_TRUE(plant.marks->seen.empty());
+  // Only the transfer kind in HeatTransferDeviceThermalModels.
+  ComPtr<IZelHeatDeviceThermalModelCollection> transfers;
+  ASSERT_EQ(plant.model->get_HeatTransferDeviceThermalModels(&transfers), S_OK);
+  Variant count;
+  ASSERT_EQ(transfers->get_Count(&count), S_OK);
+  EXPECT_EQ(count.lVal, 1);
+  // The boiler a model refers to cannot be deleted.
+  Variant deleted;
+  ASSERT_EQ(plant.heating->DeleteLiquidOrGasFuelBoiler(plant.boiler.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_FALSE);
+  // A delete of the wrong kind finds nothing.
+  log.lines();
+  ComPtr<IZelHeatTransferDeviceThermalModel> storageAsTransfer;
+  ASSERT_EQ(plant.model->DeleteHeatTransferDeviceThermalModel(
+                reinterpret_cast<IZelHeatTransferDeviceThermalModel*>(storage.get()), &deleted),
+            S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_FALSE);
+  ASSERT_EQ(plant.model->DeleteHeatTransferDeviceThermalModel(transfer.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"4 CHeatingSystemThermalModel::DeleteHeatTransferDeviceThermalModel - "
+                                                  "unknown heat transfer device thermal model pointer!"});
+
+  // The collection's GetAt names the thermal-model collection's class.
+  ComPtr<IZelHeatingSystemThermalModelCollection> models;
+  ASSERT_EQ(plant.heating->get_HeatingSystemThermalModels(&models), S_OK);
+  ComPtr<IZelHeatingSystemThermalModel> none;
+  EXPECT_EQ(models->GetAt(Variant(-1), &none), DISP_E_EXCEPTION);
+  std::string source, description;
+  ASSERT_TRUE(com::TakeErrorTexts(&source, &description));
+  EXPECT_EQ(description, "CHeatingSystemThermalModelCollection::GetAt - index out of bound");
+  EXPECT_TRUE(source.find("ThermalModelCollection") != std::string::npos ||
+              source.find("4280220E") != std::string::npos)
+      << source;
+  EXPECT_EQ(source.find("HeatingSystem"), std::string::npos) << source;
+}
+
+TEST(QuadrelHeatingSystemThermalModel, SimulationsFireTheSystemsEventsAndRoundTrip) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  ModelPlant plant;
+  ComPtr<IZelHeatStorageDeviceThermalModel> storage;
+  ASSERT_EQ(plant.model->NewHeatStorageDeviceThermalModel(Bstr("s").get(), plant.store.get(), &storage), S_OK);
+  ComPtr<IZelHeatTransferDeviceThermalModel> transfer;
+  ASSERT_EQ(plant.model->NewHeatTransferDeviceThermalModel(Bstr("t").get(), plant.boiler.get(), &transfer), S_OK);
+  plant.clear();
+  ComPtr<IZelSimulation> simulation;
+  ASSERT_EQ(plant.model->NewSimulation(Bstr("Sim").get(), &simulation), S_OK);
+  ComPtr<IZelSimulationResultSet> onStorage, onTransfer;
+  ASSERT_EQ(plant.model->NewSimulationResultSet(Bstr("RS").get(), simulation.get(), storage.get(), &onStorage), S_OK);
+  ASSERT_EQ(plant.model->NewSimulationResultSet(Bstr("RT").get(), simulation.get(), transfer.get(), &onTransfer),
+            S_OK);
+  EXPECT_EQ(plant.sink->seen, (std::vector<std::string>{"new simulation Sim", "new set RS", "new set RT"}));
+  EXPECT_TRUE(plant.marks->seen.empty());
+  // A unit of no kind, none at all, a simulation of another model.
+  ComPtr<IZelSimulationResultSet> refused;
+  log.lines();
+  EXPECT_EQ(plant.model->NewSimulationResultSet(Bstr("X").get(), simulation.get(), plant.radiator.get(), &refused),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(),
+            "CHeatingSystemThermalModel::NewSimulationResultSet - unknown simulating unit pointer");
+  EXPECT_EQ(plant.model->NewSimulationResultSet(Bstr("X").get(), simulation.get(), nullptr, &refused),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(),
+            "CHeatingSystemThermalModel::NewSimulationResultSet - invalid simulating unit pointer");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "3 CHeatingSystemThermalModel::NewSimulationResultSet - unknown simulating unit pointer!",
+                             "3 CHeatingSystemThermalModel::NewSimulationResultSet - invalid simulating unit pointer!"}));
+  // The unit is handed out as the device model.
+  ComPtr<IUnknown> unit, transferUnknown;
+  ASSERT_EQ(onTransfer->get_SimulatingUnit(&unit), S_OK);
+  ASSERT_EQ(transfer->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&transferUnknown)), S_OK);
+  EXPECT_EQ(unit.get(), transferUnknown.get());
+
+  // The file: transfer kind written as HEATGENERATIONDEVICETHERMALMODEL,
+  // simulations last; read and written again byte-identical.
+  const std::string first = BuildingBody(plant.impl());
+  const std::size_t generation = first.find("<HEATGENERATIONDEVICETHERMALMODEL ");
+  const std::size_t storageAt = first.find("<HEATSTORAGEDEVICETHERMALMODEL ");
+  const std::size_t simulationAt = first.find("<SIMULATION ");
+  ASSERT_NE(generation, std::string::npos);
+  ASSERT_NE(storageAt, std::string::npos);
+  ASSERT_NE(simulationAt, std::string::npos);
+  EXPECT_LT(storageAt, generation);
+  EXPECT_LT(generation, simulationAt);
+  EXPECT_NE(first.find("<HEATTRANSFERDEVICE REFERENCE=\"" + IdOf(plant.boiler.get()) + "\"></HEATTRANSFERDEVICE>"),
+            std::string::npos);
+  EXPECT_NE(first.find("<SIMULATINGUNIT REFERENCE=\"" + IdOf(transfer.get()) + "\""), std::string::npos);
+  ComPtr<IZelProject> project = qt::NewProject();
+  ComPtr<IZelBuilding> again;
+  ASSERT_EQ(project->NewBuilding(Bstr("B").get(), &again), S_OK);
+  auto* againImpl = static_cast<quadrel::CBuilding*>(again.get());
+  ASSERT_TRUE(qt::ReadInto(againImpl, Inner(first)));
+  EXPECT_EQ(BuildingBody(againImpl), first);
+  // The older element name is read as the transfer kind.
+  std::string older = Inner(first);
+  for (std::size_t at; (at = older.find("HEATGENERATIONDEVICETHERMALMODEL")) != std::string::npos;)
+    older.replace(at, std::string("HEATGENERATIONDEVICETHERMALMODEL").size(), "HEATTRANSFERDEVICETHERMALMODEL");
+  ComPtr<IZelBuilding> third;
+  ASSERT_EQ(project->NewBuilding(Bstr("B").get(), &third), S_OK);
+  ASSERT_TRUE(qt::ReadInto(static_cast<quadrel::CBuilding*>(third.get()), older));
+  EXPECT_EQ(BuildingBody(static_cast<quadrel::CBuilding*>(third.get())), first);
+
+  // Deleting the storage model drops its result sets without events.
+  plant.clear();
+  Variant deleted;
+  ASSERT_EQ(plant.model->DeleteHeatStorageDeviceThermalModel(storage.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+  ComPtr<IZelSimulationResultSetCollection> sets;
+  ASSERT_EQ(simulation->get_SimulationResultSets(&sets), S_OK);
+  Variant count;
+  ASSERT_EQ(sets->get_Count(&count), S_OK);
+  EXPECT_EQ(count.lVal, 1);
+  EXPECT_TRUE(plant.sink->seen.empty());
+  EXPECT_EQ(plant.marks->seen, std::vector<std::string>{"mark 3"});
+  // Result set and simulation deletes fire the system's events.
+  ASSERT_EQ(plant.model->DeleteSimulationResultSet(onTransfer.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+  ASSERT_EQ(plant.model->DeleteSimulation(simulation.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(plant.sink->seen, (std::vector<std::string>{"delete set RT", "delete simulation Sim"}));
 }
 
 }  // namespace

@@ -156,7 +156,8 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
                                "ZelSystem", "ZelHeatingSystemThermalModel",
                                "ZelHeatingSystemThermalModelCollection", "DeviceThermalModel",
                                "ZelHeatBenefitTransferDeviceThermalModel", "ZelHeatDistributionDeviceThermalModel",
-                               "ZelHeatDeviceThermalModelCollection",
+                               "ZelHeatDeviceThermalModelCollection", "ZelHeatTransferDeviceThermalModel",
+                               "HeatStorageDeviceThermalModel",
 
                                // Administration and site data.
 
@@ -182,7 +183,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
   std::sort(classKeys.begin(), classKeys.end());
   std::sort(builtIds.begin(), builtIds.end());
   EXPECT_EQ(classKeys, builtIds);
-  EXPECT_FALSE(dump.count("QUADREL.HeatTransferDeviceThermalModel.1"));
+  EXPECT_TRUE(dump.count("QUADREL.HeatTransferDeviceThermalModel.1"));
   const std::string lib = "TypeLib\\" + Braced(LIBID_QUADRELLib);
   ASSERT_TRUE(dump.count(lib + "\\1.0"));
   EXPECT_EQ(dump[lib + "\\1.0"], std::vector<std::string>{"=Quadrel 1.0 Type Library"});

@@ -364,6 +364,33 @@ TEST(QuadrelThermalZone, SpaceMovesWithinOneModelOnly) {
   Stop(sink);
 }
 
+TEST(QuadrelThermalZone, DeletedSpaceLeavesTheZonesOfEveryModel) {
+  Fixture f;
+  ComPtr<IZelBuildingStorey> storey;
+  ASSERT_EQ(f.building->NewBuildingStorey(Bstr("EG").get(), Variant(LONG{0}), &storey), S_OK);
+  ComPtr<IZelSpace> s, kept;
+  ASSERT_EQ(f.building->NewSpace(Bstr("S").get(), storey.get(), &s), S_OK);
+  ASSERT_EQ(f.building->NewSpace(Bstr("K").get(), storey.get(), &kept), S_OK);
+  ComPtr<IZelThermalZone> z1 = f.Zone("Z1");
+  ComPtr<IZelThermalModel> second;
+  ASSERT_EQ(f.building->NewThermalModel(Bstr("N").get(), &second), S_OK);
+  ComPtr<IZelThermalZone> other = f.Zone("Z3", second.get());
+  ASSERT_TRUE(Fixture::Put(z1.get(), s.get()));
+  ASSERT_TRUE(Fixture::Put(z1.get(), kept.get()));
+  ASSERT_TRUE(Fixture::Put(other.get(), s.get()));
+  VARIANT deleted;
+  VariantInit(&deleted);
+  ASSERT_EQ(f.building->DeleteSpace(s.get(), &deleted), S_OK);
+  ASSERT_NE(deleted.boolVal, VARIANT_FALSE);
+  for (IZelThermalZone* zone : {z1.get(), other.get()}) {
+    ComPtr<IZelSpaceCollection> spaces;
+    ASSERT_EQ(zone->get_Spaces(&spaces), S_OK);
+    Variant count;
+    ASSERT_EQ(spaces->get_Count(&count), S_OK);
+    EXPECT_EQ(count.lVal, zone == z1.get() ? 1 : 0);
+  }
+}
+
 // ------------------------------------------------------------ model
 TEST(QuadrelThermalModel, DeleteZoneTakesItsSetsAndConnectionsFirst) {
   Fixture f;
