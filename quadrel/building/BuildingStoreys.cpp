@@ -174,6 +174,9 @@ HRESULT CBuilding::DeleteBuildingStorey(IZelBuildingStorey* BuildingStorey, VARI
       }
     auto* storey = dynamic_cast<CBuildingStorey*>(storeys_->withGlobalId(id));
     if (storey == nullptr) return S_OK;
+    // No entity keeps the storey.
+    if (auto* p = dynamic_cast<CProject*>(project()))
+      p->removeStoreyFromAdministrationEntities(static_cast<IZelBuildingStorey*>(storey));
     closeLevelGap(storey->get_Level());
     storeys_->remove(storey);
     Fire_OnDeleteBuildingStorey(this, storey);
@@ -271,6 +274,8 @@ HRESULT CBuilding::DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) {
     // Its devices and furniture go first, and it leaves the acoustic zones.
     RemoveSpaceFromSystems(*this, space);
     if (!removeSpace(space->get_GlobalId().get())) return S_OK;
+    // No entity keeps the space.
+    if (auto* p = dynamic_cast<CProject*>(project())) p->removeSpaceFromAdministrationEntities(keep.get());
     if (systemRelationships_ != nullptr) SystemsSpaceDeleted(*systemRelationships_, space);
     storey->Fire_OnDeleteSpace(storey, space);
     markModified(3);
