@@ -51,6 +51,16 @@ struct Costs : qt::SpaceFixture {
 };
 
 double R8(const VARIANT& v) { return v.dblVal; }
+// The first cost item of the building's costs (null when there is none).
+ComPtr<IZelCostItem> FirstItem(IZelBuilding* b) {
+  ComPtr<IZelCosts> costs;
+  EXPECT_EQ(b->get_Costs(&costs), S_OK);
+  ComPtr<IZelCostItemCollection> items;
+  EXPECT_EQ(costs->get_CostItems(&items), S_OK);
+  ComPtr<IZelCostItem> item;
+  EXPECT_EQ(items->GetAt(Variant(0), &item), S_OK);
+  return item;
+}
 template <class I>
 std::string IdOf(I* p) {
   BSTR n = nullptr;
@@ -146,12 +156,7 @@ TEST(QuadrelCosts, OnlySetPartsAreWrittenAndTheFileRoundTrips) {
   ASSERT_EQ(again->get_Buildings(&buildings), S_OK);
   ComPtr<IZelBuilding> b;
   ASSERT_EQ(buildings->GetAt(Variant(0), &b), S_OK);
-  ComPtr<IZelCosts> costs;
-  ASSERT_EQ(b->get_Costs(&costs), S_OK);
-  ComPtr<IZelCostItemCollection> items;
-  ASSERT_EQ(costs->get_CostItems(&items), S_OK);
-  ComPtr<IZelCostItem> item;
-  ASSERT_EQ(items->GetAt(Variant(0), &item), S_OK);
+  ComPtr<IZelCostItem> item = FirstItem(b.get());
   ASSERT_NE(item.get(), nullptr);
   Variant v;
   ASSERT_EQ(f.part(&IZelCostItem::get_PartRenewing, item.get())->get_GrowFactor(&v), S_OK);
@@ -236,12 +241,7 @@ TEST(QuadrelCosts, TheBuildingCopyCopiesItemsAndParts) {
   ASSERT_EQ(f.part(&IZelCostItem::get_PartMaintenance)->put_Percentage(Variant(2.0)), S_OK);
   ComPtr<IZelBuilding> copy;
   ASSERT_EQ(f.building->Copy(&copy), S_OK);
-  ComPtr<IZelCosts> costs;
-  ASSERT_EQ(copy->get_Costs(&costs), S_OK);
-  ComPtr<IZelCostItemCollection> items;
-  ASSERT_EQ(costs->get_CostItems(&items), S_OK);
-  ComPtr<IZelCostItem> item;
-  ASSERT_EQ(items->GetAt(Variant(0), &item), S_OK);
+  ComPtr<IZelCostItem> item = FirstItem(copy.get());
   ASSERT_NE(item.get(), nullptr);
   EXPECT_NE(IdOf(item.get()), IdOf(f.item.get()));
   BSTR name = nullptr;
