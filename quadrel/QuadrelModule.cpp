@@ -191,6 +191,9 @@ const com::ObjectEntry kObjects[] = {
     Entry<quadrel::CBuildingStoreyCollection>(),
     Entry<quadrel::CBuildingPartCollection>(),
     Entry<quadrel::CCosts>(),
+    Entry<quadrel::CCostItem>(),
+    Entry<quadrel::CCostItemCollection>(),
+    Entry<quadrel::CCostPart>(),
 
     // Service systems and models.
     Entry<quadrel::CThermalZoneUseCase>(),

@@ -175,6 +175,9 @@ HRESULT CBuilding::DeleteBuildingStorey(IZelBuildingStorey* BuildingStorey, VARI
       }
     auto* storey = dynamic_cast<CBuildingStorey*>(storeys_->withGlobalId(id));
     if (storey == nullptr) return S_OK;
+    // No entity keeps the storey.
+    if (auto* p = dynamic_cast<CProject*>(project()))
+      p->removeStoreyFromAdministrationEntities(static_cast<IZelBuildingStorey*>(storey));
     closeLevelGap(storey->get_Level());
     storeys_->remove(storey);
     Fire_OnDeleteBuildingStorey(this, storey);
@@ -273,6 +276,8 @@ HRESULT CBuilding::DeleteSpace(IZelSpace* Space, VARIANT* IsDeleted) {
     RemoveSpaceFromSystems(*this, space);
     const std::string spaceId = space->get_GlobalId().get();
     if (!removeSpace(spaceId)) return S_OK;
+    // No entity keeps the space.
+    if (auto* p = dynamic_cast<CProject*>(project())) p->removeSpaceFromAdministrationEntities(keep.get());
     if (systemRelationships_ != nullptr) SystemsSpaceDeleted(*systemRelationships_, space);
     // No thermal zone lists it any more.
     if (thermalModels() != nullptr)

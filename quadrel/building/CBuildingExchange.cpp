@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "BuildingCopies.h"
+#include "CAdministrationEntity.h"
 #include "CEnvelopeElement.h"
 #include "CProject.h"
 #include "CSpace.h"
@@ -161,7 +162,9 @@ HRESULT CProject::importBuilding(const char* method, BSTR FileName, const VARIAN
 // What names the old building follows the new one, in the order the
 // import logs it.
 void CProject::replaceBuilding(const char* method, CBuilding* old, CBuilding* building) {
-  // The entities hold no link to a building object of their own.
+  if (entities_)
+    for (CAdministrationEntityImpl* item : entities_->items())
+      if (auto* entity = dynamic_cast<CAdministrationEntity*>(item)) entity->reconnectBuilding(old, building);
   LogLine(kLevelInfo, method, "reconnect administrationentities ok");
   // Every real estate of the tree: a link left to the old building would
   // outlive it.
@@ -182,6 +185,9 @@ void CProject::replaceBuilding(const char* method, CBuilding* old, CBuilding* bu
     for (CDatasourceinfoImpl* item : datasourceinfos_->items())
       if (auto* info = dynamic_cast<CDatasourceinfo*>(item)) info->reconnectBuilding(old, building);
   LogLine(kLevelInfo, method, "reconnect datasourceinfos ok");
+  if (analysers_)
+    for (CAnalysersheetinfoImpl* item : analysers_->items())
+      if (auto* sheet = dynamic_cast<CAnalysersheetinfo*>(item)) sheet->reconnectBuilding(old, building);
   LogLine(kLevelInfo, method, "reconnect analysersheetinfos ok");
 }
 

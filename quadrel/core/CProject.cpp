@@ -599,6 +599,41 @@ bool CProject::removeAdministrationEntityEverywhere(std::string_view id) {
 }
 bool CProject::removeAdministrationGroup(std::string_view id) { return TakeOut(groups_.get(), id); }
 
+namespace {
+
+// Calls remove(product) on every entity whose list holds the product; false
+// at the first that fails or answers false.
+template <class Itf>
+bool RemoveFromEntities(CAdministrationEntityCollection* entities, Itf* product,
+                        HRESULT (CAdministrationEntity::*remove)(Itf*, VARIANT*)) {
+  std::string id;
+  if (entities == nullptr || product == nullptr || !GlobalIdOf(product, id)) return true;
+  // A remove event may change the list: walk a copy.
+  const std::vector<CAdministrationEntityImpl*> all(entities->items().begin(), entities->items().end());
+  for (CAdministrationEntityImpl* item : all) {
+    if (entities->indexOf(item) < 0) continue;
+    auto* entity = dynamic_cast<CAdministrationEntity*>(item);
+    if (entity == nullptr || entity->products() == nullptr ||
+        entity->products()->withGlobalId(id) == nullptr)
+      continue;
+    VARIANT removed;
+    VariantInit(&removed);
+    if (FAILED((entity->*remove)(product, &removed)) || removed.vt != VT_BOOL || removed.boolVal == VARIANT_FALSE)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CProject::removeStoreyFromAdministrationEntities(IZelBuildingStorey* storey) {
+  return RemoveFromEntities(entities_.get(), storey, &CAdministrationEntity::RemoveBuildingStorey);
+}
+
+bool CProject::removeSpaceFromAdministrationEntities(IZelSpace* space) {
+  return RemoveFromEntities(entities_.get(), space, &CAdministrationEntity::RemoveSpace);
+}
+
 // The metering-point family writes "()" after the method name.
 CMeteringPointFolder* CProject::getMeteringPointFolder(std::string_view id) {
   if (!mpFolders_) {

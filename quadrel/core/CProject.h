@@ -206,6 +206,11 @@ class CProject : public com::ComObjectRoot,
   // of the group that holds it; false when a channel refuses.
   bool removeAdministrationEntityEverywhere(std::string_view id);
   bool removeChannelinfoFromFolders(std::string_view id);
+  // A deleted storey or space leaves every entity that lists it (the
+  // entity's RemoveBuildingStorey or RemoveSpace: its event and mark);
+  // false at the first entity that refuses.
+  bool removeStoreyFromAdministrationEntities(IZelBuildingStorey* storey);
+  bool removeSpaceFromAdministrationEntities(IZelSpace* space);
   CRealEstate* getRealEstate(std::string_view id);
   // The real estate (top level or below) whose own list links the building.
   CRealEstate* getRealEstateForBuilding(std::string_view buildingId);

@@ -4,7 +4,10 @@
 // following of an imported building and the deletion of a building.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CAdministrationEntity.h"
@@ -271,6 +274,91 @@ TEST(QuadrelAdministrationEntity, ADeletedBuildingLeavesEveryEntity) {
   const std::string text = qt::TakeText(saved);
   EXPECT_EQ(text.find(Id(x.t.get())), std::string::npos);
   EXPECT_EQ(text.find(Id(x.v.get())), std::string::npos);
+}
+
+TEST(QuadrelAdministrationEntity, ADeletedStoreyOrSpaceLeavesEveryEntity) {
+  Estate x;
+  EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddSpace, x.v.get()));
+  EXPECT_TRUE(Add(x.e2.get(), &IZelAdministrationEntity::AddSpace, x.s.get()));
+  const std::string u = Id(x.u.get()), v = Id(x.v.get());
+  Watch watch(x.e1.get());
+  Variant deleted;
+  ASSERT_EQ(x.b->DeleteSpace(x.v.get(), &deleted), S_OK);
+  ASSERT_TRUE(IsTrue(deleted));
+  // U holds no space now: managed, then deleted.
+  EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddBuildingStorey, x.u.get()));
+  ASSERT_EQ(x.b->DeleteBuildingStorey(x.u.get(), &deleted), S_OK);
+  ASSERT_TRUE(IsTrue(deleted));
+  EXPECT_EQ(watch.sink->seen, (std::vector<int>{8, 5, 6}));
+  auto* e1 = static_cast<quadrel::CAdministrationEntity*>(x.e1.get());
+  auto* e2 = static_cast<quadrel::CAdministrationEntity*>(x.e2.get());
+  EXPECT_EQ(e1->products()->size(), 0u);
+  ASSERT_EQ(e2->products()->size(), 1u);
+  EXPECT_EQ((*e2->products())[0]->get_GlobalId().get(), Id(x.s.get()));
+  BSTR saved = nullptr;
+  ASSERT_EQ(x.project->SaveToString(&saved), S_OK);
+  const std::string text = qt::TakeText(saved);
+  EXPECT_EQ(text.find(u), std::string::npos);
+  EXPECT_EQ(text.find(v), std::string::npos);
+}
+
+TEST(QuadrelAdministrationEntity, AnImportInPlaceOfTheBuildingReconnectsTheEntities) {
+  Estate x;
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("quadrel_entity_" + std::to_string(::getpid()) + "_import.xml"))
+                               .string();
+  Variant done;
+  ASSERT_EQ(x.project->ExportBuilding(x.b.get(), Bstr(file).get(), &done), S_OK);
+  ASSERT_TRUE(IsTrue(done));
+  // W comes after the export: the file's building has no W.
+  ComPtr<IZelBuildingStorey> w;
+  ASSERT_EQ(x.b->NewBuildingStorey(Bstr("W").get(), Variant(LONG(2)), &w), S_OK);
+  EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddBuildingStorey, x.t.get()));
+  EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddBuildingStorey, w.get()));
+  EXPECT_TRUE(Add(x.e2.get(), &IZelAdministrationEntity::AddSpace, x.v.get()));
+  ComPtr<IZelAnalysersheetinfo> sheet;
+  ASSERT_EQ(static_cast<quadrel::CProject*>(x.project.get())->NewAnalysersheetinfo(Bstr("Blatt").get(), &sheet),
+            S_OK);
+  LogCapture log;
+  ASSERT_EQ(x.project->ImportBuildingEx(Bstr(file).get(), Variant(), Variant(true), Variant(), Variant(), &done),
+            S_OK);
+  ASSERT_TRUE(IsTrue(done));
+  std::filesystem::remove(file);
+  const auto lines = Lines(log);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "4 CAdministrationEntity::reconnectBuilding - procuct not found in new building: " +
+                          Id(w.get())),
+            lines.end());
+
+  ComPtr<IZelBuildingCollection> buildings;
+  ASSERT_EQ(x.project->get_Buildings(&buildings), S_OK);
+  ComPtr<IZelBuilding> fresh;
+  ASSERT_EQ(buildings->GetAt(Variant(LONG(0)), &fresh), S_OK);
+  ASSERT_NE(fresh.get(), x.b.get());
+  ComPtr<IZelBuildingStoreyCollection> storeys;
+  ASSERT_EQ(fresh->get_BuildingStoreys(&storeys), S_OK);
+  ComPtr<IZelBuildingStorey> t2;
+  ASSERT_EQ(storeys->GetWithGlobalId(Bstr(Id(x.t.get())).get(), &t2), S_OK);
+  ComPtr<IZelSpaceCollection> spaces;
+  ASSERT_EQ(fresh->get_Spaces(&spaces), S_OK);
+  ComPtr<IZelSpace> v2;
+  ASSERT_EQ(spaces->GetWithGlobalId(Bstr(Id(x.v.get())).get(), &v2), S_OK);
+  ASSERT_NE(t2.get(), nullptr);
+  ASSERT_NE(v2.get(), nullptr);
+  auto* e1 = static_cast<quadrel::CAdministrationEntity*>(x.e1.get());
+  auto* e2 = static_cast<quadrel::CAdministrationEntity*>(x.e2.get());
+  ASSERT_EQ(e1->products()->size(), 1u);
+  EXPECT_EQ((*e1->products())[0], static_cast<quadrel::CProductImpl*>(
+                                      static_cast<quadrel::CBuildingStorey*>(t2.get())));
+  ASSERT_EQ(e2->products()->size(), 1u);
+  EXPECT_EQ((*e2->products())[0], static_cast<quadrel::CProductImpl*>(static_cast<quadrel::CSpace*>(v2.get())));
+  Variant managed;
+  ASSERT_EQ(x.e1->ManagesStorey(t2.get(), &managed), S_OK);
+  EXPECT_EQ(managed.lVal, 1);
+  // The sheet entry is unchanged.
+  BSTR name = nullptr;
+  ASSERT_EQ(sheet->get_Name(&name), S_OK);
+  EXPECT_EQ(qt::TakeText(name), "Blatt");
 }
 
 TEST(QuadrelAdministrationEntity, ValuesMarkAsTheirKindSays) {

@@ -171,6 +171,23 @@ const std::vector<Row>& Rows() {
          ASSERT_EQ(document->get_DocumentType(&type), S_OK);
          ASSERT_EQ(type->put_FileExtension(Bstr("pdf").get()), S_OK);
        }},
+      {"costs with an item and its set parts", "<COSTPART TYPE=\"RENEWING\">",
+       [](World& w) {
+         ComPtr<IZelCosts> costs;
+         ASSERT_EQ(w.building->get_Costs(&costs), S_OK);
+         ASSERT_EQ(costs->put_CapitalCharges(Variant(1234.5)), S_OK);
+         ComPtr<IZelCostItem> item;
+         ASSERT_EQ(costs->NewCostItem(Bstr("Heizkessel <neu>").get(), &item), S_OK);
+         ASSERT_EQ(item->put_Type(Bstr("Anlage").get()), S_OK);
+         ASSERT_EQ(item->put_Invest(Variant(25000.0)), S_OK);
+         ASSERT_EQ(item->put_UsageDuration(Variant(20.0)), S_OK);
+         for (auto get : {&IZelCostItem::get_PartRenewing, &IZelCostItem::get_PartOperating}) {
+           ComPtr<IZelCostPart> part;
+           ASSERT_EQ((item.get()->*get)(&part), S_OK);
+           ASSERT_EQ(part->put_Percentage(Variant(1.5)), S_OK);
+           ASSERT_EQ(part->put_GrowFactorConfig(Bstr("linear").get()), S_OK);
+         }
+       }},
       // The meter comes with the electrical system; it is made late-bound so
       // that this row holds it wherever the system can make one.
       {"meter of the electrical system", nullptr,

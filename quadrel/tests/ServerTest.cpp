@@ -145,7 +145,7 @@ TEST(QuadrelServer, RegsvrWritesExactlyTheKeysOfTheBuiltClasses) {
 
                                // The building.
                                "ZelBuildingStoreyCollection", "ZelBuildingPartCollection",
-                               "ZelCosts",
+                               "ZelCosts", "ZelCostItem", "ZelCostItemCollection", "ZelCostPart",
 
                                // Service systems and models.
                                "ZelThermalZoneUseCase", "ZelSimulation", "ZelSimulationCollection",
