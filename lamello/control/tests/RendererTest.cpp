@@ -214,6 +214,29 @@ TEST(Diagrams, StackedRecordLabelsStayInsideSmallClients) {
       }
 }
 
+// The Sd texts above the layers of a Glaser diagram whose thin layers lie
+// side by side: no two overlap, and the thick layers keep theirs.
+TEST(Diagrams, SdTextsOfThinLayersDoNotOverlap) {
+  const std::vector<lamello::test::Layer> layers = {{"Gipsplatte", 12.5, 0.25, 8},
+                                                    {"Mineralwolle", 60, 0.048, 1},
+                                                    {"Vollziegel", 240, 0.81, 3},
+                                                    {"Putz", 20, 1.0, 15}};
+  CDrawing model;
+  Make(model, layers, CDrawing::KIND_GLASER);
+  RecordingDevice device(700, 380);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer, QRect(0, 0, 700, 380));
+  std::vector<QRectF> sd;
+  for (const auto& t : device.record().texts)
+    if (t.text.endsWith(QStringLiteral(" m")) && !t.text.contains(QLatin1Char('['))) {
+      const QFontMetrics m(t.font);
+      sd.push_back(QRectF(t.baseline.x(), t.baseline.y() - m.ascent(), m.horizontalAdvance(t.text), m.ascent()));
+    }
+  ASSERT_GE(sd.size(), 2u);
+  for (std::size_t i = 0; i < sd.size(); ++i)
+    for (std::size_t j = i + 1; j < sd.size(); ++j) EXPECT_FALSE(sd[i].intersects(sd[j])) << i << ", " << j;
+}
+
 TEST(Diagrams, MasonryHatchInTheLayerDiagram) {
   auto layers = lamello::test::MasonryWithExternalInsulation();
   layers[1].kind = 3;  // the sand-lime brick: masonry

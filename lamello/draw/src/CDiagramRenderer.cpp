@@ -1,5 +1,6 @@
 #include "lamello/draw/CDiagramRenderer.h"
 
+#include <limits>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -393,6 +394,9 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     }
     const int bandBottom = labelTop;
     double x = x0_;
+    // Right end of the last Sd text drawn: a thin layer's text that would
+    // run into it is left out (its dimension line still stands).
+    int sdTextEnd = std::numeric_limits<int>::min();
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const CLayerRecord& r = layers[i];
       const double w = widthOf(r);
@@ -418,8 +422,13 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       if (kind == CDrawing::KIND_GLASER && !IsSurface(r)) {
         Dimension(p, Rgb(20, 20, 20), xa, xb, b.top + 20, b.top + 10, b.top + 25);
         const QString text = Fixed(r.Sd, 2) + QStringLiteral(" m");
-        p.setPen(kBlack);
-        TextAt(p, (xa + xb) / 2 - p.fontMetrics().horizontalAdvance(text) / 2, b.top + 20 - 14, text);
+        const int width = p.fontMetrics().horizontalAdvance(text);
+        const int left = (xa + xb) / 2 - width / 2;
+        if (left >= sdTextEnd + 4) {
+          p.setPen(kBlack);
+          TextAt(p, left, b.top + 20 - 14, text);
+          sdTextEnd = left + width;
+        }
       }
       // Curves with their guide lines.
       if (curves) {
