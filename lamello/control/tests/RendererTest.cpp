@@ -235,6 +235,17 @@ TEST(Diagrams, SdTextsOfThinLayersDoNotOverlap) {
   ASSERT_GE(sd.size(), 2u);
   for (std::size_t i = 0; i < sd.size(); ++i)
     for (std::size_t j = i + 1; j < sd.size(); ++j) EXPECT_FALSE(sd[i].intersects(sd[j])) << i << ", " << j;
+  // The condensation marker (the only line five wide) stays below the Sd
+  // texts and their dimension lines.
+  double lowestText = 0;
+  for (const QRectF& r : sd) lowestText = std::max(lowestText, r.bottom());
+  int markers = 0;
+  for (const auto& l : device.record().lines)
+    if (l.pen.widthF() == 5) {
+      ++markers;
+      EXPECT_GT(std::min(l.line.y1(), l.line.y2()), lowestText + 5);
+    }
+  EXPECT_EQ(markers, 1);
 }
 
 TEST(Diagrams, MasonryHatchInTheLayerDiagram) {

@@ -455,7 +455,9 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
           const int start = yP(r.ps2) - 30;
           const int length = static_cast<int>(std::min(r.condensate * 80, static_cast<double>(pressureTop + 2 * H)));
           p.setPen(marker);
-          Line(p, xb, start, xb, start - length);
+          // The marker ends at the top of the layer band at the latest, so
+          // a large amount stays inside the diagram.
+          Line(p, xb, start, xb, std::max(start - length, bandTop));
         }
       }
       x += w;
