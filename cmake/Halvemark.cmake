@@ -7,6 +7,9 @@ if(HM_CCACHE)
 endif()
 
 option(HM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# A user's build never stops on a compiler warning; CI and developers switch
+# this on (the asan and ci-release presets do).
+option(HM_WERROR "Treat compiler warnings in our own code as errors" OFF)
 option(HM_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
 
 # Inline variables (such as every interface's static iid) would otherwise
@@ -27,6 +30,17 @@ endif()
 if(HM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizers' instrumentation makes GCC's flow analysis report
+  # variables "maybe uninitialized" inside the standard library (std::regex,
+  # std::function) that are not; the optimised build keeps the warning.
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
+
+# lld links the large test programs and libraries several times faster than
+# the default linker; without it the default one serves.
+find_program(HM_LLD ld.lld)
+if(HM_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # The program folder staged in the build tree: executables and libraries at
@@ -36,9 +50,12 @@ file(MAKE_DIRECTORY "${HM_STAGE_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
 
-# Warnings as errors on our own code only.
+# Warnings on our own code only; errors where HM_WERROR is on.
 function(hm_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(HM_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Tests assign holders to themselves on purpose.
     target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded)

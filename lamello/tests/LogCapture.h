@@ -22,7 +22,9 @@ struct LogLine {
 class LogCapture {
  public:
   LogCapture() : receiver_(kWindow) {
-    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
+    std::string path = kKey;
+    path += "\\Monitoring";
+    zel::CRegistryKey settings = zel::CRegistryKey::FullPath(path);
     settings.set("WindowName", kWindow);
     settings.set("WindowPriority", 7);
     zel::CMonitor::getMonitor()->initialize(kKey);

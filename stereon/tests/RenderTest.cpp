@@ -188,9 +188,9 @@ TEST_F(StereonRender, InclinedViewScreenshot) {
   m.ctrl->LookInclined();
   const QImage image = Grab(m);
   ASSERT_FALSE(image.isNull());
-  const std::string folder = std::string(HM_TEST_BINARY_DIR) + "/screenshots";
-  QDir().mkpath(QString::fromStdString(folder));
-  const std::string path = folder + "/stereon-inclined.png";
+  const QString folder = QStringLiteral(HM_TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const std::string path = (folder + "/stereon-inclined.png").toStdString();
   std::filesystem::remove(path);
   ASSERT_TRUE(image.save(QString::fromStdString(path)));
   EXPECT_TRUE(std::filesystem::exists(path));

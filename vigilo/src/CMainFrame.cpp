@@ -443,7 +443,9 @@ void CMainFrame::Print(int id) {
 }
 
 void CMainFrame::About() {
-  hmqt::ShowMessage(this, "Info über Vigilo", std::string("Vigilo\nVersion ") + CVigiloDoc::Version);
+  std::string text = "Vigilo\nVersion ";
+  text += CVigiloDoc::Version;
+  hmqt::ShowMessage(this, "Info über Vigilo", text);
 }
 
 void CMainFrame::SavePlacement() {

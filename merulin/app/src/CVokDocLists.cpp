@@ -57,8 +57,10 @@ IDispatch* CVokDoc::GetAdressManager() {
     if (addressBook_) addressBook_->Release();
     addressBook_ = nullptr;
     CLSID clsid{};
-    com::GuidFromString(std::string("{") + (id == kPostelle ? "24B62CD4-E885-4C26-B90B-E32C7B8FB344" : kKontakta) + "}",
-                   clsid);
+    std::string classId = "{";
+    classId += id == kPostelle ? "24B62CD4-E885-4C26-B90B-E32C7B8FB344" : kKontakta;
+    classId += '}';
+    com::GuidFromString(classId, clsid);
     IUnknown* unknown = nullptr;
     if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                                    reinterpret_cast<void**>(&unknown)))) {
