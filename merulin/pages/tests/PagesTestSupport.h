@@ -153,6 +153,33 @@ class RecordingControls {
   merulin::ControlMaker saved_;
 };
 
+// Makes the real 3D control in place of the host's one, without its window
+// (which wants OpenGL): the calls go through its IDispatch as the host's
+// would. The last made is kept. Needs the control registered.
+class WindowlessStereon {
+ public:
+  WindowlessStereon() : saved_(merulin::ElementControlMaker()) {
+    merulin::ElementControlMaker() = [this](hmqt::ControlHost& host, const char* clsid) -> com::ComPtr<IDispatch> {
+      if (std::string(clsid) != merulin::kStereonClsid) return saved_(host, clsid);
+      CLSID id;
+      EXPECT_EQ(CLSIDFromString(com::Utf8ToUtf16(clsid).c_str(), &id), S_OK);
+      com::ComPtr<hmqt::IHmControl> control;
+      EXPECT_EQ(CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, hmqt::IHmControl::iid,
+                                 reinterpret_cast<void**>(&control)),
+                S_OK);
+      if (!control || control->InitNew() != S_OK) return nullptr;
+      stereon = nullptr;
+      control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&stereon));
+      return stereon;
+    };
+  }
+  ~WindowlessStereon() { merulin::ElementControlMaker() = saved_; }
+  com::ComPtr<IDispatch> stereon;
+
+ private:
+  merulin::ControlMaker saved_;
+};
+
 // Dispatch ids of the wall diagram control used in the checks.
 enum LamelloId : DISPID {
   kSize = 7, kDurationWinter = 9, kInsideTemperatureWinter = 13, kOutsideTemperatureWinter = 17, kState = 18,
