@@ -26,6 +26,7 @@
 #include "ui/AppProfile.h"
 #include "pages/PageContext.h"
 #include "quadrel.h"
+#include "stereon.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
 
@@ -174,6 +175,21 @@ class WindowlessStereon {
     };
   }
   ~WindowlessStereon() { merulin::ElementControlMaker() = saved_; }
+  // Whether the control holds a texture at each of the first `count`
+  // positions and none after: adding one there again is refused (3,
+  // "already defined"), the place after the last is free (0).
+  void ExpectTextures(long count) {
+    ASSERT_TRUE(stereon);
+    _DStereonClient client(stereon.get());
+    for (LONG id = 0; id <= static_cast<LONG>(count); ++id) {
+      com::Bstr path("again.bmp");
+      com::Variant success;
+      ASSERT_EQ(client.AddTexture(com::Variant(id), path, success), S_OK);
+      ASSERT_EQ(success.vt, VT_I4);
+      EXPECT_EQ(success.lVal, id < count ? 3 : 0) << id;
+      EXPECT_EQ(path.str(), "again.bmp");
+    }
+  }
   com::ComPtr<IDispatch> stereon;
 
  private:

@@ -13,7 +13,6 @@
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "pages/CZoomDlg.h"
-#include "stereon.h"
 #include "ui/AppProfile.h"
 #include "ui/CBlinkStatic.h"
 #include "ui/CSortStringArray.h"
@@ -163,17 +162,9 @@ TEST_F(Zoom, The3DViewHandsEveryTextureToTheRealControl) {
   dlg.SetView(1);
   dlg.SetView(4);
   ASSERT_TRUE(controls.stereon);
+  controls.ExpectTextures(textures.GetSize());
   merulin::LoadTextures(controls.stereon.get(), textures);
-  // Every position holds its texture: adding one there again is refused
-  // (3, "already defined"), the place after the last is free (0).
-  _DStereonClient client(controls.stereon.get());
-  for (LONG id = 0; id <= static_cast<LONG>(textures.GetSize()); ++id) {
-    com::Bstr path("again.bmp");
-    com::Variant success;
-    ASSERT_EQ(client.AddTexture(com::Variant(id), path, success), S_OK);
-    EXPECT_EQ(merulin::AsLong(success), id < textures.GetSize() ? 3 : 0) << id;
-    EXPECT_EQ(path.str(), "again.bmp");
-  }
+  controls.ExpectTextures(textures.GetSize());
 }
 
 TEST_F(Zoom, PagesAreCopiedAndNewOnesNamedFree) {
