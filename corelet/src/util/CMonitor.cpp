@@ -154,7 +154,9 @@ void CMonitor::send(int level, std::string_view text) {
   // The line names a level outside 0-7 DEBUG (levelName), and the
   // filter must judge it by the level the line shows.
   if (level < LEVEL_EMERGENCY || level > LEVEL_DEBUG) level = LEVEL_DEBUG;
-  std::lock_guard<std::mutex> lock(mutex_);
+  waitingSenders_.fetch_add(1);
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitingSenders_.fetch_sub(1);
   if (socket_ < 0 || key_.empty()) return;
   refreshLocked();
   if (level > priority_ || windowName_.empty()) return;
@@ -167,9 +169,11 @@ void CMonitor::send(int level, std::string_view text) {
   CDateTime now;
   now.SetCurrentTime(false, false);
   std::string line = composeLine(level, text, now);
-  // Lines already waiting go first, so the order stays; whatever the
-  // receiver has room for goes now rather than at the flusher's next turn.
-  while (!pending_.empty() && sendFrontLocked()) {
+  // Lines already waiting go first, so the order stays. What the receiver
+  // has room for goes now rather than at the flusher's next turn, but no
+  // more than one slice: a long queue (one that a receiver that ended
+  // left behind is dropped line by line) is the flusher's work.
+  for (std::size_t n = 0; n < MaxHandOverPerCall && !pending_.empty() && sendFrontLocked(); ++n) {
   }
   if (pending_.empty() && sendLocked(path, line) == 0) return;
   enqueueLocked(path, std::move(line));
@@ -305,8 +309,22 @@ void CMonitor::flushLoop() {
       pendingBytes_ = pendingLines_ = 0;
       continue;
     }
-    if (sendFrontLocked()) {
+    if (gate_) {
+      const std::function<void()> gate = gate_;
+      lock.unlock();
+      gate();
+      lock.lock();
+      if (pending_.empty() || socket_ < 0) continue;
+    }
+    std::size_t handed = 0;
+    while (handed < MaxHandOverPerCall && !pending_.empty() && sendFrontLocked()) ++handed;
+    if (handed > 0) {
       stuckSince = 0;
+      // One slice at a time: senders waiting for the lock go first, so a
+      // send never waits for the flusher to work through a long queue.
+      lock.unlock();
+      while (waitingSenders_.load() > 0) std::this_thread::yield();
+      lock.lock();
       continue;
     }
     const Pending& front = pending_.front();
@@ -337,6 +355,11 @@ void CMonitor::flushLoop() {
       waitForRoom(roomProbe, path);
     lock.lock();
   }
+}
+
+void CMonitor::setHandOverGate(std::function<void()> gate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gate_ = std::move(gate);
 }
 
 void CMonitor::setWindowPriority(int priority) {
