@@ -149,6 +149,9 @@ class CMonitor {
   // Hands the first waiting line (or "lines dropped" line) over; false
   // when the receiver's queue is full.
   bool sendFrontLocked();
+  // Sends one waiting entry on fd (without the lock); false when the
+  // receiver's queue is full, true when it went or is gone for good.
+  static bool handOver(int fd, const Pending& entry);
   void startFlusherLocked();
   void flushLoop();
   // The flusher's socket connected to a receiver, to wait for room there.
@@ -174,6 +177,9 @@ class CMonitor {
   // Senders waiting for the lock: the background thread lets them in
   // before its next slice.
   std::atomic<int> waitingSenders_{0};
+  // The flusher has a slice of the queue out, being sent without the lock.
+  bool inFlight_ = false;
+  unsigned long long epoch_ = 0;  // counts cleanups
   pid_t flusherPid_ = 0;  // process that runs the flusher thread (0: none)
 };
 
