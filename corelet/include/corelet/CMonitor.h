@@ -23,9 +23,10 @@
 // loses the waiting lines. One call hands over at most MaxHandOverPerCall
 // waiting lines: a send that finds a long queue (such as the one a receiver
 // that ended leaves behind) hands over a few and leaves the rest to the
-// background thread, which lets waiting senders in between two such
-// slices, so a send never works through the whole queue nor waits for the
-// thread to. Lines that find the queue full, or are given up,
+// background thread, which takes a slice out of the queue and sends it
+// without the lock and lets waiting senders in between two slices, so a
+// send never works through the whole queue nor waits for the thread's
+// sends. Lines that find the queue full, or are given up,
 // are counted, and where they would have been the receiver gets one line
 // "<n> lines dropped" (level WARNING) instead. Control characters in a
 // text (CR, LF, tab, ...) are sent as blanks, so a line stays one line.
