@@ -1,9 +1,12 @@
 // Log sender benchmark; the ratio is reported as a counter.
 //   longest_send_ratio  the longest single CMonitor::send / the longest
 //                       single bare sendto, both while their receiver ends
-//                       and starts again (target: at most 100)
+//                       and starts again
 //   longest_send_us     the longest single CMonitor::send in microseconds
-//                       (reported only)
+//                       (target: a few milliseconds at most; on a loaded
+//                       machine both figures include waits for the
+//                       scheduler, in steps of its tick)
+//   longest_bare_us     the longest bare sendto in microseconds
 // Each round fills the monitor's queue for a receiver that reads nothing
 // (MaxPendingLines lines wait), ends the receiver, times 100 sends, starts
 // a receiver of the same name and times 100 more. The bare run does the
