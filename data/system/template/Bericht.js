@@ -125,7 +125,7 @@ function RequirementHtml(report) {
   if (!r) return '<p>Für dieses Land ist keine Anforderung hinterlegt.</p>';
   var v = kRequirementVerdicts[r.verdict] || kRequirementVerdicts.none;
   var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
-  return '<p>' + Esc(r.heading) + (country ? ' (' + Esc(country) + ')' : '') + '</p>' +
+  return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') + '<p>' + Esc(r.heading) + '</p>' +
          (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
          '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
          Esc(v[1]) + '</span></p>';
@@ -174,7 +174,8 @@ function CornerHtml(report) {
 function PictureHtml(path, caption) {
   if (!Given(path)) return '';
   var url = 'file://' + encodeURI(path);
-  return '<h3>' + Esc(caption) + '</h3><p><img class="diagram" src="' + Esc(url) + '" alt="' + Esc(caption) + '"></p>';
+  return '<div class="picture"><h3>' + Esc(caption) + '</h3><p><img class="diagram" src="' + Esc(url) + '" alt="' +
+         Esc(caption) + '"></p></div>';
 }
 
 function DiagramsHtml(report) {

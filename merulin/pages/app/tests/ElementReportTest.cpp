@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWebEnginePage>
@@ -27,6 +28,7 @@
 #include "com/coapi.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
+#include "pages/ApplicationView.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokReportPage.h"
 #include "pages/CVokView.h"
@@ -40,9 +42,8 @@
 #include "ui/CXTabCtrl.h"
 #include "ui/CZelComboBox.h"
 
-// The web engine's own libraries free some of their objects with a sized
-// delete of another size; the check stays on for everything else.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+// The sanitizer's options for the web engine are set in RoadTest.cpp (one
+// definition per test program).
 
 namespace {
 
@@ -91,7 +92,7 @@ struct Seen {
   std::string corner;   // the diagram's text in the temperature view
 };
 
-QString Run(const QString& program, const QStringList& args) {
+QString Program(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   p.waitForFinished(120000);
@@ -270,7 +271,9 @@ void ExpectValues(const QString& text, const Element& e, const Seen& seen, const
   EXPECT_TRUE(text.contains(QString::fromUtf8("Tauwassermenge %1 kg/m²").arg(seen.condensate)));
   EXPECT_TRUE(text.contains(QString::fromUtf8("Verdunstungsmenge %1 kg/m²").arg(seen.evaporation)));
   EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.verdict)))) << seen.verdict;
-  if (!seen.corner.empty()) EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.corner)))) << seen.corner;
+  if (!seen.corner.empty()) {
+    EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.corner)))) << seen.corner;
+  }
   for (const char* never : {"undefined", "NaN", "()", "not set", "nicht gesetzt"})
     EXPECT_FALSE(text.contains(never)) << never;
 }
@@ -300,7 +303,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     const QString shown = Flat(Eval(*report, "document.body.innerText"));
     const QString stem = QString::fromStdString(folder) + e.code + "-" + country;
     ASSERT_TRUE(report->Report().SaveAsPdf(stem + ".pdf"));
-    const QString pdf = Flat(Run("pdftotext", {stem + ".pdf", "-"}));
+    const QString pdf = Flat(Program("pdftotext", {stem + ".pdf", "-"}));
     ExpectValues(pdf, e, seen[i], "pdf");
     // Three diagrams in the page, shown from files of the program.
     EXPECT_EQ(Eval(*report, "String(document.querySelectorAll('img.diagram').length)"), "3");
@@ -310,7 +313,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     if (i == 1) {
       QTest::qWait(300);
       report->grab().save(Shots() + "/bauteilbericht-" + country + ".png");
-      Run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/bauteilbericht-" + country});
+      Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/bauteilbericht-" + country});
     }
     EXPECT_FALSE(shown.contains("undefined"));
     // The export as the user makes it, to the HTML file; the word
@@ -327,7 +330,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   for (std::size_t i = 0; i < std::size(kElements); ++i) {
     const Element& e = kElements[i];
     const QString odt = QString::fromStdString(conversions[i].second);
-    const QString xml = Run("unzip", {"-p", odt, "content.xml"});
+    const QString xml = Program("unzip", {"-p", odt, "content.xml"});
     ExpectValues(XmlText(xml), e, seen[i], "odt");
     // The layer table is a table, the headings are headings, and each
     // diagram is a picture inside the file.
@@ -336,7 +339,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     EXPECT_GE(table, 0);
     EXPECT_TRUE(xml.contains(QRegularExpression("<text:h [^>]*>[^<]*Schichtaufbau")));
     EXPECT_EQ(xml.count(QRegularExpression("<draw:image xlink:href=\"Pictures/[^\"]+\\.png\"")), 3);
-    const QString listing = Run("unzip", {"-l", odt});
+    const QString listing = Program("unzip", {"-l", odt});
     EXPECT_EQ(listing.count(QRegularExpression("Pictures/\\S+\\.png")), 3) << listing.toStdString();
   }
 
@@ -373,7 +376,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   ASSERT_TRUE(report->Report().SaveAsPdf(stem + ".pdf"));
   QTest::qWait(300);
   report->grab().save(Shots() + "/variantenvergleich-" + country + ".png");
-  Run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/variantenvergleich-" + country});
+  Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/variantenvergleich-" + country});
   app.ExitInstance();
 }
 
