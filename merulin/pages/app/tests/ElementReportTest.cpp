@@ -313,7 +313,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     if (i == 1) {
       QTest::qWait(300);
       report->grab().save(Shots() + "/bauteilbericht-" + country + ".png");
-      Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/bauteilbericht-" + country});
+      Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "2", stem + ".pdf", Shots() + "/bauteilbericht-" + country});
     }
     EXPECT_FALSE(shown.contains("undefined"));
     // The export as the user makes it, to the HTML file; the word
