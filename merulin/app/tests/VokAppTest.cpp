@@ -309,6 +309,10 @@ TEST_F(VokApp, RecentFilesInTheFileMenu) {
   const std::string one = folder + "Eins.vep", two = folder + "Zwei & Drei.vep";
   ASSERT_TRUE(doc->OnSaveDocument(one));
   ASSERT_TRUE(doc->OnSaveDocument(two));
+  // Opened, they go on the list as the start dialog sees it.
+  AppProfile().RemoveSection("Recent File List");
+  ASSERT_TRUE(doc->OnOpenDocument(one));
+  ASSERT_TRUE(doc->OnOpenDocument(two));
   ASSERT_TRUE(doc->OnNewDocument());
   const QString first = QString::fromStdString(two).replace('&', "&&");
   EXPECT_EQ(entries(), (Entries{{"&1 " + first, true}, {"&2 " + QString::fromStdString(one), true}}));
