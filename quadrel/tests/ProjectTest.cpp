@@ -315,7 +315,7 @@ TEST(QuadrelProject, DeleteBuildingTakesItsDatasourceInfosEvenWhenNotListed) {
   auto* project = static_cast<quadrel::CProject*>(p.get());
   auto* listed = static_cast<quadrel::CBuilding*>(b.get());
   ASSERT_TRUE(project->buildings()->remove(listed));
-  listed->Release();
+  b->Release();  // the list's reference
   Variant d;
   ASSERT_EQ(p->DeleteBuilding(b.get(), &d), S_OK);
   EXPECT_EQ(d.boolVal, VARIANT_FALSE);  // not in the list
