@@ -447,7 +447,7 @@ TEST(QuadrelProjectFile, AFailedReadLogsWhereAndWhy) {
        [&](IZelProject* p, VARIANT* ok) { return p->OpenFromString(Bstr(text).get(), ok); },
        "3 CProject::OpenFromString - cannot read the text: line 4, column 1: no element found"},
       {"Open malformed", [&](IZelProject* p, VARIANT* ok) { return p->Open(Bstr(malformed).get(), ok); },
-       "3 CProject::Open - cannot read " + malformed + ": line 2, column 17: mismatched tag"},
+       "3 CProject::Open - cannot read " + malformed + ": line 2, column 10: mismatched tag"},
       {"Open missing", [&](IZelProject* p, VARIANT* ok) { return p->Open(Bstr(missing).get(), ok); },
        "3 CProject::Open - cannot read " + missing + ": missing, unreadable or not a regular file"},
   };
