@@ -17,6 +17,9 @@ namespace merulin {
 
 namespace {
 
+// The pages' insets from the tab control's right and bottom edges.
+constexpr int kPageRight = 6, kPageBottom = 7;
+
 // The report tab where the maker of the view gives none (the program's
 // own pages, ApplicationPages, give the report page): an empty page.
 class EmptyPage : public QWidget, public IVokPage {
@@ -86,6 +89,14 @@ void CVokView::OnInitialUpdate() {
     m.page = m.make(*this, tabs_);
     if (m.page) tabs_->AddTab(m.page, LoadString(m.caption), 0);
   }
+  // Never smaller than the largest page needs, with the tab row and the
+  // insets of PlacePages and of the layout around the tabs.
+  QSize pages;
+  for (const Made& m : made)
+    if (m.page) pages = pages.expandedTo(m.page->minimumSize());
+  const QMargins margins = layout()->contentsMargins();
+  setMinimumSize(pages + QSize(4 + kPageRight + margins.left() + margins.right(),
+                               tabs_->GetPageOffset().y() + kPageBottom + margins.top() + margins.bottom()));
   SetLock(locked_);
   initialised_ = true;
   PlacePages();
@@ -136,7 +147,7 @@ void CVokView::OnUpdate(int hint) {
 }
 
 void CVokView::PlacePages() {
-  PlaceTabPages(*tabs_, 6, 7);
+  PlaceTabPages(*tabs_, kPageRight, kPageBottom);
 }
 
 void CVokView::resizeEvent(QResizeEvent* event) {
