@@ -31,7 +31,7 @@ TEST(QtTranslations, QtsOwnTextsSpeakGermanOnce) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
 
   // A locale Qt has no catalogue for installs nothing.
-  EXPECT_FALSE(hmqt::InstallQtTranslations(QLocale(QLocale::Klingon)));
+  EXPECT_FALSE(hmqt::InstallQtTranslations(QLocale(QLocale::Zulu, QLocale::SouthAfrica)));
   EXPECT_EQ(translators().size(), before + 1);
   // The application's translators go with it; here they go now, so that
   // the other tests see Qt's own texts.
