@@ -114,7 +114,9 @@ TEST(Diagrams, PressureAxisLabelsLeaveOutThoseThatWouldOverlap) {
     ASSERT_FALSE(labels.empty()) << at;
     EXPECT_EQ(labels.front().text, QStringLiteral("[Pa]")) << at;
     EXPECT_EQ(labels.front().rect.top(), 100 + c.span - 8) << at;
-    if (c.all) EXPECT_EQ(labels.size(), c.all) << at;
+    if (c.all) {
+      EXPECT_EQ(labels.size(), c.all) << at;
+    }
     for (std::size_t i = 0; i < labels.size(); ++i)
       for (std::size_t j = i + 1; j < labels.size(); ++j)
         EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect))

@@ -1,5 +1,6 @@
 #include "pages/CVokView.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -52,6 +53,7 @@ CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
+  tabs_->installEventFilter(this);
   tabs_->SetSelChangeHandler([this](int) {
     PlacePages();
     RefreshCommands();
@@ -153,6 +155,11 @@ void CVokView::PlacePages() {
 void CVokView::resizeEvent(QResizeEvent* event) {
   ::CVokView::resizeEvent(event);
   PlacePages();
+}
+
+bool CVokView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tabs_ && event->type() == QEvent::Resize) PlacePages();
+  return ::CVokView::eventFilter(watched, event);
 }
 
 void CVokView::SetLock(bool lock) {

@@ -385,7 +385,9 @@ TEST_F(RealPages, TheElementAreaFitsTheWindowsDefaultSize) {
       << "legend at " << legend->y() << ", rows " << rows->y() << " to " << rows->geometry().bottom();
   EXPECT_LE(legend->geometry().bottom(), layers->height());
   for (QScrollBar* bar : rows->findChildren<QScrollBar*>())
-    if (bar->orientation() == Qt::Vertical) EXPECT_FALSE(bar->isVisible());  // the four rows fit
+    if (bar->orientation() == Qt::Vertical) {
+      EXPECT_FALSE(bar->isVisible());  // the four rows fit
+    }
   Screenshot(frame, "main-window-default-size.png");
 }
 
