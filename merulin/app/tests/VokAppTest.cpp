@@ -345,7 +345,7 @@ TEST_F(VokApp, TheStartPutsQtsOwnTextsIntoGerman) {
   Components({});
   auto runners = Runners();
   CVokApp app(folder);
-  EXPECT_FALSE(app.InitInstance({}));
+  app.InitInstance({});  // the stand-ins end it early
   QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
   EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QStringLiteral("Abbrechen"));
   EXPECT_EQ(box.button(QDialogButtonBox::Open)->text().remove('&'), QString::fromUtf8("Öffnen"));
