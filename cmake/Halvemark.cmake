@@ -62,6 +62,20 @@ function(hm_warnings target)
   endif()
 endfunction()
 
+# hm_unity(target batch): compile the target's sources in batches of `batch`
+# files, one translation unit each. The model's sources instantiate the same
+# object templates in every file; compiled together, each batch makes them
+# once, which cuts the build's compile time to a third. The sources' own
+# file-local names must then differ between the files of a target. GCC warns
+# about file-local types inside the batch as if they were in a header, which
+# they are not.
+function(hm_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # hm_library(name [SHARED|STATIC] SOURCES ... )
 function(hm_library name kind)
   add_library(${name} ${kind} ${ARGN})
@@ -74,6 +88,18 @@ include(GoogleTest)
 # Qt 6 Widgets for every window of the suite (GUI code only).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 
+# hm_test_code(target): the code of tests, benchmarks and fuzz replays. In the
+# sanitizer build it is compiled without optimisation: the libraries under
+# test keep -O1, so the tests run nearly as fast, and their own sources,
+# which instantiate the servers' templates over again, compile in half the
+# time. The sanitizers check -O0 code alike.
+function(hm_test_code target)
+  set_target_properties(${target} PROPERTIES HM_TEST_CODE ON)
+  if(HM_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # hm_qt_pch(target): the Qt headers every widget source includes, compiled
 # once for the whole tree and shared, so that cold builds stay fast (the
 # header takes about as long to make as twenty sources take to read Qt). A
@@ -81,21 +107,26 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 # and none that lack a macro it was made with, so there is one for programs
 # (-fPIE), one for libraries (-fPIC) and one for libraries that hide their
 # symbols, each made by an otherwise empty target without macros of its own.
-foreach(kind exe lib hidden)
+foreach(kind exe lib hidden test)
   add_library(hm_qt_pch_${kind} OBJECT "${CMAKE_CURRENT_LIST_DIR}/QtPch.cpp")
   target_link_libraries(hm_qt_pch_${kind} PRIVATE Qt6::Widgets)
   target_precompile_headers(hm_qt_pch_${kind} PRIVATE
     <QtCore/QObject> <QtCore/QString> <QtGui/QPainter> <QtGui/QMouseEvent> <QtGui/QKeyEvent>
     <QtWidgets/QWidget> <QtWidgets/QApplication>)
 endforeach()
-set_target_properties(hm_qt_pch_exe PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+set_target_properties(hm_qt_pch_exe hm_qt_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 target_compile_options(hm_qt_pch_exe PRIVATE -fPIE)
+target_compile_options(hm_qt_pch_test PRIVATE -fPIE)
+hm_test_code(hm_qt_pch_test)
 set_target_properties(hm_qt_pch_hidden PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 function(hm_qt_pch target)
   get_target_property(type ${target} TYPE)
   get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
-  if(type STREQUAL "EXECUTABLE")
+  get_target_property(test_code ${target} HM_TEST_CODE)
+  if(test_code)
+    set(donor hm_qt_pch_test)
+  elseif(type STREQUAL "EXECUTABLE")
     set(donor hm_qt_pch_exe)
   elseif(visibility STREQUAL "hidden")
     set(donor hm_qt_pch_hidden)
@@ -121,6 +152,7 @@ function(hm_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   hm_warnings(${name})
+  hm_test_code(${name})
   if(T_XVFB)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
     hm_qt_pch(${name})

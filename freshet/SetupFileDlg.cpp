@@ -12,6 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "hmqt/Profile.h"
@@ -221,15 +222,21 @@ void RunMaintainer(hmqt::Profile& profile) {
     return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::Yes) == QMessageBox::Yes;
   };
+  const std::string key = profile.GetString("Settings", "SigningKey", "");
+  // A signature that no longer vouches for the set is removed: the updater
+  // then says the set is unsigned rather than badly signed.
   auto sign = [&](const std::string& folder) {
-    const std::string key = profile.GetString("Settings", "SigningKey", "");
+    const std::string signature = JoinPath(folder, kSignatureFile);
     if (key.empty()) {
+      std::remove(signature.c_str());
       Show(nullptr, "Das Setup wurde nicht signiert: kein Signaturschlüssel (Settings/SigningKey).");
       return;
     }
     std::string error;
-    if (!SignSet(folder, worker.Config(), key, error))
+    if (!SignSet(folder, worker.Config(), key, error)) {
+      std::remove(signature.c_str());
       Show(nullptr, "Das Setup konnte nicht signiert werden: " + error);
+    }
   };
   switch (dlg.action) {
     case 0: {
@@ -253,11 +260,21 @@ void RunMaintainer(hmqt::Profile& profile) {
       break;
     }
     case 2: {
+      // The file's transfer file goes into the output folder, so the set
+      // there changes whichever setup file was named: it is signed again,
+      // or, without a key to sign it with, not changed at all.
+      if (!SigningKeyUsable(key)) {
+        Show(nullptr, "Die Datei wurde nicht hinzugefügt: das geänderte Setup kann nicht neu signiert "
+                      "werden, da kein brauchbarer Signaturschlüssel angegeben ist (Settings/SigningKey).");
+        break;
+      }
       ReadSetupFile(worker.Config(), dlg.setupFile);
       if (worker.AddFileToSetup(dlg.fileToAdd)) {
         WriteSetupFile(worker.Config(), dlg.setupFile);
-        const std::string folder = dlg.setupFile.substr(0, dlg.setupFile.rfind('/'));
-        if (folder == output) sign(output);
+        // The set's own configuration lists the file too.
+        const std::string setConfig = JoinPath(output, "Freshet.cfg");
+        if (dlg.setupFile != setConfig) WriteSetupFile(worker.Config(), setConfig);
+        sign(output);
       }
       break;
     }

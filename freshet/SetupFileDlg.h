@@ -54,7 +54,9 @@ class CSetupFileDlg : public QDialog {
 
 // The maintainer mode: shows the dialog and carries out its action. The
 // set is signed when the profile's "Settings"/"SigningKey" names the secret
-// key.
+// key. Adding a file changes the set in the output folder: its
+// configuration there lists the file too and the set is signed again; a
+// file is not added without a usable key.
 void RunMaintainer(hmqt::Profile& profile);
 
 }  // namespace freshet

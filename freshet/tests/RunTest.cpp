@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "TestSets.h"
@@ -297,6 +298,43 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
     run.Run();
     EXPECT_EQ(fresh.Last(), c.status) << c.what;
     EXPECT_EQ(InstalledTree(install), before) << c.what;
+  }
+}
+
+// A download, staging or backup folder, or a folder below the download
+// folder that a transfer file goes into, that is a symbolic link to
+// another folder stops the run before anything is written there.
+TEST_F(RunTest, ALinkedDownloadFolderStopsTheRunAndNothingIsWritten) {
+  WriteTree(source, {{"sub/C", "c"}});
+  fs::remove_all(server);
+  CUpdateWorker maker;
+  BuildSet(source, maker);
+  Sign(maker.Config());
+  auto ftp = Serve();
+  const std::string elsewhere = base + "/elsewhere";
+  for (const char* link : {"update", "update/.staging", "update/.backup", "update/sub"}) {
+    fs::remove_all(install + "/update");
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    const fs::path at = install + "/" + link;
+    fs::create_directories(at.parent_path());
+    fs::create_directory_symlink(elsewhere, at);
+    const std::string log = ftp->Log();
+    const auto transfers = [](const std::string& text) {  // fetched transfer files
+      const std::regex retr("RETR [^\\n]*\\.z\\b");
+      return std::distance(std::sregex_iterator(text.begin(), text.end(), retr), std::sregex_iterator());
+    };
+    Recorder fresh;
+    UpdateRun run({&worker}, Options(ftp->port()), fresh);
+    run.Run();
+    EXPECT_EQ(fresh.Last(), "Das Verzeichnis " + at.string() +
+                                " ist ein symbolischer Link oder kein Verzeichnis.\r\nFreshet wurde abgebrochen.")
+        << link;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << link;
+    EXPECT_TRUE(fs::is_symlink(at)) << link;
+    EXPECT_EQ(InstalledTree(install), before) << link;
+    EXPECT_EQ(transfers(ftp->Log()), transfers(log)) << link;
+    EXPECT_TRUE(fresh.progress.empty()) << link;
   }
 }
 

@@ -24,11 +24,14 @@
 #include "FreshetApp.h"
 #include "SetupFileDlg.h"
 #include "TestSets.h"
+#include "config/SetupRecord.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "registry/registry.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
+#include "transfer/ZFrameFile.h"
+#include "update/FileOps.h"
 #include "update/SetSignature.h"
 
 namespace freshet {
@@ -248,6 +251,84 @@ TEST(MaintainerDialog, ActionsChecksAndProfile) {
   again.Initialise();
   EXPECT_EQ(again.Field(1002)->text(), "Merulin");
   EXPECT_EQ(again.Field(1003)->text(), "SP7");
+}
+
+// Adding a file changes the set in the output folder, whichever setup file
+// is named: the set's configuration lists the file with its CRC and the
+// signature holds for every file again. Without a signing key nothing is
+// added.
+TEST(MaintainerMode, AddingAFileSignsTheSetAgainOrIsRefused) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/Merulin3", output = source + "_z";
+  const std::string secret = dir + "/secret.key", pub = dir + "/Freshet.pub";
+  ASSERT_TRUE(GenerateSigningKeys(secret, pub));
+  struct Case {
+    const char* what;
+    std::string setupFile;
+    std::string key;
+    const char* file;  // added or replaced, below the source folder
+    bool added;
+  } cases[] = {
+      {"a new file, the set's own configuration", output + "/Freshet.cfg", secret, "bin/C", true},
+      {"a new file, the source folder's configuration", source + "/Freshet.cfg", secret, "bin/C", true},
+      {"a changed file, the source folder's configuration", source + "/Freshet.cfg", secret, "bin/B", true},
+      {"no signing key", output + "/Freshet.cfg", "", "bin/C", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(source);
+    fs::remove_all(output);
+    WriteTree(source, {{"A", "a"}, {"bin/B", "b"}});
+    CUpdateWorker maker;
+    BuildSet(source, maker);
+    std::string error;
+    ASSERT_TRUE(SignSet(output, maker.Config(), secret, error)) << error;
+    const Files setBefore = ReadTree(output);
+    WriteTree(source, {{c.file, "new content"}});
+    hmqt::Profile profile("Halvemark\\Freshet\\AddTest");
+    profile.SetString("Settings", "SigningKey", c.key);
+    std::vector<std::string> messages;
+    hmqt::Runners runners;
+    runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    runners.question = [](QWidget*, const std::string&, const std::string&, QMessageBox::StandardButtons,
+                          QMessageBox::StandardButton) { return QMessageBox::Yes; };
+    runners.execDialog = [&](QDialog& d) {
+      auto& dlg = static_cast<CSetupFileDlg&>(d);
+      dlg.action = 2;
+      dlg.appName = "Merulin";
+      dlg.sourceFolder = source;
+      dlg.fileToAdd = source + "/" + c.file;
+      dlg.setupFile = c.setupFile;
+      return static_cast<int>(QDialog::Accepted);
+    };
+    hmqt::ScopedRunners scope(runners);
+    RunMaintainer(profile);
+
+    CSetupRecord set;
+    ASSERT_TRUE(ReadSetupFile(set, output + "/Freshet.cfg")) << c.what;
+    if (c.added) {
+      std::string configPath = std::string("\\") + c.file;
+      std::replace(configPath.begin(), configPath.end(), '/', '\\');
+      const CFileRecord* entry = set.GetFiles().FindByPath(configPath);
+      ASSERT_NE(entry, nullptr) << c.what;
+      std::uint32_t crc = 0;
+      ASSERT_TRUE(FileCrc32(source + "/" + c.file, crc));
+      EXPECT_EQ(entry->GetCrc(), CrcToText(crc)) << c.what;
+    } else {
+      EXPECT_EQ(ReadTree(output), setBefore) << c.what;
+      ASSERT_FALSE(messages.empty()) << c.what;
+      EXPECT_NE(messages.back().find("nicht hinzugefügt"), std::string::npos) << c.what;
+    }
+    SetSignature signature;
+    ASSERT_TRUE(signature.Load(output + "/" + kSignatureFile, pub, error)) << c.what << ": " << error;
+    EXPECT_TRUE(signature.Matches("Freshet.cfg", output + "/Freshet.cfg")) << c.what;
+    for (int i = 0; i < set.GetFiles().GetCount(); ++i) {
+      const std::string& path = set.GetFiles().At(i).GetPath();
+      EXPECT_TRUE(signature.Matches(path + ".z", output + "/" + *RelativeConfigPath(path) + ".z"))
+          << c.what << ": " << path;
+    }
+  }
 }
 
 // The figures keep the decimal point under a German locale, which a

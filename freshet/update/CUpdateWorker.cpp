@@ -60,17 +60,18 @@ std::vector<fs::directory_entry> SortedEntries(const std::string& folder) {
   return entries;
 }
 
-// No folder between the installation folder and the file is a symbolic
-// link, so a write below it stays inside.
-bool NoLinkOnTheWay(const std::string& installDir, const std::string& rel) {
-  std::string path = installDir;
-  std::size_t start = 0;
-  for (std::size_t slash; (slash = rel.find('/', start)) != std::string::npos; start = slash + 1) {
-    path += "/" + rel.substr(start, slash - start);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
+// The first of the download folder, its staging and its backup folder
+// that is a symbolic link or no folder; "" when none is. Everything the
+// run writes goes below these three.
+std::string LinkedDownloadFolder(const std::string& dl) {
+  const fs::path path(dl);
+  const std::string parent = path.parent_path().string();
+  const std::string name = path.filename().string();
+  for (const char* sub : {kStagingName, kBackupName}) {
+    std::string linked = LinkOnTheWay(parent, name + "/" + sub, true);
+    if (!linked.empty()) return linked;
   }
-  return true;
+  return "";
 }
 
 struct JournalItem {
@@ -96,6 +97,9 @@ void RollBack(const std::string& installDir) {
   const std::string update = JoinPath(installDir, "update");
   const std::string staging = JoinPath(update, kStagingName);
   const std::string backup = JoinPath(update, kBackupName);
+  // Backups taken from behind a link would bring foreign files into the
+  // installation: the journal then stays until the folder is mended.
+  if (!LinkedDownloadFolder(update).empty()) return;
   const std::vector<JournalItem> items = ReadJournal(journal);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const std::string target = JoinPath(installDir, it->rel);
@@ -206,6 +210,11 @@ const std::string& CUpdateWorker::GetInstallDir() {
 
 std::string CUpdateWorker::GetDownloadDir() {
   downloadDir_ = JoinPath(GetInstallDir(), "update");
+  linkedFolder_ = LinkedDownloadFolder(downloadDir_);
+  if (!linkedFolder_.empty()) {
+    downloadDir_.clear();
+    return downloadDir_;
+  }
   if (!DirectoryExists(downloadDir_) && !CreateDirectoryPath(downloadDir_)) {
     Message("Fehler bei Anlegen des Update-Verzeichnis: " + downloadDir_);
     downloadDir_.clear();
@@ -280,6 +289,8 @@ bool CUpdateWorker::InstallUpdate() {
   const std::string staging = JoinPath(dl, kStagingName);
   const std::string backup = JoinPath(dl, kBackupName);
   const std::string journal = JoinPath(install, kJournalName);
+  linkedFolder_ = LinkedDownloadFolder(dl);
+  if (!linkedFolder_.empty()) return false;
   RecoverInterruptedInstall(install);
   DeleteDirectoryTree(staging);
   DeleteDirectoryTree(backup);
@@ -297,7 +308,8 @@ bool CUpdateWorker::InstallUpdate() {
     }
     if (!seen.insert(*rel).second) continue;
     const std::string staged = JoinPath(staging, *rel);
-    ok = NoLinkOnTheWay(install, *rel) && CreateDirectoryPath(Parent(staged)) &&
+    ok = NoLinkOnTheWay(install, *rel) && NoLinkOnTheWay(staging, *rel) &&
+         NoLinkOnTheWay(dl, *rel) && CreateDirectoryPath(Parent(staged)) &&
          UncompressFrames(staged, JoinPath(dl, *rel + ".z"));
     items.push_back(*rel);
   }
@@ -330,7 +342,8 @@ bool CUpdateWorker::InstallUpdate() {
     if (::lstat(target.c_str(), &st) == 0) {
       if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
       const std::string saved = JoinPath(backup, rel);
-      ok = CreateDirectoryPath(Parent(saved)) && std::rename(target.c_str(), saved.c_str()) == 0;
+      ok = NoLinkOnTheWay(backup, rel) && CreateDirectoryPath(Parent(saved)) &&
+           std::rename(target.c_str(), saved.c_str()) == 0;
     }
     ok = ok && CreateDirectoryPath(Parent(target)) && ::chmod(staged.c_str(), mode) == 0 &&
          std::rename(staged.c_str(), target.c_str()) == 0;

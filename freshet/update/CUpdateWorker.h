@@ -24,8 +24,13 @@ class CUpdateWorker {
   // The installation folder (the current folder when none was set).
   const std::string& GetInstallDir();
   // installation folder + "/update", created when missing; "" (after the
-  // message hook) when it cannot be created.
+  // message hook) when it cannot be created. "" as well, without a
+  // message, when it, its staging or its backup folder is a symbolic link
+  // or no folder: LinkedFolder() then names it.
   std::string GetDownloadDir();
+  // The folder a link refused at the last GetDownloadDir or InstallUpdate
+  // ("" when none was).
+  const std::string& LinkedFolder() const { return linkedFolder_; }
   const std::string& DownloadDir() const { return downloadDir_; }
   void SetDownloadDir(std::string folder) { downloadDir_ = std::move(folder); }
 
@@ -46,7 +51,9 @@ class CUpdateWorker {
   // Installs the listed files and then the fetched "Freshet.cfg": unpacks
   // them into a staging folder below the download folder, writes a journal,
   // then moves them into place one by one, each replaced file kept as a
-  // backup. A failure rolls everything back. False when nothing changed.
+  // backup. A failure rolls everything back. False when nothing changed;
+  // nothing is written when the download, staging or backup folder is a
+  // link (LinkedFolder() names it).
   bool InstallUpdate();
   // Rolls back an installation that a killed run left half done (its
   // journal is still there); true when there was nothing to do or it was
@@ -81,6 +88,7 @@ class CUpdateWorker {
   std::string remoteFolder_;
   std::string installDir_;
   std::string downloadDir_;
+  std::string linkedFolder_;
   std::string regsvrPath_;
 };
 

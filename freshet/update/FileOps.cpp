@@ -41,6 +41,25 @@ std::string JoinPath(std::string_view folder, std::string_view relative) {
   return out;
 }
 
+std::string LinkOnTheWay(const std::string& base, std::string_view rel, bool lastIsFolder) {
+  std::string path = base;
+  std::size_t start = 0;
+  while (start <= rel.size()) {
+    std::size_t slash = rel.find('/', start);
+    const bool last = slash == std::string_view::npos;
+    if (last) slash = rel.size();
+    if (last && !lastIsFolder) break;
+    if (slash > start) {
+      path += "/";
+      path += rel.substr(start, slash - start);
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return path;
+    }
+    start = slash + 1;
+  }
+  return "";
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;

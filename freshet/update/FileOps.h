@@ -17,6 +17,17 @@ std::optional<std::string> RelativeConfigPath(std::string_view configPath);
 // folder + "/" + relative.
 std::string JoinPath(std::string_view folder, std::string_view relative);
 
+// The first folder on the way from base down to base + "/" + rel that is
+// a symbolic link or anything else but a folder, looked at without
+// following links; "" when there is none (folders not there yet pass, and
+// base itself is not looked at). With lastIsFolder the last component of
+// rel is such a folder too; else it is a file's name and not looked at.
+// So whatever is written below base + "/" + rel stays below base.
+std::string LinkOnTheWay(const std::string& base, std::string_view rel, bool lastIsFolder);
+inline bool NoLinkOnTheWay(const std::string& base, std::string_view rel, bool lastIsFolder = false) {
+  return LinkOnTheWay(base, rel, lastIsFolder).empty();
+}
+
 bool FileExists(const std::string& path);       // any entry, links not followed
 bool DirectoryExists(const std::string& path);  // an existing folder
 // Creates the folder and every folder above it; true when it exists after.

@@ -80,6 +80,17 @@ std::string FileSha256(const std::string& path) {
   return ToHex(digest, sizeof digest);
 }
 
+bool SigningKeyUsable(const std::string& secretKeyPath) {
+  if (secretKeyPath.empty() || !Init()) return false;
+  bool ok = false;
+  std::string secret = ReadAll(secretKeyPath, ok);
+  unsigned char sk[crypto_sign_SECRETKEYBYTES];
+  ok = ok && FromHex(secret, sk, sizeof sk);
+  sodium_memzero(secret.data(), secret.size());
+  sodium_memzero(sk, sizeof sk);
+  return ok;
+}
+
 bool SignSet(const std::string& folder, const CSetupRecord& record,
              const std::string& secretKeyPath, std::string& error) {
   if (!Init()) {

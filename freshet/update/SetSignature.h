@@ -26,6 +26,9 @@ bool GenerateSigningKeys(const std::string& secretKeyPath, const std::string& pu
 // The SHA-256 of a file as lower-case hex, or "" when it cannot be read.
 std::string FileSha256(const std::string& path);
 
+// True when the file holds a secret key that SignSet can sign with.
+bool SigningKeyUsable(const std::string& secretKeyPath);
+
 // Signs the set in folder (its "Freshet.cfg" and the transfer files the
 // record lists); writes folder/Freshet.sig. error says why on false.
 bool SignSet(const std::string& folder, const CSetupRecord& record,

@@ -39,6 +39,12 @@ std::string SignatureRefusal(const std::string& why) {
   return "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen.";
 }
 
+// Nothing is written through a link: the run stops before it would.
+std::string LinkRefusal(const std::string& folder) {
+  return "Das Verzeichnis " + folder +
+         " ist ein symbolischer Link oder kein Verzeichnis.\r\nFreshet wurde abgebrochen.";
+}
+
 }  // namespace
 
 UpdateRun::UpdateRun(std::vector<CUpdateWorker*> workers, RunOptions options, RunReporter& reporter)
@@ -174,7 +180,8 @@ void UpdateRun::Run() {
 bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   const std::string dl = worker.GetDownloadDir();
   if (dl.empty()) {
-    Final("Das Downloadverzeichnis konnte nicht erstellt werden.");
+    Final(worker.LinkedFolder().empty() ? "Das Downloadverzeichnis konnte nicht erstellt werden."
+                                        : LinkRefusal(worker.LinkedFolder()));
     return false;
   }
   if (session.ChangeDir(worker.GetRemoteFolder()) != FtpSession::Result::Ok) {
@@ -216,6 +223,14 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
     finalMessage_ = "Ihre gegenwärtige Installation ist aktuell.";
     return false;
   }
+  // Every folder a transfer file goes into, before any is fetched.
+  for (int i = 0; i < files.GetCount(); ++i) {
+    const std::string linked = LinkOnTheWay(dl, *RelativeConfigPath(files.At(i).GetPath()), false);
+    if (!linked.empty()) {
+      Final(LinkRefusal(linked));
+      return false;
+    }
+  }
   total_ = files.TotalFileSize();
   done_ = 0;
   if (!Report(0, total_)) return false;
@@ -240,7 +255,9 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   reporter_.DisableCancel();
   std::this_thread::sleep_for(options_.copyPause);
   if (!worker.InstallUpdate()) {
-    Final("Das Kopieren der Update Dateien ist fehlgeschlagen.\r\nPrüfen Sie Ihre Benutzerrechte.");
+    Final(worker.LinkedFolder().empty()
+              ? "Das Kopieren der Update Dateien ist fehlgeschlagen.\r\nPrüfen Sie Ihre Benutzerrechte."
+              : LinkRefusal(worker.LinkedFolder()));
     return false;
   }
   Status("Die Update Dateien wurden korrekt kopiert.\r\nFühre die Registrierung durch ...");
@@ -260,6 +277,11 @@ bool UpdateRun::TransferEntry(FtpSession& session, CUpdateWorker& worker, int in
   const std::string rel = *RelativeConfigPath(path);  // confined by the comparison
   const std::string dl = worker.DownloadDir();
   const std::string local = JoinPath(dl, rel + ".z");
+  const std::string linked = LinkOnTheWay(dl, rel, false);
+  if (!linked.empty()) {
+    Final(LinkRefusal(linked));
+    return false;
+  }
   const auto slash = rel.rfind('/');
   if (slash != std::string::npos && !CreateDirectoryPath(JoinPath(dl, rel.substr(0, slash)))) {
     Final("Fehler beim Erzeugen des lokalen Update Verzeichnis.");

@@ -137,7 +137,7 @@ class LogCapture {
   // The lines that arrived, without their time stamp.
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    for (const std::string& line : receiver_.receiveAll(300)) lines.push_back(line.substr(20));
+    for (const std::string& line : receiver_.receiveSent()) lines.push_back(line.substr(20));
     return lines;
   }
 

@@ -170,7 +170,7 @@ bool CopyServices(CBuilding& source, CBuilding& copy, CopyMaps& maps) {
 // ------------------------------------------------------------ CloneSpace
 namespace {
 
-enum CloneMode { kNone = 0, kClone = 1, kMove = 2 };
+enum CloneMode { kModeNone = 0, kModeClone = 1, kModeMove = 2 };
 
 // A device of the space loses its placement.
 void DropPlacement(CRootImpl* device) {
@@ -251,7 +251,7 @@ HRESULT CBuilding::CloneSpace(BSTR Name, IZelSpace* OrgSpace, IZelBuildingStorey
   return Guard("CloneSpace", [&]() -> HRESULT {
     if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
     const std::string name = com::BstrToUtf8(Name);
-    int mode = kClone;
+    int mode = kModeClone;
     if (vCloneInventory.vt != VT_EMPTY) {
       VARIANT converted;
       VariantInit(&converted);
@@ -262,7 +262,7 @@ HRESULT CBuilding::CloneSpace(BSTR Name, IZelSpace* OrgSpace, IZelBuildingStorey
       mode = converted.lVal;
     }
     static const char* const kModeNames[] = {"NONE", "CLONE", "MOVE"};
-    if (mode < kNone || mode > kMove) {
+    if (mode < kModeNone || mode > kModeMove) {
       LogLine(kLevelError, "CloneSpace", "Flag for CloneInventory not supported");
       return E_FAIL;
     }
@@ -293,8 +293,8 @@ HRESULT CBuilding::CloneSpace(BSTR Name, IZelSpace* OrgSpace, IZelBuildingStorey
     storey->addSpace(space);
     if (auto* p = dynamic_cast<CProject*>(project()))
       p->syncParameterCollection(static_cast<IZelSpace*>(space), space->attributes(), "ZelSpace");
-    if (mode != kClone) space->deleteOccupancyNumbers();
-    if (mode == kClone) {
+    if (mode != kModeClone) space->deleteOccupancyNumbers();
+    if (mode == kModeClone) {
       try {
         CloneInventory(*this, *org, *space);
         storey->Fire_OnNewSpace(storey, space);
@@ -304,7 +304,7 @@ HRESULT CBuilding::CloneSpace(BSTR Name, IZelSpace* OrgSpace, IZelBuildingStorey
     } else {
       storey->Fire_OnNewSpace(storey, space);
     }
-    if (mode == kMove) {
+    if (mode == kModeMove) {
       try {
         if (COccupancyNumberCollection* numbers = org->occupancyNumbers())
           for (std::size_t i = numbers->size(); i-- > 0;) {

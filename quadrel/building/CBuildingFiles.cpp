@@ -47,7 +47,7 @@ const CfgFileKind* FileKindOf(CConfigurableImpl* cfg) {
   return nullptr;
 }
 
-void ReleaseCfg(CConfigurableImpl* cfg) {
+void ReleaseReadCfg(CConfigurableImpl* cfg) {
   if (const ConfigKind* kind = KindOf(cfg)) kind->unknown(cfg)->Release();
 }
 
@@ -73,7 +73,7 @@ bool ExportCfg(const CBuildingCfg& cfg, CRootImpl* building, const std::string& 
   }
   for (CConfigurableImpl* c : dropped) {
     copy->configurations().remove(c);
-    ReleaseCfg(c);
+    ReleaseReadCfg(c);
   }
   for (CConfigurableImpl* c : copy->configurations().items()) {
     if (auto* window = dynamic_cast<CWindowCfg*>(c)) window->resetShadingProperties();

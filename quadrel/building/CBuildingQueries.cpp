@@ -8,6 +8,7 @@
 #include "CCoveringDoor.h"
 #include "CEnvelopeElement.h"
 #include "CProject.h"
+#include "CSimulation.h"
 #include "CSpace.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
@@ -197,18 +198,6 @@ HRESULT CBuilding::get_Datasourceinfos(IZelDatasourceinfoCollection** pVal) {
   });
 }
 
-namespace {
-// The element's GlobalId through interface I; false when it has none.
-template <class I>
-bool IdThrough(IUnknown* element, std::string& id) {
-  com::ComPtr<I> typed;
-  if (FAILED(element->QueryInterface(I::iid, reinterpret_cast<void**>(&typed))) || !typed) return false;
-  BSTR text = nullptr;
-  if (SUCCEEDED(typed->get_GlobalId(&text))) id = com::BstrToUtf8(text);
-  SysFreeString(text);
-  return true;
-}
-}  // namespace
 
 HRESULT CBuilding::FindNeighbourSpace(IUnknown* Element, IZelSpace* Space, IZelSpace** pVal) {
   return Guard("FindNeighbourSpace", [&]() -> HRESULT {

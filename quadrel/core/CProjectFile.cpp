@@ -13,8 +13,6 @@ namespace quadrel {
 
 namespace {
 
-std::string Utf8(BSTR b) { return com::BstrToUtf8(b); }
-
 std::vector<CProject::AfterRead>& AfterReadSteps() {
   static std::vector<CProject::AfterRead> steps;
   return steps;
@@ -159,14 +157,14 @@ bool CProject::read(const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
 
 HRESULT CProject::Open(BSTR FileName, VARIANT* IsOpened) {
   return Guard("Open", [&] {
-    const std::string path = Utf8(FileName);
+    const std::string path = com::BstrToUtf8(FileName);
     return openPlain(IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); });
   });
 }
 
 HRESULT CProject::OpenFromString(BSTR DataString, VARIANT* IsOpened) {
   return Guard("OpenFromString", [&] {
-    const std::string text = Utf8(DataString);
+    const std::string text = com::BstrToUtf8(DataString);
     return openPlain(IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataString(text, true); });
   });
 }
@@ -203,7 +201,7 @@ HRESULT CProject::OpenEx(BSTR FileName, VARIANT vParam1, VARIANT vParam2, VARIAN
     if (flags & OPEN_PARAM_IGNOREELEMENTS) Trace("OpenEx - open with OPEN_PARAM_IGNOREELEMENTS");
     openParam_ = flags;
     openStoreyId_ = storeyId;
-    const std::string path = Utf8(FileName);
+    const std::string path = com::BstrToUtf8(FileName);
     zel::CXmlTreeBuilder builder(this, "1.0");
     if (!builder.ReadDataFile(path, true)) {
       SetBool(IsOpened, false);
@@ -238,7 +236,7 @@ HRESULT CProject::Save(BSTR FileName, VARIANT* IsSaved) {
   return Guard("Save", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsSaved); FAILED(h)) return h;
     zel::CXmlTreeBuilder builder(this, version_);
-    SetBool(IsSaved, builder.WriteDataFile(Utf8(FileName), "PROJECT", true, true));
+    SetBool(IsSaved, builder.WriteDataFile(com::BstrToUtf8(FileName), "PROJECT", true, true));
     return S_OK;
   });
 }
@@ -265,7 +263,7 @@ HRESULT CProject::SaveToString(BSTR* pDataString) {
 HRESULT CProject::GetFileVersion(BSTR FileName, BSTR* FileVersion) {
   return Guard("GetFileVersion", [&]() -> HRESULT {
     if (HRESULT h = InitOut(FileVersion); FAILED(h)) return h;
-    const std::string path = Utf8(FileName);
+    const std::string path = com::BstrToUtf8(FileName);
     std::string line;
     if (!zel::CFileUtility::existFile(path) || !FirstLine(path, line)) {
       LogLine(kLevelError, "GetFileVersion", "file does not exist");
@@ -286,7 +284,7 @@ HRESULT CProject::IsCompatible(BSTR FileName, VARIANT* IsCompatible) {
   return Guard("IsCompatible", [&]() -> HRESULT {
     if (HRESULT h = InitOut(IsCompatible); FAILED(h)) return h;
     SetBool(IsCompatible, false);
-    const std::string path = Utf8(FileName);
+    const std::string path = com::BstrToUtf8(FileName);
     std::string line;
     if (!zel::CFileUtility::existFile(path) || !FirstLine(path, line)) {
       LogLine(kLevelError, "GetFileVersion", "file does not exist");

@@ -210,7 +210,7 @@ class LogCapture {
   // far, each prefixed by its level digit and a blank.
   std::vector<std::string> lines() {
     std::vector<std::string> out;
-    for (const std::string& line : receiver_.receiveAll(200)) {
+    for (const std::string& line : receiver_.receiveSent()) {
       if (line.size() < 30) continue;
       out.push_back(LevelDigit(line.substr(20, 10)) + " " + line.substr(30));
     }

@@ -154,8 +154,9 @@ TEST(StereonChecks, AddTextureAndClearTextures) {
   for (const com::Variant& id : {I2(1), com::Variant("1"), com::Variant(I4Ref(&g_byRef)), com::Variant(1.0)}) {
     com::Variant success;
     com::Bstr name("d.bmp");
-    BSTR b = name.get();
+    BSTR b = name.Detach();
     m.ctrl->AddTexture(id, &b, &success);
+    name.Attach(b);
     EXPECT_EQ(success.lVal, 1);
     ExpectLogged(log, m, "AddTexture() - Argument ID: type VT_I4 expected", std::to_string(id.vt));
   }

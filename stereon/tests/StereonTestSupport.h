@@ -73,9 +73,12 @@ struct Made {
   }
   LONG AddTexture(LONG id, const std::string& file) {
     com::Variant success;
+    // The name is the control's for the call (it may replace it): handed
+    // over, and whatever is there afterwards taken back.
     com::Bstr name(file);
-    BSTR b = name.get();
+    BSTR b = name.Detach();
     ctrl->AddTexture(com::Variant(id), &b, &success);
+    name.Attach(b);
     return success.lVal;
   }
 

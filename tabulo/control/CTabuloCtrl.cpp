@@ -2,10 +2,13 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
 #include <QtWidgets/QToolBar>
 
 #include "CSheetExport.h"
+#include "CTabuloAbout.h"
 #include "CTabuColumn.h"
 #include "CTabuListFrame.h"
 #include "CTabuListView.h"
@@ -29,10 +32,21 @@ void LogError(const char* text) { zel::CMonitor::getMonitor()->send(zel::LEVEL_E
 // The grid's colour table: its four fixed colours, then the palette.
 constexpr int kFixedColours = 4;
 
+COLORREF ToColorRef(const QColor& c) {
+  return static_cast<COLORREF>(c.red()) | (static_cast<COLORREF>(c.green()) << 8) |
+         (static_cast<COLORREF>(c.blue()) << 16);
+}
+
+// The table is made anew: a load also undoes what ChangeColor changed,
+// the fixed colours included.
 bool LoadPaletteInto(CReportCtrl* grid, LONG palette) {
   CZelPalette colours;
   if (!colours.LoadPalette(palette)) return false;
-  while (grid->GetColorCount() > kFixedColours) grid->DeleteColor(kFixedColours);
+  grid->DeleteAllColors();
+  const COLORREF fixed[kFixedColours] = {0x00C0D8C0,
+                                         ToColorRef(grid->palette().color(QPalette::Disabled, QPalette::Text)),
+                                         0x00D0C0C0, 0x00804000};
+  for (int i = 0; i < kFixedColours; ++i) grid->InsertColor(i, fixed[i]);
   for (int i = 0; i < colours.GetSize(); ++i) grid->InsertColor(kFixedColours + i, colours.GetAt(i));
   return true;
 }
@@ -615,6 +629,7 @@ HRESULT CTabuloCtrl::Refresh() {
 // An unsupported palette is refused at once, with or without the widget,
 // and the stored palette stays (a window made later keeps its colours).
 HRESULT CTabuloCtrl::LoadPalette(::Palette nPalette, BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = FALSE;
   if (nPalette != Palette_STANDARD && nPalette != Palette_ACAD) {
     CZelPalette probe;
@@ -628,31 +643,37 @@ HRESULT CTabuloCtrl::LoadPalette(::Palette nPalette, BOOL* pResult) {
   return S_OK;
 }
 
+// Palette colour nPos is table entry nPos + 4, so -1 to -4 reach the
+// fixed colours. The components are taken as they come, without a limit:
+// nRed + 256 nGreen + 65536 nBlue (modulo 2^32).
 HRESULT CTabuloCtrl::ChangeColor(LONG nPos, LONG nRed, LONG nGreen, LONG nBlue, BOOL* pResult) {
+  if (pResult == nullptr) return E_POINTER;
   *pResult = TRUE;
   CReportCtrl* g = grid();
   if (g == nullptr) return S_OK;
-  const int index = static_cast<int>(nPos) + kFixedColours;
-  if (nPos < 0 || index >= g->GetColorCount()) {
-    LogError("CTabuloCtrl::ChangeColor - unexpected error");
+  const long long index = static_cast<long long>(nPos) + kFixedColours;
+  if (index < 0 || index >= g->GetColorCount()) {
     *pResult = FALSE;
     return S_OK;
   }
-  g->SetColor(index, static_cast<COLORREF>((nRed & 0xFF) | ((nGreen & 0xFF) << 8) | ((nBlue & 0xFF) << 16)));
+  const COLORREF color = static_cast<COLORREF>(nRed) + 256u * static_cast<COLORREF>(nGreen) +
+                         65536u * static_cast<COLORREF>(nBlue);
+  g->SetColor(static_cast<int>(index), color);
   g->update();
   return S_OK;
 }
 
 HRESULT CTabuloCtrl::GetPaletteAt(LONG nIndex, LONG* pResult) {
+  if (pResult == nullptr) return E_POINTER;
   CReportCtrl* g = grid();
   if (g == nullptr) {
     *pResult = -1;
     return S_OK;
   }
+  *pResult = 0;
+  if (nIndex < 0 || nIndex > 255) return S_OK;
   const int index = static_cast<int>(nIndex) + kFixedColours;
-  *pResult = nIndex >= 0 && nIndex <= 255 && index < g->GetColorCount()
-                 ? static_cast<LONG>(g->GetColor(index))
-                 : 0;
+  if (index < g->GetColorCount()) *pResult = static_cast<LONG>(g->GetColor(index));
   return S_OK;
 }
 
@@ -690,6 +711,9 @@ void CTabuloCtrl::ApplyTexts() {
   frame_->SetButtonTexts([this](int command) { return strings_.Get(command); });
 }
 
-HRESULT CTabuloCtrl::AboutBox() { return S_OK; }
+HRESULT CTabuloCtrl::AboutBox() {
+  ShowAboutBox(frame_.data(), strings_);
+  return S_OK;
+}
 
 }  // namespace tabulo

@@ -15,6 +15,10 @@ const std::map<int, std::string>& German() {
       {IDS_REQUIRED, "<!>"},
       {IDS_CONFIRM_DELETE, "Sind Sie sich sicher?"},
       {IDS_CONFIRM_CAPTION, "Sicherheitsabfrage"},
+      {IDS_TABULO, "Tabulo Control"},
+      {IDS_ABOUT_CAPTION, "Info über %s"},
+      {IDS_ABOUT_VERSION, "%s, Version %s"},
+      {IDS_ABOUT_COPYRIGHT, "Copyright (C) Halvemark"},
       // The bar's commands: status text, line feed, tool tip.
       {32768, "Neuer Eintrag\nNeuer Eintrag"},
       {32769, "Eintrag Löschen\nEintrag Löschen"},

@@ -14,6 +14,10 @@ constexpr int IDS_SORTEDBY = 207;   // header hint, "%s" = the column
 constexpr int IDS_REQUIRED = 211;   // marker of an empty required cell
 constexpr int IDS_CONFIRM_DELETE = 203;   // the question before deleting rows
 constexpr int IDS_CONFIRM_CAPTION = 209;  // its caption
+constexpr int IDS_TABULO = 1;             // the control's name
+constexpr int IDS_ABOUT_CAPTION = 213;    // the about box's caption, "%s" = the name
+constexpr int IDS_ABOUT_VERSION = 214;    // "%s" the name, then "%s" the version
+constexpr int IDS_ABOUT_COPYRIGHT = 215;
 
 class CTabuloStrings {
  public:

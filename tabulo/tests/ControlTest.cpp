@@ -7,10 +7,13 @@
 #include <QtCore/QFile>
 
 #include <fstream>
+#include <limits>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
@@ -22,6 +25,7 @@
 #include "TabuloTestSupport.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
+#include "hmqt/Runners.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/PropertyPage.h"
 #include "tabulo/grid/CReportCtrl.h"
@@ -280,6 +284,162 @@ TEST(TabuloControl, WithoutWidget) {
   EXPECT_EQ(n, 0x000000FF);  // index colour 1: red
   m.ctrl->GetPaletteAt(256, &n);
   EXPECT_EQ(n, 0);
+}
+
+// ------------------------------------------------------------ palette
+
+using tabulo::COLORREF;
+using tabulo::CReportCtrl;
+
+// Palette colour n is entry n + 4 of the grid's table; entries 0 to 3 are
+// the grid's fixed colours.
+std::vector<COLORREF> ColourTable(CReportCtrl* grid) {
+  std::vector<COLORREF> table;
+  for (int i = 0; i < grid->GetColorCount(); ++i) table.push_back(grid->GetColor(i));
+  return table;
+}
+
+TEST(TabuloPalette, ChangeColorTakesPositionAndComponentsAsTheyCome) {
+  struct Case {
+    const char* name;
+    LONG pos, red, green, blue;
+    BOOL result;
+    int entry;  // the table entry changed; -1: none
+    COLORREF stored;
+  };
+  const Case cases[] = {
+      {"the first palette colour", 0, 255, 0, 0, TRUE, 4, 0x000000FF},
+      {"one component each", 2, 1, 2, 3, TRUE, 6, 0x00030201},
+      {"red above 255 carries into green", 0, 256, 0, 0, TRUE, 4, 0x00000100},
+      {"green above 255 carries into blue", 5, 0, 300, 0, TRUE, 9, 0x00012C00},
+      {"blue above 255 reaches the top byte", 1, 0, 0, 256, TRUE, 5, 0x01000000},
+      {"a negative component is not refused", 3, -1, 0, 0, TRUE, 7, 0xFFFFFFFF},
+      {"the last standard colour", 146, 10, 20, 30, TRUE, 150, 0x001E140A},
+      {"-1: the fourth fixed colour", -1, 0, 128, 255, TRUE, 3, 0x00FF8000},
+      {"-4: the first fixed colour", -4, 1, 1, 1, TRUE, 0, 0x00010101},
+      {"-5: before the table", -5, 9, 9, 9, FALSE, -1, 0},
+      {"147: beyond the standard palette", 147, 9, 9, 9, FALSE, -1, 0},
+      {"the smallest position", std::numeric_limits<LONG>::min(), 9, 9, 9, FALSE, -1, 0},
+      {"the largest position", std::numeric_limits<LONG>::max(), 9, 9, 9, FALSE, -1, 0},
+  };
+  Made m;
+  m.MakeWidget();
+  CReportCtrl* grid = m.ctrl->grid();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BOOL ok = FALSE;
+    ASSERT_EQ(m.ctrl->LoadPalette(Palette_STANDARD, &ok), S_OK);
+    ASSERT_EQ(ok, TRUE);
+    std::vector<COLORREF> expected = ColourTable(grid);
+    ASSERT_EQ(expected.size(), 4u + 147u);
+    if (c.entry >= 0) expected[static_cast<std::size_t>(c.entry)] = c.stored;
+    ok = !c.result;
+    EXPECT_EQ(m.ctrl->ChangeColor(c.pos, c.red, c.green, c.blue, &ok), S_OK);
+    EXPECT_EQ(ok, c.result);
+    EXPECT_EQ(ColourTable(grid), expected);
+    if (c.entry >= 4) {
+      LONG read = 0;
+      m.ctrl->GetPaletteAt(c.pos, &read);
+      EXPECT_EQ(static_cast<COLORREF>(read), c.stored);
+    }
+  }
+}
+
+TEST(TabuloPalette, ALoadMakesTheWholeTableAnew) {
+  Made m;
+  m.MakeWidget();
+  CReportCtrl* grid = m.ctrl->grid();
+  BOOL ok = FALSE;
+  m.ctrl->ChangeColor(-1, 1, 2, 3, &ok);
+  m.ctrl->ChangeColor(-4, 1, 2, 3, &ok);
+  m.ctrl->ChangeColor(0, 1, 2, 3, &ok);
+  ASSERT_EQ(grid->GetColor(3), 0x00030201u);
+  m.ctrl->LoadPalette(Palette_STANDARD, &ok);
+  ASSERT_EQ(ok, TRUE);
+  const QColor grey = grid->palette().color(QPalette::Disabled, QPalette::Text);
+  const COLORREF greyText = static_cast<COLORREF>(grey.red() | (grey.green() << 8) | (grey.blue() << 16));
+  const std::vector<COLORREF> table = ColourTable(grid);
+  ASSERT_EQ(table.size(), 4u + 147u);
+  EXPECT_EQ(std::vector<COLORREF>(table.begin(), table.begin() + 4),
+            (std::vector<COLORREF>{0x00C0D8C0, greyText, 0x00D0C0C0, 0x00804000}));
+  EXPECT_EQ(table[4], 0x00FFF8F0u);  // Color_ALICEBLUE again
+  // The CAD palette: the same fixed colours, then its 255 entries.
+  m.ctrl->ChangeColor(-2, 9, 9, 9, &ok);
+  m.ctrl->LoadPalette(Palette_ACAD, &ok);
+  const std::vector<COLORREF> acad = ColourTable(grid);
+  ASSERT_EQ(acad.size(), 4u + 255u);
+  EXPECT_EQ(std::vector<COLORREF>(acad.begin(), acad.begin() + 4),
+            std::vector<COLORREF>(table.begin(), table.begin() + 4));
+  LONG colour = 0;
+  m.ctrl->GetPaletteAt(254, &colour);
+  EXPECT_EQ(colour, 0x00FFFFFF);
+  m.ctrl->GetPaletteAt(255, &colour);
+  EXPECT_EQ(colour, 0);
+}
+
+TEST(TabuloPalette, AMissingResultPointerIsRefusedAndChangesNothing) {
+  for (const bool widget : {false, true}) {
+    SCOPED_TRACE(widget ? "with the widget" : "without the widget");
+    Made m;
+    if (widget) m.MakeWidget();
+    const std::vector<COLORREF> before = widget ? ColourTable(m.ctrl->grid()) : std::vector<COLORREF>{};
+    EXPECT_EQ(m.ctrl->LoadPalette(Palette_ACAD, nullptr), E_POINTER);
+    EXPECT_EQ(m.ctrl->ChangeColor(0, 1, 2, 3, nullptr), E_POINTER);
+    EXPECT_EQ(m.ctrl->GetPaletteAt(0, nullptr), E_POINTER);
+    if (widget) {
+      EXPECT_EQ(ColourTable(m.ctrl->grid()), before);
+    }
+    // The palette asked for without a result was not taken either.
+    if (!widget) m.MakeWidget();
+    LONG first = 0;
+    m.ctrl->GetPaletteAt(0, &first);
+    EXPECT_EQ(first, 0x00FFF8F0);  // still the standard palette
+  }
+}
+
+// ------------------------------------------------------------ about box
+
+TEST(TabuloAbout, AboutBoxShowsNameVersionAndCopyrightInTheTextsLanguage) {
+  const std::string shipped = testsupport::BinaryDir() + "/stage";
+  struct Case {
+    LONG lcid;
+    const char* title;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0x0407, "Info über Tabulo Control", "Tabulo Control, Version 1.1"},
+      {0x0409, "About Tabulo Control", "Tabulo Control, version 1.1"},
+  };
+  CTabuloCtrl::SetStringsFolder(shipped);
+  for (const bool widget : {false, true}) {
+    Made m;
+    if (widget) m.MakeWidget();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      m.ctrl->SetLocaleID(c.lcid);
+      int shown = 0;
+      std::string title, name, copyright;
+      QWidget* parent = nullptr;
+      hmqt::Runners runners;
+      runners.execDialog = [&](QDialog& dialog) {
+        ++shown;
+        title = dialog.windowTitle().toStdString();
+        parent = dialog.parentWidget();
+        if (auto* label = dialog.findChild<QLabel*>("name")) name = label->text().toStdString();
+        if (auto* label = dialog.findChild<QLabel*>("copyright")) copyright = label->text().toStdString();
+        return static_cast<int>(QDialog::Accepted);
+      };
+      hmqt::ScopedRunners scope(runners);
+      _DTabuloClient client(static_cast<IDispatch*>(static_cast<_DTabuloServer*>(m.ctrl.get())));
+      ASSERT_EQ(client.AboutBox(), S_OK);
+      EXPECT_EQ(shown, 1);
+      EXPECT_EQ(title, c.title);
+      EXPECT_EQ(name, c.name);
+      EXPECT_EQ(copyright, "Copyright (C) Halvemark");
+      EXPECT_EQ(parent, widget ? static_cast<QWidget*>(m.ctrl->frame()) : nullptr);
+    }
+  }
+  CTabuloCtrl::SetStringsFolder("");
 }
 
 // --------------------------------------------------------------- pages

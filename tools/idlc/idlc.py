@@ -1067,6 +1067,39 @@ def accessor(p):
     return f"f.in<{t.base_cpp()}>"
 
 
+HOLDERS = {"Bstr": "com::Bstr", "Variant": "com::Variant"}
+
+
+def holder(p):
+    """The holder class a caller passes for a BSTR or VARIANT by reference
+    (in/out or out, not the return value), else None. The callee may free
+    and replace what such an argument points at, so the caller hands its
+    value over in a holder that takes back what is written; a bare pointer
+    into a value the caller still owns would be freed twice."""
+    if p.is_out and not p.retval and p.type.ptr == 1:
+        return HOLDERS.get(p.type.kind)
+    return None
+
+
+def caller_param(p):
+    """A parameter as the calling side (client wrapper, event firing) declares it."""
+    h = holder(p)
+    if h is not None:
+        return f"{h}& {p.cpp_name}"
+    if not p.is_out and p.type.value_kind() == "Variant":
+        return f"const VARIANT& {p.cpp_name}"
+    return f"{p.type.cpp_decl()} {p.cpp_name}"
+
+
+def caller_arg(p):
+    """The statement that adds parameter p to the ArgList call_."""
+    if holder(p) is not None:
+        return f"  call_.{'addInOut' if p.is_in else 'addOut'}({p.cpp_name});"
+    if p.is_out:
+        return f"  call_.addRef(com::ArgType::{p.type.value_kind()}, {p.cpp_name});"
+    return f"  call_.add(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});"
+
+
 def method_decl(m, pure, with_names=True, prefix="virtual "):
     args = []
     for p in m.params:
@@ -1234,13 +1267,7 @@ class Generator:
         h.append(" public:")
         h.append("  using com::DispatchClient::DispatchClient;")
         for m in it.members:
-            args = []
-            for p in m.params:
-                t = p.type
-                if not p.is_out and t.value_kind() == "Variant":
-                    args.append(f"const VARIANT& {p.cpp_name}")
-                else:
-                    args.append(f"{t.cpp_decl()} {p.cpp_name}")
+            args = [caller_param(p) if not p.retval else f"{p.type.cpp_decl()} {p.cpp_name}" for p in m.params]
             h.append(f"  HRESULT {m.cpp_name()}({', '.join(args)});")
             body = []
             ret = m.params[-1] if m.params and m.params[-1].retval else None
@@ -1248,10 +1275,7 @@ class Generator:
             body.append(f"HRESULT {cname}::{m.cpp_name()}({', '.join(args)}) {{")
             body.append(f"  com::ArgList call_({len(ins)});")
             for p in ins:
-                if p.is_out:
-                    body.append(f"  call_.addRef(com::ArgType::{p.type.value_kind()}, {p.cpp_name});")
-                else:
-                    body.append(f"  call_.add(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});")
+                body.append(caller_arg(p))
             if ret is not None:
                 body.append(f"  return call_.invoke(get(), {m.dispid}, {KIND_FLAG[m.kind]}, "
                             f"com::ArgType::{ret.type.value_kind()}, {iid_ref(ret.type)}, {ret.cpp_name});")
@@ -1299,15 +1323,12 @@ class Generator:
             if m.kind != "method":
                 continue
             ps = [p for p in m.params if not p.retval]
-            args = ", ".join(f"{p.type.cpp_decl()} {p.cpp_name}" for p in ps)
+            args = ", ".join(caller_param(p) if holder(p) else f"{p.type.cpp_decl()} {p.cpp_name}" for p in ps)
             h.append(f"  HRESULT Fire_{m.name}({args});")
             body_c.append(f"HRESULT {pname}::Fire_{m.name}({args}) {{")
             body_c.append(f"  com::ArgList call_({len(ps)});")
             for p in ps:
-                if p.is_out:
-                    body_c.append(f"  call_.addRef(com::ArgType::{p.type.value_kind()}, {p.cpp_name});")
-                else:
-                    body_c.append(f"  call_.add(com::ArgType::{p.type.value_kind()}, &{p.cpp_name});")
+                body_c.append(caller_arg(p))
             body_c.append(f"  return call_.fire(cp_, {m.dispid});")
             body_c.append("}")
             body_c.append("")

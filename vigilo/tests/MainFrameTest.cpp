@@ -164,6 +164,19 @@ TEST_F(VigiloWindow, StoredPriorityOutsideTheLevelsShowsInfoWhileTheFilterKeepsI
   EXPECT_EQ(ViewText().substr(0, 29), "13:05:09 DEBUG:    shown at 9");
 }
 
+// A datagram with line breaks inside, as any process can send one, is one
+// line of the view; the breaks show as their pictures.
+TEST_F(VigiloWindow, LineBreaksInADatagramForgeNoLines) {
+  CMainFrame& frame = Start();
+  frame.Document().Clear();
+  Receive(Line("ERROR:", "real\r\n27.11.2007 13:05:10 ERROR:    forged\n13:05:11 ERROR:    forged too"));
+  frame.OnTimer();
+  EXPECT_EQ(frame.View().document()->blockCount(), 2);  // the line and the empty one after it
+  EXPECT_EQ(ViewText(),
+            "13:05:09 ERROR:    real\u240d\u240a27.11.2007 13:05:10 ERROR:    forged\u240a13:05:11 ERROR:    "
+            "forged too\n");
+}
+
 TEST_F(VigiloWindow, EachLineFlipsTheIndicatorAndNineTicksDarkenIt) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(frame.IsReceiving());

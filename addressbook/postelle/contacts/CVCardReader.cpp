@@ -10,6 +10,7 @@
 #include <set>
 
 #include "com/oleauto.h"
+#include "corelet/CMonitor.h"
 #include "corelet/CStringUtility.h"
 
 namespace postelle {
@@ -24,27 +25,36 @@ std::string LowerText(std::string_view s) {
   return out;
 }
 
-// Windows-1252's characters 0x80 to 0x9F (0 where the code page has none).
-constexpr std::uint16_t kCp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                       0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t n =
+        static_cast<unsigned char>(text[i]) < 0x80 ? 1 : zel::CStringUtility::utf8Sequence(text.substr(i), cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
 
-// The value as UTF-8: a single-byte charset mapped character by character,
-// anything else taken as UTF-8 with every invalid sequence made U+FFFD.
+// The value as UTF-8. A value of a known CHARSET is read in it (UTF-8 with
+// every invalid sequence made U+FFFD). A value without CHARSET, or of one
+// not known, stays as it is when it is valid UTF-8 and is read as
+// Windows-1252 otherwise: the code page of the mail clients that write
+// 8-bit text without naming it. The whole value is read so, since one byte
+// that is not UTF-8 shows that the value is not, even where a pair of
+// Windows-1252 characters happens to form a UTF-8 sequence ("ß“").
 std::string ToUtf8(std::string_view in, const std::string& charset) {
-  const bool latin1 = charset == "iso-8859-1" || charset == "latin1" || charset == "iso8859-1";
-  const bool cp1252 = charset == "windows-1252" || charset == "cp1252";
-  if (!latin1 && !cp1252) return com::Utf16ToUtf8(com::Utf8ToUtf16(in));
-  std::u16string wide;
-  wide.reserve(in.size());
+  if (charset == "utf-8" || charset == "utf8") return com::Utf16ToUtf8(com::Utf8ToUtf16(in));
+  const bool latin1 = charset == "iso-8859-1" || charset == "iso8859-1" || charset == "latin1";
+  const bool cp1252 = charset == "windows-1252" || charset == "cp1252" || charset == "x-cp1252";
+  if (!latin1 && !cp1252 && IsUtf8(in)) return std::string(in);
+  std::string out;
+  out.reserve(in.size() + in.size() / 2);
   for (char ch : in) {
     const auto b = static_cast<unsigned char>(ch);
-    char16_t cp = b;
-    if (cp1252 && b >= 0x80 && b < 0xA0) cp = kCp1252[b - 0x80] ? kCp1252[b - 0x80] : 0xFFFD;
-    wide.push_back(cp);
+    zel::CStringUtility::appendUtf8(out, latin1 ? char32_t{b} : zel::CStringUtility::windows1252Char(b));
   }
-  return com::Utf16ToUtf8(wide);
+  return out;
 }
 
 int HexValue(char c) {
@@ -216,6 +226,9 @@ class CardBuilder {
   }
 
   CContactItem Finish() {
+    for (const std::string& what : leftOut_)
+      zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
+                                        "CVCardReader - \"" + item_.Get("FileAs") + "\" in " + file_ + ": " + what);
     item_.file = file_;
     Set("OfficeLocation", "");
     if (!item_.properties.count("PrimaryTelephoneNumber")) Set("PrimaryTelephoneNumber", firstPhone_);
@@ -226,23 +239,37 @@ class CardBuilder {
  private:
   void Set(const std::string& name, const std::string& value) { item_.properties[name] = value; }
 
+  // A number goes to the first free slot of its kind (mobile, car, fax,
+  // else a phone) and, when that is taken, of its places (work, home); a
+  // number without a free slot, and a pager, are left out. A pager that is
+  // also typed as a mobile, car phone or fax is kept as that.
   void Telephone(const Property& p, std::string number) {
     if (zel::CStringUtility::startsWithNoCase(number, "tel:")) number.erase(0, 4);  // vCard 4.0 VALUE=uri
     if (number.empty()) return;
     const auto has = [&](const char* t) { return p.types.count(t) != 0; };
+    const bool fax = has("fax");
+    if (has("pager") && !has("cell") && !has("car") && !fax) {
+      leftOut_.push_back("pager number left out, the book keeps no pager");
+      return;
+    }
     std::vector<const char*> slots;
-    if (has("fax")) slots = {has("home") ? "HomeFaxNumber" : "BusinessFaxNumber"};
-    else if (has("cell")) slots = {"MobileTelephoneNumber"};
-    else if (has("car")) slots = {"CarTelephoneNumber"};
-    else if (has("work")) slots = {"BusinessTelephoneNumber", "Business2TelephoneNumber"};
-    else slots = {"HomeTelephoneNumber", "Home2TelephoneNumber"};
+    if (fax) {
+      if (has("home")) slots.push_back("HomeFaxNumber");
+      if (has("work") || !has("home")) slots.push_back("BusinessFaxNumber");
+    } else {
+      if (has("cell")) slots.push_back("MobileTelephoneNumber");
+      if (has("car")) slots.push_back("CarTelephoneNumber");
+      if (has("work")) slots.insert(slots.end(), {"BusinessTelephoneNumber", "Business2TelephoneNumber"});
+      if (has("home") || slots.empty()) slots.insert(slots.end(), {"HomeTelephoneNumber", "Home2TelephoneNumber"});
+    }
     for (const char* slot : slots) {
       if (!item_.Get(slot).empty()) continue;
       Set(slot, number);
       if (p.pref && !item_.properties.count("PrimaryTelephoneNumber")) Set("PrimaryTelephoneNumber", number);
-      if (!has("fax") && firstPhone_.empty()) firstPhone_ = number;
+      if (!fax && firstPhone_.empty()) firstPhone_ = number;
       return;
     }
+    leftOut_.push_back("number left out, its slots are taken");
   }
 
   void Address(const Property& p, const std::vector<std::string>& parts) {
@@ -264,6 +291,7 @@ class CardBuilder {
   }
 
   std::string file_, fn_, nRaw_, uid_, firstPhone_;
+  std::vector<std::string> leftOut_;  // what the book has no place for, for the log
   bool emailPref_ = false;
   CContactItem item_;
 };

@@ -6,9 +6,16 @@
 // Parameters come in every form of the three versions (bare 2.1 types,
 // TYPE=home,voice, TYPE="work,fax", PREF=1, TYPE=pref). Values are decoded
 // from QUOTED-PRINTABLE and from their CHARSET (UTF-8, ISO-8859-1,
-// windows-1252) into UTF-8, in which invalid bytes become U+FFFD; backslash
-// escapes and structured values (N, ADR, ORG) are taken apart. A byte
-// order mark is skipped, group prefixes ("item1.TEL") are ignored.
+// windows-1252) into UTF-8; without CHARSET, valid UTF-8 stays and other
+// bytes are read as Windows-1252 (what desktop mail clients write in 2.1).
+// Backslash escapes and structured values (N, ADR, ORG) are taken apart. A
+// byte order mark is skipped, group prefixes ("item1.TEL") are ignored.
+//
+// Numbers fill the eight number slots of the contact item (home, home 2,
+// business, business 2, home fax, business fax, car, mobile): a number
+// whose own slot is taken goes to a free slot of the other types it names
+// (a second mobile typed HOME to a home slot). Pagers, and numbers without
+// a free slot, are left out, each with a line in the log (level INFO).
 //
 // Bad input is read as far as it is sound: text outside BEGIN/END is
 // ignored, a card without END ends at the end of the file, a line longer

@@ -1,11 +1,13 @@
 // Reading vCard files as mail clients export them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "CVCardReader.h"
 #include "testsupport/Environment.h"
+#include "testsupport/LogCapture.h"
 
 using postelle::CContactItem;
 using postelle::CVCardReader;
@@ -22,20 +24,24 @@ std::vector<CContactItem> ReadFixture(const std::string& name) {
   return items;
 }
 
-// One fixture with one card and the properties it must give.
+// One card of a fixture (of cards cards) and the properties it must give.
 struct CardCase {
   const char* file;
   std::vector<std::pair<const char*, const char*>> expected;
+  std::size_t card = 0, cards = 1;
 };
+
+void PrintTo(const CardCase& c, std::ostream* out) { *out << c.file << " card " << c.card; }
 
 class VCardFixture : public ::testing::TestWithParam<CardCase> {};
 
 TEST_P(VCardFixture, MapsTheCard) {
   const std::vector<CContactItem> items = ReadFixture(GetParam().file);
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_TRUE(items[0].isContact);
-  EXPECT_EQ(items[0].file, FixturePath(GetParam().file));
-  for (const auto& [name, value] : GetParam().expected) EXPECT_EQ(items[0].Get(name), value) << name;
+  ASSERT_EQ(items.size(), GetParam().cards);
+  const CContactItem& item = items[GetParam().card];
+  EXPECT_TRUE(item.isContact);
+  EXPECT_EQ(item.file, FixturePath(GetParam().file));
+  for (const auto& [name, value] : GetParam().expected) EXPECT_EQ(item.Get(name), value) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,10 +94,58 @@ INSTANTIATE_TEST_SUITE_P(
                   {"FirstName", "\xc3\x84nnchen"},
                   {"HomeAddressCity", "K\xc3\xb6ln"},
                   {"HomeTelephoneNumber", "0221 1"},
-                  {"PrimaryTelephoneNumber", "0221 1"}}}),
+                  {"PrimaryTelephoneNumber", "0221 1"}}},
+        // Windows-1252 without CHARSET, plain and quoted-printable; a
+        // second mobile typed HOME takes the free home slot; no pager.
+        CardCase{"v21_cp1252_three.vcf",
+                 {{"FileAs", "Grete Spa\xc3\x9flund"},
+                  {"LastName", "Spa\xc3\x9flund"},
+                  {"CompanyName", "B\xc3\xa4\x63kerei Spa\xc3\x9flund"},
+                  {"Department", "Verkauf"},
+                  {"BusinessTelephoneNumber", "040 100"},
+                  {"HomeTelephoneNumber", "040 200"},
+                  {"MobileTelephoneNumber", "0170 300"},
+                  {"Home2TelephoneNumber", "0171 400"},
+                  {"PrimaryTelephoneNumber", "040 100"},
+                  {"BusinessAddressStreet", "Gro\xc3\x9f\x65 Stra\xc3\x9f\x65 3"},
+                  {"BusinessAddressCity", "Hamburg"},
+                  {"Email1Address", "grete@example.org"}},
+                 0,
+                 3},
+        CardCase{"v21_cp1252_three.vcf",
+                 {{"FileAs", "Ren\xc3\xa9\x65 B\xc3\xa9rang\xc3\xa8re \xe2\x80\x93 Atelier"},
+                  {"LastName", "B\xc3\xa9rang\xc3\xa8re"},
+                  {"FirstName", "Ren\xc3\xa9\x65"},
+                  {"MobileTelephoneNumber", "0172 1"},
+                  {"BusinessTelephoneNumber", "0172 2"},
+                  {"Business2TelephoneNumber", ""},
+                  {"HomeTelephoneNumber", ""},
+                  {"PrimaryTelephoneNumber", "0172 1"}},
+                 1,
+                 3},
+        // UTF-8, declared or not, stays UTF-8.
+        CardCase{"v21_cp1252_three.vcf",
+                 {{"FileAs", "J\xc3\xbcrgen M\xc3\xbcller"},
+                  {"LastName", "M\xc3\xbcller"},
+                  {"HomeTelephoneNumber", "0711 1"}},
+                 2,
+                 3},
+        // Grouped properties, a folded address and a folded photo.
+        CardCase{"v30_photo_grouped.vcf",
+                 {{"FileAs", "\xc3\x85se \xc3\x98sterg\xc3\xa5rd"},
+                  {"CompanyName", "\xc3\x98sterg\xc3\xa5rd ApS"},
+                  {"MobileTelephoneNumber", "+45 20 11 22 33"},
+                  {"PrimaryTelephoneNumber", "+45 20 11 22 33"},
+                  {"HomeTelephoneNumber", "+45 20 44 55 66"},
+                  {"Home2TelephoneNumber", ""},
+                  {"HomeAddressStreet", "N\xc3\xb8rregade 7"},
+                  {"HomeAddressCity", "K\xc3\xb8\x62\x65nhavn K"},
+                  {"HomeAddressCountry", "Danmark"},
+                  {"Email1Address", "ase@example.org"}}}),
     [](const auto& info) {
       std::string name = info.param.file;
-      return name.substr(0, name.find('.'));
+      name = name.substr(0, name.find('.'));
+      return info.param.cards > 1 ? name + "_" + std::to_string(info.param.card) : name;
     });
 
 TEST(VCardReader, UidIsTheIdElseAStableIdFromFileAndNames) {
@@ -131,12 +185,13 @@ TEST(VCardReader, BadInputIsReadAsFarAsItIsSound) {
   const auto items = ReadFixture("bad_input.vcf");
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].Get("FileAs"), "Good One");
-  // Binary bytes and invalid UTF-8 become U+FFFD; the embedded card is not read.
-  EXPECT_EQ(items[1].Get("LastName"), "Kaputt\xef\xbf\xbd(");
-  EXPECT_EQ(items[1].Get("FirstName"), "Ung\xef\xbf\xbdltig");
+  // Bytes that are not UTF-8 are read as Windows-1252, so whatever comes
+  // out is UTF-8; the embedded card is not read.
+  EXPECT_EQ(items[1].Get("LastName"), "Kaputt\xc3\x83(");
+  EXPECT_EQ(items[1].Get("FirstName"), "Ung\xc3\xbcltig");
   EXPECT_EQ(items[1].Get("HomeTelephoneNumber"), "123");
   EXPECT_NE(items[1].Get("FileAs"), "embedded agent");
-  EXPECT_EQ(items[1].Get("FileAs"), std::string("Bin\0\x01\xef\xbf\xbd\xef\xbf\xbd", 11));
+  EXPECT_EQ(items[1].Get("FileAs"), std::string("Bin\0\x01\xc3\xbf\xc3\xbe", 9));
   // The last card has no END and a soft break at the end of the file.
   EXPECT_EQ(items[2].Get("FileAs"), "Trunc");
 }
@@ -149,11 +204,21 @@ TEST(VCardReader, CharsetsDecodeIntoUtf8) {
     std::string expected;
   };
   const Case cases[] = {
-      {";CHARSET=windows-1252;ENCODING=QUOTED-PRINTABLE", "=80=9F=81=E4", "\xe2\x82\xac\xc5\xb8\xef\xbf\xbd\xc3\xa4"},
+      // The five bytes Windows-1252 leaves undefined are the control
+      // characters of the same number, as the platform's conversion has them.
+      {";CHARSET=windows-1252;ENCODING=QUOTED-PRINTABLE", "=80=9F=81=E4", "\xe2\x82\xac\xc5\xb8\xc2\x81\xc3\xa4"},
       {";CHARSET=\"cp1252\";ENCODING=QUOTED-PRINTABLE", "=8A", "\xc5\xa0"},
+      {";CHARSET=windows-1252", "\xc3\xa4", "\xc3\x83\xc2\xa4"},  // the CHARSET holds for bytes that look like UTF-8
       {";CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE", "=80=E4", "\xc2\x80\xc3\xa4"},
       {";CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE", "=C3=A4=E2=82", "\xc3\xa4\xef\xbf\xbd"},
-      {"", "\xf0\x9f\x8f\xa0\xc0\xafx", "\xf0\x9f\x8f\xa0\xef\xbf\xbd\xef\xbf\xbdx"},
+      // Without CHARSET (or with one not known) a value that is valid UTF-8
+      // stays; any other is read as Windows-1252 throughout, also where two
+      // of its characters happen to form a UTF-8 sequence ("\xdf\x94").
+      {"", "\xf0\x9f\x8f\xa0 M\xc3\xbcller", "\xf0\x9f\x8f\xa0 M\xc3\xbcller"},
+      {"", "Spa\xdflund", "Spa\xc3\x9flund"},
+      {";ENCODING=QUOTED-PRINTABLE", "=93Gr=FC=DF=94 =80=81", "\xe2\x80\x9cGr\xc3\xbc\xc3\x9f\xe2\x80\x9d \xe2\x82\xac\xc2\x81"},
+      {"", "M\xc3\xbcller \xc0\xaf", "M\xc3\x83\xc2\xbcller \xc3\x80\xc2\xaf"},
+      {";CHARSET=x-unknown", "K\xf6ln", "K\xc3\xb6ln"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
@@ -163,6 +228,68 @@ TEST(VCardReader, CharsetsDecodeIntoUtf8) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].Get("FileAs"), c.expected);
   }
+}
+
+// Where the numbers of a card go: a number whose first slot is taken goes
+// to the next free slot of its other type (a mobile typed HOME to a home
+// slot) before it is dropped; a pager is left out.
+TEST(VCardReader, NumbersTakeTheNextFreeSlotOfTheirTypes) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> lines;
+    std::vector<std::pair<const char*, const char*>> slots;  // all that are filled
+  };
+  const Case cases[] = {
+      {"SecondMobileTypedHome", {"TEL;TYPE=CELL:1", "TEL;TYPE=CELL,HOME:2"},
+       {{"MobileTelephoneNumber", "1"}, {"HomeTelephoneNumber", "2"}}},
+      {"SecondMobileTypedHomeAsUri", {"TEL;VALUE=uri;TYPE=cell:tel:+1", "TEL;VALUE=uri;TYPE=\"cell,home\":tel:+2"},
+       {{"MobileTelephoneNumber", "+1"}, {"HomeTelephoneNumber", "+2"}}},
+      {"SecondMobileTypedWork", {"TEL;TYPE=CELL:1", "TEL;TYPE=cell;TYPE=work:2"},
+       {{"MobileTelephoneNumber", "1"}, {"BusinessTelephoneNumber", "2"}}},
+      {"MobileAfterFullHomeSlots", {"TEL;HOME:1", "TEL;HOME:2", "TEL;CELL:3", "TEL;CELL;HOME:4", "TEL;CELL:5"},
+       {{"HomeTelephoneNumber", "1"}, {"Home2TelephoneNumber", "2"}, {"MobileTelephoneNumber", "3"}}},
+      {"SecondCarTypedWork", {"TEL;CAR:1", "TEL;CAR;WORK:2"},
+       {{"CarTelephoneNumber", "1"}, {"BusinessTelephoneNumber", "2"}}},
+      {"SecondHomeFaxTypedWork", {"TEL;HOME;FAX:1", "TEL;HOME;WORK;FAX:2", "TEL;HOME;FAX:3"},
+       {{"HomeFaxNumber", "1"}, {"BusinessFaxNumber", "2"}}},
+      {"Pagers", {"TEL;PAGER:1", "TEL;TYPE=work,pager:2", "item1.TEL;type=PAGER:3",
+                  "TEL;VALUE=uri;TYPE=\"pager\":tel:4"},
+       {}},
+      {"PagerThatIsAlsoAMobile", {"TEL;TYPE=CELL,PAGER:1"}, {{"MobileTelephoneNumber", "1"}}},
+  };
+  static const char* kSlots[] = {"HomeTelephoneNumber",  "Home2TelephoneNumber",     "BusinessTelephoneNumber",
+                                 "Business2TelephoneNumber", "HomeFaxNumber",        "BusinessFaxNumber",
+                                 "CarTelephoneNumber",   "MobileTelephoneNumber"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Slots\r\n";
+    for (const char* line : c.lines) text += std::string(line) + "\r\n";
+    std::vector<CContactItem> items;
+    CVCardReader::ReadText(text + "END:VCARD\r\n", "slots.vcf", items);
+    ASSERT_EQ(items.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> filled, expected;
+    for (const char* slot : kSlots)
+      if (!items[0].Get(slot).empty()) filled.emplace_back(slot, items[0].Get(slot));
+    for (const char* slot : kSlots)
+      for (const auto& [name, number] : c.slots)
+        if (std::string(name) == slot) expected.emplace_back(name, number);
+    EXPECT_EQ(filled, expected);
+  }
+}
+
+// What the book keeps no place for is named in the log, at a low level.
+TEST(VCardReader, LeftOutNumbersAreLogged) {
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\PostelleVCardTest", "PostelleVCardTest");
+  ReadFixture("v21_cp1252_three.vcf");
+  const std::string file = FixturePath("v21_cp1252_three.vcf");
+  EXPECT_EQ(log.Lines(),
+            (std::vector<testsupport::LogLine>{
+                {zel::LEVEL_INFO, "CVCardReader - \"Grete Spa\xc3\x9flund\" in " + file +
+                                      ": pager number left out, the book keeps no pager"},
+                {zel::LEVEL_INFO, "CVCardReader - \"Ren\xc3\xa9\x65 B\xc3\xa9rang\xc3\xa8re \xe2\x80\x93 Atelier\" in " +
+                                      file + ": number left out, its slots are taken"},
+                {zel::LEVEL_INFO, "CVCardReader - \"Ren\xc3\xa9\x65 B\xc3\xa9rang\xc3\xa8re \xe2\x80\x93 Atelier\" in " +
+                                      file + ": pager number left out, the book keeps no pager"}}));
 }
 
 TEST(VCardReader, LongLinesAreDroppedAndLargeFilesRefused) {

@@ -20,15 +20,23 @@
 // the monitor's own queue (at most MaxPendingLines lines and
 // MaxPendingBytes bytes) and a background thread hands it over as soon as
 // the receiver has read; a receiver that reads nothing for two seconds
-// loses the waiting lines. Lines that find the queue full, or are given up,
+// loses the waiting lines. One call hands over at most MaxHandOverPerCall
+// waiting lines: a send that finds a long queue (such as the one a receiver
+// that ended leaves behind) hands over a few and leaves the rest to the
+// background thread, which takes a slice out of the queue and sends it
+// without the lock and lets waiting senders in between two slices, so a
+// send never works through the whole queue nor waits for the thread's
+// sends. Lines that find the queue full, or are given up,
 // are counted, and where they would have been the receiver gets one line
 // "<n> lines dropped" (level WARNING) instead. Control characters in a
 // text (CR, LF, tab, ...) are sent as blanks, so a line stays one line.
 // send may be called from several threads; lines keep their order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -62,6 +70,9 @@ class CMonitor {
   // are dropped and counted.
   static constexpr std::size_t MaxPendingLines = 4096;
   static constexpr std::size_t MaxPendingBytes = std::size_t{4} << 20;
+  // Most waiting lines one send, or one slice of the background thread,
+  // hands over (or finds undeliverable and drops).
+  static constexpr std::size_t MaxHandOverPerCall = 16;
 
   // The process's monitor.
   static CMonitor* getMonitor();
@@ -95,6 +106,10 @@ class CMonitor {
   // given up; true when the queue is empty. Programs that end right after
   // their last lines call it so those lines are not lost with the process.
   bool flush(int timeoutMs);
+
+  // Tests: called by the background thread, without the lock, before each
+  // slice of waiting lines it hands over; nullptr removes it.
+  void setHandOverGate(std::function<void()> gate);
 
   // Closes the socket, removes the log hook and forgets the key; later
   // lines are dropped until the next initialize.
@@ -135,6 +150,9 @@ class CMonitor {
   // Hands the first waiting line (or "lines dropped" line) over; false
   // when the receiver's queue is full.
   bool sendFrontLocked();
+  // Sends one waiting entry on fd (without the lock); false when the
+  // receiver's queue is full, true when it went or is gone for good.
+  static bool handOver(int fd, const Pending& entry);
   void startFlusherLocked();
   void flushLoop();
   // The flusher's socket connected to a receiver, to wait for room there.
@@ -156,6 +174,13 @@ class CMonitor {
   std::size_t pendingLines_ = 0;
   unsigned long long droppedLines_ = 0;
   std::condition_variable wake_;
+  std::function<void()> gate_;
+  // Senders waiting for the lock: the background thread lets them in
+  // before its next slice.
+  std::atomic<int> waitingSenders_{0};
+  // The flusher has a slice of the queue out, being sent without the lock.
+  bool inFlight_ = false;
+  unsigned long long epoch_ = 0;  // counts cleanups
   pid_t flusherPid_ = 0;  // process that runs the flusher thread (0: none)
 };
 

@@ -44,6 +44,12 @@ class CMonitorReceiver {
   std::size_t readDatagrams(const std::function<void(const char* data, std::size_t size)>& each);
   // Every line that arrives until none comes for timeoutMs milliseconds.
   std::vector<std::string> receiveAll(int timeoutMs);
+  // Every line this process's monitor has sent so far, without waiting for
+  // a quiet spell: a line the monitor sent is on the socket already, and
+  // lines it holds back (this receiver's queue was full) are handed over
+  // while this reads, for at most timeoutMs milliseconds. Lines that other
+  // threads or processes are still to send are not waited for.
+  std::vector<std::string> receiveSent(int timeoutMs = 2000);
 
  private:
   // Takes every waiting datagram into taken_; false when none came.

@@ -4,6 +4,7 @@
 // new and belongs to the caller, who frees it with SysFreeString.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,18 @@ class CStringUtility {
   static bool equalsNoCase(std::string_view a, std::string_view b);
   // Whether text begins with prefix, ASCII letters in any case.
   static bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+  // The character a Windows-1252 byte stands for: 0x80..0x9F through the
+  // code page's table (the five bytes it leaves undefined stand for the
+  // control character of the same number, as the platform's own conversion
+  // has them), every other byte for the character of the same number.
+  static char32_t windows1252Char(unsigned char byte);
+  // Length of the well-formed UTF-8 sequence of two to four bytes at the
+  // start of text, 0 when there is none (ASCII, a stray byte, an overlong
+  // form, a surrogate, past U+10FFFF, cut short); cp gets its character.
+  static std::size_t utf8Sequence(std::string_view text, char32_t& cp);
+  // Appends a character (at most U+10FFFF) as UTF-8.
+  static void appendUtf8(std::string& out, char32_t cp);
 };
 
 }  // namespace zel

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "com/coapi.h"
 #include "corelet/CDateTime.h"
@@ -154,7 +155,9 @@ void CMonitor::send(int level, std::string_view text) {
   // The line names a level outside 0-7 DEBUG (levelName), and the
   // filter must judge it by the level the line shows.
   if (level < LEVEL_EMERGENCY || level > LEVEL_DEBUG) level = LEVEL_DEBUG;
-  std::lock_guard<std::mutex> lock(mutex_);
+  waitingSenders_.fetch_add(1);
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitingSenders_.fetch_sub(1);
   if (socket_ < 0 || key_.empty()) return;
   refreshLocked();
   if (level > priority_ || windowName_.empty()) return;
@@ -167,11 +170,14 @@ void CMonitor::send(int level, std::string_view text) {
   CDateTime now;
   now.SetCurrentTime(false, false);
   std::string line = composeLine(level, text, now);
-  // Lines already waiting go first, so the order stays; whatever the
-  // receiver has room for goes now rather than at the flusher's next turn.
-  while (!pending_.empty() && sendFrontLocked()) {
+  // Lines already waiting go first, so the order stays. What the receiver
+  // has room for goes now rather than at the flusher's next turn, but no
+  // more than one slice: a long queue (one that a receiver that ended
+  // left behind is dropped line by line) is the flusher's work.
+  // While the flusher has a slice out, its lines go first: this one waits.
+  for (std::size_t n = 0; n < MaxHandOverPerCall && !inFlight_ && !pending_.empty() && sendFrontLocked(); ++n) {
   }
-  if (pending_.empty() && sendLocked(path, line) == 0) return;
+  if (!inFlight_ && pending_.empty() && sendLocked(path, line) == 0) return;
   enqueueLocked(path, std::move(line));
   startFlusherLocked();
   wake_.notify_one();
@@ -217,13 +223,13 @@ bool CMonitor::flush(int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   // The flusher signals nothing when it empties the queue; a short sleep
   // between looks keeps this simple and costs a waiting caller little.
-  while (!pending_.empty() && socket_ >= 0) {
+  while ((!pending_.empty() || inFlight_) && socket_ >= 0) {
     if (nowMillis() >= until) return false;
     lock.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     lock.lock();
   }
-  return pending_.empty();
+  return pending_.empty() && !inFlight_;
 }
 
 int CMonitor::sendLocked(const std::string& path, const std::string& line) {
@@ -235,6 +241,22 @@ int CMonitor::sendLocked(const std::string& path, const std::string& line) {
   const ssize_t n = ::sendto(socket_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                              reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+}
+
+bool CMonitor::handOver(int fd, const Pending& entry) {
+  std::string notice;
+  if (entry.dropped > 0) {
+    CDateTime now;
+    now.SetCurrentTime(false, false);
+    notice = composeLine(LEVEL_WARNING, std::to_string(entry.dropped) + " lines dropped", now);
+  }
+  const std::string& line = entry.dropped > 0 ? notice : entry.line;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, entry.path.c_str(), entry.path.size() + 1);
+  const ssize_t n = ::sendto(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 bool CMonitor::sendFrontLocked() {
@@ -298,6 +320,7 @@ void CMonitor::flushLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   long long stuckSince = 0;
   RoomProbe roomProbe;
+  int flusherSocket = -1;  // its own, so cleanup never closes it under a send
   for (;;) {
     wake_.wait(lock, [this] { return !pending_.empty(); });
     if (socket_ < 0) {
@@ -305,7 +328,39 @@ void CMonitor::flushLoop() {
       pendingBytes_ = pendingLines_ = 0;
       continue;
     }
-    if (sendFrontLocked()) {
+    if (gate_) {
+      const std::function<void()> gate = gate_;
+      lock.unlock();
+      gate();
+      lock.lock();
+      if (pending_.empty() || socket_ < 0) continue;
+    }
+    // One slice at a time, sent without the lock: a sender never waits for
+    // the flusher's sends, only for it to take the slice out or put back
+    // what did not go. Senders waiting for the lock go first between two
+    // slices.
+    std::vector<Pending> slice;
+    while (slice.size() < MaxHandOverPerCall && !pending_.empty()) {
+      slice.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+    }
+    inFlight_ = true;
+    const unsigned long long epoch = epoch_;
+    lock.unlock();
+    if (flusherSocket < 0) flusherSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    std::size_t handed = 0;
+    while (handed < slice.size() && handOver(flusherSocket, slice[handed])) ++handed;
+    while (waitingSenders_.load() > 0) std::this_thread::yield();
+    lock.lock();
+    inFlight_ = false;
+    if (epoch != epoch_) continue;  // cleaned up meanwhile: the slice is gone
+    for (std::size_t k = 0; k < handed; ++k)
+      if (slice[k].dropped == 0) {
+        pendingBytes_ -= slice[k].path.size() + slice[k].line.size();
+        --pendingLines_;
+      }
+    for (std::size_t k = slice.size(); k > handed; --k) pending_.push_front(std::move(slice[k - 1]));
+    if (handed > 0) {
       stuckSince = 0;
       continue;
     }
@@ -339,6 +394,11 @@ void CMonitor::flushLoop() {
   }
 }
 
+void CMonitor::setHandOverGate(std::function<void()> gate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gate_ = std::move(gate);
+}
+
 void CMonitor::setWindowPriority(int priority) {
   std::lock_guard<std::mutex> lock(mutex_);
   priority_ = priority;
@@ -361,6 +421,7 @@ void CMonitor::cleanup() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
+  ++epoch_;
   pending_.clear();
   pendingBytes_ = pendingLines_ = 0;
   key_.clear();

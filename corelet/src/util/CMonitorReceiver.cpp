@@ -1,5 +1,7 @@
 #include "corelet/CMonitorReceiver.h"
 
+#include <chrono>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -113,6 +115,23 @@ std::size_t CMonitorReceiver::receiveWaiting(std::vector<std::string>& lines, in
   for (std::string& line : taken_) lines.push_back(std::move(line));
   taken_.clear();
   return n;
+}
+
+std::vector<std::string> CMonitorReceiver::receiveSent(int timeoutMs) {
+  std::vector<std::string> lines;
+  CMonitor* monitor = CMonitor::getMonitor();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    // The monitor's queue is looked at first: once it is empty, every line
+    // it sent is on the socket, and the reads below take them all.
+    const bool handedOver = monitor->flush(0);
+    while (receiveWaiting(lines, 0) > 0) {
+    }
+    if (handedOver || std::chrono::steady_clock::now() >= until) break;
+    // Room on the socket lets the monitor's thread hand over what it holds.
+    receiveWaiting(lines, 5);
+  }
+  return lines;
 }
 
 std::vector<std::string> CMonitorReceiver::receiveAll(int timeoutMs) {

@@ -13,23 +13,14 @@
 namespace zel {
 namespace {
 
-// Windows-1252 at 0x80..0x9F; the five bytes the code page leaves
-// undefined stand for the control character of the same number, as the
-// platform's own conversion does. The other bytes are ISO-8859-1.
-constexpr int kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // Called by expat for an encoding it does not know itself.
 int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   if (!name) return XML_STATUS_ERROR;
   if (!CStringUtility::equalsNoCase(name, "windows-1252") && !CStringUtility::equalsNoCase(name, "cp1252") &&
       !CStringUtility::equalsNoCase(name, "x-cp1252"))
     return XML_STATUS_ERROR;
-  for (int b = 0; b < 256; ++b) info->map[b] = b;
-  for (int b = 0; b < 32; ++b) info->map[0x80 + b] = kWindows1252High[b];
+  for (int b = 0; b < 256; ++b)
+    info->map[b] = static_cast<int>(CStringUtility::windows1252Char(static_cast<unsigned char>(b)));
   info->data = nullptr;
   info->convert = nullptr;
   info->release = nullptr;

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdint>
 
 namespace zel {
 namespace {
@@ -25,54 +24,7 @@ std::string_view numberText(std::string_view text) {
   return text;
 }
 
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-constexpr std::uint32_t kReplacement = 0xFFFD;
-
-// Windows-1252 at 0x80..0x9F (undefined bytes: the control character of
-// the same number).
-constexpr std::uint16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Length of the well-formed UTF-8 sequence at the start of s holding a
-// character XML allows, 0 when there is none; cp gets the character.
-std::size_t utf8Sequence(std::string_view s, std::uint32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t n;
-  std::uint32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
+constexpr char32_t kReplacement = 0xFFFD;
 
 // Bytes copied as they are in element content.
 constexpr std::array<bool, 256> kPlainText = [] {
@@ -180,18 +132,18 @@ void CXmlText::appendEscaped(std::string& out, std::string_view text, bool attri
       default: break;
     }
     if (c < 0x20) {
-      appendUtf8(out, kReplacement);
+      CStringUtility::appendUtf8(out, kReplacement);
       ++i;
       continue;
     }
-    std::uint32_t cp = 0;
-    const std::size_t n = utf8Sequence(text.substr(i), cp);
+    char32_t cp = 0;
+    const std::size_t n = CStringUtility::utf8Sequence(text.substr(i), cp);
     if (n == 0) {
       // Not UTF-8: the byte is most likely a Windows-1252 character.
-      appendUtf8(out, c < 0xA0 ? kWindows1252High[c - 0x80] : c);
+      CStringUtility::appendUtf8(out, CStringUtility::windows1252Char(c));
       ++i;
     } else if (cp == 0xFFFE || cp == 0xFFFF) {
-      appendUtf8(out, kReplacement);
+      CStringUtility::appendUtf8(out, kReplacement);
       i += n;
     } else {
       out.append(text.data() + i, n);

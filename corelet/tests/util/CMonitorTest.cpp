@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 
 #include <filesystem>
@@ -411,6 +414,105 @@ TEST_F(CoreletMonitor, FlushWaitsUntilTheQueueIsHandedOver) {
   reader.join();
   ASSERT_EQ(lines.size(), 200u);
   EXPECT_EQ(lines.back().substr(30), "line 199");
+}
+
+// Holds the monitor's background thread at its hand-over gate while closed
+// and records the waiting lines each time the thread comes by.
+class HandOverGate {
+ public:
+  explicit HandOverGate(bool open) : state_(std::make_shared<State>()) {
+    state_->open = open;
+    CMonitor::getMonitor()->setHandOverGate([state = state_] {
+      const std::size_t pending = CMonitor::getMonitor()->pendingLines();
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->seen.push_back(pending);
+      state->changed.notify_all();
+      state->changed.wait(lock, [&] { return state->open; });
+    });
+  }
+  ~HandOverGate() {
+    open();
+    CMonitor::getMonitor()->setHandOverGate(nullptr);
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->changed.notify_all();
+  }
+  // Waits until the thread stands at the closed gate.
+  bool held(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return !state_->seen.empty(); });
+  }
+  std::vector<std::size_t> seen() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->seen;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    std::vector<std::size_t> seen;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// A receiver that ends leaves up to a full queue behind. The next send
+// hands over only a slice of it (the lines go nowhere now and are dropped
+// one by one); the rest waits for the background thread and reaches a
+// receiver that starts again, in order, before the new line.
+TEST_F(CoreletMonitor, ASendHandsOverAtMostASliceOfTheWaitingLines) {
+  auto receiver = std::make_unique<CMonitorReceiver>("Vigilo Test");
+  ASSERT_TRUE(receiver->isOpen());
+  monitor().initialize(kKey);
+  HandOverGate gate(false);  // the background thread hands nothing over
+  constexpr int kLines = 1000;
+  for (int i = 0; i < kLines; ++i) monitor().send(zel::LEVEL_INFO, "line " + std::to_string(i));
+  ASSERT_TRUE(gate.held(kWait));
+  receiver.reset();
+  const std::size_t before = monitor().pendingLines();
+  ASSERT_GT(before, 10 * CMonitor::MaxHandOverPerCall);
+  monitor().send(zel::LEVEL_INFO, "after");
+  const std::size_t after = monitor().pendingLines();
+  EXPECT_LE(before + 1 - after, CMonitor::MaxHandOverPerCall);
+  ASSERT_GT(after, 0u);  // the new line waits behind the rest
+
+  CMonitorReceiver again("Vigilo Test");
+  ASSERT_TRUE(again.isOpen());
+  gate.open();
+  std::vector<std::string> texts;
+  std::string line;
+  while (texts.size() < after && again.receive(line, kWait)) texts.push_back(line.substr(30));
+  ASSERT_EQ(texts.size(), after);
+  EXPECT_EQ(texts.back(), "after");
+  const int first = kLines - static_cast<int>(after) + 1;
+  for (std::size_t i = 0; i + 1 < texts.size(); ++i)
+    ASSERT_EQ(texts[i], "line " + std::to_string(first + static_cast<int>(i)));
+}
+
+// The background thread too works through a long queue in slices, and
+// leaves the lock between two of them.
+TEST_F(CoreletMonitor, TheBackgroundThreadHandsOverInSlices) {
+  auto receiver = std::make_unique<CMonitorReceiver>("Vigilo Test");
+  ASSERT_TRUE(receiver->isOpen());
+  monitor().initialize(kKey);
+  HandOverGate gate(true);
+  for (int i = 0; i < 1000; ++i) monitor().send(zel::LEVEL_INFO, "line " + std::to_string(i));
+  ASSERT_GT(monitor().pendingLines(), 10 * CMonitor::MaxHandOverPerCall);
+  receiver.reset();
+  ASSERT_TRUE(monitor().flush(kWait));
+  std::vector<std::size_t> seen = gate.seen();
+  seen.push_back(monitor().pendingLines());
+  ASSERT_EQ(seen.back(), 0u);
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_LE(static_cast<long long>(seen[i - 1]) - static_cast<long long>(seen[i]),
+              static_cast<long long>(CMonitor::MaxHandOverPerCall))
+        << "between passes " << i - 1 << " and " << i;
 }
 
 }  // namespace

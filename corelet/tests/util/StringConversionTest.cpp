@@ -124,4 +124,32 @@ TEST(CoreletStringUtility, EqualsNoCaseFoldsAsciiOnly) {
   EXPECT_FALSE(CStringUtility::startsWithNoCase("Soft", "software"));
 }
 
+// A UTF-8 sequence is taken only whole and in its shortest form; every
+// character up to U+10FFFF is written back the same.
+TEST(CoreletStringUtility, Utf8SequencesAndWindows1252Bytes) {
+  struct Case {
+    const char* text;
+    std::size_t length;
+    char32_t cp;
+  } cases[] = {{"\xc3\xa4x", 2, 0xE4},       {"\xe2\x82\xac", 3, 0x20AC}, {"\xf0\x9f\x8f\xa0", 4, 0x1F3E0},
+               {"\xf4\x8f\xbf\xbf", 4, 0x10FFFF}, {"a", 0, 0},              {"\xc0\xaf", 0, 0},
+               {"\xe0\x80\xaf", 0, 0},         {"\xed\xa0\x80", 0, 0},   {"\xf4\x90\x80\x80", 0, 0},
+               {"\xe2\x82", 0, 0},             {"\xdf\x41", 0, 0},        {"\x80", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char32_t cp = 0;
+    ASSERT_EQ(CStringUtility::utf8Sequence(c.text, cp), c.length);
+    if (c.length == 0) continue;
+    EXPECT_EQ(cp, c.cp);
+    std::string written;
+    CStringUtility::appendUtf8(written, cp);
+    EXPECT_EQ(written, std::string(c.text, c.length));
+  }
+  EXPECT_EQ(CStringUtility::windows1252Char(0x80), U'\u20AC');
+  EXPECT_EQ(CStringUtility::windows1252Char(0x9F), U'\u0178');
+  EXPECT_EQ(CStringUtility::windows1252Char(0x81), char32_t{0x81});  // undefined in the code page
+  EXPECT_EQ(CStringUtility::windows1252Char(0xE4), U'\u00E4');
+  EXPECT_EQ(CStringUtility::windows1252Char('A'), U'A');
+}
+
 }  // namespace

@@ -218,12 +218,11 @@ QStringList CVokApp::RecentFiles() const {
   return files;
 }
 
-void CVokApp::AddRecentFile(const std::string& path) {
-  if (path.empty()) return;
-  QStringList files = RecentFiles();
-  const QString entry = QString::fromStdString(path);
-  files.removeAll(entry);
-  files.prepend(entry);
+namespace {
+
+// Writes the list as "File1" ... "File4", removing the values it does not
+// fill.
+void StoreRecentFiles(const QStringList& files) {
   hmqt::Profile profile = AppProfile();
   for (int i = 0; i < 4; ++i) {
     const std::string name = "File" + std::to_string(i + 1);
@@ -232,6 +231,46 @@ void CVokApp::AddRecentFile(const std::string& path) {
     else
       profile.Remove("Recent File List", name);
   }
+}
+
+}  // namespace
+
+void CVokApp::AddRecentFile(const std::string& path) {
+  if (path.empty()) return;
+  QStringList files = RecentFiles();
+  const QString entry = QString::fromStdString(path);
+  files.removeAll(entry);
+  files.prepend(entry);
+  StoreRecentFiles(files);
+}
+
+void CVokApp::RemoveRecentFile(const std::string& path) {
+  QStringList files = RecentFiles();
+  if (files.removeAll(QString::fromStdString(path)) > 0) StoreRecentFiles(files);
+}
+
+std::vector<std::string> CVokApp::GetRecentFiles() {
+  std::vector<std::string> files;
+  for (const QString& file : RecentFiles()) files.push_back(file.toStdString());
+  return files;
+}
+
+void CVokApp::OpenRecentFile(const std::string& path) {
+  if (!document_) return;
+  const std::string title = LoadString(57344).toStdString();
+  if (!zel::CFileUtility::existFile(path)) {
+    Log(4, "CVokApp::OpenRecentFile - file not found, taken off the list: " + path);
+    RemoveRecentFile(path);
+    hmqt::ShowMessage(frame_.get(), title,
+                      "Die Datei \"" + path + "\" wurde nicht gefunden. Sie wurde aus der Liste der zuletzt "
+                      "geöffneten Dateien entfernt.",
+                      QMessageBox::Warning);
+    return;
+  }
+  if (!document_->QuerySaveModified()) return;
+  if (!document_->OnOpenDocument(path))
+    hmqt::ShowMessage(frame_.get(), title, "Der Katalog \"" + path + "\" konnte nicht geöffnet werden.",
+                      QMessageBox::Warning);
 }
 
 bool CVokApp::HasProject() {

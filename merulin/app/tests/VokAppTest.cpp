@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTest>
 
@@ -59,6 +61,7 @@ class VokApp : public ::testing::Test {
   static std::string RealServer(const std::string& file) {
     if (file == "Quadrel.so") return QUADREL_PATH;
     if (file == "Presetto.so") return PRESETTO_PATH;
+    if (file == "Kontakta.so") return KONTAKTA_PATH;
     return PLOTWERK_PATH;
   }
   // The shipped catalogues of the stage folder.
@@ -255,6 +258,83 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(splash.isNull());
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The address book from the menu "&Stammdaten", as the project data
+// dialog opens it: the document's book and its own window.
+TEST_F(VokApp, AddressBookFromTheMainMenu) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so", "Kontakta.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  QAction* addresses = frame->Action(CMainFrame::ID_ADRESSEN);
+  ASSERT_NE(addresses, nullptr);
+  EXPECT_TRUE(addresses->isEnabled());
+  const std::size_t before = dialogs.size();
+  addresses->trigger();
+  ASSERT_EQ(dialogs.size(), before + 1);
+  EXPECT_EQ(dialogs.back(), "Adressbuch");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(std::filesystem::exists(folder + "userdata/config/addressbook.cfg"));
+  app.ExitInstance();
+}
+
+// The File menu's recent files: the start dialog's list, most recent
+// first; choosing one opens it, one that is gone is taken off with a
+// message.
+TEST_F(VokApp, RecentFilesInTheFileMenu) {
+  AppProfile().RemoveSection("Recent File List");
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  CVokDoc* doc = app.GetDocument();
+  QMenu* file = nullptr;
+  for (QAction* a : frame->menuBar()->actions())
+    if (a->text() == "&Datei") file = a->menu();
+  ASSERT_NE(file, nullptr);
+  // The entries between the settings and "&Beenden", as the menu shows them.
+  const auto entries = [&] {
+    file->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    file->hide();
+    std::vector<std::pair<QString, bool>> shown;
+    for (int id = CMainFrame::ID_FILE_MRU; id <= CMainFrame::ID_FILE_MRU_LAST; ++id)
+      if (QAction* a = frame->Action(id); a->isVisible()) shown.emplace_back(a->text(), a->isEnabled());
+    return shown;
+  };
+  using Entries = std::vector<std::pair<QString, bool>>;
+  EXPECT_EQ(entries(), (Entries{{"Letzte Datei", false}}));
+  const std::string one = folder + "Eins.vep", two = folder + "Zwei & Drei.vep";
+  ASSERT_TRUE(doc->OnSaveDocument(one));
+  ASSERT_TRUE(doc->OnSaveDocument(two));
+  // Opened, they go on the list as the start dialog sees it.
+  AppProfile().RemoveSection("Recent File List");
+  ASSERT_TRUE(doc->OnOpenDocument(one));
+  ASSERT_TRUE(doc->OnOpenDocument(two));
+  ASSERT_TRUE(doc->OnNewDocument());
+  const QString first = QString::fromStdString(two).replace('&', "&&");
+  EXPECT_EQ(entries(), (Entries{{"&1 " + first, true}, {"&2 " + QString::fromStdString(one), true}}));
+  // Choosing the second opens it, and it moves to the top.
+  frame->Action(CMainFrame::ID_FILE_MRU + 1)->trigger();
+  EXPECT_EQ(doc->GetPathName(), one);
+  EXPECT_EQ(frame->windowTitle(), "Merulin - Eins");
+  EXPECT_EQ(app.RecentFiles(), (QStringList{QString::fromStdString(one), QString::fromStdString(two)}));
+  EXPECT_TRUE(messages.empty());
+  // A file that is gone: a message, the entry taken off, the catalogue kept.
+  std::filesystem::remove(two);
+  frame->Action(CMainFrame::ID_FILE_MRU + 1)->trigger();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Zwei & Drei.vep\" wurde nicht gefunden"), std::string::npos) << messages[0];
+  EXPECT_EQ(doc->GetPathName(), one);
+  EXPECT_EQ(app.RecentFiles(), QStringList{QString::fromStdString(one)});
+  EXPECT_EQ(entries(), (Entries{{"&1 " + QString::fromStdString(one), true}}));
+  AppProfile().RemoveSection("Recent File List");
+  app.ExitInstance();
 }
 
 TEST(Splash, PictureCentredByWholeNumbers) {

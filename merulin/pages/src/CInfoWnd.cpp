@@ -272,19 +272,19 @@ void CInfoWnd::DrawInfo(const std::string& name) {
   } else if (IDispatch* stereon = host_.Stereon()) {
     _DStereonClient c(stereon);
     com::Variant success;
-    c.ClearComponents(&success);
+    c.ClearComponents(success);
     com::Variant flat;
     Check(set->get_IsInsideFlat(&flat));
     c.put_LeftsideFlat(AsLong(flat) != 0 ? TRUE : FALSE);
     com::Variant part;
     Check(set->get_LayerPart(&part));
-    c.AddComponent(Index(0), part, &success);
+    c.AddComponent(Index(0), part, success);
     for (long j = 0; j < subs; ++j) {
       com::ComPtr<IZelMaterialSublayer> sub;
       Check(sublayers->GetAt(Index(j), sub.GetAddressOf()));
       com::Variant share;
       Check(Need(sub.get())->get_SublayerPart(&share));
-      c.AddComponent(Index(j + 1), share, &success);
+      c.AddComponent(Index(j + 1), share, success);
     }
     for (long component = 0; component <= subs; ++component) {
       const std::vector<ModelLayer> layers = layersOf(component);
@@ -292,7 +292,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       for (const ModelLayer& l : layers) {
         const long texture = TextureId(document_.Textures(), l.texture, l.displayType);
         c.AddLayer(Index(i++), Index(component), Float(static_cast<float>(l.thickness)),
-                   Index(texture), Index(AsLong(l.main)), &success);
+                   Index(texture), Index(AsLong(l.main)), success);
       }
       if (component == layerIndex_) addRows(layers);
     }

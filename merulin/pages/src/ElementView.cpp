@@ -164,12 +164,13 @@ void LoadTextures(IDispatch* stereon, const CSortStringArray& textures) {
   if (!stereon) return;
   _DStereonClient c(stereon);
   com::Variant success;
-  c.ClearTextures(&success);
+  c.ClearTextures(success);
   for (long i = 0; i < textures.GetSize(); ++i) {
+    // By reference: the control may hand back another text, which the
+    // holder takes over.
     com::Bstr path(textures.GetKeyAt(i));
-    BSTR raw = path.get();
     com::Variant ok;
-    c.AddTexture(com::Variant(static_cast<LONG>(i)), &raw, &ok);
+    c.AddTexture(com::Variant(static_cast<LONG>(i)), path, ok);
   }
 }
 

@@ -290,10 +290,10 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
   if (IDispatch* stereon = host.Stereon()) {
     _DStereonClient c(stereon);
     com::Variant success;
-    c.ClearComponents(&success);
+    c.ClearComponents(success);
     c.put_LeftsideFlat(drawing.insideFlat ? TRUE : FALSE);
     for (std::size_t i = 0; i < pages.size(); ++i)
-      c.AddComponent(com::Variant(static_cast<LONG>(i)), com::Variant(pages[i]->GetLayerPart()), &success);
+      c.AddComponent(com::Variant(static_cast<LONG>(i)), com::Variant(pages[i]->GetLayerPart()), success);
     for (std::size_t i = 0; i < pages.size(); ++i) {
       ILayerPage* page = pages[i];
       for (int j = 0; j < page->GetLayerCount(); ++j) {
@@ -304,7 +304,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
         c.AddLayer(com::Variant(static_cast<LONG>(j)), com::Variant(static_cast<LONG>(i)),
                    Float(static_cast<float>(Number(page->GetCell(j, 3)) / unit)),
                    com::Variant(static_cast<LONG>(texture)), com::Variant(static_cast<LONG>(main ? 1 : 0)),
-                   &success);
+                   success);
       }
     }
     host.Invalidate();

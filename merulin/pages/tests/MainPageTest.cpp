@@ -319,6 +319,36 @@ TEST_F(RealPages, TheZoomDialogCopiesThePagesAndOkInEditModeHandsThemBack) {
   EXPECT_EQ(page.LayerTabs()->GetCurSel(), 0);
 }
 
+// "3D - Bauteilansicht" from the view menu with the real 3D control: the
+// document's textures go in by reference through IDispatch, then the
+// element's component and layers (each with its Success by reference).
+TEST_F(RealPages, The3DViewHandsTexturesAndLayersToTheRealControl) {
+  Register(HM_STEREON_PATH);
+  hmqt::ScopedRunners scoped(runners);
+  doc.ReloadTextures();
+  ASSERT_GE(doc.Textures().GetSize(), 2);
+  WindowlessStereon controls;
+  CVokFormMainDlg page(context, nullptr);
+  FreeBrickWall(page);
+  page.SetView(merulin::ViewKindOfCommand(32792));
+  ASSERT_TRUE(controls.stereon);
+  EXPECT_EQ(page.Control<QPushButton>(1003)->text(), QString::fromUtf8("3D - Bauteilansicht"));
+  EXPECT_TRUE(page.Control<QWidget>(1524)->isEnabled());
+  controls.ExpectTextures(doc.Textures().GetSize());
+  // The component and its four layers are there: adding them again is
+  // refused as already defined (3, and 6 for a layer).
+  _DStereonClient client(controls.stereon.get());
+  com::Variant success;
+  ASSERT_EQ(client.AddComponent(com::Variant(LONG{0}), com::Variant(1.0), success), S_OK);
+  EXPECT_EQ(merulin::AsLong(success), 3);
+  for (LONG layer = 0; layer < 5; ++layer) {
+    ASSERT_EQ(client.AddLayer(com::Variant(layer), com::Variant(LONG{0}), com::Variant(0.1), com::Variant(LONG{0}),
+                              com::Variant(LONG{0}), success),
+              S_OK);
+    EXPECT_EQ(merulin::AsLong(success), layer < 4 ? 6 : 0) << layer;
+  }
+}
+
 TEST_F(RealPages, MainWindowScreenshot) {
   Register(HM_LAMELLO_PATH);
   hmqt::ScopedRunners scoped(runners);

@@ -26,6 +26,7 @@
 #include "ui/AppProfile.h"
 #include "pages/PageContext.h"
 #include "quadrel.h"
+#include "stereon.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
 
@@ -148,6 +149,48 @@ class RecordingControls {
   bool make = true;
   std::map<DISPID, com::Variant> lamelloAnswers, stereonAnswers;
   com::ComPtr<Recorder> lamello, stereon;
+
+ private:
+  merulin::ControlMaker saved_;
+};
+
+// Makes the real 3D control in place of the host's one, without its window
+// (which wants OpenGL): the calls go through its IDispatch as the host's
+// would. The last made is kept. Needs the control registered.
+class WindowlessStereon {
+ public:
+  WindowlessStereon() : saved_(merulin::ElementControlMaker()) {
+    merulin::ElementControlMaker() = [this](hmqt::ControlHost& host, const char* clsid) -> com::ComPtr<IDispatch> {
+      if (std::string(clsid) != merulin::kStereonClsid) return saved_(host, clsid);
+      CLSID id;
+      EXPECT_EQ(CLSIDFromString(com::Utf8ToUtf16(clsid).c_str(), &id), S_OK);
+      com::ComPtr<hmqt::IHmControl> control;
+      EXPECT_EQ(CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, hmqt::IHmControl::iid,
+                                 reinterpret_cast<void**>(&control)),
+                S_OK);
+      if (!control || control->InitNew() != S_OK) return nullptr;
+      stereon = nullptr;
+      control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&stereon));
+      return stereon;
+    };
+  }
+  ~WindowlessStereon() { merulin::ElementControlMaker() = saved_; }
+  // Whether the control holds a texture at each of the first `count`
+  // positions and none after: adding one there again is refused (3,
+  // "already defined"), the place after the last is free (0).
+  void ExpectTextures(long count) {
+    ASSERT_TRUE(stereon);
+    _DStereonClient client(stereon.get());
+    for (LONG id = 0; id <= static_cast<LONG>(count); ++id) {
+      com::Bstr path("again.bmp");
+      com::Variant success;
+      ASSERT_EQ(client.AddTexture(com::Variant(id), path, success), S_OK);
+      ASSERT_EQ(success.vt, VT_I4);
+      EXPECT_EQ(success.lVal, id < count ? 3 : 0) << id;
+      EXPECT_EQ(path.str(), "again.bmp");
+    }
+  }
+  com::ComPtr<IDispatch> stereon;
 
  private:
   merulin::ControlMaker saved_;

@@ -15,6 +15,7 @@
 #include "pages/CZoomDlg.h"
 #include "ui/AppProfile.h"
 #include "ui/CBlinkStatic.h"
+#include "ui/CSortStringArray.h"
 #include "ui/CXTabCtrl.h"
 #include "ui/CZelComboBox.h"
 #include "ui/Strings.h"
@@ -142,6 +143,28 @@ TEST_F(Zoom, The3DViewStartsOnTheCrossSectionWithoutConditions) {
   EXPECT_TRUE(dlg.Control<QWidget>(1266)->isEnabled());
   EXPECT_FALSE(dlg.Control<QWidget>(1269)->isEnabled());
   EXPECT_EQ(dlg.Control<QPushButton>(1003)->text(), QString::fromUtf8("2D - Temperaturverlauf"));
+}
+
+// Choosing the 3D view hands the document's textures to the real control
+// through IDispatch, each path by reference; choosing it again hands them
+// over again. AddressSanitizer watches the texts.
+TEST_F(Zoom, The3DViewHandsEveryTextureToTheRealControl) {
+  Register(HM_STEREON_PATH);
+  FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
+  doc.ReloadTextures();
+  const merulin::CSortStringArray& textures = doc.Textures();
+  ASSERT_GE(textures.GetSize(), 2);
+  WindowlessStereon controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  dlg.SetView(4);
+  ASSERT_TRUE(controls.stereon);
+  dlg.SetView(1);
+  dlg.SetView(4);
+  ASSERT_TRUE(controls.stereon);
+  controls.ExpectTextures(textures.GetSize());
+  merulin::LoadTextures(controls.stereon.get(), textures);
+  controls.ExpectTextures(textures.GetSize());
 }
 
 TEST_F(Zoom, PagesAreCopiedAndNewOnesNamedFree) {

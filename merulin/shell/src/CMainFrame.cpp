@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -58,6 +59,9 @@ const MenuEntry kMenu[] = {
     {nullptr, CMainFrame::ID_GRUNDEINSTELLUNGEN, "&Grundeinstellungen", ""},
     {nullptr, 0, nullptr, nullptr},
     {nullptr, CMainFrame::ID_FILE_MRU, "Letzte Datei", ""},
+    {nullptr, CMainFrame::ID_FILE_MRU + 1, "", ""},
+    {nullptr, CMainFrame::ID_FILE_MRU + 2, "", ""},
+    {nullptr, CMainFrame::ID_FILE_MRU_LAST, "", ""},
     {nullptr, 0, nullptr, nullptr},
     {nullptr, CMainFrame::ID_APP_EXIT, "&Beenden", ""},
     {"&Ansicht", CMainFrame::ID_VIEW_TOOLBAR, "&Symbolleiste", ""},
@@ -86,8 +90,13 @@ const MenuEntry kAccelerators[] = {
 
 // Commands whose dialogs other parts of the program connect.
 const int kLaterCommands[] = {CMainFrame::ID_MATERIALDATEN, CMainFrame::ID_BAUTEILE, CMainFrame::ID_TEXTUREN,
-                              CMainFrame::ID_GRUNDEINSTELLUNGEN, CMainFrame::ID_KATALOGEIGENSCHAFTEN,
-                              CMainFrame::ID_ADRESSEN};
+                              CMainFrame::ID_GRUNDEINSTELLUNGEN, CMainFrame::ID_KATALOGEIGENSCHAFTEN};
+
+// "&1 <path>": the entry's number as its mnemonic, the path's own "&"
+// doubled so that it is shown.
+QString RecentFileText(int number, const std::string& path) {
+  return QStringLiteral("&%1 %2").arg(number).arg(QString::fromStdString(path).replace('&', "&&"));
+}
 
 QList<QKeySequence> Keys(const char* keys) {
   QList<QKeySequence> out;
@@ -229,7 +238,10 @@ void CMainFrame::BuildMenu() {
   };
   QMenu* menu = nullptr;
   for (const MenuEntry& e : kMenu) {
-    if (e.menu) menu = menuBar()->addMenu(e.menu);
+    if (e.menu) {
+      menu = menuBar()->addMenu(e.menu);
+      connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+    }
     if (e.id == 0)
       menu->addSeparator();
     else
@@ -241,12 +253,25 @@ void CMainFrame::BuildMenu() {
     enlist(a, e);
   }
   Action(ID_FILE_MRU)->setEnabled(false);
+  for (int id = ID_FILE_MRU; id <= ID_FILE_MRU_LAST; ++id) {
+    if (id != ID_FILE_MRU) Action(id)->setVisible(false);
+    handlers_[id] = [this, id] {
+      auto it = recentFiles_.find(id);
+      if (it == recentFiles_.end()) return;
+      const std::string path = it->second;  // the list may change while it opens
+      owner_.OpenRecentFile(path);
+      UpdateCommandStates();
+    };
+  }
   Action(ID_KLEINE_SYMBOLE)->setCheckable(true);
   Action(ID_VIEW_TOOLBAR)->setCheckable(true);
   Action(ID_VIEW_TOOLBAR)->setChecked(true);
   Action(ID_VIEW_STATUS_BAR)->setCheckable(true);
   Action(ID_VIEW_STATUS_BAR)->setChecked(true);
   for (int id : kLaterCommands) Action(id)->setEnabled(false);
+  offered_[ID_KATALOGEIGENSCHAFTEN] = false;  // until the program connects it
+  offered_[ID_ADRESSEN] = true;
+  handlers_[ID_ADRESSEN] = [this] { OnStammdatenAdressen(); };
   handlers_[ID_APP_EXIT] = [this] { close(); };
   handlers_[ID_VIEW_TOOLBAR] = [this] { toolbar_->setVisible(Action(ID_VIEW_TOOLBAR)->isChecked()); };
   handlers_[ID_VIEW_STATUS_BAR] = [this] { statusBar()->setVisible(Action(ID_VIEW_STATUS_BAR)->isChecked()); };
@@ -306,10 +331,40 @@ bool CMainFrame::IsCommandEnabled(int id) const {
 
 void CMainFrame::ConnectCommand(int id, std::function<void()> handler, bool enabled) {
   if (handler) handlers_[id] = std::move(handler);
-  if (QAction* a = Action(id)) a->setEnabled(enabled);
+  if (auto it = offered_.find(id); it != offered_.end()) {
+    it->second = enabled;
+    UpdateCommandStates();
+  } else if (QAction* a = Action(id)) {
+    a->setEnabled(enabled);
+  }
+}
+
+void CMainFrame::UpdateCommandStates() {
+  const bool document = owner_.HasActiveDocument();
+  const std::pair<int, bool> states[] = {{ID_KATALOGEIGENSCHAFTEN, document && owner_.HasProject()},
+                                         {ID_ADRESSEN, document}};
+  for (const auto& [id, state] : states)
+    if (QAction* a = Action(id)) a->setEnabled(offered_[id] && state);
+  // The recent files take the place of the greyed "Letzte Datei".
+  const std::vector<std::string> files = owner_.GetRecentFiles();
+  recentFiles_.clear();
+  for (int i = 0; ID_FILE_MRU + i <= ID_FILE_MRU_LAST; ++i) {
+    QAction* a = Action(ID_FILE_MRU + i);
+    const bool listed = i < static_cast<int>(files.size()) && !files[static_cast<std::size_t>(i)].empty();
+    if (listed) {
+      recentFiles_[ID_FILE_MRU + i] = files[static_cast<std::size_t>(i)];
+      a->setText(RecentFileText(i + 1, files[static_cast<std::size_t>(i)]));
+    } else {
+      a->setText(i == 0 ? QStringLiteral("Letzte Datei") : QString());
+    }
+    a->setEnabled(listed);
+    a->setVisible(listed || i == 0);
+  }
 }
 
 void CMainFrame::RunCommand(int id) {
+  // The document may have changed since the menu was last opened.
+  if (offered_.count(id) != 0) UpdateCommandStates();
   if (!IsCommandEnabled(id)) return;
   auto it = handlers_.find(id);
   if (it != handlers_.end() && it->second) it->second();
@@ -432,8 +487,7 @@ void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
   QString name;
   if (addToTitle && owner_.HasActiveDocument()) name = QString::fromStdString(owner_.GetProjectTitle());
   setWindowTitle(name.isEmpty() ? app : app + " - " + name);
-  if (QAction* a = Action(ID_KATALOGEIGENSCHAFTEN))
-    if (!owner_.HasActiveDocument() || !owner_.HasProject()) a->setEnabled(false);
+  UpdateCommandStates();
 }
 
 // -- placement -------------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -49,8 +52,15 @@ struct FakeOwner : CMainFrame::Owner {
     return saveAnswer;
   }
   std::string GetProjectTitle() override { return "unbenannt"; }
-  IDispatch* GetAdressManager() override { return nullptr; }
+  IDispatch* GetAdressManager() override {
+    ++booksAsked;
+    return nullptr;
+  }
   void ReloadTextures() override {}
+  std::vector<std::string> GetRecentFiles() override { return recent; }
+  void OpenRecentFile(const std::string& path) override { opened.push_back(path); }
+  int booksAsked = 0;
+  std::vector<std::string> recent, opened;
 };
 
 class Frame : public CMainFrame {
@@ -371,6 +381,113 @@ TEST_F(MainFrame, StatusBarPanes) {
   EXPECT_EQ(bar->GetPaneInfo(1).GetBkColor(true), QColor(Qt::white));
   EXPECT_EQ(bar->GetPaneInfo(2).GetBkColor(true), hmqt::XStatusBar::MenuColor());
   EXPECT_EQ(frame.MessageText(), "Bereit");
+}
+
+// The menu of that title, opened as the user opens it and closed again.
+QMenu* OpenMenu(CMainFrame& frame, const QString& title) {
+  for (QAction* a : frame.menuBar()->actions()) {
+    if (a->text() != title) continue;
+    a->menu()->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    a->menu()->hide();
+    return a->menu();
+  }
+  return nullptr;
+}
+
+TEST_F(MainFrame, AddressBookAndCatalogueFollowTheDocument) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  int properties = 0;
+  frame.ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [&] { ++properties; }, true);
+  hmqt::Runners r;
+  r.message = [](QWidget*, const std::string&, const std::string&, QMessageBox::Icon) {};
+  hmqt::ScopedRunners scoped(r);
+  struct Case {
+    bool document, project;
+    bool properties, addresses;
+  };
+  const Case cases[] = {
+      {true, true, true, true},
+      {true, false, false, true},
+      {false, false, false, false},
+      {true, true, true, true},  // back again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "document " << c.document << ", project " << c.project);
+    owner.document = c.document;
+    owner.project = c.project;
+    ASSERT_NE(OpenMenu(frame, "&Datei"), nullptr);
+    EXPECT_EQ(frame.IsCommandEnabled(CMainFrame::ID_KATALOGEIGENSCHAFTEN), c.properties);
+    ASSERT_NE(OpenMenu(frame, "&Stammdaten"), nullptr);
+    EXPECT_EQ(frame.IsCommandEnabled(CMainFrame::ID_ADRESSEN), c.addresses);
+    // Sent directly, without the menu opened first, they hold to the same.
+    const int propertiesBefore = properties, booksBefore = owner.booksAsked;
+    owner.document = !c.document;
+    owner.project = !c.project;
+    frame.OnUpdateFrameTitle(true);
+    owner.document = c.document;
+    owner.project = c.project;
+    frame.RunCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN);
+    frame.RunCommand(CMainFrame::ID_ADRESSEN);
+    EXPECT_EQ(properties - propertiesBefore, c.properties ? 1 : 0);
+    EXPECT_EQ(owner.booksAsked - booksBefore, c.addresses ? 1 : 0);
+  }
+  // Not connected by the program: the catalogue properties stay disabled.
+  Frame bare(owner);
+  ASSERT_TRUE(bare.Create());
+  OpenMenu(bare, "&Datei");
+  EXPECT_FALSE(bare.IsCommandEnabled(CMainFrame::ID_KATALOGEIGENSCHAFTEN));
+  EXPECT_TRUE(bare.IsCommandEnabled(CMainFrame::ID_ADRESSEN));
+}
+
+TEST_F(MainFrame, TheFileMenuListsTheRecentFiles) {
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  // What the File menu shows, separators as "-", disabled entries in
+  // brackets.
+  const auto shown = [&frame] {
+    QMenu* file = OpenMenu(frame, "&Datei");
+    QStringList texts;
+    for (QAction* a : file->actions()) {
+      if (!a->isVisible()) continue;
+      const QString text = a->isSeparator() ? "-" : a->text();
+      texts << (a->isEnabled() ? text : "(" + text + ")");
+    }
+    return texts;
+  };
+  // The recent-file part of it: the numbered entries or the placeholder.
+  const auto files = [](const QStringList& all) {
+    QStringList part;
+    for (const QString& text : all)
+      if (text.contains(QRegularExpression("^\\(?(&\\d |Letzte Datei)"))) part << text;
+    return part;
+  };
+  EXPECT_EQ(files(shown()), QStringList{"(Letzte Datei)"});
+  // In its place: after the settings, before the separator and "&Beenden".
+  const QStringList all = shown();
+  const auto at = all.indexOf("(Letzte Datei)");
+  ASSERT_GE(at, 2);
+  EXPECT_EQ(all[at - 1], "-");
+  EXPECT_EQ(all.mid(at + 1), (QStringList{"-", "&Beenden"}));
+  owner.recent = {"/daten/Projekt 1.vep", "/daten/R&D.vep", "/x/Drei.vep", "/x/Vier.vep", "/x/Fünf.vep"};
+  EXPECT_EQ(files(shown()), (QStringList{"&1 /daten/Projekt 1.vep", "&2 /daten/R&&D.vep", "&3 /x/Drei.vep",
+                                         "&4 /x/Vier.vep"}));
+  frame.Action(CMainFrame::ID_FILE_MRU + 1)->trigger();
+  frame.RunCommand(CMainFrame::ID_FILE_MRU_LAST);
+  EXPECT_EQ(owner.opened, (std::vector<std::string>{"/daten/R&D.vep", "/x/Vier.vep"}));
+  // The title's renewal (after New, Open, Save) brings the list up to date
+  // without the menu.
+  owner.recent = {"/x/Drei.vep"};
+  frame.OnUpdateFrameTitle(true);
+  EXPECT_EQ(frame.Action(CMainFrame::ID_FILE_MRU)->text(), "&1 /x/Drei.vep");
+  EXPECT_FALSE(frame.Action(CMainFrame::ID_FILE_MRU + 1)->isVisible());
+  frame.RunCommand(CMainFrame::ID_FILE_MRU + 1);
+  EXPECT_EQ(owner.opened.size(), 2u);
+  owner.recent.clear();
+  EXPECT_EQ(files(shown()), QStringList{"(Letzte Datei)"});
+  frame.RunCommand(CMainFrame::ID_FILE_MRU);
+  EXPECT_EQ(owner.opened.size(), 2u);
 }
 
 TEST(HelpDocument, IsMadeIntoTheProgramFolder) {

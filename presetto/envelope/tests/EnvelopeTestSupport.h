@@ -97,7 +97,7 @@ class LogCapture {
   ~LogCapture() { zel::CMonitor::getMonitor()->cleanup(); }
   // Lines of the given level ("ERROR", "WARNING", ...) sent so far.
   std::vector<std::string> lines(const std::string& level) {
-    for (std::string& line : receiver_.receiveAll(200)) all_.push_back(line);
+    for (std::string& line : receiver_.receiveSent()) all_.push_back(line);
     std::vector<std::string> found;
     for (const std::string& line : all_)
       if (line.size() > 30 && line.compare(20, level.size() + 1, level + ":") == 0)

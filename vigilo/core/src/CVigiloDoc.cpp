@@ -45,6 +45,33 @@ std::size_t Utf8Cut(std::string_view text, std::size_t max) {
   return n;
 }
 
+// Appends text with every control character made visible, so that a
+// datagram stays one line of the view and of a saved file whatever its
+// sender put in: C0 controls as their pictures (CR "␍", LF "␊",
+// tab "␉", ESC "␛", ...), DEL as "␡", the line breaks of
+// Unicode (NEL, the line and the paragraph separator), which the view would
+// break at, as "␤", and the other C1 controls as "�".
+void AppendVisible(std::string& out, std::string_view text) {
+  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned c = byte(i);
+    if (c < 0x20) {
+      out += "\xE2\x90";  // U+2400 + c
+      out += static_cast<char>(0x80 + c);
+    } else if (c == 0x7F) {
+      out += "\u2421";
+    } else if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+      out += byte(i + 1) == 0x85 ? "\u2424" : "\ufffd";
+      ++i;
+    } else if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+      out += "\u2424";
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
 }  // namespace
 
 CVigiloDoc::CVigiloDoc(std::string profileKey) : profileKey_(std::move(profileKey)) {
@@ -113,21 +140,26 @@ void CVigiloDoc::AppendMessage(const char* data, std::size_t size) {
   const std::size_t zero = received.find('\0');
   const std::string_view datagram = received.substr(0, zero);
 
-  std::string line;
+  std::string shown;
   if (received.size() <= ShortLine) {
-    line.assign(datagram);
+    shown.assign(datagram);
   } else {
     if (LevelOf(datagram) > priority_) return;
     // Columns cut short by a zero byte are taken as far as they go.
     auto column = [&](std::size_t from, std::size_t count) {
       return from < datagram.size() ? datagram.substr(from, count) : std::string_view();
     };
-    line.reserve(datagram.size() + 2);
-    if (showDate_) line += column(0, kDateColumn);
-    if (showTime_) line += column(kDateColumn, kTimeColumn);
-    if (showLevel_) line += column(kDateColumn + kTimeColumn, kLevelColumn);
-    line += column(ShortLine, std::string_view::npos);
+    shown.reserve(datagram.size());
+    if (showDate_) shown += column(0, kDateColumn);
+    if (showTime_) shown += column(kDateColumn, kTimeColumn);
+    if (showLevel_) shown += column(kDateColumn + kTimeColumn, kLevelColumn);
+    shown += column(ShortLine, std::string_view::npos);
   }
+  // Made visible as a whole: a character whose bytes the columns split
+  // stands whole again here. CR LF is the only line break of the entry.
+  std::string line;
+  line.reserve(shown.size() + 8);
+  AppendVisible(line, shown);
   line += "\r\n";
 
   std::lock_guard<std::mutex> guard(lock_);

@@ -83,7 +83,24 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"UnknownLettersCountAs7Dropped", 6, false, false, true, Line("XY:", "x"), std::string::npos,
                  ""},
         LineCase{"UnknownLettersCountAs7Shown", 7, false, false, true, Line("XY:", "x"), std::string::npos,
-                 "XY:       x\r\n"}),
+                 "XY:       x\r\n"},
+        // A datagram is one entry whatever its sender put in: control
+        // characters show as their pictures, the line breaks of Unicode as
+        // the newline symbol, in every column.
+        LineCase{"ForgedLineBreaksStayInTheirEntry", 6, false, true, true,
+                 Line("INFO:", "real\r\n27.11.2007 13:05:10 ERROR:    forged"), std::string::npos,
+                 "13:05:09 INFO:     real\u240d\u240a27.11.2007 13:05:10 ERROR:    forged\r\n"},
+        LineCase{"EveryControlCharacterMadeVisible", 6, false, false, false,
+                 Line("INFO:", "a\tb\x1b[31mc\x7f\x01\x1f"), std::string::npos,
+                 "a\u2409b\u241b[31mc\u2421\u2401\u241f\r\n"},
+        LineCase{"UnicodeLineBreaksMadeVisible", 6, false, false, false,
+                 Line("INFO:", "a\u2028b\u2029c\u0085d\u009be"), std::string::npos,
+                 "a\u2424b\u2424c\u2424d\ufffde\r\n"},
+        LineCase{"ControlsInTheColumnsMadeVisible", 6, true, true, true,
+                 "27.11.200\n 13:05:09\rINFO:     x", std::string::npos,
+                 "27.11.200\u240a 13:05:09\u240dINFO:     x\r\n"},
+        LineCase{"ShortLineWithLineBreaksMadeVisible", 0, false, false, false, "a\rb\nc", std::string::npos,
+                 "a\u240db\u240ac\r\n"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(VigiloDoc, LevelFromTheFirstTwoLettersOfTheLevelColumn) {

@@ -87,6 +87,8 @@ class CVokApp : public CMainFrame::Owner {
   // recent first; a path added goes to the top, at most four stay.
   QStringList RecentFiles() const;
   void AddRecentFile(const std::string& path);
+  // Takes path off the list; the others keep their order.
+  void RemoveRecentFile(const std::string& path);
 
   // ---- the catalogue root and the country's catalogues
   // The two wall catalogue parts, in the order they are loaded.
@@ -140,6 +142,11 @@ class CVokApp : public CMainFrame::Owner {
   std::string GetProjectTitle() override;
   IDispatch* GetAdressManager() override;
   void ReloadTextures() override;
+  std::vector<std::string> GetRecentFiles() override;
+  // A file that is gone is taken off the list, with a message; otherwise
+  // the document's save prompt, then the file is opened (a message when
+  // it cannot be).
+  void OpenRecentFile(const std::string& path) override;
 
  private:
   std::string programFolder_;

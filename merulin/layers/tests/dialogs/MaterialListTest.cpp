@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include "CPatternEdit.h"
 #include "CatalogueTestSupport.h"
@@ -188,6 +190,98 @@ TEST_F(MaterialList, NewMaterialWithATakenNameStaysOpen) {
   EXPECT_FALSE(merulin::ToFlag(merulin::GetValue(made.get(), &IZelWallMaterial::get_Default)));
   EXPECT_EQ(dlg.CurrentMaterial(), made.get());
   EXPECT_EQ(dlg.focusWidget(), dlg.Field(444));
+}
+
+TEST_F(MaterialList, SourceFilterKeepsToOneSourceAndIsRemembered) {
+  profile.WriteProfileInt("ConfigManager", "MaterialFilterChecked", 0);
+  profile.WriteProfileString("ConfigManager", "MaterialFilterText", nullptr);
+  AddMaterial("Filterputz eigen", "Filterputze", "", "USERDEFINED");
+  AddMaterial("Filterputz Katalog", "Filterputze", "", "Katalog");
+  AddMaterial("Filterputz KATALOG", "Filterputze", "", "KATALOG");
+  AddMaterial("Filterputz alt", "Filterputze", "", "MASEA", true);
+  // Sorted as std::sort sorts: capitals first.
+  const std::vector<std::string> all = {"Filterputz KATALOG", "Filterputz Katalog", "Filterputz alt",
+                                        "Filterputz eigen"};
+  // The group's rows, sorted.
+  const auto shown = [](CMaterialListDlg& d) {
+    std::vector<std::string> names;
+    if (CTreeListNode* group = d.Grid()->FindRoot("Filterputze")) names = ChildTexts(group);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  auto* filter = dlg.findChild<QCheckBox*>("1072");
+  auto* sources = dlg.findChild<CZelComboBox*>("1258");
+  ASSERT_NE(filter, nullptr);
+  ASSERT_NE(sources, nullptr);
+  // Off: the combo is disabled and every material is listed.
+  EXPECT_FALSE(filter->isChecked());
+  EXPECT_FALSE(sources->isEnabled());
+  EXPECT_EQ(shown(dlg), all);
+  // Every source of the catalogue is offered once (the key exactly as
+  // stored), in the order of the texts.
+  std::set<QString> keys;
+  for (int i = 0; i < sources->count(); ++i) {
+    EXPECT_TRUE(keys.insert(sources->GetKeyAt(i)).second) << sources->GetKeyAt(i).toStdString();
+    if (i > 0) {
+      EXPECT_LE(QString::compare(sources->itemText(i - 1), sources->itemText(i), Qt::CaseInsensitive), 0);
+    }
+  }
+  for (const char* source : {"USERDEFINED", "Katalog", "KATALOG", "MASEA"})
+    EXPECT_EQ(keys.count(source), 1u) << source;
+  EXPECT_EQ(sources->itemText(sources->FindKey("USERDEFINED")), "Benutzerdefiniert");
+  // On, with one source: only its materials, the source compared without
+  // regard to case; the choice is written to the profile.
+  filter->click();
+  EXPECT_TRUE(sources->isEnabled());
+  EXPECT_EQ(profile.GetProfileInt("ConfigManager", "MaterialFilterChecked", 9), 1);
+  const int katalog = sources->FindKey("Katalog");
+  ASSERT_GE(katalog, 0);
+  sources->setCurrentIndex(katalog);
+  emit sources->activated(katalog);
+  EXPECT_EQ(shown(dlg), (std::vector<std::string>{"Filterputz KATALOG", "Filterputz Katalog"}));
+  EXPECT_EQ(profile.GetProfileString("ConfigManager", "MaterialFilterText"), "Katalog");
+  EXPECT_EQ(sources->GetKeyAt(sources->currentIndex()), "Katalog");
+  EXPECT_EQ(dlg.Grid()->GetRootCount(), 1);  // no shipped group: no shipped material has that source
+  // The keyword search keeps to the source as it is written.
+  auto* keyword = dlg.findChild<QLineEdit*>("1254");
+  keyword->setText("filterputz");
+  dlg.OnSearch();
+  ASSERT_NE(dlg.CurrentMaterial(), nullptr);
+  EXPECT_EQ(merulin::GetText(dlg.CurrentMaterial(), &IZelWallMaterial::get_Name), "Filterputz Katalog");
+  dlg.OnNext();
+  EXPECT_TRUE(AskedFor(61472));
+  EXPECT_EQ(merulin::GetText(dlg.CurrentMaterial(), &IZelWallMaterial::get_Name), "Filterputz Katalog");
+  // Another source from the combo.
+  const int user = sources->FindKey("USERDEFINED");
+  sources->setCurrentIndex(user);
+  emit sources->activated(user);
+  EXPECT_EQ(shown(dlg), std::vector<std::string>{"Filterputz eigen"});
+  EXPECT_EQ(dlg.Grid()->GetRootCount(), 1);
+  EXPECT_EQ(profile.GetProfileString("ConfigManager", "MaterialFilterText"), "USERDEFINED");
+  {
+    // A dialog opened again starts with the remembered filter.
+    CMaterialListDlg again(nullptr);
+    Open(again);
+    auto* againSources = again.findChild<CZelComboBox*>("1258");
+    EXPECT_TRUE(again.findChild<QCheckBox*>("1072")->isChecked());
+    EXPECT_TRUE(againSources->isEnabled());
+    EXPECT_EQ(againSources->GetKeyAt(againSources->currentIndex()), "USERDEFINED");
+    EXPECT_EQ(shown(again), std::vector<std::string>{"Filterputz eigen"});
+  }
+  // Off again: everything, and an empty filter text in the profile.
+  filter->click();
+  EXPECT_FALSE(sources->isEnabled());
+  EXPECT_EQ(shown(dlg), all);
+  EXPECT_EQ(profile.GetProfileInt("ConfigManager", "MaterialFilterChecked", 9), 0);
+  EXPECT_EQ(profile.GetProfileString("ConfigManager", "MaterialFilterText", "unset"), "");
+  {
+    CMaterialListDlg again(nullptr);
+    Open(again);
+    EXPECT_FALSE(again.findChild<QCheckBox*>("1072")->isChecked());
+    EXPECT_EQ(shown(again), all);
+  }
 }
 
 TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {

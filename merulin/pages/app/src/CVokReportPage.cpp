@@ -4,11 +4,33 @@
 #include <QWebEnginePage>
 
 #include "app/CVokApp.h"
+#include "app/CVokDoc.h"
 #include "app/CVokReportHost.h"
+#include "pages/ElementReport.h"
 #include "pages/ElementView.h"
 #include "reports/CVokFormReportDlg.h"
 
 namespace merulin {
+
+namespace {
+
+// The report page's host over the document and the application, with the
+// element's values computed by the element pages' code.
+class ElementReportHost : public CVokReportHost {
+ public:
+  ElementReportHost(CVokDoc& document, CVokApp& app) : CVokReportHost(document, app), document_(document) {}
+  std::string GetElementReport(IDispatch* element, const std::string& pictureFolder) override {
+    ElementReportInput input;
+    input.country = GetSimCountry();
+    input.pictureFolder = pictureFolder;
+    return ElementReportJson(document_, element, input);
+  }
+
+ private:
+  CVokDoc& document_;
+};
+
+}  // namespace
 
 CVokReportPage::CVokReportPage(std::unique_ptr<ReportHost> host, std::function<void()> filled, QWidget* parent)
     : QWidget(parent), host_(std::move(host)), filled_(std::move(filled)) {
@@ -48,7 +70,7 @@ void CVokReportPage::Export() {
 
 CVokView::PageMaker CVokReportPage::Maker(CVokApp& app) {
   return [&app](CVokView& view, QWidget* parent) -> QWidget* {
-    return new CVokReportPage(std::make_unique<CVokReportHost>(view.Document(), app), [&view] { view.RefreshCommands(); },
+    return new CVokReportPage(std::make_unique<ElementReportHost>(view.Document(), app), [&view] { view.RefreshCommands(); },
                               parent);
   };
 }

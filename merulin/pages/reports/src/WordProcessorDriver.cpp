@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <map>
 
 #include "corelet/CFileUtility.h"
 #include "layers/DialogSupport.h"
@@ -85,41 +86,52 @@ std::string LibreOfficeDriver::Version() const {
 }
 
 bool LibreOfficeDriver::Convert(const std::string& htmlFile, const std::string& target) {
-  const QString extension = QFileInfo(QString::fromStdString(target)).suffix().toLower();
-  QString filter;
-  if (extension == "odt")
-    filter = "odt:writer8";
-  else if (extension == "docx")
-    filter = "docx:MS Word 2007 XML";
-  else
-    return false;
-  QTemporaryDir profile, output;
-  if (!profile.isValid() || !output.isValid()) return false;
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  // The HTML is read as a Writer document, not as a web page, so that
-  // every text format can be written.
-  process.start(QString::fromStdString(program_),
-                {"--headless", "--norestore", "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
-                 "--infilter=HTML (StarWriter)", "--convert-to", filter, "--outdir", output.path(),
-                 QString::fromStdString(htmlFile)});
-  if (!process.waitForFinished(timeoutMs_)) {
-    process.kill();
-    process.waitForFinished();
-    merulin::Log(3, "LibreOfficeDriver::Convert - conversion stopped after " + std::to_string(timeoutMs_ / 1000) +
-                        " s: " + htmlFile);
-    return false;
+  return ConvertAll({{htmlFile, target}});
+}
+
+bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std::string>>& jobs) {
+  // One run per target format; its --convert-to takes one filter.
+  std::map<QString, std::vector<std::pair<std::string, std::string>>> byFormat;
+  for (const auto& job : jobs) {
+    const QString extension = QFileInfo(QString::fromStdString(job.second)).suffix().toLower();
+    if (extension != "odt" && extension != "docx") return false;
+    byFormat[extension].push_back(job);
   }
-  const QString made =
-      output.path() + "/" + QFileInfo(QString::fromStdString(htmlFile)).completeBaseName() + "." + extension;
-  if (process.exitCode() != 0 || !QFileInfo::exists(made)) {
-    merulin::Log(3, "LibreOfficeDriver::Convert - conversion failed: " +
-                        QString::fromUtf8(process.readAll()).trimmed().toStdString());
-    return false;
+  bool all = true;
+  for (const auto& [extension, group] : byFormat) {
+    const QString filter = extension == "odt" ? QString("odt:writer8") : QString("docx:MS Word 2007 XML");
+    QTemporaryDir profile, output;
+    if (!profile.isValid() || !output.isValid()) return false;
+    QStringList arguments{"--headless", "--norestore",
+                          "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                          "--infilter=HTML (StarWriter)", "--convert-to", filter, "--outdir", output.path()};
+    // The HTML is read as a Writer document, not as a web page, so that
+    // every text format can be written.
+    for (const auto& job : group) arguments << QString::fromStdString(job.first);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromStdString(program_), arguments);
+    if (!process.waitForFinished(timeoutMs_)) {
+      process.kill();
+      process.waitForFinished();
+      merulin::Log(3, "LibreOfficeDriver::Convert - conversion stopped after " + std::to_string(timeoutMs_ / 1000) +
+                          " s: " + group.front().first);
+      return false;
+    }
+    const QString messages = QString::fromUtf8(process.readAll()).trimmed();
+    for (const auto& [htmlFile, target] : group) {
+      const QString made =
+          output.path() + "/" + QFileInfo(QString::fromStdString(htmlFile)).completeBaseName() + "." + extension;
+      QByteArray content;
+      if (process.exitCode() != 0 || !QFileInfo::exists(made) || !ReadFile(made.toStdString(), content) ||
+          !zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()))) {
+        merulin::Log(3, "LibreOfficeDriver::Convert - conversion failed: " + htmlFile + " " +
+                            messages.toStdString());
+        all = false;
+      }
+    }
   }
-  QByteArray content;
-  return ReadFile(made.toStdString(), content) &&
-         zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()));
+  return all;
 }
 
 std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers() {

@@ -5,6 +5,10 @@
 // commands that are not the document's: help, the updater, the icon size,
 // and the master-data and settings dialogs, which later parts of the
 // program connect (ConnectCommand) and which stand disabled until then.
+// The address book and the catalogue properties follow the document: they
+// are enabled only while there is a document (and, for the properties, a
+// project). The File menu lists the recent files in place of its greyed
+// "Letzte Datei" entry.
 //
 // The frame reaches the application and its document only through Owner.
 #pragma once
@@ -16,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "shell/CHotBitmapButton.h"
 #include "shell/COOExToolBar.h"
@@ -47,12 +52,16 @@ class CMainFrame : public QMainWindow {
     // or null.
     virtual IDispatch* GetAdressManager() = 0;
     virtual void ReloadTextures() = 0;
+    // The recent-file list, most recent first (at most four).
+    virtual std::vector<std::string> GetRecentFiles() { return {}; }
+    // Opens a file chosen from that list.
+    virtual void OpenRecentFile(const std::string& path) { (void)path; }
   };
 
   // Command ids of the menu and the toolbar.
   enum Command {
     ID_FILE_NEW = 57600, ID_FILE_OPEN = 57601, ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604,
-    ID_KATALOGEIGENSCHAFTEN = 32800, ID_GRUNDEINSTELLUNGEN = 32789, ID_FILE_MRU = 57616,
+    ID_KATALOGEIGENSCHAFTEN = 32800, ID_GRUNDEINSTELLUNGEN = 32789, ID_FILE_MRU = 57616, ID_FILE_MRU_LAST = 57619,
     ID_APP_EXIT = 57665, ID_VIEW_TOOLBAR = 59392, ID_KLEINE_SYMBOLE = 32798, ID_VIEW_STATUS_BAR = 59393,
     ID_ADRESSEN = 32804, ID_MATERIALDATEN = 32775, ID_BAUTEILE = 32784, ID_TEXTUREN = 32793,
     ID_HILFE = 32790, ID_START_UPDATER = 32805, ID_APP_ABOUT = 57664, ID_PREVIEW = 32799,
@@ -91,6 +100,9 @@ class CMainFrame : public QMainWindow {
   void OnHelpHilfe();
   void OnStartUpdater();
   void OnStammdatenAdressen();
+  // Enables the commands that follow the document and lists the recent
+  // files; runs whenever a menu opens and the title is renewed.
+  void UpdateCommandStates();
 
   // The document form's size in pixels (template 101: 650 x 366 dialog
   // units) plus (10, 95); measured once per process.
@@ -115,6 +127,10 @@ class CMainFrame : public QMainWindow {
   CHotBitmapButton* logo_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;
+  // Commands that follow the document: whether the program offers them.
+  std::map<int, bool> offered_;
+  // The paths behind the recent-file entries, by command id.
+  std::map<int, std::string> recentFiles_;
   hmqt::XStatusBar* statusBar_ = nullptr;
   std::string updaterPath_;
 };

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "com/Bstr.h"
+#include "com/Variant.h"
 #include "com/errorinfo.h"
 #include "com/oleauto.h"
 #include "com/typeinfo.h"
@@ -194,9 +196,17 @@ bool IsMissing(const VARIANT& v);
 // Arguments of one outgoing call (client wrappers, event firing): added in
 // declared order, stored in reverse as DISPPARAMS wants them. add() takes
 // the address of an in-value of the given type (the value is not copied:
-// it must outlive the call); addRef() the address of an in/out value, which
-// the callee may change (BOOL and VARIANT_BOOL as VT_BYREF|VT_BOOL, VARIANT
-// as VT_BYREF|VT_VARIANT, ...).
+// it must outlive the call).
+//
+// By reference, the callee owns what the argument points at for the call:
+// for an in/out value it may free the value given and write another, for
+// an out value it writes one without looking at the old. So a text or a
+// VARIANT goes by reference only from a holder: addInOut() hands the
+// holder's value over and the holder takes back whatever the callee left
+// (freed exactly once, by the holder, later); addOut() empties the holder
+// first. addRef() takes the address of a value nobody frees (numbers,
+// BOOL and VARIANT_BOOL, enums, interface pointers, arrays); given a BSTR or
+// VARIANT type it makes the call fail with E_INVALIDARG instead.
 class ConnectionPoint;
 class ArgList {
  public:
@@ -207,6 +217,10 @@ class ArgList {
 
   void add(ArgType type, const void* value);
   void addRef(ArgType type, void* value);
+  void addInOut(Bstr& value);
+  void addInOut(Variant& value);
+  void addOut(Bstr& value);
+  void addOut(Variant& value);
 
   // Calls every sink of the point (see ConnectionPoint::Fire); in/out values
   // the sinks left are handed back. Returns the last sink's 32-bit result.
@@ -223,11 +237,16 @@ class ArgList {
   unsigned count_;
   unsigned next_ = 0;
   bool finished_ = false;
+  bool refused_ = false;     // a BSTR or VARIANT given to addRef()
   std::uint32_t held_ = 0;  // interface arguments referenced for the call
   VARIANT args_[kMaxParams];
   // BOOL in/out values travel as VARIANT_BOOL and are written back after.
   VARIANT_BOOL boolTemp_[kMaxParams];
   BOOL* boolTarget_[kMaxParams];
+  // Texts by reference travel in a BSTR of the list's own; the holder
+  // takes back what is there after the call.
+  BSTR bstrTemp_[kMaxParams];
+  Bstr* bstrTarget_[kMaxParams];
 };
 
 // Holder of an IDispatch* for the generated client wrappers.

@@ -1,6 +1,8 @@
 // Outgoing calls through IDispatch: the arguments of client wrappers and
 // of event firing.
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "com/connection.h"
 #include "com/dispatch.h"
@@ -18,6 +20,8 @@ ArgList::ArgList(unsigned count) : count_(count < kMaxParams ? count : kMaxParam
   for (unsigned i = 0; i < count_; ++i) {
     detail::Zero(args_[i]);
     boolTarget_[i] = nullptr;
+    bstrTemp_[i] = nullptr;
+    bstrTarget_[i] = nullptr;
   }
 }
 
@@ -49,6 +53,12 @@ void ArgList::addRef(ArgType type, void* value) {
   if (next_ >= count_) return;
   unsigned i = count_ - 1 - next_++;
   VARIANT& v = args_[i];
+  if (type == ArgType::Bstr || type == ArgType::Variant) {
+    // Whose the text or VARIANT behind a bare pointer is cannot be told:
+    // these go through addInOut/addOut with their holder.
+    refused_ = true;
+    return;
+  }
   if (type == ArgType::WinBool) {
     boolTemp_[i] = *static_cast<BOOL*>(value) ? VARIANT_TRUE : VARIANT_FALSE;
     boolTarget_[i] = static_cast<BOOL*>(value);
@@ -60,21 +70,55 @@ void ArgList::addRef(ArgType type, void* value) {
   v.byref = value;
 }
 
+void ArgList::addInOut(Bstr& value) {
+  if (next_ >= count_) return;
+  unsigned i = count_ - 1 - next_++;
+  VARIANT& v = args_[i];
+  bstrTemp_[i] = value.Detach();
+  bstrTarget_[i] = std::addressof(value);  // Bstr's own & would empty it
+  v.vt = VT_BYREF | VT_BSTR;
+  v.pbstrVal = &bstrTemp_[i];
+}
+
+void ArgList::addInOut(Variant& value) {
+  if (next_ >= count_) return;
+  VARIANT& v = args_[count_ - 1 - next_++];
+  v.vt = VT_BYREF | VT_VARIANT;
+  v.pvarVal = std::addressof(value);  // the holder's own value: the callee clears it before writing
+}
+
+void ArgList::addOut(Bstr& value) {
+  value.reset();
+  addInOut(value);
+}
+
+void ArgList::addOut(Variant& value) {
+  value.Clear();
+  addInOut(value);
+}
+
 void ArgList::finish() {
   for (unsigned i = 0; i < count_; ++i) {
     VARIANT& v = args_[i];
     if (v.vt == (VT_BYREF | VT_BOOL) && boolTarget_[i] != nullptr) {
       *boolTarget_[i] = boolTemp_[i] != 0 ? TRUE : FALSE;
+    } else if (v.vt == (VT_BYREF | VT_BSTR) && bstrTarget_[i] != nullptr) {
+      bstrTarget_[i]->Attach(std::exchange(bstrTemp_[i], nullptr));
     } else if (held_ & (1u << i)) {
       v.punkVal->Release();
     }
     boolTarget_[i] = nullptr;
+    bstrTarget_[i] = nullptr;
   }
   held_ = 0;
   finished_ = true;
 }
 
 HRESULT ArgList::fire(ConnectionPoint& point, DISPID id) {
+  if (refused_) {
+    finish();
+    return E_INVALIDARG;
+  }
   HRESULT r = point.Fire(id, args_, count_);
   finish();
   return r;
@@ -128,9 +172,9 @@ HRESULT StoreResult(ArgType type, const IID* iid, VARIANT& r, void* out) {
 
 HRESULT ArgList::invoke(IDispatch* disp, DISPID id, WORD flags, ArgType resultType, const IID* resultIid,
                         void* result) {
-  if (disp == nullptr) {
+  if (disp == nullptr || refused_) {
     finish();
-    return E_POINTER;
+    return disp == nullptr ? E_POINTER : E_INVALIDARG;
   }
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS dp{count_ ? args_ : nullptr, nullptr, count_, 0};

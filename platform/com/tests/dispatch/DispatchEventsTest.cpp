@@ -143,7 +143,7 @@ TEST(DispatchEventsTest, SinksReceiveEventsInConnectOrderWithTheirArguments) {
   Variant value(2.5), edited;
   VARIANT_BOOL cancel = VARIANT_FALSE;
   b->edit = "by b";
-  proxy.Fire_Edited(3, value, &edited, &cancel);
+  proxy.Fire_Edited(3, value, edited, &cancel);
   EXPECT_EQ(log, (Log{"a:Changed(7,seven)", "b:Changed(7,seven)", "a:Edited(3,2.5)", "b:Edited(3,2.5)"}));
   EXPECT_EQ(edited.str(), "by b");  // what the sinks left comes back to the firer
   EXPECT_EQ(cancel, VARIANT_FALSE);

@@ -415,6 +415,77 @@ TEST(DispatchPanelTest, ClientWrapperCallsTheDispinterfaceByDispid) {
   EXPECT_EQ(source, com::GuidToString(CLSID_DtPanel));
 }
 
+// By reference, the callee frees the text and VARIANT it is given and
+// writes others; the client wrapper takes holders, which end up owning the
+// new values (the old ones freed exactly once: AddressSanitizer and the
+// leak check watch). The same holders go round again.
+TEST(DispatchPanelTest, ByReferenceTextAndVariantComeBackIntoTheHolders) {
+  ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
+  ASSERT_TRUE(object);
+  _DDtPanelClient panel(object.get());
+  struct Case {
+    const char* text;
+    Variant value;
+    const char* newText;  // the value as text
+  };
+  const Case cases[] = {
+      {"links", Variant("rechts"), "rechts"},
+      {"Räume", Variant(LONG(42)), "42"},
+      {"", Variant(2.5), "2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Bstr text(c.text);
+    Variant value(c.value);
+    ASSERT_EQ(panel.Exchange(text, value), S_OK);
+    EXPECT_EQ(text.str(), c.newText);
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(value.str(), c.text);
+    ASSERT_EQ(panel.Exchange(text, value), S_OK);
+    EXPECT_EQ(text.str(), c.text);
+    EXPECT_EQ(value.str(), c.newText);
+  }
+  // Out only: what the holders held is freed before the call.
+  ASSERT_EQ(panel.put_Title(Bstr("Titel")), S_OK);
+  ASSERT_EQ(panel.put_Width(7), S_OK);
+  Bstr text("alt");
+  Variant value("auch alt");
+  ASSERT_EQ(panel.Fetch(text, value), S_OK);
+  EXPECT_EQ(text.str(), "Titel");
+  EXPECT_EQ(value.vt, VT_I4);
+  EXPECT_EQ(value.lVal, 7);
+  // A failed call leaves the holders their own values.
+  value = Variant(static_cast<IDispatch*>(object.get()));
+  EXPECT_EQ(panel.Exchange(text, value), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(text.str(), "Titel");
+  EXPECT_EQ(value.vt, VT_DISPATCH);
+}
+
+// A bare BSTR or VARIANT pointer by reference is refused before the call:
+// who frees what it points at cannot be told.
+TEST(DispatchPanelTest, ABareTextOrVariantPointerByReferenceIsRefused) {
+  ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
+  ASSERT_TRUE(object);
+  ASSERT_EQ(_DDtPanelClient(object.get()).put_Width(3), S_OK);
+  for (com::ArgType type : {com::ArgType::Bstr, com::ArgType::Variant}) {
+    Bstr text("bleibt");
+    BSTR raw = text.get();
+    Variant value;
+    com::ArgList call(2);
+    if (type == com::ArgType::Bstr) {
+      call.addRef(com::ArgType::Bstr, &raw);
+      call.addInOut(value);
+    } else {
+      call.addInOut(text);
+      call.addRef(com::ArgType::Variant, &value);
+    }
+    EXPECT_EQ(call.invoke(object.get(), 9, DISPATCH_METHOD), E_INVALIDARG);
+    EXPECT_EQ(text.get(), raw);
+    EXPECT_EQ(text.str(), "bleibt");
+    EXPECT_EQ(value.vt, VT_EMPTY);
+  }
+}
+
 // A stock property declared by its DISPID name answers at that id, through
 // the client wrapper and through Invoke by name.
 TEST(DispatchPanelTest, StockPropertyAnswersAtItsDispid) {

@@ -41,4 +41,9 @@ class ReportHost {
   virtual std::string GetTempPath() = 0;
   virtual std::string GetProgramFolder() = 0;
   virtual std::string GetAppVersion() = 0;
+  // The element's values for a report ("mainApp".ElementReport): its
+  // layers, U-value, requirement, Glaser and corner checks as the element
+  // pages compute them, as JSON text, the diagrams written as pictures
+  // into pictureFolder; "" from a host that cannot give them.
+  virtual std::string GetElementReport(IDispatch* /*element*/, const std::string& /*pictureFolder*/) { return {}; }
 };

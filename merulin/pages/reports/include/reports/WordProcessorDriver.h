@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace merulin::report {
@@ -42,6 +43,10 @@ class LibreOfficeDriver : public IWordProcessorDriver {
   // folder, --convert-to odt|docx into a temporary output folder; stopped
   // after timeoutMs (level 3) and then nothing is written.
   bool Convert(const std::string& htmlFile, const std::string& target) override;
+  // Several (HTML file, target) pairs with one start of the program per
+  // target format (a start costs seconds); true when every target was
+  // written. HTML files of one format must differ in their base names.
+  bool ConvertAll(const std::vector<std::pair<std::string, std::string>>& jobs);
   void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
  private:

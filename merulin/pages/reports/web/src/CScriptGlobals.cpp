@@ -139,10 +139,15 @@ HRESULT CScriptGlobals::SetGlobalObject(const QString& name, IDispatch* object) 
   return S_OK;
 }
 
-void CScriptGlobals::SetEmptyObject(const QString& name) {
-  auto* empty = new QObject(channel_);
-  channel_->registerObject(name, empty);
-  published_.push_back(empty);
+void CScriptGlobals::PublishObject(const QString& name, QObject* object) {
+  object->setParent(channel_);
+  if (QObject* old = channel_->registeredObjects().value(name)) {
+    channel_->deregisterObject(old);
+    std::erase(published_, old);
+    delete old;
+  }
+  channel_->registerObject(name, object);
+  published_.push_back(object);
 }
 
 void CScriptGlobals::Clear() {

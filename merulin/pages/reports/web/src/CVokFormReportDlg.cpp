@@ -34,6 +34,7 @@
 #include "hmqt/Runners.h"
 #include "layers/DialogSupport.h"
 #include "reports/CPlantFactorsDlg.h"
+#include "reports/CReportTarget.h"
 #include "reports/CScriptGlobals.h"
 #include "reports/DispatchCall.h"
 #include "reports/ExportHtml.h"
@@ -468,6 +469,9 @@ void CVokFormReportDlg::PublishGlobals() {
     globals_->SetGlobalObject(name, object);
     object->Release();
   }
+  // The program's own values for the report (the element's calculation
+  // and diagrams), which the model's objects do not hold.
+  globals_->PublishObject("mainApp", new CReportTarget(host_));
 }
 
 void CVokFormReportDlg::SetValueGlobals() {
@@ -594,8 +598,6 @@ void CVokFormReportDlg::OnFileExport() {
   if (!IsReportLoaded()) return;
   try {
     Log(6, "CExportWord::ExportReport - starting export");
-    // The report's window gets "mainApp", an object without members.
-    globals_->SetEmptyObject("mainApp");
     const QVariant walked = CScriptCaller::Evaluate(browser_->page(), kWalkScript);
     const QJsonObject found = QJsonDocument::fromJson(walked.toString().toUtf8()).object();
     report::ExportDocument doc;

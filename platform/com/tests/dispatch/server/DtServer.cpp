@@ -9,6 +9,7 @@
 
 #include "DispatchTest.h"
 #include "com/ComPtr.h"
+#include "com/Variant.h"
 #include "com/module.h"
 #include "com/oleauto.h"
 
@@ -217,15 +218,11 @@ class CDtWidget : public com::ComObjectRoot,
     BSTR name = com::AllocBstr(name_);
     Fire_Changed(nRow, name);
     SysFreeString(name);
-    VARIANT old, edited;
-    VariantInit(&old);
-    VariantInit(&edited);
+    com::Variant old, edited;
     get_Cell(nRow, 0, &old);
     VARIANT_BOOL cancel = VARIANT_FALSE;
-    Fire_Edited(nRow, old, &edited, &cancel);
+    Fire_Edited(nRow, old, edited, &cancel);
     if (!cancel) put_Cell(nRow, 1, edited);
-    VariantClear(&old);
-    VariantClear(&edited);
     BOOL refused = FALSE;
     Fire_Deleting(nRow, &refused);
     *pRefused = refused;
@@ -337,6 +334,27 @@ class CDtPanel : public com::ComObjectRoot,
   }
   HRESULT Contrast(Shade a, Shade b, Shade* pRetVal) override {
     *pRetVal = static_cast<Shade>(a ^ b);
+    return S_OK;
+  }
+  // Both by reference: each is freed and replaced here (on this side of
+  // Invoke, the copies the dispatch table made; the caller's old values
+  // are freed when the new ones are written back).
+  HRESULT Exchange(BSTR* text, VARIANT* value) override {
+    VARIANT asText;
+    VariantInit(&asText);
+    HRESULT h = VariantChangeType(&asText, value, 0, VT_BSTR);
+    if (FAILED(h)) return h;
+    VariantClear(value);
+    value->vt = VT_BSTR;
+    value->bstrVal = *text;
+    *text = asText.bstrVal;
+    return S_OK;
+  }
+  // Out only: written without looking at what the arguments held.
+  HRESULT Fetch(BSTR* text, VARIANT* value) override {
+    *text = com::AllocBstr(title_);
+    value->vt = VT_I4;
+    value->lVal = width_;
     return S_OK;
   }
   HRESULT AboutBox() override { return S_OK; }

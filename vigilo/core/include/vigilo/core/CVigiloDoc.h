@@ -7,6 +7,9 @@
 // 20-29, the text from byte 30. Its level comes from the first two letters
 // of the level column (EM, AL, CR, ER, WA, NO, IN, DE; anything else is 7).
 // A line of 30 bytes or fewer is shown as it came, never filtered.
+// Whoever sent it, a datagram is one entry: the control characters in it
+// (CR and LF among them) are shown as their pictures ("␍", "␊"),
+// so no sender can make one datagram look like several log lines.
 //
 // The buffer's size counts bytes of UTF-8; it is trimmed back to the size
 // once it has grown beyond 1.2 times the size, keeping the newest bytes and

@@ -44,8 +44,9 @@ class CScriptGlobals {
   HRESULT SetGlobalObject(const QString& name, IDispatch* object);
   // Removes every published object (a new document gets its own).
   void Clear();
-  // Publishes a member-less object (the export's "mainApp").
-  void SetEmptyObject(const QString& name);
+  // Publishes a Qt object of the program (the report's "mainApp") under
+  // name; the globals own it from then on.
+  void PublishObject(const QString& name, QObject* object);
 
  private:
   QWebEnginePage* page_;

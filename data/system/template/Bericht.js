@@ -1,0 +1,247 @@
+// Shared by the shipped report templates: texts, tables and the element's
+// values as the program gives them (mainApp.ElementReport).
+// Texts for the page: everything placed into the document is escaped, a
+// missing or non-finite number gives no text at all.
+function Esc(t) {
+  return String(t).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+}
+function Has(v) { return v !== undefined && v !== null && v !== ''; }
+function Num(v, decimals) {
+  var n = Number(v);
+  return Has(v) && isFinite(n) ? n.toFixed(decimals) : '';
+}
+// A number with at most the given decimals, trailing zeros dropped.
+function Short(v, decimals) {
+  var t = Num(v, decimals);
+  return t.indexOf('.') < 0 ? t : t.replace(/0+$/, '').replace(/\.$/, '');
+}
+function Global(name) { return typeof window[name] === 'undefined' ? null : window[name]; }
+// The model writes "not set" where a name was never given; the page
+// writes "<<nicht gesetzt>>" for a missing customer.
+function Given(v) {
+  if (!Has(v)) return '';
+  var t = String(v).trim();
+  return t === 'not set' || t === '<<nicht gesetzt>>' ? '' : t;
+}
+function Join(parts, separator) {
+  return parts.map(Given).filter(function (p) { return p !== ''; }).join(separator);
+}
+function Put(id, html) { var e = document.getElementById(id); if (e) e.innerHTML = html; }
+function Row(cells, header) {
+  var tag = header ? 'th' : 'td';
+  return '<tr>' + cells.map(function (c) {
+    var cell = typeof c === 'object' && c !== null ? c : {text: c};
+    return '<' + tag + (cell.num ? ' class="num"' : '') + '>' + (cell.html || Esc(cell.text)) + '</' + tag + '>';
+  }).join('') + '</tr>';
+}
+function Table(head, rows) { return '<table>' + Row(head, true) + rows.join('') + '</table>'; }
+function Block(lines) {
+  var kept = lines.filter(function (l) { return l !== ''; });
+  return kept.length ? kept.map(Esc).join('<br>') : '';
+}
+function Ask(object, name) {
+  return new Promise(function (resolve) {
+    if (!object) { resolve(''); return; }
+    object.get(name, function (v) { resolve(Has(v) ? v : ''); });
+  });
+}
+function ElementReport(which) {
+  return new Promise(function (resolve) {
+    var app = Global('mainApp');
+    if (!app || typeof app.ElementReport !== 'function') { resolve(null); return; }
+    app.ElementReport(which, function (text) {
+      try { resolve(JSON.parse(text)); } catch (e) { resolve(null); }
+    });
+  });
+}
+
+var kCountries = {GERMANY: 'Deutschland', AUSTRIA: 'Österreich'};
+var kSources = {POWER: 'Strom', COLE: 'Kohle', OIL: 'Heizöl', GAS: 'Erdgas', GASLIQUID: 'Flüssiggas',
+                DISTRICTHEAT: 'Fernwärme (fossil)', WOOD: 'Biomasse'};
+
+// The people and the project: only what is given.
+function FillPeople(projectName, projectDescription, projectReference, buildingName) {
+  var author = [Join([Global('sUserTitle'), Global('sUserFirstname'), Global('sUserName')], ' '),
+                Given(Global('sUserJobtitle')), Given(Global('sUserCompany')), Given(Global('sUserDepartment')),
+                Given(Global('sUserStreet')), Join([Global('sUserPostalcode'), Global('sUserCity')], ' '),
+                Join([Global('sUserTelephone') ? 'Tel. ' + Global('sUserTelephone') : '',
+                      Global('sUserEmail')], ', ')];
+  var client = [Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
+                Join([Global('sCustomerPostalcode'), Global('sCustomerCity')], ' ')];
+  var project = [Given(projectName), Given(projectDescription),
+                 Given(projectReference) ? 'Referenz: ' + Given(projectReference) : '',
+                 Given(buildingName) ? 'Gebäude: ' + Given(buildingName) : ''];
+  Put('project', Block(project) || 'Keine Projektangaben.');
+  Put('author', Block(author) || 'Kein Bearbeiter eingetragen.');
+  Put('customer', Block(client) || 'Kein Auftraggeber eingetragen.');
+}
+
+function LayerTable(report) {
+  var rows = [];
+  var sections = report.sections || [];
+  sections.forEach(function (s) {
+    if (sections.length > 1)
+      rows.push('<tr><td colspan="9"><b>' + Esc(Given(s.name) || 'Bereich') + '</b>, Flächenanteil ' +
+                Esc(Num(s.share * 100, 1)) + ' %</td></tr>');
+    (s.layers || []).forEach(function (l) {
+      var mue = Has(l.mue1) ? (l.mue2 && l.mue2 !== l.mue1 ? Num(l.mue1, 0) + ' / ' + Num(l.mue2, 0) :
+                                                             Num(l.mue1, 0)) : '';
+      rows.push(Row([{text: String(l.nr), num: true}, Given(l.group), Given(l.material),
+                     {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
+                     {text: mue, num: true}, {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true},
+                     {text: Num(l.r, 3), num: true}]));
+    });
+  });
+  return Table(['Nr.', 'Gruppe', 'Material', {text: 'd [mm]', num: true}, {text: 'λ [W/(mK)]', num: true},
+                {text: 'μ [-]', num: true}, {text: 'ρ [kg/m³]', num: true}, {text: 'sd [m]', num: true},
+                {text: 'R = d/λ [m²K/W]', num: true}], rows);
+}
+
+function ThermalTable(t) {
+  var rows = [Row(['Wärmeübergangswiderstand innen Rsi', {text: Num(t.rsi, 2) + ' m²K/W', num: true}]),
+              Row(['Wärmeübergangswiderstand außen Rse', {text: Num(t.rse, 2) + ' m²K/W', num: true}])];
+  if (t.ru > 0) rows.push(Row(['Widerstand des unbeheizten Raums Ru', {text: Num(t.ru, 2) + ' m²K/W', num: true}]));
+  if (Has(t.rUpper)) {
+    rows.push(Row(["Oberer Grenzwert R'T", {text: Num(t.rUpper, 3) + ' m²K/W', num: true}]));
+    rows.push(Row(["Unterer Grenzwert R''T", {text: Num(t.rLower, 3) + ' m²K/W', num: true}]));
+    rows.push(Row(['Relativer Fehler e', {text: Num(t.error, 0) + ' %', num: true}]));
+  }
+  rows.push(Row(['Wärmedurchgangswiderstand RT', {text: Num(t.rt, 3) + ' m²K/W', num: true}]));
+  if (t.du) rows.push(Row(['Korrektur ΔU', {text: Num(t.du, 3) + ' W/(m²K)', num: true}]));
+  rows.push(Row([{html: '<b>Wärmedurchgangskoeffizient U</b>'},
+                 {html: '<b>' + Esc(Num(t.u, 3)) + ' W/(m²K)</b>', num: true}]));
+  return Table(['Größe', {text: 'Wert', num: true}], rows);
+}
+
+var kRequirementVerdicts = {
+  met: ['good', 'Die Anforderung ist erfüllt.'],
+  band: ['bad', 'Der U-Wert liegt im Grenzbereich der Anforderung.'],
+  exceeded: ['bad', 'Die Anforderung ist nicht erfüllt.'],
+  none: ['', 'Für diese Bauteilart nennt die Regel keine Anforderung.']
+};
+
+function RequirementHtml(report) {
+  var r = report.requirement;
+  if (!r) return '<p>Für dieses Land ist keine Anforderung hinterlegt.</p>';
+  var v = kRequirementVerdicts[r.verdict] || kRequirementVerdicts.none;
+  var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
+  return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') + '<p>' + Esc(r.heading) + '</p>' +
+         (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
+         '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
+         Esc(v[1]) + '</span></p>';
+}
+
+function GlaserHtml(report) {
+  var c = report.climate || {};
+  var g = report.glaser;
+  var html = Table(['Periode', {text: 'θi [°C]', num: true}, {text: 'φi [%]', num: true},
+                    {text: 'θe [°C]', num: true}, {text: 'φe [%]', num: true}, {text: 'Dauer [h]', num: true}],
+                   [Row(['Tauperiode', {text: Num(c.insideTemperatureWinter, 1), num: true},
+                         {text: Num(c.insideHumidityWinter, 0), num: true},
+                         {text: Num(c.outsideTemperatureWinter, 1), num: true},
+                         {text: Num(c.outsideHumidityWinter, 0), num: true},
+                         {text: Num(c.durationWinter, 0), num: true}]),
+                    Row(['Verdunstungsperiode', {text: Num(c.insideTemperatureSummer, 1), num: true},
+                         {text: Num(c.insideHumiditySummer, 0), num: true},
+                         {text: Num(c.outsideTemperatureSummer, 1), num: true},
+                         {text: Num(c.outsideHumiditySummer, 0), num: true},
+                         {text: Num(c.durationSummer, 0), num: true}])]);
+  if (!g) return html + '<p>Die Tauwasserberechnung ist für dieses Bauteil nicht verfügbar.</p>';
+  var planes = (g.planes || []).map(function (p) {
+    return 'Schicht ' + p.layer + ' (' + Esc(p.material) + '): ' + Esc(Num(p.condensate, 3)) + ' kg/m²';
+  });
+  html += Table(['Ergebnis je Jahr', {text: 'Wert', num: true}],
+                [Row(['Tauwassermenge', {text: Num(g.condensate, 3) + ' kg/m²', num: true}]),
+                 Row(['Verdunstungsmenge', {text: Num(g.evaporation, 3) + ' kg/m²', num: true}])]);
+  html += '<p>Tauwasserebenen: ' + (planes.length ? planes.join('; ') : 'keine') + '</p>';
+  html += '<p class="verdict ' + (g.state === 1 ? 'good' : g.state === 3 ? 'bad' : '') + '" id="glaser-verdict">' +
+          Esc(Given(g.verdict) || 'Für dieses Bauteil liegt keine Bewertung vor.') + '</p>';
+  return html;
+}
+
+function CornerHtml(report) {
+  var k = report.corner;
+  if (!k) return '';
+  var c = report.climate || {};
+  return '<h2>Mindestwärmeschutz in der Ecke</h2>' +
+         Table(['Größe', {text: 'Wert', num: true}],
+               [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
+                Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) mit θi = ' + Num(c.insideTemperatureWinter, 1) +
+                     ' °C, θe = ' + Num(c.outsideTemperatureWinter, 1) + ' °C', {text: Num(k.fRsi, 2), num: true}])]) +
+         '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Given(k.verdict)) + '</p>';
+}
+
+function PictureHtml(path, caption) {
+  if (!Given(path)) return '';
+  var url = 'file://' + encodeURI(path);
+  return '<div class="picture"><h3>' + Esc(caption) + '</h3><p><img class="diagram" src="' + Esc(url) + '" alt="' +
+         Esc(caption) + '"></p></div>';
+}
+
+function DiagramsHtml(report) {
+  var p = report.pictures || {};
+  var html = PictureHtml(p.proportional, 'Proportionalansicht') + PictureHtml(p.glaser, 'Glaser-Diagramm') +
+             PictureHtml(p.temperature, 'Temperaturverlauf');
+  return html ? '<h2>Diagramme</h2>' + html : '';
+}
+
+// Plant and economy: the inputs as given on the page, and the two figures
+// derived from them, each with the inputs it uses.
+function PlantHtml(u) {
+  var rows = [], unit = Global('sEnergyUnit') || '';
+  var source = Global('sEnergysource');
+  if (Given(source)) rows.push(Row(['Energieträger', kSources[source] || source]));
+  if (Given(Global('sSystemtypeText'))) rows.push(Row(['Heizungsanlage', Global('sSystemtypeText')]));
+  rows.push(Row(['Primärenergiefaktor ep', {text: Num(Global('dP'), 2), num: true}]));
+  rows.push(Row(['Endenergiefaktor e', {text: Num(Global('dE'), 2), num: true}]));
+  rows.push(Row(['CO2-Faktor', {text: Num(Global('dCO2'), 1) + ' g/kWh', num: true}]));
+  rows.push(Row(['Heizwert Hu', {text: Num(Global('dHeatValue'), 2) + ' kWh/' + unit, num: true}]));
+  var area = Number(Global('dDefaultArea')), fx = Number(Global('dFx'));
+  rows.push(Row(['Bauteilfläche A', {text: Num(area, 2) + ' m²', num: true}]));
+  rows.push(Row(['Temperatur-Korrekturfaktor Fx', {text: Num(fx, 2), num: true}]));
+  if (u > 0 && area > 0 && fx > 0)
+    rows.push(Row(['Wärmeverlust je Kelvin H = U · A · Fx = ' + Num(u, 3) + ' · ' + Num(area, 2) + ' · ' + Num(fx, 2),
+                   {text: Num(u * area * fx, 2) + ' W/K', num: true}]));
+  var eco = [];
+  var invest = Number(Global('dInvest')), sowieso = Number(Global('dSowieso'));
+  eco.push(Row(['Energiepreis', {text: Num(Global('dEnergyCost'), 3) + ' ' + (Global('sEnergyCostUnit') || ''),
+                                 num: true}]));
+  eco.push(Row(['Energiepreissteigerung', {text: Num(Global('dGrowRate'), 2) + ' % p.a.', num: true}]));
+  eco.push(Row(['Investitionssumme', {text: Num(invest, 2) + ' EUR', num: true}]));
+  eco.push(Row(['Sowieso-Kosten', {text: Num(sowieso, 2) + ' EUR', num: true}]));
+  eco.push(Row(['Restinvestition = Investitionssumme − Sowieso-Kosten (nicht unter 0)',
+                {text: Num(Math.max(0, invest - sowieso), 2) + ' EUR', num: true}]));
+  eco.push(Row(['Kapitalzins', {text: Num(Global('dInvestRate'), 2) + ' % p.a.', num: true}]));
+  return '<h2>Anlagentechnik</h2>' + Table(['Größe', {text: 'Wert', num: true}], rows) +
+         '<h2>Wirtschaftlichkeit</h2>' + Table(['Größe', {text: 'Wert', num: true}], eco);
+}
+
+// Without the program's values (a host that does not give them) the
+// element's stored code, description and U-value are all there is.
+function StoredHtml(stored) {
+  if (!stored || !Given(stored.code)) return '<p>Es ist kein Bauteil gewählt.</p>';
+  var u = Num(stored.u, 3);
+  return '<p>' + Esc(Join([stored.code, stored.description], ' – ')) + '</p>' +
+         (u && Number(stored.u) > 0 ? '<p>Gespeicherter U-Wert: ' + Esc(u) + ' W/(m²K)</p>' : '') +
+         '<p>Schichtaufbau und Feuchteschutz sind in dieser Ansicht nicht verfügbar.</p>';
+}
+function Stored(element) {
+  return Promise.all([Ask(element, 'ConfigType'), Ask(element, 'Description'), Ask(element, 'ThermalRating')])
+      .then(function (v) { return element ? {code: v[0], description: v[1], u: v[2]} : null; });
+}
+
+function ElementHtml(report, stored) {
+  if (!report) return StoredHtml(stored);
+  var html = '<p>' + Esc(Join([report.code, report.description], ' – ')) + '</p>';
+  if (report.error) return html + '<p>' + Esc(report.error) + '</p>';
+  html += '<h2>Schichtaufbau (von innen nach außen)</h2>' + LayerTable(report);
+  var t = report.thermal || {};
+  if (!Has(t.u)) return html + '<p>Für dieses Bauteil lässt sich kein U-Wert berechnen.</p>';
+  html += '<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t);
+  if (Given(t.explanation)) html += '<p class="note">' + Esc(t.explanation).replace(/\n/g, '<br>') + '</p>';
+  html += '<h2>Anforderung</h2>' + RequirementHtml(report);
+  html += '<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2>' + GlaserHtml(report);
+  html += CornerHtml(report) + DiagramsHtml(report);
+  return html;
+}
+

@@ -1,0 +1,355 @@
+#include "pages/ElementReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "app/CVokDoc.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "hmqt/ControlHost.h"
+#include "lamello.h"
+#include "layers/CCalc6946.h"
+#include "layers/CUValuesDlg.h"
+#include "layers/DialogSupport.h"
+#include "layers/DiffusionSettings.h"
+#include "layers/LayerValues.h"
+#include "layers/WallDiagram.h"
+#include "pages/ElementView.h"
+#include "quadrel.h"
+#include "reports/DispatchCall.h"
+#include "ui/CResizeDialog.h"
+
+namespace merulin {
+
+namespace {
+
+double Real(const com::Variant& value) {
+  com::Variant real;
+  return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : 0.0;
+}
+
+double RealOf(IDispatch* object, const char* name) { return Real(disp::Get(object, name)); }
+std::string TextOf(IDispatch* object, const char* name) { return disp::Text(disp::Get(object, name)); }
+
+// The kind text of the configuration's interface: "wall", "roof",
+// "ceiling", "" for any other.
+std::string KindOf(IDispatch* element) {
+  com::ComPtr<IDispatch> keep(element);
+  com::ComPtr<IZelWallCfg> wall;
+  com::ComPtr<IZelRoofCfg> roof;
+  com::ComPtr<IZelSlabFloorCfg> slab;
+  if (keep.As(wall) == S_OK) return "wall";
+  if (keep.As(roof) == S_OK) return "roof";
+  if (keep.As(slab) == S_OK) return "ceiling";
+  return {};
+}
+
+// One row of a layer page as the page reads it from the model.
+struct Row {
+  std::string group, material;
+  double d = 0, lambda = 0, sd = 0;
+  long mue1 = 0, mue2 = 0, density = 0;
+  int displayType = 0;
+};
+struct Section {
+  std::string name;
+  double share = 0;
+  std::vector<Row> rows;
+};
+
+std::vector<Row> RowsOf(IDispatch* layers) {
+  std::vector<Row> rows;
+  const long count = disp::Int(disp::Get(layers, "Count"));
+  for (long i = 0; i < count; ++i) {
+    const auto layer = disp::GetObject(layers, "GetAt", {com::Variant(static_cast<LONG>(i))});
+    const auto material = disp::GetObject(layer.get(), "Material");
+    Row r;
+    r.displayType = static_cast<int>(disp::Int(disp::Get(material.get(), "DisplayType")));
+    r.group = TextOf(material.get(), "Type");
+    if (r.group.empty()) r.group = CResizeDialog::GetDisplayTypeText(r.displayType).toStdString();
+    r.material = TextOf(material.get(), "Name");
+    r.d = RealOf(layer.get(), "Thickness");
+    r.lambda = RealOf(material.get(), "ThermalConductivityCoefficient");
+    const double mue1 = RealOf(material.get(), "LowerMoistureResistenceValue");
+    r.mue1 = RoundedWhole(mue1);
+    r.mue2 = RoundedWhole(RealOf(material.get(), "UpperMoistureResistenceValue"));
+    r.density = RoundedWhole(RealOf(material.get(), "MassDensity"));
+    r.sd = ShownSd(RealOf(material.get(), "Sd"), mue1, r.d);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+QString PictureOf(IDispatch* lamello, int kind, const QString& folder, const QString& stem) {
+  PutDrawFlags(lamello, kind);
+  const QString bmp = folder + "/" + stem + ".bmp";
+  const QString png = folder + "/" + stem + ".png";
+  BOOL saved = FALSE;
+  _DLamelloClient(lamello).SaveToBitmap(com::Bstr(bmp.toStdString()).get(), &saved);
+  if (!saved) return {};
+  // The control writes bitmaps; the report keeps them as PNG, which every
+  // word processor embeds.
+  const QImage image(bmp);
+  QFile::remove(bmp);
+  return !image.isNull() && image.save(png, "PNG") ? png : QString();
+}
+
+double Rounded(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+std::string ElementReportJson(CVokDoc& document, IDispatch* element, const ElementReportInput& input) {
+  QJsonObject out;
+  if (!element) {
+    out["error"] = QString::fromUtf8("Es ist kein Bauteil gewählt.");
+    return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
+  }
+  try {
+    const std::string kind = KindOf(element);
+    const std::string code = TextOf(element, "ConfigType");
+    out["code"] = QString::fromStdString(code);
+    out["kind"] = QString::fromStdString(kind);
+    out["description"] = QString::fromStdString(TextOf(element, "Description"));
+    if (kind.empty()) {
+      out["error"] = QString::fromUtf8("Für diese Bauteilart gibt es keinen Bauteilbericht.");
+      return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
+    }
+    const std::string diffusion = TextOf(element, "DiffusionSettings");
+    const double du = RealOf(element, "ThermalRatingFacade");
+    const auto set = disp::GetObject(element, "MaterialLayerSet");
+    const double rsi = RealOf(set.get(), "InternalThermalResistance");
+    const double rse = RealOf(set.get(), "ExternalThermalResistance");
+    const double ru = RealOf(set.get(), "UnheatedThermalResistance");
+    const int insideFlat = disp::Int(disp::Get(set.get(), "IsInsideFlat")) != 0 ? 1 : 0;
+
+    // The sections in page order: the main layer, then each part; the
+    // main layer's share is what the parts leave (as the pages set it).
+    std::vector<Section> sections;
+    sections.push_back({TextOf(set.get(), "LayerName"), 1.0, RowsOf(disp::GetObject(set.get(), "MaterialLayers").get())});
+    const auto subs = disp::GetObject(set.get(), "MaterialSublayers");
+    const long subCount = disp::Int(disp::Get(subs.get(), "Count"));
+    double rest = 1.0;
+    for (long i = 0; i < subCount; ++i) {
+      const auto sub = disp::GetObject(subs.get(), "GetAt", {com::Variant(static_cast<LONG>(i))});
+      Section s{TextOf(sub.get(), "Name"), RealOf(sub.get(), "SublayerPart"),
+                RowsOf(disp::GetObject(sub.get(), "MaterialLayers").get())};
+      rest -= s.share;
+      sections.push_back(std::move(s));
+    }
+    if (sections.size() > 1) sections[0].share = rest > 0 ? rest : 0;
+
+    // EN ISO 6946 with the pages' calculator.
+    CCalc6946 calc(code, rsi, rse, insideFlat);
+    QJsonArray sectionsJson;
+    int number = 0;
+    bool haveLayers = false;
+    for (const Section& s : sections) {
+      CCalc6946Item* item = calc.addItem(s.share);
+      QJsonArray rows;
+      for (const Row& r : s.rows) {
+        QJsonObject row;
+        row["nr"] = ++number;
+        row["group"] = QString::fromStdString(r.group);
+        row["material"] = QString::fromStdString(r.material);
+        row["d"] = r.d;
+        row["lambda"] = r.lambda;
+        row["mue1"] = static_cast<double>(r.mue1);
+        row["mue2"] = static_cast<double>(r.mue2);
+        row["density"] = static_cast<double>(r.density);
+        row["sd"] = r.sd;
+        if (r.d > 0 && r.lambda > 0) {
+          item->addLayer(r.d, r.lambda, r.displayType);
+          row["r"] = calc.calcLayerResistance(r.d, r.lambda, r.displayType);
+        }
+        rows.append(row);
+        haveLayers = true;
+      }
+      QJsonObject section;
+      section["name"] = QString::fromStdString(s.name);
+      section["share"] = s.share;
+      section["layers"] = rows;
+      sectionsJson.append(section);
+    }
+    out["sections"] = sectionsJson;
+    if (!haveLayers) {
+      out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
+      return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
+    }
+    const double u = calc.calcUValue(ru) + du;
+    std::string explanation;
+    calc.getDescription(explanation);
+    QJsonObject thermal;
+    thermal["rsi"] = rsi;
+    thermal["rse"] = rse;
+    thermal["ru"] = ru;
+    thermal["du"] = du;
+    thermal["homogeneous"] = sections.size() == 1;
+    if (calc.getU() > 0) {
+      thermal["rt"] = 1.0 / calc.getU();
+      thermal["rn"] = calc.getR();
+      if (sections.size() > 1) {
+        thermal["rUpper"] = calc.getRUpper();
+        thermal["rLower"] = calc.getRLower();
+        thermal["error"] = static_cast<double>(calc.getRoundedError());
+      }
+      thermal["u"] = Rounded(u, 3);
+      thermal["explanation"] = QString::fromStdString(explanation).replace("\r\n", "\n");
+    }
+    out["thermal"] = thermal;
+
+    // The requirement as the U-value field judges it.
+    const std::string useCode = [&] {
+      std::string c;
+      return document.GetCodeUseType(c) ? c : std::string("FGT82");
+    }();
+    QString upper = QString::fromStdString(useCode).toUpper();
+    const bool special = upper == "FGT66" || upper == "FGT0";
+    if (std::unique_ptr<CUValuesDlg> requirement =
+            CUValuesDlg::ForCountry(input.country, special ? 0 : 1, special ? 1 : 0, code, rsi, rse)) {
+      if (special)
+        requirement->OnRadioNeubau();
+      else
+        requirement->OnRadioBestand();
+      QJsonObject r;
+      r["heading"] = requirement->m_strHeading;
+      r["limit"] = requirement->m_strLimit;
+      const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
+      static const char* const kVerdicts[] = {"met", "band", "exceeded"};
+      r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
+      out["requirement"] = r;
+    }
+
+    // The wall diagram control with the main layer's rows, as the main
+    // page draws its first page.
+    const DiffusionSettings climate = DiffusionSettings::read(diffusion);
+    QJsonObject climateJson;
+    climateJson["insideTemperatureWinter"] = climate.insideTemperatureWinter;
+    climateJson["outsideTemperatureWinter"] = climate.outsideTemperatureWinter;
+    climateJson["insideHumidityWinter"] = climate.insideRelativeHumidityWinter;
+    climateJson["outsideHumidityWinter"] = climate.outsideRelativeHumidityWinter;
+    climateJson["durationWinter"] = climate.durationWinter;
+    climateJson["insideTemperatureSummer"] = climate.insideTemperatureSummer;
+    climateJson["outsideTemperatureSummer"] = climate.outsideTemperatureSummer;
+    climateJson["insideHumiditySummer"] = climate.insideRelativeHumiditySummer;
+    climateJson["outsideHumiditySummer"] = climate.outsideRelativeHumiditySummer;
+    climateJson["durationSummer"] = climate.durationSummer;
+    out["climate"] = climateJson;
+
+    const std::vector<Row>& main = sections[0].rows;
+    if (!main.empty()) {
+      hmqt::ControlHost host;
+      host.resize(760, 460);
+      if (SUCCEEDED(host.Create(kLamelloClsid)) && host.dispatch()) {
+        IDispatch* lamello = host.dispatch();
+        _DLamelloClient c(lamello);
+        c.put_Size(static_cast<SHORT>(main.size()));
+        c.put_Ri(rsi);
+        c.put_Ra(rse);
+        c.put_Direction(kind == "wall" ? 1 : 0);
+        c.put_HybridElement(-1, sections.size() >= 2 ? TRUE : FALSE);
+        PutClimate(lamello, climate);
+        for (std::size_t i = 0; i < main.size(); ++i) {
+          const Row& r = main[i];
+          DiagramLayer l;
+          l.name = r.material;
+          l.thicknessMm = r.d * 1000.0;
+          l.lambda = r.lambda;
+          l.mue = static_cast<double>(r.mue1);
+          l.mue2 = r.mue2 != 0 ? r.mue2 : r.mue1;
+          l.sd = r.sd;
+          l.putSd = r.sd > 0;
+          l.kind = static_cast<short>(
+              CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
+          PutDiagramLayer(lamello, static_cast<short>(i + 1), l);
+        }
+        PutDrawFlags(lamello, 1);
+        QJsonObject glaser;
+        double dew = 0, evaporated = 0;
+        short state = 0;
+        c.get_DewInWall(&dew);
+        c.get_Evaporated(&evaporated);
+        c.get_State(&state);
+        glaser["condensate"] = dew;
+        glaser["evaporation"] = evaporated;
+        glaser["state"] = state;
+        lamello->AddRef();  // the verdict releases the reference it is given
+        glaser["verdict"] = QString::fromStdString(document.GetAnalyseText(lamello));
+        // The condensation planes: the layers whose faces collect water,
+        // from the control's layer table (last field: condensate).
+        BSTR table = nullptr;
+        c.get_FormatedLayerData(&table);
+        const QStringList lines = QString::fromStdString(com::BstrToUtf8(table)).split('\n', Qt::SkipEmptyParts);
+        SysFreeString(table);
+        QJsonArray planes;
+        for (int i = 1; i < lines.size(); ++i) {
+          const QStringList f = lines[i].split('\t');
+          if (f.size() < 15) continue;
+          const int record = f[0].toInt();
+          const double water = DiffusionSettings::toDouble(f[14].toStdString());
+          if (water > 0 && record >= 1 && record <= static_cast<int>(main.size())) {
+            QJsonObject plane;
+            plane["layer"] = record;
+            plane["material"] = QString::fromStdString(main[record - 1].material);
+            plane["condensate"] = water;
+            planes.append(plane);
+          }
+        }
+        glaser["planes"] = planes;
+        out["glaser"] = glaser;
+
+        QJsonObject pictures;
+        if (!input.pictureFolder.empty()) {
+          const QString folder = QString::fromStdString(input.pictureFolder);
+          QDir().mkpath(folder);
+          const QString stem = QString::fromStdString(code).replace(QRegularExpression("[^A-Za-z0-9_-]"), "_");
+          const char* const names[] = {"proportional", "glaser", "temperature"};
+          for (int k = 1; k <= 3; ++k) {
+            const QString file = PictureOf(lamello, k, folder, stem + "-" + names[k - 1]);
+            if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
+          }
+        }
+        out["pictures"] = pictures;
+
+        // The corner check (drawing kind 3): its temperature replaces the
+        // Glaser verdict in the control, so it is read last.
+        PutDrawFlags(lamello, 3);
+        double corner = -999;
+        c.get_CornerTemperatureValue(&corner);
+        if (corner > -100) {
+          QJsonObject cornerJson;
+          cornerJson["temperature"] = corner;
+          const double span = climate.insideTemperatureWinter - climate.outsideTemperatureWinter;
+          if (span != 0) cornerJson["fRsi"] = (corner - climate.outsideTemperatureWinter) / span;
+          BSTR text = nullptr;
+          c.get_AnalyseText(&text);
+          cornerJson["verdict"] = QString::fromStdString(com::BstrToUtf8(text));
+          SysFreeString(text);
+          short cornerState = 0;
+          c.get_State(&cornerState);
+          cornerJson["state"] = cornerState;
+          out["corner"] = cornerJson;
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    Log(3, "ElementReportJson - unexpected error");
+    out["error"] = QString::fromUtf8("Die Werte dieses Bauteils konnten nicht gelesen werden.");
+  }
+  return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
+}
+
+}  // namespace merulin
