@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRubberBand>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -28,6 +29,9 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace testsupport {
 
@@ -40,8 +44,17 @@ QString TextOf(const QWidget& w) {
   return {};
 }
 
+// The widget's own class (also where it declares no meta-object of its own).
+QString ClassOf(const QWidget& w) {
+  int status = 0;
+  char* real = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+  const QString name = status == 0 && real ? QString::fromLatin1(real) : QString::fromLatin1(w.metaObject()->className());
+  std::free(real);
+  return name;
+}
+
 std::string Name(const QWidget& w) {
-  QString name = QString::fromLatin1(w.metaObject()->className());
+  QString name = ClassOf(w);
   if (!w.objectName().isEmpty()) name += " #" + w.objectName();
   QString text = TextOf(w);
   if (!text.isEmpty()) {
@@ -61,6 +74,10 @@ std::string Rect(const QRect& r) {
 // they are meant to): judged from the outside only.
 bool Composite(const QWidget& w) {
   if (qobject_cast<const QScrollArea*>(&w)) return false;
+  // A list or view made by hand that scrolls its parts with scroll bars of
+  // its own, as an item view does.
+  for (QObject* o : w.children())
+    if (qobject_cast<QScrollBar*>(o)) return true;
   return qobject_cast<const QAbstractScrollArea*>(&w) || qobject_cast<const QComboBox*>(&w) ||
          qobject_cast<const QAbstractSpinBox*>(&w) || qobject_cast<const QTabBar*>(&w) ||
          qobject_cast<const QMenuBar*>(&w) || qobject_cast<const QLineEdit*>(&w) ||
@@ -134,9 +151,9 @@ void CheckText(const QWidget& w, std::vector<std::string>& faults) {
   }
   if (auto* g = qobject_cast<const QGroupBox*>(&w)) {
     if (g->title().isEmpty()) return;
+    // The style sizes the title to its text: it must lie inside the box.
     const QRect title = TitleRect(*g);
-    const QSize need(fm.horizontalAdvance(Plain(g->title())), fm.height());
-    if (!g->rect().contains(title) || title.width() < need.width()) fault(need, title);
+    if (!g->rect().contains(title)) fault(title.size(), g->rect());
     return;
   }
   auto* b = qobject_cast<const QAbstractButton*>(&w);

@@ -4,8 +4,9 @@
 // sibling widgets overlap (a group box or plain frame drawn around a
 // sibling it wholly holds is meant to; so are the pages of a stacked widget
 // and the inner parts of scroll areas, combo boxes, spin boxes, tab bars,
-// item views and other composite widgets, which are not looked into); and
-// every visible child lies inside its parent.
+// item views, lists with scroll bars of their own and other composite
+// widgets, which are not looked into); and every visible child lies inside
+// its parent.
 //
 // Item views and tab bars elide by design and are not looked into; a label
 // meant to elide says so with the dynamic property "elides" set to true.
