@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -175,6 +177,19 @@ void CheckText(const QWidget& w, std::vector<std::string>& faults) {
   if (need.width() > room.width() || need.height() > room.height()) fault(need, room);
 }
 
+// Where a widget shows something, in its parent's coordinates: a label
+// only where its text is drawn (a person does not see a label's empty
+// room), any other widget all over.
+QRect Drawn(const QWidget& w) {
+  auto* l = qobject_cast<const QLabel*>(&w);
+  if (!l || l->text().isEmpty() || !l->pixmap().isNull() || l->wordWrap() || l->frameShape() != QFrame::NoFrame ||
+      Qt::mightBeRichText(l->text()))
+    return w.geometry();
+  const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+  const QRect text = QFontMetrics(l->font()).boundingRect(room, int(l->alignment()), l->text());
+  return text.intersected(l->rect()).translated(l->pos());
+}
+
 void Walk(const QWidget& parent, const QWidget& window, std::vector<std::string>& faults) {
   std::vector<const QWidget*> shown;
   for (QObject* o : parent.children()) {
@@ -197,7 +212,7 @@ void Walk(const QWidget& parent, const QWidget& window, std::vector<std::string>
     if (!stacked && !Floating(c))
       for (std::size_t j = i + 1; j < shown.size(); ++j) {
         const QWidget& d = *shown[j];
-        if (Floating(d) || !c.geometry().intersects(d.geometry())) continue;
+        if (Floating(d) || !Drawn(c).intersects(Drawn(d))) continue;
         const QWidget* box = Box(c) && c.geometry().contains(d.geometry())   ? &c
                              : Box(d) && d.geometry().contains(c.geometry()) ? &d
                                                                              : nullptr;
@@ -245,7 +260,10 @@ std::vector<std::string> LayoutFaultsAtSizes(QWidget& window) {
   if (window.minimumSizeHint().isValid()) smallest = smallest.expandedTo(window.minimumSizeHint());
   const bool fixed = window.minimumSize() == window.maximumSize();
   if (smallest.isEmpty() && !fixed) {
-    faults.push_back(Name(window) + " can be made any size: it has neither a layout nor a minimum size");
+    // A program's window the user can shrink to nothing; a plain widget a
+    // test hosts a control in is looked at as it is.
+    if (qobject_cast<QDialog*>(&window) || qobject_cast<QMainWindow*>(&window))
+      faults.push_back(Name(window) + " can be made any size: it has neither a layout nor a minimum size");
   } else if (!fixed && smallest != standard) {
     window.resize(smallest);
     Settle();

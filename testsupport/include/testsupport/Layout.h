@@ -27,7 +27,8 @@ std::vector<std::string> LayoutFaults(QWidget& window);
 
 // The faults at the window's default size (the size it has when shown) and
 // at the smallest size it allows (its minimum size, else its minimum size
-// hint); a resizable window without a smallest size is a fault of its own.
+// hint); a resizable dialog or main window without a smallest size is a
+// fault of its own.
 // The window is shown for the check and gets its size back afterwards.
 std::vector<std::string> LayoutFaultsAtSizes(QWidget& window);
 
