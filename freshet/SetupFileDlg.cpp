@@ -1,5 +1,6 @@
 #include "SetupFileDlg.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QComboBox>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "hmqt/FileFolders.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "update/CUpdateWorker.h"
@@ -31,6 +33,11 @@ QLineEdit* Edit(QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setMinimumWidth(300);
   return e;
+}
+
+// The folder of the file a field names, where its chooser starts.
+std::string FolderOf(const QString& file) {
+  return file.isEmpty() ? std::string() : QFileInfo(file).absolutePath().toStdString();
 }
 
 }  // namespace
@@ -81,7 +88,8 @@ CSetupFileDlg::CSetupFileDlg(hmqt::Profile& profile, QWidget* parent)
     hmqt::FileChoice c;
     c.mode = hmqt::FileChoice::Mode::Folder;
     c.caption = "Select directory for setup files";
-    if (auto folder = hmqt::ChooseFile(this, c)) {
+    c.folder = folder_->text().toStdString();
+    if (auto folder = hmqt::ChooseFile(this, c, hmqt::FileFolder(profile_, "Folders", "SetupFiles"))) {
       folder_->setText(QString::fromStdString(*folder));
       FromControls();
       ShowConfig(JoinPath(sourceFolder, "Freshet.cfg"));
@@ -90,15 +98,16 @@ CSetupFileDlg::CSetupFileDlg(hmqt::Profile& profile, QWidget* parent)
   });
   connect(browseAdd_, &QPushButton::clicked, this, [this] {
     hmqt::FileChoice c;
-    c.name = add_->text().toStdString();
+    c.folder = FolderOf(add_->text());
     c.filter = "all (*);;so (*.so)";
-    if (auto file = hmqt::ChooseFile(this, c)) add_->setText(QString::fromStdString(*file));
+    if (auto file = hmqt::ChooseFile(this, c, hmqt::FileFolder(profile_, "Folders", "AddedFiles")))
+      add_->setText(QString::fromStdString(*file));
   });
   connect(browseSetup_, &QPushButton::clicked, this, [this] {
     hmqt::FileChoice c;
-    c.name = setup_->text().toStdString();
+    c.folder = FolderOf(setup_->text());
     c.filter = "Setup Files (*.cfg)";
-    if (auto file = hmqt::ChooseFile(this, c)) {
+    if (auto file = hmqt::ChooseFile(this, c, hmqt::FileFolder(profile_, "Folders", "SetupFile"))) {
       setup_->setText(QString::fromStdString(*file));
       FromControls();
       ShowConfig(setupFile);

@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "FreshetApp.h"
+#include "hmqt/Translations.h"
 #include "update/FileOps.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  hmqt::InstallQtTranslations();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   freshet::CFreshetApp::Environment env;
   env.programFolder = freshet::ProgramFolder();

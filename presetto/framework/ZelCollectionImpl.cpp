@@ -149,10 +149,7 @@ bool CZelCollectionImpl::ReadFile(const std::string& file, const char* operation
   if (builder.ReadDataFile(file, true)) return true;
   // A missing part is usual (the user has none yet); a damaged one is told.
   if (zel::CFileUtility::existFile(file))
-    Log(zel::LEVEL_ERROR, std::string("CZelCollectionImpl::") + operation + " - cannot read " + file +
-                              ": line " + std::to_string(builder.ReadErrorLine()) + ", column " +
-                              std::to_string(builder.ReadErrorColumn()) + ": " +
-                              builder.ReadErrorMessage());
+    Log(zel::LEVEL_ERROR, std::string("CZelCollectionImpl::") + operation + " - " + builder.ReadErrorText(file));
   return false;
 }
 

@@ -362,8 +362,10 @@ HRESULT CChannelinfo::NewCounter(VARIANT vDateTime, IZelCounter** newVal) {
     }
     com::ComObject<CCounter>* counter = nullptr;
     if (HRESULT h = CreateHeld(&counter); FAILED(h)) return h;
-    counter->setChannel(this);
+    // Dated before it joins the channel: the list files it once, under
+    // that date.
     counter->m_BuiltinDate = date;
+    counter->setChannel(this);
     counters_->add(counter);
     Fire_OnNewCounter(this, counter);
     markModified(1);

@@ -1,6 +1,7 @@
 #include "CCounter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AdminChildren.h"
 
@@ -75,49 +76,120 @@ bool CCounter::streamElement(std::ostream& out, const std::string& tag, int dept
   });
 }
 
+// ------------------------------------------------------------ built-in date
+namespace values {
+CXmlBuiltinDate& CXmlBuiltinDate::operator=(double value) {
+  const double before = get();
+  zel::CXmlDouble::operator=(value);
+  changed(before);
+  return *this;
+}
+
+void CXmlBuiltinDate::data(const zel::DataEvent& event) {
+  const double before = get();
+  zel::CXmlDouble::data(event);
+  changed(before);
+}
+
+void CXmlBuiltinDate::changed(double before) {
+  if (owner_ != nullptr) owner_->builtinDateChanged(before);
+}
+}  // namespace values
+
+void CCounterImpl::builtinDateChanged(double before) {
+  auto* channel = dynamic_cast<CChannelinfo*>(this->channel());
+  if (CCounterCollection* list = channel != nullptr ? channel->counters() : nullptr)
+    list->dateChanged(this, before);
+}
+
 // ------------------------------------------------------------ counter list
 void CCounterCollection::add(CCounterImpl* counter) {
+  // An empty list is in order whatever came before.
+  if (empty()) {
+    order_.clear();
+    nextSequence_ = 0;
+    orderValid_ = true;
+  }
+  const bool keep = inOrder();
   push_back(counter);
-  ++listEpoch_;
+  if (!keep) {
+    orderValid_ = false;
+    return;
+  }
+  insertEntry({counter->m_BuiltinDate.get(), nextSequence_++, counter});
 }
 
 bool CCounterCollection::take(CCounterImpl* counter) {
-  ++listEpoch_;
+  if (inOrder()) {
+    auto it = findEntry(counter, counter->m_BuiltinDate.get());
+    if (it != order_.end())
+      order_.erase(it);
+    else
+      orderValid_ = false;
+  }
   return remove(counter);
 }
 
-const std::vector<CCounterImpl*>& CCounterCollection::order() {
-  const std::uint64_t epoch = values::BuiltinDateEpoch();
-  if (orderValid_ && orderEpoch_ == epoch && orderListEpoch_ == listEpoch_ && orderSize_ == size()) return order_;
-  order_.assign(items().begin(), items().end());
-  std::stable_sort(order_.begin(), order_.end(), [](const CCounterImpl* a, const CCounterImpl* b) {
-    return a->m_BuiltinDate.get() < b->m_BuiltinDate.get();
-  });
-  orderEpoch_ = epoch;
-  orderListEpoch_ = listEpoch_;
-  orderSize_ = size();
+void CCounterCollection::dateChanged(CCounterImpl* counter, double before) {
+  if (!inOrder()) return;
+  auto it = findEntry(counter, before);
+  if (it == order_.end()) {
+    // A counter of this channel that is not (yet) listed has no entry; a
+    // listed one without an entry means the order no longer holds.
+    if (indexOf(counter) >= 0) orderValid_ = false;
+    return;
+  }
+  Entry entry = *it;
+  order_.erase(it);
+  entry.date = counter->m_BuiltinDate.get();
+  insertEntry(entry);
+}
+
+void CCounterCollection::insertEntry(const Entry& entry) {
+  order_.insert(std::upper_bound(order_.begin(), order_.end(), entry, Earlier), entry);
+}
+
+std::vector<CCounterCollection::Entry>::iterator CCounterCollection::findEntry(const CCounterImpl* counter,
+                                                                               double date) {
+  auto it = std::lower_bound(order_.begin(), order_.end(), date,
+                             [](const Entry& e, double d) { return e.date < d; });
+  for (; it != order_.end() && !(date < it->date); ++it)
+    if (it->counter == counter) return it;
+  // A date that does not order (not a number) is searched for entry by entry.
+  if (!std::isnan(date)) return order_.end();
+  return std::find_if(order_.begin(), order_.end(), [counter](const Entry& e) { return e.counter == counter; });
+}
+
+const std::vector<CCounterCollection::Entry>& CCounterCollection::order() {
+  if (inOrder()) return order_;
+  order_.clear();
+  order_.reserve(size());
+  nextSequence_ = 0;
+  for (CCounterImpl* counter : items()) order_.push_back({counter->m_BuiltinDate.get(), nextSequence_++, counter});
+  std::stable_sort(order_.begin(), order_.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
   orderValid_ = true;
   return order_;
 }
 
 long CCounterCollection::positionOf(const CCounterImpl* counter) {
   if (indexOf(counter) < 0) return -1;
-  const std::vector<CCounterImpl*>& sorted = order();
+  const std::vector<Entry>& sorted = order();
   const double date = counter->m_BuiltinDate.get();
-  auto it = std::lower_bound(sorted.begin(), sorted.end(), date, [](const CCounterImpl* c, double d) {
-    return c->m_BuiltinDate.get() < d;
-  });
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), date, [](const Entry& e, double d) { return e.date < d; });
   return static_cast<long>(it - sorted.begin());
 }
 
 CCounterImpl* CCounterCollection::atPosition(long k) {
-  const std::vector<CCounterImpl*>& sorted = order();
+  const std::vector<Entry>& sorted = order();
   if (k < 0 || static_cast<std::size_t>(k) >= sorted.size()) return nullptr;
+  const auto at = static_cast<std::size_t>(k);
   // Only the first of a run of equal dates stands at a position; the
   // others share it.
-  if (k > 0 && !(sorted[k - 1]->m_BuiltinDate.get() < sorted[k]->m_BuiltinDate.get()))
-    return nullptr;
-  return sorted[static_cast<std::size_t>(k)];
+  if (at > 0 && !(sorted[at - 1].date < sorted[at].date)) return nullptr;
+  // Positions are mostly walked in order: the next counter is fetched into
+  // the cache while this one is handed out.
+  if (at + 1 < sorted.size()) __builtin_prefetch(sorted[at + 1].counter);
+  return sorted[at].counter;
 }
 
 HRESULT CCounterCollection::GetAt(VARIANT Index, IZelCounter** pVal) {

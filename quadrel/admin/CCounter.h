@@ -6,9 +6,10 @@
 // Positions are computed: the position of a counter is the number of
 // counters of the list with a strictly earlier built-in date; the counter at
 // position k is the first one (in insertion order) whose position is k.
-// The list keeps that order, once computed, until a built-in date anywhere
-// or the list itself changes, so walking every position costs the same per
-// call at any size.
+// The list keeps its counters in that order as an index beside the list:
+// putting a counter in or taking it out and every change of a listed
+// counter's built-in date move one entry, so a position is looked up at the
+// same cost at any size.
 #pragma once
 
 #include <cstdint>
@@ -27,36 +28,33 @@ namespace quadrel {
 // The value of "no date": an EndDate equal to it is open.
 inline constexpr double kNoDate = -700000.0;
 
-namespace values {
-// The counter that every change of a built-in date advances: a cached
-// chronological order is valid while it has not moved.
-inline std::uint64_t& BuiltinDateEpoch() {
-  static std::uint64_t epoch = 0;
-  return epoch;
-}
+class CCounterImpl;
 
-// A built-in date: a date number whose every change (put, read,
-// assignment) advances the built-in-date counter. Counter dates are kept
-// as plain date numbers (written as the date value writes them) because
-// "no date", -700000, lies outside the range of the common date value.
+namespace values {
+// A built-in date: a date number that tells its counter of every change
+// (put, read, assignment, copy of the values), so that the counter's list
+// keeps its chronological order. Counter dates are kept as plain date
+// numbers (written as the date value writes them) because "no date",
+// -700000, lies outside the range of the common date value.
 class CXmlBuiltinDate : public zel::CXmlDouble {
  public:
   CXmlBuiltinDate() : zel::CXmlDouble(kNoDate) {}
-  CXmlBuiltinDate(const CXmlBuiltinDate&) = default;
-  CXmlBuiltinDate& operator=(const CXmlBuiltinDate& other) {
-    zel::CXmlDouble::operator=(other);
-    ++BuiltinDateEpoch();
-    return *this;
-  }
-  CXmlBuiltinDate& operator=(double value) {
-    zel::CXmlDouble::operator=(value);
-    ++BuiltinDateEpoch();
-    return *this;
-  }
-  void data(const zel::DataEvent& event) override {
-    zel::CXmlDouble::data(event);
-    ++BuiltinDateEpoch();
-  }
+  // A copy belongs to no counter until one names itself its owner.
+  CXmlBuiltinDate(const CXmlBuiltinDate& other) : zel::CXmlDouble(other.get()) {}
+  CXmlBuiltinDate& operator=(const CXmlBuiltinDate& other) { return *this = other.get(); }
+  CXmlBuiltinDate& operator=(double value);
+  void data(const zel::DataEvent& event) override;
+
+  // Read access only: every change goes through the members above.
+  const double& get() const { return zel::CXmlDouble::get(); }
+  const double* operator->() const { return &get(); }
+  void set(double value) { *this = value; }
+
+  void setOwner(CCounterImpl* owner) { owner_ = owner; }
+
+ private:
+  void changed(double before);
+  CCounterImpl* owner_ = nullptr;
 };
 struct CounterDate : R8 {
   using Field = CXmlBuiltinDate;
@@ -82,7 +80,16 @@ struct CounterDate : R8 {
 class CCounterImpl : public CRecordImpl<CCounterImpl, CElementImpl> {
   QUADREL_VALUES(QUADREL_COUNTER_VALUES)
  public:
-  CCounterImpl() { m_EndDate = kNoDate; }
+  CCounterImpl() {
+    m_EndDate = kNoDate;
+    m_BuiltinDate.setOwner(this);
+  }
+  CCounterImpl(const CCounterImpl&) = delete;
+  CCounterImpl& operator=(const CCounterImpl&) = delete;
+
+  // Moves the counter in its channel's chronological order after its
+  // built-in date changed from before.
+  void builtinDateChanged(double before);
 
   // The channel the counter belongs to (not owned; none for a counter made
   // on its own).
@@ -154,9 +161,12 @@ class CCounterCollection
   HRESULT GetWithExternalId(BSTR GlobalId, IZelCounter** newVal) override;
 
   // Puts a counter in (the caller hands over one reference) and takes one
-  // out (the caller gets the reference back); both drop the cached order.
+  // out (the caller gets the reference back); both keep the chronological
+  // order.
   void add(CCounterImpl* counter);
   bool take(CCounterImpl* counter);
+  // A listed counter's built-in date changed from before.
+  void dateChanged(CCounterImpl* counter, double before);
 
   // The chronological position of counter (-1 when it is not listed), and
   // the counter at position k (null when none stands there).
@@ -164,14 +174,27 @@ class CCounterCollection
   CCounterImpl* atPosition(long k);
 
  private:
-  // The counters sorted by built-in date, equal dates in insertion order.
-  const std::vector<CCounterImpl*>& order();
+  // One counter in the chronological order: its built-in date and its
+  // place in insertion order (equal dates keep that order).
+  struct Entry {
+    double date;
+    std::uint64_t sequence;
+    CCounterImpl* counter;
+  };
+  static bool Earlier(const Entry& a, const Entry& b) {
+    return a.date < b.date || (!(b.date < a.date) && a.sequence < b.sequence);
+  }
+  // The order, made again from the list when the list was changed past
+  // add and take (reading a file appends directly, an ending counter
+  // leaves by itself).
+  const std::vector<Entry>& order();
+  bool inOrder() const { return orderValid_ && order_.size() == size(); }
+  void insertEntry(const Entry& entry);
+  // The entry of counter filed under date (order_.end() when none).
+  std::vector<Entry>::iterator findEntry(const CCounterImpl* counter, double date);
 
-  std::vector<CCounterImpl*> order_;
-  std::uint64_t orderEpoch_ = 0;
-  std::uint64_t listEpoch_ = 0;
-  std::uint64_t orderListEpoch_ = 0;
-  std::size_t orderSize_ = 0;
+  std::vector<Entry> order_;
+  std::uint64_t nextSequence_ = 0;
   bool orderValid_ = false;
 };
 

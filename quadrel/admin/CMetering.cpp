@@ -852,6 +852,9 @@ CMeteringPointFolder* CMeteringPointFolder::removeChildFolder(std::string_view i
 zel::CXmlHandler* CMeteringPointFolder::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
   if (tag == "METERINGPOINTFOLDER") {
+    int level = 1;  // of this folder; its sub-folders stand one deeper
+    for (const CMeteringPointFolder* up = getParentFolder(); up != nullptr; up = up->getParentFolder()) ++level;
+    if (level >= kMaxNesting) return RefuseNesting(tag);
     com::ComObject<CMeteringPointFolder>* child = nullptr;
     if (!folders_ || FAILED(CreateHeld(&child))) return &zel::gNullHandler;
     folders_->push_back(child);

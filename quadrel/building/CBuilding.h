@@ -344,6 +344,7 @@ class CBuilding : public com::ComObjectRoot,
 
   // Systems: the four kinds are one table; models: thermal and acoustic.
   HRESULT get_SystemRelationships(IZelBuildingSystemRelationshipCollection** pVal) override;
+  HRESULT NewSystemRelationship(IZelSystem* system) override;
   HRESULT NewHeatingSystem(BSTR Name, IZelHeatingSystem** pVal) override;
   HRESULT NewWaterSystem(BSTR Name, IZelWaterSystem** pVal) override;
   HRESULT NewElectricalSystem(BSTR Name, IZelElectricalSystem** pVal) override;

@@ -452,6 +452,28 @@ HRESULT CBuilding::get_SystemRelationships(IZelBuildingSystemRelationshipCollect
   return HandOut(systemRelationships_, pVal);
 }
 
+// Relates a system made elsewhere to the building. Only the plain system
+// ("QUADREL.System.1") is taken: a system of one of the four kinds belongs
+// to the building that made it, and any other object offering IZelSystem
+// is no model object; for those (and for null) the relationship stays
+// without system, and its System getter reports that. The relationship
+// holds one reference on the system (as on every system it holds), so the
+// caller's release cannot leave it pointing at nothing. No event, no mark.
+HRESULT CBuilding::NewSystemRelationship(IZelSystem* system) {
+  return Guard("NewSystemRelationship", [&]() -> HRESULT {
+    if (systemRelationships_ == nullptr) return Unexpected("NewSystemRelationship");
+    com::ComObject<CBuildingSystemRelationship>* relationship = nullptr;
+    if (HRESULT h = CreateHeld(&relationship); FAILED(h)) return h;
+    relationship->set_Owner(this);
+    if (auto* plain = dynamic_cast<CBareSystem*>(system)) {
+      system->AddRef();
+      relationship->adoptSystem(plain);
+    }
+    systemRelationships_->push_back(relationship);
+    return S_OK;
+  });
+}
+
 HRESULT CBuilding::newSystem(const SystemKind& kind, BSTR Name, void** pVal) {
   if (pVal == nullptr) return E_POINTER;
   *pVal = nullptr;

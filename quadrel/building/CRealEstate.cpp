@@ -354,6 +354,9 @@ zel::CXmlHandler* CRealEstate::startElement(const zel::StartElementEvent& event)
     return &zel::gNullHandler;
   }
   if (tag == "REALESTATE") {
+    int level = 1;  // of this real estate; its children stand one deeper
+    for (const CRealEstate* up = parentEstate(); up != nullptr; up = up->parentEstate()) ++level;
+    if (level >= kMaxNesting) return RefuseNesting(tag);
     if (!children_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CRealEstate>(nullptr, event, *children_.get());
     if (auto* child = dynamic_cast<CRealEstate*>(h)) {

@@ -214,14 +214,13 @@ HRESULT CProject::NewBuilding(BSTR Name, IZelBuilding** pVal) {
   });
 }
 
-// Deletes every datasource info of the building, from the last to the
-// first; false at the first failure.
-bool CProject::deleteDatasourceinfos(CBuilding* building) {
+// Deletes every datasource info of the building with that GlobalId, from
+// the last to the first; false at the first failure.
+bool CProject::deleteDatasourceinfos(const std::string& id) {
   if (!datasourceinfos_) {
     LogLine(kLevelError, "deleteDatasourceinfos", "error get_Datasourceinfos");
     return false;
   }
-  const std::string id = building->CRootImpl::get_GlobalId().get();
   for (std::size_t i = datasourceinfos_->size(); i-- > 0;) {
     auto* info = dynamic_cast<CDatasourceinfo*>(datasourceinfos_->at(i));
     if (info == nullptr || info->building() == nullptr || info->building()->get_GlobalId().get() != id) continue;
@@ -241,8 +240,7 @@ HRESULT CProject::DeleteBuilding(IZelBuilding* Building, VARIANT* IsDeleted) {
     std::string id;
     if (!GlobalIdOf(Building, id)) return E_INVALIDARG;
     // The building's datasource infos go whether or not it is listed.
-    if (buildings_)
-      if (auto* listed = dynamic_cast<CBuilding*>(buildings_->withGlobalId(id))) deleteDatasourceinfos(listed);
+    deleteDatasourceinfos(id);
     return deleteChild<CBuilding>(
         buildings_.get(), Building, IsDeleted, false, Mark::None,
         [&](CBuilding* gone) {

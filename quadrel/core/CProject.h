@@ -270,9 +270,11 @@ class CProject : public com::ComObjectRoot,
   HRESULT newParameter(CParameterCollection* list, BSTR name, IZelParameter** pVal, const char* object);
   HRESULT deleteParameter(const char* method, CParameterCollection* list, IZelParameter* item, VARIANT* pVal);
   void setModified(Mark mark);
-  bool deleteDatasourceinfos(CBuilding* building);
-  bool read(const std::function<bool(zel::CXmlTreeBuilder&)>& reader);
-  HRESULT openPlain(VARIANT* IsOpened, const std::function<bool(zel::CXmlTreeBuilder&)>& reader);
+  bool deleteDatasourceinfos(const std::string& buildingId);
+  bool readSource(const char* method, std::string_view source,
+                  const std::function<bool(zel::CXmlTreeBuilder&)>& reader);
+  HRESULT openPlain(const char* method, std::string_view source, VARIANT* IsOpened,
+                    const std::function<bool(zel::CXmlTreeBuilder&)>& reader);
   HRESULT lookup(const char* method, BSTR id, VARIANT vParam, IUnknown** pVal, bool external);
 
   Owned<CProjectTeam> team_;

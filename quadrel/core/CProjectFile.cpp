@@ -148,33 +148,41 @@ zel::CXmlHandler* CProject::startElement(const zel::StartElementEvent& event) {
 }
 
 // ------------------------------------------------------------ reading
-bool CProject::read(const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
+// The builder's read; a failed one logs why (level 3): the source, line
+// and column, and the parser's message or the depth bound.
+bool CProject::readSource(const char* method, std::string_view source,
+                          const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
   zel::CXmlTreeBuilder builder(this, "1.0");
-  if (!reader(builder)) return false;
-  for (AfterRead step : AfterReadSteps()) step(*this);
-  return true;
+  if (reader(builder)) return true;
+  LogLine(kLevelError, method, builder.ReadErrorText(source));
+  return false;
 }
 
 HRESULT CProject::Open(BSTR FileName, VARIANT* IsOpened) {
   return Guard("Open", [&] {
     const std::string path = com::BstrToUtf8(FileName);
-    return openPlain(IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); });
+    return openPlain("Open", path, IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); });
   });
 }
 
 HRESULT CProject::OpenFromString(BSTR DataString, VARIANT* IsOpened) {
   return Guard("OpenFromString", [&] {
     const std::string text = com::BstrToUtf8(DataString);
-    return openPlain(IsOpened, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataString(text, true); });
+    return openPlain("OpenFromString", "the text", IsOpened,
+                     [&](zel::CXmlTreeBuilder& b) { return b.ReadDataString(text, true); });
   });
 }
 
-// Open and OpenFromString: no flags, then the read.
-HRESULT CProject::openPlain(VARIANT* IsOpened, const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
+// Open and OpenFromString: no flags, then the read and the steps after it.
+HRESULT CProject::openPlain(const char* method, std::string_view source, VARIANT* IsOpened,
+                            const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
   if (HRESULT h = InitOut(IsOpened); FAILED(h)) return h;
   openParam_ = 0;
   openStoreyId_.clear();
-  SetBool(IsOpened, read(reader));
+  const bool read = readSource(method, source, reader);
+  if (read)
+    for (AfterRead step : AfterReadSteps()) step(*this);
+  SetBool(IsOpened, read);
   return S_OK;
 }
 
@@ -202,8 +210,7 @@ HRESULT CProject::OpenEx(BSTR FileName, VARIANT vParam1, VARIANT vParam2, VARIAN
     openParam_ = flags;
     openStoreyId_ = storeyId;
     const std::string path = com::BstrToUtf8(FileName);
-    zel::CXmlTreeBuilder builder(this, "1.0");
-    if (!builder.ReadDataFile(path, true)) {
+    if (!readSource("OpenEx", path, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); })) {
       SetBool(IsOpened, false);
       return S_OK;
     }

@@ -3,7 +3,10 @@
 // list, each held with one reference by the list's owner.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "CCollectionImpl.h"
 #include "corelet/CXmlNullHandler.h"
@@ -60,16 +63,49 @@ void ReleaseItems(CCollectionImpl<Impl*>& list) {
 // accepts: depth first, each node compared before its own children
 // (node.children(), may be null) and before its next sibling; null when
 // none. Items that are not of class Node are passed over.
+// The walk keeps its own stack of positions, so a deep tree costs no call
+// stack.
 template <class Node, class List, class Match>
 Node* FindNested(const List* list, Match&& match) {
-  if (list == nullptr) return nullptr;
-  for (auto* item : list->items()) {
-    auto* node = dynamic_cast<Node*>(item);
+  struct Position {
+    const List* list;
+    std::size_t next;
+  };
+  std::vector<Position> open;
+  if (list != nullptr) open.push_back({list, 0});
+  while (!open.empty()) {
+    Position& at = open.back();
+    if (at.next == at.list->items().size()) {
+      open.pop_back();
+      continue;
+    }
+    auto* node = dynamic_cast<Node*>(at.list->items()[at.next++]);
     if (node == nullptr) continue;
     if (match(std::as_const(*node))) return node;
-    if (Node* found = FindNested<Node>(node->children(), match)) return found;
+    if (const List* below = node->children()) open.push_back({below, 0});
   }
   return nullptr;
+}
+
+// The one bound of every nested structure a file brings: real estates,
+// administration groups, channel folders and metering-point folders below
+// one another, sub-representations below a representation. A structure
+// has at most kMaxNesting levels (its top level is 1); its reader refuses
+// an element that would stand deeper (RefuseNesting), so the file fails to
+// open. Writing, copying and releasing walk these trees recursively; the
+// bound keeps that well within a thread's stack (sanitizers included),
+// and two such structures one below the other (a real estate's
+// representation, say), written with their values, still stand within the
+// reader's document bound (zel::CXmlTreeBuilder::kMaxDepth), so whatever
+// was read is written readable.
+inline constexpr int kMaxNesting = 256;
+
+// What a reader returns for the element tag that would stand deeper than
+// kMaxNesting: the read fails with "<tag> nested deeper than 256 levels".
+inline zel::CXmlHandler* RefuseNesting(const std::string& tag) {
+  static thread_local zel::CXmlRefusal refusal{""};
+  refusal.setReason(tag + " nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  return &refusal;
 }
 
 // A part owned by a model object: made once, one reference held until the

@@ -186,6 +186,9 @@ class CNestedNode {
   // Reading a child element: a new child node in this node's project and
   // below it (the element dropped when there is no child list).
   zel::CXmlHandler* readChild(const zel::StartElementEvent& event) {
+    int level = 1;  // of this node; its children stand one deeper
+    for (const Node* up = node().parentNode(); up != nullptr; up = up->parentNode()) ++level;
+    if (level >= kMaxNesting) return RefuseNesting(zel::CXmlHandler::getString(event));
     if (!children_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<Node>(nullptr, event, *children_.get());
     if (auto* child = dynamic_cast<Node*>(h)) {

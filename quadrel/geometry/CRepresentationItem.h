@@ -61,9 +61,10 @@ class CGeometricRepresentationItemImpl : public CRootImpl {
   virtual IUnknown* unknown() { return nullptr; }
 
   // How deep the item stands below the representation of its product (0
-  // for that one). Sub-representations deeper than kMaxItemNesting are not
-  // made: the writer and the release walk the tree recursively.
-  static constexpr int kMaxItemNesting = 100;
+  // for that one). Sub-representations are a nested structure of the
+  // model: neither NewGeometricSubRepresentation nor the reader makes one
+  // deeper than the model's bound (Children.h), the reader refuses it.
+  static constexpr int kMaxItemNesting = kMaxNesting;
   int nesting() const { return nesting_; }
   void set_Nesting(int nesting) { nesting_ = nesting; }
 
@@ -190,7 +191,7 @@ class CItemClass : public CModelObject<Derived, Impl, Coclass, Itf> {
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     if (this->getString(event) == "GEOMETRICSUBREPRESENTATION") {
-      if (this->nesting() >= Impl::kMaxItemNesting) return &zel::gNullHandler;
+      if (this->nesting() >= Impl::kMaxItemNesting) return RefuseNesting(this->getString(event));
       if (CGeometricRepresentationItemImpl* item = ReadNewItem(event)) {
         item->set_Nesting(this->nesting() + 1);
         subs_->push_back(item);

@@ -1,10 +1,12 @@
-// The simulation-model part of the building's systems and models: the
-// simplified assumptions (a parameter list whose events name the model),
-// the building the model belongs to and the simulations.
+// The part every system of the building shares with the simulation
+// models: the simplified assumptions (a parameter list whose events name
+// the model) and the building the model belongs to.
 //
-// The simulations are not kept yet: the members of an interface that
-// offers them answer E_NOTIMPL and a "SIMULATION" element of a file is
-// skipped with its content.
+// The simulations themselves are kept by the simulation part
+// (CSimulationModelPart, CSimulationMembers.h), which the models that
+// offer them (thermal model, heating-system thermal model, acoustic model,
+// electrical system) derive from next to their record: it answers their
+// simulation members and reads and writes their "SIMULATION" elements.
 #pragma once
 
 #include "CLink.h"

@@ -303,4 +303,125 @@ TEST(QuadrelBuildingSystems, RelationshipCollectionFiltersByKindAndFindsBySystem
   EXPECT_EQ(RefsOf(generic.get()), 1u);
 }
 
+
+// Calls a member by dispid with args (in call order).
+HRESULT Invoke(IDispatch* d, DISPID id, std::vector<Variant> args, Variant* result) {
+  std::vector<VARIANT> reversed;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(*it);
+  DISPPARAMS dp{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  return d->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &dp, result, nullptr, nullptr);
+}
+
+Variant DispatchArg(IDispatch* d) {
+  Variant v;
+  v.vt = VT_DISPATCH;
+  v.pdispVal = d;
+  if (d) d->AddRef();
+  return v;
+}
+
+// A system that is no model object: a client's own IZelSystem.
+class ForeignSystem : public com::ComObjectRoot, public com::DispatchImpl<IZelSystem> {
+ public:
+  using Interfaces = com::InterfaceMap<IZelSystem>;
+  HRESULT get_GlobalId(BSTR* pVal) override {
+    *pVal = com::AllocBstr("foreign");
+    return S_OK;
+  }
+  HRESULT get_Name(BSTR* pVal) override {
+    *pVal = com::AllocBstr("F");
+    return S_OK;
+  }
+  HRESULT put_Name(BSTR) override { return S_OK; }
+};
+
+// NewSystemRelationship (dispid 10) through dispatch: a plain system is
+// related with one reference held by the relationship (given back when the
+// relationship ends with its building); any other IZelSystem, or none,
+// gives a relationship without system; an object without IZelSystem is
+// refused by the dispatch. No event and no mark in any case.
+TEST(QuadrelBuildingSystems, NewSystemRelationshipThroughDispatch) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  auto plain = qt::Make<quadrel::CBareSystem, IZelSystem>();
+  ASSERT_EQ(plain->put_Name(Bstr("Lüftung").get()), S_OK);
+  com::ComObject<ForeignSystem>* foreign = nullptr;
+  ASSERT_EQ(com::ComObject<ForeignSystem>::CreateInstance(&foreign), S_OK);
+  foreign->AddRef();
+  ComPtr<IZelSystem> foreignSystem;
+  foreignSystem.Attach(static_cast<IZelSystem*>(foreign));
+  Bstr plainId;
+  ASSERT_EQ(plain->get_GlobalId(&plainId), S_OK);
+  {
+    Building b;
+    ComPtr<IZelHeatingSystem> heating = b.Heating("H");
+    b.sink->seen.clear();
+    ComPtr<IZelBuildingSystemRelationshipCollection> all;
+    ASSERT_EQ(b.building->get_SystemRelationships(&all), S_OK);
+    {  // the arguments hold references until the block ends
+      Variant none;
+      none.vt = VT_DISPATCH;
+      none.pdispVal = nullptr;
+      const struct {
+        const char* what;
+        Variant argument;
+        HRESULT result;
+        LONG count;  // relationships afterwards
+      } cases[] = {
+          {"plain system", DispatchArg(plain.get()), S_OK, 2},
+          {"foreign system", DispatchArg(foreignSystem.get()), S_OK, 3},
+          {"no system", none, S_OK, 4},
+          {"heating system", DispatchArg(heating.get()), DISP_E_TYPEMISMATCH, 4},
+          {"text", Variant("System"), DISP_E_TYPEMISMATCH, 4},
+      };
+      for (const auto& c : cases) {
+        Variant result;
+        EXPECT_EQ(Invoke(b.building.get(), 10, {c.argument}, &result), c.result) << c.what;
+        Variant count;
+        ASSERT_EQ(all->get_Count(&count), S_OK);
+        EXPECT_EQ(count.lVal, c.count) << c.what;
+      }
+    }
+    EXPECT_EQ(b.sink->seen, std::vector<std::string>{});
+    Variant marked;
+    ASSERT_EQ(b.building->get_IsModified(&marked), S_OK);
+    EXPECT_EQ(marked.lVal, 3);  // the heating system's mark, none since
+    EXPECT_EQ(RefsOf(plain.get()), 2u);
+    EXPECT_EQ(RefsOf(foreignSystem.get()), 1u);
+
+    // The plain system's relationship is found by the system's id and
+    // belongs to the building; its System getter reports a system of no
+    // kind, as for every relationship the building did not make itself.
+    ComPtr<IZelBuildingSystemRelationship> related;
+    ASSERT_EQ(all->GetWithSystemId(plainId.get(), &related), S_OK);
+    ASSERT_NE(related.get(), nullptr);
+    Variant index;
+    ASSERT_EQ(all->IndexOf(related.get(), &index), S_OK);
+    EXPECT_EQ(index.lVal, 1);
+    ComPtr<IZelBuilding> owner;
+    ASSERT_EQ(related->get_Building(&owner), S_OK);
+    EXPECT_EQ(owner.get(), b.building.get());
+    log.lines();
+    for (LONG i = 1; i < 4; ++i) {
+      ComPtr<IZelBuildingSystemRelationship> r;
+      ASSERT_EQ(all->GetAt(Variant(i), &r), S_OK);
+      ComPtr<IUnknown> system;
+      EXPECT_EQ(r->get_System(&system), DISP_E_EXCEPTION) << i;
+      EXPECT_EQ(qt::TakeErrorDescription(), "CBuildingSystemRelationship::get_System - unkonwn system pointer");
+    }
+    EXPECT_EQ(log.lines(), std::vector<std::string>(
+                               3, "3 CBuildingSystemRelationship::get_System - unkonwn system pointer!"));
+    ComPtr<IZelBuildingSystemRelationship> foreignRelated;
+    ASSERT_EQ(all->GetWithSystemId(Bstr("foreign").get(), &foreignRelated), S_OK);
+    EXPECT_EQ(foreignRelated.get(), nullptr);
+    // Only the heating system is written and copied by kind.
+    ComPtr<IZelBuildingSystemRelationshipCollection> heatingOnly;
+    ASSERT_EQ(all->GetSystemAs(Bstr("HeatingSystem").get(), &heatingOnly), S_OK);
+    Variant count;
+    ASSERT_EQ(heatingOnly->get_Count(&count), S_OK);
+    EXPECT_EQ(count.lVal, 1);
+  }  // the project and building end: the relationships give their references back
+  EXPECT_EQ(RefsOf(plain.get()), 1u);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // storeys, spaces and parts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SpaceSupport.h"
 
 namespace {
@@ -479,6 +481,155 @@ TEST(QuadrelBuildingXml, StoreysSpacesAndPartsRoundTrip) {
   EXPECT_EQ(readPart->spaces()->front()->get_Name().get(), "C");
   EXPECT_EQ(readPart->spaces()->front()->get_BuildingPart(), readPart);
   EXPECT_EQ(building->storeys().withLevel(-1)->spaces()->front()->get_Storey(), building->storeys().withLevel(-1));
+}
+
+
+// The names of the spaces of a collection, in its order.
+Strings SpaceNames(IZelSpaceCollection* list) {
+  Strings names;
+  Variant count;
+  EXPECT_EQ(list->get_Count(&count), S_OK);
+  for (LONG i = 0; i < count.lVal; ++i) {
+    ComPtr<IZelSpace> s;
+    EXPECT_EQ(list->GetAt(Variant(i), &s), S_OK);
+    BSTR name = nullptr;
+    EXPECT_EQ(s->get_Name(&name), S_OK);
+    names.push_back(qt::TakeText(name));
+  }
+  return names;
+}
+
+ULONG RefsOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// SpacesWithoutBuildingPart: a new collection, in the storey's order, of
+// the storey's spaces that no building part holds, as the parts change;
+// it holds no references and does not follow later changes.
+TEST(QuadrelBuildingStorey, SpacesWithoutBuildingPart) {
+  Fixture f;
+  ComPtr<IZelBuildingStorey> zero = f.Storey(0), one = f.Storey(1), empty = f.Storey(2);
+  ComPtr<IZelSpace> a = f.Space(zero.get(), "A"), b = f.Space(zero.get(), "B"), c = f.Space(one.get(), "C"),
+                    d = f.Space(zero.get(), "D");
+  ComPtr<IZelBuildingPart> flat, office;
+  ASSERT_EQ(f.building->NewBuildingPart(Bstr("Wohnung").get(), &flat), S_OK);
+  ASSERT_EQ(f.building->NewBuildingPart(Bstr("Büro").get(), &office), S_OK);
+  const auto add = [](IZelBuildingPart* part, IZelSpace* space) {
+    Variant ok;
+    ASSERT_EQ(part->AddSpace(space, &ok), S_OK);
+    ASSERT_TRUE(IsTrue(ok));
+  };
+  const auto remove = [](IZelBuildingPart* part, IZelSpace* space) {
+    Variant ok;
+    ASSERT_EQ(part->RemoveSpace(space, &ok), S_OK);
+    ASSERT_TRUE(IsTrue(ok));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Strings zero, one;
+  } steps[] = {
+      {"no parts used", [] {}, {"A", "B", "D"}, {"C"}},
+      {"A in the flat", [&] { add(flat.get(), a.get()); }, {"B", "D"}, {"C"}},
+      {"D and C in the office", [&] { add(office.get(), d.get()); add(office.get(), c.get()); }, {"B"}, {}},
+      {"A out of the flat", [&] { remove(flat.get(), a.get()); }, {"A", "B"}, {}},
+      {"the office deleted",
+       [&] {
+         Variant ok;
+         ASSERT_EQ(f.building->DeleteBuildingPart(office.get(), &ok), S_OK);
+         ASSERT_TRUE(IsTrue(ok));
+       },
+       {"A", "B", "D"},
+       {"C"}},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    ComPtr<IZelSpaceCollection> without;
+    ASSERT_EQ(zero->get_SpacesWithoutBuildingPart(&without), S_OK) << step.what;
+    EXPECT_EQ(SpaceNames(without.get()), step.zero) << step.what;
+    ASSERT_EQ(one->get_SpacesWithoutBuildingPart(&without), S_OK) << step.what;
+    EXPECT_EQ(SpaceNames(without.get()), step.one) << step.what;
+  }
+  // A storey without spaces gives an empty collection, not null.
+  ComPtr<IZelSpaceCollection> none;
+  ASSERT_EQ(empty->get_SpacesWithoutBuildingPart(&none), S_OK);
+  ASSERT_NE(none.get(), nullptr);
+  EXPECT_EQ(SpaceNames(none.get()), Strings{});
+  // Each call makes a new collection without references, which keeps what
+  // it held when it was made.
+  const ULONG refs = RefsOf(b.get());
+  ComPtr<IZelSpaceCollection> first, second;
+  ASSERT_EQ(zero->get_SpacesWithoutBuildingPart(&first), S_OK);
+  ASSERT_EQ(zero->get_SpacesWithoutBuildingPart(&second), S_OK);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(RefsOf(b.get()), refs);
+  add(flat.get(), b.get());
+  EXPECT_EQ(SpaceNames(first.get()), (Strings{"A", "B", "D"}));
+  ASSERT_EQ(zero->get_SpacesWithoutBuildingPart(&second), S_OK);
+  EXPECT_EQ(SpaceNames(second.get()), (Strings{"A", "D"}));
+}
+
+// HasRealEstate and RealEstate: whether (and which) real estate of the
+// project, at any level, links the building.
+TEST(QuadrelBuilding, HasRealEstateAtAnyLevel) {
+  Fixture f;
+  ComPtr<IZelBuilding> other;
+  ASSERT_EQ(f.project->NewBuilding(Bstr("Nachbar").get(), &other), S_OK);
+  ComPtr<IZelRealEstate> estate, child, grandchild;
+  ASSERT_EQ(f.project->NewRealEstate(Bstr("Gut").get(), &estate), S_OK);
+  ASSERT_EQ(estate->NewRealEstate(Bstr("Hof").get(), &child), S_OK);
+  ASSERT_EQ(child->NewRealEstate(Bstr("Scheune").get(), &grandchild), S_OK);
+  const auto link = [&](IZelRealEstate* to) {
+    Variant ok;
+    ASSERT_EQ(to->AddBuilding(f.building.get(), &ok), S_OK);
+    ASSERT_TRUE(IsTrue(ok));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    IZelRealEstate* expected;  // null: none
+  } steps[] = {
+      {"not linked", [] {}, nullptr},
+      {"linked at the top", [&] { link(estate.get()); }, estate.get()},
+      {"moved two levels down", [&] { link(grandchild.get()); }, grandchild.get()},
+      {"moved one level up", [&] { link(child.get()); }, child.get()},
+      {"link removed",
+       [&] {
+         Variant ok;
+         ASSERT_EQ(child->RemoveBuilding(f.building.get(), &ok), S_OK);
+         ASSERT_TRUE(IsTrue(ok));
+       },
+       nullptr},
+      {"linked below, then that real estate deleted",
+       [&] {
+         link(grandchild.get());
+         Variant ok;
+         ASSERT_EQ(child->DeleteRealEstate(grandchild.get(), &ok), S_OK);
+         ASSERT_TRUE(IsTrue(ok));
+       },
+       nullptr},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    Variant has;
+    ASSERT_EQ(f.building->get_HasRealEstate(&has), S_OK) << step.what;
+    EXPECT_EQ(has.vt, VT_BOOL) << step.what;
+    EXPECT_EQ(IsTrue(has), step.expected != nullptr) << step.what;
+    ComPtr<IZelRealEstate> found;
+    ASSERT_EQ(f.building->get_RealEstate(&found), S_OK) << step.what;
+    EXPECT_EQ(found.get(), step.expected) << step.what;
+    // The neighbour is never linked.
+    ASSERT_EQ(other->get_HasRealEstate(&has), S_OK);
+    EXPECT_FALSE(IsTrue(has)) << step.what;
+  }
+  // A building without project has none.
+  ComPtr<IZelBuilding> alone;
+  ASSERT_EQ(quadrel::CBuilding::CreateInstance(&alone), S_OK);
+  Variant has;
+  ASSERT_EQ(alone->get_HasRealEstate(&has), S_OK);
+  EXPECT_EQ(has.vt, VT_BOOL);
+  EXPECT_FALSE(IsTrue(has));
 }
 
 }  // namespace

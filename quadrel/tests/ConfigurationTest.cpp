@@ -447,6 +447,164 @@ TEST(QuadrelBuildingCfg, TexturesFirstCloneAndReadThrough) {
   EXPECT_EQ(quadrel::FirstConfigurationOfType(impl, "X2"), nullptr);
 }
 
+// GetConfigTypeAt: the type of the item at an index coerced to VT_I4, in
+// the list's order across kinds; an index outside the list is reported
+// without a log line, an index that is no number returns the coercion's
+// failure.
+TEST(QuadrelConfigurationCollection, ConfigTypeAtAnIndex) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  BuildingWithSink w;
+  ComPtr<IZelWallCfg> wall;
+  ComPtr<IZelDoorCfg> door;
+  ComPtr<IZelCoveringCfg> covering;
+  ASSERT_EQ(w.cfg()->NewWallCfg(Bstr("AW1").get(), &wall), S_OK);
+  ASSERT_EQ(w.cfg()->NewDoorCfg(Bstr("T1").get(), &door), S_OK);
+  ASSERT_EQ(w.cfg()->NewCoveringCfg(Bstr("BE1").get(), &covering), S_OK);
+  ComPtr<IZelConfigurationCollection> list;
+  ASSERT_EQ(w.cfg()->get_Configurables(&list), S_OK);
+  const char* const outOfBound = "CConfigurationCollection::GetConfigTypeAt - The collection is out of bound!";
+  const struct {
+    const char* what;
+    Variant index;
+    HRESULT result;
+    const char* type;  // or the error text
+  } cases[] = {
+      {"first", Variant(LONG{0}), S_OK, "AW1"},
+      {"last", Variant(LONG{2}), S_OK, "BE1"},
+      {"text", Variant("1"), S_OK, "T1"},
+      {"double rounded", Variant(1.6), S_OK, "BE1"},
+      {"negative", Variant(LONG{-1}), DISP_E_EXCEPTION, outOfBound},
+      {"past the end", Variant(LONG{3}), DISP_E_EXCEPTION, outOfBound},
+      {"no number", Variant("zwei"), DISP_E_TYPEMISMATCH, ""},
+  };
+  log.lines();
+  for (const auto& c : cases) {
+    BSTR type = nullptr;
+    EXPECT_EQ(list->GetConfigTypeAt(c.index, &type), c.result) << c.what;
+    if (c.result == S_OK) {
+      EXPECT_EQ(qt::TakeText(type), c.type) << c.what;
+    } else {
+      EXPECT_EQ(type, nullptr) << c.what;
+      EXPECT_EQ(qt::TakeErrorDescription(), c.type) << c.what;
+    }
+  }
+  EXPECT_EQ(log.lines(), std::vector<std::string>{});
+  // The list follows changes: a new type, a deleted item.
+  ASSERT_EQ(door->put_ConfigType(Bstr("T2").get()), S_OK);
+  BSTR type = nullptr;
+  ASSERT_EQ(list->GetConfigTypeAt(Variant(LONG{1}), &type), S_OK);
+  EXPECT_EQ(qt::TakeText(type), "T2");
+  Variant deleted;
+  ASSERT_EQ(w.cfg()->DeleteDoorCfg(door.get(), &deleted), S_OK);
+  ASSERT_EQ(list->GetConfigTypeAt(Variant(LONG{1}), &type), S_OK);
+  EXPECT_EQ(qt::TakeText(type), "BE1");
+  EXPECT_EQ(list->GetConfigTypeAt(Variant(LONG{2}), &type), DISP_E_EXCEPTION);
+}
+
+// The texture list's events: "new" or "delete", each with whether Parent
+// was the building configuration and which parameter came.
+class TextureSink : public _IZelParameterCollectionEventsSink {
+ public:
+  explicit TextureSink(IUnknown* parent) : parent_(parent) {}
+  HRESULT OnNewParameter(IUnknown* p, IZelParameter* param) override { return note("new", p, param); }
+  HRESULT OnDeleteParameter(IUnknown* p, IZelParameter* param) override { return note("delete", p, param); }
+  std::vector<std::string> seen;
+  std::vector<IZelParameter*> params;
+
+ private:
+  HRESULT note(const char* what, IUnknown* parent, IZelParameter* param) {
+    seen.push_back(std::string(what) + (parent == parent_ ? "" : " (other parent)"));
+    params.push_back(param);
+    return S_OK;
+  }
+  IUnknown* parent_;
+};
+
+std::vector<std::string> TextureNames(IZelBuildingCfg* cfg) {
+  ComPtr<IZelParameterCollection> textures;
+  EXPECT_EQ(cfg->get_Textures(&textures), S_OK);
+  Variant count;
+  EXPECT_EQ(textures->get_Count(&count), S_OK);
+  std::vector<std::string> names;
+  for (LONG i = 0; i < count.lVal; ++i) {
+    ComPtr<IZelParameter> p;
+    EXPECT_EQ(textures->GetAt(Variant(i), &p), S_OK);
+    BSTR name = nullptr;
+    EXPECT_EQ(p->get_Name(&name), S_OK);
+    names.push_back(qt::TakeText(name));
+  }
+  return names;
+}
+
+// DeleteTexture finds the texture by the parameter's GlobalId (not its
+// name), takes it out, tells the texture list's sinks and gives back the
+// building configuration's reference; null and every parameter that is
+// no texture of this building configuration are reported and change
+// nothing.
+TEST(QuadrelBuildingCfg, DeleteTexture) {
+  qt::LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  BuildingWithSink w;
+  ComPtr<IZelParameter> wood, stone, wood2;
+  ASSERT_EQ(w.cfg()->NewTexture(Bstr("holz.bmp").get(), &wood), S_OK);
+  ASSERT_EQ(w.cfg()->NewTexture(Bstr("stein.bmp").get(), &stone), S_OK);
+  ASSERT_EQ(w.cfg()->NewTexture(Bstr("holz.bmp").get(), &wood2), S_OK);
+  ComPtr<IZelParameterCollection> textures;
+  ASSERT_EQ(w.cfg()->get_Textures(&textures), S_OK);
+  ComPtr<TextureSink> sink(new TextureSink(w.cfg()));
+  ASSERT_EQ(sink->Advise(textures.get()), S_OK);
+
+  // Not textures of this building configuration.
+  BuildingWithSink other;
+  ComPtr<IZelParameter> foreign, attribute, stray;
+  ASSERT_EQ(other.cfg()->NewTexture(Bstr("holz.bmp").get(), &foreign), S_OK);
+  ASSERT_EQ(w.building->NewAdditionalAttribute(Bstr("holz.bmp").get(), &attribute), S_OK);
+  ASSERT_EQ(quadrel::CParameter::CreateInstance(&stray), S_OK);
+  const struct {
+    const char* what;
+    IZelParameter* parameter;
+    const char* reason;
+  } refused[] = {
+      {"null", nullptr, "invalid pointer"},
+      {"another building's texture", foreign.get(), "unknown pointer"},
+      {"an additional attribute", attribute.get(), "unknown pointer"},
+      {"a parameter of nothing", stray.get(), "unknown pointer"},
+  };
+  log.lines();
+  for (const auto& c : refused) {
+    Variant deleted;
+    EXPECT_EQ(w.cfg()->DeleteTexture(c.parameter, &deleted), DISP_E_EXCEPTION) << c.what;
+    EXPECT_EQ(deleted.vt, VT_EMPTY) << c.what;
+    const std::string text = std::string("CBuildingCfg::DeleteTexture - ") + c.reason;
+    EXPECT_EQ(qt::TakeErrorDescription(), text) << c.what;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"3 " + text + "!"}) << c.what;
+  }
+  EXPECT_EQ(sink->seen, std::vector<std::string>{});
+  EXPECT_EQ(TextureNames(w.cfg()), (std::vector<std::string>{"holz.bmp", "stein.bmp", "holz.bmp"}));
+
+  // The second "holz.bmp" goes, the first stays.
+  wood2->AddRef();
+  const ULONG before = wood2->Release();
+  Variant deleted;
+  ASSERT_EQ(w.cfg()->DeleteTexture(wood2.get(), &deleted), S_OK);
+  EXPECT_EQ(deleted.vt, VT_BOOL);
+  EXPECT_EQ(deleted.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(sink->seen, std::vector<std::string>{"delete"});
+  EXPECT_EQ(sink->params, std::vector<IZelParameter*>{wood2.get()});
+  wood2->AddRef();
+  EXPECT_EQ(wood2->Release(), before - 1);  // the building configuration's reference is given back
+  EXPECT_EQ(TextureNames(w.cfg()), (std::vector<std::string>{"holz.bmp", "stein.bmp"}));
+  const std::string written = qt::Written(*w.impl()->buildingCfg(), "BUILDINGCFG");
+  EXPECT_EQ(written.find(static_cast<quadrel::CParameter*>(wood2.get())->get_GlobalId().get()), std::string::npos);
+
+  // A second delete of the same texture finds nothing.
+  ASSERT_EQ(w.cfg()->DeleteTexture(wood2.get(), &deleted), DISP_E_EXCEPTION);
+  EXPECT_EQ(qt::TakeErrorDescription(), "CBuildingCfg::DeleteTexture - unknown pointer");
+  EXPECT_EQ(TextureNames(w.cfg()), (std::vector<std::string>{"holz.bmp", "stein.bmp"}));
+  sink->Unadvise();
+}
+
 // The main road: a project with a covering configuration stored like the
 // main program does, saved, opened again and saved byte-identical.
 TEST(QuadrelBuildingCfg, ProjectSaveAndOpen) {

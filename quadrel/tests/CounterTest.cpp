@@ -2,7 +2,9 @@
 // lookup by date, NewCounter's date argument, deletion and the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,63 @@ TEST(QuadrelCounter, EqualBuiltinDatesShareOnePosition) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"3 CCounterCollection::GetAt - no counter at position",
                                                    "3 CCounterCollection::GetAt - index out of range",
                                                    "3 CCounter::get_EndDate - unexpected error getting enddate"}));
+}
+
+// A run of inserts, deletes and date changes; after each step every
+// position holds the counter a plain count gives: the first in insertion
+// order of those with exactly k earlier dates, none inside a run of equal
+// dates.
+TEST(QuadrelCounter, PositionsFollowInsertsDeletesAndDateChanges) {
+  struct Step {
+    char op;  // 'a' add a counter dated date, 'd' delete counter who, 'm' move counter who to date
+    int who;  // counters are numbered in the order they were added
+    double date;
+  };
+  const Step steps[] = {
+      {'a', 0, kMar},       {'a', 1, kJan},       {'a', 2, kFeb},      {'a', 3, kJan},
+      {'a', 4, kMar + 1.0}, {'m', 2, kJan - 1.0}, {'d', 1, 0},         {'m', 4, kJan},
+      {'m', 3, kMar + 5.0}, {'a', 5, kJan},       {'d', 0, 0},         {'m', 4, kJan},
+      {'m', 5, kJan - 1.0}, {'m', 2, kFeb},       {'d', 5, 0},         {'a', 6, kJan - 2.0},
+  };
+  LogCapture log;
+  Channel ch;
+  ComPtr<IZelCounterCollection> list = ch.list();
+  struct Live {
+    int who;
+    ComPtr<IZelCounter> counter;
+    double date;
+  };
+  std::vector<Live> live;  // in insertion order
+  for (std::size_t s = 0; s < std::size(steps); ++s) {
+    const Step& step = steps[s];
+    auto it = std::find_if(live.begin(), live.end(), [&](const Live& l) { return l.who == step.who; });
+    if (step.op == 'a') {
+      live.push_back({step.who, ch.add(step.date), step.date});
+    } else if (step.op == 'd') {
+      ASSERT_NE(it, live.end());
+      Variant deleted;
+      ASSERT_EQ(ch.channel->DeleteCounter(it->counter.get(), &deleted), S_OK);
+      live.erase(it);
+    } else {
+      ASSERT_NE(it, live.end());
+      ASSERT_EQ(it->counter->put_BuiltinDate(Variant(step.date)), S_OK);
+      it->date = step.date;
+    }
+    for (std::size_t k = 0; k < live.size(); ++k) {
+      IZelCounter* expected = nullptr;
+      for (const Live& l : live) {
+        const auto earlier = std::count_if(live.begin(), live.end(), [&](const Live& o) { return o.date < l.date; });
+        if (static_cast<std::size_t>(earlier) == k) {
+          expected = l.counter.get();
+          break;
+        }
+      }
+      ComPtr<IZelCounter> found;
+      list->GetAt(Variant(static_cast<LONG>(k)), &found);
+      qt::TakeErrorDescription();
+      EXPECT_EQ(found.get(), expected) << "step " << s << ", position " << k;
+    }
+  }
 }
 
 TEST(QuadrelCounter, GetAtDateAllowsATenthOfASecondAndAnswersNullBeforeEveryCounter) {

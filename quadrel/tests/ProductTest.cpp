@@ -257,27 +257,47 @@ TEST(QuadrelProduct, RepresentationOperations) {
   EXPECT_EQ(p->CProductImpl::get_GeometricRepresentation()->get_GlobalId().get(), "g");
 }
 
-// A file nesting sub-representations without end is cut at the nesting
-// limit: writing and releasing the tree walk it recursively.
-TEST(QuadrelProduct, SubRepresentationNestingIsBounded) {
+// Sub-representations are read down to the model's nesting bound, and
+// such a tree is written, copied and released (each walks it recursively);
+// one level more fails the read.
+TEST(QuadrelProduct, SubRepresentationNestingIsBoundedByTheReader) {
+  const auto nested = [](int n) {
+    std::string body = "<GEOMETRICREPRESENTATION ID=\"r\" TYPE=\"POLYLINE\">";
+    for (int i = 0; i < n; ++i) body += "<GEOMETRICSUBREPRESENTATION ID=\"s\" TYPE=\"POLYLINE\">";
+    for (int i = 0; i < n; ++i) body += "</GEOMETRICSUBREPRESENTATION>";
+    return body + "</GEOMETRICREPRESENTATION>";
+  };
+  const auto depthOf = [](CProduct* p) {
+    int depth = 0;
+    for (quadrel::CGeometricRepresentationItemImpl* item = p->CProductImpl::get_GeometricRepresentation();
+         !item->get_GeometricSubRepresentations()->empty(); ++depth)
+      item = item->get_GeometricSubRepresentations()->front();
+    return depth;
+  };
+  const int deepest = quadrel::kMaxNesting;
+  {
+    auto product = Make<CProduct, IZelProduct>();
+    auto* p = static_cast<CProduct*>(product.get());
+    ASSERT_TRUE(qt::ReadInto(p, nested(deepest)));
+    EXPECT_EQ(depthOf(p), deepest);
+    const std::string written = qt::Written(*p, "X");
+    std::size_t subs = 0;
+    for (std::size_t at = written.find("<GEOMETRICSUBREPRESENTATION"); at != std::string::npos;
+         at = written.find("<GEOMETRICSUBREPRESENTATION", at + 1))
+      ++subs;
+    EXPECT_EQ(subs, std::size_t(deepest));
+    auto copy = Make<CProduct, IZelProduct>();
+    quadrel::CopyGeometricRepresentation(*p, *static_cast<CProduct*>(copy.get()));
+    EXPECT_EQ(depthOf(static_cast<CProduct*>(copy.get())), deepest);
+    // The deepest item takes no sub-representation of its own.
+    quadrel::CGeometricRepresentationItemImpl* last = p->CProductImpl::get_GeometricRepresentation();
+    while (!last->get_GeometricSubRepresentations()->empty()) last = last->get_GeometricSubRepresentations()->front();
+    EXPECT_EQ(quadrel::NewGeometricSubRepresentation(*last, "Polyline"), nullptr);
+  }  // both trees released
   auto product = Make<CProduct, IZelProduct>();
-  auto* p = static_cast<CProduct*>(product.get());
-  std::string body = "<GEOMETRICREPRESENTATION ID=\"r\" TYPE=\"POLYLINE\">";
-  for (int i = 0; i < 150; ++i) body += "<GEOMETRICSUBREPRESENTATION ID=\"s\" TYPE=\"POLYLINE\">";
-  for (int i = 0; i < 150; ++i) body += "</GEOMETRICSUBREPRESENTATION>";
-  body += "</GEOMETRICREPRESENTATION>";
-  ASSERT_TRUE(qt::ReadInto(p, body));
-  int depth = 0;
-  for (quadrel::CGeometricRepresentationItemImpl* item = p->CProductImpl::get_GeometricRepresentation();
-       !item->get_GeometricSubRepresentations()->empty(); ++depth)
-    item = item->get_GeometricSubRepresentations()->front();
-  EXPECT_EQ(depth, quadrel::CGeometricRepresentationItemImpl::kMaxItemNesting);
-  const std::string written = qt::Written(*p, "X");
-  std::size_t subs = 0;
-  for (std::size_t at = written.find("<GEOMETRICSUBREPRESENTATION"); at != std::string::npos;
-       at = written.find("<GEOMETRICSUBREPRESENTATION", at + 1))
-    ++subs;
-  EXPECT_EQ(subs, std::size_t{quadrel::CGeometricRepresentationItemImpl::kMaxItemNesting});
+  zel::CXmlTreeBuilder builder(static_cast<CProduct*>(product.get()), "1.0");
+  EXPECT_FALSE(builder.ReadDataString("<X>" + nested(deepest + 1) + "</X>"));
+  EXPECT_EQ(builder.ReadErrorMessage(), "GEOMETRICSUBREPRESENTATION nested deeper than 256 levels");
 }
 
 TEST(QuadrelProduct, CollectionKindsAndLookups) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CProject.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
+#include "Children.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
 
@@ -414,6 +417,169 @@ TEST(QuadrelProjectFile, DamagedAndOddFiles) {
   ASSERT_EQ(team->get_GlobalId(&id), S_OK);
   EXPECT_EQ(com::BstrToUtf8(id), "t2");
   SysFreeString(id);
+}
+
+
+// A read that fails says why in one line: the file (or "the text"), line
+// and column and the parser's message; a file that cannot be opened has
+// no place to name.
+TEST(QuadrelProjectFile, AFailedReadLogsWhereAndWhy) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string truncated = dir + "/truncated.vep";
+  WriteFile(truncated, "<PROJECT>\n<NAME>a</NAME>\n<BUILDING ID=\"b\">\n");
+  const std::string malformed = dir + "/malformed.vep";
+  WriteFile(malformed, "<PROJECT>\n<NAME>a</NAMe>\n</PROJECT>\n");
+  const std::string missing = dir + "/missing.vep";
+  const std::string text = ReadFile(truncated);
+  const struct {
+    const char* what;
+    std::function<HRESULT(IZelProject*, VARIANT*)> open;
+    std::string line;
+  } cases[] = {
+      {"Open truncated", [&](IZelProject* p, VARIANT* ok) { return p->Open(Bstr(truncated).get(), ok); },
+       "3 CProject::Open - cannot read " + truncated + ": line 4, column 1: no element found"},
+      {"OpenEx truncated",
+       [&](IZelProject* p, VARIANT* ok) {
+         return p->OpenEx(Bstr(truncated).get(), Variant(LONG(0)), com::Missing(), ok);
+       },
+       "3 CProject::OpenEx - cannot read " + truncated + ": line 4, column 1: no element found"},
+      {"OpenFromString truncated",
+       [&](IZelProject* p, VARIANT* ok) { return p->OpenFromString(Bstr(text).get(), ok); },
+       "3 CProject::OpenFromString - cannot read the text: line 4, column 1: no element found"},
+      {"Open malformed", [&](IZelProject* p, VARIANT* ok) { return p->Open(Bstr(malformed).get(), ok); },
+       "3 CProject::Open - cannot read " + malformed + ": line 2, column 10: mismatched tag"},
+      {"Open missing", [&](IZelProject* p, VARIANT* ok) { return p->Open(Bstr(missing).get(), ok); },
+       "3 CProject::Open - cannot read " + missing + ": missing, unreadable or not a regular file"},
+  };
+  LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  for (const auto& c : cases) {
+    ComPtr<IZelProject> p = NewProject();
+    Variant ok;
+    ASSERT_EQ(c.open(p.get(), &ok), S_OK) << c.what;
+    EXPECT_FALSE(IsTrue(ok)) << c.what;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.what;
+  }
+  ComPtr<IZelProject> p = NewProject();
+  Variant ok;
+  ASSERT_EQ(p->Open(Bstr(DataFile()).get(), &ok), S_OK);
+  EXPECT_TRUE(IsTrue(ok));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{});  // a whole file logs nothing
+}
+
+// Every nested structure of a project file has one bound: a file whose
+// structure has as many levels as the bound opens, saves, reads back,
+// copies (where the model copies) and is released, each of which walks the
+// structure recursively; one level more fails to open with the reason in
+// the log.
+struct Nesting {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> outer;  // start line, end tag
+  std::string tag;                                         // the nested element
+  std::string attributes;
+};
+
+// PROJECT, the outer elements, then levels nested elements; each start tag
+// stands on its own line.
+std::string NestedProject(const Nesting& n, int levels) {
+  std::string text = "<PROJECT>\n";
+  std::vector<std::string> ends{"</PROJECT>"};
+  for (const auto& [start, end] : n.outer) {
+    text += start + "\n";
+    ends.push_back(end);
+  }
+  for (int level = 1; level <= levels; ++level) {
+    text += "<" + n.tag + " ID=\"n" + std::to_string(level) + "\"" + n.attributes + ">\n";
+    ends.push_back("</" + n.tag + ">");
+  }
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) text += *it;
+  return text + "\n";
+}
+
+// The log line of a file whose element of level bound + 1 is refused.
+std::string TooDeepLine(const Nesting& n, const std::string& file) {
+  const std::size_t line = 1 + n.outer.size() + quadrel::kMaxNesting + 1;
+  return "3 CProject::Open - cannot read " + file + ": line " + std::to_string(line) + ", column 1: " + n.tag +
+         " nested deeper than 256 levels";
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(QuadrelProjectFile, NestedStructuresShareOneBound) {
+  const Nesting nestings[] = {
+      {"real estates", {}, "REALESTATE", ""},
+      {"administration groups", {}, "ADMINISTRATIONGROUP", ""},
+      {"channel folders", {}, "CHANNELFOLDER", ""},
+      {"metering-point folders", {}, "METERINGPOINTFOLDER", ""},
+      {"sub-representations",
+       {{"<BUILDING ID=\"b\">", "</BUILDING>"},
+        {"<GEOMETRICREPRESENTATION ID=\"g\" TYPE=\"POLYLINE\">", "</GEOMETRICREPRESENTATION>"}},
+       "GEOMETRICSUBREPRESENTATION",
+       " TYPE=\"POLYLINE\""},
+  };
+  const std::size_t bound = quadrel::kMaxNesting;
+  const std::string dir = testsupport::CurrentTestDir();
+  LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  for (const Nesting& n : nestings) {
+    const std::string start = "<" + n.tag + " ";
+    {
+      const std::string file = dir + "/at-bound.vep";
+      WriteFile(file, NestedProject(n, quadrel::kMaxNesting));
+      ComPtr<IZelProject> p = NewProject();
+      Variant ok;
+      ASSERT_EQ(p->Open(Bstr(file).get(), &ok), S_OK) << n.what;
+      EXPECT_TRUE(IsTrue(ok)) << n.what;
+      EXPECT_EQ(Occurrences(Saved(p.get()), start), bound) << n.what;
+      const std::string saved = dir + "/saved.vep";
+      Variant isSaved;
+      ASSERT_EQ(p->Save(Bstr(saved).get(), &isSaved), S_OK) << n.what;
+      EXPECT_TRUE(IsTrue(isSaved)) << n.what;
+      ComPtr<IZelProject> again = Opened(saved);
+      EXPECT_EQ(Occurrences(Saved(again.get()), start), bound) << n.what;
+      ComPtr<IZelBuildingCollection> buildings;
+      ASSERT_EQ(p->get_Buildings(&buildings), S_OK);
+      if (Count(buildings.get()) > 0) {
+        ComPtr<IZelBuilding> building, copy;
+        ASSERT_EQ(buildings->GetAt(Variant(LONG(0)), &building), S_OK);
+        ASSERT_EQ(building->Copy(&copy), S_OK) << n.what;
+        EXPECT_EQ(Occurrences(Saved(p.get()), start), 2 * bound) << n.what;
+      }
+      EXPECT_EQ(log.lines(), std::vector<std::string>{}) << n.what;
+    }  // the projects and everything below them are released
+    const std::string file = dir + "/too-deep.vep";
+    WriteFile(file, NestedProject(n, quadrel::kMaxNesting + 1));
+    ComPtr<IZelProject> p = NewProject();
+    Variant ok;
+    ASSERT_EQ(p->Open(Bstr(file).get(), &ok), S_OK) << n.what;
+    EXPECT_FALSE(IsTrue(ok)) << n.what;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{TooDeepLine(n, file)}) << n.what;
+    // What was read until then is whole and can be saved.
+    EXPECT_EQ(Occurrences(Saved(p.get()), start), bound) << n.what;
+  }
+}
+
+// Ten thousand nested real estates: the file is refused at the bound
+// instead of being read whole, and what stays in the project is saved and
+// released.
+TEST(QuadrelProjectFile, TenThousandNestedRealEstatesAreRefused) {
+  const Nesting estates{"real estates", {}, "REALESTATE", ""};
+  const std::string file = testsupport::CurrentTestDir() + "/deep.vep";
+  WriteFile(file, NestedProject(estates, 10000));
+  LogCapture log;
+  ASSERT_TRUE(log.isOpen());
+  ComPtr<IZelProject> p = NewProject();
+  Variant ok;
+  ASSERT_EQ(p->Open(Bstr(file).get(), &ok), S_OK);
+  EXPECT_FALSE(IsTrue(ok));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{TooDeepLine(estates, file)});
+  Variant saved;
+  ASSERT_EQ(p->Save(Bstr(testsupport::CurrentTestDir() + "/saved.vep").get(), &saved), S_OK);
+  EXPECT_TRUE(IsTrue(saved));
 }
 
 }  // namespace

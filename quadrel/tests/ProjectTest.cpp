@@ -299,6 +299,38 @@ TEST(QuadrelProject, DeletingALinkOfACopyChainJoinsTheChain) {
   EXPECT_EQ(owner.get(), p.get());  // the client's building still knows its project
 }
 
+// DeleteBuilding takes the building's datasource infos out first, whether
+// or not the building is still in the list; the rest of the deletion
+// needs it there.
+TEST(QuadrelProject, DeleteBuildingTakesItsDatasourceInfosEvenWhenNotListed) {
+  ComPtr<IZelProject> p = NewProject();
+  ComPtr<IZelBuilding> a, b;
+  ASSERT_EQ(p->NewBuilding(Bstr("A").get(), &a), S_OK);
+  ASSERT_EQ(p->NewBuilding(Bstr("B").get(), &b), S_OK);
+  ComPtr<IZelDatasourceinfo> ofA, ofB, virtualInfo;
+  ASSERT_EQ(p->NewDatasourceinfo(Bstr("DA").get(), a.get(), &ofA), S_OK);
+  ASSERT_EQ(p->NewDatasourceinfo(Bstr("DB").get(), b.get(), &ofB), S_OK);
+  ASSERT_EQ(p->NewVirtualDatasourceinfo(Bstr("DV").get(), &virtualInfo), S_OK);
+  // B leaves the list without being deleted (the list's reference with it).
+  auto* project = static_cast<quadrel::CProject*>(p.get());
+  auto* listed = static_cast<quadrel::CBuilding*>(b.get());
+  ASSERT_TRUE(project->buildings()->remove(listed));
+  b->Release();  // the list's reference
+  Variant d;
+  ASSERT_EQ(p->DeleteBuilding(b.get(), &d), S_OK);
+  EXPECT_EQ(d.boolVal, VARIANT_FALSE);  // not in the list
+  ComPtr<IZelDatasourceinfoCollection> infos;
+  ASSERT_EQ(p->get_Datasourceinfos(&infos), S_OK);
+  Variant count;
+  ASSERT_EQ(infos->get_Count(&count), S_OK);
+  EXPECT_EQ(count.lVal, 2);  // DA and DV stay
+  Variant exists;
+  ASSERT_EQ(infos->Exists(ofB.get(), &exists), S_OK);
+  EXPECT_EQ(exists.boolVal, VARIANT_FALSE);
+  ASSERT_EQ(infos->Exists(ofA.get(), &exists), S_OK);
+  EXPECT_EQ(exists.boolVal, VARIANT_TRUE);
+}
+
 TEST(QuadrelProject, BuildingMarksReachTheProject) {
   ComPtr<IZelProject> p = NewProject();
   ComPtr<IZelBuilding> b;

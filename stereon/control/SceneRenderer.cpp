@@ -113,7 +113,30 @@ void Vertex(double x, double y, double z, double s, double t) {
   glVertex3d(x, y, z);
 }
 
-void DrawLayerBox(const CLayerDispInfo& box, GLuint texture, bool highlightEdges) {
+// Whether the face through point with the outward normal n turns towards
+// the eye (all in model coordinates); an edge-on face counts as turned
+// towards it.
+bool FacesEye(const Point3D& eye, const Point3D& point, double nx, double ny, double nz) {
+  return nx * (eye.x - point.x) + ny * (eye.y - point.y) + nz * (eye.z - point.z) >= 0;
+}
+
+// The eye in model coordinates: the origin of eye space taken back through
+// the current model-view matrix (rotations and translations only).
+Point3D EyeInModel() {
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  // Column-major: the rotation R in m[0..2], m[4..6], m[8..10], the
+  // translation t in m[12..14]; the eye is -R^T t.
+  return {-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+          -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14])};
+}
+
+// A box is a convex prism when its extents are positive and the chamfer
+// fits; then a face turned away from the eye lies behind the box's own
+// faces that turn towards it, always covered by them in the depth test,
+// and is not sent at all. Software rasterizers pay for every covered
+// pixel, and the faces turned away are about half of a wall's area.
+void DrawLayerBox(const CLayerDispInfo& box, GLuint texture, bool highlightEdges, const Point3D& eye) {
   const Point3D& P = box.position;
   const Point3D& D = box.size;
   const double f = box.chamfer;
@@ -123,35 +146,47 @@ void DrawLayerBox(const CLayerDispInfo& box, GLuint texture, bool highlightEdges
   const double h = D.z != 0 ? (D.z - f) / D.z : 0;
   const double fy = D.y != 0 ? f / D.y : 0;
   const double fz = D.z != 0 ? f / D.z : 0;
+  const bool convex = D.x > 0 && D.y > 0 && D.z > 0 && f >= 0 && f <= D.y && f <= D.z;
+  auto shown = [&](double px, double py, double pz, double nx, double ny, double nz) {
+    return !convex || FacesEye(eye, {px, py, pz}, nx, ny, nz);
+  };
 
   glPolygonOffset(1.0f, 2.0f);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, texture);
 
-  glBegin(GL_QUADS);  // back
-  Vertex(x1, y0, zb, 0, 0);
-  Vertex(x0, y0, zb, Nx, 0);
-  Vertex(x0, y1, zb, Nx, Ny);
-  Vertex(x1, y1, zb, 0, Ny);
-  glEnd();
-  glBegin(GL_QUADS);  // front
-  Vertex(x0, y0 + f, zf, 0, -e * Ny);
-  Vertex(x1, y0 + f, zf, Nx, -e * Ny);
-  Vertex(x1, y1, zf, Nx, 0);
-  Vertex(x0, y1, zf, 0, 0);
-  glEnd();
-  glBegin(GL_QUADS);  // top
-  Vertex(x0, y1, zf, 0, 0);
-  Vertex(x1, y1, zf, Nx, 0);
-  Vertex(x1, y1, zb, Nx, Nz);
-  Vertex(x0, y1, zb, 0, Nz);
-  glEnd();
-  glBegin(GL_QUADS);  // bottom
-  Vertex(x0, y0, zb, 0, 0);
-  Vertex(x1, y0, zb, Nx, 0);
-  Vertex(x1, y0, zf - f, Nx, h * Nz);
-  Vertex(x0, y0, zf - f, 0, h * Nz);
-  glEnd();
+  if (shown(x0, y0, zb, 0, 0, -1)) {
+    glBegin(GL_QUADS);  // back
+    Vertex(x1, y0, zb, 0, 0);
+    Vertex(x0, y0, zb, Nx, 0);
+    Vertex(x0, y1, zb, Nx, Ny);
+    Vertex(x1, y1, zb, 0, Ny);
+    glEnd();
+  }
+  if (shown(x0, y1, zf, 0, 0, 1)) {
+    glBegin(GL_QUADS);  // front
+    Vertex(x0, y0 + f, zf, 0, -e * Ny);
+    Vertex(x1, y0 + f, zf, Nx, -e * Ny);
+    Vertex(x1, y1, zf, Nx, 0);
+    Vertex(x0, y1, zf, 0, 0);
+    glEnd();
+  }
+  if (shown(x0, y1, zf, 0, 1, 0)) {
+    glBegin(GL_QUADS);  // top
+    Vertex(x0, y1, zf, 0, 0);
+    Vertex(x1, y1, zf, Nx, 0);
+    Vertex(x1, y1, zb, Nx, Nz);
+    Vertex(x0, y1, zb, 0, Nz);
+    glEnd();
+  }
+  if (shown(x0, y0, zb, 0, -1, 0)) {
+    glBegin(GL_QUADS);  // bottom
+    Vertex(x0, y0, zb, 0, 0);
+    Vertex(x1, y0, zb, Nx, 0);
+    Vertex(x1, y0, zf - f, Nx, h * Nz);
+    Vertex(x0, y0, zf - f, 0, h * Nz);
+    glEnd();
+  }
   // The side faces' corners (y, z) with their texture coordinates; the
   // edge loops run through the same corners.
   struct Corner {
@@ -169,16 +204,19 @@ void DrawLayerBox(const CLayerDispInfo& box, GLuint texture, bool highlightEdges
                            {y1, zf, 0, Ny}};
   const std::pair<double, const Corner*> sides[] = {{x0, left}, {x1, right}};
   for (const auto& [x, corners] : sides) {
+    if (!shown(x, y0, zb, x == x0 ? -1 : 1, 0, 0)) continue;
     glBegin(GL_POLYGON);
     for (int i = 0; i < 5; ++i) Vertex(x, corners[i].y, corners[i].z, corners[i].s, corners[i].t);
     glEnd();
   }
-  glBegin(GL_QUADS);  // chamfer
-  Vertex(x0, y0, zf - f, 0, 0);
-  Vertex(x1, y0, zf - f, Nx, 0);
-  Vertex(x1, y0 + f, zf, Nx, Nf);
-  Vertex(x0, y0 + f, zf, 0, Nf);
-  glEnd();
+  if (shown(x0, y0, zf - f, 0, -1, 1)) {
+    glBegin(GL_QUADS);  // chamfer
+    Vertex(x0, y0, zf - f, 0, 0);
+    Vertex(x1, y0, zf - f, Nx, 0);
+    Vertex(x1, y0 + f, zf, Nx, Nf);
+    Vertex(x0, y0 + f, zf, 0, Nf);
+    glEnd();
+  }
 
   glDisable(GL_TEXTURE_2D);
   glPolygonOffset(0.0f, 0.0f);
@@ -248,6 +286,7 @@ void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLo
   }
   glColor3f(1, 1, 1);
   glLineWidth(1.0f);
+  const Point3D eye = EyeInModel();
   for (const CLayerDispInfo& box : boxes) {
     const long id = box.layer.TextureID;
     // An id outside the table has no texture; it never indexes the table.
@@ -260,7 +299,7 @@ void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLo
         LoadTexture(id, scene.tables.textures[static_cast<std::size_t>(id)], target, log);
       handle = target.textures[static_cast<std::size_t>(id)];
     }
-    DrawLayerBox(box, handle, scene.props.HighlightLayerEdges);
+    DrawLayerBox(box, handle, scene.props.HighlightLayerEdges, eye);
   }
   glPopMatrix();
   glFlush();

@@ -25,6 +25,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
+#include "hmqt/FileFolders.h"
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
 #include "vigilo/core/CCommandLine.h"
@@ -399,13 +400,14 @@ bool CMainFrame::event(QEvent* event) {
 
 namespace {
 
-// The save dialog; a name without an extension gets ".txt".
-std::optional<std::string> AskFileName(QWidget* parent) {
+// The save dialog, started in the folder of the last save; a name without
+// an extension gets ".txt".
+std::optional<std::string> AskFileName(QWidget* parent, const hmqt::Profile& profile) {
   hmqt::FileChoice choice;
   choice.mode = hmqt::FileChoice::Mode::Save;
   choice.caption = "Speichern unter";
   choice.filter = "Text Dateien (*.txt);;Alle Dateien (*.*)";
-  std::optional<std::string> name = hmqt::ChooseFile(parent, choice);
+  std::optional<std::string> name = hmqt::ChooseFile(parent, choice, hmqt::FileFolder(profile, "Folders", "Saved"));
   if (name && !name->empty()) {
     const std::size_t slash = name->find_last_of('/');
     const std::size_t dot = name->find_last_of('.');
@@ -416,9 +418,9 @@ std::optional<std::string> AskFileName(QWidget* parent) {
 
 }  // namespace
 
-void CMainFrame::Save() { ReportSave(doc_->Save([this] { return AskFileName(this); })); }
+void CMainFrame::Save() { ReportSave(doc_->Save([this] { return AskFileName(this, profile_); })); }
 
-void CMainFrame::SaveAs() { ReportSave(doc_->SaveAs([this] { return AskFileName(this); })); }
+void CMainFrame::SaveAs() { ReportSave(doc_->SaveAs([this] { return AskFileName(this, profile_); })); }
 
 void CMainFrame::ReportSave(CVigiloDoc::SaveResult result) {
   if (result == CVigiloDoc::SaveResult::Failed)

@@ -6,6 +6,7 @@
 #include "CMainFormDlg.h"
 #include "corelet/CMonitor.h"
 #include "hmqt/Runners.h"
+#include "hmqt/Translations.h"
 
 namespace kontakta {
 
@@ -16,6 +17,8 @@ void InstallWindows() {
       zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CAddressManager::OpenWindow - no application to show windows in");
       return 2;
     }
+    // The host may be no program of the suite: Qt's own texts in German.
+    hmqt::InstallQtTranslations();
     addressbook::CPersonCollection& book = manager.Book();
     CMainFormDlg window(&book, presetId.empty() ? nullptr : book.Lookup(presetId), &manager,
                         QApplication::activeWindow());

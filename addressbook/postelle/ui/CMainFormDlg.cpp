@@ -22,6 +22,7 @@
 #include "PostelleStrings.h"
 #include "corelet/CDateTime.h"
 #include "corelet/CMonitor.h"
+#include "hmqt/FileFolders.h"
 #include "hmqt/Runners.h"
 
 namespace postelle {
@@ -176,7 +177,8 @@ void CMainFormDlg::OnSelectFolder() {
     choice.caption = Text(IDS_CAPTION).toStdString();
     choice.folder = folderId_.empty() ? CVCardSource::DefaultLocation() : folderId_;
     choice.filter = "vCard (*.vcf *.VCF);;Alle Dateien (*)";
-    const std::optional<std::string> path = hmqt::ChooseFile(this, choice);
+    const std::optional<std::string> path =
+        hmqt::ChooseFile(this, choice, hmqt::FileFolder(hmqt::Profile("Halvemark\\Postelle"), "Folders", "Contacts"));
     if (!path || path->empty()) return;
     // A folder, or a file of the vCard kind, that can be read.
     const QFileInfo chosen(QString::fromStdString(*path));

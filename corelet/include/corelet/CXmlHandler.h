@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "corelet/DataEvent.h"
 #include "corelet/StartElementEvent.h"
@@ -60,5 +61,20 @@ class CXmlHandler {
 // Returned by startElement for an element to be skipped with all it holds
 // (an element the handler does not know).
 extern CXmlHandler* const gSwallowTagSet;
+
+// Returned by startElement for an element the reader refuses outright (a
+// structure nested too deep, say): the read stops at that element and
+// fails with the reason as the parser's message.
+class CXmlRefusal : public CXmlHandler {
+ public:
+  explicit CXmlRefusal(std::string reason) : reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+  void setReason(std::string reason) { reason_ = std::move(reason); }
+  // Writes nothing and answers true.
+  bool streamElement(std::ostream&, const std::string&, int) override { return true; }
+
+ private:
+  std::string reason_;
+};
 
 }  // namespace zel

@@ -10,6 +10,14 @@
 // well-formed, or truncated, fails the read; what the handlers took until
 // then stays with them.
 //
+// Every document is bounded in depth: an element nested deeper than
+// kMaxDepth levels (the root element is level 1) fails the read where it
+// starts, and so does an element its reader refuses (CXmlRefusal). Objects
+// read from nested elements are written, copied and released by recursion,
+// one call or more per level: the bound keeps that within a thread's
+// stack, sanitizers included, for any reader. Readers of deep structures
+// bound them further themselves.
+//
 // Writing puts out the header line, then the root handler's streamElement
 // with the root tag and depth 0. The header line is the first line of the
 // document: an XML declaration in single quotes, followed by the builder's
@@ -24,6 +32,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "corelet/CXmlHandler.h"
 
@@ -31,6 +40,10 @@ namespace zel {
 
 class CXmlTreeBuilder {
  public:
+  // The deepest level an element may stand at. Real documents stay far
+  // below it (a project file needs about a dozen levels).
+  static constexpr unsigned kMaxDepth = 1024;
+
   CXmlTreeBuilder(CXmlHandler* root, std::string version);
 
   // True when the whole document was read.
@@ -53,6 +66,10 @@ class CXmlTreeBuilder {
   unsigned long ReadErrorLine() const { return errorLine_; }
   unsigned long ReadErrorColumn() const { return errorColumn_; }
   const std::string& ReadErrorMessage() const { return errorMessage_; }
+  // The log text of a failed read of source (a file name, or what stands
+  // for a text): "cannot read <source>: line <l>, column <c>: <message>",
+  // without line and column when the source could not be opened.
+  std::string ReadErrorText(std::string_view source) const;
 
  private:
   bool writeDocument(std::ostream& out, const std::string& rootTag);

@@ -70,6 +70,9 @@ class Parse {
     failure->line = XML_GetCurrentLineNumber(parser_);
     failure->column = XML_GetCurrentColumnNumber(parser_) + 1;
     if (stopped_) {
+      // Where the event the sink refused begins.
+      failure->line = stopLine_;
+      failure->column = stopColumn_;
       failure->message = "the content was refused by its reader";
     } else {
       const XML_Error code = XML_GetErrorCode(parser_);
@@ -81,6 +84,8 @@ class Parse {
  private:
   void stop() {
     stopped_ = true;
+    stopLine_ = XML_GetCurrentLineNumber(parser_);
+    stopColumn_ = XML_GetCurrentColumnNumber(parser_) + 1;
     XML_StopParser(parser_, XML_FALSE);
   }
   template <class F>
@@ -109,6 +114,8 @@ class Parse {
   CXmlReader::Sink& sink_;
   XML_Parser parser_;
   bool stopped_ = false;
+  unsigned long stopLine_ = 0;
+  unsigned long stopColumn_ = 0;
   unsigned long long events_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "corelet/CXmlTreeBuilder.h"
 
 #include <locale>
+#include <string>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -19,6 +20,11 @@ class HandlerStack : public CXmlReader::Sink {
   explicit HandlerStack(CXmlHandler* root) : root_(root) {}
 
   bool start(const char* name, const char* const* attributes) override {
+    // The element starts at level depth_ + skipped_ + 1.
+    if (depth_ + skipped_ >= CXmlTreeBuilder::kMaxDepth) {
+      refusal_ = "elements nested deeper than " + std::to_string(CXmlTreeBuilder::kMaxDepth) + " levels";
+      return false;
+    }
     if (skipped_ > 0) {
       ++skipped_;
       return true;
@@ -33,6 +39,10 @@ class HandlerStack : public CXmlReader::Sink {
     event_.attributes = attributes;
     CXmlHandler* child = frames_[depth_ - 1].handler->startElement(event_);
     event_.attributes = nullptr;
+    if (auto* refusal = dynamic_cast<CXmlRefusal*>(child)) {
+      refusal_ = refusal->reason();
+      return false;
+    }
     if (!child || child == gSwallowTagSet || child == &gNullHandler) {
       skipped_ = 1;
       return true;
@@ -59,6 +69,9 @@ class HandlerStack : public CXmlReader::Sink {
     return ok;
   }
 
+  // Why the stack stopped the read itself; empty when it did not.
+  const std::string& refusal() const { return refusal_; }
+
  private:
   struct Frame {
     CXmlHandler* handler = nullptr;
@@ -78,6 +91,7 @@ class HandlerStack : public CXmlReader::Sink {
   std::size_t depth_ = 0;
   std::size_t skipped_ = 0;
   StartElementEvent event_;
+  std::string refusal_;
 };
 
 // The version goes into the header line between double quotes.
@@ -108,6 +122,7 @@ bool CXmlTreeBuilder::read(Parse&& parse) {
   try {
     HandlerStack stack(root_);
     ok = parse(stack, failure);
+    if (!ok && !stack.refusal().empty()) failure.message = stack.refusal();
   } catch (...) {
     ok = false;
     if (failure.message.empty()) failure.message = "out of memory";
@@ -118,6 +133,14 @@ bool CXmlTreeBuilder::read(Parse&& parse) {
     errorMessage_ = std::move(failure.message);
   }
   return ok;
+}
+
+std::string CXmlTreeBuilder::ReadErrorText(std::string_view source) const {
+  std::string text = "cannot read ";
+  text.append(source);
+  if (errorLine_ > 0) text += ": line " + std::to_string(errorLine_) + ", column " + std::to_string(errorColumn_);
+  text += ": " + errorMessage_;
+  return text;
 }
 
 bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {

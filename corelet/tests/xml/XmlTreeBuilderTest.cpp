@@ -332,6 +332,56 @@ TEST_F(TreeBuilder, FailedReadTellsLineColumnAndMessage) {
   EXPECT_EQ(builder.ReadErrorMessage(), "");
 }
 
+// Documents are bounded in depth, skipped elements included: an element
+// at the deepest level is read; one level deeper fails where it starts,
+// with the reason as the message. The log text names the source, and
+// leaves out line and column where the source could not be opened.
+TEST_F(TreeBuilder, DepthIsBoundedAndFailuresReadAsOneText) {
+  const auto nested = [](unsigned levels) {
+    std::string doc;  // one start tag a line: the line is the level
+    for (unsigned i = 1; i <= levels; ++i) doc += (i == 1 ? "<P>" : "<X>") + std::string("\n");
+    for (unsigned i = levels; i >= 1; --i) doc += i == 1 ? "</P>" : "</X>";
+    return doc;
+  };
+  Building b;
+  CXmlTreeBuilder builder(&b, "1.0");
+  EXPECT_TRUE(builder.ReadDataString(nested(CXmlTreeBuilder::kMaxDepth)));
+  EXPECT_FALSE(builder.ReadDataString(nested(CXmlTreeBuilder::kMaxDepth + 1)));
+  EXPECT_EQ(builder.ReadErrorLine(), CXmlTreeBuilder::kMaxDepth + 1);
+  EXPECT_EQ(builder.ReadErrorColumn(), 1u);
+  EXPECT_EQ(builder.ReadErrorMessage(), "elements nested deeper than 1024 levels");
+  EXPECT_EQ(builder.ReadErrorText("a.vep"),
+            "cannot read a.vep: line 1025, column 1: elements nested deeper than 1024 levels");
+  // Elements being skipped count like any other.
+  std::string deepWall = "<P>";
+  for (unsigned i = 2; i < CXmlTreeBuilder::kMaxDepth; ++i) deepWall += "<X>";
+  EXPECT_FALSE(builder.ReadDataString(deepWall + "<WALL><NAME>n</NAME></WALL>"));
+  EXPECT_EQ(builder.ReadErrorMessage(), "elements nested deeper than 1024 levels");
+  EXPECT_FALSE(builder.ReadDataString("<P>\n<Q>"));
+  EXPECT_EQ(builder.ReadErrorText("the text"), "cannot read the text: line 2, column 4: no element found");
+  EXPECT_FALSE(builder.ReadDataFile(dir + "/missing.vep"));
+  EXPECT_EQ(builder.ReadErrorText(dir + "/missing.vep"),
+            "cannot read " + dir + "/missing.vep: missing, unreadable or not a regular file");
+}
+
+// A reader that refuses an element stops the read there; the reason is the
+// message, and what was read before stays.
+TEST_F(TreeBuilder, ARefusedElementFailsTheReadWithItsReason) {
+  struct Refusing : CXmlHandler {
+    CXmlRefusal refusal{"WALL refused here"};
+    int seen = 0;
+    CXmlHandler* startElement(const StartElementEvent& event) override {
+      ++seen;
+      return getString(event) == "WALL" ? static_cast<CXmlHandler*>(&refusal) : gSwallowTagSet;
+    }
+    bool streamElement(std::ostream&, const std::string&, int) override { return true; }
+  } reader;
+  CXmlTreeBuilder builder(&reader, "1.0");
+  EXPECT_FALSE(builder.ReadDataString("<P>\n<A/>\n  <WALL/>\n<B/>\n</P>"));
+  EXPECT_EQ(reader.seen, 2);
+  EXPECT_EQ(builder.ReadErrorText("w.vep"), "cannot read w.vep: line 3, column 3: WALL refused here");
+}
+
 TEST_F(TreeBuilder, ExternalEntitiesAreNotLoaded) {
   const std::string secret = dir + "/secret.txt";
   WriteFile(secret, "SECRET");

@@ -10,6 +10,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <set>
 
 #include "LogCapture.h"
@@ -93,6 +94,60 @@ TEST(Diagrams, PressureAxisOfPmax2400) {
     return -1.0;
   };
   EXPECT_GT(y("[Pa]"), y("200"));
+}
+
+// The pressure axis's labels: at full size every step is written; where
+// the axis is short a label that would meet the one below it is left out,
+// "[Pa]" at 0 always stays.
+TEST(Diagrams, PressureAxisLabelsLeaveOutThoseThatWouldOverlap) {
+  const QFontMetrics metrics(CDiagramRenderer::DiagramFont(12));
+  struct Case {
+    double pmax;
+    int span;
+    std::size_t all;  // labels with room for every one
+  };
+  const Case cases[] = {{2400, 258, 13}, {2400, 72, 0}, {2400, 24, 0}, {6000, 90, 0}, {12000, 60, 0}, {2400, 0, 0}};
+  for (const Case& c : cases) {
+    const auto labels = CDiagramRenderer::PressureAxisLabels(c.pmax, 100, c.span, 5, metrics);
+    const std::string at = std::to_string(c.pmax) + " Pa over " + std::to_string(c.span) + " px";
+    ASSERT_FALSE(labels.empty()) << at;
+    EXPECT_EQ(labels.front().text, QStringLiteral("[Pa]")) << at;
+    EXPECT_EQ(labels.front().rect.top(), 100 + c.span - 8) << at;
+    if (c.all) {
+      EXPECT_EQ(labels.size(), c.all) << at;
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      for (std::size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect))
+            << at << ": " << labels[i].text.toStdString() << " / " << labels[j].text.toStdString();
+  }
+}
+
+// Drawn at the size of the main page's view, the axes' labels of both
+// curve diagrams stand apart.
+TEST(Diagrams, AxisLabelsOfASmallDiagramDoNotOverlap) {
+  for (int kind : {CDrawing::KIND_WINTER, CDrawing::KIND_GLASER})
+    for (const QSize size : {QSize(340, 286), QSize(340, 240), QSize(260, 220)}) {
+      CDrawing model;
+      Make(model, lamello::test::MasonryWithExternalInsulation(), kind);
+      RecordingDevice device(size.width(), size.height());
+      CDiagramRenderer renderer;
+      Record(model, device, renderer, QRect(QPoint(0, 0), size));
+      for (const QColor colour : {QColor(0, 0, 255), QColor(255, 0, 0)}) {
+        const std::vector<QString> texts = TextsIn(device, colour);
+        std::vector<QRectF> boxes;
+        for (const auto& t : device.record().texts) {
+          if (t.colour != colour || std::find(texts.begin(), texts.end(), t.text) == texts.end()) continue;
+          const QFontMetrics m(t.font);
+          boxes.emplace_back(t.baseline.x(), t.baseline.y() - m.ascent(), m.horizontalAdvance(t.text), m.height());
+        }
+        ASSERT_GE(boxes.size(), 2u) << kind << " " << size.height();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+          for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "kind " << kind << ", " << size.width() << "x"
+                                                        << size.height() << ": labels " << i << ", " << j;
+      }
+    }
 }
 
 TEST(Diagrams, RecordsAreLabelledByIndexNeverByName) {

@@ -191,7 +191,30 @@ const QImage& Hatch(int kind, int w, int h) {
 
 bool IsSurface(const CLayerRecord& r) { return r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE; }
 
+// The pressure axis's step in Pa.
+double PressureStep(double Pmax) { return Pmax < 3000 ? 200 : Pmax < 10000 ? 500 : 1000; }
+
 }  // namespace
+
+std::vector<CDiagramRenderer::AxisLabel> CDiagramRenderer::WithoutOverlaps(const std::vector<AxisLabel>& fromBottom) {
+  std::vector<AxisLabel> kept;
+  for (const AxisLabel& label : fromBottom)
+    if (kept.empty() || !label.rect.intersects(kept.back().rect)) kept.push_back(label);
+  return kept;
+}
+
+std::vector<CDiagramRenderer::AxisLabel> CDiagramRenderer::PressureAxisLabels(double Pmax, int top, int span, int x,
+                                                                              const QFontMetrics& metrics) {
+  std::vector<AxisLabel> labels;
+  if (!(Pmax > 0)) return labels;
+  const double step = PressureStep(Pmax);
+  for (double v = 0; v <= Pmax + 0.1; v += step) {
+    const int y = static_cast<int>(top + (Pmax - v) * span / Pmax);
+    const QString text = v == 0 ? QStringLiteral("[Pa]") : Fixed(v, 0);
+    labels.push_back({text, QRect(x, y - 8, metrics.horizontalAdvance(text), metrics.height())});
+  }
+  return WithoutOverlaps(labels);
+}
 
 // A rectangle as the diagrams compute with it: right and bottom exclusive.
 struct CDiagramRenderer::Box {
@@ -313,25 +336,25 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     if (Trange > 1e-9) {
       const double step = Trange < 5 ? 1 : Trange < 10 ? 2 : Trange < 20 ? 4 : 10;
       const double F = std::floor(Tmax / step) * step;
+      std::vector<AxisLabel> labels;
       for (double v = std::ceil(Tmin / step) * step; v <= Tmax + 0.1; v += step) {
         const int y = static_cast<int>(b.top + 35 + (F - v) * H / Trange);
         Line(p, b.left + 3, y, b.left + 7, y);
-        TextAt(p, b.left - 15, y - 5, Fixed(v, 0));
+        const QString text = Fixed(v, 0);
+        labels.push_back({text, QRect(b.left - 15, y - 5, p.fontMetrics().horizontalAdvance(text),
+                                      p.fontMetrics().height())});
       }
+      for (const AxisLabel& l : WithoutOverlaps(labels)) TextAt(p, l.rect.left(), l.rect.top(), l.text);
     }
     p.setPen(Solid(kBlue));
     Line(p, b.left + 15, pressureTop, b.left + 15, b.top + 3 * H + 50);
     if (Pmax > 0) {
-      const double step = Pmax < 3000 ? 200 : Pmax < 10000 ? 500 : 1000;
-      for (double v = 0; v <= Pmax + 0.1; v += step) {
+      for (double v = PressureStep(Pmax); v <= Pmax + 0.1; v += PressureStep(Pmax)) {
         const int y = yP(v);
-        if (v == 0) {
-          TextAt(p, b.left - 20, y - 8, QStringLiteral("[Pa]"));
-          continue;
-        }
         Line(p, b.left + 13, y, b.left + 17, y);
-        TextAt(p, b.left - 20, y - 8, Fixed(v, 0));
       }
+      for (const AxisLabel& l : PressureAxisLabels(Pmax, pressureTop, 2 * H, b.left - 20, p.fontMetrics()))
+        TextAt(p, l.rect.left(), l.rect.top(), l.text);
     }
   }
 

@@ -98,14 +98,11 @@ void CStartupDlg::OnOK() {
     hmqt::FileChoice choice;
     choice.mode = hmqt::FileChoice::Mode::Open;
     choice.caption = LoadString(57344).toStdString();
-    choice.folder = AppProfile().GetString("VokDoc", "LastProjectPath", "");
     choice.name = "*.vep";
     choice.filter = "Kataloge (*.vep)";
-    const auto chosen = hmqt::CurrentRunners().chooseFile(parentWidget() ? parentWidget() : this, choice);
+    const auto chosen = hmqt::ChooseFile(parentWidget() ? parentWidget() : this, choice, CatalogueFolder());
     if (!chosen || chosen->empty()) return;
-    const QFileInfo file(QString::fromStdString(*chosen));
-    AppProfile().SetString("VokDoc", "LastProjectPath", file.absolutePath().toStdString());
-    path_ = file.absoluteFilePath();
+    path_ = QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath();
   } else {
     path_ = entry;
   }

@@ -23,6 +23,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlStruct.h"
 #include "hmqt/Runners.h"
+#include "hmqt/Translations.h"
 #include "presetto.h"
 #include "quadrel.h"
 #include "ui/CPromptDlg.h"
@@ -100,6 +101,7 @@ std::function<QWidget*(CVokApp& app, CVokDoc& document)>& CVokApp::ViewMaker() {
 
 bool CVokApp::InitInstance(const QStringList& arguments) {
   Log(6, "CVokApp::InitInstance");
+  hmqt::InstallQtTranslations();
   hmqt::Profile profile = AppProfile();
   profile.SetString("Settings", "ConfigDir", programFolder_);
   RegisterUsedComponents();
@@ -142,7 +144,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
                                               : document_->OnOpenDocument(commandLine_.file);
   if (!made) return false;
   if (ViewMaker())
-    if (QWidget* view = ViewMaker()(*this, *document_)) frame_->setCentralWidget(view);
+    if (QWidget* view = ViewMaker()(*this, *document_)) frame_->SetView(view);
   ConnectLayerCommands(*frame_, *this);
   frame_->ConnectCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN, [this] {
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },

@@ -206,10 +206,11 @@ bool CVokDoc::OnFileSaveAs() {
   hmqt::FileChoice choice;
   choice.mode = hmqt::FileChoice::Mode::Save;
   choice.caption = LoadString(57344).toStdString();
-  choice.folder = AppProfile().GetString("VokDoc", "LastProjectPath", "");
+  // A catalogue saved before starts in its own folder.
+  if (!IsUntitled(path_)) choice.folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
   choice.name = path_.empty() ? std::string("unbenannt") : QFileInfo(QString::fromStdString(path_)).fileName().toStdString();
   choice.filter = "Kataloge (*.vep)";
-  const auto chosen = hmqt::ChooseFile(host_.window ? host_.window() : nullptr, choice);
+  const auto chosen = hmqt::ChooseFile(host_.window ? host_.window() : nullptr, choice, CatalogueFolder());
   if (!chosen || chosen->empty()) return false;
   path_ = *chosen;
   return OnSaveDocument(path_);

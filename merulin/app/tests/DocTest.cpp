@@ -196,6 +196,29 @@ TEST_F(Doc, UntitledInAnyCapitalsSavesAs) {
   for (const char* path : {"/k/unbenannt", "unbenannt.vep"}) EXPECT_FALSE(CVokDoc::IsUntitled(path)) << path;
 }
 
+// Saving a new catalogue starts in the home folder, not at the root; the
+// next chooser starts where the last catalogue was saved, and a folder
+// that is gone by then counts as none.
+TEST_F(Doc, SaveAsStartsAtHomeThenWhereTheLastCatalogueWent) {
+  const std::string home = QDir::homePath().toStdString();
+  CVokDoc doc(host);
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_FALSE(doc.OnFileSaveAs());  // cancelled
+  fs::create_directories(folder + "kataloge");
+  chosen = folder + "kataloge/neu.vep";
+  ASSERT_TRUE(doc.OnFileSaveAs());
+  ASSERT_TRUE(doc.OnNewDocument());
+  chosen.reset();
+  EXPECT_FALSE(doc.OnFileSaveAs());
+  fs::remove_all(folder + "kataloge");
+  EXPECT_FALSE(doc.OnFileSaveAs());
+  ASSERT_EQ(choices.size(), 4u);
+  EXPECT_EQ(choices[0].folder, home);
+  EXPECT_EQ(choices[1].folder, home);
+  EXPECT_EQ(choices[2].folder, folder + "kataloge");
+  EXPECT_EQ(choices[3].folder, home);
+}
+
 TEST_F(Doc, SavePromptKeepsChangesUnlessSavedOrGivenUp) {
   struct Case {
     QMessageBox::StandardButton reply;
@@ -306,7 +329,7 @@ TEST_F(Doc, StartDialogNewAndOtherFiles) {
   EXPECT_TRUE(dlg.isVisible());
   ASSERT_EQ(choices.size(), 1u);
   EXPECT_EQ(choices[0].mode, hmqt::FileChoice::Mode::Open);
-  EXPECT_EQ(choices[0].folder, "");
+  EXPECT_EQ(choices[0].folder, QDir::homePath().toStdString());  // no catalogue chosen yet
   chosen = folder + "sub/x.vep";
   dlg.accept();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 #include <filesystem>
@@ -411,6 +416,24 @@ TEST_F(VokApp, FailedServersEndTheStart) {
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       testsupport::LogLine{3, "CVokApp::InitInstance - error creating configuration"}),
             lines.end());
+}
+
+// Qt's own texts (the file choosers, the standard buttons) speak German
+// from the start on, also when the start ends early.
+TEST_F(VokApp, TheStartPutsQtsOwnTextsIntoGerman) {
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(translations + "/qtbase_de.qm"))
+    GTEST_SKIP() << "Qt's German translations are not installed (no qtbase_de.qm in " << translations.toStdString()
+                 << "; Debian package qt6-translations-l10n, listed in scripts/install-deps)";
+  Components({});
+  auto runners = Runners();
+  CVokApp app(folder);
+  app.InitInstance({});  // the stand-ins end it early
+  QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(box.button(QDialogButtonBox::Open)->text().remove('&'), QString::fromUtf8("Öffnen"));
+  // The translators belong to the application: here they go with the test.
+  qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 TEST_F(VokApp, BothServersAndTheCataloguesAtStart) {

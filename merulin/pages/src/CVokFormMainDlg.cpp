@@ -63,6 +63,9 @@ std::string Trim(const std::string& text) {
 }
 com::Variant Index(long i) { return com::Variant(static_cast<LONG>(i)); }
 
+// The size the controls' places below are made for.
+constexpr int kDesignWidth = 1000, kDesignHeight = 600;
+
 constexpr LayoutEdgeRule L{1, 0, 1}, T{1, 0, 2}, R{1, 0, 3}, B{1, 0, 4}, W{3, 0, 0}, H{4, 0, 0}, RL{1, 0, 3},
     BT{1, 0, 4};
 
@@ -92,7 +95,7 @@ CStateImageButton* Button(QWidget* parent, int id, const QRect& rect, const char
 CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWidget* parent)
     : QWidget(parent), context_(context), view_(view) {
   setObjectName("1504");
-  resize(1000, 600);
+  resize(kDesignWidth, kDesignHeight);
   Place(new QGroupBox(QString::fromUtf8("Bauteilübersicht"), this), 1020, {8, 4, 732, 200});
   const struct {
     int id;
@@ -219,6 +222,8 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
     ResetView();
     PlacePages();
   });
+  // Below the design size the element area's controls would overlap.
+  setMinimumSize(kDesignWidth, kDesignHeight);
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
@@ -894,7 +899,7 @@ void CVokFormMainDlg::OnZoom() {
 }
 
 void CVokFormMainDlg::OnSaveBitmap() {
-  Guarded("CVokFormMainDlg::OnSaveBitmap", [&] { host_->SaveBitmap(context_.programFolder); });
+  Guarded("CVokFormMainDlg::OnSaveBitmap", [&] { host_->SaveBitmap(); });
 }
 
 void CVokFormMainDlg::OnCopyToClipboard() {

@@ -1,5 +1,6 @@
 #include "pages/CVokView.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -16,6 +17,9 @@
 namespace merulin {
 
 namespace {
+
+// The pages' insets from the tab control's right and bottom edges.
+constexpr int kPageRight = 6, kPageBottom = 7;
 
 // The report tab where the maker of the view gives none (the program's
 // own pages, ApplicationPages, give the report page): an empty page.
@@ -49,6 +53,7 @@ CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
+  tabs_->installEventFilter(this);
   tabs_->SetSelChangeHandler([this](int) {
     PlacePages();
     RefreshCommands();
@@ -86,6 +91,14 @@ void CVokView::OnInitialUpdate() {
     m.page = m.make(*this, tabs_);
     if (m.page) tabs_->AddTab(m.page, LoadString(m.caption), 0);
   }
+  // Never smaller than the largest page needs, with the tab row and the
+  // insets of PlacePages and of the layout around the tabs.
+  QSize pages;
+  for (const Made& m : made)
+    if (m.page) pages = pages.expandedTo(m.page->minimumSize());
+  const QMargins margins = layout()->contentsMargins();
+  setMinimumSize(pages + QSize(4 + kPageRight + margins.left() + margins.right(),
+                               tabs_->GetPageOffset().y() + kPageBottom + margins.top() + margins.bottom()));
   SetLock(locked_);
   initialised_ = true;
   PlacePages();
@@ -136,12 +149,17 @@ void CVokView::OnUpdate(int hint) {
 }
 
 void CVokView::PlacePages() {
-  PlaceTabPages(*tabs_, 6, 7);
+  PlaceTabPages(*tabs_, kPageRight, kPageBottom);
 }
 
 void CVokView::resizeEvent(QResizeEvent* event) {
   ::CVokView::resizeEvent(event);
   PlacePages();
+}
+
+bool CVokView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tabs_ && event->type() == QEvent::Resize) PlacePages();
+  return ::CVokView::eventFilter(watched, event);
 }
 
 void CVokView::SetLock(bool lock) {

@@ -195,10 +195,11 @@ void CZoomDlg::OnInitDialog() {
     conditionsShown_ = profile.GetDword("ZoomDlg", "ShowConditions", 0) != 0;
     Layout().Init(this, nullptr, Rules().data(), static_cast<int>(Rules().size()));
     initialising_ = false;
+    for (int id : {941, 942, 945}) Control<QWidget>(id)->setEnabled(source_.editMode);
+    // The pages before the view: the view opens drawn from them.
+    CopyLayerPages();
     SetView(viewType_ = source_.viewType);
     RestoreWindowPlacement("ZoomDlg");
-    for (int id : {941, 942, 945}) Control<QWidget>(id)->setEnabled(source_.editMode);
-    CopyLayerPages();
     ShowTable(tableShown_);
     ShowConditions(conditionsShown_);
   });
@@ -413,7 +414,7 @@ void CZoomDlg::OnDeleteStructure() {
 }
 
 void CZoomDlg::OnSaveBitmap() {
-  Guarded("CZoomDlg::OnSaveBitmap", [&] { host_->SaveBitmap(source_.programFolder); });
+  Guarded("CZoomDlg::OnSaveBitmap", [&] { host_->SaveBitmap(); });
 }
 
 void CZoomDlg::OnCopy() {

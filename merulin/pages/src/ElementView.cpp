@@ -283,12 +283,11 @@ void Guarded(const std::string& who, const std::function<void()>& body) {
   }
 }
 
-void ElementHost::SaveBitmap(const std::string& folder) {
+void ElementHost::SaveBitmap() {
   hmqt::FileChoice choice;
   choice.mode = hmqt::FileChoice::Mode::Save;
-  choice.folder = folder;
   choice.filter = "Bitmap (*.bmp)";
-  const std::optional<std::string> path = hmqt::ChooseFile(parent_, choice);
+  const std::optional<std::string> path = hmqt::ChooseFile(parent_, choice, AppFileFolder("Bitmaps"));
   if (!path) return;
   BOOL saved = FALSE;
   LONG stored = 0;

@@ -3,8 +3,10 @@
 // editing's real pages: the free entry, storing and cancelling, the zoom
 // dialog's copies, and the main window's screenshot with the real list and
 // wall diagram controls.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
@@ -371,6 +373,52 @@ TEST_F(RealPages, MainWindowScreenshot) {
   EXPECT_TRUE(view->Tabs()->IsTabEnabled(1));
   page->SetView(2);
   Screenshot(frame, "main-window.png");
+}
+
+// The main window at the size it opens with, the element being edited:
+// the layer page's name field shows a whole name, the outside face's
+// legend stands below the list with its four rows in view, and the
+// page never gets less than it needs.
+TEST_F(RealPages, TheElementAreaFitsTheWindowsDefaultSize) {
+  Register(HM_LAMELLO_PATH);
+  hmqt::ScopedRunners scoped(runners);
+  Owner owner;
+  CMainFrame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  context.frame = &frame;
+  auto* view = new merulin::CVokView(context, &frame);
+  view->OnInitialUpdate();
+  frame.SetView(view);
+  frame.show();
+  QApplication::processEvents();
+  doc.UpdateAllViews(CVokDoc::kConfigurations);
+  auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
+  ASSERT_NE(page, nullptr);
+  FreeBrickWall(*page);
+  page->SetView(2);
+  QApplication::processEvents();
+  EXPECT_GE(page->width(), page->minimumWidth());
+  EXPECT_GE(page->height(), page->minimumHeight());
+  CWallstructureLayerDlg* layers = Layers(*page, 0);
+  ASSERT_TRUE(layers->isVisible());
+  auto* name = layers->findChild<QLineEdit*>("258");
+  ASSERT_NE(name, nullptr);
+  // The text's room: the field less its frame and margins on both sides.
+  const int room = name->width() - 2 * 6;
+  for (const QString& text : {name->text(), QStringLiteral("Hauptaufbau")})
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(text), room) << text.toStdString() << " in " << name->width();
+  auto* legend = layers->findChild<QWidget*>("1014");
+  auto* rows = layers->findChild<QWidget*>("304");
+  ASSERT_NE(legend, nullptr);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_FALSE(legend->geometry().intersects(rows->geometry()))
+      << "legend at " << legend->y() << ", rows " << rows->y() << " to " << rows->geometry().bottom();
+  EXPECT_LE(legend->geometry().bottom(), layers->height());
+  for (QScrollBar* bar : rows->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical) {
+      EXPECT_FALSE(bar->isVisible());  // the four rows fit
+    }
+  Screenshot(frame, "main-window-default-size.png");
 }
 
 }  // namespace

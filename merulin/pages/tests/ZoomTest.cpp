@@ -167,6 +167,31 @@ TEST_F(Zoom, The3DViewHandsEveryTextureToTheRealControl) {
   controls.ExpectTextures(textures.GetSize());
 }
 
+// The dialog opens on the main page's view, drawn at once from the copied
+// pages: the wall diagram control has the page's four rows, the 3D control
+// its four layers.
+TEST_F(Zoom, OpensWithThePagesViewDrawn) {
+  FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
+  for (short kind : {1, 2, 3, 4}) {
+    source.viewType = kind;
+    RecordingControls controls;
+    CZoomDlg dlg(source);
+    dlg.show();
+    EXPECT_EQ(dlg.ViewType(), kind);
+    EXPECT_EQ(dlg.Control<QPushButton>(1003)->text(), merulin::ViewButtonText(kind)) << kind;
+    if (kind == 4) {
+      ASSERT_TRUE(controls.stereon) << kind;
+      EXPECT_EQ(controls.stereon->Of(kAddLayer).size(), 4u);
+      continue;
+    }
+    ASSERT_TRUE(controls.lamello) << kind;
+    const auto sizes = controls.lamello->Puts(kSize);
+    ASSERT_FALSE(sizes.empty()) << kind;
+    EXPECT_DOUBLE_EQ(sizes.back().Value(), 4) << kind;
+    EXPECT_GE(controls.lamello->Puts(kName).size(), 4u) << kind;
+  }
+}
+
 TEST_F(Zoom, PagesAreCopiedAndNewOnesNamedFree) {
   AddMainPage("Hauptschicht", 0.8);
   AddMainPage("Holz", 0.1);

@@ -492,6 +492,13 @@ void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
 
 // -- placement -------------------------------------------------------------------
 
+void CMainFrame::SetView(QWidget* view) {
+  setCentralWidget(view);
+  const QSize minimum = GetDialogTemplateSize().expandedTo(minimumSizeHint());
+  setMinimumSize(minimum);
+  resize(size().expandedTo(minimum));
+}
+
 void CMainFrame::RestorePlacement() {
   const hmqt::Profile profile = AppProfile();
   int v[5];

@@ -17,6 +17,7 @@
 #include "layers/LayerValues.h"
 #include "quadrel.h"
 #include "tabulo.h"
+#include "ui/AppProfile.h"
 #include "ui/CRegAccess.h"
 #include "ui/CZelComboBox.h"
 #include "ui/Strings.h"
@@ -155,10 +156,8 @@ void CCopyElementLayerDlg::ClearChoice() {
 void CCopyElementLayerDlg::OnSelectproject() {
   hmqt::FileChoice choice;
   choice.mode = hmqt::FileChoice::Mode::Open;
-  const auto& folder = merulin::LayerEnvironment().programFolder;
-  choice.folder = folder ? folder() : std::string();
   choice.filter = "Kataloge (*.vep)";
-  const std::optional<std::string> chosen = hmqt::CurrentRunners().chooseFile(this, choice);
+  const std::optional<std::string> chosen = hmqt::ChooseFile(this, choice, CatalogueFolder());
   if (!chosen) return;
   com::ComPtr<IZelProject> project;
   if (FAILED(CoCreateInstance(CLSID_ZelProject, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,

@@ -148,7 +148,7 @@ void CTextureConfigDlg::OnChooseFile() {
   choice.filter = "Bitmap (*.bmp)";
   choice.name = "*.bmp";
   if (!m_strFile.isEmpty()) choice.folder = GetDirectoryPart(m_strFile.toStdString());
-  const std::optional<std::string> chosen = hmqt::CurrentRunners().chooseFile(this, choice);
+  const std::optional<std::string> chosen = hmqt::ChooseFile(this, choice, AppFileFolder("Textures"));
   if (!chosen) return;
   m_strFile = QString::fromStdString(*chosen);
   for (auto& [key, path] : m_assignments)

@@ -364,6 +364,9 @@ void CWallstructureLayerDlg::Construct() {
   picture->setObjectName("1028");
   picture->setPixmap(bar);
 
+  // The name and share above the rows, the outside face and the results
+  // below them: a row of all of them would leave the name no room in the
+  // main page's layer tab.
   auto* top = new QHBoxLayout;
   top->addWidget(nameLabel);
   top->addWidget(nameField_, 1);
@@ -372,19 +375,18 @@ void CWallstructureLayerDlg::Construct() {
   top->addWidget(shareField_);
   top->addWidget(percent_);
   top->addSpacing(8);
-  top->addWidget(uLabel_);
-  top->addWidget(uField_);
-  top->addWidget(uUnit_);
-  top->addSpacing(8);
-  top->addWidget(rLabel);
-  top->addWidget(rField_);
-  top->addWidget(rUnit);
-  top->addSpacing(8);
   top->addWidget(insert_);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(outside);
   bottom->addWidget(picture);
   bottom->addStretch(1);
+  bottom->addWidget(uLabel_);
+  bottom->addWidget(uField_);
+  bottom->addWidget(uUnit_);
+  bottom->addSpacing(8);
+  bottom->addWidget(rLabel);
+  bottom->addWidget(rField_);
+  bottom->addWidget(rUnit);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(top);

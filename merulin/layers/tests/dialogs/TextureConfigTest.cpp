@@ -2,6 +2,8 @@
 // preview and a missing file.
 #include <QLineEdit>
 
+#include <filesystem>
+
 #include "DialogTestSupport.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
@@ -59,6 +61,8 @@ TEST_F(TextureConfig, AChosenFileIsPreviewedAndStoredUnderTheGroupKey) {
     return small;
   };
   hmqt::ScopedRunners scoped(runners);
+  // The chooser starts in the folder of the group's texture (one that exists).
+  std::filesystem::create_directories(folder + "system/texture/6_Hohlraum");
   layerstest::Click(dlg, "1011");
   EXPECT_EQ(startFolder, folder + "system/texture/6_Hohlraum");
   EXPECT_EQ(dlg.FileField()->text().toStdString(), small);

@@ -57,6 +57,9 @@ class CVokView : public ::CVokView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The pages follow the tab control's size (its layout may size it after
+  // the view's own resize).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Every page on the tab control's page area.

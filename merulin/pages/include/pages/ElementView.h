@@ -98,9 +98,10 @@ class ElementHost {
   QTextEdit* Placeholder() const { return placeholder_; }
   void Invalidate();
   // The output commands of an element view, for whichever control is
-  // shown: save as bitmap (the file chosen below folder), copy to the
-  // clipboard, print (the wall diagram after the page set-up dialog).
-  void SaveBitmap(const std::string& folder);
+  // shown: save as bitmap (the chooser starts in the folder of the last
+  // picture saved), copy to the clipboard, print (the wall diagram after
+  // the page set-up dialog).
+  void SaveBitmap();
   void CopyToClipboard();
   void Print();
 

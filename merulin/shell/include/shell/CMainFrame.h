@@ -108,6 +108,12 @@ class CMainFrame : public QMainWindow {
   // units) plus (10, 95); measured once per process.
   static QSize GetDialogTemplateSize();
 
+  // The document view as the central widget. The window's minimum size
+  // grows to what the bars and the view need (never below the template
+  // size), and the window to at least that: below it the view's controls
+  // would overlap.
+  void SetView(QWidget* view);
+
  protected:
   // Screen and work area the placement is held inside.
   virtual QRect ScreenGeometry() const;

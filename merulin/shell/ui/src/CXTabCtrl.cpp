@@ -1,5 +1,7 @@
 #include "ui/CXTabCtrl.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -163,11 +165,16 @@ QRect CXTabCtrl::TabRect(int index) const {
 QSize CXTabCtrl::sizeHint() const { return QSize(300, 200); }
 
 void CXTabCtrl::resizeEvent(QResizeEvent* event) {
-  const int before = rows_;
+  // The pages start below the tab rows the new width gives and keep their
+  // bottom edge: placed under the old rows, they grow or shrink with them.
   dirty_ = true;
-  if (RowCount() != before && !tabs_.empty()) {
-    offset_ = QPoint(4, RowCount() * kRowPitch);
-    MovePages();
+  const QPoint offset(4, RowCount() * kRowPitch);
+  if (offset != offset_ && !tabs_.empty()) {
+    const int shift = offset.y() - offset_.y();
+    offset_ = offset;
+    for (Tab& tab : tabs_)
+      if (tab.page)
+        tab.page->setGeometry(offset_.x(), offset_.y(), tab.page->width(), std::max(0, tab.page->height() - shift));
   }
   QWidget::resizeEvent(event);
 }

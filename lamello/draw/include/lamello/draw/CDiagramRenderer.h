@@ -12,14 +12,17 @@
 #pragma once
 
 #include <QtCore/QRect>
+#include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lamello/CDrawing.h"
 
+class QFontMetrics;
 class QPainter;
 
 namespace lamello {
@@ -64,6 +67,21 @@ class CDiagramRenderer {
 
   // The diagram font ("Arial" metrics) of a pixel height.
   static QFont DiagramFont(int pixelHeight);
+
+  // An axis label: its text and the rectangle it is written in.
+  struct AxisLabel {
+    QString text;
+    QRect rect;
+  };
+  // Labels of an axis given from the bottom up, less those that would
+  // overlap the last one kept (the axis keeps all its ticks).
+  static std::vector<AxisLabel> WithoutOverlaps(const std::vector<AxisLabel>& fromBottom);
+  // The pressure axis's labels, "[Pa]" at 0 and the values up to Pmax
+  // every 200, 500 or 1000 Pa, in a font of metrics: 0 at top + span,
+  // Pmax at top, each label's top left corner at (x, its height - 8).
+  // Labels that would overlap one below are left out.
+  static std::vector<AxisLabel> PressureAxisLabels(double Pmax, int top, int span, int x,
+                                                   const QFontMetrics& metrics);
 
  private:
   struct Box;

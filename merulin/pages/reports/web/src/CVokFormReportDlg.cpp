@@ -629,11 +629,12 @@ void CVokFormReportDlg::OnFileExport() {
     choice.mode = hmqt::FileChoice::Mode::Save;
     choice.caption = "Bericht exportieren";
     const std::string title = doc.title.isEmpty() ? std::string("Bericht") : doc.title.toStdString();
-    const std::string folder = QDir::homePath().toStdString();
+    const hmqt::FileFolder reports = AppFileFolder("Reports");
+    const std::string folder = reports.Start();
     choice.folder = folder;
     choice.name = report::FreeExportName(folder, title, drivers.front()->Extensions().front());
     choice.filter = filter;
-    const auto target = hmqt::ChooseFile(this, choice);
+    const auto target = hmqt::ChooseFile(this, choice, reports);
     if (target) {
       const std::string ext = std::filesystem::path(*target).extension().string();
       bool converted = false;
