@@ -185,6 +185,10 @@ HintDialog::HintDialog(Kind kind, QWidget* parent)
       label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
       label->setMargin(10);
     }
+    // The layout gives a wrapped text no more height as the dialog
+    // narrows: the text keeps a width at which its lines are known to fit.
+    label->setMinimumWidth(260);
+    label->setMinimumHeight(label->heightForWidth(260));
     col->addWidget(label);
   }
   counter_ = row_->start;

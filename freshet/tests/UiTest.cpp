@@ -29,6 +29,7 @@
 #include "hmqt/Runners.h"
 #include "registry/registry.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 #include "transfer/ZFrameFile.h"
 #include "update/FileOps.h"
 #include "update/SetSignature.h"
@@ -44,6 +45,7 @@ void Shot(QWidget& w, const std::string& name) {
   fs::create_directories(dir);
   w.adjustSize();
   EXPECT_TRUE(w.grab().save(QString::fromStdString(dir + "/" + name + ".png")));
+  EXPECT_TRUE(testsupport::LooksRight(w)) << name;
 }
 
 // Records messages and questions; questions answer `answer`, dialogs close

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "StereonTestSupport.h"
+#include "testsupport/Layout.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(StereonRender, InclinedViewScreenshot) {
   const std::string path = (folder + "/stereon-inclined.png").toStdString();
   std::filesystem::remove(path);
   ASSERT_TRUE(image.save(QString::fromStdString(path)));
-  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(testsupport::LooksRight(m.parent));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tabulo/grid/CReportCtrl.h"
 #include "tabulo/grid/GridTypes.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 
 namespace {
 
@@ -514,7 +515,7 @@ TEST_F(Registered, Screenshots) {
   host.show();
   const QString control = folder + "/tabulo-control.png";
   ASSERT_TRUE(host.grab().save(control));
-  EXPECT_TRUE(QFile::exists(control));
+  EXPECT_TRUE(testsupport::LooksRight(host));
 
   // The same control with typed columns, rows, a selection and the entry
   // row.
@@ -567,7 +568,7 @@ TEST_F(Registered, Screenshots) {
     QApplication::processEvents();
     const QString rows = folder + "/tabulo-control-rows.png";
     ASSERT_TRUE(host.grab().save(rows));
-    EXPECT_TRUE(QFile::exists(rows));
+    EXPECT_TRUE(testsupport::LooksRight(host));
   }
 
   std::vector<CLSID> pages;
@@ -579,7 +580,7 @@ TEST_F(Registered, Screenshots) {
     sheet.show();
     const QString file = folder + QString("/tabulo-page%1.png").arg(i + 1);
     ASSERT_TRUE(sheet.grab().save(file));
-    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(testsupport::LooksRight(sheet));
   }
   sheet.hide();
   host.Destroy();

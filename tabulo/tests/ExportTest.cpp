@@ -21,6 +21,7 @@
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 #include "testsupport/Locale.h"
 
 namespace {
@@ -263,6 +264,7 @@ TEST_F(Export, TheHeaderMenusEntryShowsTheDialogFirst) {
     QDir().mkpath(folder);
     dialog.show();
     EXPECT_TRUE(dialog.grab().save(folder + "/tabulo-export-dialog.png"));
+    EXPECT_TRUE(testsupport::LooksRight(dialog));
     dialog.hide();
     return static_cast<int>(QDialog::Accepted);
   };

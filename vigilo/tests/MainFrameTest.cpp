@@ -37,6 +37,7 @@
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 
 namespace {
 
@@ -493,6 +494,7 @@ TEST_F(VigiloWindow, Screenshot) {
   const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(folder);
   ASSERT_TRUE(image.save(folder + "/vigilo.png"));
+  EXPECT_TRUE(testsupport::LooksRight(frame));
   // Nothing is cut off: the tool bar shows the priority list whole and the
   // status bar stands at the bottom at its full height.
   EXPECT_TRUE(frame.PriorityList().isVisible());

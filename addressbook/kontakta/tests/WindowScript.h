@@ -19,6 +19,7 @@
 #include "com/coapi.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 #include "testsupport/Regsvr.h"
 
 namespace kontaktatest {
@@ -43,11 +44,13 @@ inline void Settle(QWidget& w) {
   }
 }
 
-// Saves the window's picture as <build>/screenshots/<name>.png.
+// Saves the window's picture as <build>/screenshots/<name>.png and looks at
+// its layout (testsupport/Layout.h).
 inline void Screenshot(QWidget& w, const char* name) {
   const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(folder);
   EXPECT_TRUE(w.grab().save(folder + "/" + name + ".png")) << name;
+  EXPECT_TRUE(testsupport::LooksRight(w)) << name;
 }
 
 // Answers modal dialogs, questions and messages in order; each dialog step

@@ -8,7 +8,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -535,7 +534,8 @@ TEST(CornerDiagram, UnrelaxedModelIsNeverRelaxedByTheRenderer) {
   EXPECT_EQ(device.record().texts[0].text, "building model...");
 }
 
-// Pictures for a person to look at: issue-free layout is checked by eye.
+// Pictures for a person to look at, and what a person would look for in
+// them.
 TEST(Diagrams, Screenshots) {
   const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(folder);
@@ -553,7 +553,13 @@ TEST(Diagrams, Screenshots) {
     }
     const QString file = folder + QString("/lamello-kind%1.png").arg(kind);
     ASSERT_TRUE(image.save(file));
-    EXPECT_EQ(QImageReader(file).size(), QSize(800, 600));
+    // What a person looks for in the picture: every text whole inside it.
+    RecordingDevice device(800, 600);
+    for (const auto& t : Record(model, device, renderer).record().texts) {
+      const QFontMetricsF m(t.font);
+      const QRectF box(t.baseline.x(), t.baseline.y() - m.ascent(), m.horizontalAdvance(t.text), m.height());
+      EXPECT_TRUE(QRectF(image.rect()).contains(box)) << kind << ": " << t.text.toStdString();
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 #include "testsupport/LogCapture.h"
 #include "ui/AppProfile.h"
 #include "ui/CListCtrlEx.h"
@@ -305,6 +306,7 @@ TEST_F(Doc, StartDialogOffersExistingRecentFiles) {
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
   EXPECT_TRUE(dlg.grab().save(shots + "/merulin-startup.png"));
+  EXPECT_TRUE(testsupport::LooksRight(dlg));
   // OK without a selection stays.
   QTest::mouseClick(dlg.findChild<QPushButton*>("1"), Qt::LeftButton);
   EXPECT_TRUE(dlg.isVisible());

@@ -31,6 +31,7 @@
 #include "ui/AppProfile.h"
 #include "ui/Strings.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
 #include "testsupport/LogCapture.h"
 
 namespace {
@@ -240,6 +241,7 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
   EXPECT_TRUE(frame->grab().save(shots + "/merulin-app.png"));
+  EXPECT_TRUE(testsupport::LooksRight(*frame));
   // The splash stands over everything until a click.
   QPointer<CZelSplashWnd> splash = app.Splash();
   ASSERT_NE(splash, nullptr);
@@ -250,6 +252,7 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   // The About command shows the program's own version.
   answer = [&](QDialog& d) {
     EXPECT_TRUE(d.grab().save(shots + "/merulin-about.png"));
+    EXPECT_TRUE(testsupport::LooksRight(d));
     EXPECT_EQ(d.findChild<QLabel*>("version")->text(), "Merulin Version " PROJECT_VERSION ".0");
     return int(QDialog::Accepted);
   };

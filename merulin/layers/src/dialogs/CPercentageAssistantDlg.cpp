@@ -157,6 +157,10 @@ CMoistureInfoDlg::CMoistureInfoDlg(const QString& text, QWidget* parent) : CResi
       this);
   note->setObjectName("1071");
   note->setWordWrap(true);
+  // The layout gives a wrapped text no more height as the dialog narrows:
+  // the note keeps a width at which its lines are known to fit.
+  note->setMinimumWidth(360);
+  note->setMinimumHeight(note->heightForWidth(360));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(verdict, 1);
   layout->addWidget(note);

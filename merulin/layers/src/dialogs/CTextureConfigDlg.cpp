@@ -66,6 +66,10 @@ CTextureConfigDlg::CTextureConfigDlg(const std::string& programFolder, QWidget* 
   previewArea_->installEventFilter(this);
   auto* note = new QLabel("Texturen sollten als BMP mit einer Auflösung von 96 x 96 Pixel verwendet werden.", this);
   note->setWordWrap(true);
+  // The layout gives a wrapped text no more height as the dialog narrows:
+  // the note keeps a width at which its lines are known to fit.
+  note->setMinimumWidth(360);
+  note->setMinimumHeight(note->heightForWidth(360));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(previewArea_, 1);

@@ -10,6 +10,7 @@
 #include "hmqt/Profile.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "ui/AppProfile.h"
+#include "testsupport/Layout.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ TEST(MoistureInfo, ShowsTheVerdictAndTheNote) {
     EXPECT_EQ(dlg.findChild<QPlainTextEdit*>("244")->toPlainText(), QString::fromUtf8(verdict));
     EXPECT_TRUE(dlg.findChild<QLabel*>("1071")->text().startsWith("Bei Regelkonstruktionen"));
     if (*verdict) layerstest::Screenshot(dlg, "moisture-info.png");
+    // The note is whole also at the dialog's smallest size.
+    EXPECT_TRUE(testsupport::LooksRight(dlg));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "testsupport/LogCapture.h"
 #include "ui/AppProfile.h"
 #include "ui/CZelComboBox.h"
+#include "testsupport/Layout.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_F(TextureConfig, AChosenFileIsPreviewedAndStoredUnderTheGroupKey) {
   EXPECT_EQ(dlg.FileField()->text().toStdString(), small);
   EXPECT_EQ(dlg.Preview().size(), QSize(40, 30));
   layerstest::Screenshot(dlg, "texture-config.png");
+  EXPECT_TRUE(testsupport::LooksRight(dlg));
   // The preview is drawn centred at its own size below the frame line.
   const QImage shot = dlg.grab().toImage();
   const QWidget* area = dlg.findChild<QWidget*>("556");

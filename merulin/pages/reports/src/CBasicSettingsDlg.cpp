@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "reports/CBasicSettingsDlg.h"
 
 #include <QCheckBox>
@@ -184,9 +186,13 @@ CBasicSettingsDlg::CBasicSettingsDlg(CountryAccess country, QWidget* parent) : Q
   tabs_->AddTab(user_, LoadString(61545));
   tabs_->AddTab(system_, LoadString(61546));
   tabs_->SelectTab(0);
-  tabs_->setMinimumSize(user_->sizeHint() + QSize(8, CXTabCtrl::kRowPitch + 8));
   user_->Load();
   system_->Load();
+  // Room below the tab rows for the larger of the two pages, each at the
+  // size it has once filled.
+  const QSize pages = user_->sizeHint().expandedTo(user_->size()).expandedTo(system_->sizeHint()).expandedTo(
+      system_->size());
+  tabs_->setMinimumSize(pages + QSize(8, std::max(tabs_->GetPageOffset().y(), int(CXTabCtrl::kRowPitch)) + 8));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_, 1);
   auto* buttons = merulin::OkCancelButtons(this);

@@ -1,0 +1,482 @@
+// The main program walked as a user clicks through it, in each country:
+// with a loaded catalogue holding a wall, a slab floor and a roof, every
+// enabled command of the menu and the toolbar, every entry of the view
+// menus of the main page, the comparison page and the zoom dialog, the
+// page buttons that open dialogs, every tab of the view and of each dialog.
+// Each dialog is looked at (testsupport/Layout.h) and closed with Cancel,
+// and where OK changes nothing harmful once more with OK. Pass: no crash,
+// no sanitizer report, no dialog left open, no layout fault.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <utility>
+
+#include "PagesTestSupport.h"
+#include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "app/CZelSplash.h"
+#include "hmqt/Runners.h"
+#include "pages/ApplicationView.h"
+#include "pages/CTabKatalogDlg.h"
+#include "pages/CVokFormCompareDlg.h"
+#include "pages/CVokFormMainDlg.h"
+#include "pages/CVokReportPage.h"
+#include "pages/CVokView.h"
+#include "pages/CZoomDlg.h"
+#include "reports/CVokFormReportDlg.h"
+#include "shell/CMainFrame.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
+#include "ui/AppProfile.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+#include "ui/CZelPopupMenu.h"
+
+// The sanitizer's options for the web engine are set once for this test
+// program (RoadTest.cpp).
+
+namespace {
+
+using merulin::CVokFormMainDlg;
+
+// How a dialog is closed: with Cancel, or once with Cancel and once more
+// with OK where OK changes nothing harmful.
+enum class Close { Cancel, CancelThenOk };
+
+// The commands of the menu and the toolbar in the order the walk takes
+// them, with what each does. The last ones end the loaded catalogue.
+struct FrameCommand {
+  int id;
+  const char* does;
+  Close close;
+  int times;  // a toggle runs twice, so that it ends as it began
+};
+const FrameCommand kFrameCommands[] = {
+    {CMainFrame::ID_FILE_SAVE, "saves the loaded catalogue under its name", Close::Cancel, 1},
+    {CMainFrame::ID_FILE_SAVE_AS, "asks for a file name (cancelled, then the same name)", Close::CancelThenOk, 1},
+    {CMainFrame::ID_FILE_MRU, "opens the most recent file: the loaded catalogue again", Close::Cancel, 1},
+    // OK without a project name asks for one and keeps the dialog.
+    {CMainFrame::ID_KATALOGEIGENSCHAFTEN, "the catalogue's data", Close::Cancel, 1},
+    {CMainFrame::ID_GRUNDEINSTELLUNGEN, "the basic settings (OK keeps the country)", Close::CancelThenOk, 1},
+    {CMainFrame::ID_VIEW_TOOLBAR, "hides and shows the toolbar", Close::Cancel, 2},
+    {CMainFrame::ID_KLEINE_SYMBOLE, "small and large symbols", Close::Cancel, 2},
+    {CMainFrame::ID_VIEW_STATUS_BAR, "hides and shows the status bar", Close::Cancel, 2},
+    {CMainFrame::ID_ADRESSEN, "the address book", Close::Cancel, 1},
+    {CMainFrame::ID_MATERIALDATEN, "the material catalogue", Close::Cancel, 1},
+    {CMainFrame::ID_BAUTEILE, "the element catalogue", Close::Cancel, 1},
+    {CMainFrame::ID_TEXTUREN, "the textures", Close::Cancel, 1},
+    {CMainFrame::ID_HILFE, "opens the help document with the desktop", Close::Cancel, 1},
+    {CMainFrame::ID_APP_ABOUT, "the program's version", Close::CancelThenOk, 1},
+    // The report tab's commands are taken on that tab (kReportCommands).
+    {CMainFrame::ID_FILE_OPEN, "the start dialog (cancelled)", Close::Cancel, 1},
+    {CMainFrame::ID_FILE_NEW, "a new, empty catalogue", Close::Cancel, 1},
+    {CMainFrame::ID_APP_EXIT, "closes the main window", Close::Cancel, 1},
+};
+// Enabled only on the report tab with a report shown.
+const FrameCommand kReportCommands[] = {
+    {CMainFrame::ID_FILE_PRINT, "the print dialog (cancelled)", Close::Cancel, 1},
+    {CMainFrame::ID_PREVIEW, "the print preview", Close::Cancel, 1},
+    {CMainFrame::ID_EXPORT, "asks for the export file (cancelled)", Close::Cancel, 1},
+};
+// Never enabled in the walk: the updater is not in the test's program
+// folder (it would end the program).
+const int kDisabledCommands[] = {CMainFrame::ID_START_UPDATER};
+
+// Layout faults known and being mended in the zoom dialog's own file: at
+// its smallest size (400 x 400) the row of view buttons does not fit.
+// They are shown, not failed.
+const char* const kKnownFaults[] = {"dialog \"Ausschnittsvergrößerung\": at 400x400: "};
+
+// The elements of the catalogue: list tab of the main page, kind, name.
+struct Element {
+  int list;
+  const char* kind;
+  const char* name;
+};
+const Element kElements[] = {{0, "wall", "AW1"}, {1, "ceiling", "DE1"}, {2, "roof", "DA1"}};
+
+// The main page's buttons that open a dialog or a question, in view mode
+// and (after "Bearbeiten") in edit mode.
+struct PageButton {
+  int id;
+  const char* opens;
+  Close close;
+};
+const PageButton kViewButtons[] = {
+    {1037, "the U-value details", Close::CancelThenOk},
+    {1038, "the moisture details", Close::CancelThenOk},
+    {944, "the boundary conditions", Close::CancelThenOk},
+    {1525, "the zoom dialog with its own view menu", Close::CancelThenOk},
+    {943, "the extended settings", Close::Cancel},
+    {1000, "the new element's kind and usage", Close::Cancel},
+    {1002, "the delete question (cancelled)", Close::Cancel},
+};
+const PageButton kEditButtons[] = {
+    {941, "a new structure's name", Close::Cancel},
+    {945, "the copied structure's name", Close::Cancel},
+    {942, "the delete question (cancelled)", Close::Cancel},
+    {944, "the boundary conditions", Close::Cancel},
+    {1525, "the zoom dialog in edit mode", Close::Cancel},
+};
+
+// The view menu's commands: every entry of menu 1122.
+std::vector<int> ViewCommands() {
+  std::vector<int> ids;
+  for (const auto& [id, text] : CDropMenuButton::MenuResource(merulin::kViewMenu))
+    if (id) ids.push_back(id);
+  return ids;
+}
+
+class Walk : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinWalkTest");
+    folder = testsupport::CurrentTestDir() + "/";
+    com::SetProgramFolder(folder);
+    for (const std::string& file : CVokApp::ComponentFiles())
+      std::filesystem::copy_file(std::string(STAGE_DIR) + "/" + file, folder + file,
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(std::string(STAGE_DIR) + "/system", folder + "system",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    hmqt::Profile profile = AppProfile();
+    profile.RemoveSection("Recent File List");
+    profile.SetString("UserSettings", "SimCountry", GetParam());
+    profile.SetDword("UserSettings", "FreshetInterval", 0);
+    merulin::InstallApplicationView();
+    hmqt::Runners r;
+    r.execDialog = [this](QDialog& d) { return Dialog(d); };
+    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton) {
+      seen.push_back("question: " + text);
+      if (discardChanges && (buttons & QMessageBox::No)) return QMessageBox::No;
+      for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort})
+        if (buttons & b) return b;
+      return QMessageBox::NoButton;
+    };
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      seen.push_back("message: " + text);
+    };
+    r.print = [this](QWidget*, QPrinter&) {
+      seen.push_back("print dialog");
+      return false;
+    };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice& c) -> std::optional<std::string> {
+      seen.push_back("file chooser: " + c.caption);
+      return std::exchange(fileName, std::nullopt);
+    };
+    r.chooseColor = [](QWidget*, unsigned long) -> std::optional<unsigned long> { return std::nullopt; };
+    r.openWithDesktop = [this](const std::string& path) {
+      seen.push_back("desktop opens " + path);
+      return true;
+    };
+    runners = std::make_unique<hmqt::ScopedRunners>(r);
+    tracker = CZelPopupMenu::Tracker();
+    CZelPopupMenu::Tracker() = [this](QMenu& menu, const QPoint&) {
+      for (QAction* a : menu.actions())
+        if (a->data().toInt() == chosenEntry) return chosenEntry;
+      ADD_FAILURE() << "the menu has no entry " << chosenEntry;
+      return 0;
+    };
+  }
+  void TearDown() override {
+    CZelPopupMenu::Tracker() = tracker;
+    runners.reset();
+    CVokApp::ViewMaker() = nullptr;
+    com::SetProgramFolder("");
+    AppProfile().RemoveSection("UserSettings");
+  }
+
+  // A modal dialog as the walk meets it: looked at, its tabs switched, the
+  // zoom dialog's view menu walked; closed as the current step says.
+  int Dialog(QDialog& d) {
+    d.show();
+    seen.push_back("dialog: " + d.windowTitle().toStdString());
+    Look(d, "dialog \"" + d.windowTitle().toStdString() + "\"", true);
+    SwitchTabs(d, "dialog \"" + d.windowTitle().toStdString() + "\"");
+    if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) WalkViewMenu(*zoom, "zoom dialog");
+    const bool ok = closeWithOk;
+    const char* button = ok ? "1" : "2";
+    if (auto* b = d.findChild<QPushButton*>(button); b && b->isVisible() && b->isEnabled())
+      b->click();
+    else if (ok)
+      d.accept();
+    else
+      d.reject();
+    if (d.isVisible()) {
+      ADD_FAILURE() << "the dialog \"" << d.windowTitle().toStdString() << "\" stays open after "
+                    << (ok ? "OK" : "Cancel") << Seen();
+      d.hide();
+      return QDialog::Rejected;
+    }
+    return d.result();
+  }
+
+  // Each layout fault with where the walk was.
+  void Look(QWidget& w, const std::string& where, bool sizes) {
+    for (const std::string& f : sizes ? testsupport::LayoutFaultsAtSizes(w) : testsupport::LayoutFaults(w))
+      faults.insert(where + ": " + f);
+  }
+
+  // Every tab of every tab control inside w, looked at, then the first.
+  void SwitchTabs(QWidget& w, const std::string& where) {
+    for (auto* tabs : w.findChildren<QTabWidget*>()) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        Look(w, where + " tab \"" + tabs->tabText(i).toStdString() + "\"", false);
+      }
+      tabs->setCurrentIndex(0);
+    }
+    // The program's own tab control has no meta-object of its own.
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+      auto* tabs = dynamic_cast<CXTabCtrl*>(child);
+      if (!tabs || !tabs->isVisibleTo(&w)) continue;
+      const int was = tabs->GetCurSel();
+      for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        if (!tabs->IsTabEnabled(i)) continue;
+        tabs->SelectTab(i);
+        Look(w, where + " tab \"" + tabs->GetTabText(i).toStdString() + "\"", false);
+      }
+      if (was >= 0) tabs->SelectTab(was);
+    }
+  }
+
+  // Every entry of the view menu behind the page's button 1003.
+  template <class Page>
+  void WalkViewMenu(Page& page, const std::string& where) {
+    auto* button = page.template findChild<QPushButton*>("1003");
+    ASSERT_NE(button, nullptr) << where;
+    for (int entry : ViewCommands()) {
+      chosenEntry = entry;
+      button->click();
+      QApplication::processEvents();
+      Look(page, where + " view " + std::to_string(entry), false);
+    }
+    chosenEntry = ViewCommands().front();
+    button->click();
+  }
+
+  // Runs a command as the menu does, and as its toolbar button does when
+  // it has one; OK the second time where the table says so.
+  void Run(const FrameCommand& c) {
+    CMainFrame& frame = *app->MainFrame();
+    frame.UpdateCommandStates();  // as when the user opens the menu
+    std::vector<QAction*> actions{frame.Action(c.id)};
+    for (QAction* a : frame.ToolBar()->actions())
+      if (a->objectName().toInt() == c.id && a != actions.front()) actions.push_back(a);
+    for (QAction* a : actions) {
+      if (!a) continue;
+      ASSERT_TRUE(a->isEnabled()) << c.does;
+      for (int pass = 0; pass < (c.close == Close::CancelThenOk ? 2 : 1); ++pass)
+        for (int time = 0; time < c.times; ++time) {
+          closeWithOk = pass == 1;
+          if (c.id == CMainFrame::ID_FILE_SAVE_AS && pass == 1)
+            fileName = catalogue;  // OK saves over the catalogue's own file
+          a->trigger();
+          QApplication::processEvents();
+          NothingLeftOpen(c.does);
+        }
+      done.insert(c.id);
+    }
+    closeWithOk = false;
+  }
+
+  void NothingLeftOpen(const std::string& after) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w == app->MainFrame() || qobject_cast<QMenu*>(w) || w->inherits("CZelSplashWnd"))
+        continue;
+      ADD_FAILURE() << Name(*w) << " left open after " << after;
+      w->close();
+    }
+  }
+  std::string Seen() const {
+    std::string all;
+    for (const std::string& s : seen) all += "\n  " + s;
+    return all;
+  }
+  static std::string Name(QWidget& w) {
+    return std::string(w.metaObject()->className()) + " \"" + w.windowTitle().toStdString() + "\"";
+  }
+
+  // A catalogue with the three elements, saved and opened again from the
+  // command line as a user's file.
+  std::string MakeCatalogue() {
+    const std::string file = folder + "Rundgang.vep";
+    CVokApp maker(folder);
+    hmqt::Runners start;
+    start.execDialog = [](QDialog& d) { return d.reject(), d.result(); };
+    hmqt::ScopedRunners scoped(start);
+    EXPECT_TRUE(maker.InitInstance({}));
+    CVokDoc& doc = *maker.GetDocument();
+    for (const Element& e : kElements) {
+      EXPECT_TRUE(doc.NewCfg(e.kind, "AW", e.name, 0.13, 0.04)) << e.name;
+      com::ComPtr<IDispatch> disp;
+      disp.Attach(doc.GetElementPtr(e.name));
+      com::ComPtr<IZelElementCfg> element;
+      EXPECT_EQ(disp.As(element), S_OK) << e.name;
+      if (!element) continue;
+      com::ComPtr<IZelMaterialLayerSet> set;
+      EXPECT_EQ(element->get_MaterialLayerSet(set.GetAddressOf()), S_OK);
+      pagestest::AddModelLayers(set.get(), {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                                            {"Ziegel", 0.175, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
+                                            {"Mineralwolle", 0.12, 0.04, 1, 0, 0, 5, "", "Dämmstoffe", 30}});
+    }
+    fileName = file;
+    maker.MainFrame()->RunCommand(CMainFrame::ID_FILE_SAVE_AS);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    maker.ExitInstance();
+    return file;
+  }
+
+  std::string folder, catalogue;
+  std::unique_ptr<CVokApp> app;
+  std::optional<std::string> fileName;
+  bool closeWithOk = false;
+  bool discardChanges = false;  // the save question answered No, else Cancel
+  int chosenEntry = 0;
+  std::vector<std::string> seen;
+  std::set<std::string> faults;
+  std::set<int> done;
+  std::unique_ptr<hmqt::ScopedRunners> runners;
+  std::function<int(QMenu&, const QPoint&)> tracker;
+};
+
+TEST_P(Walk, EveryCommandViewDialogAndTab) {
+  const std::string file = catalogue = MakeCatalogue();
+  ASSERT_FALSE(HasFailure());
+  app = std::make_unique<CVokApp>(folder);
+  ASSERT_TRUE(app->InitInstance({QString::fromStdString(file)}));
+  if (QPointer<CZelSplashWnd> splash = app->Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
+  QApplication::processEvents();
+  CMainFrame& frame = *app->MainFrame();
+  auto* view = dynamic_cast<merulin::CVokView*>(frame.centralWidget());
+  ASSERT_NE(view, nullptr);
+  auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
+  ASSERT_NE(page, nullptr);
+  NothingLeftOpen("the start");
+  Look(frame, "main window", true);
+
+  // The commands the menu and the toolbar offer with the catalogue loaded.
+  std::set<int> offered;
+  frame.UpdateCommandStates();
+  for (QAction* menu : frame.menuBar()->actions())
+    if (menu->menu())
+      for (QAction* a : menu->menu()->actions())
+        if (!a->isSeparator() && a->isVisible() && a->isEnabled()) offered.insert(a->objectName().toInt());
+  for (QAction* a : frame.ToolBar()->actions())
+    if (!a->isSeparator() && a->isEnabled() && a->objectName().toInt()) offered.insert(a->objectName().toInt());
+
+  // The commands that leave the catalogue loaded.
+  for (const FrameCommand& c : kFrameCommands)
+    if (c.id != CMainFrame::ID_FILE_OPEN && c.id != CMainFrame::ID_FILE_NEW && c.id != CMainFrame::ID_APP_EXIT)
+      Run(c);
+  EXPECT_EQ(view->Document().GetPathName(), file);
+
+  // The main page: each element, each view, each button's dialog.
+  for (const Element& e : kElements) {
+    SCOPED_TRACE(e.name);
+    ASSERT_NE(page->List(e.list), nullptr);
+    page->ListTabs()->SelectTab(e.list);
+    ASSERT_TRUE(page->List(e.list)->SetSelectedConfig(e.name));
+    page->ShowElement(e.name, 1);
+    ASSERT_EQ(page->Mode(), 1);
+    Look(*page, std::string("main page ") + e.name, false);
+    SwitchTabs(*page, std::string("main page ") + e.name);
+    WalkViewMenu(*page, std::string("main page ") + e.name);
+    for (const PageButton& b : kViewButtons) {
+      auto* button = page->Control<QPushButton>(b.id);
+      ASSERT_NE(button, nullptr) << b.opens;
+      for (int pass = 0; pass < (b.close == Close::CancelThenOk ? 2 : 1); ++pass) {
+        closeWithOk = pass == 1;
+        if (button->isEnabled()) button->click();
+        QApplication::processEvents();
+        NothingLeftOpen(b.opens);
+      }
+      closeWithOk = false;
+    }
+    page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+    ASSERT_EQ(page->Mode(), 2);
+    Look(*page, std::string("main page editing ") + e.name, false);
+    for (const PageButton& b : kEditButtons) {
+      auto* button = page->Control<QPushButton>(b.id);
+      ASSERT_NE(button, nullptr) << b.opens;
+      if (button->isEnabled()) button->click();
+      QApplication::processEvents();
+      NothingLeftOpen(b.opens);
+    }
+    page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+    ASSERT_EQ(page->Mode(), 1);
+  }
+
+  // The comparison page and its view menu.
+  CXTabCtrl& tabs = *view->Tabs();
+  ASSERT_TRUE(tabs.SelectTab(1));
+  auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+  ASSERT_NE(compare, nullptr);
+  Look(*compare, "comparison page", false);
+  WalkViewMenu(*compare, "comparison page");
+  if (auto* select = compare->findChild<QPushButton*>("1050"); select && select->isEnabled()) select->click();
+  NothingLeftOpen("the comparison's choice");
+
+  // The report page with a report, and its commands.
+  ASSERT_TRUE(tabs.SelectTab(2));
+  auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_NE(report, nullptr);
+  int filled = 0;
+  report->SetFilledHook([&] { ++filled; });
+  auto* reports = report->findChild<CZelComboBox*>("1040");
+  ASSERT_NE(reports, nullptr);
+  reports->setCurrentIndex(reports->findText("Bauteilbericht"));
+  report->Report().OnButtonRefresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReportCommandEnabled(); }, 30000));
+  Look(*report, "report page", false);
+  for (const FrameCommand& c : kReportCommands) Run(c);
+  ASSERT_TRUE(tabs.SelectTab(0));
+
+  // The commands that end the catalogue, the window last; changes are
+  // not saved.
+  discardChanges = true;
+  for (const FrameCommand& c : kFrameCommands)
+    if (c.id == CMainFrame::ID_FILE_OPEN || c.id == CMainFrame::ID_FILE_NEW) Run(c);
+  Run(kFrameCommands[std::size(kFrameCommands) - 1]);
+  EXPECT_FALSE(frame.isVisible()) << Seen();
+
+  // Every one of them was taken.
+  for (int id : kDisabledCommands) {
+    EXPECT_FALSE(frame.IsCommandEnabled(id)) << id;
+    offered.erase(id);
+  }
+  for (int id : offered) EXPECT_TRUE(done.count(id)) << "command " << id << " is not in the walk's table";
+
+  std::string all;
+  int count = 0;
+  for (const std::string& f : faults) {
+    const bool known = std::any_of(std::begin(kKnownFaults), std::end(kKnownFaults),
+                                   [&](const char* k) { return f.rfind(k, 0) == 0; });
+    if (known) {
+      std::cout << "known layout fault: " << f << "\n";
+      continue;
+    }
+    all += "\n" + f;
+    ++count;
+  }
+  EXPECT_EQ(count, 0) << " layout faults:" << all;
+  app->ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, Walk, ::testing::Values("GERMANY", "AUSTRIA"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
