@@ -156,7 +156,9 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* cancel = Place(new QPushButton(QString::fromUtf8("&Abbrechen"), this), 2, {906, 686, 86, 26});
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  SetMinTrackSize(400, 400);
+  // The top row of view buttons and the bottom row of structure and dialog
+  // buttons need this much room; the diagram area takes what is left.
+  SetMinTrackSize(820, 560);
 }
 
 CZoomDlg::~CZoomDlg() { host_->Release(); }

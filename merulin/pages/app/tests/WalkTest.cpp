@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -94,10 +95,9 @@ const FrameCommand kReportCommands[] = {
 // folder (it would end the program).
 const int kDisabledCommands[] = {CMainFrame::ID_START_UPDATER};
 
-// Layout faults known and being mended in the zoom dialog's own file: at
-// its smallest size (400 x 400) the row of view buttons does not fit.
-// They are shown, not failed.
-const char* const kKnownFaults[] = {"dialog \"Ausschnittsvergrößerung\": at 400x400: "};
+// Layout faults known and not yet mended (the start of the fault's text):
+// they are shown, not failed. None at present.
+const std::array<const char*, 0> kKnownFaults{};
 
 // The elements of the catalogue: list tab of the main page, kind, name.
 struct Element {
