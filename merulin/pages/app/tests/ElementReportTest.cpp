@@ -123,9 +123,9 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
     folder = testsupport::CurrentTestDir() + "/";
     com::SetProgramFolder(folder);
     for (const std::string& file : CVokApp::ComponentFiles())
-      std::filesystem::copy_file(std::string(STAGE_DIR) + "/" + file, folder + file,
+      std::filesystem::copy_file(std::filesystem::path(STAGE_DIR) / file, folder + file,
                                  std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy(std::string(STAGE_DIR) + "/system", folder + "system",
+    std::filesystem::copy(std::filesystem::path(STAGE_DIR) / "system", folder + "system",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // The templates of this tree, not of the staged copy.
     for (const auto& entry : std::filesystem::directory_iterator(HM_TEMPLATE_DIR))

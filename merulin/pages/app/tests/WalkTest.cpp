@@ -146,9 +146,9 @@ class Walk : public ::testing::TestWithParam<const char*> {
     folder = testsupport::CurrentTestDir() + "/";
     com::SetProgramFolder(folder);
     for (const std::string& file : CVokApp::ComponentFiles())
-      std::filesystem::copy_file(std::string(STAGE_DIR) + "/" + file, folder + file,
+      std::filesystem::copy_file(std::filesystem::path(STAGE_DIR) / file, folder + file,
                                  std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy(std::string(STAGE_DIR) + "/system", folder + "system",
+    std::filesystem::copy(std::filesystem::path(STAGE_DIR) / "system", folder + "system",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     hmqt::Profile profile = AppProfile();
     profile.RemoveSection("Recent File List");
