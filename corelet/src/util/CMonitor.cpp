@@ -20,6 +20,9 @@
 
 namespace zel {
 
+// How long a send waits for room when the queue is full (see send).
+constexpr int kFullQueueWaitMillis = 2;
+
 namespace {
 
 constexpr const char* kLevelNames[] = {"EMERGENCY", "ALERT",  "CRITICAL", "ERROR",
@@ -178,9 +181,21 @@ void CMonitor::send(int level, std::string_view text) {
   for (std::size_t n = 0; n < MaxHandOverPerCall && !inFlight_ && !pending_.empty() && sendFrontLocked(); ++n) {
   }
   if (!inFlight_ && pending_.empty() && sendLocked(path, line) == 0) return;
+  if (pendingLines_ >= MaxPendingLines) {
+    // A full queue: a sender that outruns a receiver that is reading waits
+    // a moment for the flusher to make room rather than lose the line. The
+    // wait is bounded, so a receiver that reads nothing costs a send no
+    // more than that.
+    startFlusherLocked();
+    wake_.notify_all();
+    wake_.wait_for(lock, std::chrono::milliseconds(kFullQueueWaitMillis),
+                   [this] { return pendingLines_ < MaxPendingLines || socket_ < 0; });
+    if (socket_ < 0) return;
+  }
   enqueueLocked(path, std::move(line));
   startFlusherLocked();
-  wake_.notify_one();
+  // All waiters: the flusher, and senders waiting for room.
+  wake_.notify_all();
 }
 
 void CMonitor::enqueueLocked(const std::string& path, std::string line) {
@@ -362,6 +377,7 @@ void CMonitor::flushLoop() {
     for (std::size_t k = slice.size(); k > handed; --k) pending_.push_front(std::move(slice[k - 1]));
     if (handed > 0) {
       stuckSince = 0;
+      wake_.notify_all();  // senders waiting for room in a full queue
       continue;
     }
     const Pending& front = pending_.front();
