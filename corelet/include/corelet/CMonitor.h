@@ -26,7 +26,9 @@
 // background thread, which takes a slice out of the queue and sends it
 // without the lock and lets waiting senders in between two slices, so a
 // send never works through the whole queue nor waits for the thread's
-// sends. Lines that find the queue full, or are given up,
+// sends. A line that finds the queue full waits a few milliseconds at most
+// for the thread to make room, so that a fast sender keeps pace with a
+// receiver that reads. Lines that still find the queue full, or are given up,
 // are counted, and where they would have been the receiver gets one line
 // "<n> lines dropped" (level WARNING) instead. Control characters in a
 // text (CR, LF, tab, ...) are sent as blanks, so a line stays one line.

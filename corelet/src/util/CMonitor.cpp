@@ -21,7 +21,7 @@
 namespace zel {
 
 // How long a send waits for room when the queue is full (see send).
-constexpr int kFullQueueWaitMillis = 2;
+constexpr int kFullQueueWaitMillis = 5;
 
 namespace {
 
