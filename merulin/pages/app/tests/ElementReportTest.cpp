@@ -22,6 +22,7 @@
 
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
+#include "StagedProgramFolder.h"
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "com/Bstr.h"
@@ -120,13 +121,7 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     QCoreApplication::setApplicationName("MerulinElementReportTest");
-    folder = testsupport::CurrentTestDir() + "/";
-    com::SetProgramFolder(folder);
-    for (const std::string& file : CVokApp::ComponentFiles())
-      std::filesystem::copy_file(std::filesystem::path(STAGE_DIR) / file, folder + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy(std::filesystem::path(STAGE_DIR) / "system", folder + "system",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    folder = merulin::test::StagedProgramFolder();
     // The templates of this tree, not of the staged copy.
     for (const auto& entry : std::filesystem::directory_iterator(HM_TEMPLATE_DIR))
       std::filesystem::copy_file(entry.path(), folder + "system/template/" + entry.path().filename().string(),

@@ -28,6 +28,7 @@
 #include "TestWalls.h"
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
+#include "StagedProgramFolder.h"
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "com/Bstr.h"
@@ -86,13 +87,7 @@ class Road : public ::testing::Test {
  protected:
   void SetUp() override {
     QCoreApplication::setApplicationName("MerulinRoadTest");
-    folder = testsupport::CurrentTestDir() + "/";
-    com::SetProgramFolder(folder);
-    for (const std::string& file : CVokApp::ComponentFiles())
-      std::filesystem::copy_file(std::filesystem::path(STAGE_DIR) / file, folder + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy(std::filesystem::path(STAGE_DIR) / "system", folder + "system",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    folder = merulin::test::StagedProgramFolder();
     hmqt::Profile profile = AppProfile();
     profile.RemoveSection("Recent File List");
     profile.SetString("UserSettings", "SimCountry", "GERMANY");

@@ -26,6 +26,7 @@
 
 #include "PagesTestSupport.h"
 #include "app/CVokApp.h"
+#include "StagedProgramFolder.h"
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "hmqt/Runners.h"
@@ -143,13 +144,7 @@ class Walk : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     QCoreApplication::setApplicationName("MerulinWalkTest");
-    folder = testsupport::CurrentTestDir() + "/";
-    com::SetProgramFolder(folder);
-    for (const std::string& file : CVokApp::ComponentFiles())
-      std::filesystem::copy_file(std::filesystem::path(STAGE_DIR) / file, folder + file,
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy(std::filesystem::path(STAGE_DIR) / "system", folder + "system",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    folder = merulin::test::StagedProgramFolder();
     hmqt::Profile profile = AppProfile();
     profile.RemoveSection("Recent File List");
     profile.SetString("UserSettings", "SimCountry", GetParam());
