@@ -91,13 +91,16 @@ TEST_F(StereonRender, TexturedLayersShowTheirColourInTheFrontView) {
   EXPECT_TRUE(IsNear(image.pixelColor(10, 10), 255, 255, 255, 0));
 }
 
-// The count of dark pixels around the joint of the two layers.
+// The count of pixels around the joint of the two layers that are at most
+// about half as bright as the red and blue faces there. The joint lies on
+// the window's middle, between two pixel columns, so its antialiased line
+// covers each of the two by half.
 int DarkPixelsAtTheJoint(const QImage& image) {
   int dark = 0;
   for (int x = kWidth / 2 - 4; x <= kWidth / 2 + 4; ++x)
     for (int y = kMiddleY - 20; y <= kMiddleY + 20; ++y) {
       const QColor c = image.pixelColor(x, y);
-      dark += c.red() < 90 && c.green() < 90 && c.blue() < 90;
+      dark += c.red() < 140 && c.green() < 140 && c.blue() < 140;
     }
   return dark;
 }
