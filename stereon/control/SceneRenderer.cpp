@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -319,6 +320,8 @@ struct FrameBatch {
 class EdgeSet {
   static long long OnGrid(double c) {
     const double scaled = c * 1e7;
+    // Far beyond any wall (or not a number): one value at either end.
+    if (!(std::fabs(scaled) < 9e18)) return scaled > 0 ? LLONG_MAX : LLONG_MIN;
     return static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   }
 
