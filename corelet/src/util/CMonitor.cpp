@@ -193,8 +193,8 @@ void CMonitor::send(int level, std::string_view text) {
     startFlusherLocked();
     wake_.notify_all();
     while (socket_ >= 0 && !fitsLocked(bytes) && nowMillis() - lastTaken_ < kStallMillis) {
-      const auto stallAt = std::chrono::steady_clock::time_point(std::chrono::milliseconds(lastTaken_ + kStallMillis));
-      wake_.wait_until(lock, stallAt);
+      const std::chrono::milliseconds stallAt(lastTaken_ + kStallMillis);
+      wake_.wait_until(lock, std::chrono::steady_clock::time_point(stallAt));
     }
     if (socket_ < 0) return;
   }
