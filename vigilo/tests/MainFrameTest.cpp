@@ -439,9 +439,9 @@ SenderRun Receive10000(CMainFrame& frame, int holdMs) {
   SenderRun run;
   frame.Document().SetAppendObserver([&](std::string_view d) { run.lines.emplace_back(d); });
   QProcess sender;
-  // The sender runs at the lowest priority: the monitor is the interactive
-  // program, and on a crowded machine a sender that outruns it by more than
-  // the queue limit loses lines (counted) that this test wants to see.
+  // The sender runs at the lowest priority, as the monitor is the
+  // interactive program; it outruns the window all the same, and its full
+  // queue holds it to the window's pace.
   sender.start("/usr/bin/nice", {"-n", "19", VIGILO_TEST_SENDER, "lines", kMonitorKey, "10000"});
   EXPECT_TRUE(sender.waitForStarted());
   if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));

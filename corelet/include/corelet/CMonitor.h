@@ -14,22 +14,25 @@
 // $XDG_RUNTIME_DIR/halvemark-monitor/ (else /tmp/halvemark-monitor-<uid>/),
 // which must be a real folder owned by the user and closed to everyone
 // else, and in it the socket file named after the window name made a plain
-// file name (socketFileName). Sending never blocks and never fails its
-// caller: without a receiver the line is dropped at once. A receiver's
-// queue holds only a few datagrams, so when it is full the line waits in
-// the monitor's own queue (at most MaxPendingLines lines and
-// MaxPendingBytes bytes) and a background thread hands it over as soon as
-// the receiver has read; a receiver that reads nothing for two seconds
-// loses the waiting lines. One call hands over at most MaxHandOverPerCall
+// file name (socketFileName). Sending never fails its caller: without a
+// receiver the line is dropped at once. A receiver's queue holds only a
+// few datagrams, so when it is full the line waits in the monitor's own
+// queue (at most MaxPendingLines lines and MaxPendingBytes bytes) and a
+// background thread hands it over as soon as the receiver has read; a
+// receiver that has taken no line for two seconds loses the waiting lines.
+// One call hands over at most MaxHandOverPerCall
 // waiting lines: a send that finds a long queue (such as the one a receiver
 // that ended leaves behind) hands over a few and leaves the rest to the
 // background thread, which takes a slice out of the queue and sends it
 // without the lock and lets waiting senders in between two slices, so a
 // send never works through the whole queue nor waits for the thread's
-// sends. A line that finds the queue full waits a few milliseconds at most
-// for the thread to make room, so that a fast sender keeps pace with a
-// receiver that reads. Lines that still find the queue full, or are given up,
-// are counted, and where they would have been the receiver gets one line
+// sends. A line that finds the queue full waits for the thread to make
+// room for as long as the receiver keeps taking lines, so a fast sender is
+// held to the pace of a receiver that reads (however briefly either is kept
+// from running on a busy machine) and loses nothing; only while the
+// receiver has taken nothing for two seconds does such a line not wait.
+// Lines that find the queue full then, or are given up, are counted, and
+// where they would have been the receiver gets one line
 // "<n> lines dropped" (level WARNING) instead. Control characters in a
 // text (CR, LF, tab, ...) are sent as blanks, so a line stays one line.
 // send may be called from several threads; lines keep their order.
@@ -147,6 +150,8 @@ class CMonitor {
   void refreshLocked();
   // 0 delivered or dropped for good, 1 the receiver's queue is full.
   int sendLocked(const std::string& path, const std::string& line);
+  // True when a line of bytes (path and line) has room in the queue.
+  bool fitsLocked(std::size_t bytes) const;
   void enqueueLocked(const std::string& path, std::string line);
   void dropLocked(const std::string& path, std::size_t lines);
   // Hands the first waiting line (or "lines dropped" line) over; false
@@ -174,6 +179,9 @@ class CMonitor {
   std::deque<Pending> pending_;
   std::size_t pendingBytes_ = 0;
   std::size_t pendingLines_ = 0;
+  // Steady clock, milliseconds: when the receiver last took a waiting line,
+  // or when a line began to wait after none did, whichever is later.
+  long long lastTaken_ = 0;
   unsigned long long droppedLines_ = 0;
   std::condition_variable wake_;
   std::function<void()> gate_;

@@ -20,8 +20,10 @@
 
 namespace zel {
 
-// How long a send waits for room when the queue is full (see send).
-constexpr int kFullQueueWaitMillis = 5;
+// A receiver that has taken no waiting line for this long counts as reading
+// nothing: its waiting lines are given up, and a send that finds the queue
+// full no longer waits for room.
+constexpr long long kStallMillis = 2000;
 
 namespace {
 
@@ -181,15 +183,19 @@ void CMonitor::send(int level, std::string_view text) {
   for (std::size_t n = 0; n < MaxHandOverPerCall && !inFlight_ && !pending_.empty() && sendFrontLocked(); ++n) {
   }
   if (!inFlight_ && pending_.empty() && sendLocked(path, line) == 0) return;
-  if (pendingLines_ >= MaxPendingLines) {
+  const std::size_t bytes = path.size() + line.size();
+  if (!fitsLocked(bytes)) {
     // A full queue: a sender that outruns a receiver that is reading waits
-    // a moment for the flusher to make room rather than lose the line. The
-    // wait is bounded, so a receiver that reads nothing costs a send no
-    // more than that.
+    // for the flusher to make room rather than lose the line, however long
+    // the receiver or the flusher take to get their turn on a busy machine.
+    // Only a receiver that has taken nothing for kStallMillis lets the line
+    // be dropped (counted), and then at once.
     startFlusherLocked();
     wake_.notify_all();
-    wake_.wait_for(lock, std::chrono::milliseconds(kFullQueueWaitMillis),
-                   [this] { return pendingLines_ < MaxPendingLines || socket_ < 0; });
+    while (socket_ >= 0 && !fitsLocked(bytes) && nowMillis() - lastTaken_ < kStallMillis) {
+      const std::chrono::milliseconds stallAt(lastTaken_ + kStallMillis);
+      wake_.wait_until(lock, std::chrono::steady_clock::time_point(stallAt));
+    }
     if (socket_ < 0) return;
   }
   enqueueLocked(path, std::move(line));
@@ -198,12 +204,19 @@ void CMonitor::send(int level, std::string_view text) {
   wake_.notify_all();
 }
 
+bool CMonitor::fitsLocked(std::size_t bytes) const {
+  return pendingLines_ < MaxPendingLines && pendingBytes_ + bytes <= MaxPendingBytes;
+}
+
 void CMonitor::enqueueLocked(const std::string& path, std::string line) {
   const std::size_t bytes = path.size() + line.size();
-  if (pendingLines_ >= MaxPendingLines || pendingBytes_ + bytes > MaxPendingBytes) {
+  if (!fitsLocked(bytes)) {
     dropLocked(path, 1);
     return;
   }
+  // The first waiting line starts the receiver's clock: it has kStallMillis
+  // to take it.
+  if (pending_.empty() && !inFlight_) lastTaken_ = nowMillis();
   pending_.push_back(Pending{path, std::move(line), 0});
   pendingBytes_ += bytes;
   ++pendingLines_;
@@ -288,6 +301,7 @@ bool CMonitor::sendFrontLocked() {
     --pendingLines_;
   }
   pending_.pop_front();
+  lastTaken_ = nowMillis();
   return true;
 }
 
@@ -331,9 +345,7 @@ void CMonitor::waitForRoom(RoomProbe& probe, const std::string& path) {
 }
 
 void CMonitor::flushLoop() {
-  constexpr long long kGiveUpMillis = 2000;
   std::unique_lock<std::mutex> lock(mutex_);
-  long long stuckSince = 0;
   RoomProbe roomProbe;
   int flusherSocket = -1;  // its own, so cleanup never closes it under a send
   for (;;) {
@@ -376,14 +388,17 @@ void CMonitor::flushLoop() {
       }
     for (std::size_t k = slice.size(); k > handed; --k) pending_.push_front(std::move(slice[k - 1]));
     if (handed > 0) {
-      stuckSince = 0;
+      lastTaken_ = nowMillis();
       wake_.notify_all();  // senders waiting for room in a full queue
       continue;
     }
     const Pending& front = pending_.front();
+    // The clock runs from the receiver's last taken line (whoever handed it
+    // over) or from the first line that waited since, never from an older
+    // moment the flusher found the receiver full.
     const long long now = nowMillis();
-    if (stuckSince == 0) stuckSince = now;
-    if (now - stuckSince >= kGiveUpMillis && pendingLines_ > 0) {
+    const bool stalled = now - lastTaken_ >= kStallMillis;
+    if (stalled && pendingLines_ > 0) {
       // The receiver reads nothing: give up the waiting lines rather than
       // hold them; what is left is the count of all of them.
       std::size_t lines = 0;
@@ -393,16 +408,15 @@ void CMonitor::flushLoop() {
       pending_.clear();
       pending_.push_back(Pending{path, std::string(), lines});
       pendingBytes_ = pendingLines_ = 0;
-      stuckSince = 0;
+      wake_.notify_all();  // senders waiting for room: there is room now
       continue;
     }
     // Only the count is left for a receiver that reads nothing: try again
     // now and then. Otherwise wait until the receiver has room again, so
     // lines go on the moment it has read.
-    const bool idle = now - stuckSince >= kGiveUpMillis;
     const std::string path = front.path;
     lock.unlock();
-    if (idle)
+    if (stalled)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     else
       waitForRoom(roomProbe, path);

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -493,6 +494,39 @@ TEST_F(CoreletMonitor, ASendHandsOverAtMostASliceOfTheWaitingLines) {
   const int first = kLines - static_cast<int>(after) + 1;
   for (std::size_t i = 0; i + 1 < texts.size(); ++i)
     ASSERT_EQ(texts[i], "line " + std::to_string(first + static_cast<int>(i)));
+}
+
+// A sender has filled the queue, and the background thread, which makes
+// room, does not get its turn for a while (as on a busy machine whose
+// receiver reads, only later). The next line waits for room rather than
+// being dropped, and every line arrives, in order.
+TEST_F(CoreletMonitor, ALineThatFindsTheQueueFullWaitsForRoomWhileTheReceiverReads) {
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  const unsigned long long droppedBefore = monitor().droppedLines();
+  HandOverGate gate(false);
+  int lines = 0;
+  while (monitor().pendingLines() < CMonitor::MaxPendingLines)
+    monitor().send(zel::LEVEL_INFO, "line " + std::to_string(lines++));
+  ASSERT_TRUE(gate.held(kWait));
+  std::promise<void> sent;
+  std::future<void> returned = sent.get_future();
+  std::thread sender([&, last = lines++] {
+    monitor().send(zel::LEVEL_INFO, "line " + std::to_string(last));
+    sent.set_value();
+  });
+  // The thread stays held a while longer, or until the send gave up.
+  returned.wait_for(std::chrono::milliseconds(100));
+  gate.open();
+  std::vector<std::string> texts;
+  std::string line;
+  while (texts.size() < static_cast<std::size_t>(lines) && receiver.receive(line, kWait))
+    texts.push_back(line.substr(30));
+  sender.join();
+  EXPECT_EQ(monitor().droppedLines(), droppedBefore);
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(lines));
+  for (int i = 0; i < lines; ++i) ASSERT_EQ(texts[i], "line " + std::to_string(i));
 }
 
 // The background thread too works through a long queue in slices, and
