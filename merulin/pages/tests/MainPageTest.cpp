@@ -561,52 +561,67 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
 
 // At the size the window opens with, every list of the element overview
 // shows its three headers whole, and its columns fill the list: the last
-// one takes what the others leave.
+// one takes what the others leave, beside the vertical scroll bar once
+// the rows need one, and no horizontal scroll bar shows.
 TEST_F(MainWindow, TheOverviewListsShowWholeHeadersAndFillTheirTabs) {
-  ModelWall("AW2", 0, 0);
-  doc.UpdateAllViews(CVokDoc::kConfigurations);
-  QApplication::processEvents();
-  EXPECT_TRUE(testsupport::LooksRight(frame));
-  QApplication::processEvents();
   const char* const titles[] = {"Kürzel", "U-Wert", "Beschreibung"};
-  for (int tab = 0; tab < 3; ++tab) {
-    page->ListTabs()->SelectTab(tab);
-    QApplication::processEvents();
-    merulin::CTabKatalogDlg* list = page->List(tab);
-    ASSERT_NE(list, nullptr);
-    QWidget* control = list->List()->controlWidget();
-    ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(control->isVisible()) << tab;
-    _DTabuloClient c(list->List()->dispatch());
-    LONG total = 0;
-    for (LONG i = 0; i < 3; ++i) {
-      com::ComPtr<IDispatch> found;
-      c.GetColumn(i, found.GetAddressOf());
-      com::ComPtr<ITabuColumn> column;
-      ASSERT_EQ(found.As(column), S_OK);
-      BSTR text = nullptr;
-      column->get_HeaderText(&text);
-      com::Bstr owned;
-      owned.Attach(text);
-      EXPECT_EQ(owned.str(), titles[i]);
-      LONG width = 0;
-      column->get_Width(&width);
-      total += width;
-      // The header draws its text between margins of 6, and a sortable
-      // column ("Kürzel", "U-Wert") keeps 8 and a margin for its sort mark.
-      const int needed = control->fontMetrics().horizontalAdvance(QString::fromUtf8(titles[i])) + 12 + (i < 2 ? 14 : 0);
-      EXPECT_GE(width, needed) << titles[i] << " in tab " << tab;
+  int walls = 1;  // the fixture's AW1
+  for (const int rows : {2, 15}) {
+    SCOPED_TRACE(std::to_string(rows) + " walls");
+    while (walls < rows) {
+      const std::string name = "AW" + std::to_string(++walls);
+      ASSERT_TRUE(doc.NewCfg("wall", "AW", name, 0.13, 0.04)) << name;
     }
-    // The columns reach the list's right edge (less a frame and a scroll
-    // bar at most), and no further.
-    const int bar = control->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    EXPECT_GE(total, control->width() - bar - 4) << "tab " << tab;
-    EXPECT_LE(total, control->width()) << "tab " << tab;
-    // The list fills its tab page but for the page's insets.
-    EXPECT_GE(list->List()->width(), list->width() - 6) << "tab " << tab;
+    doc.UpdateAllViews(CVokDoc::kConfigurations);
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::LooksRight(frame));
+    QApplication::processEvents();
+    for (int tab = 0; tab < 3; ++tab) {
+      page->ListTabs()->SelectTab(tab);
+      QApplication::processEvents();
+      merulin::CTabKatalogDlg* list = page->List(tab);
+      ASSERT_NE(list, nullptr);
+      QWidget* control = list->List()->controlWidget();
+      ASSERT_NE(control, nullptr);
+      ASSERT_TRUE(control->isVisible()) << tab;
+      _DTabuloClient c(list->List()->dispatch());
+      LONG total = 0;
+      for (LONG i = 0; i < 3; ++i) {
+        com::ComPtr<IDispatch> found;
+        c.GetColumn(i, found.GetAddressOf());
+        com::ComPtr<ITabuColumn> column;
+        ASSERT_EQ(found.As(column), S_OK);
+        BSTR text = nullptr;
+        column->get_HeaderText(&text);
+        com::Bstr owned;
+        owned.Attach(text);
+        EXPECT_EQ(owned.str(), titles[i]);
+        LONG width = 0;
+        column->get_Width(&width);
+        total += width;
+        // The header draws its text between margins of 6, and a sortable
+        // column ("Kürzel", "U-Wert") keeps 8 and a margin for its sort
+        // mark.
+        const int needed =
+            control->fontMetrics().horizontalAdvance(QString::fromUtf8(titles[i])) + 12 + (i < 2 ? 14 : 0);
+        EXPECT_GE(width, needed) << titles[i] << " in tab " << tab;
+      }
+      int bar = 0;
+      for (QScrollBar* b : control->findChildren<QScrollBar*>()) {
+        if (!b->isVisible()) continue;
+        if (b->orientation() == Qt::Horizontal) ADD_FAILURE() << "a horizontal scroll bar in tab " << tab;
+        if (b->orientation() == Qt::Vertical) bar = b->width();
+      }
+      EXPECT_EQ(bar > 0, tab == 0 && rows > 10) << "tab " << tab;
+      // The columns reach the rows' right edge (less a frame at most).
+      EXPECT_GE(total, control->width() - bar - 4) << "tab " << tab << ", list " << control->width();
+      EXPECT_LE(total, control->width() - bar) << "tab " << tab << ", list " << control->width();
+      // The list fills its tab page but for the page's insets.
+      EXPECT_GE(list->List()->width(), list->width() - 6) << "tab " << tab;
+    }
+    page->ListTabs()->SelectTab(0);
+    Screenshot(frame, ("main-window-overview-list-" + std::to_string(rows) + ".png").c_str());
   }
-  page->ListTabs()->SelectTab(0);
-  Screenshot(frame, "main-window-overview-list.png");
 }
 
 }  // namespace
