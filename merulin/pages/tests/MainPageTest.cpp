@@ -444,7 +444,9 @@ class MainWindow : public RealPages {
   }
   // A wall configuration whose layers go straight into the model, as an
   // element of a catalogue made elsewhere: its stored U-value stays 0.
-  void ModelWall(const char* name, double du, double subShare) {
+  // The insulation's λ and thickness may have more decimals than the
+  // layer page shows.
+  void ModelWall(const char* name, double du, double subShare, double lambda = 0.04, double thickness = 0.12) {
     ASSERT_TRUE(doc.NewCfg("wall", "AW", name, 0.13, 0.04)) << name;
     com::ComPtr<IDispatch> disp;
     disp.Attach(doc.GetElementPtr(name));
@@ -457,7 +459,7 @@ class MainWindow : public RealPages {
     ASSERT_EQ(element->get_MaterialLayerSet(set.GetAddressOf()), S_OK);
     AddModelLayers(set.get(), {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
                                {"Ziegel", 0.175, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
-                               {"Mineralwolle", 0.12, 0.04, 1, 0, 0, 5, "", "Dämmstoffe", 30}});
+                               {"Mineralwolle", thickness, lambda, 1, 0, 0, 5, "", "Dämmstoffe", 30}});
     if (subShare == 0) return;
     com::ComPtr<IZelMaterialSublayer> sub;
     ASSERT_EQ(set->NewMaterialSublayer(com::Bstr("Holz").get(), sub.GetAddressOf()), S_OK);
@@ -516,6 +518,9 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
   ModelWall("AW2", 0, 0);
   ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW3", 0.13, 0.04));
   ModelWall("AW4", 0.05, 0.2);
+  // λ 0.0404 shows (and counts) as 0.040 on the page, 0.120049 m as
+  // 120.05 mm, a share of 12.3456 % as 12.35 %.
+  ModelWall("AW6", 0, 0.123456, 0.0404, 0.120049);
   doc.UpdateAllViews(CVokDoc::kConfigurations);
   // "Speichern" leaves the edit mode.
   FreeBrickWall(*page);
@@ -527,7 +532,8 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
   Show("AW3");
   EXPECT_EQ(PageUText(), "0.000");
   EXPECT_EQ(ListUText(*page->List(0), "AW3"), PageUText());
-  // "Kopiere Bauteil" of the wall made in the model gives AW5.
+  // "Kopiere Bauteil" of the wall made in the model gives AW5, the first
+  // free name.
   ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW2"));
   page->OnCopyElement();
   ASSERT_EQ(doc.GetCurCfg(), "AW5");
@@ -539,7 +545,8 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
   const struct {
     const char* name;
     const char* shown;
-  } walls[] = {{"AW1", "0.560"}, {"AW2", "0.282"}, {"AW3", "0.000"}, {"AW4", nullptr}, {"AW5", "0.282"}};
+  } walls[] = {{"AW1", "0.560"}, {"AW2", "0.282"}, {"AW3", "0.000"}, {"AW4", nullptr}, {"AW5", "0.282"},
+               {"AW6", nullptr}};
   auto expectRowsAsPages = [&](const char* when) {
     for (const auto& w : walls) {
       SCOPED_TRACE(std::string(w.name) + " " + when);
