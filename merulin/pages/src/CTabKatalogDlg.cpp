@@ -1,7 +1,13 @@
 #include "pages/CTabKatalogDlg.h"
 
+#include <QFontMetrics>
+#include <QMetaObject>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
@@ -9,6 +15,7 @@
 #include "hmqt/ControlHost.h"
 #include "layers/DialogSupport.h"
 #include "pages/ElementView.h"
+#include "pages/LayerPages.h"
 #include "quadrel.h"
 #include "tabulo.h"
 #include "ui/Strings.h"
@@ -71,15 +78,109 @@ bool CTabKatalogDlg::OnInitDialog() {
     long width;
     DataType type;
     long flags;
-  } columns[] = {{61449, 50, DataType_BStr, ColumnType_Sort | ColumnType_Readonly},
-                 {61450, 50, DataType_R8, ColumnType_Sort | ColumnType_Readonly},
-                 {61451, 300, DataType_BStr, ColumnType_Readonly}};
+    int decimals;  // -1: the list's own
+  } columns[] = {{61449, 50, DataType_BStr, ColumnType_Sort | ColumnType_Readonly, -1},
+                 {61450, 50, DataType_R8, ColumnType_Sort | ColumnType_Readonly, 3},
+                 {61451, 300, DataType_BStr, ColumnType_Readonly, -1}};
   for (const auto& c : columns) {
-    com::ComPtr<IDispatch> column;
-    list.AddColumn(com::Bstr(LoadString(c.title).toStdString()), c.width, c.type,
-                   static_cast<ColumnType>(c.flags), column.GetAddressOf());
+    const QString title = LoadString(c.title);
+    com::ComPtr<IDispatch> added;
+    list.AddColumn(com::Bstr(title.toStdString()), std::max(c.width, HeaderWidth(title, c.flags & ColumnType_Sort)),
+                   c.type, static_cast<ColumnType>(c.flags), added.GetAddressOf());
+    com::ComPtr<ITabuColumn> column;
+    if (c.decimals >= 0 && added && added.As(column) == S_OK) column->put_DecimalPlace(c.decimals);
   }
+  WatchList();
+  FitColumns();
   return true;
+}
+
+long CTabKatalogDlg::HeaderWidth(const QString& title, bool sortable) const {
+  // The header's margin on either side of the text, and in a sortable
+  // column room for the sort mark (8) with its margin.
+  const long margins = 2 * 6 + (sortable ? 8 + 6 : 0);
+  return QFontMetrics(host_->font()).horizontalAdvance(title) + margins;
+}
+
+void CTabKatalogDlg::WatchList() {
+  // The list's rows area is its grid, the parent of its vertical scroll
+  // bar; the grid lays itself out on a resize and shows or hides the bar
+  // as the rows need, so both are watched for the columns' fit.
+  QWidget* control = host_->controlWidget();
+  if (!control) return;
+  for (auto* bar : control->findChildren<QScrollBar*>()) {
+    if (bar->orientation() != Qt::Vertical || !bar->parentWidget()) continue;
+    grid_ = bar->parentWidget();
+    bar_ = bar;
+    grid_->installEventFilter(this);
+    bar_->installEventFilter(this);
+    return;
+  }
+}
+
+int CTabKatalogDlg::ListClientWidth() const {
+  if (grid_ && bar_) return grid_->width() - (bar_->isVisibleTo(grid_) ? bar_->width() : 0);
+  QWidget* control = host_->controlWidget();
+  return control ? control->width() : host_->width();
+}
+
+bool CTabKatalogDlg::eventFilter(QObject* watched, QEvent* event) {
+  const bool gridResized = watched == grid_ && event->type() == QEvent::Resize;
+  const bool barChanged = watched == bar_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+  if ((gridResized || barChanged) && !fitQueued_) {
+    // After the grid's own layout, which follows this event.
+    fitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          fitQueued_ = false;
+          FitColumns();
+        },
+        Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CTabKatalogDlg::FitColumns() {
+  if (!host_->dispatch()) return;
+  try {
+    _DTabuloClient list(host_->dispatch());
+    LONG count = 0;
+    list.get_ColumnCount(&count);
+    if (count < 1) return;
+    long used = 0;
+    com::ComPtr<ITabuColumn> last;
+    for (LONG i = 0; i < count; ++i) {
+      com::ComPtr<IDispatch> found;
+      Check(list.GetColumn(i, found.GetAddressOf()));
+      com::ComPtr<ITabuColumn> column;
+      if (!found) throw Failed{};
+      Check(found.As(column));
+      if (i == count - 1) {
+        last = column;
+        break;
+      }
+      LONG width = 0;
+      Check(column->get_Width(&width));
+      used += width;
+    }
+    BSTR text = nullptr;
+    Check(last->get_HeaderText(&text));
+    const QString title = QString::fromStdString(com::BstrToUtf8(text));
+    SysFreeString(text);
+    const long rest = ListClientWidth() - used;
+    const long width = std::max(rest, HeaderWidth(title, false));
+    LONG now = 0;
+    Check(last->get_Width(&now));
+    if (now != width) Check(last->put_Width(width));
+  } catch (...) {
+    Log(3, "CTabKatalogDlg::FitColumns - unexpected error");
+  }
+}
+
+void CTabKatalogDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
 }
 
 void CTabKatalogDlg::AddConfigRow(const std::string& name, double uValue, const std::string& description) {
@@ -130,7 +231,10 @@ void CTabKatalogDlg::FillConfigList() {
       Check(element->get_ConfigType(&type));
       const std::string name = com::BstrToUtf8(type);
       SysFreeString(type);
-      AddConfigRow(name, AsDouble(rating), text);
+      // The U-value the element's page shows, worked out from its layers:
+      // the stored rating is only as fresh as the last "Speichern" and is
+      // 0 for an element whose layers came into the catalogue otherwise.
+      AddConfigRow(name, ElementUValue(item.get()).value_or(AsDouble(rating)), text);
     }
     LONG rows = 0;
     list.get_RowCount(&rows);
@@ -140,6 +244,8 @@ void CTabKatalogDlg::FillConfigList() {
     Log(3, "CTabKatalogDlg::FillConfigList - unexpected error");
   }
   filling_ = false;
+  // The rows may have brought the vertical scroll bar.
+  FitColumns();
 }
 
 std::string CTabKatalogDlg::CellText(IDispatch* found, long column) {

@@ -1,22 +1,28 @@
 #include "pages/LayerPages.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "layers/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DiffusionSettings.h"
+#include "layers/LayerValues.h"
 #include "layers/WallDiagram.h"
 #include "pages/ElementView.h"
+#include "quadrel.h"
 #include "stereon.h"
 #include "tabulo.h"
+#include "ui/CRegAccess.h"
 #include "ui/CResizeDialog.h"
 #include "ui/CSortStringArray.h"
 #include "ui/CXTabCtrl.h"
@@ -199,6 +205,123 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
       int type = 0;
       if (page->GetLayerValue(row, d, lambda, type)) section->addLayer(d, lambda, type);
     }
+  }
+}
+
+namespace {
+
+struct ModelFailed {};
+void Need(HRESULT hr) {
+  if (FAILED(hr)) throw ModelFailed{};
+}
+
+// A value as a field or list cell keeps it: written with the decimals it
+// shows (in the C locale) and read back.
+double Kept(double value, int decimals) {
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (written.ec != std::errc()) return value;
+  double kept = 0;
+  const auto read = std::from_chars(buffer, written.ptr, kept);
+  return read.ec == std::errc() ? kept : value;
+}
+
+// A layer page's share field: a percentage with two decimals.
+double KeptShare(double share) { return Kept(share * 100.0, 2) * 0.01; }
+
+// The layers of a model collection as a layer page reads them from its
+// rows: the thickness at the decimals of the page's unit (two without a
+// unit of its own), λ at three decimals, the display type through its
+// hatching text.
+void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers, const ThicknessUnit& unit) {
+  if (!layers) throw ModelFailed{};
+  const int decimals = unit.Decimals() >= 0 ? unit.Decimals() : 2;
+  com::Variant count;
+  Need(layers->get_Count(&count));
+  for (long i = 0, n = AsLong(count); i < n; ++i) {
+    com::ComPtr<IZelMaterialLayer> layer;
+    Need(layers->GetAt(com::Variant(static_cast<LONG>(i)), layer.GetAddressOf()));
+    if (!layer) throw ModelFailed{};
+    com::ComPtr<IZelMaterial> material;
+    Need(layer->get_Material(material.GetAddressOf()));
+    if (!material) throw ModelFailed{};
+    com::Variant thickness, lambda, displayType;
+    Need(layer->get_Thickness(&thickness));
+    Need(material->get_ThermalConductivityCoefficient(&lambda));
+    Need(material->get_DisplayType(&displayType));
+    const double metres = unit.ToMetres(Kept(unit.FromMetres(AsDouble(thickness)), decimals));
+    const int type = CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(AsLong(displayType)));
+    section.addLayer(metres, Kept(AsDouble(lambda), 3), type);
+  }
+}
+
+// dU of a wall, slab floor or roof configuration.
+template <class Kind>
+bool ReadDu(IUnknown* configuration, double& du) {
+  com::ComPtr<IUnknown> keep(configuration);
+  com::ComPtr<Kind> kind;
+  if (keep.As(kind) != S_OK || !kind) return false;
+  com::Variant v;
+  Need(kind->get_ThermalRatingFacade(&v));
+  du = AsDouble(v);
+  return true;
+}
+
+}  // namespace
+
+std::optional<double> ElementUValue(IUnknown* configuration) {
+  try {
+    if (!configuration) return std::nullopt;
+    double du = 0;
+    if (!ReadDu<IZelWallCfg>(configuration, du) && !ReadDu<IZelSlabFloorCfg>(configuration, du) &&
+        !ReadDu<IZelRoofCfg>(configuration, du))
+      return std::nullopt;
+    com::ComPtr<IUnknown> keep(configuration);
+    com::ComPtr<IZelElementCfg> element;
+    Need(keep.As(element));
+    BSTR type = nullptr;
+    Need(element->get_ConfigType(&type));
+    const std::string name = com::BstrToUtf8(type);
+    SysFreeString(type);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    Need(element->get_MaterialLayerSet(set.GetAddressOf()));
+    if (!set) return std::nullopt;
+    com::Variant rsi, rse, ru, flat;
+    Need(set->get_InternalThermalResistance(&rsi));
+    Need(set->get_ExternalThermalResistance(&rse));
+    Need(set->get_UnheatedThermalResistance(&ru));
+    Need(set->get_IsInsideFlat(&flat));
+    com::ComPtr<IZelMaterialLayerCollection> own;
+    Need(set->get_MaterialLayers(own.GetAddressOf()));
+    com::ComPtr<IZelMaterialSublayerCollection> subs;
+    Need(set->get_MaterialSublayers(subs.GetAddressOf()));
+    if (!subs) throw ModelFailed{};
+    std::vector<std::pair<double, com::ComPtr<IZelMaterialLayerCollection>>> sublayers;
+    com::Variant count;
+    Need(subs->get_Count(&count));
+    for (long i = 0, n = AsLong(count); i < n; ++i) {
+      com::ComPtr<IZelMaterialSublayer> sub;
+      Need(subs->GetAt(com::Variant(static_cast<LONG>(i)), sub.GetAddressOf()));
+      if (!sub) throw ModelFailed{};
+      com::Variant share;
+      Need(sub->get_SublayerPart(&share));
+      com::ComPtr<IZelMaterialLayerCollection> layers;
+      Need(sub->get_MaterialLayers(layers.GetAddressOf()));
+      sublayers.emplace_back(KeptShare(AsDouble(share)), layers);
+    }
+    // The main section gets what the sublayers leave, as CalculateUValue
+    // gives it to the main page.
+    double main = 1.0;
+    for (const auto& [share, layers] : sublayers) main -= share;
+    if (!(main > 0)) main = 0;
+    const CRegAccess profile("Halvemark", QCoreApplication::applicationName().toStdString());
+    const ThicknessUnit unit(profile.GetProfileInt("WallstructureUnitsDlg", "UnitThickness", 1000));
+    CCalc6946 calc(name, AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
+    AddModelLayers(*calc.addItem(KeptShare(main)), own.get(), unit);
+    for (const auto& [share, layers] : sublayers) AddModelLayers(*calc.addItem(share), layers.get(), unit);
+    return calc.calcUValue(AsDouble(ru)) + du;
+  } catch (const ModelFailed&) {
+    return std::nullopt;
   }
 }
 

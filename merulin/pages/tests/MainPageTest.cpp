@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
@@ -21,6 +22,8 @@
 #include "ui/CZelComboBox.h"
 #include "com/Bstr.h"
 #include "shell/CMainFrame.h"
+#include "tabulo.h"
+#include "testsupport/Layout.h"
 #include "ui/CBlinkStatic.h"
 #include "ui/Pictures.h"
 #include "ui/CXTabCtrl.h"
@@ -419,6 +422,213 @@ TEST_F(RealPages, TheElementAreaFitsTheWindowsDefaultSize) {
       EXPECT_FALSE(bar->isVisible());  // the four rows fit
     }
   Screenshot(frame, "main-window-default-size.png");
+}
+
+// The program's main window at the size it opens with, its view over the
+// fixture's document.
+class MainWindow : public RealPages {
+ protected:
+  void SetUp() override {
+    RealPages::SetUp();
+    Register(HM_LAMELLO_PATH);
+    scoped = std::make_unique<hmqt::ScopedRunners>(runners);
+    ASSERT_TRUE(frame.Create());
+    context.frame = &frame;
+    view = new merulin::CVokView(context, &frame);
+    view->OnInitialUpdate();
+    frame.SetView(view);
+    frame.show();
+    QApplication::processEvents();
+    page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
+    ASSERT_NE(page, nullptr);
+  }
+  // A wall configuration whose layers go straight into the model, as an
+  // element of a catalogue made elsewhere: its stored U-value stays 0.
+  // The insulation's λ and thickness may have more decimals than the
+  // layer page shows.
+  void ModelWall(const char* name, double du, double subShare, double lambda = 0.04, double thickness = 0.12) {
+    ASSERT_TRUE(doc.NewCfg("wall", "AW", name, 0.13, 0.04)) << name;
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr(name));
+    com::ComPtr<IZelWallCfg> wall;
+    ASSERT_EQ(disp.As(wall), S_OK);
+    wall->put_ThermalRatingFacade(com::Variant(du));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    ASSERT_EQ(element->get_MaterialLayerSet(set.GetAddressOf()), S_OK);
+    AddModelLayers(set.get(), {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                               {"Ziegel", 0.175, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
+                               {"Mineralwolle", thickness, lambda, 1, 0, 0, 5, "", "Dämmstoffe", 30}});
+    if (subShare == 0) return;
+    com::ComPtr<IZelMaterialSublayer> sub;
+    ASSERT_EQ(set->NewMaterialSublayer(com::Bstr("Holz").get(), sub.GetAddressOf()), S_OK);
+    sub->put_SublayerPart(com::Variant(subShare));
+    AddModelLayers(sub.get(), {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                               {"Kantholz", 0.295, 0.13, 40, 0, 0, 5, "", "Bauholz", 500}});
+  }
+  // The U-value a list row shows: its value with the decimals its column
+  // shows it with; "" when the list has no such row.
+  static std::string ListUText(merulin::CTabKatalogDlg& list, const std::string& name) {
+    _DTabuloClient c(list.List()->dispatch());
+    com::ComPtr<IDispatch> found;
+    c.GetColumn(1, found.GetAddressOf());
+    com::ComPtr<ITabuColumn> column;
+    if (!found || found.As(column) != S_OK) return {};
+    LONG decimals = -1;
+    column->get_DecimalPlace(&decimals);
+    LONG rows = 0;
+    c.get_RowCount(&rows);
+    for (LONG r = 0; r < rows; ++r) {
+      com::ComPtr<IDispatch> at;
+      c.GetRow(r, at.GetAddressOf());
+      com::ComPtr<ITabuRow> row;
+      if (!at || at.As(row) != S_OK) continue;
+      com::Variant code, u;
+      row->get_Value(0, &code);
+      if (merulin::AsText(code) != name) continue;
+      row->get_Value(1, &u);
+      return QString::number(merulin::AsDouble(u), 'f', decimals).toStdString();
+    }
+    return {};
+  }
+  // The page's U-value text without its unit.
+  std::string PageUText() {
+    return page->Control<CBlinkStatic>(1004)->text().remove(QString::fromUtf8(" W/m²K")).toStdString();
+  }
+  // The element shown on the page as its list row selects it.
+  void Show(const std::string& name) {
+    page->ListTabs()->SelectTab(0);
+    ASSERT_TRUE(page->List(0)->SetSelectedConfig(name)) << name;
+    page->ShowElement(name, 1);
+  }
+
+  std::unique_ptr<hmqt::ScopedRunners> scoped;
+  Owner owner;
+  CMainFrame frame{owner};
+  merulin::CVokView* view = nullptr;
+  CVokFormMainDlg* page = nullptr;
+};
+
+// Each wall's list row shows the U-value its page shows: made on the page
+// and stored, made in the model alone (stored U-value 0), copied, new and
+// empty, with a sublayer and dU; right after each command and again after
+// the catalogue is saved and opened anew.
+TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
+  ModelWall("AW2", 0, 0);
+  ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW3", 0.13, 0.04));
+  ModelWall("AW4", 0.05, 0.2);
+  // λ 0.0404 shows (and counts) as 0.040 on the page, 0.120049 m as
+  // 120.05 mm, a share of 12.3456 % as 12.35 %.
+  ModelWall("AW6", 0, 0.123456, 0.0404, 0.120049);
+  doc.UpdateAllViews(CVokDoc::kConfigurations);
+  // "Speichern" leaves the edit mode.
+  FreeBrickWall(*page);
+  page->OnEditSave();
+  ASSERT_EQ(page->Mode(), 1);
+  EXPECT_EQ(PageUText(), "0.560");
+  EXPECT_EQ(ListUText(*page->List(0), "AW1"), PageUText());
+  // A new, empty element.
+  Show("AW3");
+  EXPECT_EQ(PageUText(), "0.000");
+  EXPECT_EQ(ListUText(*page->List(0), "AW3"), PageUText());
+  // "Kopiere Bauteil" of the wall made in the model gives AW5, the first
+  // free name.
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW2"));
+  page->OnCopyElement();
+  ASSERT_EQ(doc.GetCurCfg(), "AW5");
+  EXPECT_EQ(PageUText(), "0.282");
+  EXPECT_EQ(ListUText(*page->List(0), "AW5"), PageUText());
+  page->OnShowCancel();
+
+  // Each element as its page shows it (nullptr: not known beforehand).
+  const struct {
+    const char* name;
+    const char* shown;
+  } walls[] = {{"AW1", "0.560"}, {"AW2", "0.282"}, {"AW3", "0.000"}, {"AW4", nullptr}, {"AW5", "0.282"},
+               {"AW6", nullptr}};
+  auto expectRowsAsPages = [&](const char* when) {
+    for (const auto& w : walls) {
+      SCOPED_TRACE(std::string(w.name) + " " + when);
+      Show(w.name);
+      if (w.shown) {
+        EXPECT_EQ(PageUText(), w.shown);
+      }
+      EXPECT_EQ(ListUText(*page->List(0), w.name), PageUText());
+    }
+  };
+  expectRowsAsPages("before saving");
+  const std::string file = folder + "Waende.vep";
+  ASSERT_TRUE(doc.OnSaveDocument(file));
+  ASSERT_TRUE(doc.OnOpenDocument(file));
+  expectRowsAsPages("after reopening");
+  Show("AW2");
+  Screenshot(frame, "main-window-reopened-list.png");
+}
+
+// At the size the window opens with, every list of the element overview
+// shows its three headers whole, and its columns fill the list: the last
+// one takes what the others leave, beside the vertical scroll bar once
+// the rows need one, and no horizontal scroll bar shows.
+TEST_F(MainWindow, TheOverviewListsShowWholeHeadersAndFillTheirTabs) {
+  const char* const titles[] = {"Kürzel", "U-Wert", "Beschreibung"};
+  int walls = 1;  // the fixture's AW1
+  for (const int rows : {2, 15}) {
+    SCOPED_TRACE(std::to_string(rows) + " walls");
+    while (walls < rows) {
+      const std::string name = "AW" + std::to_string(++walls);
+      ASSERT_TRUE(doc.NewCfg("wall", "AW", name, 0.13, 0.04)) << name;
+    }
+    doc.UpdateAllViews(CVokDoc::kConfigurations);
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::LooksRight(frame));
+    QApplication::processEvents();
+    for (int tab = 0; tab < 3; ++tab) {
+      page->ListTabs()->SelectTab(tab);
+      QApplication::processEvents();
+      merulin::CTabKatalogDlg* list = page->List(tab);
+      ASSERT_NE(list, nullptr);
+      QWidget* control = list->List()->controlWidget();
+      ASSERT_NE(control, nullptr);
+      ASSERT_TRUE(control->isVisible()) << tab;
+      _DTabuloClient c(list->List()->dispatch());
+      LONG total = 0;
+      for (LONG i = 0; i < 3; ++i) {
+        com::ComPtr<IDispatch> found;
+        c.GetColumn(i, found.GetAddressOf());
+        com::ComPtr<ITabuColumn> column;
+        ASSERT_EQ(found.As(column), S_OK);
+        BSTR text = nullptr;
+        column->get_HeaderText(&text);
+        com::Bstr owned;
+        owned.Attach(text);
+        EXPECT_EQ(owned.str(), titles[i]);
+        LONG width = 0;
+        column->get_Width(&width);
+        total += width;
+        // The header draws its text between margins of 6, and a sortable
+        // column ("Kürzel", "U-Wert") keeps 8 and a margin for its sort
+        // mark.
+        const int needed =
+            control->fontMetrics().horizontalAdvance(QString::fromUtf8(titles[i])) + 12 + (i < 2 ? 14 : 0);
+        EXPECT_GE(width, needed) << titles[i] << " in tab " << tab;
+      }
+      int bar = 0;
+      for (QScrollBar* b : control->findChildren<QScrollBar*>()) {
+        if (!b->isVisible()) continue;
+        if (b->orientation() == Qt::Horizontal) ADD_FAILURE() << "a horizontal scroll bar in tab " << tab;
+        if (b->orientation() == Qt::Vertical) bar = b->width();
+      }
+      EXPECT_EQ(bar > 0, tab == 0 && rows > 10) << "tab " << tab;
+      // The columns reach the rows' right edge (less a frame at most).
+      EXPECT_GE(total, control->width() - bar - 4) << "tab " << tab << ", list " << control->width();
+      EXPECT_LE(total, control->width() - bar) << "tab " << tab << ", list " << control->width();
+      // The list fills its tab page but for the page's insets.
+      EXPECT_GE(list->List()->width(), list->width() - 6) << "tab " << tab;
+    }
+    page->ListTabs()->SelectTab(0);
+    Screenshot(frame, ("main-window-overview-list-" + std::to_string(rows) + ".png").c_str());
+  }
 }
 
 }  // namespace

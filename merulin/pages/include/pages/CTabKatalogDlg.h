@@ -1,11 +1,15 @@
 // One tab of the main page's element lists: the element configurations of
 // one configuration type ("WallCfg", "SlabFloorCfg" or "RoofCfg") in a
-// list control (372) with "Kürzel", "U-Wert" and "Beschreibung". The row
-// the user selects becomes the document's current configuration; showing
-// the tab makes its selection (or none) current. Selections made while
-// the list is filled are not passed on.
+// list control (372) with "Kürzel", "U-Wert" and "Beschreibung". The
+// U-value is the one the element's page shows (worked out from the
+// element's layers, three decimals). Every column is at least as wide as
+// its header text; "Beschreibung" takes the rest of the list's width. The
+// row the user selects becomes the document's current configuration;
+// showing the tab makes its selection (or none) current. Selections made
+// while the list is filled are not passed on.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -38,6 +42,9 @@ class CTabKatalogDlg : public QWidget {
   com::ComPtr<IDispatch> GetSelectedRow();
   void OnSelectionChanged(long row);
   void OnShowWindow(bool shown);
+  // The last column takes the width the others leave in the list's rows
+  // area (never less than its header text needs).
+  void FitColumns();
 
   const std::string& ConfigType() const { return configType_; }
   hmqt::ControlHost* List() const { return host_; }
@@ -45,15 +52,23 @@ class CTabKatalogDlg : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Sink;
+  // The width a column's header needs for its whole text.
+  long HeaderWidth(const QString& title, bool sortable) const;
+  void WatchList();
+  int ListClientWidth() const;
   std::string CellText(IDispatch* row, long column);
   CVokDoc& document_;
   std::string configType_;
   hmqt::ControlHost* host_;
   com::ComPtr<Sink> sink_;
   bool filling_ = false;
+  QPointer<QWidget> grid_, bar_;
+  bool fitQueued_ = false;
 };
 
 }  // namespace merulin

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
 void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
+
+// The U-value the main page shows for an element configuration of the
+// model (a wall, slab floor or roof configuration), worked out from the
+// model alone the way CalculateUValue works it out from the pages made of
+// it: the layer set's own layers one section, each sublayer one more; the
+// sublayers' shares, the main section's share what they leave (0 when
+// nothing is left); the set's Rsi, Rse, Ru and inside-flat flag, the
+// configuration's dU; the configuration's name as the element's code.
+// Thicknesses, λ and shares count as a layer page keeps them: at the
+// decimals it shows (the thickness in the unit of
+// "WallstructureUnitsDlg"/"UnitThickness"). Nothing when the model fails
+// or the configuration is of none of the three kinds.
+std::optional<double> ElementUValue(IUnknown* configuration);
 
 // The judged U-value's colour: the country's requirement (61566 shown and
 // false for another country), the use type's code ("FGT82" without a
