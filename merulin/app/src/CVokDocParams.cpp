@@ -63,8 +63,19 @@ LONG IndexOf(IZelParameterCollection* all, const char* name) {
   return index.lVal;
 }
 
-// Makes the parameter when missing, then writes its value; the parameter.
-com::ComPtr<IZelParameter> Write(IZelBuilding* building, const Param& p, const std::string& value) {
+std::string Text(HRESULT (IZelParameter::*get)(BSTR*), IZelParameter* param) {
+  BSTR value = nullptr;
+  Check((param->*get)(&value));
+  std::string text = com::BstrToUtf8(value);
+  SysFreeString(value);
+  return text;
+}
+
+// Makes the parameter when missing, then writes its value (and the unit
+// when one is given) where it differs from the stored text. changed
+// becomes true when anything was made or written; the parameter.
+com::ComPtr<IZelParameter> Write(IZelBuilding* building, const Param& p, const std::string& value, bool& changed,
+                                 const std::string* unit = nullptr) {
   com::ComPtr<IZelParameterCollection> all = Attributes(building);
   if (IndexOf(all.get(), p.name) == -1) {
     com::ComPtr<IZelParameter> made;
@@ -73,11 +84,19 @@ com::ComPtr<IZelParameter> Write(IZelBuilding* building, const Param& p, const s
     Check(made->put_Type(com::Bstr(p.type)));
     Check(made->put_Text(com::Bstr(p.label)));
     if (p.unit) Check(made->put_Unit(com::Bstr(p.unit)));
+    changed = true;
   }
   com::ComPtr<IZelParameter> param;
   Check(all->GetFirst(com::Bstr(p.name), &param));
   if (!param) throw ComError{E_FAIL};
-  Check(param->put_Value(com::Bstr(value)));
+  if (Text(&IZelParameter::get_Value, param.get()) != value) {
+    Check(param->put_Value(com::Bstr(value)));
+    changed = true;
+  }
+  if (unit && Text(&IZelParameter::get_Unit, param.get()) != *unit) {
+    Check(param->put_Unit(com::Bstr(*unit)));
+    changed = true;
+  }
   return param;
 }
 
@@ -109,8 +128,10 @@ bool CVokDoc::SaveCurSystem(const std::string& energySource, const std::string& 
     if (!building) return false;
     const std::string values[] = {energySource,  systemType,   Fixed(primary, 2),
                                   Fixed(final, 2), Fixed(co2, 2), Fixed(heatValue, 2)};
-    for (std::size_t i = 0; i < std::size(kSystem); ++i) Write(building.get(), kSystem[i], values[i]);
-    SetModifiedFlag(true);
+    // Values stored again as they are leave the catalogue unchanged.
+    bool changed = false;
+    for (std::size_t i = 0; i < std::size(kSystem); ++i) Write(building.get(), kSystem[i], values[i], changed);
+    if (changed) SetModifiedFlag(true);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::SaveCurSystem - unexpected error");
@@ -144,12 +165,13 @@ bool CVokDoc::SaveCurInvest(double invest, double sowieso, double rate, double e
     com::ComPtr<IZelBuilding> building;
     building.Attach(GetBuilding());
     if (!building) return false;
-    Write(building.get(), kInvest[0], Fixed(invest, 2));
-    Write(building.get(), kInvest[1], Fixed(sowieso, 2));
-    Write(building.get(), kInvest[2], Fixed(rate, 2));
-    Check(Write(building.get(), kInvest[3], Fixed(energyCost, 3))->put_Unit(com::Bstr(energyCostUnit)));
-    Write(building.get(), kInvest[4], Fixed(growth, 2));
-    SetModifiedFlag(true);
+    bool changed = false;
+    Write(building.get(), kInvest[0], Fixed(invest, 2), changed);
+    Write(building.get(), kInvest[1], Fixed(sowieso, 2), changed);
+    Write(building.get(), kInvest[2], Fixed(rate, 2), changed);
+    Write(building.get(), kInvest[3], Fixed(energyCost, 3), changed, &energyCostUnit);
+    Write(building.get(), kInvest[4], Fixed(growth, 2), changed);
+    if (changed) SetModifiedFlag(true);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::SaveCurInvest - unexpected error");

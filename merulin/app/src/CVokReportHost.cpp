@@ -12,16 +12,22 @@ bool CVokReportHost::GetCurSystem(System& s) {
   return document_.GetCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
 }
 
-bool CVokReportHost::SaveCurSystem(const System& s) {
-  return document_.SaveCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
+bool CVokReportHost::SaveCurSystem(const System& s, Store why) {
+  const bool wasModified = document_.IsModified();
+  const bool saved = document_.SaveCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
+  if (why == Store::Show) document_.SetModifiedFlag(wasModified);
+  return saved;
 }
 
 bool CVokReportHost::GetCurInvest(Invest& i) {
   return document_.GetCurInvest(i.invest, i.sowieso, i.rate, i.energyCost, i.growth, i.energyCostUnit);
 }
 
-bool CVokReportHost::SaveCurInvest(const Invest& i) {
-  return document_.SaveCurInvest(i.invest, i.sowieso, i.rate, i.energyCost, i.growth, i.energyCostUnit);
+bool CVokReportHost::SaveCurInvest(const Invest& i, Store why) {
+  const bool wasModified = document_.IsModified();
+  const bool saved = document_.SaveCurInvest(i.invest, i.sowieso, i.rate, i.energyCost, i.growth, i.energyCostUnit);
+  if (why == Store::Show) document_.SetModifiedFlag(wasModified);
+  return saved;
 }
 
 std::string CVokReportHost::GetCurCfg() { return document_.GetCurCfg(); }

@@ -2,6 +2,8 @@
 // name, the current configuration's hints, variants, new, copy and delete.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 
 #include <filesystem>
@@ -365,6 +367,44 @@ TEST_F(Cfg, EconomyParameters) {
   EXPECT_EQ(std::vector<double>({invest, sowieso, rate, cost, growth}),
             std::vector<double>({10000, 2500.5, 3.25, 0.5, 2}));
   EXPECT_EQ(unit, "EUR/kWh");
+}
+
+TEST_F(Cfg, StoringTheSameParametersAgainLeavesTheCatalogueUnchanged) {
+  // The first save makes the parameters: that is a change.
+  ASSERT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.SaveCurSystem("GAS", "GAS_BRENNWERT", 1.1, 1.18, 244, 10));
+  EXPECT_TRUE(doc.IsModified());
+  doc.SetModifiedFlag(false);
+  ASSERT_TRUE(doc.SaveCurInvest(10000, 2500, 3.5, 0.0626, 2, "EUR/m³"));
+  EXPECT_TRUE(doc.IsModified());
+  struct Case {
+    const char* what;
+    std::function<bool(CVokDoc&)> save;
+    bool changes;
+  } cases[] = {
+      {"the same plant", [](CVokDoc& d) { return d.SaveCurSystem("GAS", "GAS_BRENNWERT", 1.1, 1.18, 244, 10); },
+       false},
+      {"the same plant in the stored decimals",
+       [](CVokDoc& d) { return d.SaveCurSystem("GAS", "GAS_BRENNWERT", 1.1001, 1.18, 244.004, 10); }, false},
+      {"the same economy", [](CVokDoc& d) { return d.SaveCurInvest(10000, 2500, 3.5, 0.0626, 2, "EUR/m³"); },
+       false},
+      {"another heating system",
+       [](CVokDoc& d) { return d.SaveCurSystem("GAS", "GAS_NIEDERTEMPERATUR", 1.1, 1.18, 244, 10); }, true},
+      {"another factor", [](CVokDoc& d) { return d.SaveCurSystem("GAS", "GAS_BRENNWERT", 1.1, 1.2, 244, 10); },
+       true},
+      {"another investment", [](CVokDoc& d) { return d.SaveCurInvest(12000, 2500, 3.5, 0.0626, 2, "EUR/m³"); },
+       true},
+      {"another energy price unit",
+       [](CVokDoc& d) { return d.SaveCurInvest(10000, 2500, 3.5, 0.0626, 2, "EUR/kWh"); }, true},
+  };
+  for (const Case& c : cases) {
+    // Each case starts from the stored values above.
+    ASSERT_TRUE(doc.SaveCurSystem("GAS", "GAS_BRENNWERT", 1.1, 1.18, 244, 10));
+    ASSERT_TRUE(doc.SaveCurInvest(10000, 2500, 3.5, 0.0626, 2, "EUR/m³"));
+    doc.SetModifiedFlag(false);
+    EXPECT_TRUE(c.save(doc)) << c.what;
+    EXPECT_EQ(doc.IsModified(), c.changes) << c.what;
+  }
 }
 
 TEST(CfgParameters, LeadingNumberAndRenovationState) {

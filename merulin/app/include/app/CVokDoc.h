@@ -161,7 +161,9 @@ class CVokDoc {
   // ---- plant and economy parameters (additional attributes of the
   // building; numbers "%.2f", the energy cost "%.3f", in the C locale;
   // type, label and unit set when a parameter is made; the energy cost's
-  // unit at every save)
+  // unit at every save). A save writes only the texts that differ from
+  // the stored ones and marks the catalogue changed only when it made a
+  // parameter or wrote one: storing the values again changes nothing.
   bool SaveCurSystem(const std::string& energySource, const std::string& systemType, double primary, double final,
                      double co2, double heatValue);
   bool GetCurSystem(std::string& energySource, std::string& systemType, double& primary, double& final,

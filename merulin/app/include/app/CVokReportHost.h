@@ -12,9 +12,11 @@ class CVokReportHost : public ReportHost {
   CVokReportHost(CVokDoc& document, CVokApp& app) : document_(document), app_(app) {}
 
   bool GetCurSystem(System& system) override;
-  bool SaveCurSystem(const System& system) override;
+  // A store while the page is shown keeps the document's modified flag as
+  // it was.
+  bool SaveCurSystem(const System& system, Store why) override;
   bool GetCurInvest(Invest& invest) override;
-  bool SaveCurInvest(const Invest& invest) override;
+  bool SaveCurInvest(const Invest& invest, Store why) override;
   std::string GetCurCfg() override;
   int GetFGT() override;
   std::string GetDiffusionSettings() override;

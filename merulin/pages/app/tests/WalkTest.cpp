@@ -5,7 +5,8 @@
 // page buttons that open dialogs, every tab of the view and of each dialog.
 // Each dialog is looked at (testsupport/Layout.h) and closed with Cancel,
 // and where OK changes nothing harmful once more with OK. Pass: no crash,
-// no sanitizer report, no dialog left open, no layout fault.
+// no sanitizer report, no dialog left open, no layout fault, and none of
+// it counts as a change of the catalogue.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,6 +38,9 @@
 #include "pages/CVokReportPage.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "CPatternEdit.h"
+#include "com/Variant.h"
 #include "reports/CVokFormReportDlg.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
@@ -281,10 +285,21 @@ class Walk : public ::testing::TestWithParam<const char*> {
           a->trigger();
           QApplication::processEvents();
           NothingLeftOpen(c.does);
+          Unchanged(std::string(c.does) + (closeWithOk ? " (OK)" : " (Cancel)"));
         }
       done.insert(c.id);
     }
     closeWithOk = false;
+  }
+
+  // Looking, Cancel and an OK that changes nothing leave the catalogue
+  // unchanged: File, New and Exit do not ask to save it. The flag is
+  // cleared after a fault so that each step is judged on its own.
+  void Unchanged(const std::string& after) {
+    CVokDoc* doc = app ? app->GetDocument() : nullptr;
+    if (!doc || !doc->IsModified()) return;
+    ADD_FAILURE() << "the catalogue counts as changed after " << after;
+    doc->SetModifiedFlag(false);
   }
 
   void NothingLeftOpen(const std::string& after) {
@@ -360,6 +375,7 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
   auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
   ASSERT_NE(page, nullptr);
   NothingLeftOpen("the start");
+  Unchanged("the start");
   Look(frame, "main window", true);
 
   // The commands the menu and the toolbar offer with the catalogue loaded.
@@ -386,9 +402,12 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
     ASSERT_TRUE(page->List(e.list)->SetSelectedConfig(e.name));
     page->ShowElement(e.name, 1);
     ASSERT_EQ(page->Mode(), 1);
+    Unchanged(std::string("showing ") + e.name);
     Look(*page, std::string("main page ") + e.name, false);
     SwitchTabs(*page, std::string("main page ") + e.name);
+    Unchanged(std::string("the tabs of ") + e.name);
     WalkViewMenu(*page, std::string("main page ") + e.name);
+    Unchanged(std::string("the view menu of ") + e.name);
     for (const PageButton& b : kViewButtons) {
       auto* button = page->Control<QPushButton>(b.id);
       ASSERT_NE(button, nullptr) << b.opens;
@@ -397,6 +416,7 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
         if (button->isEnabled()) button->click();
         QApplication::processEvents();
         NothingLeftOpen(b.opens);
+        Unchanged(std::string(b.opens) + (closeWithOk ? " (OK) of " : " (Cancel) of ") + e.name);
       }
       closeWithOk = false;
     }
@@ -409,23 +429,28 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
       if (button->isEnabled()) button->click();
       QApplication::processEvents();
       NothingLeftOpen(b.opens);
+      Unchanged(std::string(b.opens) + " (Cancel) editing " + e.name);
     }
     page->Control<QPushButton>(1011)->click();  // "Abbrechen"
     ASSERT_EQ(page->Mode(), 1);
+    Unchanged(std::string("\"Abbrechen\" editing ") + e.name);
   }
 
   // The comparison page and its view menu.
   CXTabCtrl& tabs = *view->Tabs();
   ASSERT_TRUE(tabs.SelectTab(1));
+  Unchanged("the comparison tab");
   auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
   ASSERT_NE(compare, nullptr);
   Look(*compare, "comparison page", false);
   WalkViewMenu(*compare, "comparison page");
   if (auto* select = compare->findChild<QPushButton*>("1050"); select && select->isEnabled()) select->click();
   NothingLeftOpen("the comparison's choice");
+  Unchanged("the comparison's view menu and choice");
 
   // The report page with a report, and its commands.
   ASSERT_TRUE(tabs.SelectTab(2));
+  Unchanged("the report tab");
   auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
   ASSERT_NE(report, nullptr);
   int filled = 0;
@@ -435,10 +460,12 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
   reports->setCurrentIndex(reports->findText("Bauteilbericht"));
   report->Report().OnButtonRefresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 60000));
+  Unchanged("the element report");
   ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReportCommandEnabled(); }, 30000));
   Look(*report, "report page", false);
   for (const FrameCommand& c : kReportCommands) Run(c);
   ASSERT_TRUE(tabs.SelectTab(0));
+  Unchanged("the report's commands and the main tab");
 
   // The commands that end the catalogue, the window last; changes are
   // not saved.
@@ -468,6 +495,87 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
     ++count;
   }
   EXPECT_EQ(count, 0) << " layout faults:" << all;
+  app->ExitInstance();
+}
+
+// The steps that counted as a change of the catalogue although they only
+// look at it or store what is stored already, and the changes that do
+// count.
+TEST_P(Walk, LookingLeavesTheCatalogueUnchangedAndAnEditChangesIt) {
+  const std::string file = catalogue = MakeCatalogue();
+  ASSERT_FALSE(HasFailure());
+  app = std::make_unique<CVokApp>(folder);
+  ASSERT_TRUE(app->InitInstance({QString::fromStdString(file)}));
+  if (QPointer<CZelSplashWnd> splash = app->Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto* view = dynamic_cast<merulin::CVokView*>(app->MainFrame()->centralWidget());
+  ASSERT_NE(view, nullptr);
+  auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
+  auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_TRUE(page && report);
+  CVokDoc& doc = *app->GetDocument();
+  ASSERT_FALSE(doc.IsModified());
+  CXTabCtrl& tabs = *view->Tabs();
+  auto* sources = report->findChild<CZelComboBox*>("1062");
+  auto* invest = report->findChild<CPatternEdit*>("1463");
+  ASSERT_TRUE(sources && invest);
+  // The report tab is offered with an element shown.
+  page->ListTabs()->SelectTab(0);
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+  page->ShowElement("AW1", 1);
+  ASSERT_FALSE(doc.IsModified());
+
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool changes;
+  };
+  const Step steps[] = {
+      // The catalogue has no plant or economy values yet: the page stores
+      // the ones it shows.
+      {"the report tab shown", [&] { ASSERT_TRUE(tabs.SelectTab(2)); }, false},
+      {"the main tab and the report tab again",
+       [&] {
+         ASSERT_TRUE(tabs.SelectTab(0));
+         ASSERT_TRUE(tabs.SelectTab(2));
+       },
+       false},
+      {"the investment typed again as it is",
+       [&] {
+         const QString was = invest->text();
+         invest->setText("0.000");
+         ASSERT_NE(invest->text(), was);
+       },
+       false},
+      {"another energy source", [&] { sources->setCurrentIndex((sources->currentIndex() + 1) % sources->count()); },
+       true},
+      {"another investment", [&] { invest->setText("1500"); }, true},
+      {"a layer's thickness edited and stored",
+       [&] {
+         ASSERT_TRUE(tabs.SelectTab(0));
+         page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+         ASSERT_EQ(page->Mode(), 2);
+         ASSERT_FALSE(doc.IsModified());
+         auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page->LayerTabs()->GetTabWnd(0));
+         ASSERT_NE(layers, nullptr);
+         BOOL accepted = FALSE;
+         layers->OnItemEditEndListmaterials(1, CWallstructureLayerDlg::kThickness, com::Variant(240.0), &accepted);
+         double thickness = 0, lambda = 0;
+         int type = 0;
+         ASSERT_TRUE(layers->GetLayerValue(1, thickness, lambda, type));
+         ASSERT_NEAR(thickness, 0.24, 1e-9);
+         page->Control<QPushButton>(1008)->click();  // "Speichern"
+         ASSERT_EQ(page->Mode(), 1) << Seen();
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    doc.SetModifiedFlag(false);
+    step.run();
+    QApplication::processEvents();
+    EXPECT_EQ(doc.IsModified(), step.changes) << step.what;
+  }
+  doc.SetModifiedFlag(false);
   app->ExitInstance();
 }
 

@@ -21,10 +21,14 @@ class ReportHost {
     double invest = 0, sowieso = 0, rate = 0, energyCost = 0, growth = 0;
     std::string energyCostUnit;
   };
+  // Why the page stores its values: the user changed one, or the page
+  // stores what it shows while it is being shown. The latter is only
+  // looking at the catalogue and does not count as a change of it.
+  enum class Store { Change, Show };
   virtual bool GetCurSystem(System& system) = 0;
-  virtual bool SaveCurSystem(const System& system) = 0;
+  virtual bool SaveCurSystem(const System& system, Store why) = 0;
   virtual bool GetCurInvest(Invest& invest) = 0;
-  virtual bool SaveCurInvest(const Invest& invest) = 0;
+  virtual bool SaveCurInvest(const Invest& invest, Store why) = 0;
   virtual std::string GetCurCfg() = 0;
   virtual int GetFGT() = 0;
   virtual std::string GetDiffusionSettings() = 0;

@@ -277,6 +277,9 @@ void CVokFormReportDlg::OnUpdatePage(int hint) {
 
 void CVokFormReportDlg::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The plant and economy values are stored again as the page shows
+  // them; being looked at does not change the catalogue.
+  const bool wasShowing = std::exchange(showing_, true);
   ReportHost::System system;
   ReportHost::Invest invest;
   host_.GetCurSystem(system);
@@ -325,6 +328,7 @@ void CVokFormReportDlg::showEvent(QShowEvent* event) {
     filling_ = was;
   }
   OnChangeInvest();
+  showing_ = wasShowing;
   if (AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0 && Key(reports_) != loadedReport_)
     OnButtonRefresh();
 }
@@ -359,7 +363,7 @@ void CVokFormReportDlg::OnSelchangeListsystemtype() {
     system.final = f.final;
     system.co2 = f.co2;
     system.heatValue = f.heatValue;
-    host_.SaveCurSystem(system);
+    host_.SaveCurSystem(system, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change);
     OnChangeInvest();
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::OnSelchangeListsystemtype");
@@ -378,7 +382,7 @@ void CVokFormReportDlg::OnChangeInvest() {
     const bool was = std::exchange(filling_, true);
     rest_->SetDouble(report::RestInvest(invest.invest, invest.sowieso));
     filling_ = was;
-    host_.SaveCurInvest(invest);
+    host_.SaveCurInvest(invest, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change);
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::OnChangeInvest");
   }

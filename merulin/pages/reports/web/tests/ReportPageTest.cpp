@@ -64,9 +64,11 @@ class Host : public ReportHost {
     return d;
   }
   bool GetCurSystem(System& s) override { return s = system, true; }
-  bool SaveCurSystem(const System& s) override { return system = s, ++systemSaves, true; }
+  bool SaveCurSystem(const System& s, Store why) override {
+    return system = s, ++systemSaves, lastStore = why, true;
+  }
   bool GetCurInvest(Invest& i) override { return i = invest, true; }
-  bool SaveCurInvest(const Invest& i) override { return invest = i, true; }
+  bool SaveCurInvest(const Invest& i, Store why) override { return invest = i, lastStore = why, true; }
   std::string GetCurCfg() override { return "AW1"; }
   int GetFGT() override { return 75; }
   std::string GetDiffusionSettings() override { return diffusion; }
@@ -88,6 +90,7 @@ class Host : public ReportHost {
   System system;
   Invest invest;
   int systemSaves = 0;
+  Store lastStore = Store::Change;
   std::string diffusion;
   std::string folder;
   std::vector<std::pair<std::string, std::string>> templates;
@@ -187,6 +190,7 @@ TEST_F(ReportPage, TheTemplateSeesEveryGlobalUnchanged) {
 
 TEST_F(ReportPage, TheFirstShowStoresThePlantOfTheFirstRows) {
   Page().show();
+  EXPECT_EQ(host->lastStore, ReportHost::Store::Show);  // only looked at
   EXPECT_EQ(host->system.energySource, "POWER");
   EXPECT_EQ(host->system.systemType, "POWER_IDEAL");
   EXPECT_DOUBLE_EQ(host->system.primary, 2.7);
@@ -200,6 +204,7 @@ TEST_F(ReportPage, TheFirstShowStoresThePlantOfTheFirstRows) {
   systems->SelectKey("GAS_BRENNWERT");
   EXPECT_EQ(host->system.energySource, "GAS");
   EXPECT_EQ(host->system.systemType, "GAS_BRENNWERT");
+  EXPECT_EQ(host->lastStore, ReportHost::Store::Change);
   EXPECT_DOUBLE_EQ(host->system.final, 1.18);
   EXPECT_EQ(host->invest.energyCostUnit, "EUR/m³");
   // Rest investment.

@@ -77,6 +77,7 @@ class CVokFormReportDlg : public QWidget {
   double usageFactor_ = 0;
   double elementArea_ = 0;
   bool filling_ = false;  // the page's own changes of its controls
+  bool showing_ = false;  // the page stores what it shows on being shown
   std::function<void()> filled_;
 
   CZelComboBox* sources_ = nullptr;
