@@ -536,6 +536,20 @@ void DrawAxes(double s) {
 
 }  // namespace
 
+void ApplyCamera(const ViewState& v) {
+  glRotated(v.CameraAngles.z, 0, 0, 1);
+  glRotated(v.CameraAngles.y, 0, 1, 0);
+  glRotated(v.CameraAngles.x, 1, 0, 0);
+  glTranslated(-v.CameraPosition.x, -v.CameraPosition.y, -v.CameraPosition.z);
+}
+
+void ApplyModelTransform(const ViewState& v) {
+  glTranslated(v.ModelTranslation.x, v.ModelTranslation.y, v.ModelTranslation.z);
+  glRotated(v.ModelRotation.x, 1, 0, 0);
+  glRotated(v.ModelRotation.y, 0, 1, 0);
+  glRotated(v.ModelRotation.z, 0, 0, 1);
+}
+
 void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLog& log) {
   const BoxList boxes = BuildDisplayList(scene.tables, scene.props);
   const ViewState& v = scene.view;
@@ -544,18 +558,12 @@ void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLo
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glRotated(v.CameraAngles.z, 0, 0, 1);
-  glRotated(v.CameraAngles.y, 0, 1, 0);
-  glRotated(v.CameraAngles.x, 1, 0, 0);
-  glTranslated(-v.CameraPosition.x, -v.CameraPosition.y, -v.CameraPosition.z);
+  ApplyCamera(v);
   if (scene.props.GlobalCoordinateSystem) {
     glLineWidth(0.25f);
     DrawAxes(0);
   }
-  glTranslated(v.ModelTranslation.x, v.ModelTranslation.y, v.ModelTranslation.z);
-  glRotated(v.ModelRotation.x, 1, 0, 0);
-  glRotated(v.ModelRotation.y, 0, 1, 0);
-  glRotated(v.ModelRotation.z, 0, 0, 1);
+  ApplyModelTransform(v);
   if (scene.props.LocalCoordinateSystem) {
     glLineWidth(0.25f);
     DrawAxes(-0.5);

@@ -30,6 +30,11 @@ void SetupOpenGLProperties(const DisplayProperties& props, const CStereonLog& lo
 void ApplyBackColor(unsigned long color);
 // Viewport and perspective for a surface of width x height pixels.
 void SetProjection(int width, int height);
+// The camera (its angles, then its position) and the model transform (its
+// translation, then its rotation), each multiplied onto the current
+// matrix; a frame draws the global axes between the two.
+void ApplyCamera(const ViewState& view);
+void ApplyModelTransform(const ViewState& view);
 // One frame: the boxes of the tables, the camera, the model transform,
 // the axes, each box textured (loading its texture on first use).
 void DrawScene(const StereonScene& scene, RenderTarget& target, const CStereonLog& log);

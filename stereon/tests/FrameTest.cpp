@@ -101,14 +101,8 @@ void DrawEverything(const stereon::StereonScene& scene, const stereon::RenderTar
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glRotated(v.CameraAngles.z, 0, 0, 1);
-  glRotated(v.CameraAngles.y, 0, 1, 0);
-  glRotated(v.CameraAngles.x, 1, 0, 0);
-  glTranslated(-v.CameraPosition.x, -v.CameraPosition.y, -v.CameraPosition.z);
-  glTranslated(v.ModelTranslation.x, v.ModelTranslation.y, v.ModelTranslation.z);
-  glRotated(v.ModelRotation.x, 1, 0, 0);
-  glRotated(v.ModelRotation.y, 0, 1, 0);
-  glRotated(v.ModelRotation.z, 0, 0, 1);
+  stereon::ApplyCamera(v);
+  stereon::ApplyModelTransform(v);
   glColor3f(1, 1, 1);
   for (const CLayerDispInfo& box : stereon::BuildDisplayList(scene.tables, scene.props)) {
     const long id = box.layer.TextureID;

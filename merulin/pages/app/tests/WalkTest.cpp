@@ -349,6 +349,21 @@ class Walk : public ::testing::TestWithParam<const char*> {
     return file;
   }
 
+  // The program started on that catalogue, the splash clicked away; its
+  // main window's view (null when the start failed).
+  merulin::CVokView* StartOnTheCatalogue() {
+    const std::string file = catalogue = MakeCatalogue();
+    if (HasFailure()) return nullptr;
+    app = std::make_unique<CVokApp>(folder);
+    if (!app->InitInstance({QString::fromStdString(file)})) {
+      ADD_FAILURE() << "the program did not start on " << file;
+      return nullptr;
+    }
+    if (QPointer<CZelSplashWnd> splash = app->Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
+    QApplication::processEvents();
+    return dynamic_cast<merulin::CVokView*>(app->MainFrame()->centralWidget());
+  }
+
   std::string folder, catalogue;
   std::unique_ptr<CVokApp> app;
   std::optional<std::string> fileName;
@@ -363,15 +378,10 @@ class Walk : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(Walk, EveryCommandViewDialogAndTab) {
-  const std::string file = catalogue = MakeCatalogue();
+  auto* view = StartOnTheCatalogue();
   ASSERT_FALSE(HasFailure());
-  app = std::make_unique<CVokApp>(folder);
-  ASSERT_TRUE(app->InitInstance({QString::fromStdString(file)}));
-  if (QPointer<CZelSplashWnd> splash = app->Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
-  QApplication::processEvents();
-  CMainFrame& frame = *app->MainFrame();
-  auto* view = dynamic_cast<merulin::CVokView*>(frame.centralWidget());
   ASSERT_NE(view, nullptr);
+  CMainFrame& frame = *app->MainFrame();
   auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
   ASSERT_NE(page, nullptr);
   NothingLeftOpen("the start");
@@ -392,7 +402,7 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
   for (const FrameCommand& c : kFrameCommands)
     if (c.id != CMainFrame::ID_FILE_OPEN && c.id != CMainFrame::ID_FILE_NEW && c.id != CMainFrame::ID_APP_EXIT)
       Run(c);
-  EXPECT_EQ(view->Document().GetPathName(), file);
+  EXPECT_EQ(view->Document().GetPathName(), catalogue);
 
   // The main page: each element, each view, each button's dialog.
   for (const Element& e : kElements) {
@@ -502,13 +512,8 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
 // look at it or store what is stored already, and the changes that do
 // count.
 TEST_P(Walk, LookingLeavesTheCatalogueUnchangedAndAnEditChangesIt) {
-  const std::string file = catalogue = MakeCatalogue();
+  auto* view = StartOnTheCatalogue();
   ASSERT_FALSE(HasFailure());
-  app = std::make_unique<CVokApp>(folder);
-  ASSERT_TRUE(app->InitInstance({QString::fromStdString(file)}));
-  if (QPointer<CZelSplashWnd> splash = app->Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
-  QApplication::processEvents();
-  auto* view = dynamic_cast<merulin::CVokView*>(app->MainFrame()->centralWidget());
   ASSERT_NE(view, nullptr);
   auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
   auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
