@@ -17,6 +17,7 @@
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
 #include "pages/CInfoWnd.h"
+#include "pages/LayerPages.h"
 #include "quadrel.h"
 #include "tabulo.h"
 #include "ui/AppProfile.h"
@@ -230,9 +231,13 @@ void CVokFormCompareDlg::ShowElement(bool left) {
       Check(element->get_Description(&description));
       const std::string typeText = Text(type), descriptionText = Text(description);
       Control<CPatternEdit>(desc)->SetText(typeText + " - " + descriptionText);
+      // The U-value the element's page shows, worked out from its layers;
+      // the stored rating (as fresh as the last "Speichern", 0 for an
+      // element whose layers came into the catalogue otherwise) only when
+      // the layers cannot be read.
       com::Variant rating;
       Check(element->get_ThermalRating(&rating));
-      Control<CPatternEdit>(u)->SetDouble(AsDouble(rating));
+      Control<CPatternEdit>(u)->SetDouble(ElementUValue(cfg.get()).value_or(AsDouble(rating)));
       com::ComPtr<IZelMaterialLayerSet> set;
       Check(element->get_MaterialLayerSet(set.GetAddressOf()));
       if (!set) throw PageError{};

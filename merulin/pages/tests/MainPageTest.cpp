@@ -11,9 +11,11 @@
 
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
+#include "CPatternEdit.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
+#include "pages/CVokFormCompareDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
@@ -564,6 +566,43 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
   expectRowsAsPages("after reopening");
   Show("AW2");
   Screenshot(frame, "main-window-reopened-list.png");
+}
+
+// The comparison page shows each side's U-value as the element's page
+// shows it (at its two decimals), also for walls made in the model alone
+// (stored U-value 0), with a sublayer and dU, and with values of more
+// decimals than the page counts with.
+TEST_F(MainWindow, TheComparisonShowsThePagesUValueOfWallsMadeInTheModel) {
+  ModelWall("AW2", 0, 0);
+  ModelWall("AW4", 0.05, 0.2);
+  ModelWall("AW6", 0, 0.123456, 0.0404, 0.120049);
+  doc.UpdateAllViews(CVokDoc::kConfigurations);
+  const struct {
+    const char* active;
+    const char* variant;
+  } pairs[] = {{"AW2", "AW4"}, {"AW6", "AW2"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::string(p.active) + " against " + p.variant);
+    view->Tabs()->SelectTab(0);
+    Show(p.variant);
+    const std::string variantU = PageUText();
+    Show(p.active);
+    const std::string activeU = PageUText();
+    ASSERT_NE(activeU, "0.000");
+    ASSERT_NE(variantU, "0.000");
+    doc.SetElementVariant(p.variant);
+    view->Tabs()->SelectTab(1);
+    QApplication::processEvents();
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+    ASSERT_NE(compare, nullptr);
+    ASSERT_TRUE(compare->isVisible());
+    auto shown = [](const std::string& pageText) {
+      return QString::number(std::stod(pageText), 'f', 2).toStdString();
+    };
+    EXPECT_EQ(compare->Control<CPatternEdit>(1052)->text().toStdString(), shown(activeU));
+    EXPECT_EQ(compare->Control<CPatternEdit>(1055)->text().toStdString(), shown(variantU));
+  }
+  view->Tabs()->SelectTab(0);
 }
 
 // At the size the window opens with, every list of the element overview
