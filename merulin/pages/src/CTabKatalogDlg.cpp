@@ -85,7 +85,7 @@ bool CTabKatalogDlg::OnInitDialog() {
   for (const auto& c : columns) {
     const QString title = LoadString(c.title);
     com::ComPtr<IDispatch> added;
-    list.AddColumn(com::Bstr(title.toStdString()), std::max(c.width, HeaderWidth(title, c.flags & ColumnType_Sort)),
+    list.AddColumn(com::Bstr(title.toStdString()), std::max(c.width, ListHeaderWidth(*host_, title, c.flags & ColumnType_Sort)),
                    c.type, static_cast<ColumnType>(c.flags), added.GetAddressOf());
     com::ComPtr<ITabuColumn> column;
     if (c.decimals >= 0 && added && added.As(column) == S_OK) column->put_DecimalPlace(c.decimals);
@@ -93,13 +93,6 @@ bool CTabKatalogDlg::OnInitDialog() {
   WatchList();
   FitColumns();
   return true;
-}
-
-long CTabKatalogDlg::HeaderWidth(const QString& title, bool sortable) const {
-  // The header's margin on either side of the text, and in a sortable
-  // column room for the sort mark (8) with its margin.
-  const long margins = 2 * 6 + (sortable ? 8 + 6 : 0);
-  return QFontMetrics(host_->font()).horizontalAdvance(title) + margins;
 }
 
 void CTabKatalogDlg::WatchList() {
@@ -169,7 +162,7 @@ void CTabKatalogDlg::FitColumns() {
     const QString title = QString::fromStdString(com::BstrToUtf8(text));
     SysFreeString(text);
     const long rest = ListClientWidth() - used;
-    const long width = std::max(rest, HeaderWidth(title, false));
+    const long width = std::max(rest, ListHeaderWidth(*host_, title, false));
     LONG now = 0;
     Check(last->get_Width(&now));
     if (now != width) Check(last->put_Width(width));

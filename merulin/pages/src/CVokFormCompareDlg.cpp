@@ -6,6 +6,8 @@
 #include <QShowEvent>
 #include <QTextEdit>
 
+#include <algorithm>
+
 #include "CPatternEdit.h"
 #include "Placing.h"
 #include "app/CVokDoc.h"
@@ -171,8 +173,10 @@ void CVokFormCompareDlg::OnInitDialog() {
       list.put_EditRow(FALSE);
       for (const auto& c : columns) {
         com::ComPtr<IDispatch> column;
-        list.AddColumn(com::Bstr(c.name.toStdString()), c.width, c.type, ColumnType_Readonly,
-                       column.GetAddressOf());
+        // A hidden column (negative width) stays hidden; the others are at
+        // least as wide as their header's text.
+        const long width = c.width < 0 ? c.width : std::max(c.width, ListHeaderWidth(*table, c.name, false));
+        list.AddColumn(com::Bstr(c.name.toStdString()), width, c.type, ColumnType_Readonly, column.GetAddressOf());
         com::ComPtr<ITabuColumn> as;
         if (c.decimals >= 0 && column && column.As(as) == S_OK) as->put_DecimalPlace(c.decimals);
       }

@@ -1,6 +1,7 @@
 #include "pages/LayerPages.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -268,6 +269,13 @@ bool ReadDu(IUnknown* configuration, double& du) {
 }
 
 }  // namespace
+
+long ListHeaderWidth(const QWidget& host, const QString& title, bool sortable) {
+  // The header's margin on either side of the text, and in a sortable
+  // column room for the sort mark (8) with its margin.
+  const long margins = 2 * 6 + (sortable ? 8 + 6 : 0);
+  return QFontMetrics(host.font()).horizontalAdvance(title) + margins;
+}
 
 std::optional<double> ElementUValue(IUnknown* configuration) {
   try {

@@ -601,7 +601,9 @@ TEST_F(MainWindow, TheComparisonShowsThePagesUValueOfWallsMadeInTheModel) {
     };
     EXPECT_EQ(compare->Control<CPatternEdit>(1052)->text().toStdString(), shown(activeU));
     EXPECT_EQ(compare->Control<CPatternEdit>(1055)->text().toStdString(), shown(variantU));
+    EXPECT_TRUE(testsupport::LooksRight(*compare)) << "the comparison page";
   }
+  Screenshot(frame, "main-window-comparison.png");
   view->Tabs()->SelectTab(0);
 }
 

@@ -57,8 +57,6 @@ class CTabKatalogDlg : public QWidget {
 
  private:
   class Sink;
-  // The width a column's header needs for its whole text.
-  long HeaderWidth(const QString& title, bool sortable) const;
   void WatchList();
   int ListClientWidth() const;
   std::string CellText(IDispatch* row, long column);

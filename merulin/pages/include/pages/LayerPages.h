@@ -121,6 +121,11 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
 // or the configuration is of none of the three kinds.
 std::optional<double> ElementUValue(IUnknown* configuration);
 
+// The width a list column's header needs for its whole text in the font of
+// the widget hosting the list (a sortable column also has room for its
+// sort mark).
+long ListHeaderWidth(const QWidget& host, const QString& title, bool sortable);
+
 // The judged U-value's colour: the country's requirement (61566 shown and
 // false for another country), the use type's code ("FGT82" without a
 // building; "FGT66" and "FGT0" are the special ones).
