@@ -35,6 +35,7 @@
 #include "com/coapi.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
+#include "lamello/CDIN4108.h"
 #include "lamello/CDrawing.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/CWallstructureNewDlg.h"
@@ -364,6 +365,43 @@ TEST_F(Road, TheReportTabPrintsPreviewsRefillsAndShowsTheKeyFigures) {
   EXPECT_EQ(dialogs.back(), "Kennzahlen Anlage");
   // A fresh building's first show of the page stored electricity.
   EXPECT_EQ(figures, (QStringList{"1064=1.00", "1065=2.70", "1066=682.60"}));
+  app.ExitInstance();
+}
+
+// The picture at the top of the README: a timber-frame wall taken from the
+// shipped structures, saved and shown with its Glaser diagram at the size the
+// program opens with. scripts/readme-screenshot copies it into docs/.
+TEST_F(Road, AShippedTimberFrameWallAsTheReadmeShowsIt) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app, {});
+  ASSERT_NE(page, nullptr);
+  page->Control<QPushButton>(1000)->click();  // "Neues Bauteil"
+  ASSERT_EQ(page->Mode(), 2);
+  auto* structures = page->Control<CZelComboBox>(307);
+  const int wall = structures->findText(QString::fromUtf8("Holzrahmenwand 16 cm"), Qt::MatchStartsWith);
+  ASSERT_NE(wall, -1);
+  structures->setCurrentIndex(wall);
+  page->OnSelchangeListstructures();
+  page->Control<QLineEdit>(594)->setText(QString::fromUtf8("Außenwand Holzrahmenbau, Holzfaser verputzt"));
+  page->Control<QPushButton>(1008)->click();  // "Speichern"
+  ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
+  page->SetView(1);
+  QApplication::processEvents();
+  // What a reader of the picture sees: the wall in the list with its U-value,
+  // its two sections and the U-value box in the colour of a wall that meets
+  // the requirement.
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.182 W/m²K"));
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->GetBkColor(), merulin::GoodColour());
+  EXPECT_EQ(page->LayerTabs()->GetItemCount(), 2);
+  const Seen seen = Look(*page);
+  EXPECT_EQ(seen.listCode, "AW1");
+  EXPECT_EQ(seen.rows.size(), 10u);
+  EXPECT_EQ(seen.state, lamello::CDIN4108::STATE_NO_CONDENSATION);
+  EXPECT_EQ(seen.condensate, 0.0);
+  QApplication::processEvents();
+  const QImage shot = app.MainFrame()->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(Shots() + "/main-window-wall.png"));
   app.ExitInstance();
 }
 
