@@ -142,10 +142,14 @@ void CMonitor::refreshLocked() {
 void CMonitor::initialize(std::string_view key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // The receiver of the key bound before (none after cleanup): it stays
+    // when the new key names none.
+    const std::string receiver = key_.empty() ? std::string() : windowName_;
     key_.assign(key);
     while (!key_.empty() && key_.back() == '\\') key_.pop_back();
     CRegistryKey::SetBaseKey(key_);
     readSettingsLocked();
+    if (windowName_.empty()) windowName_ = receiver;
     if (socket_ < 0) socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   }
   com::SetLogHook(&runtimeLogHook);
