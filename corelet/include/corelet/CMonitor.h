@@ -86,13 +86,7 @@ class CMonitor {
   // "SOFTWARE\Halvemark\Merulin"): reads its "Monitoring" values, makes the
   // key the base of relative CRegistryKey names and installs the component
   // runtime's log hook, so the runtime's refusals reach the log. A later
-  // call with another key rebinds the monitor; when that key names no
-  // receiver ("WindowName" missing or empty), the lines go on to the
-  // receiver the monitor had. So the lines of a component that binds the
-  // monitor to a key of its own (the data-model server, loaded into a
-  // program, binds it to "SOFTWARE\Draftlex\Draftlex") reach the monitor
-  // program watching the program's key, unless the component's key names
-  // a receiver of its own.
+  // call with another key rebinds the monitor.
   void initialize(std::string_view key);
   // The key of the last initialize ("" before it and after cleanup).
   std::string currentKey() const;

@@ -348,7 +348,9 @@ TEST_F(CoreletMonitor, ARebindingToAKeyWithoutAReceiverKeepsTheReceiver) {
       std::string line;
       const bool arrived = receiver->receive(line, receiver == c.expected ? kWait : 200);
       EXPECT_EQ(arrived, receiver == c.expected) << c.what;
-      if (arrived) EXPECT_EQ(line.substr(30), c.what);
+      if (arrived) {
+        EXPECT_EQ(line.substr(30), c.what);
+      }
     }
     monitor().cleanup();
   }
