@@ -203,7 +203,9 @@ TEST_F(VokApp, AnInstanceThatEndsKeepsTheTemporaryFilesOfAnotherThatRuns) {
   EXPECT_FALSE(fs::exists(own));
   for (const Case& c : cases) {
     EXPECT_EQ(fs::exists(temp + "/" + c.path), c.kept) << c.path;
-    if (!c.kept) EXPECT_FALSE(fs::exists(fs::path(temp + "/" + c.path).parent_path())) << c.path;
+    if (!c.kept) {
+      EXPECT_FALSE(fs::exists(fs::path(temp + "/" + c.path).parent_path())) << c.path;
+    }
   }
   running.kill();
   running.waitForFinished();
