@@ -251,8 +251,11 @@ TEST_F(StagedCopy, AnUpdateFromTheServerInstallsIntoIt) {
   EXPECT_EQ(testsupport::ReadFile(copy + "/" + kAdded), "Neu in dieser Version.\n");
   // The set's configuration is the installed one now.
   EXPECT_EQ(testsupport::ReadFile(copy + "/Freshet.cfg"), serverConfig);
-  for (const std::string& file : staged)
-    if (file != kReplaced && file != "Freshet.cfg") EXPECT_TRUE(Untouched(file)) << file;
+  for (const std::string& file : staged) {
+    if (file != kReplaced && file != "Freshet.cfg") {
+      EXPECT_TRUE(Untouched(file)) << file;
+    }
+  }
   EXPECT_EQ(testsupport::ReadFile(Stage() + "/" + kReplaced), replacedBefore);
   // "Fertigstellen" took the download folder away.
   EXPECT_FALSE(fs::exists(copy + "/update"));
