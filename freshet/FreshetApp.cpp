@@ -88,8 +88,8 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
 RunOptions CFreshetApp::MakeRunOptions(const std::string& hostFlag) const {
   hmqt::Profile profile = ProfileOf(env_.programName);
   RunOptions o;
-  const std::string server =
-      hostFlag.empty() ? profile.GetString("Settings", "Server", "") : hostFlag;
+  std::string server = hostFlag.empty() ? profile.GetString("Settings", "Server", "") : hostFlag;
+  if (server.empty()) server = kDefaultServer;
   if (!ParseServer(server, o.ftp.host, o.ftp.port)) {
     o.ftp.host = server;
     o.ftp.port = 21;

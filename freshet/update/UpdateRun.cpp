@@ -142,7 +142,7 @@ bool UpdateRun::TestActiveMode(FtpSession& session) {
 }
 
 void UpdateRun::Run() {
-  if (options_.ftp.host.empty()) options_.ftp.host = kDefaultServer;
+  if (options_.ftp.host.empty()) ParseServer(kDefaultServer, options_.ftp.host, options_.ftp.port);
   for (CUpdateWorker* w : workers_) {
     w->onMessage = [this](const std::string& text) { reporter_.Message(text); };
     w->SetRegsvrPath(options_.regsvrPath);

@@ -45,9 +45,13 @@ struct RunOptions {
   std::chrono::milliseconds copyPause{1000};
 };
 
-// The default update server when neither the command line nor the profile
-// names one.
-inline constexpr const char* kDefaultServer = "ftp.halvemark.de";
+// The default update server ("host" or "host:port") when neither the
+// command line nor the profile names one: the build setting
+// HM_UPDATE_SERVER.
+#ifndef HM_UPDATE_SERVER
+#define HM_UPDATE_SERVER "ftp.halvemark.de"
+#endif
+inline constexpr const char* kDefaultServer = HM_UPDATE_SERVER;
 
 class UpdateRun {
  public:

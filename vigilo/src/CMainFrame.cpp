@@ -98,12 +98,23 @@ constexpr std::uint32_t kCentred =
 
 }  // namespace
 
+std::string CMainFrame::OwnWindowName(const CCommandLine& line) {
+  return std::string(CCommandLine::ProgramName) + " " + line.RegistryKey();
+}
+
 CMainFrame::CMainFrame(const CCommandLine& line, QWidget* parent)
     : QMainWindow(parent), profile_(line.ProfileBase()), monitorKey_(line.MonitorKey()) {
   setObjectName("VigiloMainFrame");
   // The window name is read below the program key the monitor log was
-  // initialised with, where the senders read it too.
-  zel::CRegistryKey("Monitoring").get("WindowName", windowName_);
+  // initialised with, where the senders read it too. Where none is set the
+  // monitor stores its own there, so that a program that logs under the key
+  // finds it from its next start on with nothing else to set.
+  zel::CRegistryKey monitoring("Monitoring");
+  monitoring.get("WindowName", windowName_);
+  if (windowName_.empty()) {
+    windowName_ = OwnWindowName(line);
+    monitoring.set("WindowName", windowName_);
+  }
   doc_ = std::make_unique<CVigiloDoc>(line.ProfileKey());
 
   setGeometry(int(profile_.GetDword(kWindowSize, kLeft.name, kLeft.fallback)),

@@ -3,8 +3,9 @@
 // and the receive indicator.
 //
 // It receives the lines itself: it binds the monitor socket of its window
-// name (the "Monitoring"/"WindowName" value) and reads every waiting
-// datagram when the socket wakes it. Only one monitor can hold a window
+// name (the "Monitoring"/"WindowName" value below its key, where it stores
+// its own name when none is set) and reads every waiting datagram when the
+// socket wakes it. Only one monitor can hold a window
 // name; a second one of the same name says so in the prompt pane and
 // receives nothing. A timer (310 ms) refreshes the view when lines are
 // pending, darkens the indicator after nine ticks without lines and runs
@@ -71,6 +72,10 @@ class CMainFrame : public QMainWindow {
   static constexpr int TimerMs = 310;
   // The levels of the priority list; the index is the level.
   static const char* const LevelNames[8];
+
+  // The window name the monitor stores below its key where none is set:
+  // "Vigilo <key>", so monitors of different keys can run at once.
+  static std::string OwnWindowName(const CCommandLine& line);
 
   explicit CMainFrame(const CCommandLine& line, QWidget* parent = nullptr);
   ~CMainFrame() override;

@@ -135,6 +135,41 @@ INSTANTIATE_TEST_SUITE_P(Table, VigiloStart,
                                                      "Software\\HALVEMARK\\Xq\\Vigilo"}),
                          [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// Started with -i and no window name below the key, the monitor stores its
+// own there, and a program that starts logging under the key afterwards
+// has its lines shown: those under its own key and those sent while the
+// data-model server, which binds the monitor to the server's key (which
+// names no window), is loaded.
+TEST_F(VigiloWindow, WithoutAWindowNameItStoresItsOwnAndShowsTheLinesOfBothKeys) {
+  constexpr const char* kServerKey = "SOFTWARE\\Draftlex\\Draftlex";
+  Monitoring().remove("WindowName");
+  Monitoring().set("WindowPriority", zel::LEVEL_INFO);
+  Monitoring(kServerKey).remove("WindowName");
+  Monitoring(kServerKey).remove("WindowPriority");
+  CMainFrame& frame = Start({"-i", kKey});
+  std::string stored;
+  ASSERT_TRUE(Monitoring().get("WindowName", stored));
+  EXPECT_EQ(stored, "Vigilo Halvemark\\Test");
+  EXPECT_EQ(frame.windowTitle().toStdString(), stored);
+  EXPECT_TRUE(frame.IsReceiving());
+
+  std::vector<std::string> lines;
+  frame.Document().SetAppendObserver([&](std::string_view d) { lines.emplace_back(d.substr(30)); });
+  QProcess sender;
+  sender.start(VIGILO_TEST_SENDER, {"rebind", kMonitorKey, kServerKey});
+  ASSERT_TRUE(sender.waitForStarted());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lines.size() >= 3; }, 10000));
+  EXPECT_TRUE(sender.waitForFinished(10000));
+  EXPECT_EQ(sender.exitCode(), 0);
+  frame.Document().SetAppendObserver(nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{"CVokApp::InitInstance - own key", "CProject::Open - server key",
+                                             "CVokApp::ExitInstance - own key again"}));
+  // A second start keeps the stored name.
+  app.reset();
+  Start({"-i", kKey});
+  EXPECT_EQ(app->Frame().WindowName(), stored);
+}
+
 TEST_F(VigiloWindow, PlacementIsRestoredAfterARestart) {
   CMainFrame& first = Start();
   EXPECT_EQ(first.geometry(), QRect(50, 50, 500, 410));

@@ -142,10 +142,17 @@ void CMonitor::refreshLocked() {
 void CMonitor::initialize(std::string_view key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // The receiver of the key bound before (none after cleanup) stays when
+    // the new key names none: the lines of a component that binds the
+    // monitor to a key of its own (the data-model server, loaded into a
+    // program, binds it to "SOFTWARE\Draftlex\Draftlex") then reach the
+    // monitor program that watches the program's key.
+    const std::string receiver = key_.empty() ? std::string() : windowName_;
     key_.assign(key);
     while (!key_.empty() && key_.back() == '\\') key_.pop_back();
     CRegistryKey::SetBaseKey(key_);
     readSettingsLocked();
+    if (windowName_.empty()) windowName_ = receiver;
     if (socket_ < 0) socket_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   }
   com::SetLogHook(&runtimeLogHook);

@@ -317,6 +317,46 @@ TEST_F(CoreletMonitor, ServerKeyCanBeUndone) {
   EXPECT_EQ(line.substr(30), "to host");
 }
 
+// The data-model server binds the monitor to its own key while it is
+// loaded: a key that names no receiver keeps the one the monitor had, so
+// the monitor program watching the host's key gets the server's lines too;
+// a key that names a receiver takes it; after cleanup nothing is kept.
+TEST_F(CoreletMonitor, ARebindingToAKeyWithoutAReceiverKeepsTheReceiver) {
+  const std::string serverKey = "SOFTWARE\\Draftlex\\Draftlex";
+  CRegistryKey serverSettings = CRegistryKey::FullPath(serverKey + "\\Monitoring");
+  CMonitorReceiver host("Vigilo Test"), server("Server");
+  const struct {
+    const char* what;
+    bool serverNamesOne;
+    bool cleanedUpBefore;
+    CMonitorReceiver* expected;
+  } cases[] = {
+      {"the server's key names no receiver", false, false, &host},
+      {"the server's key names its own", true, false, &server},
+      {"after a cleanup", false, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.serverNamesOne)
+      serverSettings.set("WindowName", "Server");
+    else
+      serverSettings.remove("WindowName");
+    monitor().initialize(kKey);
+    if (c.cleanedUpBefore) monitor().cleanup();
+    monitor().initialize(serverKey);
+    monitor().send(zel::LEVEL_ERROR, c.what);
+    for (CMonitorReceiver* receiver : {&host, &server}) {
+      std::string line;
+      const bool arrived = receiver->receive(line, receiver == c.expected ? kWait : 200);
+      EXPECT_EQ(arrived, receiver == c.expected) << c.what;
+      if (arrived) {
+        EXPECT_EQ(line.substr(30), c.what);
+      }
+    }
+    monitor().cleanup();
+  }
+  serverSettings.remove("WindowName");
+}
+
 TEST(CoreletMonitorLine, ControlCharactersTravelAsBlanks) {
   const CDateTime when(2007, 11, 27, 13, 5, 9);
   EXPECT_EQ(CMonitor::composeLine(3, "a\r\nb\tc\x01" "d\x7f", when), "27.11.2007 13:05:09 ERROR:    a  b c d ");

@@ -3,11 +3,14 @@
 #include "AppSupport.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <QMessageBox>
 
@@ -48,6 +51,33 @@ namespace {
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
+}
+
+// Removes the sub-folders of temp named "<pid>-<ticks>" whose process no
+// longer runs (or is another one that got the same id). Anything else in
+// temp (files of an earlier version, other names) is left alone.
+void RemoveTempLeftovers(const std::string& temp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == name.size() ||
+        name.find_first_not_of("0123456789-") != std::string::npos || name.find('-', dash + 1) != std::string::npos)
+      continue;
+    std::error_code kind;
+    if (!entry.is_directory(kind) || entry.is_symlink(kind)) continue;
+    long pid = 0;
+    try {
+      pid = std::stol(name.substr(0, dash));
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (CVokApp::TempFolderName(pid) == name) continue;  // still running
+    std::error_code removed;
+    std::filesystem::remove_all(entry.path(), removed);
+    if (removed) Log(4, "CVokApp::GetTempPath - can not remove temporary files of an ended instance: " +
+                            entry.path().string());
+  }
 }
 
 }  // namespace
@@ -290,15 +320,12 @@ int CVokApp::ExitInstance() {
   frame_.reset();
   document_ = nullptr;
   ownDocument_.reset();
+  // Only this instance's folder: another Merulin of the same program folder
+  // keeps its files.
   const std::string temp = GetTempPath();
   std::error_code ec;
   // An empty path would name the working folder: nothing is cleaned then.
-  if (!temp.empty()) {
-    for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
-      std::filesystem::remove_all(entry.path(), ec);
-      if (ec) break;
-    }
-  }
+  if (!temp.empty()) std::filesystem::remove_all(temp, ec);
   if (temp.empty() || ec) Log(4, "CVokApp::ExitInstance - error cleaning directory from temporary files: " + temp);
   return 0;
 }
@@ -331,13 +358,36 @@ bool CVokApp::RegisterUsedComponents() {
   return true;
 }
 
+std::string CVokApp::TempFolderName(long pid) {
+  // Field 22 of /proc/<pid>/stat is the start time; the command name in
+  // field 2 may hold blanks and parentheses, so counting starts after its
+  // closing parenthesis (field 3).
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (pid <= 0 || !std::getline(in, stat)) return {};
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i)
+    if (!(fields >> field)) return {};
+  if (field.find_first_not_of("0123456789") != std::string::npos) return {};
+  return std::to_string(pid) + "-" + field;
+}
+
 std::string CVokApp::GetTempPath() {
-  const std::string path = programFolder_ + "userdata/temp";
+  const std::string temp = programFolder_ + "userdata/temp";
+  const std::string name = TempFolderName(static_cast<long>(::getpid()));
+  const std::string path = name.empty() ? std::string() : temp + "/" + name;
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  if (!std::filesystem::is_directory(path, ec)) {
-    Log(3, "CVokApp::GetTempPath - can not create temp directory: " + path);
+  if (!path.empty()) std::filesystem::create_directories(path, ec);
+  if (path.empty() || !std::filesystem::is_directory(path, ec)) {
+    Log(3, "CVokApp::GetTempPath - can not create temp directory: " + (path.empty() ? temp : path));
     return {};
+  }
+  if (!tempSwept_) {
+    tempSwept_ = true;
+    RemoveTempLeftovers(temp);
   }
   return path;
 }

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -153,13 +156,59 @@ TEST(SplitString, PartsAndEmptyParts) {
 TEST_F(VokApp, TempPathIsMadeAndEmptiedAtExit) {
   CVokApp app(folder);
   const std::string temp = app.GetTempPath();
-  EXPECT_EQ(temp, folder + "userdata/temp");
+  EXPECT_EQ(temp, folder + "userdata/temp/" + CVokApp::TempFolderName(::getpid()));
   ASSERT_TRUE(std::filesystem::is_directory(temp));
   ASSERT_TRUE(testsupport::WriteFile(temp + "/left.txt", "x"));
   std::filesystem::create_directory(temp + "/sub");
   EXPECT_EQ(app.ExitInstance(), 0);
-  EXPECT_TRUE(std::filesystem::is_directory(temp));
-  EXPECT_TRUE(std::filesystem::is_empty(temp));
+  EXPECT_FALSE(std::filesystem::exists(temp));
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "userdata/temp"));
+}
+
+// Two Merulins of one program folder: the one that ends takes only its own
+// temporary files, not those of an export the other has in progress, and
+// removes what instances that no longer run left behind.
+TEST_F(VokApp, AnInstanceThatEndsKeepsTheTemporaryFilesOfAnotherThatRuns) {
+  namespace fs = std::filesystem;
+  const std::string temp = folder + "userdata/temp";
+  QProcess running;  // stands for the other Merulin
+  running.start("/bin/sleep", {"60"});
+  ASSERT_TRUE(running.waitForStarted());
+  const std::string runningName = CVokApp::TempFolderName(running.processId());
+  ASSERT_FALSE(runningName.empty());
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  EXPECT_EQ(CVokApp::TempFolderName(gone), "");
+  const std::string runningPid = std::to_string(running.processId());
+  const std::string ticks = runningName.substr(runningPid.size() + 1);
+  struct Case {
+    std::string path;  // below userdata/temp
+    bool kept;
+  } cases[] = {
+      {runningName + "/Bericht.docx", true},
+      {std::to_string(gone) + "-" + ticks + "/Bericht.docx", false},       // ended
+      {runningPid + "-" + ticks + "0/Bericht.docx", false},                // the id, another start
+      {"alt.tmp", true},                                                   // not an instance's
+      {"Vorlagen/a.htm", true},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(testsupport::WriteFile(temp + "/" + c.path, "x"));
+
+  CVokApp app(folder);
+  const std::string own = app.GetTempPath();
+  EXPECT_EQ(own, temp + "/" + CVokApp::TempFolderName(::getpid()));
+  ASSERT_TRUE(testsupport::WriteFile(own + "/Export.docx", "x"));
+  EXPECT_EQ(app.ExitInstance(), 0);
+  EXPECT_FALSE(fs::exists(own));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(temp + "/" + c.path), c.kept) << c.path;
+    if (!c.kept) {
+      EXPECT_FALSE(fs::exists(fs::path(temp + "/" + c.path).parent_path())) << c.path;
+    }
+  }
+  running.kill();
+  running.waitForFinished();
 }
 
 TEST_F(VokApp, UpdateReminderCountsDays) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -272,6 +273,28 @@ TEST(VigiloCommandLine, RegistryKeyFromTheFlagI) {
     EXPECT_EQ(line.MonitorKey(), std::string("Software\\") + c.key);
     EXPECT_EQ(line.ProfileKey(), std::string("Software\\") + c.key + "\\Vigilo");
   }
+}
+
+// "Vigilo --help" prints the usage, which names the one command that shows
+// Merulin's lines; the key it gives is Merulin's (the monitor key that
+// Merulin's own monitor log is bound to, compared as the registry compares
+// keys, without regard to case).
+TEST(VigiloCommandLine, HelpNamesTheCommandForMerulinsLines) {
+  const struct {
+    std::vector<std::string> args;
+    bool help;
+  } cases[] = {{{"--help"}, true}, {{"-h"}, true},           {{"-?"}, true},
+               {{"/?"}, true},     {{"-i", "--help"}, true}, {{"-i", "Halvemark\\Merulin"}, false},
+               {{"-H"}, false},    {{}, false}};
+  for (const auto& c : cases) EXPECT_EQ(vigilo::CCommandLine(c.args).HelpAsked(), c.help) << ::testing::PrintToString(c.args);
+  const std::string usage = vigilo::CCommandLine::Usage();
+  const std::string command = "Vigilo -i 'Halvemark\\Merulin'";
+  ASSERT_NE(usage.find("  " + command + "\n"), std::string::npos) << usage;
+  // The key as the shell hands it over.
+  const vigilo::CCommandLine line({"-i", "Halvemark\\Merulin"});
+  std::string key = line.MonitorKey();
+  for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(key, "SOFTWARE\\HALVEMARK\\MERULIN");
 }
 
 }  // namespace

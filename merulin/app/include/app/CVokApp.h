@@ -48,7 +48,8 @@ class CVokApp : public CMainFrame::Owner {
   // set, the update reminder checked, and the start dialog offered
   // (unless the updater was started). False ends the program.
   bool InitInstance(const QStringList& arguments);
-  // Shut-down: empties the temporary folder. The exit code.
+  // Shut-down: removes this instance's temporary folder with everything
+  // in it. The exit code.
   int ExitInstance();
 
   // Loads "<program folder><file>", calls its DllRegisterServer and
@@ -58,9 +59,18 @@ class CVokApp : public CMainFrame::Owner {
   // failure with a level-3 line naming it.
   bool RegisterUsedComponents();
 
-  // "<program folder>userdata/temp", created when missing; "" (level 3)
-  // when it cannot be made.
+  // This instance's temporary folder "<program folder>userdata/temp/<pid>-<start>",
+  // created when missing; "" (level 3) when it cannot be made. Several
+  // programs of one program folder run at once, and each empties its
+  // temporary folder at exit: a folder of its own keeps one from taking
+  // another's files (an export in progress). The first call also removes
+  // the folders that instances no longer running left behind.
   std::string GetTempPath();
+  // The name of a running process's temporary folder: its process id and
+  // its start time (clock ticks after boot), "<pid>-<ticks>", so that a
+  // later process with the same id is told apart; "" when no process of
+  // that id runs.
+  static std::string TempFolderName(long pid);
 
   // The update reminder: with "UserSettings"/"FreshetInterval" (default
   // 30) above 0, the days since "LastUpdate" (day.month.year, missing or
@@ -159,6 +169,7 @@ class CVokApp : public CMainFrame::Owner {
   QPointer<CZelSplashWnd> splash_;
   bool updaterStarted_ = false;
   std::vector<std::string> loadedParts_;
+  bool tempSwept_ = false;  // leftovers of ended instances removed
 };
 
 // Takes text apart at each separator, trimming every part. Parts between

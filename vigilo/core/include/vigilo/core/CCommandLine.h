@@ -1,7 +1,8 @@
 // The monitor's command line: the flag "i" (written "-i" or "/i"; the
 // letter's case counts) makes the next plain argument the registry key of
-// the program whose lines are shown; a later "i" replaces it. Everything
-// else is ignored.
+// the program whose lines are shown; a later "i" replaces it. "--help",
+// "-h", "-?" or "/?" asks for the usage text instead of the window.
+// Everything else is ignored.
 #pragma once
 
 #include <string>
@@ -19,6 +20,11 @@ class CCommandLine {
   // args without the program's own name.
   explicit CCommandLine(const std::vector<std::string>& args);
 
+  // The text "Vigilo --help" prints: the arguments, and the command that
+  // shows Merulin's lines from its start on.
+  static const char* Usage();
+  bool HelpAsked() const { return help_; }
+
   // The registry key ("Halvemark\Merulin"); the default without "i".
   const std::string& RegistryKey() const { return key_; }
   // What the monitor log is initialised with: "Software\" and the key.
@@ -30,6 +36,7 @@ class CCommandLine {
 
  private:
   std::string key_ = DefaultKey;
+  bool help_ = false;
 };
 
 }  // namespace vigilo

@@ -1,0 +1,285 @@
+// The staged program folder as the updater sees it: it holds an update
+// configuration that Freshet accepts, so Freshet started on it as Merulin
+// starts it ("-Merulin3", the folder as "Settings"/"ConfigDir") reaches its
+// wizard; a signed update from the tests' FTP server installs into a copy
+// of the folder; with the server stopped the wizard says so in German and
+// the copy stays as it was. The wizard's pages are driven by their buttons
+// and saved as pictures into <build>/tests/freshet-shots/stage-*.png.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <filesystem>
+#include <set>
+
+#include "Dialogs.h"
+#include "DownloadPage.h"
+#include "FreshetApp.h"
+#include "TestSets.h"
+#include "config/SetupRecord.h"
+#include "hmqt/Profile.h"
+#include "hmqt/Runners.h"
+#include "registry/registry.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Layout.h"
+#include "update/SetSignature.h"
+#include "update/UpdateRun.h"
+
+namespace freshet {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+constexpr const char* kUser = "tester";
+constexpr const char* kPassword = "s3cret-Pw9";
+constexpr const char* kSuccess =
+    "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
+constexpr const char* kUnreachable = "Der Server ist nicht erreichbar. Freshet wurde abgebrochen";
+// A file of the staged folder that the server's set replaces, and one it adds.
+constexpr const char* kReplaced = "system/config/buildingelementsmenu.cfg";
+constexpr const char* kAdded = "Liesmich.txt";
+
+std::string Stage() { return testsupport::BinaryDir() + "/stage"; }
+
+// What the updater leaves out of an installation or keeps for itself.
+bool OwnedByTheUpdaterOrTheUser(const fs::path& relative) {
+  const std::string top = relative.begin()->string();
+  return top == "userdata" || top == "update" || top == "Freshet.log" || top == ".freshet-journal";
+}
+
+// The staged folder's files below the folder (the user's entries and the
+// updater's own files left out).
+std::set<std::string> FilesBelow(const std::string& root) {
+  std::set<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path relative = fs::relative(it->path(), root);
+    if (OwnedByTheUpdaterOrTheUser(relative)) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_directory()) files.insert(relative.string());
+  }
+  return files;
+}
+
+// A copy of the staged folder whose files are hard links to the staged
+// ones: an update moves new files into place and never writes into an
+// installed one, so a link that stays the staged file shows a file the
+// update left alone (and the staged folder itself is never changed).
+void CopyStage(const std::string& to) {
+  for (const std::string& relative : FilesBelow(Stage())) {
+    const fs::path from = fs::path(Stage()) / relative, target = fs::path(to) / relative;
+    fs::create_directories(target.parent_path());
+    if (fs::is_symlink(from)) {
+      fs::copy_symlink(from, target);
+      continue;
+    }
+    std::error_code ec;
+    fs::create_hard_link(from, target, ec);
+    if (ec) fs::copy_file(from, target);
+  }
+}
+
+void Shot(QWidget& w, const std::string& name) {
+  const std::string dir = testsupport::BinaryDir() + "/tests/freshet-shots";
+  fs::create_directories(dir);
+  w.adjustSize();
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(dir + "/stage-" + name + ".png")));
+  EXPECT_TRUE(testsupport::LooksRight(w)) << name;
+}
+
+// Freshet as Merulin starts it, on folder, its wizard pages shown and
+// answered through their buttons as a user would: "Weiter >" and
+// "Fertigstellen" while they are enabled, "Abbrechen" on a page whose run
+// ended without enabling "Weiter >" (or on the first page with cancel),
+// "OK" on a hint once its countdown has ended.
+struct WizardRun {
+  std::vector<std::string> pages;  // "welcome", "download", "finish", "hint"
+  std::vector<std::string> messages;
+  std::string status;  // the download page's last status
+  int exitCode = -1;
+
+  WizardRun(const std::string& folder, const std::string& home, const std::string& shots, bool cancel = false) {
+    registry::Registry::Default().SetString(registry::Hive::CurrentUser, "Software\\Halvemark\\Merulin\\Settings",
+                                            "ConfigDir", folder);
+    hmqt::Runners r;
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                        QMessageBox::StandardButton) {
+      messages.push_back(text);
+      return QMessageBox::No;
+    };
+    r.execDialog = [&](QDialog& d) {
+      d.show();
+      QPushButton* button = nullptr;
+      std::string name;
+      if (auto* page = dynamic_cast<CWelcomePage*>(&d)) {
+        pages.push_back(name = "welcome");
+        button = cancel ? page->CancelButton() : page->OkButton();
+      } else if (auto* page = dynamic_cast<CDownloadPage*>(&d)) {
+        pages.push_back(name = "download");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return page->OkButton()->isEnabled() || page->StatusField()->text() == kUnreachable; }, 120000));
+        status = page->StatusField()->text().toStdString();
+        button = page->OkButton()->isEnabled() ? page->OkButton() : page->CancelButton();
+      } else if (auto* page = dynamic_cast<CFinishPage*>(&d)) {
+        pages.push_back(name = "finish");
+        button = page->OkButton();
+      } else if (auto* hint = dynamic_cast<HintDialog*>(&d)) {
+        pages.push_back(name = "hint");
+        while (!hint->OkButton()->isEnabled()) hint->Tick();
+        button = hint->OkButton();
+      }
+      if (!button) {
+        ADD_FAILURE() << "an unexpected window: " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+      }
+      Shot(d, shots + "-" + name);
+      QTest::mouseClick(button, Qt::LeftButton);
+      return d.result();
+    };
+    hmqt::ScopedRunners scope(r);
+    CFreshetApp::Environment env{folder, "Freshet", home};
+    CFreshetApp app(env);
+    exitCode = app.InitInstance({"-Merulin3"});
+  }
+};
+
+TEST(StagedFolder, HoldsAnUpdateConfigurationFreshetAccepts) {
+  const std::string cfg = Stage() + "/Freshet.cfg";
+  CSetupRecord staged;
+  std::string error;
+  ASSERT_TRUE(ReadSetupFile(staged, cfg, &error)) << error;
+  EXPECT_EQ(staged.GetAppName(), "Merulin");
+  // Written as the updater writes its configurations.
+  EXPECT_EQ(testsupport::ReadFile(cfg), SetupText(staged));
+
+  const std::set<std::string> before = FilesBelow(Stage());
+  const WizardRun run(Stage(), testsupport::CurrentTestDir(), "start", true);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.messages, std::vector<std::string>{});
+  EXPECT_EQ(run.pages, std::vector<std::string>{"welcome"});
+  EXPECT_EQ(FilesBelow(Stage()), before);
+}
+
+// Without the flag "s" or a server in the profile, the update server is the
+// one the build names.
+TEST(StagedFolder, TheBuildNamesTheUpdateServer) {
+  CFreshetApp app({Stage(), "FreshetStageTest", ""});
+  const RunOptions options = app.MakeRunOptions("");
+  std::string host;
+  int port = 0;
+  ASSERT_TRUE(ParseServer(kDefaultServer, host, port));
+  EXPECT_EQ(options.ftp.host, host);
+  EXPECT_EQ(options.ftp.port, port);
+  EXPECT_EQ(app.MakeRunOptions("example.org:2121").ftp.port, 2121);
+}
+
+// A copy of the staged folder, the profile naming the tests' FTP server and
+// its user (the password in the user's .netrc), the copy holding the public
+// key of the set's signature as a build with HM_UPDATE_PUBLIC_KEY holds it.
+class StagedCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // In the build tree, where the copy's regsvr loads the copy's
+    // components from when the update registers them; on the staged
+    // folder's file system, for the links.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    base = testsupport::BinaryDir() + "/tests/freshet-stage/" + info->name();
+    fs::remove_all(base);
+    copy = base + "/Merulin";
+    CopyStage(copy);
+    ASSERT_TRUE(fs::exists(copy + "/Freshet.cfg"));
+    ASSERT_TRUE(fs::exists(copy + "/" + kReplaced));
+    staged = FilesBelow(Stage());
+    ASSERT_EQ(FilesBelow(copy), staged);
+    replacedBefore = testsupport::ReadFile(Stage() + "/" + kReplaced);
+
+    const std::string source = base + "/root/Merulin3";
+    WriteTree(source, {{kReplaced, "<MENU>neu</MENU>\n"}, {kAdded, "Neu in dieser Version.\n"}});
+    CUpdateWorker maker;
+    BuildSet(source, maker);
+    ASSERT_TRUE(GenerateSigningKeys(base + "/secret.key", copy + "/Freshet.pub"));
+    std::string error;
+    ASSERT_TRUE(SignSet(source + "_z", maker.Config(), base + "/secret.key", error)) << error;
+    serverConfig = testsupport::ReadFile(source + "_z/Freshet.cfg");
+
+    home = base + "/home";
+    WriteTree(home, {{".netrc", std::string("machine 127.0.0.1 login ") + kUser + " password " + kPassword + "\n"}});
+    fs::permissions(home + "/.netrc", fs::perms::owner_read | fs::perms::owner_write);
+    hmqt::Profile profile("Halvemark\\Freshet\\Freshet");
+    profile.SetString("Settings", "User", kUser);
+    profile.SetDword("Settings", "ProxyType", 1);  // a direct connection
+  }
+  void TearDown() override {
+    hmqt::Profile("Halvemark\\Freshet\\Freshet").RemoveSection("Settings");
+    if (!HasFailure()) fs::remove_all(base);
+  }
+
+  void ServerAt(int port) {
+    hmqt::Profile("Halvemark\\Freshet\\Freshet").SetString("Settings", "Server", "127.0.0.1:" + std::to_string(port));
+  }
+  // Whether the copy's file is still the staged file itself.
+  bool Untouched(const std::string& relative) {
+    return fs::equivalent(copy + "/" + relative, Stage() + "/" + relative);
+  }
+
+  std::string base, copy, home, serverConfig, replacedBefore;
+  std::set<std::string> staged;
+};
+
+TEST_F(StagedCopy, AnUpdateFromTheServerInstallsIntoIt) {
+  FtpServer ftp(base + "/root", kUser, kPassword, {});
+  ServerAt(ftp.port());
+  const WizardRun run(copy, home, "update");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.status, kSuccess);
+  // The hint at the end of a run that reached the server comes last.
+  EXPECT_EQ(run.pages, (std::vector<std::string>{"welcome", "download", "finish", "hint"}));
+  EXPECT_EQ(run.messages, std::vector<std::string>{});
+
+  std::set<std::string> expected = staged;
+  expected.insert(kAdded);
+  expected.insert("Freshet.pub");
+  EXPECT_EQ(FilesBelow(copy), expected);
+  EXPECT_EQ(testsupport::ReadFile(copy + "/" + kReplaced), "<MENU>neu</MENU>\n");
+  EXPECT_EQ(testsupport::ReadFile(copy + "/" + kAdded), "Neu in dieser Version.\n");
+  // The set's configuration is the installed one now.
+  EXPECT_EQ(testsupport::ReadFile(copy + "/Freshet.cfg"), serverConfig);
+  for (const std::string& file : staged) {
+    if (file != kReplaced && file != "Freshet.cfg") {
+      EXPECT_TRUE(Untouched(file)) << file;
+    }
+  }
+  EXPECT_EQ(testsupport::ReadFile(Stage() + "/" + kReplaced), replacedBefore);
+  // "Fertigstellen" took the download folder away.
+  EXPECT_FALSE(fs::exists(copy + "/update"));
+}
+
+TEST_F(StagedCopy, WithTheServerStoppedTheWizardSaysSoAndNothingChanges) {
+  int port = 0;
+  {
+    FtpServer ftp(base + "/root", kUser, kPassword, {});
+    port = ftp.port();
+  }
+  ServerAt(port);
+  const WizardRun run(copy, home, "stopped");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.status, kUnreachable);
+  // The hint that no connection could be made comes while the page runs.
+  EXPECT_EQ(run.pages, (std::vector<std::string>{"welcome", "download", "hint"}));
+  EXPECT_EQ(run.messages, std::vector<std::string>{});
+  std::set<std::string> expected = staged;
+  expected.insert("Freshet.pub");
+  EXPECT_EQ(FilesBelow(copy), expected);
+  for (const std::string& file : staged) EXPECT_TRUE(Untouched(file)) << file;
+  EXPECT_FALSE(fs::exists(copy + "/update"));
+}
+
+}  // namespace
+}  // namespace freshet
