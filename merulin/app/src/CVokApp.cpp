@@ -212,6 +212,9 @@ bool CVokApp::OnProjectProperties() {
   if (project && building) {
     CProjectPropertiesDlg dlg(project, building, book, frame_.get());
     accepted = hmqt::ExecDialog(dlg) == QDialog::Accepted;
+    // The dialog writes into the model: a real change is one of the
+    // catalogue, to be saved or asked about.
+    if (accepted && dlg.Changed()) document_->SetModifiedFlag(true);
   }
   if (book) book->Release();
   if (building) building->Release();

@@ -168,7 +168,18 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
   }
 }
 
+bool CVokDoc::QueryLeaveElement() {
+  // A view may go away while it asks: walk a copy, skipping gone ones.
+  const std::vector<CVokView*> views = views_;
+  for (CVokView* view : views)
+    if (std::find(views_.begin(), views_.end(), view) != views_.end() && !view->QueryLeaveElement()) return false;
+  return true;
+}
+
 bool CVokDoc::QuerySaveModified() {
+  // An element stored by the views' question marks the catalogue changed:
+  // its own question follows.
+  if (!QueryLeaveElement()) return false;
   if (IsModified()) {
     const auto answer = hmqt::AskQuestion(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(),
                                           LoadString(61473).toStdString(),

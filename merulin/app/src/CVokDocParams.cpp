@@ -179,6 +179,25 @@ bool CVokDoc::SaveCurInvest(double invest, double sowieso, double rate, double e
   }
 }
 
+bool CVokDoc::SaveElementArea(double area) {
+  try {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(GetElementActive1Ptr());
+    com::ComPtr<IZelElementCfg> element;
+    if (!disp || FAILED(disp.As(element))) return false;
+    com::Variant stored, real;
+    Check(element->get_DefaultArea(&stored));
+    // The area typed again as it is stored leaves the catalogue unchanged.
+    if (SUCCEEDED(VariantChangeType(&real, &stored, 0, VT_R8)) && real.dblVal == area) return true;
+    Check(element->put_DefaultArea(com::Variant(area)));
+    SetModifiedFlag(true);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::SaveElementArea - unexpected error");
+    return false;
+  }
+}
+
 bool CVokDoc::GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,
                            std::string& energyCostUnit) {
   try {

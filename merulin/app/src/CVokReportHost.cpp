@@ -30,6 +30,8 @@ bool CVokReportHost::SaveCurInvest(const Invest& i, Store why) {
   return saved;
 }
 
+bool CVokReportHost::SaveElementArea(double area) { return document_.SaveElementArea(area); }
+
 std::string CVokReportHost::GetCurCfg() { return document_.GetCurCfg(); }
 int CVokReportHost::GetFGT() { return document_.GetFGT(); }
 std::string CVokReportHost::GetDiffusionSettings() { return document_.GetDiffusionSettings(); }

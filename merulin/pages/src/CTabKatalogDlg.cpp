@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
@@ -253,6 +254,12 @@ std::string CTabKatalogDlg::CellText(IDispatch* found, long column) {
 
 bool CTabKatalogDlg::SetSelectedConfig(const std::string& name) {
   if (!host_->dispatch()) return false;
+  const bool was = std::exchange(selecting_, true);
+  struct Restore {
+    bool& flag;
+    bool was;
+    ~Restore() { flag = was; }
+  } restore{selecting_, was};
   _DTabuloClient list(host_->dispatch());
   LONG rows = 0;
   list.get_RowCount(&rows);
@@ -320,7 +327,28 @@ void CTabKatalogDlg::OnSelectionChanged(long row) {
     _DTabuloClient list(host_->dispatch());
     com::ComPtr<IDispatch> found;
     if (FAILED(list.GetRow(row, found.GetAddressOf())) || !found) return;
+    if (!selecting_ && guarded_ && guarded_()) {
+      // A click reports the new row before the old one's deselection: the
+      // choice is decided once the list is done.
+      if (!std::exchange(deciding_, true))
+        QMetaObject::invokeMethod(this, [this] { DecideChoice(); }, Qt::QueuedConnection);
+      return;
+    }
     document_.SetCurCfg(CellText(found.get(), 0));
+  });
+}
+
+void CTabKatalogDlg::DecideChoice() {
+  deciding_ = false;
+  Guarded("CTabKatalogDlg::DecideChoice", [&] {
+    const std::string chosen = GetSelectedCfg();
+    const std::string current = document_.GetCurCfg();
+    if (chosen == current) return;
+    if (!chosen.empty() && choice_ && choice_(chosen)) {
+      document_.SetCurCfg(chosen);
+      return;
+    }
+    SetSelectedConfig(current);
   });
 }
 

@@ -211,6 +211,8 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
     for (const auto& l : lists) {
       auto* list = new CTabKatalogDlg(*context_.document, l.type, listTabs_);
       list->OnInitDialog();
+      list->SetChoiceGuard([this] { return mode_ == 2; },
+                           [this, list](const std::string& chosen) { return OnChooseElement(*list, chosen); });
       listTabs_->AddTab(list, LoadString(l.caption).replace("&&", "&"), 0);
       // A catalogue opened before the view was made is listed at once.
       list->FillConfigList();
@@ -271,13 +273,20 @@ void CVokFormMainDlg::OnUpdateDialog(int hint) {
       ShowElement(doc.GetElementActive(), mode_);
       return;
     }
-    if (hint == CVokDoc::kConfigurations || hint == CVokDoc::kCatalogue)
+    const bool refilled = hint == CVokDoc::kConfigurations || hint == CVokDoc::kCatalogue;
+    if (refilled)
       for (int i = 0; i < listTabs_->GetItemCount(); ++i) List(i)->FillConfigList();
     name_ = doc.GetCurCfg();
     kind_ = doc.GetCurCfgKind();
     if (kind_ == "wall") listTabs_->SelectTab(0);
     else if (kind_ == "ceiling") listTabs_->SelectTab(1);
     else if (kind_ == "roof") listTabs_->SelectTab(2);
+    // A refilled list selects its first row: the current element stays the
+    // selected one, so that the commands that take the list's selection
+    // ("Speichern" among them) go on with it.
+    if (refilled && !name_.empty())
+      if (CTabKatalogDlg* list = SelectedList(); list && list->GetSelectedCfg() != name_)
+        list->SetSelectedConfig(name_);
     if (name_.empty()) {
       ShowElement("", 0);
       SetMode(0);
@@ -344,7 +353,10 @@ void CVokFormMainDlg::SetMode(int mode) {
   for (int id : {943, 1525, 1003}) Control<QWidget>(id)->setEnabled(mode != 0);
   Control<QWidget>(1017)->setEnabled(mode != 0 && !Control<QLabel>(1009)->text().isEmpty());
   Control<QWidget>(1018)->setEnabled(mode != 0 && !Control<QLabel>(1010)->text().isEmpty());
-  listTabs_->EnableAllTabs(mode != 2);
+  // While editing, the edited element's own list stays usable: choosing
+  // another element there asks first (OnChooseElement).
+  for (int i = 0; i < listTabs_->GetItemCount(); ++i)
+    listTabs_->EnableTab(i, mode != 2 || i == listTabs_->GetCurSel());
 }
 
 std::string CVokFormMainDlg::GetSelectedKind() const {
@@ -790,6 +802,26 @@ void CVokFormMainDlg::OnShowCancel() {
     SetMode(1);
   });
   QApplication::restoreOverrideCursor();
+}
+
+bool CVokFormMainDlg::QueryLeaveElement() {
+  if (mode_ != 2) return true;
+  const auto answer = hmqt::AskQuestion(this, LoadString(57344).toStdString(), "Bauteil speichern?",
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Yes)
+    OnEditSave();  // a refused store keeps mode 2
+  else if (answer == QMessageBox::No)
+    OnShowCancel();
+  return mode_ != 2;
+}
+
+bool CVokFormMainDlg::OnChooseElement(CTabKatalogDlg& list, const std::string& chosen) {
+  if (!QueryLeaveElement()) return false;
+  // The store refilled the lists: the chosen row is selected again, which
+  // makes it current, and shown.
+  if (list.GetSelectedCfg() != chosen) list.SetSelectedConfig(chosen);
+  if (name_ != chosen) ShowElement(chosen, 1);
+  return true;
 }
 
 void CVokFormMainDlg::OnChangeDescription() {

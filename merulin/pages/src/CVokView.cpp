@@ -148,6 +148,11 @@ void CVokView::OnUpdate(int hint) {
   RefreshCommands();
 }
 
+bool CVokView::QueryLeaveElement() {
+  auto* main = dynamic_cast<CVokFormMainDlg*>(main_);
+  return !main || main->QueryLeaveElement();
+}
+
 void CVokView::PlacePages() {
   PlaceTabPages(*tabs_, kPageRight, kPageBottom);
 }

@@ -42,6 +42,10 @@ class CVokView : public QWidget {
   ~CVokView() override;
   CVokDoc& GetDocument() const { return document_; }
   virtual void OnUpdate(int hint) = 0;
+  // Before the shown element is left with the catalogue (New, Open, a
+  // recent file, closing the window): a view holding an unsaved edit of it
+  // asks the user here. False keeps the element and the catalogue.
+  virtual bool QueryLeaveElement() { return true; }
 
  private:
   CVokDoc& document_;
@@ -84,9 +88,14 @@ class CVokDoc {
   bool OnSaveDocument(const std::string& path);
   bool IsModified() const { return modified_ != 0; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified ? 1 : 0; }
-  // With changes: "Sollen die geänderten Werte übernommen werden ?" with
-  // Yes, No, Cancel. False (flag kept) on Cancel, and on Yes when the
-  // save failed or was cancelled, so that no change is lost unasked.
+  // Every view's QueryLeaveElement in registration order; false as soon
+  // as one keeps its element.
+  bool QueryLeaveElement();
+  // First the views' question about an element being edited
+  // (QueryLeaveElement; false when one keeps it); then, with changes,
+  // "Sollen die geänderten Werte übernommen werden ?" with Yes, No,
+  // Cancel. False (flag kept) on Cancel, and on Yes when the save failed
+  // or was cancelled, so that no change is lost unasked.
   bool QuerySaveModified();
   void OnFileNew();
   void OnFileOpen();
@@ -170,6 +179,10 @@ class CVokDoc {
                     double& co2, double& heatValue);
   bool SaveCurInvest(double invest, double sowieso, double rate, double energyCost, double growth,
                      const std::string& energyCostUnit);
+  // The active element's area ("DefaultArea"), written and marking the
+  // catalogue changed only when it differs from the stored one. False
+  // without an active element or on error (level 3).
+  bool SaveElementArea(double area);
   // Growth 1.5 without its parameter; the unit stays as passed without an
   // energy cost parameter.
   bool GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,

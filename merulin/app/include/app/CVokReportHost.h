@@ -17,6 +17,7 @@ class CVokReportHost : public ReportHost {
   bool SaveCurSystem(const System& system, Store why) override;
   bool GetCurInvest(Invest& invest) override;
   bool SaveCurInvest(const Invest& invest, Store why) override;
+  bool SaveElementArea(double area) override;
   std::string GetCurCfg() override;
   int GetFGT() override;
   std::string GetDiffusionSettings() override;

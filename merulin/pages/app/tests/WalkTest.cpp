@@ -18,10 +18,14 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include <QWindow>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -38,10 +42,19 @@
 #include "pages/CVokReportPage.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
+#include "layers/CMaterialListDlg.h"
+#include "layers/ComValues.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "CPatternEdit.h"
 #include "com/Variant.h"
+#include "reports/CProjectPropertiesDlg.h"
+#include "reports/DispatchCall.h"
 #include "reports/CVokFormReportDlg.h"
+#include "app/CStartupDlg.h"
+#include "presetto.h"
+#include "quadrel.h"
+#include "tabulo.h"
+#include "ui/Strings.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
@@ -585,6 +598,293 @@ TEST_P(Walk, LookingLeavesTheCatalogueUnchangedAndAnEditChangesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, Walk, ::testing::Values("GERMANY", "AUSTRIA"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Unsaved work of each kind, left each way, the questions answered each
+// way: the catalogue file read again holds what the answer promised, and
+// "Abbrechen" leaves the program where it was.
+enum class Work { Element, Area, CatalogueData, MasterData };
+enum class Way { Exit, WindowClose, NewCatalogue, Open, RecentFile, AnotherElement };
+enum class Answer { Ja, Nein, Abbrechen };
+const char* const kWayNames[] = {"Beenden", "the window's close button", "Neuer Katalog", "Öffnen",
+                                 "a recent file", "another element"};
+const char* const kAnswerNames[] = {"Ja", "Nein", "Abbrechen"};
+struct LeaveRow {
+  Work work;
+  const char* what;
+  std::vector<Way> ways;
+  std::vector<Answer> answers;
+};
+const std::vector<Way> kLeavingTheCatalogue = {Way::Exit, Way::WindowClose, Way::NewCatalogue, Way::Open,
+                                               Way::RecentFile};
+const std::vector<Answer> kAllAnswers = {Answer::Ja, Answer::Nein, Answer::Abbrechen};
+const LeaveRow kLeaveTable[] = {
+    {Work::Element, "an element edited (\"Bearbeiten\", a new description)",
+     {Way::Exit, Way::WindowClose, Way::NewCatalogue, Way::Open, Way::RecentFile, Way::AnotherElement},
+     kAllAnswers},
+    // Choosing another element leaves neither the area (it is the
+    // catalogue's at once) nor the catalogue: no question is due.
+    {Work::Area, "the element area \"Bauteilfläche\" on the report page", kLeavingTheCatalogue, kAllAnswers},
+    // The catalogue data belong to no element.
+    {Work::CatalogueData, "the catalogue data (a new name)", kLeavingTheCatalogue, kAllAnswers},
+    // The master-data dialog is modal: the main window cannot be left while
+    // it is open. It is left by its own window close, whose question
+    // (give the changes up?) has only Ja and Nein.
+    {Work::MasterData, "a new material in \"Materialdaten\"", {Way::WindowClose}, {Answer::Ja, Answer::Nein}},
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class LeaveWalk : public Walk {};
+
+TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
+  auto* view = StartOnTheCatalogue();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NE(view, nullptr);
+  CMainFrame& frame = *app->MainFrame();
+  CVokDoc& doc = *app->GetDocument();
+  auto* page = dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
+  auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_TRUE(page && report);
+  CXTabCtrl& tabs = *view->Tabs();
+  auto* area = report->findChild<CPatternEdit*>("1059");
+  ASSERT_NE(area, nullptr);
+
+  // The program's questions, answered as the case says; the dialogs met.
+  Answer answer = Answer::Abbrechen;
+  bool editCatalogueData = false;
+  std::vector<std::string> asked;
+  std::function<int(QDialog&)> masterData;
+  int startDialogs = 0;
+  hmqt::Runners r;
+  r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
+                   QMessageBox::StandardButton) {
+    asked.push_back(text);
+    const QMessageBox::StandardButton wanted[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    const QMessageBox::StandardButton b = wanted[static_cast<int>(answer)];
+    if (!(buttons & b)) ADD_FAILURE() << "\"" << text << "\" offers no " << kAnswerNames[static_cast<int>(answer)];
+    return b;
+  };
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    ADD_FAILURE() << "message: " << text;
+  };
+  r.execDialog = [&](QDialog& d) {
+    if (auto* data = dynamic_cast<CProjectPropertiesDlg*>(&d); data && editCatalogueData) {
+      d.show();
+      d.findChild<QLineEdit*>("1083")->setText(QString::fromUtf8("Geänderter Katalog"));
+      d.accept();
+    } else if (dynamic_cast<CMaterialListDlg*>(&d) && masterData) {
+      return masterData(d);
+    } else if (auto* made = dynamic_cast<CNewMaterialDlg*>(&d)) {
+      made->show();
+      made->findChild<QLineEdit*>("258")->setText("Mein Putz");
+      made->findChild<QPushButton*>("1")->click();
+    } else {
+      if (dynamic_cast<CStartupDlg*>(&d)) ++startDialogs;
+      d.reject();  // the start dialog of "Öffnen", a new catalogue's data
+    }
+    return d.result();
+  };
+  r.chooseFile = [](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return std::nullopt; };
+  runners.reset();
+  runners = std::make_unique<hmqt::ScopedRunners>(r);
+
+  // The catalogue of every case: named, with a second wall to choose.
+  ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW2", 0.13, 0.04));
+  {
+    com::ComPtr<IZelProject> project;
+    project.Attach(doc.GetProject());
+    ASSERT_EQ(project->put_Name(com::Bstr("Rundgang")), S_OK);
+  }
+  ASSERT_TRUE(doc.OnFileSave());
+  const std::string original = FileBytes(catalogue);
+  const std::string catalogueQuestion = LoadString(61473).toStdString();
+  const std::string elementQuestion = "Bauteil speichern?";
+
+  // The value each kind of work changes, as the document holds it.
+  const auto valueOf = [&](Work work) -> std::string {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr("AW1"));
+    com::ComPtr<IZelElementCfg> element;
+    if (!disp || disp.As(element) != S_OK) return "no AW1";
+    switch (work) {
+      case Work::Element: return doc.GetCfgDescription("AW1");
+      case Work::Area: {
+        com::Variant a;
+        element->get_DefaultArea(&a);
+        return merulin::disp::Text(a);
+      }
+      case Work::CatalogueData: {
+        com::ComPtr<IZelProject> project;
+        project.Attach(doc.GetProject());
+        BSTR name = nullptr;
+        project->get_Name(&name);
+        const std::string text = com::BstrToUtf8(name);
+        SysFreeString(name);
+        return text;
+      }
+      case Work::MasterData: break;
+    }
+    return {};
+  };
+  // The catalogue opened again from its file, AW1 shown on the main tab.
+  const auto reopen = [&] {
+    if (page->Mode() == 2) page->OnShowCancel();
+    ASSERT_TRUE(doc.OnOpenDocument(catalogue));
+    if (!frame.isVisible()) frame.show();
+    ASSERT_TRUE(tabs.SelectTab(0));
+    page->ListTabs()->SelectTab(0);
+    ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+    page->ShowElement("AW1", 1);
+    ASSERT_FALSE(doc.IsModified());
+  };
+  ASSERT_NO_FATAL_FAILURE(reopen());
+  std::string before[4];
+  for (Work w : {Work::Element, Work::Area, Work::CatalogueData}) before[static_cast<int>(w)] = valueOf(w);
+  const std::string changed[] = {"geändert", "25", "Geänderter Katalog", ""};
+  const std::string materials = folder + "userdata/config/D/WallMaterials.cfg";
+  const std::string materialsBefore = FileBytes(materials);
+
+  for (const LeaveRow& row : kLeaveTable)
+    for (Way way : row.ways)
+      for (Answer a : row.answers) {
+        const int work = static_cast<int>(row.work);
+        SCOPED_TRACE(std::string(row.what) + ", left by " + kWayNames[static_cast<int>(way)] + ", answered " +
+                     kAnswerNames[static_cast<int>(a)]);
+        std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << original;
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        asked.clear();
+        startDialogs = 0;
+        answer = a;
+
+        if (row.work == Work::MasterData) {
+          // Made and left inside the modal dialog.
+          bool stayed = false;
+          masterData = [&](QDialog& d) {
+            d.show();
+            auto& list = dynamic_cast<CMaterialListDlg&>(d);
+            d.findChild<QPushButton*>("1291")->click();  // "&Neu"
+            EXPECT_TRUE(list.IsModified());
+            d.windowHandle()->close();
+            QApplication::processEvents();
+            stayed = d.isVisible();
+            if (stayed) {
+              EXPECT_EQ(merulin::GetText(list.CurrentMaterial(), &IZelWallMaterial::get_Name), "Mein Putz");
+              answer = Answer::Ja;  // now given up
+              d.windowHandle()->close();
+            }
+            EXPECT_FALSE(d.isVisible());
+            return d.result();
+          };
+          frame.RunCommand(CMainFrame::ID_MATERIALDATEN);
+          masterData = nullptr;
+          EXPECT_EQ(stayed, a == Answer::Nein);
+          EXPECT_EQ(asked, std::vector<std::string>(stayed ? 2 : 1, LoadString(61476).toStdString()));
+          EXPECT_EQ(FileBytes(materials), materialsBefore) << "the part was written";
+          continue;
+        }
+
+        // The work.
+        switch (row.work) {
+          case Work::Element:
+            page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+            ASSERT_EQ(page->Mode(), 2);
+            page->Control<QLineEdit>(594)->setText(QString::fromStdString(changed[work]));
+            break;
+          case Work::Area:
+            ASSERT_TRUE(tabs.SelectTab(2));
+            area->setText(QString::fromStdString(changed[work]));
+            break;
+          case Work::CatalogueData:
+            editCatalogueData = true;
+            frame.RunCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN);
+            editCatalogueData = false;
+            break;
+          case Work::MasterData: break;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(doc.IsModified(), row.work != Work::Element) << "the work marks the catalogue changed";
+
+        // Leaving.
+        frame.UpdateCommandStates();
+        switch (way) {
+          case Way::Exit: frame.Action(CMainFrame::ID_APP_EXIT)->trigger(); break;
+          case Way::WindowClose: frame.windowHandle()->close(); break;
+          case Way::NewCatalogue: frame.Action(CMainFrame::ID_FILE_NEW)->trigger(); break;
+          case Way::Open: frame.Action(CMainFrame::ID_FILE_OPEN)->trigger(); break;
+          case Way::RecentFile:
+            ASSERT_FALSE(app->GetRecentFiles().empty());
+            ASSERT_EQ(app->GetRecentFiles().front(), catalogue);
+            frame.Action(CMainFrame::ID_FILE_MRU)->trigger();
+            break;
+          case Way::AnotherElement: {
+            // The list's own selection, as a click on the row makes it.
+            BOOL done = FALSE;
+            _DTabuloClient(page->List(0)->List()->dispatch()).SetSelectedRow(1, &done);
+            break;
+          }
+        }
+        QApplication::processEvents();
+
+        // The questions: the element's first, the catalogue's when it is
+        // left with changes.
+        std::vector<std::string> questions;
+        if (row.work == Work::Element) questions.push_back(elementQuestion);
+        if (row.work != Work::Element || (a == Answer::Ja && way != Way::AnotherElement))
+          questions.push_back(catalogueQuestion);
+        EXPECT_EQ(asked, questions);
+
+        if (a == Answer::Abbrechen) {
+          // Where the user was, with the work intact and nothing written.
+          EXPECT_TRUE(frame.isVisible());
+          EXPECT_EQ(doc.GetPathName(), catalogue);
+          EXPECT_EQ(FileBytes(catalogue), original);
+          EXPECT_EQ(valueOf(row.work), row.work == Work::Element ? before[work] : changed[work]);
+          EXPECT_EQ(doc.IsModified(), row.work != Work::Element);
+          if (row.work == Work::Element) {
+            EXPECT_EQ(page->Mode(), 2);
+            EXPECT_EQ(page->Control<QLineEdit>(594)->text().toStdString(), changed[work]);
+            EXPECT_EQ(page->List(0)->GetSelectedCfg(), "AW1");
+            EXPECT_EQ(doc.GetCurCfg(), "AW1");
+          }
+          if (row.work == Work::Area) {
+            EXPECT_EQ(tabs.GetCurSel(), 2);
+            EXPECT_EQ(area->text().toStdString(), changed[work]);
+          }
+          continue;
+        }
+        // Gone where the way leads.
+        switch (way) {
+          case Way::Exit:
+          case Way::WindowClose: EXPECT_FALSE(frame.isVisible()); break;
+          case Way::NewCatalogue: EXPECT_EQ(doc.GetPathName(), "unbenannt"); break;
+          case Way::Open:
+          case Way::RecentFile: EXPECT_EQ(doc.GetPathName(), catalogue); break;
+          case Way::AnotherElement:
+            EXPECT_EQ(page->Mode(), 1);
+            EXPECT_EQ(doc.GetCurCfg(), "AW2");
+            EXPECT_EQ(page->List(0)->GetSelectedCfg(), "AW2");
+            // The catalogue is not left: Ja stored the element in it.
+            EXPECT_EQ(doc.IsModified(), a == Answer::Ja);
+            EXPECT_EQ(valueOf(row.work), a == Answer::Ja ? changed[work] : before[work]);
+            if (doc.IsModified()) {
+              EXPECT_TRUE(doc.OnFileSave());
+            }
+            break;
+        }
+        EXPECT_EQ(startDialogs, way == Way::Open ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        EXPECT_EQ(valueOf(row.work), a == Answer::Ja ? changed[work] : before[work]);
+      }
+  answer = Answer::Nein;
+  app->ExitInstance();
+}
+
+// One country: the questions do not depend on it.
+INSTANTIATE_TEST_SUITE_P(Germany, LeaveWalk, ::testing::Values("GERMANY"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

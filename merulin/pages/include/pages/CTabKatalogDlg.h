@@ -6,12 +6,18 @@
 // its header text; "Beschreibung" takes the rest of the list's width. The
 // row the user selects becomes the document's current configuration;
 // showing the tab makes its selection (or none) current. Selections made
-// while the list is filled are not passed on.
+// while the list is filled are not passed on. While the choice guard
+// holds (the main page edits an element), the user's choice of another
+// row is put to its handler once the list has finished its change (the
+// page asks there whether the edited element may be left); when the
+// handler refuses, the current configuration's row is selected again.
+// Rows the program selects (SetSelectedConfig) are never put to it.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "com/ComPtr.h"
@@ -41,6 +47,13 @@ class CTabKatalogDlg : public QWidget {
   // The first selected row, or null.
   com::ComPtr<IDispatch> GetSelectedRow();
   void OnSelectionChanged(long row);
+  // guarded: whether the user's choices are put to the handler now;
+  // handler: true lets the chosen name become current, false keeps the
+  // current one.
+  void SetChoiceGuard(std::function<bool()> guarded, std::function<bool(const std::string& chosen)> handler) {
+    guarded_ = std::move(guarded);
+    choice_ = std::move(handler);
+  }
   void OnShowWindow(bool shown);
   // The last column takes the width the others leave in the list's rows
   // area (never less than its header text needs).
@@ -65,6 +78,12 @@ class CTabKatalogDlg : public QWidget {
   hmqt::ControlHost* host_;
   com::ComPtr<Sink> sink_;
   bool filling_ = false;
+  // The user's choice, decided after the list's own change.
+  void DecideChoice();
+  std::function<bool()> guarded_;
+  std::function<bool(const std::string&)> choice_;
+  bool selecting_ = false;  // inside SetSelectedConfig
+  bool deciding_ = false;   // a decision is queued
   QPointer<QWidget> grid_, bar_;
   bool fitQueued_ = false;
 };

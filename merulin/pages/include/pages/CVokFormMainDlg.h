@@ -4,7 +4,11 @@
 //
 // Modes: 0 no element, 1 view, 2 edit. The page keeps a working copy of
 // the element (pages, Rsi, Rse, Ru, dU, inside-flat flag, fire class, Rw,
-// DiffusionSettings); the model is written only by "Speichern".
+// DiffusionSettings); the model is written only by "Speichern". Every way
+// of leaving an edited element (another element chosen in its list, the
+// catalogue left by New, Open, a recent file or closing the window) first
+// asks QueryLeaveElement. While editing, the other kinds' list tabs and the
+// view's other tabs stay disabled.
 #pragma once
 
 #include <QWidget>
@@ -65,6 +69,16 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void OnDeleteElement();
   void OnEditSave();
   void OnShowCancel();
+  // In mode 2: "Bauteil speichern?" with Ja, Nein and Abbrechen. Ja stores
+  // the element as "Speichern" does, Nein drops the edit ("Abbrechen" of
+  // the page); both end in mode 1 and give true. Abbrechen, or a store the
+  // document refused, keeps the edit as it is and gives false. In the other
+  // modes true without a question.
+  bool QueryLeaveElement();
+  // While editing, the user chose another element in the list (its row
+  // selected, not yet current): QueryLeaveElement, then the chosen element
+  // is current and shown in mode 1 (true). False keeps the edited one.
+  bool OnChooseElement(CTabKatalogDlg& list, const std::string& chosen);
   void OnChangeDescription();
 
   void OnViewMenu();

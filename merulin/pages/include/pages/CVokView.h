@@ -36,6 +36,8 @@ class CVokView : public ::CVokView {
   // The first call makes the pages; later ones do nothing but hint 0.
   void OnInitialUpdate();
   void OnUpdate(int hint) override;
+  // The main page's question about an element being edited.
+  bool QueryLeaveElement() override;
   // Lock: only the main page's tab can be chosen.
   void SetLock(bool lock);
   bool IsLocked() const { return locked_; }

@@ -327,29 +327,42 @@ void CProjectPropertiesDlg::accept() {
     com::ComPtr<IDispatch> attributes;
     if (kind == Customer::Person) attributes = disp::GetObject(member.get(), "AdditionalAttributes");
 
-    // Then written.
-    disp::PutMemberOrAttribute(building_.get(), "CodeUseType", com::Variant(type.toStdString()));
-    disp::PutMemberOrAttribute(building_.get(), "YearOfConstruction", com::Variant(year));
+    // Then written, each value only where it differs from the stored one:
+    // Changed() tells whether the catalogue changed.
+    changed_ = false;
+    const auto put = [this](IDispatch* object, const char* name, const com::Variant& value) {
+      if (disp::Text(disp::Get(object, name)) == disp::Text(value)) return;
+      disp::Put(object, name, value);
+      changed_ = true;
+    };
+    const auto putMemberOrAttribute = [this](IDispatch* object, const char* name, const com::Variant& value) {
+      if (disp::Text(disp::MemberOrAttribute(object, name)) == disp::Text(value)) return;
+      disp::PutMemberOrAttribute(object, name, value);
+      changed_ = true;
+    };
+    putMemberOrAttribute(building_.get(), "CodeUseType", com::Variant(type.toStdString()));
+    putMemberOrAttribute(building_.get(), "YearOfConstruction", com::Variant(year));
     if (kind == Customer::NotSet) {
-      disp::Put(member.get(), "Name", com::Variant("not set"));
-      disp::Put(member.get(), "ConfigType", com::Variant(""));
+      put(member.get(), "Name", com::Variant("not set"));
+      put(member.get(), "ConfigType", com::Variant(""));
     } else if (kind == Customer::Person) {
-      disp::Put(member.get(), "Name", com::Variant(personName));
-      disp::Put(member.get(), "ConfigType", com::Variant(personId));
+      put(member.get(), "Name", com::Variant(personName));
+      put(member.get(), "ConfigType", com::Variant(personId));
       for (int i = 0; i < 12; ++i) {
         com::ComPtr<IDispatch> attribute;
         if (disp::Int(disp::Call(attributes.get(), "FindFirst", {kAttributes[i]})) < 0) {
           attribute = disp::GetObject(member.get(), "NewAdditionalAttribute", {kAttributes[i]});
           disp::Put(attribute.get(), "Type", com::Variant("STRING"));
+          changed_ = true;
         } else {
           attribute = disp::GetObject(attributes.get(), "GetFirst", {kAttributes[i]});
         }
-        disp::Put(attribute.get(), "Value", com::Variant(values[i]));
+        put(attribute.get(), "Value", com::Variant(values[i]));
       }
     }
-    disp::Put(project_.get(), "Reference", com::Variant(number_->text().toStdString()));
-    disp::Put(project_.get(), "Name", com::Variant(name_->text().toStdString()));
-    disp::Put(project_.get(), "Description", com::Variant(description_->toPlainText().toStdString()));
+    put(project_.get(), "Reference", com::Variant(number_->text().toStdString()));
+    put(project_.get(), "Name", com::Variant(name_->text().toStdString()));
+    put(project_.get(), "Description", com::Variant(description_->toPlainText().toStdString()));
   } catch (const std::exception&) {
     Log(3, "CProjectPropertiesDlg::OnOK - unexpected error");
     return;

@@ -36,6 +36,9 @@ class CProjectPropertiesDlg : public CResizeDialog {
   static constexpr const char* kUnknown = "UNKNOWN";
 
   void accept() override;
+  // After OK: whether it wrote a value that differs from the stored one
+  // (the catalogue changed).
+  bool Changed() const { return changed_; }
   // The button "Name:": the address book's window, then its last selected
   // person becomes the chosen customer.
   void OnAddressbook();
@@ -53,6 +56,7 @@ class CProjectPropertiesDlg : public CResizeDialog {
   QLineEdit* Field(int id) const;
 
   com::ComPtr<IDispatch> project_, building_, addressManager_;
+  bool changed_ = false;
   QString texts_[12];
   QLineEdit* name_ = nullptr;
   QLineEdit* number_ = nullptr;

@@ -29,6 +29,10 @@ class ReportHost {
   virtual bool SaveCurSystem(const System& system, Store why) = 0;
   virtual bool GetCurInvest(Invest& invest) = 0;
   virtual bool SaveCurInvest(const Invest& invest, Store why) = 0;
+  // The user's area of the active element ("DefaultArea"): a value that
+  // differs from the stored one is written and marks the catalogue
+  // changed.
+  virtual bool SaveElementArea(double area) = 0;
   virtual std::string GetCurCfg() = 0;
   virtual int GetFGT() = 0;
   virtual std::string GetDiffusionSettings() = 0;

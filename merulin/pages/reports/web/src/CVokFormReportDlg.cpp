@@ -389,20 +389,10 @@ void CVokFormReportDlg::OnChangeInvest() {
 }
 
 void CVokFormReportDlg::OnChangeElementarea() {
-  try {
-    elementArea_ = area_->GetDouble();
-    if (IDispatch* element = host_.GetElementActive()) {
-      try {
-        disp::Put(element, "DefaultArea", com::Variant(elementArea_));
-      } catch (...) {
-        element->Release();
-        throw;
-      }
-      element->Release();
-    }
-  } catch (const std::exception&) {
-    Log(3, "CVokFormReportDlg::OnChangeElementarea - unexpected error");
-  }
+  // Only the user's typing reaches here (not the page's own filling): the
+  // document stores a different area and marks the catalogue changed.
+  elementArea_ = area_->GetDouble();
+  host_.SaveElementArea(elementArea_);
 }
 
 void CVokFormReportDlg::OnSelchangeListelementusage() { usageFactor_ = report::UsageFactor(Key(usages_), usageFactor_); }

@@ -69,6 +69,10 @@ class Host : public ReportHost {
   }
   bool GetCurInvest(Invest& i) override { return i = invest, true; }
   bool SaveCurInvest(const Invest& i, Store why) override { return invest = i, lastStore = why, true; }
+  bool SaveElementArea(double a) override {
+    disp::Put(Dispatch(wall.get()), "DefaultArea", com::Variant(a));
+    return ++areaSaves, true;
+  }
   std::string GetCurCfg() override { return "AW1"; }
   int GetFGT() override { return 75; }
   std::string GetDiffusionSettings() override { return diffusion; }
@@ -90,6 +94,7 @@ class Host : public ReportHost {
   System system;
   Invest invest;
   int systemSaves = 0;
+  int areaSaves = 0;
   Store lastStore = Store::Change;
   std::string diffusion;
   std::string folder;
@@ -212,6 +217,11 @@ TEST_F(ReportPage, TheFirstShowStoresThePlantOfTheFirstRows) {
   Page().findChild<CPatternEdit*>("1467")->setText("1000");
   EXPECT_DOUBLE_EQ(Page().findChild<CPatternEdit*>("1469")->GetDouble(), 500);
   EXPECT_DOUBLE_EQ(host->invest.sowieso, 1000);
+  // The element's area: shown without a store, stored when typed.
+  EXPECT_EQ(host->areaSaves, 0);
+  Page().findChild<CPatternEdit*>("1059")->setText("25");
+  EXPECT_GT(host->areaSaves, 0);
+  EXPECT_EQ(disp::Text(disp::Get(Host::Dispatch(host->wall.get()), "DefaultArea")), "25");
   QDir().mkpath(QString::fromStdString(testsupport::BinaryDir()) + "/screenshots");
   Page().grab().save(QString::fromStdString(testsupport::BinaryDir()) + "/screenshots/report-page.png");
 }
