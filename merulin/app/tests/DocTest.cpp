@@ -231,7 +231,7 @@ QStringList Listed(const std::string& folder, const std::string& filter) {
   auto* view = dialog.findChild<QListView*>("listView");
   if (!view || !view->model()) return {};
   // The folder is read in the background; what it lists settles.
-  QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
+  if (!QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000)) return {};
   QTest::qWait(200);
   QStringList names;
   for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
