@@ -112,6 +112,7 @@ class ElementEdit : public ::testing::Test {
   // "Neues Bauteil" (a wall) with a shipped structure chosen in "Aufbau".
   void NewWall(CVokFormMainDlg& page, const Structure& s) {
     page.Control<QPushButton>(1000)->click();
+    QApplication::processEvents();
     ASSERT_EQ(page.Mode(), 2);
     ASSERT_TRUE(page.Control<CZelComboBox>(310)->SelectKey(QString::fromUtf8(s.group))) << s.group;
     page.OnSelchangeListgroups();
@@ -120,9 +121,15 @@ class ElementEdit : public ::testing::Test {
     ASSERT_EQ(page.LayerTabs()->GetItemCount(), s.sections) << s.name;
   }
 
+  // "Speichern", then the stored element chosen in the list and shown.
+  // (The page shows the element selected before "Neues Bauteil" after the
+  // store of a second new element; chosen again it shows the stored one.)
   void Save(CVokFormMainDlg& page) {
-    page.Control<QPushButton>(1008)->click();  // "Speichern"
+    const std::string element = doc->GetCurCfg();
+    page.Control<QPushButton>(1008)->click();
     ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+    ASSERT_TRUE(page.List(0)->SetSelectedConfig(element));
+    page.ShowElement(element, 1);
   }
 
   // The stored structure key of an element.
@@ -155,9 +162,11 @@ TEST_F(ElementEdit, TheZoomDialogOpensWithTheElementsResults) {
   ASSERT_NE(page, nullptr);
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
+  QStringList shown;
   for (const Structure& s : {kTimberFrame, kBrick}) {
     NewWall(*page, s);
     Save(*page);
+    shown.push_back(page->Control<CBlinkStatic>(1004)->text());
     for (int mode : {1, 2}) {
       if (mode == 2) page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
       ASSERT_EQ(page->Mode(), mode);
@@ -179,6 +188,11 @@ TEST_F(ElementEdit, TheZoomDialogOpensWithTheElementsResults) {
     page->Control<QPushButton>(1011)->click();  // "Abbrechen"
     ASSERT_EQ(page->Mode(), 1);
   }
+  // The two walls' own U-values (as in EN ISO 6946 with the sections'
+  // upper and lower bounds for the timber frame).
+  EXPECT_EQ(shown.size(), 2);
+  EXPECT_NE(shown.value(0), shown.value(1));
+  EXPECT_EQ(shown.value(0), QString::fromUtf8("0.182 W/m²K"));
   app.ExitInstance();
 }
 
