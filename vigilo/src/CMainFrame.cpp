@@ -412,19 +412,13 @@ bool CMainFrame::event(QEvent* event) {
 namespace {
 
 // The save dialog, started in the folder of the last save; a name without
-// an extension gets ".txt".
+// an extension gets ".txt" (the chooser completes it by its filter).
 std::optional<std::string> AskFileName(QWidget* parent, const hmqt::Profile& profile) {
   hmqt::FileChoice choice;
   choice.mode = hmqt::FileChoice::Mode::Save;
   choice.caption = "Speichern unter";
   choice.filter = "Text Dateien (*.txt);;Alle Dateien (*.*)";
-  std::optional<std::string> name = hmqt::ChooseFile(parent, choice, hmqt::FileFolder(profile, "Folders", "Saved"));
-  if (name && !name->empty()) {
-    const std::size_t slash = name->find_last_of('/');
-    const std::size_t dot = name->find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) *name += ".txt";
-  }
-  return name;
+  return hmqt::ChooseFile(parent, choice, hmqt::FileFolder(profile, "Folders", "Saved"));
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
     com::Variant saved;
     Check(project_->Save(com::Bstr(path), &saved));
     if (!Flag(saved)) return false;
-    if (host_.addRecentFile) host_.addRecentFile(path_);
+    // The file just written, whatever the stored path says.
+    if (host_.addRecentFile) host_.addRecentFile(path);
     if (host_.updateTitle) host_.updateTitle();
     SetModifiedFlag(false);
     return true;
@@ -217,8 +218,9 @@ bool CVokDoc::OnFileSaveAs() {
   hmqt::FileChoice choice;
   choice.mode = hmqt::FileChoice::Mode::Save;
   choice.caption = LoadString(57344).toStdString();
-  // A catalogue saved before starts in its own folder.
-  if (!IsUntitled(path_)) choice.folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
+  // The chooser starts in the catalogues' folder ("VokDoc"/"LastProjectPath",
+  // where the last catalogue was opened or saved); a name typed without
+  // ".vep" gets it.
   choice.name = path_.empty() ? std::string("unbenannt") : QFileInfo(QString::fromStdString(path_)).fileName().toStdString();
   choice.filter = "Kataloge (*.vep)";
   const auto chosen = hmqt::ChooseFile(host_.window ? host_.window() : nullptr, choice, CatalogueFolder());

@@ -193,7 +193,26 @@ struct Page : ILayerPageStore {
   bool StoreMainLayer(IUnknown* set) override {
     calls.push_back("Main " + name);
     com::ComPtr<IZelMaterialLayerSet> layers;
-    return set && SUCCEEDED(set->QueryInterface(IZelMaterialLayerSet::iid, reinterpret_cast<void**>(&layers)));
+    if (!set || FAILED(set->QueryInterface(IZelMaterialLayerSet::iid, reinterpret_cast<void**>(&layers))))
+      return false;
+    // The main layer's rows made anew, as the layer page does.
+    com::ComPtr<IZelMaterialLayerCollection> own;
+    layers->get_MaterialLayers(&own);
+    com::Variant count;
+    own->get_Count(&count);
+    VariantChangeType(&count, &count, 0, VT_I4);
+    for (LONG i = count.lVal - 1; i >= 0; --i) {
+      com::ComPtr<IZelMaterialLayer> layer;
+      own->GetAt(com::Variant(i), &layer);
+      com::Variant deleted;
+      layers->DeleteMaterialLayer(layer.get(), &deleted);
+    }
+    for (double thickness : rows) {
+      com::ComPtr<IZelMaterialLayer> layer;
+      layers->NewMaterialLayer(com::Bstr("Putz"), &layer);
+      layer->put_Thickness(com::Variant(thickness));
+    }
+    return true;
   }
   bool StoreLayer(IUnknown* sublayer) override {
     calls.push_back("Layer " + name);
@@ -203,6 +222,7 @@ struct Page : ILayerPageStore {
   std::string name;
   std::vector<std::string>& calls;
   bool agrees;
+  std::vector<double> rows;  // thicknesses of the main layer's rows
 };
 
 com::ComPtr<IZelMaterialLayerSet> LayersOf(CVokDoc& doc, const std::string& name) {
@@ -272,6 +292,55 @@ TEST_F(Cfg, StoringWritesValuesAndRebuildsSublayers) {
   // With the main page alone no sublayer stays.
   ASSERT_TRUE(doc.SaveCurCfg({&main}, v));
   EXPECT_TRUE(SublayerNames(layers.get()).empty());
+}
+
+// "Speichern" with nothing changed stores what the configuration holds:
+// the catalogue stays unchanged. A different value, row or sublayer marks
+// it changed.
+TEST_F(Cfg, StoringWhatIsStoredAlreadyChangesNothing) {
+  Make("wall", "AW1");
+  std::vector<std::string> calls;
+  Page main("Hauptschicht", calls), second("Gefach", calls);
+  main.rows = {0.015, 0.175};
+  CVokDoc::CfgValues v;
+  v.uValue = 0.281;
+  v.description = "Ziegelwand";
+  v.structure = "<< Freie Eingabe >>";
+  v.diffusionSettings = "-5;80;20;50;12;70;12;70;1440;2160";
+  v.rsi = 0.13;
+  v.rse = 0.04;
+  ASSERT_TRUE(doc.SaveCurCfg({&main, &second}, v));
+  EXPECT_TRUE(doc.IsModified());
+  struct Case {
+    const char* change;
+    std::function<void(CVokDoc::CfgValues&, Page&, std::vector<ILayerPageStore*>&)> apply;
+    bool changes;
+  } cases[] = {
+      {"nothing", [](auto&, auto&, auto&) {}, false},
+      {"the description", [](auto& values, auto&, auto&) { values.description = "Ziegelwand, verputzt"; }, true},
+      {"the U-value in its last digit", [](auto& values, auto&, auto&) { values.uValue = 0.282; }, true},
+      {"the inside surface resistance", [](auto& values, auto&, auto&) { values.rsi = 0.25; }, true},
+      {"a row's thickness", [](auto&, auto& page, auto&) { page.rows = {0.015, 0.24}; }, true},
+      {"a sublayer less", [](auto&, auto&, auto& pages) { pages.pop_back(); }, true},
+  };
+  for (const Case& c : cases) {
+    CVokDoc::CfgValues values = v;
+    Page page("Hauptschicht", calls);
+    page.rows = main.rows;
+    std::vector<ILayerPageStore*> pages{&page, &second};
+    c.apply(values, page, pages);
+    doc.SetModifiedFlag(false);
+    HintView view(doc);
+    ASSERT_TRUE(doc.SaveCurCfg(pages, values)) << c.change;
+    EXPECT_EQ(doc.IsModified(), c.changes) << c.change;
+    EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kConfigurations}) << c.change;
+    // Back to the first state for the next case.
+    ASSERT_TRUE(doc.SaveCurCfg({&main, &second}, v));
+  }
+  // A modified flag set before stays set.
+  doc.SetModifiedFlag(true);
+  ASSERT_TRUE(doc.SaveCurCfg({&main, &second}, v));
+  EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(Cfg, ARefusingPageLeavesTheLayersAlone) {

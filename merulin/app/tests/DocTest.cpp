@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
@@ -186,7 +189,7 @@ TEST_F(Doc, UntitledInAnyCapitalsSavesAs) {
   EXPECT_EQ(choices[0].folder, folder);
   chosen = folder + "UNBENANNT";
   ASSERT_TRUE(doc.OnFileSaveAs());
-  EXPECT_EQ(doc.GetPathName(), folder + "UNBENANNT");
+  EXPECT_EQ(doc.GetPathName(), folder + "UNBENANNT.vep");
   // Saved once, Save writes in place.
   choices.clear();
   EXPECT_TRUE(doc.OnFileSave());
@@ -217,6 +220,77 @@ TEST_F(Doc, SaveAsStartsAtHomeThenWhereTheLastCatalogueWent) {
   EXPECT_EQ(choices[1].folder, home);
   EXPECT_EQ(choices[2].folder, folder + "kataloge");
   EXPECT_EQ(choices[3].folder, home);
+}
+
+// The names Qt's open dialog lists in a folder for a filter, as a user
+// sees them in its file list.
+QStringList Listed(const std::string& folder, const std::string& filter) {
+  QFileDialog dialog(nullptr, "", QString::fromStdString(folder), QString::fromStdString(filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.show();
+  auto* view = dialog.findChild<QListView*>("listView");
+  if (!view || !view->model()) return {};
+  // The folder is read in the background; what it lists settles.
+  if (!QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000)) return {};
+  QTest::qWait(200);
+  QStringList names;
+  for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+    names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+  return names;
+}
+
+// "Katalog speichern" starts in the catalogues' folder and a name typed
+// without an extension is saved as a ".vep" file: the start dialog's file
+// chooser lists it there, the recent list names it.
+TEST_F(Doc, ANameTypedWithoutExtensionIsSavedAsACatalogueTheOpenDialogLists) {
+  fs::create_directories(folder + "kataloge");
+  std::ofstream(folder + "kataloge/Notiz.txt") << "no catalogue";
+  AppProfile().SetString("VokDoc", "LastProjectPath", folder + "kataloge");
+  CVokDoc doc(host);
+  ASSERT_TRUE(doc.OnNewDocument());
+  chosen = folder + "kataloge/Wand";  // typed "Wand"
+  ASSERT_TRUE(doc.OnFileSaveAs());
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0].folder, folder + "kataloge");
+  EXPECT_EQ(choices[0].filter, "Kataloge (*.vep)");
+  const std::string file = folder + "kataloge/Wand.vep";
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(folder + "kataloge/Wand"));
+  EXPECT_EQ(doc.GetPathName(), file);
+  EXPECT_EQ(doc.GetProjectTitle(), "Wand");
+  EXPECT_EQ(recent.back(), file);
+  // The start dialog's "Weitere Dateien ...": its chooser starts in that
+  // folder, and Qt's open dialog with its filter lists the file.
+  CStartupDlg start({});
+  start.show();
+  start.OpenButton()->click();
+  start.accept();
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[1].mode, hmqt::FileChoice::Mode::Open);
+  EXPECT_EQ(choices[1].folder, folder + "kataloge");
+  EXPECT_EQ(Listed(choices[1].folder, choices[1].filter), QStringList{"Wand.vep"});
+}
+
+// Save As from a folder other than the catalogues' one starts in the
+// catalogues' folder, and the recent list gets the file just written,
+// also where the document's path still names another.
+TEST_F(Doc, TheRecentListGetsTheFileJustSaved) {
+  CVokDoc doc(host);
+  ASSERT_TRUE(doc.OnNewDocument());
+  fs::create_directories(folder + "kataloge");
+  fs::create_directories(folder + "anders");
+  ASSERT_TRUE(doc.OnSaveDocument(folder + "anders/Alt.vep"));
+  EXPECT_EQ(recent.back(), folder + "anders/Alt.vep");
+  chosen = folder + "anders/Alt.vep";
+  ASSERT_TRUE(doc.OnFileSaveAs());
+  AppProfile().SetString("VokDoc", "LastProjectPath", folder + "kataloge");
+  chosen = folder + "kataloge/Neu.vep";
+  ASSERT_TRUE(doc.OnFileSaveAs());
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[1].folder, folder + "kataloge");
+  EXPECT_EQ(recent.back(), folder + "kataloge/Neu.vep");
+  ASSERT_TRUE(doc.OnSaveDocument(folder + "anders/Kopie.vep"));
+  EXPECT_EQ(recent.back(), folder + "anders/Kopie.vep");
 }
 
 TEST_F(Doc, SavePromptKeepsChangesUnlessSavedOrGivenUp) {

@@ -321,6 +321,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
     Control<QLineEdit>(594)->clear();
     DeletePages();
     SetUValue(0);
+    SetMoisture(0, 0);
     SetSoundReduction(0);
     SetFireClass("");
     ResetView();
@@ -566,7 +567,10 @@ void CVokFormMainDlg::SetCurrentValues() {
     Control<QLineEdit>(594)->setText(QString::fromStdString(description));
     Control<CZelComboBox>(310)->SelectKey(QString::fromStdString(group));
     OnSelchangeListgroups();
-    Control<CZelComboBox>(307)->SelectKey(QString::fromStdString(structure));
+    // An element without a structure of the list (a new one, a free
+    // entry) shows the free entry, not the structure shown before.
+    auto* structures = Control<CZelComboBox>(307);
+    if (!structures->SelectKey(QString::fromStdString(structure))) structures->SelectKey(LoadString(61478));
     OnSelchangeListstructures();
     CreatePagesFromLayerSet(Need(set.get()));
     du_ = du;
@@ -886,7 +890,7 @@ void CVokFormMainDlg::DrawElementView() {
       SetMoisture(state, condensate);
       return;
     }
-    if (host_->Lamello()) return;  // an empty page keeps the last result
+    // An empty page has no moisture result.
     if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
     if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
     SetMoisture(0, 0);

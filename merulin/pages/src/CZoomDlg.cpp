@@ -290,7 +290,7 @@ void CZoomDlg::DrawInfo() {
       SetMoisture(state, condensate);
       return;
     }
-    if (host_->Lamello()) return;  // an empty page keeps the last result
+    // An empty page has no moisture result.
     if (viewType_ == 5) host_->SetPlaceholderText(SoundText(source_.rw));
     if (viewType_ == 6) host_->SetPlaceholderText(FireText(source_.fireClass));
     SetMoisture(0, 0);
@@ -388,6 +388,9 @@ void CZoomDlg::CopyLayerPages() {
   if (tabs_->GetItemCount() > 0) {
     tabs_->SelectTab(0);
     Control<QWidget>(942)->setEnabled(false);
+    // The pages may have recalculated while they were added, each time
+    // with the pages so far; the element's U-value takes them all.
+    Recalculate();
   }
   PlacePages();
 }

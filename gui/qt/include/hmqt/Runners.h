@@ -28,6 +28,16 @@ struct FileChoice {
   std::string filter;  // "Tables (*.xlsx);;All files (*)"
 };
 
+// The name a save chooser hands back for what the user typed: a name that
+// ends in an extension one of the filter's entries offers (any extension
+// when an entry offers all files, "*" or "*.*") stays as typed; any other
+// name gets the extension of the chosen entry, or of the first entry that
+// names one when the chosen entry offers all files or is not given. A
+// filter that names no extension leaves every name as it is.
+//   SaveName("/k/Wand", "Kataloge (*.vep)") == "/k/Wand.vep"
+//   SaveName("/k/a.pdf", "Word (*.docx);;PDF (*.pdf)", "Word (*.docx)") == "/k/a.pdf"
+std::string SaveName(const std::string& typed, const std::string& filter, const std::string& chosenEntry = "");
+
 struct Runners {
   // A question with the given buttons; the button chosen (the escape
   // button's answer when closed).
@@ -42,7 +52,10 @@ struct Runners {
       message;
   // The print dialog for printer; true when the user chose to print.
   std::function<bool(QWidget* parent, QPrinter& printer)> print;
-  // A file or folder name, or nothing when cancelled.
+  // A file or folder name, or nothing when cancelled. A save chooser's
+  // name is completed by SaveName with the entry the user chose; ChooseFile
+  // completes it once more with the first entry, for runners that know no
+  // chosen entry.
   std::function<std::optional<std::string>(QWidget* parent, const FileChoice& choice)> chooseFile;
   // A colour (0x00BBGGRR), or nothing when cancelled.
   std::function<std::optional<unsigned long>(QWidget* parent, unsigned long initial)> chooseColor;
@@ -79,6 +92,7 @@ QMessageBox::StandardButton AskQuestion(QWidget* parent, const std::string& capt
 void ShowMessage(QWidget* parent, const std::string& caption, const std::string& text,
                  QMessageBox::Icon icon = QMessageBox::Information);
 bool RunPrintDialog(QWidget* parent, QPrinter& printer);
+// A save chooser's name is completed by SaveName (see chooseFile).
 std::optional<std::string> ChooseFile(QWidget* parent, const FileChoice& choice);
 bool OpenWithDesktop(const std::string& path);
 std::optional<unsigned long> ChooseColor(QWidget* parent, unsigned long initial);

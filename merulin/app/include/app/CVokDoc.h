@@ -158,7 +158,9 @@ class CVokDoc {
     int insideFlat = 0;  // 1: the flat side is the inside
   };
   // pages: tab 0 the main layer, the others the sublayers in tab order.
-  // False (nothing written) for a name of no kind.
+  // False (nothing written) for a name of no kind. The catalogue is marked
+  // changed only when the configuration reads differently afterwards:
+  // storing what it holds already leaves the modified flag as it was.
   bool SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgValues& values);
   // Every page prepares first; a refusal writes nothing into the layer
   // set and gives false. Then the sublayers are made anew in tab order.

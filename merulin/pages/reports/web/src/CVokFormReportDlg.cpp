@@ -634,7 +634,8 @@ void CVokFormReportDlg::OnFileExport() {
       bool converted = false;
       for (const auto& d : drivers)
         for (const std::string& e : d->Extensions())
-          if (!converted && e == ext) converted = d->Convert(file, *target);
+          if (!converted && QString::fromStdString(e).compare(QString::fromStdString(ext), Qt::CaseInsensitive) == 0)
+            converted = d->Convert(file, *target);
       if (!converted) Log(3, "CExportWord::ExportReport - export failed: " + *target);
     }
     zel::CFileUtility::deleteFile(file);

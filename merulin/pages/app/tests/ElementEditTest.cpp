@@ -1,0 +1,279 @@
+// The main page's element edit in the program's own document view, with
+// the shipped structures: the zoom dialog opens with the element's own
+// results; "Speichern" with nothing changed leaves the catalogue unchanged;
+// a new element shows nothing of the element shown before it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "BrickWallLines.h"
+#include "StagedProgramFolder.h"
+#include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "app/CZelSplash.h"
+#include "app/CStartupDlg.h"
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "hmqt/Runners.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "layers/CWallstructureNewDlg.h"
+#include "pages/ApplicationView.h"
+#include "pages/CTabKatalogDlg.h"
+#include "pages/CVokFormMainDlg.h"
+#include "pages/CVokView.h"
+#include "pages/CZoomDlg.h"
+#include "pages/LayerPages.h"
+#include "quadrel.h"
+#include "shell/CMainFrame.h"
+#include "testsupport/Environment.h"
+#include "ui/AppProfile.h"
+#include "ui/CBlinkStatic.h"
+#include "ui/CXTabCtrl.h"
+#include "ui/CZelComboBox.h"
+#include "ui/Strings.h"
+
+// The sanitizer's options for the web engine are set once for this test
+// program (RoadTest.cpp).
+
+namespace {
+
+using merulin::CVokFormMainDlg;
+
+// Two shipped external walls: a timber frame of two sections (88 % and
+// 12 %) and a homogeneous brick wall with insulation.
+struct Structure {
+  const char* group;
+  const char* name;
+  int sections;
+};
+const Structure kTimberFrame{"Außenwände Holzbau", "Holzrahmenwand 16 cm, Holzfaser 6 cm", 2};
+const Structure kBrick{"Außenwände Mauerwerk", "Ziegel 24 cm mit WDVS Mineralwolle 14 cm", 1};
+
+class ElementEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinElementEditTest");
+    folder = merulin::test::StagedProgramFolder();
+    hmqt::Profile profile = AppProfile();
+    profile.RemoveSection("Recent File List");
+    profile.SetString("UserSettings", "SimCountry", "GERMANY");
+    profile.SetDword("UserSettings", "FreshetInterval", 0);
+    profile.SetDword("ZoomDlg", "ShowTable", 1);
+    merulin::InstallApplicationView();
+    hmqt::Runners r;
+    r.execDialog = [this](QDialog& d) {
+      d.show();
+      if (auto* start = dynamic_cast<CStartupDlg*>(&d)) {
+        start->NewButton()->setChecked(true);
+        start->accept();
+        return d.result();
+      }
+      if (auto* element = dynamic_cast<CWallstructureNewDlg*>(&d)) {
+        element->KindList()->SelectKey("wall");
+        d.findChild<QPushButton*>("1")->click();
+        return d.result();
+      }
+      return other ? other(d) : int(QDialog::Rejected);
+    };
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return saveAs; };
+    runners = std::make_unique<hmqt::ScopedRunners>(r);
+  }
+  void TearDown() override {
+    runners.reset();
+    CVokApp::ViewMaker() = nullptr;
+    com::SetProgramFolder("");
+    AppProfile().RemoveSection("UserSettings");
+    AppProfile().RemoveSection("ZoomDlg");
+  }
+
+  // The program started on a new catalogue, its main page.
+  CVokFormMainDlg* Start(CVokApp& app) {
+    if (!app.InitInstance({})) return nullptr;
+    if (QPointer<CZelSplashWnd> splash = app.Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
+    QApplication::processEvents();
+    app.MainFrame()->resize(1200, 860);
+    app.MainFrame()->show();
+    auto* view = dynamic_cast<merulin::CVokView*>(app.MainFrame()->centralWidget());
+    doc = view ? &view->Document() : nullptr;
+    return view ? dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0)) : nullptr;
+  }
+
+  // "Neues Bauteil" (a wall) with a shipped structure chosen in "Aufbau".
+  void NewWall(CVokFormMainDlg& page, const Structure& s) {
+    page.Control<QPushButton>(1000)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(page.Mode(), 2);
+    ASSERT_TRUE(page.Control<CZelComboBox>(310)->SelectKey(QString::fromUtf8(s.group))) << s.group;
+    page.OnSelchangeListgroups();
+    ASSERT_TRUE(page.Control<CZelComboBox>(307)->SelectKey(QString::fromUtf8(s.name))) << s.name;
+    page.OnSelchangeListstructures();
+    ASSERT_EQ(page.LayerTabs()->GetItemCount(), s.sections) << s.name;
+  }
+
+  // "Speichern", then the stored element chosen in the list and shown.
+  // (The page shows the element selected before "Neues Bauteil" after the
+  // store of a second new element; chosen again it shows the stored one.)
+  void Save(CVokFormMainDlg& page) {
+    const std::string element = doc->GetCurCfg();
+    page.Control<QPushButton>(1008)->click();
+    ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+    ASSERT_TRUE(page.List(0)->SetSelectedConfig(element));
+    page.ShowElement(element, 1);
+  }
+
+  // The stored structure key of an element.
+  std::string StoredStructure(const std::string& name) {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc->GetElementPtr(name));
+    com::ComPtr<IZelElementCfg> element;
+    if (!disp || disp.As(element) != S_OK) return "<no element>";
+    BSTR key = nullptr;
+    element->get_TemplateSubgroup(&key);
+    const std::string text = com::BstrToUtf8(key);
+    SysFreeString(key);
+    return text;
+  }
+
+  std::string folder;
+  std::optional<std::string> saveAs;
+  std::function<int(QDialog&)> other;
+  std::vector<std::string> messages;
+  std::unique_ptr<hmqt::ScopedRunners> runners;
+  CVokDoc* doc = nullptr;
+};
+
+// "Vergrößern" in view and in edit mode: the dialog's U-value and
+// condensate on opening are the main page's, for a wall of two sections as
+// for a homogeneous one.
+TEST_F(ElementEdit, TheZoomDialogOpensWithTheElementsResults) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(shots);
+  QStringList shown;
+  for (const Structure& s : {kTimberFrame, kBrick}) {
+    NewWall(*page, s);
+    Save(*page);
+    shown.push_back(page->Control<CBlinkStatic>(1004)->text());
+    for (int mode : {1, 2}) {
+      if (mode == 2) page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+      ASSERT_EQ(page->Mode(), mode);
+      QString u, moisture;
+      other = [&](QDialog& d) {
+        auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d);
+        if (!zoom) return int(QDialog::Rejected);
+        u = zoom->Control<CBlinkStatic>(1004)->text();
+        moisture = zoom->Control<CBlinkStatic>(1012)->text();
+        if (s.sections == 2 && mode == 1) zoom->grab().save(shots + "/zoom-dialog.png");
+        return int(QDialog::Rejected);
+      };
+      page->Control<QPushButton>(1525)->click();
+      other = nullptr;
+      EXPECT_FALSE(u.isEmpty()) << s.name << ": the zoom dialog was not shown";
+      EXPECT_EQ(u, page->Control<CBlinkStatic>(1004)->text()) << s.name << " in mode " << mode;
+      EXPECT_EQ(moisture, page->Control<CBlinkStatic>(1012)->text()) << s.name << " in mode " << mode;
+    }
+    page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+    ASSERT_EQ(page->Mode(), 1);
+  }
+  // The two walls' own U-values (as in EN ISO 6946 with the sections'
+  // upper and lower bounds for the timber frame).
+  EXPECT_EQ(shown.size(), 2);
+  EXPECT_NE(shown.value(0), shown.value(1));
+  EXPECT_EQ(shown.value(0), QString::fromUtf8("0.182 W/m²K"));
+  app.ExitInstance();
+}
+
+// "Bearbeiten" and "Speichern" with nothing changed, for each structure:
+// the catalogue saved before stays unchanged, so leaving asks nothing.
+// Saved under a name typed without ".vep", the catalogue's file has it and
+// the recent list names that file.
+TEST_F(ElementEdit, SavingAnUnchangedElementLeavesTheCatalogueUnchanged) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  NewWall(*page, kTimberFrame);
+  Save(*page);
+  NewWall(*page, kBrick);
+  Save(*page);
+  EXPECT_TRUE(doc->IsModified());
+  saveAs = folder + "Bauteile";  // typed without extension
+  app.MainFrame()->RunCommand(CMainFrame::ID_FILE_SAVE_AS);
+  const std::string file = folder + "Bauteile.vep";
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(folder + "Bauteile"));
+  EXPECT_EQ(doc->GetPathName(), file);
+  ASSERT_FALSE(app.RecentFiles().isEmpty());
+  EXPECT_EQ(app.RecentFiles().front().toStdString(), file);
+  ASSERT_FALSE(doc->IsModified());
+  for (const char* element : {"AW1", "AW2"}) {
+    ASSERT_TRUE(page->List(0)->SetSelectedConfig(element));
+    page->ShowElement(element, 1);
+    page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+    ASSERT_EQ(page->Mode(), 2);
+    Save(*page);
+    EXPECT_FALSE(doc->IsModified()) << element;
+  }
+  // A real change still counts.
+  page->Control<QPushButton>(1008)->click();
+  page->Control<QLineEdit>(594)->setText("geändert");
+  Save(*page);
+  EXPECT_TRUE(doc->IsModified());
+  doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// After an element with condensate, "Neues Bauteil" shows an empty page:
+// no moisture result, "<< Freie Eingabe >>" as its structure; stored, the
+// new element carries no structure of the element before.
+TEST_F(ElementEdit, ANewElementShowsNothingOfThePreviousOne) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  NewWall(*page, kBrick);
+  // The brick wall's rows after the structure's: condensate in the wall.
+  auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page->LayerTabs()->GetTabWnd(0));
+  ASSERT_NE(layers, nullptr);
+  pagestest::PasteBrickWall(*layers);
+  Save(*page);
+  ASSERT_EQ(StoredStructure("AW1"), kBrick.name);
+  auto* moisture = page->Control<CBlinkStatic>(1012);
+  ASSERT_FALSE(moisture->text().isEmpty()) << "the wall has no condensate; the test needs one";
+
+  page->Control<QPushButton>(1000)->click();  // "Neues Bauteil"
+  ASSERT_EQ(page->Mode(), 2);
+  ASSERT_EQ(doc->GetCurCfg(), "AW2");
+  EXPECT_EQ(moisture->text(), "");
+  EXPECT_EQ(moisture->GetBkColor(), merulin::NeutralColour());
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.000 W/m²K"));
+  EXPECT_EQ(page->Control<CZelComboBox>(307)->currentText(), LoadString(61478));
+  ASSERT_EQ(page->LayerTabs()->GetItemCount(), 1);
+  EXPECT_EQ(merulin::PagesOf(*page->LayerTabs()).at(0)->GetLayerCount(), 0);
+  Save(*page);
+  EXPECT_EQ(StoredStructure("AW2"), LoadString(61478).toStdString());  // the free entry's, no structure
+  EXPECT_EQ(StoredStructure("AW1"), kBrick.name);
+  // Shown again, the new element still shows the free entry and no result.
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+  page->ShowElement("AW1", 1);
+  ASSERT_FALSE(moisture->text().isEmpty());
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW2"));
+  page->ShowElement("AW2", 1);
+  EXPECT_EQ(moisture->text(), "");
+  EXPECT_EQ(page->Control<CZelComboBox>(307)->currentText(), LoadString(61478));
+  doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+}  // namespace
