@@ -80,10 +80,22 @@ void CStereonView::initializeGL() {
   SetupOpenGLProperties(scene_.props, log_);
 }
 
-void CStereonView::resizeGL(int w, int h) { SetProjection(w, h); }
+// Qt hands resizeGL the size in logical pixels, while the framebuffer has
+// the device's pixels; and a context Qt makes anew (when the view moves to
+// another window, or becomes visible after a grab) gets no resizeGL. So
+// the projection is set from the framebuffer's size in device pixels, on
+// a resize and before every frame: the viewport always covers the whole
+// view and the model's centre stays in its middle.
+void CStereonView::ApplyProjection() {
+  const qreal ratio = devicePixelRatioF();
+  SetProjection(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+void CStereonView::resizeGL(int, int) { ApplyProjection(); }
 
 void CStereonView::paintGL() {
   ++paints_;
+  ApplyProjection();
   DrawScene(scene_, target_, log_);
 }
 

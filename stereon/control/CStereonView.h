@@ -63,6 +63,9 @@ class CStereonView : public QOpenGLWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Viewport and perspective for the framebuffer's size in device pixels.
+  void ApplyProjection();
+
   StereonScene& scene_;
   CNavigator& navigator_;
   const CStereonLog& log_;

@@ -69,19 +69,19 @@ const QColor kScaleText = Rgb(55, 55, 55);
 // Rows for labels of the given height wanted at the given rows (ascending):
 // a label keeps its row unless it would overlap a neighbour; overlapping
 // labels form a group stacked at that pitch and centred on their wanted
-// rows. Each result tells the row and the index of the label's group.
+// rows, no row above first. Each result tells the row and the index of the label's group.
 struct LabelRow {
   int row;
   std::size_t group;
 };
-std::vector<LabelRow> SpreadLabelRows(const std::vector<int>& wanted, int pitch) {
+std::vector<LabelRow> SpreadLabelRows(const std::vector<int>& wanted, int pitch, int first) {
   struct Group {
     std::size_t first, count;
     double top;
   };
   std::vector<Group> groups;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    groups.push_back({i, 1, static_cast<double>(wanted[i])});
+    groups.push_back({i, 1, std::max(static_cast<double>(wanted[i]), static_cast<double>(first))});
     while (groups.size() > 1) {
       Group& previous = groups[groups.size() - 2];
       const Group& last = groups.back();
@@ -91,7 +91,7 @@ std::vector<LabelRow> SpreadLabelRows(const std::vector<int>& wanted, int pitch)
       double sum = 0;
       for (std::size_t j = 0; j < previous.count; ++j)
         sum += wanted[previous.first + j] - static_cast<double>(j * pitch);
-      previous.top = sum / static_cast<double>(previous.count);
+      previous.top = std::max(sum / static_cast<double>(previous.count), static_cast<double>(first));
     }
   }
   std::vector<LabelRow> rows(wanted.size());
@@ -224,6 +224,37 @@ struct CDiagramRenderer::Box {
 
 CDiagramRenderer::CDiagramRenderer() = default;
 
+QRect CDiagramRenderer::TextBox(const QPainter& painter, int x, int top, const QString& text) {
+  const QFontMetrics m = painter.fontMetrics();
+  return QRect(x, top, m.horizontalAdvance(text), m.height());
+}
+
+bool CDiagramRenderer::Free(const QRect& box, bool avoidFill) const {
+  if (!bounds_.contains(box)) return false;
+  for (const AxisLabel& l : labels_)
+    if (l.rect.intersects(box)) return false;
+  if (avoidFill)
+    for (const QRect& r : fill_)
+      if (r.intersects(box)) return false;
+  return true;
+}
+
+bool CDiagramRenderer::Put(QPainter& p, const QRect& box, const QString& text, bool avoidFill) {
+  if (!Free(box, avoidFill)) return false;
+  TextAt(p, box.left(), box.top(), text);
+  labels_.push_back({text, box});
+  return true;
+}
+
+std::optional<QRect> CDiagramRenderer::PutFirst(QPainter& p, const std::vector<QPoint>& corners, const QString& text,
+                                                bool avoidFill) {
+  for (const QPoint& c : corners) {
+    const QRect box = TextBox(p, c.x(), c.y(), text);
+    if (Put(p, box, text, avoidFill)) return box;
+  }
+  return std::nullopt;
+}
+
 QFont CDiagramRenderer::DiagramFont(int pixelHeight) {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setStyleHint(QFont::SansSerif);
@@ -254,6 +285,9 @@ CDiagramRenderer::Result CDiagramRenderer::Draw(CDrawing& model, QPainter& paint
   const QColor background(static_cast<int>(model.background >> 16) & 0xFF,
                           static_cast<int>(model.background >> 8) & 0xFF, static_cast<int>(model.background) & 0xFF);
   kind_ = model.DrawingType();
+  labels_.clear();
+  fill_.clear();
+  bounds_ = rect;
   if (model.layers.empty() || kind_ == CDrawing::KIND_NONE) {
     painter.fillRect(rect, background);
     return Result::Nothing;
@@ -292,9 +326,11 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
   p.setPen(kBlack);
   const QFont font = DiagramFont(12);
   p.setFont(font);
-  if (!model.caption.empty())
-    p.drawText(QRect(client.left(), client.top() + 2, client.width(), p.fontMetrics().height()),
-               Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(model.caption));
+  if (!model.caption.empty()) {
+    const QString caption = QString::fromStdString(model.caption);
+    const int w = p.fontMetrics().horizontalAdvance(caption);
+    Put(p, TextBox(p, client.left() + (client.width() - w) / 2, client.top() + 2, caption), caption);
+  }
 
   double sumD = 0, sumSd = 0;
   for (const CLayerRecord& r : layers)
@@ -323,6 +359,8 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
   s_ = s;
   rect_ = QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
   const bool curves = kind != CDrawing::KIND_LAYERS;
+  // The legend and the amounts first: no other text may take their place.
+  if (curves) DrawLegend(model, p, b);
 
   // Axes.
   const int H = ((b.bottom - b.top - 70) / 10) * 3;
@@ -341,10 +379,12 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
         const int y = static_cast<int>(b.top + 35 + (F - v) * H / Trange);
         Line(p, b.left + 3, y, b.left + 7, y);
         const QString text = Fixed(v, 0);
-        labels.push_back({text, QRect(b.left - 15, y - 5, p.fontMetrics().horizontalAdvance(text),
+        // Centred on the tick, so that the lowest stays above the pressure
+        // axis's highest label.
+        labels.push_back({text, QRect(b.left - 15, y - 7, p.fontMetrics().horizontalAdvance(text),
                                       p.fontMetrics().height())});
       }
-      for (const AxisLabel& l : WithoutOverlaps(labels)) TextAt(p, l.rect.left(), l.rect.top(), l.text);
+      for (const AxisLabel& l : WithoutOverlaps(labels)) Put(p, l.rect, l.text);
     }
     p.setPen(Solid(kBlue));
     Line(p, b.left + 15, pressureTop, b.left + 15, b.top + 3 * H + 50);
@@ -354,7 +394,7 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
         Line(p, b.left + 13, y, b.left + 17, y);
       }
       for (const AxisLabel& l : PressureAxisLabels(Pmax, pressureTop, 2 * H, b.left - 20, p.fontMetrics()))
-        TextAt(p, l.rect.left(), l.rect.top(), l.text);
+        Put(p, l.rect, l.text);
     }
   }
 
@@ -370,8 +410,8 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     auto widthOf = [&](const CLayerRecord& r) { return (kind == CDrawing::KIND_GLASER ? r.Sd : r.d) / s; };
     // Record labels, the record's index at its left edge: record 0 starts
     // a new label row and writes nothing, the outside surface has none; a
-    // label that would run into the previous one goes 12 pixels below the
-    // last label line, which then moves down by 11.
+    // label that would run into the previous one goes a text line below the
+    // last label line, which then moves down by a line.
     struct RecordLabel {
       int x, offset;
       QString text;
@@ -380,6 +420,7 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     {
       double x = x0_;
       int labelLine = 0, labelEnd = INT_MIN;
+      const int lineHeight = p.fontMetrics().height();
       for (std::size_t i = 0; i < layers.size(); ++i) {
         const int xa = b.left + static_cast<int>(x);
         x += widthOf(layers[i]);
@@ -394,8 +435,8 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
         const int advance = p.fontMetrics().horizontalAdvance(label.text);
         label.x = std::min(xa, client.left() + client.width() - advance - 1);
         if (label.x < labelEnd) {
-          label.offset = labelLine + 12;
-          labelLine += 11;
+          label.offset = labelLine + lineHeight;
+          labelLine += lineHeight;
         }
         labelEnd = label.x + advance;
         labels.push_back(std::move(label));
@@ -446,12 +487,19 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
         Dimension(p, Rgb(20, 20, 20), xa, xb, b.top + 20, b.top + 10, b.top + 25);
         const QString text = Fixed(r.Sd, 2) + QStringLiteral(" m");
         const int width = p.fontMetrics().horizontalAdvance(text);
-        const int left = (xa + xb) / 2 - width / 2;
-        if (left >= sdTextEnd + 4) {
-          p.setPen(kBlack);
-          TextAt(p, left, b.top + 20 - 14, text);
-          sdTextEnd = left + width;
-        }
+        // Centred over the layer; where that is taken (a thin layer beside
+        // another) or leaves the drawing, moved along the row as far as
+        // half its width, then in the row above; else left out.
+        const int centred = std::clamp((xa + xb) / 2 - width / 2, client.left() + 1,
+                                       client.left() + client.width() - width - 1);
+        const int row = b.top + 20 - 14, above = row - p.fontMetrics().height();
+        std::vector<QPoint> corners{{centred, row}};
+        if (sdTextEnd != std::numeric_limits<int>::min() && sdTextEnd + 4 > centred &&
+            sdTextEnd + 4 - centred <= width / 2)
+          corners.push_back({sdTextEnd + 4, row});
+        corners.push_back({centred, above});
+        p.setPen(kBlack);
+        if (const auto box = PutFirst(p, corners, text); box && box->top() == row) sdTextEnd = box->right() + 1;
       }
       // Curves with their guide lines.
       if (curves) {
@@ -488,7 +536,7 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     // The labels over the curves: the record's index, never its name.
     p.setPen(kBlack);
     for (const RecordLabel& l : labels)
-      TextAt(p, l.x, labelTop + static_cast<int>(std::lround(l.offset * labelPitch)), l.text);
+      Put(p, TextBox(p, l.x, labelTop + static_cast<int>(std::lround(l.offset * labelPitch)), l.text), l.text);
 
     // Total thickness (kinds 0 and 1).
     if (kind != CDrawing::KIND_GLASER && layers.size() >= 2) {
@@ -496,49 +544,59 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       const int xOut = b.left + static_cast<int>(x - layers.back().d / s);
       Dimension(p, kBlack, xIn, xOut, b.top + 20, b.top + 10, b.top + 25);
       p.setPen(kBlack);
-      TextAt(p, xOut - 50 - (xOut - xIn) / 2, b.top + 6, Fixed(sumD * 0.1, 2, 12) + QStringLiteral(" cm"));
       // The side labels stay inside the client, also when the wall fills it.
       const QString inside = QStringLiteral("innen"), outside = Text("außen");
       const int clientRight = client.left() + client.width();
-      TextAt(p, std::max(xIn - 10, client.left() + 1), b.top - 6, inside);
-      TextAt(p, std::min(xOut, clientRight - p.fontMetrics().horizontalAdvance(outside) - 1), b.top - 6, outside);
+      Put(p, TextBox(p, std::max(xIn - 10, client.left() + 1), b.top - 6, inside), inside);
+      Put(p, TextBox(p, std::min(xOut, clientRight - p.fontMetrics().horizontalAdvance(outside) - 1), b.top - 6, outside),
+          outside);
+      const QString total = Fixed(sumD * 0.1, 2) + QStringLiteral(" cm");
+      const int totalWidth = p.fontMetrics().horizontalAdvance(total);
+      Put(p, TextBox(p, (xIn + xOut) / 2 - totalWidth / 2, b.top + 6, total), total);
     }
   }
 
-  // Legend and amounts (kinds 1 and 3).
-  if (curves) {
-    struct Entry {
-      QPen pen;
-      QColor colour;
-      const char* text;
-    };
-    const Entry entries[] = {{Solid(kRed, 2), kRed, "Temperatur"},
-                             {Solid(kBlue, 2), kBlue, "Sättigungsdruck"},
-                             {Solid(kBlack, 2), kBlack, "Partialdruck"}};
-    const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
-    const QString dew = Amount(kDewAmount, model.DewInWall());
-    // The legend stands on the left, the amounts on the right; in a small
-    // client the font shrinks until both fit side by side.
-    int fh = std::max(12, ((b.bottom - b.top) / 10) / 3);
-    for (;; --fh) {
-      p.setFont(DiagramFont(fh));
-      const QFontMetrics m = p.fontMetrics();
-      int legend = 0;
-      for (const Entry& e : entries) legend = std::max(legend, m.horizontalAdvance(Text(e.text)));
-      const int amounts = std::max(m.horizontalAdvance(evaporated), m.horizontalAdvance(dew));
-      if (fh <= 7 || 20 + legend + 10 + amounts <= b.right - b.left) break;
-    }
-    for (int i = 0; i < 3; ++i) {
-      const int y = b.bottom + i * fh;
-      p.setPen(entries[i].pen);
-      Line(p, b.left, y + fh / 2, b.left + 15, y + fh / 2);
-      p.setPen(entries[i].colour);
-      TextAt(p, b.left + 20, y, Text(entries[i].text));
-    }
-    p.setPen(kBlack);
-    TextAt(p, b.right - p.fontMetrics().horizontalAdvance(evaporated), b.bottom, evaporated);
-    TextAt(p, b.right - p.fontMetrics().horizontalAdvance(dew), b.bottom + fh, dew);
+}
+
+// The legend on the left under the diagram and the amounts on the right
+// (kinds 1 and 3), in their own font: in a small client it shrinks until
+// both fit side by side and the three rows fit below the diagram. Each row
+// is the font's pixel height.
+void CDiagramRenderer::DrawLegend(CDrawing& model, QPainter& p, const Box& b) {
+  struct Entry {
+    QPen pen;
+    QColor colour;
+    const char* text;
+  };
+  const Entry entries[] = {{Solid(kRed, 2), kRed, "Temperatur"},
+                           {Solid(kBlue, 2), kBlue, "Sättigungsdruck"},
+                           {Solid(kBlack, 2), kBlack, "Partialdruck"}};
+  const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
+  const QString dew = Amount(kDewAmount, model.DewInWall());
+  const int room = bounds_.top() + bounds_.height() - b.bottom;
+  p.save();
+  int fh = std::max(12, ((b.bottom - b.top) / 10) / 3);
+  for (;; --fh) {
+    p.setFont(DiagramFont(fh));
+    const QFontMetrics m = p.fontMetrics();
+    int legend = 0;
+    for (const Entry& e : entries) legend = std::max(legend, m.horizontalAdvance(Text(e.text)));
+    const int amounts = std::max(m.horizontalAdvance(evaporated), m.horizontalAdvance(dew));
+    if (fh <= 7 || (20 + legend + 10 + amounts <= b.right - b.left && 3 * fh <= room)) break;
   }
+  const QFontMetrics m = p.fontMetrics();
+  auto box = [&](int x, int y, const QString& text) { return QRect(x, y, m.horizontalAdvance(text), fh); };
+  for (int i = 0; i < 3; ++i) {
+    const int y = b.bottom + i * fh;
+    p.setPen(entries[i].pen);
+    Line(p, b.left, y + fh / 2, b.left + 15, y + fh / 2);
+    p.setPen(entries[i].colour);
+    Put(p, box(b.left + 20, y, Text(entries[i].text)), Text(entries[i].text));
+  }
+  p.setPen(kBlack);
+  Put(p, box(b.right - m.horizontalAdvance(evaporated), b.bottom, evaporated), evaporated);
+  Put(p, box(b.right - m.horizontalAdvance(dew), b.bottom + fh, dew), dew);
+  p.restore();
 }
 
 // ---------------------------------------------------------------- kind 4
@@ -608,13 +666,36 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       const int v = bMax - static_cast<int>(std::lround(n.y / h));
       reinterpret_cast<QRgb*>(field.scanLine(v))[u] = FieldColor(n.T, Tmin, Tmax, colour).rgba();
     }
+  // The field is cut 20 pixels right of the client's left edge; where it
+  // would reach that far, further right, so that the isolines' labels find
+  // room left of the cut.
+  const double fieldLeft = b.right - 65 - aMax * hs, fieldTop = b.bottom - 45 - (bMax + 1) * hs;
+  const int labelRoom = QFontMetrics(DiagramFont(12)).horizontalAdvance(Text("-10°C")) + 16;
+  const int leftLimit = fieldLeft < b.left + 20 + labelRoom ? b.left + 20 + labelRoom : b.left + 20;
+  const QRect fieldClip(QPoint(leftLimit, b.top), QPoint(b.right - 1, b.bottom - 10));
   p.save();
-  p.setClipRect(QRect(QPoint(b.left + 20, b.top), QPoint(b.right - 1, b.bottom - 10)));
+  p.setClipRect(fieldClip);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.drawImage(QRectF(b.right - 65 - aMax * hs, b.bottom - 45 - (bMax + 1) * hs, field.width() * hs,
-                     field.height() * hs),
-              field);
+  p.drawImage(QRectF(fieldLeft, fieldTop, field.width() * hs, field.height() * hs), field);
   p.restore();
+  // Where the field is filled, row by row of nodes: labels stay off it.
+  for (int v = 0; v < field.height(); ++v) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(field.constScanLine(v));
+    for (int u = 0; u < field.width();) {
+      if (qAlpha(row[u]) == 0) {
+        ++u;
+        continue;
+      }
+      const int first = u;
+      while (u < field.width() && qAlpha(row[u]) != 0) ++u;
+      const QRect run(QPoint(static_cast<int>(std::floor(fieldLeft + first * hs)),
+                             static_cast<int>(std::floor(fieldTop + v * hs))),
+                      QPoint(static_cast<int>(std::ceil(fieldLeft + u * hs)) - 1,
+                             static_cast<int>(std::ceil(fieldTop + (v + 1) * hs)) - 1));
+      const QRect shown = run & fieldClip;
+      if (!shown.isEmpty()) fill_.push_back(shown);
+    }
+  }
   const QFont font = DiagramFont(12);
   p.setFont(font);
   const int cornerNode = corner->CornerNode();
@@ -622,8 +703,8 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
     const int x = X(c.x), y = Y(c.y);
     p.setPen(kBlack);
-    Line(p, x - 2, y + 2, x - 30, y + 20);
-    TextAt(p, x - 60, y + 15, Fixed(c.T, 1) + Text("°C"));
+    const QString text = Fixed(c.T, 1) + Text("°C");
+    if (PutFirst(p, {{x - 60, y + 15}, {x - 60, y + 20}, {x - 30, y + 20}}, text)) Line(p, x - 2, y + 2, x - 30, y + 20);
   }
 
   // Colour scale.
@@ -641,6 +722,7 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       const int next = static_cast<int>(b.top + 35 + (F - v - step) * H / R);
       p.fillRect(QRect(axis + 6, std::min(y, next + 1), 20, std::abs(y - next - 1) + 1), FieldColor(v, Tmin, Tmax, colour));
     }
+    fill_.push_back(QRect(axis + 6, b.top + 35 - 2, 20, H + 4));
     p.setPen(kBlack);
     Line(p, axis, b.top + 35, axis, b.top + 35 + H);
     for (double v = std::ceil(Tmin / 5) * 5; v <= Tmax + 0.1; v += 5) {
@@ -648,8 +730,9 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       p.setPen(kBlack);
       Line(p, axis - 3, tick, axis + 3, tick);
       p.setPen(kScaleText);
-      TextAt(p, v < -9.9 ? axis - 19 : axis - 15, static_cast<int>(b.top + 30 + (F - v) * H / R),
-             Fixed(v, 0));
+      const QString text = Fixed(v, 0);
+      Put(p, TextBox(p, v < -9.9 ? axis - 19 : axis - 15, static_cast<int>(b.top + 30 + (F - v) * H / R), text),
+          text);
     }
   }
 
@@ -659,13 +742,13 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
         "CDrawing::DrawIsolines - model not, or only a fraction of calculated. Drawing isolines not posible");
     return;
   }
-  const int leftLimit = b.left + 20;
   // Each line is labelled at its last point, the text ending at a lead
   // line. Labels of close lines are stacked one text height apart around
   // their points; a stacked group stands in one column, moved left by its
   // largest shift so the slanted lead lines stay off the field's cut.
   struct Label {
     QPoint end;
+    bool cut;  // the line ends at the field's cut
     QString text;
     int width;
   };
@@ -674,31 +757,45 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
   for (const CIsoline& line : corner->Isolines()) {
     if (line.points.empty()) continue;
     QPolygon polygon;
+    bool cut = false;
     for (const CIsoline::Point& pt : line.points) {
       const int x = X(pt.x), y = Y(pt.y);
       if (x >= leftLimit && y <= b.bottom - 10) polygon << QPoint(x, y);
+      else cut = x < leftLimit;
     }
     p.drawPolyline(polygon);
+    if (polygon.isEmpty()) continue;
+    // The label goes to the line's last point that is drawn (where the
+    // field is cut, the line ends at the cut).
     const QString text = Fixed(line.temperature, 0) + Text("°C");
-    labels.push_back({QPoint(X(line.points.back().x), Y(line.points.back().y)), text,
-                      p.fontMetrics().horizontalAdvance(text)});
+    labels.push_back({polygon.last(), cut, text, p.fontMetrics().horizontalAdvance(text)});
   }
   std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& c) { return a.end.y() < c.end.y(); });
   std::vector<int> wanted;
   for (const Label& l : labels) wanted.push_back(l.end.y());
-  const std::vector<LabelRow> rows = SpreadLabelRows(wanted, p.fontMetrics().height());
+  const std::vector<LabelRow> rows = SpreadLabelRows(wanted, p.fontMetrics().height(), client.top() + 7);
   std::map<std::size_t, int> columnEnd;  // group -> right end of its texts
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    const int end = labels[i].end.x() - 12 - std::abs(rows[i].row - labels[i].end.y());
+    // Lead lines from the mitred end run at 45 degrees, along the end;
+    // from a straight cut they may run steeper.
+    const int rise = std::abs(rows[i].row - labels[i].end.y());
+    const int end = labels[i].end.x() - 12 - (labels[i].cut ? rise / 4 : rise);
     auto [at, fresh] = columnEnd.emplace(rows[i].group, end);
     if (!fresh) at->second = std::min(at->second, end);
   }
+  // A label whose box would leave the drawing, meet another text or lie on
+  // the field is left out, with its lead line.
   p.setPen(kBlack);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const Label& l = labels[i];
-    const int right = std::max(columnEnd[rows[i].group], b.left + l.width);
-    Line(p, l.end.x(), l.end.y(), right + 2, rows[i].row);
-    TextAt(p, right - l.width, rows[i].row - 6, l.text);
+    // Stacked in its group's column, else at its own row beside its end.
+    int right = columnEnd[rows[i].group], row = rows[i].row;
+    if (!Put(p, TextBox(p, right - l.width, row - 6, l.text), l.text, true)) {
+      right = l.end.x() - 12;
+      row = l.end.y();
+      if (!Put(p, TextBox(p, right - l.width, row - 6, l.text), l.text, true)) continue;
+    }
+    Line(p, l.end.x(), l.end.y(), right + 2, row);
   }
 
   // Outline of the inner surface (row m - 1) and of the outer surface
@@ -715,9 +812,12 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
     outlinePath(QPoint(std::max(X(last.x), leftLimit), Y(last.y)), QPoint(X(c.x), Y(c.y)),
                 QPoint(X(first.x), std::min(Y(first.y), b.bottom - 10)));
+    // The inner surface's temperature under its left end, off the field.
     p.setPen(kBlack);
-    TextAt(p, std::max(X(last.x), leftLimit) + 10, Y(last.y) - 3 - p.fontMetrics().height(),
-           Fixed(model.layers.front().T2, 1) + Text("°C"));
+    const int x = std::max(X(last.x), leftLimit) + 10, y = Y(last.y) + 3;
+    std::vector<QPoint> corners;
+    for (int step = 0; step < 8; ++step) corners.push_back({x + step * 20, y});
+    PutFirst(p, corners, Fixed(model.layers.front().T2, 1) + Text("°C"), true);
   }
   {
     const int e = static_cast<int>(h * s);
@@ -726,9 +826,12 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& c = nodes[static_cast<std::size_t>(corner->OuterCornerNode())];
     outlinePath(QPoint(std::max(X(last.x) + e, leftLimit), Y(last.y) - e), QPoint(X(c.x) + e, Y(c.y) - e),
                 QPoint(X(first.x) + e, std::min(Y(first.y) - e, b.bottom - 10)));
+    // The outer surface's temperature above its left end, off the field.
     p.setPen(kBlack);
-    TextAt(p, std::max(X(last.x) + e, leftLimit) + 10, Y(last.y) - e - 7 - p.fontMetrics().height(),
-           Fixed(model.layers.back().T1, 1) + Text("°C"));
+    const int x = std::max(X(last.x) + e, leftLimit) + 10, y = Y(last.y) - e - 7 - p.fontMetrics().height();
+    std::vector<QPoint> corners;
+    for (int step = 0; step < 8; ++step) corners.push_back({x + step * 20, y});
+    PutFirst(p, corners, Fixed(model.layers.back().T1, 1) + Text("°C"), true);
   }
 
   // Layer bars, outermost first.
@@ -747,7 +850,7 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     p.setPen(Solid(kBlack));
     Line(p, X(a), y + 4, X(a), y - 5);
     Line(p, X(e), y + 4, X(e), y - 5);
-    TextAt(p, X(D) - 25, y - 5, QString::number(n));
+    Put(p, TextBox(p, X(D) - 25, y - 5, QString::number(n)), QString::number(n));
     a += d;
   }
 }

@@ -72,10 +72,14 @@ CVokFormCompareDlg::CVokFormCompareDlg(const PageContext& context, QWidget* pare
   (void)kNoPage;
   setObjectName("1505");
   resize(kWidth, kHeight);
-  auto* view = Place(new CDropMenuButton(ViewButtonText(0), this), 1003, {8, 8, 180, 26});
+  // The view button is as wide as its longest text; the buttons beside it
+  // move on by what it takes beyond 180 pixels.
+  auto* view = new CDropMenuButton(ViewButtonText(0), this);
+  const int wider = ViewButtonWidth(*view, 180) - 180;
+  Place(view, 1003, {8, 8, 180 + wider, 26});
   connect(view, &QPushButton::clicked, this, [this] { OnViewMenu(); });
   auto* conditions = Place(new CStateImageButton(QString::fromUtf8("Randbedingungen ..."), this), 944,
-                           {196, 8, 170, 26});
+                           {196 + wider, 8, 170, 26});
   connect(conditions, &QPushButton::clicked, this, [this] { OnBoundaryConditions(); });
   const struct {
     int id, icon, tooltip;
@@ -114,10 +118,10 @@ CVokFormCompareDlg::CVokFormCompareDlg(const PageContext& context, QWidget* pare
     Place(new QLabel(QString::fromUtf8("Rsi / Rse:"), this), s.rLabel, {x + 8, 126, 92, 22});
     Place(new CPatternEdit(this), s.r, {x + 102, 124, 80, 24})->setReadOnly(true);
     Place(new QLabel(QString::fromUtf8("m²K/W"), this), s.rUnit, {x + 186, 126, 60, 22});
-    auto* placeholder = Place(new QTextEdit(this), s.placeholder, {x + 8, 156, 420, 270});
+    auto* placeholder = Place(new QTextEdit(this), s.placeholder, {x + 8, 156, 420, 226});
     placeholder->setReadOnly(true);
     placeholder->hide();
-    Place(new hmqt::ControlHost(this), s.table, {x + 8, 436, 420, 100});
+    Place(new hmqt::ControlHost(this), s.table, {x + 8, 392, 420, 152});
   }
   auto* select = Place(new QPushButton(QString::fromUtf8("Auswahl"), this), 1050, {448 + 8 + 356, 64, 72, 24});
   connect(select, &QPushButton::clicked, this, [this] { OnSollSelect(); });
@@ -345,11 +349,15 @@ void CVokFormCompareDlg::Cameras(void (CInfoWnd::*command)()) {
 }
 
 void CVokFormCompareDlg::PlaceTables() {
-  for (const auto& [placeholder, table, side] :
-       {std::tuple{1042, 1057, left_.get()}, std::tuple{1043, 1058, right_.get()}}) {
+  // Each layer table takes the room from below its diagram to the bottom
+  // of its side's frame, so that a wall's layers show without scrolling.
+  for (const auto& [placeholder, table, group, side] :
+       {std::tuple{1042, 1057, 1044, left_.get()}, std::tuple{1043, 1058, 1045, right_.get()}}) {
     const QRect r = Control<QWidget>(placeholder)->geometry();
     if (side) side->Host().Place();
-    Control<QWidget>(table)->setGeometry(r.left(), r.bottom() + 1 + 10, r.width(), 100);
+    const int top = r.bottom() + 1 + 10;
+    Control<QWidget>(table)->setGeometry(r.left(), top, r.width(),
+                                         std::max(100, Control<QWidget>(group)->geometry().bottom() - 8 - top));
   }
 }
 

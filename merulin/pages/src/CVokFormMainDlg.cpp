@@ -1,5 +1,6 @@
 #include "pages/CVokFormMainDlg.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -174,7 +175,12 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
   connect(Button(this, 942, {284, 556, 130, 30}, "Lösche Aufbau", 239, 61526), &QPushButton::clicked, this,
           [this] { OnDeleteStructure(); });
 
-  auto* viewButton = Place(new CDropMenuButton(ViewButtonText(0), this), 1003, {644, 232, 150, 26});
+  // The view button ends before the camera buttons and is as wide as its
+  // longest text; the group list beside it gives way.
+  auto* viewButton = new CDropMenuButton(ViewButtonText(0), this);
+  const int viewWidth = ViewButtonWidth(*viewButton, 150);
+  Place(viewButton, 1003, {794 - viewWidth, 232, viewWidth, 26});
+  Control<QWidget>(310)->setGeometry(116, 232, std::min(520, 794 - viewWidth - 8 - 116), 26);
   connect(viewButton, &QPushButton::clicked, this, [this] { OnViewMenu(); });
   const struct {
     int id, icon, tooltip, x;

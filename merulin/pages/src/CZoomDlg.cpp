@@ -87,11 +87,15 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
   setWindowTitle(QString::fromUtf8("Ausschnittsvergrößerung"));
   conditions_ = source_.diffusionSettings;
   resize(kWidth, kHeight);
-  auto* view = Place(new CDropMenuButton(ViewButtonText(0), this), 1003, {8, 8, 180, 26});
+  // The view button is as wide as its longest text; the buttons beside it
+  // move on by what it takes beyond 180 pixels.
+  auto* view = new CDropMenuButton(ViewButtonText(0), this);
+  const int wider = ViewButtonWidth(*view, 180) - 180;
+  Place(view, 1003, {8, 8, 180 + wider, 26});
   connect(view, &QPushButton::clicked, this, [this] { OnViewMenu(); });
-  auto* table = IconButton(this, 946, {196, 8, 170, 26}, 240, 61531, QString::fromUtf8("Tabelle anzeigen"));
+  auto* table = IconButton(this, 946, {196 + wider, 8, 170, 26}, 240, 61531, QString::fromUtf8("Tabelle anzeigen"));
   connect(table, &QPushButton::clicked, this, [this] { OnToggleTable(); });
-  auto* conditions = IconButton(this, 944, {374, 8, 190, 26}, 233, 61521, QString::fromUtf8("Randbedingungen an"));
+  auto* conditions = IconButton(this, 944, {374 + wider, 8, 190, 26}, 233, 61521, QString::fromUtf8("Randbedingungen an"));
   connect(conditions, &QPushButton::clicked, this, [this] { OnToggleConditions(); });
   connect(IconButton(this, 994, {760, 8, 30, 26}, 242, 61552), &QPushButton::clicked, this, [this] { OnSaveBitmap(); });
   connect(IconButton(this, 936, {792, 8, 30, 26}, 228, 61550), &QPushButton::clicked, this, [this] { OnCopy(); });

@@ -3,6 +3,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <optional>
@@ -95,6 +96,18 @@ QString ViewMenuText(int kind) {
   for (const auto& [id, text] : CDropMenuButton::MenuResource(kViewMenu))
     if (id == commands[kind]) return text;
   return {};
+}
+
+int ViewButtonWidth(const QPushButton& button, int least) {
+  // The drop-down button writes its text centred between 5 pixels from
+  // the left and its arrow, which takes the 20 pixels on the right: a text
+  // stays clear of the arrow when the button is 30 pixels (and a margin)
+  // wider than the text.
+  int width = least;
+  for (int kind = 0; kind <= 6; ++kind)
+    for (const QString& text : {ViewButtonText(kind), ViewMenuText(kind)})
+      width = std::max(width, button.fontMetrics().horizontalAdvance(text) + 36);
+  return width;
 }
 
 QString SoundText(double rw) {

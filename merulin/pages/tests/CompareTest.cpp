@@ -1,7 +1,10 @@
 // The comparison page: the view kind forced to 1 when shown and written
 // by the menu, an empty right side without a variant, the camera and
 // conditions buttons by kind; a screenshot with both sides filled.
+#include <QImage>
 #include <QPushButton>
+
+#include <tuple>
 
 #include "CPatternEdit.h"
 #include "PagesTestSupport.h"
@@ -71,6 +74,21 @@ TEST_F(Compare, Screenshot) {
   page.resize(1000, 620);
   page.show();
   EXPECT_EQ(page.Control<CZelComboBox>(1071)->count(), 1);
+  ExpectViewTextsWhole(page, "comparison page");
+  // Each layer table has room for a wall's layers below its diagram inside
+  // its side's frame, and no black square shows in its corner.
+  QCoreApplication::processEvents();
+  for (const auto& [table, placeholder, group] : {std::tuple{1057, 1042, 1044}, std::tuple{1058, 1043, 1045}}) {
+    const QRect t = page.Control<QWidget>(table)->geometry();
+    EXPECT_GE(t.height(), 140) << table;
+    EXPECT_GT(t.top(), page.Control<QWidget>(placeholder)->geometry().bottom()) << table;
+    EXPECT_TRUE(page.Control<QWidget>(group)->geometry().contains(t)) << table;
+    const QImage image = page.Control<QWidget>(table)->grab().toImage();
+    int black = 0;
+    for (int y = image.height() - 20; y < image.height() - 2; ++y)
+      for (int x = image.width() - 20; x < image.width() - 2; ++x) black += image.pixelColor(x, y) == QColor(Qt::black);
+    EXPECT_EQ(black, 0) << table;
+  }
   Screenshot(page, "comparison.png");
 }
 

@@ -79,6 +79,14 @@ TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithANeutralZero) {
   EXPECT_EQ(page.Control<QPushButton>(1003)->text(), "Ansicht ...");
 }
 
+// "2D - Glaser-Diagramm", "2D - Temperaturverlauf" and the others read
+// whole on the view button at the page's default size.
+TEST_F(MainPage, TheViewButtonShowsEachViewWhole) {
+  CVokFormMainDlg page(context, nullptr);
+  page.show();
+  ExpectViewTextsWhole(page, "main page");
+}
+
 TEST_F(MainPage, ResultFields) {
   CVokFormMainDlg page(context, nullptr);
   page.SetMoisture(2, 0.0123);

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -37,6 +39,25 @@ inline void Screenshot(QWidget& widget, const char* name) {
   QDir().mkpath(folder);
   QCoreApplication::processEvents();
   ASSERT_TRUE(widget.grab().save(folder + "/" + name)) << name;
+}
+
+// The view button of a page shows each text it can carry whole, clear of
+// its drop-down arrow (the 20 pixels on its right; the text is centred
+// from 5 pixels in), and overlaps none of its neighbours.
+inline void ExpectViewTextsWhole(QWidget& page, const char* name) {
+  auto* button = page.findChild<QPushButton*>("1003");
+  ASSERT_NE(button, nullptr) << name;
+  for (int kind = 0; kind <= 6; ++kind)
+    for (const QString& text : {merulin::ViewButtonText(kind), merulin::ViewMenuText(kind)}) {
+      const int advance = button->fontMetrics().horizontalAdvance(text);
+      const int textRight = 5 + (button->width() - 20 + advance) / 2;
+      EXPECT_LE(textRight, button->width() - 20) << name << ": " << text.toStdString() << " in " << button->width();
+    }
+  for (QWidget* sibling : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (sibling == button || !sibling->isVisibleTo(&page) || qobject_cast<QGroupBox*>(sibling)) continue;
+    EXPECT_FALSE(sibling->geometry().intersects(button->geometry()))
+        << name << ": the view button meets " << sibling->objectName().toStdString();
+  }
 }
 
 // One Invoke as the recorder saw it: the dispatch id, put or get or call,

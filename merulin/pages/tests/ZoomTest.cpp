@@ -86,6 +86,13 @@ TEST_F(Zoom, PresetConditionsAreSelectedAndHandedBackUnchanged) {
   EXPECT_EQ(dlg.Conditions(), "18,-5,50,80,1440,12,12,70,70,2160");
 }
 
+TEST_F(Zoom, TheViewButtonShowsEachViewWhole) {
+  RecordingControls controls;
+  CZoomDlg dlg(source);
+  dlg.show();
+  ExpectViewTextsWhole(dlg, "zoom dialog");
+}
+
 TEST_F(Zoom, StandardConditionsGiveTheEmptyText) {
   source.diffusionSettings = "18,-5,50,80,1440,12,12,70,70,2160";
   RecordingControls controls;

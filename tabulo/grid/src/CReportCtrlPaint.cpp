@@ -271,6 +271,10 @@ void CReportCtrl::paintEvent(QPaintEvent* event) {
   QRect clip = event->rect();
   p.setClipRect(clip);
   Paint(p, clip);
+  // The square between the two scroll bars belongs to neither: it takes
+  // the bars' face colour instead of showing what lies under the control.
+  if (vBar_->isVisibleTo(this) && hBar_->isVisibleTo(this))
+    p.fillRect(QRect(vBar_->x(), hBar_->y(), vBar_->width(), hBar_->height()), palette().color(QPalette::Button));
 }
 
 void CReportCtrl::DrawFocusRect(QPainter& p, const QRect& r, const QColor& back, const QColor& text) {

@@ -132,6 +132,8 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
   usages_->setObjectName("334");
   usages_->SetSorted(true);
   usages_->setMinimumWidth(220);
+  // As wide as the longest usage text.
+  usages_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   codeField_ = new QLineEdit(this);
   codeField_->setObjectName("595");
   codeField_->setReadOnly(true);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "layers/CWallstructureNewDlg.h"
 
 #include <QDialogButtonBox>
@@ -72,6 +74,9 @@ CWallstructureNewDlg::CWallstructureNewDlg(IZelWallStructureCollection* catalogu
   auto* usages = new CZelComboBox(this);
   usages->setObjectName("1006");
   usages->setMinimumWidth(260);
+  // The usages' texts are long ("Decke gegen Dachraum (durchlüftet oder
+  // ungedämmt)"): the list is as wide as its longest entry.
+  for (CZelComboBox* list : {kinds, usages}) list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* code = new CPatternEdit(this);
   code->setObjectName("595");
   code->setReadOnly(true);
@@ -134,6 +139,10 @@ void CWallstructureNewDlg::OnSelchangeListtype() {
   }
   UsageList()->RestoreSelection();
   filling_ = false;
+  // The dialog widens to the longest usage of the kind (never narrows).
+  UsageList()->setMinimumWidth(std::max(260, UsageList()->sizeHint().width()));
+  if (layout()) layout()->activate();
+  if (width() < minimumSizeHint().width()) resize(minimumSizeHint().width(), height());
   OnSelchangeListusage();
 }
 

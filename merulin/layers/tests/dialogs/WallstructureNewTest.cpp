@@ -1,6 +1,8 @@
 // "Neues Bauteil": usages of the shipped catalogue by kind, the next free
 // short code in the building, the resistances, and OK only with a code.
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "CBuilding.h"
 #include "CPatternEdit.h"
@@ -15,10 +17,10 @@
 
 namespace {
 
-// The shipped German wall catalogue and a building with walls of the given
-// codes.
+// The shipped German (or another country's) wall catalogue and a building
+// with walls of the given codes.
 struct Fixture {
-  explicit Fixture(std::initializer_list<const char*> codes) {
+  explicit Fixture(std::initializer_list<const char*> codes, const std::string& country = "D") {
     QCoreApplication::setApplicationName("MerulinLayersTest");
     CoInitialize(nullptr);
     EXPECT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
@@ -28,7 +30,7 @@ struct Fixture {
                                reinterpret_cast<void**>(catalogue.GetAddressOf())),
               S_OK);
     com::Variant opened, reset(true);
-    EXPECT_EQ(catalogue->Open(com::Bstr(testsupport::SourceDir() + "/data/system/config/D/WallStructures.cfg"), reset,
+    EXPECT_EQ(catalogue->Open(com::Bstr(testsupport::SourceDir() + "/data/system/config/" + country + "/WallStructures.cfg"), reset,
                               &opened),
               S_OK);
     EXPECT_EQ(opened.boolVal, VARIANT_TRUE);
@@ -100,6 +102,39 @@ TEST(WallstructureNew, KindsOfferTheirUsagesIgnoringCase) {
   EXPECT_EQ(dlg.UsageList()->FindKey("Wand in Großbuchstaben"), -1);
   dlg.KindList()->SelectKey("wall");
   EXPECT_EQ(dlg.UsageList()->currentText(), "Außenwand gegen Außenluft");
+}
+
+// Whether a combo box's edit field holds its current text whole.
+bool ShowsWhole(const QComboBox& combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.editable = combo.isEditable();
+  option.frame = combo.hasFrame();
+  option.currentText = combo.currentText();
+  const QRect field =
+      combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  return combo.fontMetrics().horizontalAdvance(combo.currentText()) <= field.width();
+}
+
+// Every kind and usage of both countries' catalogues reads whole in its
+// list, the longest being "Decke gegen Dachraum (durchlüftet oder
+// ungedämmt)".
+TEST(WallstructureNew, EveryKindAndUsageShowsWhole) {
+  for (const char* country : {"D", "A"}) {
+    Fixture f({}, country);
+    CWallstructureNewDlg dlg(f.catalogue.get(), f.cfg.get());
+    dlg.show();
+    for (const char* kind : {"wall", "ceiling", "roof"}) {
+      dlg.KindList()->SelectKey(kind);
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(ShowsWhole(*dlg.KindList())) << country << " " << dlg.KindList()->currentText().toStdString();
+      for (int i = 0; i < dlg.UsageList()->count(); ++i) {
+        dlg.UsageList()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ShowsWhole(*dlg.UsageList())) << country << " " << dlg.UsageList()->currentText().toStdString();
+      }
+    }
+  }
 }
 
 TEST(WallstructureNew, WithoutAUsageOkStaysDisabled) {

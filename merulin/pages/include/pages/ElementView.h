@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 #include <functional>
@@ -46,6 +47,10 @@ int ViewKindOfCommand(int command);
 QString ViewButtonText(int kind);
 // The menu's own text of a kind ("2D - Proportionalansicht" ...), "" else.
 QString ViewMenuText(int kind);
+// The width the drop-down view button needs to show each text it can
+// carry (the button's texts and the menu's) whole beside its arrow, and at
+// least least.
+int ViewButtonWidth(const QPushButton& button, int least);
 
 QString SoundText(double rw);
 // The class compared without regard to case with the fire-class table.

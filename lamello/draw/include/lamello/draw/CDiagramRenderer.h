@@ -83,8 +83,29 @@ class CDiagramRenderer {
   static std::vector<AxisLabel> PressureAxisLabels(double Pmax, int top, int span, int x,
                                                    const QFontMetrics& metrics);
 
+  // Every text of the last drawing with the box it was written in (its
+  // advance wide, a line high). A text is written only where its box lies
+  // inside the drawing and meets no box written before it, nor, for the
+  // labels that must stay off them, the field and the scale bar of the
+  // corner diagram: labels that find no free place are left out.
+  const std::vector<AxisLabel>& Labels() const { return labels_; }
+  // The corner diagram's filled parts (the field and the scale bar) in the
+  // last drawing.
+  const std::vector<QRect>& Fill() const { return fill_; }
+
  private:
   struct Box;
+  // A text's box with its top left corner at (x, top) in the painter's font.
+  static QRect TextBox(const QPainter& painter, int x, int top, const QString& text);
+  // Whether box lies inside the drawing and meets no written text (nor,
+  // with avoidFill, any rectangle of fill_).
+  bool Free(const QRect& box, bool avoidFill = false) const;
+  // Writes text in box when it is free; false (nothing written) otherwise.
+  bool Put(QPainter& painter, const QRect& box, const QString& text, bool avoidFill = false);
+  // Writes text at the first free box of the candidates' top left corners.
+  std::optional<QRect> PutFirst(QPainter& painter, const std::vector<QPoint>& corners, const QString& text,
+                                bool avoidFill = false);
+  void DrawLegend(CDrawing& model, QPainter& painter, const Box& b);
   void DrawLayers(CDrawing& model, QPainter& painter, const QRect& client);
   void DrawCorner(CDrawing& model, QPainter& painter, const QRect& client);
 
@@ -92,6 +113,9 @@ class CDiagramRenderer {
   int x0_ = 0;
   int kind_ = CDrawing::KIND_NONE;
   QRect rect_;
+  QRect bounds_;
+  std::vector<AxisLabel> labels_;
+  std::vector<QRect> fill_;
 };
 
 }  // namespace lamello
