@@ -42,10 +42,6 @@ TEST_F(Tip, OnlyATextWiderThanItsCellShowsAndOnlyOnce) {
 
 TEST_F(Tip, HoveringShowsTheTipAndLeavingTheCellHidesIt) {
   grid->ModifyProperty(0, GS_HOVERTIPS);
-  // Qt passes on no move to where the pointer already is, and an earlier
-  // test of the same process may have left it at this very point: it
-  // comes from below the cell.
-  QTest::mouseMove(grid, cell.center() + QPoint(0, 2 * cell.height()));
   QTest::mouseMove(grid, cell.center());
   ASSERT_TRUE(tip()->isVisible());
   Mouse(tip(), QEvent::MouseMove, QPoint(cell.width() / 2, 2), Qt::NoButton, Qt::NoButton);
