@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include <csignal>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +74,44 @@ std::string CurrentTestDir() {
   for (char& c : name)
     if (c == '/') c = '_';
   return MakeTestDir(name);
+}
+
+void UseOwnRegistry() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "outside-a-test";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::string folder = MakeTestDir(name + ".registry");
+  setenv("HALVEMARK_REGISTRY", (folder + "/registry.sqlite3").c_str(), 1);
+}
+
+void UseProcessRegistry() { setenv("HALVEMARK_REGISTRY", RegistryPath().c_str(), 1); }
+
+void RunCurrentTestAlone() {
+  constexpr const char* kMark = "HM_TEST_ALONE=1";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  ASSERT_NE(info, nullptr);
+  const char* alone = std::getenv("HM_TEST_ALONE");
+  ASSERT_FALSE(alone && std::string(alone) == "1") << "the test's starting point is missing in a process of its own";
+  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::vector<char*> argv{self.data(), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("HM_TEST_ALONE=", 0) != 0) envp.push_back(*e);
+  envp.push_back(const_cast<char*>(kMark));
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << filter << " failed in a process of its own (status " << status << ")";
 }
 
 std::string ReadFile(const std::string& path) {

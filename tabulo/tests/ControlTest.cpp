@@ -656,10 +656,16 @@ TEST(TabuloLocale, AmbientEnglishFromTheSite) {
 namespace {
 
 // Qt keeps pointers into a library that made widgets, so the control
-// library stays loaded after its last object is gone.
+// library stays loaded after its last object is gone. Earlier tests of a
+// whole run have loaded it for good: the check then runs in a process of
+// its own.
 TEST_F(Registered, LibraryStaysLoadedAfterItsLastControl) {
   void* before = dlopen(HM_TABULO_PATH, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_EQ(before, nullptr);  // this test program does not link it
+  if (before != nullptr) {
+    dlclose(before);
+    testsupport::RunCurrentTestAlone();
+    return;
+  }
   {
     hmqt::ControlHost host;
     ASSERT_EQ(host.Create("TABULO.TabuloCtrl.1"), S_OK);

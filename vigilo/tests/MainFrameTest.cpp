@@ -78,8 +78,17 @@ void SendDatagram(const std::string& bytes, const char* windowName = kWindowName
 
 class VigiloWindow : public ::testing::Test {
  protected:
-  void SetUp() override { Monitoring().set("WindowName", kWindowName); }
-  void TearDown() override { app.reset(); }
+  // A registry of the test's own: the font, the window placement and the
+  // priority that an earlier test of the same process stored are not this
+  // test's starting point.
+  void SetUp() override {
+    testsupport::UseOwnRegistry();
+    Monitoring().set("WindowName", kWindowName);
+  }
+  void TearDown() override {
+    app.reset();
+    testsupport::UseProcessRegistry();
+  }
 
   CMainFrame& Start(const std::vector<std::string>& args = {"-i", kKey}) {
     app = std::make_unique<CVigiloApp>(args);

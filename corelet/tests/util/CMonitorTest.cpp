@@ -36,10 +36,15 @@ constexpr const char* kKey = "SOFTWARE\\Halvemark\\Merulin";
 constexpr int kWait = 5000;  // generous: a line normally arrives at once
 
 // A registry with the monitor settings of the main program and a monitor
-// initialised with them; cleaned up after each test.
+// initialised with them; cleaned up after each test. Every test starts
+// from the same settings: the window name and no priority (a priority
+// that an earlier test of the same process stored stays in the registry).
 class CoreletMonitor : public ::testing::Test {
  protected:
-  void SetUp() override { settings().set("WindowName", "Vigilo Test"); }
+  void SetUp() override {
+    settings().set("WindowName", "Vigilo Test");
+    settings().remove("WindowPriority");
+  }
   void TearDown() override { CMonitor::getMonitor()->cleanup(); }
 
   static CRegistryKey settings() {

@@ -62,6 +62,14 @@ com::ComPtr<IUnknown> Find(IZelBuildingCfg* cfg, const std::string& name) {
   return found;
 }
 
+// Whether a configuration has that name (exactly); a failed look-up throws,
+// so that a name is never taken as free because the model could not say.
+bool Used(IZelBuildingCfg* cfg, const std::string& name) {
+  com::ComPtr<IUnknown> found;
+  Check(Configurables(cfg)->GetWithConfigType(com::Bstr(name), &found));
+  return found != nullptr;
+}
+
 }  // namespace
 
 void CVokDoc::SetCurCfg(const std::string& name) {
@@ -87,6 +95,18 @@ IDispatch* CVokDoc::GetElementPtr(const std::string& name) {
   } catch (...) {
     Log(3, "CVokDoc::GetElementPtr - unexpected error");
     return nullptr;
+  }
+}
+
+bool CVokDoc::HasCfg(const std::string& name) {
+  if (!project_) return false;
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    return cfg && Used(cfg.get(), name);
+  } catch (...) {
+    Log(3, "CVokDoc::HasCfg - unexpected error");
+    return false;
   }
 }
 
@@ -200,6 +220,12 @@ bool CVokDoc::NewCfg(const std::string& kind, const std::string& usageType, cons
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(GetBuildingCfg());
     if (!cfg) throw ComError{E_FAIL};
+    // Two configurations of one name could not be told apart: the name
+    // stays with the one that has it.
+    if (Used(cfg.get(), configType)) {
+      Log(4, "CVokDoc::NewCfg - name already in use: " + configType);
+      return false;
+    }
     com::ComPtr<IZelElementCfg> element;
     const com::Bstr name(configType);
     if (kind == "wall") {
@@ -287,7 +313,7 @@ std::string CVokDoc::CopyCfg(const std::string& configType) {
     std::string name;
     for (int n = 1;; ++n) {
       name = prefix + std::to_string(n);
-      if (!Find(cfg.get(), name)) break;
+      if (!Used(cfg.get(), name)) break;
     }
     com::ComPtr<IUnknown> source = Find(cfg.get(), configType);
     com::ComPtr<IZelWallCfg> wall, newWall;

@@ -129,6 +129,40 @@ TEST_F(Cfg, CopiesTakeTheFirstFreeNumber) {
   EXPECT_TRUE(log.Has(4, "CVokDoc::CopyCfg - unknown CfgType"));
 }
 
+// A name that a configuration has already (of any kind, compared
+// exactly) makes nothing: no second configuration, no hint, the current
+// configuration and the modified flag as they were.
+TEST_F(Cfg, NewRefusesANameInUse) {
+  Make("wall", "AW1", "Erste");
+  Make("roof", "DA1");
+  struct Case {
+    const char* kind;
+    const char* name;
+  } cases[] = {{"wall", "AW1"}, {"roof", "AW1"}, {"ceiling", "DA1"}};
+  for (const Case& c : cases) {
+    doc.SetCurCfg("DA1");
+    doc.SetModifiedFlag(false);
+    HintView view(doc);
+    testsupport::LogCapture log(kKey, kWindow);
+    EXPECT_FALSE(doc.NewCfg(c.kind, "IW", c.name, 0.25, 0.25)) << c.kind << " " << c.name;
+    EXPECT_TRUE(log.Has(4, std::string("CVokDoc::NewCfg - name already in use: ") + c.name));
+    EXPECT_TRUE(view.hints.empty());
+    EXPECT_EQ(doc.GetCurCfg(), "DA1");
+    EXPECT_FALSE(doc.IsModified());
+  }
+  merulin::CSortStringArray walls;
+  EXPECT_EQ(doc.GetPossibleVariants("AW1", walls), 1);
+  EXPECT_EQ(doc.GetCfgDescription("AW1"), "Erste");
+  merulin::CSortStringArray roofs;
+  EXPECT_EQ(doc.GetPossibleVariants("DA1", roofs), 1);
+  merulin::CSortStringArray floors;
+  EXPECT_EQ(doc.GetPossibleVariants("DE1", floors), 0);
+  EXPECT_TRUE(doc.HasCfg("AW1"));
+  EXPECT_FALSE(doc.HasCfg("aw1"));
+  // Another case is another name.
+  EXPECT_TRUE(doc.NewCfg("wall", "AW", "aw1", 0.13, 0.04));
+}
+
 TEST_F(Cfg, VariantsAreTheSameKindSorted) {
   Make("wall", "AW2", "Zweite");
   Make("wall", "AW1", "Erste");

@@ -47,12 +47,19 @@ class VokApp : public ::testing::Test {
     com::SetProgramFolder(folder);
     registered = folder + "registered.txt";
     setenv("MERULIN_STANDIN_LOG", registered.c_str(), 1);
+    // A registry of the test's own: the classes that earlier tests of the
+    // same process registered (from their folders) would make servers that
+    // this test's components cannot.
+    testsupport::UseOwnRegistry();
   }
   void TearDown() override {
     com::SetProgramFolder("");
     unsetenv("MERULIN_STANDIN_LOG");
     unsetenv("MERULIN_STANDIN_FAIL_ONCE");
     AppProfile().RemoveSection("UserSettings");
+    // The servers this test loaded go with their remembered classes.
+    CoFreeUnusedLibraries();
+    testsupport::UseProcessRegistry();
   }
   // Stand-ins for every component except those given as broken files and
   // the real servers given.

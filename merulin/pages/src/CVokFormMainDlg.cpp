@@ -733,7 +733,14 @@ void CVokFormMainDlg::OnNewElement() {
   building.Attach(doc.GetBuildingCfg());
   NewElementChoice choice;
   if (!RunNewElementDialog(context_, building.get(), this, choice)) return;
-  doc.NewCfg(choice.kind, choice.usage, choice.code, choice.rsi, choice.rse);
+  // A name taken since the dialog proposed it (by another client of the
+  // model) makes nothing; the page stays as it was.
+  if (!doc.NewCfg(choice.kind, choice.usage, choice.code, choice.rsi, choice.rse)) {
+    if (doc.HasCfg(choice.code))
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61477).toStdString(),
+                        QMessageBox::Warning);
+    return;
+  }
   const int tab = choice.kind == "wall" ? 0 : choice.kind == "ceiling" ? 1 : choice.kind == "roof" ? 2 : -1;
   if (tab >= 0) listTabs_->SelectTab(tab);
   if (CTabKatalogDlg* list = SelectedList()) list->SetSelectedConfig(choice.code);

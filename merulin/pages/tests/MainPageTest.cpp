@@ -15,12 +15,14 @@
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
+#include "layers/CWallstructureNewDlg.h"
 #include "pages/CVokFormCompareDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
 #include "quadrel.h"
+#include "ui/CSortStringArray.h"
 #include "ui/CZelComboBox.h"
 #include "com/Bstr.h"
 #include "shell/CMainFrame.h"
@@ -170,6 +172,38 @@ TEST_F(MainPage, NewStructuresGetFreeNamesInEditMode) {
   EXPECT_EQ(tabs->GetTabText(2), "N (2)");
   EXPECT_EQ(tabs->GetCurSel(), 2);
   EXPECT_TRUE(page.Control<QWidget>(942)->isEnabled());
+}
+
+// "Neues Bauteil" whose code a configuration has come to hold after the
+// dialog closed (another client of the model made it): the name is
+// reported taken, nothing is made, the page stays in its mode.
+TEST_F(MainPage, NewElementWithATakenCodeMakesNothing) {
+  ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW1", 0.13, 0.04));
+  doc.SetModifiedFlag(false);
+  CVokFormMainDlg page(context, nullptr);
+  page.OnUpdateDialog(CVokDoc::kConfigurations);
+  const int mode = page.Mode();
+  ASSERT_NE(mode, 2);
+  int shown = 0;
+  runners.execDialog = [&shown](QDialog& dlg) {
+    auto& choice = dynamic_cast<CWallstructureNewDlg&>(dlg);
+    ++shown;
+    choice.m_strKind = "wall";
+    choice.m_strUsageName = "Außenwand";
+    choice.m_strCode = "AW1";
+    choice.m_dRsi = 0.13;
+    choice.m_dRse = 0.04;
+    return static_cast<int>(QDialog::Accepted);
+  };
+  hmqt::ScopedRunners scoped(runners);
+  page.OnNewElement();
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(messages[0]), LoadString(61477));
+  EXPECT_EQ(page.Mode(), mode);
+  EXPECT_FALSE(doc.IsModified());
+  merulin::CSortStringArray walls;
+  EXPECT_EQ(doc.GetPossibleVariants("AW1", walls), 1);
 }
 
 // The camera and output buttons' pictures: drawn, 16 x 16, each its own.

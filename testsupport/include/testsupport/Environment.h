@@ -21,6 +21,22 @@ std::string MakeTestDir(const std::string& name);
 // its suite and name.
 std::string CurrentTestDir();
 
+// Gives the running test a registry database of its own (empty, in a
+// folder of its own), as the process per test that CTest starts does: for
+// tests whose program stores values or registers classes that later tests
+// must not find. UseProcessRegistry goes back to RegistryPath().
+void UseOwnRegistry();
+void UseProcessRegistry();
+
+// Runs the current test again in a process of its own (this program with a
+// filter for just this test, in the same environment) and fails the test
+// when that run fails. For a test whose starting point only a fresh process
+// gives, such as a library that earlier tests of the program loaded and
+// that stays loaded: run whole, the program still checks it as CTest does.
+// Called inside such a run it fails instead (the starting point is missing
+// even there).
+void RunCurrentTestAlone();
+
 // The bytes of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 // Writes a file's bytes, creating its folder; false when it cannot.

@@ -127,6 +127,8 @@ class CVokDoc {
   // The configuration of that name as IDispatch with a reference; null
   // for an empty or unknown name (no log line).
   IDispatch* GetElementPtr(const std::string& name);
+  // Whether a configuration has that name (exact comparison).
+  bool HasCfg(const std::string& name);
   IDispatch* GetElementActive1Ptr();
   IDispatch* GetElementVariantPtr();
   std::string GetCfgDescription(const std::string& name);
@@ -141,7 +143,8 @@ class CVokDoc {
   // floor ("SlabFloorCfg"); className compared without regard to case.
   static bool IsElementOf(const std::string& name, const std::string& className);
   static std::string GetConfigTypeOf(IUnknown* configuration);
-  // kind "wall", "ceiling" or "roof".
+  // kind "wall", "ceiling" or "roof". A name that a configuration already
+  // has is refused (false, level 4, nothing made or changed).
   bool NewCfg(const std::string& kind, const std::string& usageType, const std::string& configType, double rsi,
               double rse);
   // False, changing nothing, when the model refused (level 4) or failed.

@@ -2,7 +2,10 @@
 // usage from the wall-usage catalogue, the usage's surface resistances and
 // the next free short code of its prefix in the building ("AW3" when AW1
 // and AW2 exist, "AW2" when AW1 and AW3 do). OK stays disabled while no
-// short code stands, so the caller never gets an empty one.
+// short code stands, so the caller never gets an empty one. OK on a code
+// that the building has come to hold meanwhile (another client of the
+// model made it) says so (61477) and keeps the dialog open with the next
+// free code.
 #pragma once
 
 #include <QString>
@@ -38,6 +41,7 @@ class CWallstructureNewDlg : public CResizeDialog {
 
  protected:
   void OnInitDialog() override;
+  void accept() override;
 
  private:
   com::ComPtr<IZelWallStructureCollection> catalogue_;

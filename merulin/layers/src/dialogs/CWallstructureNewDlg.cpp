@@ -180,3 +180,25 @@ void CWallstructureNewDlg::OnSelchangeListusage() {
   }
   merulin::OkButton(this)->setEnabled(!m_strCode.isEmpty());
 }
+
+void CWallstructureNewDlg::accept() {
+  bool taken = false;
+  try {
+    if (building_) {
+      com::ComPtr<IZelConfigurationCollection> configurations;
+      Check(building_->get_Configurables(configurations.GetAddressOf()));
+      com::ComPtr<IUnknown> existing;
+      Check(configurations->GetWithConfigType(com::Bstr(m_strCode.toStdString()), existing.GetAddressOf()));
+      taken = existing != nullptr;
+    }
+  } catch (...) {
+    // The document's own check refuses a taken name as well.
+    merulin::Log(3, "CWallstructureNewDlg::OnOK - unexpected error");
+  }
+  if (!taken) {
+    CResizeDialog::accept();
+    return;
+  }
+  MessageBox(LoadString(61477));
+  OnSelchangeListusage();
+}

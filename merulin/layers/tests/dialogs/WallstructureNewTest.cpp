@@ -10,10 +10,12 @@
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "hmqt/Runners.h"
 #include "layers/CWallstructureNewDlg.h"
 #include "presetto.h"
 #include "quadrel.h"
 #include "ui/CZelComboBox.h"
+#include "ui/Strings.h"
 
 namespace {
 
@@ -147,6 +149,36 @@ TEST(WallstructureNew, WithoutAUsageOkStaysDisabled) {
   EXPECT_EQ(dlg.UsageList()->count(), 0);
   EXPECT_TRUE(dlg.m_strCode.isEmpty());
   EXPECT_FALSE(dlg.findChild<QPushButton*>("1")->isEnabled());
+}
+
+// Another client of the model makes the proposed code while the dialog is
+// open: OK says the name is taken and stays open with the next free code,
+// which the second OK takes.
+TEST(WallstructureNew, OkOnACodeTakenMeanwhileProposesTheNextFree) {
+  Fixture f({"AW1"});
+  std::vector<std::string> asked;
+  hmqt::Runners runners = hmqt::CurrentRunners();
+  runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                         QMessageBox::StandardButton) {
+    asked.push_back(text);
+    return QMessageBox::Ok;
+  };
+  hmqt::ScopedRunners scoped(runners);
+  CWallstructureNewDlg dlg(f.catalogue.get(), f.cfg.get());
+  dlg.show();
+  ASSERT_EQ(dlg.m_strCode, "AW2");
+  com::ComPtr<IZelWallCfg> other;
+  ASSERT_EQ(f.cfg->NewWallCfg(com::Bstr("AW2"), &other), S_OK);
+  layerstest::Click(dlg, "1");
+  ASSERT_EQ(asked, std::vector<std::string>{LoadString(61477).toStdString()});
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_strCode, "AW3");
+  EXPECT_EQ(dlg.Field(595)->GetText(), "AW3");
+  layerstest::Click(dlg, "1");
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_strCode, "AW3");
 }
 
 }  // namespace
