@@ -703,6 +703,7 @@ HRESULT CMeteringPointFolder::NewMeteringPointFolder(BSTR Name, IZelMeteringPoin
     logLine(kLevelWarning, "NewMeteringPointFolder", "No internal metering point folder collection");
     return S_OK;
   }
+  if (level() >= kMaxNesting) return ReportFailure("NewMeteringPointFolder", NestingRefusal());
   com::ComObject<CMeteringPointFolder>* child = nullptr;
   if (HRESULT h = CreateHeld(&child); FAILED(h)) {
     logLine(kLevelError, "NewMeteringPointFolder", "Creating a new metering point folder instance failed");
@@ -790,6 +791,8 @@ HRESULT CMeteringPointFolder::SetParentFolder(IZelMeteringPointFolder* ParentFol
     logLine(kLevelError, "SetParentFolder", "The new parent doesn't belong to a project");
     return S_OK;
   }
+  if (parent->level() + 1 + NestedLevels<CMeteringPointFolder>(children()) > kMaxNesting)
+    return ReportFailure("SetParentFolder", NestingRefusal());
   // The reference that held the folder moves with it.
   if (CMeteringPointFolder* old = getParentFolder()) {
     if (old->removeChildFolder(getGlobalId().get()) == nullptr) {
@@ -811,6 +814,10 @@ CMeteringPointFolder* CMeteringPointFolder::getParentFolder() const {
   return dynamic_cast<CMeteringPointFolder*>(parentFolder_.get());
 }
 void CMeteringPointFolder::setParentFolder(CMeteringPointFolder* folder) { parentFolder_.set(folder); }
+
+int CMeteringPointFolder::level() const {
+  return NestingLevel(*this, [](const CMeteringPointFolder& folder) { return folder.getParentFolder(); });
+}
 
 CMeteringPointFolder* CMeteringPointFolder::getChildFolder(std::string_view id) const {
   if (!folders_) {
@@ -852,9 +859,7 @@ CMeteringPointFolder* CMeteringPointFolder::removeChildFolder(std::string_view i
 zel::CXmlHandler* CMeteringPointFolder::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
   if (tag == "METERINGPOINTFOLDER") {
-    int level = 1;  // of this folder; its sub-folders stand one deeper
-    for (const CMeteringPointFolder* up = getParentFolder(); up != nullptr; up = up->getParentFolder()) ++level;
-    if (level >= kMaxNesting) return RefuseNesting(tag);
+    if (level() >= kMaxNesting) return RefuseNesting(tag);  // its sub-folders stand one deeper
     com::ComObject<CMeteringPointFolder>* child = nullptr;
     if (!folders_ || FAILED(CreateHeld(&child))) return &zel::gNullHandler;
     folders_->push_back(child);

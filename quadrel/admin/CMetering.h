@@ -314,6 +314,9 @@ class CMeteringPointFolder
 
   CMeteringPointFolder* getParentFolder() const;
   void setParentFolder(CMeteringPointFolder* folder);
+  // 1 at the top of the tree, one more for each folder above.
+  int level() const;
+  CMeteringPointFolderCollection* children() const { return folders_.get(); }
   // The first descendant (depth first, each child before its own
   // descendants) with that GlobalId; this folder itself is not compared.
   CMeteringPointFolder* getChildFolder(std::string_view id) const;

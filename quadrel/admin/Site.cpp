@@ -398,8 +398,7 @@ bool CSite::importTerminals(const std::string& path, bool overwrite) {
     CSite* site;
     ~Release() { static_cast<IZelSite*>(site)->Release(); }
   } release{file};
-  zel::CXmlTreeBuilder builder(file, "1.0");
-  if (!builder.ReadDataFile(path, true)) return false;
+  if (!ReadFileLogged(file, "importTerminals", path)) return false;
   const bool taken =
       TakeConnections<CWaterTerminal>(*file->waterTerminals_, *waterTerminals_, overwrite,
                                       [&](const std::string& name) { return newWaterTerminal(name); }) &&

@@ -152,7 +152,8 @@ class CSite : public com::ComObjectRoot,
   // terminals and energy sources by short description: one the site has
   // is left alone unless overwrite, then it takes the file's values; one
   // it lacks is added under the file's Name. Marks the building with 2.
-  // False (nothing changed) when the file cannot be read.
+  // False (nothing changed, the reason logged) when the file cannot be
+  // read.
   bool importTerminals(const std::string& path, bool overwrite);
 
   // The consumers of a building (its systems' devices, appliances,

@@ -119,8 +119,7 @@ HRESULT CProject::importBuilding(const char* method, BSTR FileName, const VARIAN
     return S_OK;
   }
   building->set_Project(this);
-  zel::CXmlTreeBuilder builder(building, "1.0");
-  if (!builder.ReadDataFile(path, true)) {
+  if (!ReadFileLogged(building, method, path)) {
     ReleaseBuilding(building);
     LogLine(kLevelError, method, "error importing building");
     return S_OK;
@@ -254,8 +253,7 @@ HRESULT CProject::MergeBuilding(BSTR FileName, BSTR BuildingId, VARIANT vVar1, V
     } release{import};
     try {
       import->set_Project(this);
-      zel::CXmlTreeBuilder builder(import, "1.0");
-      if (!builder.ReadDataFile(Utf8(FileName), true)) {
+      if (!ReadFileLogged(import, "MergeBuilding", Utf8(FileName))) {
         LogLine(kLevelError, "MergeBuilding", "error importing building");
         return S_OK;
       }

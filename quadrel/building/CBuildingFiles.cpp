@@ -100,8 +100,7 @@ bool CBuilding::importCfg(const char* method, const std::string& path, bool over
     CBuildingCfg* cfg;
     ~Release() { static_cast<IZelBuildingCfg*>(cfg)->Release(); }
   } release{file};
-  zel::CXmlTreeBuilder builder(file, "1.0");
-  if (!builder.ReadDataFile(path, true)) return false;
+  if (!ReadFileLogged(file, method, path)) return false;
   CConfigurationCollection& mine = buildingCfg_->configurations();
   for (CConfigurableImpl* cfg : std::vector(file->configurations().items())) {
     std::string type = cfg->value_ConfigType().get();

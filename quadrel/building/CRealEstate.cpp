@@ -59,6 +59,10 @@ void CRealEstate::set_Project(CRootImpl* project) {
 
 CRealEstate* CRealEstate::parentEstate() const { return dynamic_cast<CRealEstate*>(parent_.get()); }
 
+int CRealEstate::level() const {
+  return NestingLevel(*this, [](const CRealEstate& estate) { return estate.parentEstate(); });
+}
+
 bool CRealEstate::holdsBuilding(std::string_view buildingId) const {
   return buildings_ && buildings_->withGlobalId(buildingId) != nullptr;
 }
@@ -237,6 +241,7 @@ HRESULT CRealEstate::NewRealEstate(BSTR Name, IZelRealEstate** pVal) {
   return Guard("NewRealEstate", [&]() -> HRESULT {
     if (HRESULT h = NullOut(pVal); FAILED(h)) return h;
     if (!children_) return Unexpected("NewRealEstate");
+    if (level() >= kMaxNesting) return ReportFailure("NewRealEstate", NestingRefusal());
     com::ComObject<CRealEstate>* child = nullptr;
     if (HRESULT h = CreateHeld(&child); FAILED(h)) return h;
     child->set_Name(com::BstrToUtf8(Name));
@@ -313,6 +318,8 @@ HRESULT CRealEstate::SetParentRealEstate(IZelRealEstate* ParentRealEstate, VARIA
       LogLine(kLevelWarning, "SetParentRealEstate", "parent RealEstate not in project");
       return S_OK;
     }
+    if (parent->level() + 1 + NestedLevels<CRealEstate>(children()) > kMaxNesting)
+      return ReportFailure("SetParentRealEstate", NestingRefusal());
     detach();
     parent->children_->push_back(this);
     setParentEstate(parent);
@@ -354,9 +361,7 @@ zel::CXmlHandler* CRealEstate::startElement(const zel::StartElementEvent& event)
     return &zel::gNullHandler;
   }
   if (tag == "REALESTATE") {
-    int level = 1;  // of this real estate; its children stand one deeper
-    for (const CRealEstate* up = parentEstate(); up != nullptr; up = up->parentEstate()) ++level;
-    if (level >= kMaxNesting) return RefuseNesting(tag);
+    if (level() >= kMaxNesting) return RefuseNesting(tag);  // its children stand one deeper
     if (!children_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CRealEstate>(nullptr, event, *children_.get());
     if (auto* child = dynamic_cast<CRealEstate*>(h)) {

@@ -152,10 +152,7 @@ zel::CXmlHandler* CProject::startElement(const zel::StartElementEvent& event) {
 // and column, and the parser's message or the depth bound.
 bool CProject::readSource(const char* method, std::string_view source,
                           const std::function<bool(zel::CXmlTreeBuilder&)>& reader) {
-  zel::CXmlTreeBuilder builder(this, "1.0");
-  if (reader(builder)) return true;
-  LogLine(kLevelError, method, builder.ReadErrorText(source));
-  return false;
+  return ReadLogged(this, method, source, reader);
 }
 
 HRESULT CProject::Open(BSTR FileName, VARIANT* IsOpened) {

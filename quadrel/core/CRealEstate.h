@@ -82,6 +82,8 @@ class CRealEstate : public com::ComObjectRoot,
   // The project of this real estate and of every real estate below it.
   void set_Project(CRootImpl* project);
   CRealEstate* parentEstate() const;
+  // 1 at the top of the tree, one more for each real estate above.
+  int level() const;
   void setParentEstate(CRealEstate* parent) { parent_.set(parent); }
   CRealEstateCollection* children() const { return children_.get(); }
   CBuildingCollection* buildings() const { return buildings_.get(); }

@@ -3,6 +3,7 @@
 // list, each held with one reference by the list's owner.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -106,6 +107,49 @@ inline zel::CXmlHandler* RefuseNesting(const std::string& tag) {
   static thread_local zel::CXmlRefusal refusal{""};
   refusal.setReason(tag + " nested deeper than " + std::to_string(kMaxNesting) + " levels");
   return &refusal;
+}
+
+// A client builds these structures too (a new node below another, a node
+// moved below another one): what would stand deeper than kMaxNesting is
+// refused there as well, with this reason, so that every tree the model
+// holds is written readable.
+inline std::string NestingRefusal() {
+  return "nesting deeper than " + std::to_string(kMaxNesting) + " levels not allowed";
+}
+
+// The level node stands at: 1 at the top, one more for each node that
+// up(node) (its parent, null at the top) gives.
+template <class Node, class Up>
+int NestingLevel(const Node& node, Up&& up) {
+  int level = 1;
+  for (const Node* parent = up(node); parent != nullptr; parent = up(*parent)) ++level;
+  return level;
+}
+
+// The levels of the nodes of class Node in list and below them (0 for an
+// empty list; each node's children() may be null), walked with a stack of
+// its own like FindNested.
+template <class Node, class List>
+int NestedLevels(const List* list) {
+  struct Position {
+    const List* list;
+    std::size_t next;
+  };
+  std::vector<Position> open;
+  if (list != nullptr) open.push_back({list, 0});
+  std::size_t most = 0;
+  while (!open.empty()) {
+    Position& at = open.back();
+    if (at.next == at.list->items().size()) {
+      open.pop_back();
+      continue;
+    }
+    const auto* node = dynamic_cast<const Node*>(at.list->items()[at.next++]);
+    if (node == nullptr) continue;
+    most = std::max(most, open.size());
+    if (const List* below = node->children()) open.push_back({below, 0});
+  }
+  return static_cast<int>(most);
 }
 
 // A part owned by a model object: made once, one reference held until the

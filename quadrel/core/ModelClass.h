@@ -44,6 +44,7 @@
 #include "com/oleauto.h"
 #include "com/unknown.h"
 #include "corelet/CXmlString.h"
+#include "corelet/CXmlTreeBuilder.h"
 
 namespace quadrel {
 
@@ -186,6 +187,21 @@ class CModelClass {
   static HRESULT Unexpected(std::string_view method, HRESULT result = E_FAIL) {
     SendLog(kLevelError, Text(method, "unexpected error"));
     return result;
+  }
+  // Reads a document into root: read(builder) runs the builder's read of a
+  // file or a text. A failed read logs why at level 3, "CFoo::Method -
+  // cannot read <source>: line <l>, column <c>: <reason>" (without line and
+  // column when the file cannot be opened), and answers false. Every
+  // reader of the model's files and texts logs its failures through this.
+  template <class Read>
+  static bool ReadLogged(zel::CXmlHandler* root, std::string_view method, std::string_view source, Read&& read) {
+    zel::CXmlTreeBuilder builder(root, "1.0");
+    if (std::forward<Read>(read)(builder)) return true;
+    LogLine(kLevelError, method, builder.ReadErrorText(source));
+    return false;
+  }
+  static bool ReadFileLogged(zel::CXmlHandler* root, std::string_view method, const std::string& path) {
+    return ReadLogged(root, method, path, [&](zel::CXmlTreeBuilder& b) { return b.ReadDataFile(path, true); });
   }
   // Runs body; an exception becomes Unexpected(method, onUnexpected).
   template <class F>

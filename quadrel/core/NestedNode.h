@@ -59,6 +59,10 @@ class CNestedNode {
   Node* parentNode() const { return dynamic_cast<Node*>(parent_.get()); }
   void setParentNode(Node* parent) { parent_.set(parent); }
   List* children() const { return children_.get(); }
+  // 1 at the top of the tree, one more for each node above.
+  int level() const {
+    return NestingLevel(node(), [](const Node& n) { return n.parentNode(); });
+  }
 
   // The first node below this one (each child before its own children,
   // depth first; this one itself not compared) that match accepts, or with
@@ -86,11 +90,13 @@ class CNestedNode {
 
   // A new child named name, handed out through out and appended, in this
   // node's project and below it; then announce(child) tells (events,
-  // marks). method names the line when there is no child list.
+  // marks). method names the line when there is no child list, or when the
+  // child would stand deeper than the bound (an error).
   template <class Itf, class Announce>
   HRESULT newChild(const char* method, BSTR name, Itf** out, Announce&& announce) {
     if (HRESULT h = NullOut(out); FAILED(h)) return h;
     if (!children_) return CModelClass<Node>::Unexpected(method);
+    if (level() >= kMaxNesting) return CModelClass<Node>::ReportFailure(method, NestingRefusal());
     com::ComObject<Node>* child = nullptr;
     if (HRESULT h = CreateHeld(&child); FAILED(h)) return h;
     child->set_Name(com::BstrToUtf8(name));
@@ -128,7 +134,9 @@ class CNestedNode {
   // tells (null at the top). Refused with a line, and false, when the
   // new parent is this node or one below it (it would be its own
   // ancestor) or is not in the project; a node without project stays
-  // where it is. The one reference that holds the node moves with it.
+  // where it is. A move that would put a node deeper than the bound is an
+  // error (line and error information). The one reference that holds the
+  // node moves with it.
   template <class Itf, class Project, class Fire>
   HRESULT moveBelow(Itf* given, VARIANT* isSet, const NestedMove<Node, Project>& move, Fire&& fire) {
     if (HRESULT h = InitOut(isSet); FAILED(h)) return h;
@@ -161,6 +169,8 @@ class CNestedNode {
       CModelClass<Node>::LogLine(kLevelWarning, move.method, move.parentMissing);
       return S_OK;
     }
+    if (parent->level() + 1 + NestedLevels<Node>(children()) > kMaxNesting)
+      return CModelClass<Node>::ReportFailure(move.method, NestingRefusal());
     detach();
     parent->children()->push_back(&node());
     setParentNode(parent);
@@ -186,9 +196,8 @@ class CNestedNode {
   // Reading a child element: a new child node in this node's project and
   // below it (the element dropped when there is no child list).
   zel::CXmlHandler* readChild(const zel::StartElementEvent& event) {
-    int level = 1;  // of this node; its children stand one deeper
-    for (const Node* up = node().parentNode(); up != nullptr; up = up->parentNode()) ++level;
-    if (level >= kMaxNesting) return RefuseNesting(zel::CXmlHandler::getString(event));
+    // Its children stand one level deeper than this node.
+    if (level() >= kMaxNesting) return RefuseNesting(zel::CXmlHandler::getString(event));
     if (!children_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<Node>(nullptr, event, *children_.get());
     if (auto* child = dynamic_cast<Node*>(h)) {

@@ -100,6 +100,12 @@ CGeometricRepresentationItemImpl* ReadNewItem(const zel::StartElementEvent& even
 }
 
 // ------------------------------------------------------------ sub-representations
+void CGeometricRepresentationItemImpl::set_Nesting(int nesting) {
+  nesting_ = nesting;
+  if (subs_ != nullptr)
+    for (CGeometricRepresentationItemImpl* sub : subs_->items()) sub->set_Nesting(nesting + 1);
+}
+
 IUnknown* NewGeometricSubRepresentation(CGeometricRepresentationItemImpl& item, std::string_view name) {
   CGeometricRepresentationCollection* list = item.get_GeometricSubRepresentations();
   const int kind = KindOfName(name);
@@ -484,14 +490,21 @@ bool CExtrudedAreaSolidImpl::getExtents(double& dx, double& dy, double& dz) cons
   return profile_ != nullptr && profile_->getExtents(dx, dy, dz);
 }
 
+void CExtrudedAreaSolidImpl::set_Nesting(int nesting) {
+  CGeometricRepresentationItemImpl::set_Nesting(nesting);
+  if (profile_ != nullptr) profile_->set_Nesting(nesting + 1);
+}
+
 void CExtrudedAreaSolid::adoptProfile(CPolyline* profile) {
   profileCom_.Adopt(profile);
   profile_ = profile;
+  if (profile_ != nullptr) profile_->set_Nesting(nesting() + 1);
 }
 
 HRESULT CExtrudedAreaSolid::makeParts() {
   if (HRESULT h = profileCom_.Create(); FAILED(h)) return h;
   profile_ = profileCom_.get();
+  profile_->set_Nesting(nesting() + 1);
   return direction_.Create();
 }
 

@@ -200,6 +200,8 @@ class CExtrudedAreaSolidImpl : public CRecordImpl<CExtrudedAreaSolidImpl, CGeome
   }
   // The extents of the profile (false and 0, 0, 0 without one).
   bool getExtents(double& dx, double& dy, double& dz) const;
+  // The profile stands one deeper than the solid.
+  void set_Nesting(int nesting) override;
 
  protected:
   CPolylineImpl* profile_ = nullptr;

@@ -64,9 +64,12 @@ class CGeometricRepresentationItemImpl : public CRootImpl {
   // for that one). Sub-representations are a nested structure of the
   // model: neither NewGeometricSubRepresentation nor the reader makes one
   // deeper than the model's bound (Children.h), the reader refuses it.
+  // Setting it sets the items below (sub-representations and owned parts
+  // such as a profile) one deeper each, so a copy put below another item
+  // knows how deep each of its items stands.
   static constexpr int kMaxItemNesting = kMaxNesting;
   int nesting() const { return nesting_; }
-  void set_Nesting(int nesting) { nesting_ = nesting; }
+  virtual void set_Nesting(int nesting);
 
   CGeometricRepresentationCollection* get_GeometricSubRepresentations() const { return subs_; }
   void set_GeometricSubRepresentations(CGeometricRepresentationCollection* list) { subs_ = list; }
@@ -218,6 +221,8 @@ class CItemClass : public CModelObject<Derived, Impl, Coclass, Itf> {
     return this->Guard("NewGeometricSubRepresentation", [&]() -> HRESULT {
       if (pVal == nullptr) return E_INVALIDARG;
       *pVal = nullptr;
+      if (this->nesting() >= Impl::kMaxItemNesting)
+        return this->ReportFailure("NewGeometricSubRepresentation", NestingRefusal());
       *pVal = quadrel::NewGeometricSubRepresentation(*this, com::BstrToUtf8(Name));
       return S_OK;
     });

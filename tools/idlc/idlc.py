@@ -1091,6 +1091,31 @@ def caller_param(p):
     return f"{p.type.cpp_decl()} {p.cpp_name}"
 
 
+def clear_out(p):
+    """Statements that empty the slot of an out-only value (the returned
+    value or an [out] parameter) before the call, for the kinds that own
+    something: a VARIANT, a text, an interface reference, an array. The
+    callee writes its value over the slot without looking at it, so what
+    the slot held would be lost; as with the holders' own `&`, the old
+    value is freed first. The slot must therefore be empty or hold a value
+    of its own (a VARIANT initialised, a pointer null or owned). In/out
+    values are handed to the callee, which frees what it replaces; BSTR and
+    VARIANT [out] parameters come in holders that ArgList::addOut empties."""
+    if p.is_in or not p.is_out or p.type.ptr != 1 or holder(p) is not None:
+        return []
+    n = p.cpp_name
+    kind = p.type.value_kind()
+    if kind == "Variant":
+        return [f"  if ({n}) VariantClear({n});"]
+    if kind == "Bstr":
+        return [f"  if ({n}) {{", f"    SysFreeString(*{n});", f"    *{n} = nullptr;", "  }"]
+    if kind in ("Dispatch", "Unknown", "ItfDispatch", "ItfUnknown"):
+        return [f"  if ({n} && *{n}) {{", f"    (*{n})->Release();", f"    *{n} = nullptr;", "  }"]
+    if kind == "Array":
+        return [f"  if ({n} && *{n}) {{", f"    SafeArrayDestroy(*{n});", f"    *{n} = nullptr;", "  }"]
+    return []
+
+
 def caller_arg(p):
     """The statement that adds parameter p to the ArgList call_."""
     if holder(p) is not None:
@@ -1273,6 +1298,8 @@ class Generator:
             ret = m.params[-1] if m.params and m.params[-1].retval else None
             ins = [p for p in m.params if not p.retval]
             body.append(f"HRESULT {cname}::{m.cpp_name()}({', '.join(args)}) {{")
+            for p in m.params:
+                body.extend(clear_out(p))
             body.append(f"  com::ArgList call_({len(ins)});")
             for p in ins:
                 body.append(caller_arg(p))
@@ -1326,6 +1353,8 @@ class Generator:
             args = ", ".join(caller_param(p) if holder(p) else f"{p.type.cpp_decl()} {p.cpp_name}" for p in ps)
             h.append(f"  HRESULT Fire_{m.name}({args});")
             body_c.append(f"HRESULT {pname}::Fire_{m.name}({args}) {{")
+            for p in ps:
+                body_c.extend(clear_out(p))
             body_c.append(f"  com::ArgList call_({len(ps)});")
             for p in ps:
                 body_c.append(caller_arg(p))

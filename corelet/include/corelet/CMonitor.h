@@ -15,8 +15,10 @@
 // which must be a real folder owned by the user and closed to everyone
 // else, and in it the socket file named after the window name made a plain
 // file name (socketFileName). Sending never fails its caller: without a
-// receiver the line is dropped at once. A receiver's queue holds only a
-// few datagrams, so when it is full the line waits in the monitor's own
+// receiver (no socket file, or nobody bound to it) the line is dropped at
+// once and counted. A receiver's queue holds only a few datagrams, so when
+// it is full, or when a send fails for any other reason (such as the
+// system short of buffers or memory), the line waits in the monitor's own
 // queue (at most MaxPendingLines lines and MaxPendingBytes bytes) and a
 // background thread hands it over as soon as the receiver has read; a
 // receiver that has taken no line for two seconds loses the waiting lines.
@@ -103,7 +105,7 @@ class CMonitor {
   std::size_t pendingBytes() const;
   // Lines waiting in the queue now, and lines dropped since the process
   // started (each counted once, whether or not its "lines dropped" line
-  // has been sent yet).
+  // has been sent yet; a line lost to a receiver that is gone too).
   std::size_t pendingLines() const;
   unsigned long long droppedLines() const;
   // Waits up to timeoutMs milliseconds until every waiting line (and the
@@ -115,6 +117,10 @@ class CMonitor {
   // Tests: called by the background thread, without the lock, before each
   // slice of waiting lines it hands over; nullptr removes it.
   void setHandOverGate(std::function<void()> gate);
+  // Tests: called before each datagram is sent (by a sender or by the
+  // background thread); a non-zero result is taken as the send's errno
+  // instead of sending. nullptr removes it.
+  void setSendFault(std::function<int()> fault);
 
   // Closes the socket, removes the log hook and forgets the key; later
   // lines are dropped until the next initialize.
@@ -146,20 +152,24 @@ class CMonitor {
     std::string line;
     std::size_t dropped = 0;
   };
+  // What became of one datagram: handed to the receiver, to be sent again
+  // (the receiver's queue is full, or the send failed for another reason),
+  // or lost because the receiver is gone.
+  enum class Sent { Delivered, Full, Failed, Gone };
   void readSettingsLocked();
   void refreshLocked();
-  // 0 delivered or dropped for good, 1 the receiver's queue is full.
-  int sendLocked(const std::string& path, const std::string& line);
+  static Sent sendDatagram(int fd, const std::string& path, const std::string& line,
+                           const std::function<int()>& fault);
+  Sent sendLocked(const std::string& path, const std::string& line);
   // True when a line of bytes (path and line) has room in the queue.
   bool fitsLocked(std::size_t bytes) const;
   void enqueueLocked(const std::string& path, std::string line);
   void dropLocked(const std::string& path, std::size_t lines);
-  // Hands the first waiting line (or "lines dropped" line) over; false
-  // when the receiver's queue is full.
+  // Hands the first waiting line (or "lines dropped" line) over, or drops
+  // it (counted) when the receiver is gone; false when it must wait.
   bool sendFrontLocked();
-  // Sends one waiting entry on fd (without the lock); false when the
-  // receiver's queue is full, true when it went or is gone for good.
-  static bool handOver(int fd, const Pending& entry);
+  // Sends one waiting entry on fd (without the lock).
+  static Sent handOver(int fd, const Pending& entry, const std::function<int()>& fault);
   void startFlusherLocked();
   void flushLoop();
   // The flusher's socket connected to a receiver, to wait for room there.
@@ -185,6 +195,7 @@ class CMonitor {
   unsigned long long droppedLines_ = 0;
   std::condition_variable wake_;
   std::function<void()> gate_;
+  std::function<int()> sendFault_;
   // Senders waiting for the lock: the background thread lets them in
   // before its next slice.
   std::atomic<int> waitingSenders_{0};

@@ -174,10 +174,15 @@ void CMonitor::send(int level, std::string_view text) {
   refreshLocked();
   if (level > priority_ || windowName_.empty()) return;
 
+  // No folder (no receiver ever started), an unsafe one or a path too long
+  // for a socket: the line cannot go anywhere and is dropped, counted.
   std::string folder;
-  if (!socketFolder(false, folder)) return;
+  const bool haveFolder = socketFolder(false, folder);
   const std::string path = folder + "/" + socketFileName(windowName_);
-  if (path.size() >= sizeof(sockaddr_un::sun_path)) return;
+  if (!haveFolder || path.size() >= sizeof(sockaddr_un::sun_path)) {
+    ++droppedLines_;
+    return;
+  }
 
   CDateTime now;
   now.SetCurrentTime(false, false);
@@ -189,7 +194,11 @@ void CMonitor::send(int level, std::string_view text) {
   // While the flusher has a slice out, its lines go first: this one waits.
   for (std::size_t n = 0; n < MaxHandOverPerCall && !inFlight_ && !pending_.empty() && sendFrontLocked(); ++n) {
   }
-  if (!inFlight_ && pending_.empty() && sendLocked(path, line) == 0) return;
+  if (!inFlight_ && pending_.empty()) {
+    const Sent sent = sendLocked(path, line);
+    if (sent == Sent::Gone) ++droppedLines_;
+    if (sent == Sent::Delivered || sent == Sent::Gone) return;
+  }
   const std::size_t bytes = path.size() + line.size();
   if (!fitsLocked(bytes)) {
     // A full queue: a sender that outruns a receiver that is reading waits
@@ -267,31 +276,39 @@ bool CMonitor::flush(int timeoutMs) {
   return pending_.empty() && !inFlight_;
 }
 
-int CMonitor::sendLocked(const std::string& path, const std::string& line) {
+CMonitor::Sent CMonitor::sendDatagram(int fd, const std::string& path, const std::string& line,
+                                     const std::function<int()>& fault) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  // Never blocks: no receiver or any other failure drops the line; only a
-  // full receiver queue lets it wait.
-  const ssize_t n = ::sendto(socket_, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                             reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+  // Never blocks. Only a receiver that is gone (no socket file, or nobody
+  // bound to it) loses the line; a full queue and every other failure
+  // (ENOBUFS, ENOMEM, ...) pass, so the line waits and goes again. A
+  // failure that does not pass holds the waiting lines only until the
+  // receiver counts as reading nothing (kStallMillis).
+  int error = fault ? fault() : 0;
+  if (error == 0) {
+    if (::sendto(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr),
+                 sizeof addr) >= 0)
+      return Sent::Delivered;
+    error = errno;
+  }
+  if (error == ECONNREFUSED || error == ENOENT) return Sent::Gone;
+  return error == EAGAIN || error == EWOULDBLOCK ? Sent::Full : Sent::Failed;
 }
 
-bool CMonitor::handOver(int fd, const Pending& entry) {
+CMonitor::Sent CMonitor::sendLocked(const std::string& path, const std::string& line) {
+  return sendDatagram(socket_, path, line, sendFault_);
+}
+
+CMonitor::Sent CMonitor::handOver(int fd, const Pending& entry, const std::function<int()>& fault) {
   std::string notice;
   if (entry.dropped > 0) {
     CDateTime now;
     now.SetCurrentTime(false, false);
     notice = composeLine(LEVEL_WARNING, std::to_string(entry.dropped) + " lines dropped", now);
   }
-  const std::string& line = entry.dropped > 0 ? notice : entry.line;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, entry.path.c_str(), entry.path.size() + 1);
-  const ssize_t n = ::sendto(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                             reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+  return sendDatagram(fd, entry.path, entry.dropped > 0 ? notice : entry.line, fault);
 }
 
 bool CMonitor::sendFrontLocked() {
@@ -302,10 +319,12 @@ bool CMonitor::sendFrontLocked() {
     now.SetCurrentTime(false, false);
     notice = composeLine(LEVEL_WARNING, std::to_string(front.dropped) + " lines dropped", now);
   }
-  if (sendLocked(front.path, front.dropped > 0 ? notice : front.line) != 0) return false;
+  const Sent sent = sendLocked(front.path, front.dropped > 0 ? notice : front.line);
+  if (sent == Sent::Full || sent == Sent::Failed) return false;
   if (front.dropped == 0) {
     pendingBytes_ -= front.path.size() + front.line.size();
     --pendingLines_;
+    if (sent == Sent::Gone) ++droppedLines_;
   }
   pending_.pop_front();
   lastTaken_ = nowMillis();
@@ -380,13 +399,20 @@ void CMonitor::flushLoop() {
     }
     inFlight_ = true;
     const unsigned long long epoch = epoch_;
+    const std::function<int()> fault = sendFault_;
     lock.unlock();
     if (flusherSocket < 0) flusherSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    std::size_t handed = 0;
-    while (handed < slice.size() && handOver(flusherSocket, slice[handed])) ++handed;
+    std::size_t handed = 0, gone = 0;
+    Sent sent = Sent::Delivered;
+    for (; handed < slice.size(); ++handed) {
+      sent = handOver(flusherSocket, slice[handed], fault);
+      if (sent == Sent::Full || sent == Sent::Failed) break;
+      if (sent == Sent::Gone && slice[handed].dropped == 0) ++gone;
+    }
     while (waitingSenders_.load() > 0) std::this_thread::yield();
     lock.lock();
     inFlight_ = false;
+    droppedLines_ += gone;
     if (epoch != epoch_) continue;  // cleaned up meanwhile: the slice is gone
     for (std::size_t k = 0; k < handed; ++k)
       if (slice[k].dropped == 0) {
@@ -420,11 +446,14 @@ void CMonitor::flushLoop() {
     }
     // Only the count is left for a receiver that reads nothing: try again
     // now and then. Otherwise wait until the receiver has room again, so
-    // lines go on the moment it has read.
+    // lines go on the moment it has read; after a failure that was not a
+    // full queue, a moment's pause stands in (the receiver may have room).
     const std::string path = front.path;
     lock.unlock();
     if (stalled)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    else if (sent == Sent::Failed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     else
       waitForRoom(roomProbe, path);
     lock.lock();
@@ -434,6 +463,11 @@ void CMonitor::flushLoop() {
 void CMonitor::setHandOverGate(std::function<void()> gate) {
   std::lock_guard<std::mutex> lock(mutex_);
   gate_ = std::move(gate);
+}
+
+void CMonitor::setSendFault(std::function<int()> fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sendFault_ = std::move(fault);
 }
 
 void CMonitor::setWindowPriority(int priority) {

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -45,7 +48,10 @@ class CoreletMonitor : public ::testing::Test {
     settings().set("WindowName", "Vigilo Test");
     settings().remove("WindowPriority");
   }
-  void TearDown() override { CMonitor::getMonitor()->cleanup(); }
+  void TearDown() override {
+    CMonitor::getMonitor()->setSendFault(nullptr);
+    CMonitor::getMonitor()->cleanup();
+  }
 
   static CRegistryKey settings() {
     return CRegistryKey::FullPath(std::string(kKey) + "\\Monitoring");
@@ -183,11 +189,53 @@ TEST_F(CoreletMonitor, HostileWindowNameStaysInsideTheFolder) {
 
 TEST_F(CoreletMonitor, WithoutReceiverSendReturnsAndNothingArrivesLater) {
   monitor().initialize(kKey);
+  const unsigned long long droppedBefore = monitor().droppedLines();
   for (int i = 0; i < 100; ++i) monitor().send(zel::LEVEL_ERROR, "nobody listens");
+  EXPECT_EQ(monitor().droppedLines() - droppedBefore, 100u);  // each counted
+  EXPECT_EQ(monitor().pendingLines(), 0u);
   CMonitorReceiver late("Vigilo Test");
   ASSERT_TRUE(late.isOpen());
   std::string line;
   EXPECT_FALSE(late.receive(line, 0));
+}
+
+// A send that fails has not delivered its line. A passing failure (the
+// receiver's queue full, the system short of buffers or memory) keeps the
+// line waiting, in order, until a send goes through; only a receiver that
+// is gone (nobody bound to the socket, no socket file) loses it, counted.
+TEST_F(CoreletMonitor, AFailedSendKeepsTheLineWaitingUnlessTheReceiverIsGone) {
+  struct Case {
+    int error;
+    bool waits;
+  };
+  const Case cases[] = {
+      {EAGAIN, true}, {ENOBUFS, true}, {ENOMEM, true}, {ECONNREFUSED, false}, {ENOENT, false},
+  };
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    auto fault = std::make_shared<std::atomic<int>>(c.error);
+    monitor().setSendFault([fault] { return fault->load(); });
+    const unsigned long long droppedBefore = monitor().droppedLines();
+    for (int i = 0; i < 3; ++i) monitor().send(zel::LEVEL_ERROR, "line " + std::to_string(i));
+    EXPECT_EQ(monitor().pendingLines(), c.waits ? 3u : 0u);
+    EXPECT_EQ(monitor().droppedLines() - droppedBefore, c.waits ? 0u : 3u);
+
+    fault->store(0);  // the failure passes, or a receiver is there again
+    monitor().send(zel::LEVEL_ERROR, "after");
+    ASSERT_TRUE(monitor().flush(kWait));
+    monitor().setSendFault(nullptr);
+    std::vector<std::string> texts;
+    std::string line;
+    while (receiver.receive(line, texts.empty() || texts.back() != "after" ? kWait : 0))
+      texts.push_back(line.substr(30));
+    const std::vector<std::string> expected =
+        c.waits ? std::vector<std::string>{"line 0", "line 1", "line 2", "after"} : std::vector<std::string>{"after"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(monitor().droppedLines() - droppedBefore, c.waits ? 0u : 3u);
+  }
 }
 
 TEST_F(CoreletMonitor, WithoutWindowNameNothingIsSent) {

@@ -4,6 +4,7 @@
 // their text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -459,6 +460,96 @@ TEST(DispatchPanelTest, ByReferenceTextAndVariantComeBackIntoTheHolders) {
   EXPECT_EQ(panel.Exchange(text, value), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(text.str(), "Titel");
   EXPECT_EQ(value.vt, VT_DISPATCH);
+}
+
+// An out value (a returned one or an [out] parameter) is written over its
+// slot without a look at what was there: the wrapper empties the slot
+// first, so a holder used again, or a slot still holding a value, loses
+// nothing. Each case leaves a reference to a probe row in its slot; after
+// the call the probe has as many references as before (what a leaked slot
+// keeps, the leak check at exit reports too, the text among them).
+TEST(DispatchPanelTest, AnOutValueFreesWhatItsSlotHeld) {
+  ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
+  ASSERT_TRUE(object);
+  _DDtPanelClient panel(object.get());
+  ASSERT_EQ(panel.put_Title(Bstr("Titel")), S_OK);
+  ASSERT_EQ(panel.put_Value(3, Variant(2.5)), S_OK);
+  ComPtr<IDispatch> probe;
+  ASSERT_EQ(panel.AddRow(Variant("Probe"), &probe), S_OK);
+  ASSERT_TRUE(probe);
+  auto references = [&probe] {
+    probe->AddRef();
+    return probe->Release();
+  };
+  // An array of one VARIANT referencing the probe.
+  auto arrayWithProbe = [&probe] {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    LONG i = 0;
+    Variant v(static_cast<IDispatch*>(probe.get()));
+    SafeArrayPutElement(a, &i, &v);
+    return a;
+  };
+  auto firstName = [](SAFEARRAY* a) {
+    Variant v;
+    LONG i = 0;
+    if (a == nullptr || FAILED(SafeArrayGetElement(a, &i, &v))) return std::string("(none)");
+    return v.str();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"returned VARIANT into a Variant holding an interface",
+       [&] {
+         Variant value(static_cast<IDispatch*>(probe.get()));
+         ASSERT_EQ(panel.get_Value(3, &value), S_OK);
+         EXPECT_EQ(value.vt, VT_R8);
+         EXPECT_EQ(value.dblVal, 2.5);
+       }},
+      {"returned VARIANT into a Variant holding a text",
+       [&] {
+         Variant value("alt");
+         ASSERT_EQ(panel.get_Value(3, &value), S_OK);
+         EXPECT_EQ(value.dblVal, 2.5);
+       }},
+      {"returned text into a BSTR holding a text",
+       [&] {
+         BSTR title = com::AllocBstr("alt");
+         ASSERT_EQ(panel.get_Title(&title), S_OK);
+         EXPECT_EQ(Take(title), "Titel");
+       }},
+      {"returned interface into a slot holding one",
+       [&] {
+         ComPtr<IDispatch> row = probe;
+         ASSERT_EQ(panel.AddRow(Variant("neu"), row.GetAddressOf()), S_OK);
+         ASSERT_TRUE(row);
+         EXPECT_NE(row.get(), probe.get());
+         EXPECT_EQ(panel.DeleteRow(1), S_OK);
+       }},
+      {"returned array into a slot holding one",
+       [&] {
+         SAFEARRAY* names = arrayWithProbe();
+         ASSERT_EQ(panel.Names(&names), S_OK);
+         EXPECT_EQ(firstName(names), "Probe");
+         SafeArrayDestroy(names);
+       }},
+      {"[out] interface and array into slots holding values",
+       [&] {
+         ComPtr<IDispatch> row = probe;
+         SAFEARRAY* names = arrayWithProbe();
+         ASSERT_EQ(panel.Last(row.GetAddressOf(), &names), S_OK);
+         EXPECT_EQ(row.get(), probe.get());
+         EXPECT_EQ(firstName(names), "Probe");
+         SafeArrayDestroy(names);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ULONG before = references();
+    c.run();
+    EXPECT_EQ(references(), before);
+  }
 }
 
 // A bare BSTR or VARIANT pointer by reference is refused before the call:

@@ -357,6 +357,25 @@ class CDtPanel : public com::ComObjectRoot,
     value->lVal = width_;
     return S_OK;
   }
+  // The names of the rows, each a VT_BSTR.
+  HRESULT Names(SAFEARRAY** pRetVal) override {
+    *pRetVal = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(rows_.size()));
+    for (LONG i = 0; i < static_cast<LONG>(rows_.size()); ++i) {
+      VARIANT v;
+      VariantInit(&v);
+      v.vt = VT_BSTR;
+      rows_[static_cast<std::size_t>(i)]->get_Name(&v.bstrVal);
+      SafeArrayPutElement(*pRetVal, &i, &v);
+      VariantClear(&v);
+    }
+    return S_OK;
+  }
+  // Out only, like Fetch: an interface reference and an array.
+  HRESULT Last(IDispatch** row, SAFEARRAY** names) override {
+    *row = rows_.empty() ? nullptr : rows_.back().get();
+    if (*row) (*row)->AddRef();
+    return Names(names);
+  }
   HRESULT AboutBox() override { return S_OK; }
 
  private:
