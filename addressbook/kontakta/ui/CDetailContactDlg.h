@@ -8,9 +8,9 @@
 
 #include "CPerson.h"
 #include "CTabulo.h"
+#include "corelet/CSortStringArray.h"
 #include "corelet/CUniqueId.h"
 #include "ui/CResizeDialog.h"
-#include "ui/CSortStringArray.h"
 
 namespace kontakta {
 
@@ -42,8 +42,8 @@ class CDetailContactDlg : public CResizeDialog {
   addressbook::CPerson* person_;
   CTabulo list_;
   com::ComPtr<Events> events_;
-  merulin::CSortStringArray noteTexts_;
-  merulin::CSortStringArray deletedNotes_;
+  zel::CSortStringArray noteTexts_;
+  zel::CSortStringArray deletedNotes_;
   zel::CUniqueId ids_{0.3};
   bool initialised_ = false;
 };

@@ -33,7 +33,7 @@
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/CUpdateReminderDlg.h"
 #include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/Strings.h"
 
 using merulin_app::Check;
@@ -153,7 +153,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     hmqt::ExecDialog(dlg);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
-  merulin::LayerEnvironment().textures = [this]() -> const merulin::CSortStringArray* {
+  merulin::LayerEnvironment().textures = [this]() -> const zel::CSortStringArray* {
     return document_ ? &document_->Textures() : nullptr;
   };
   merulin::LayerEnvironment().partLoaded = [this](const std::string& part) { return IsPartLoaded(part); };
@@ -386,7 +386,7 @@ int SplitString(const std::string& text, char separator, std::vector<std::string
 namespace {
 
 // False when the folder cannot be listed.
-bool ListFolder(const std::filesystem::path& folder, merulin::CSortStringArray& files, const std::string& suffix) {
+bool ListFolder(const std::filesystem::path& folder, zel::CSortStringArray& files, const std::string& suffix) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   if (ec) return false;
@@ -407,7 +407,7 @@ bool ListFolder(const std::filesystem::path& folder, merulin::CSortStringArray& 
 
 }  // namespace
 
-bool FindFilesRecursive(const std::string& folder, merulin::CSortStringArray& files, const std::string& extension) {
+bool FindFilesRecursive(const std::string& folder, zel::CSortStringArray& files, const std::string& extension) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return false;
   ListFolder(folder, files, "." + extension);

@@ -18,7 +18,7 @@
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
 #include "testsupport/LogCapture.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/ILayerPageStore.h"
 
 namespace {
@@ -134,7 +134,7 @@ TEST_F(Cfg, VariantsAreTheSameKindSorted) {
   Make("wall", "AW1", "Erste");
   Make("roof", "DA1", "Dach");
   Make("wall", "IW1", "Innen");
-  merulin::CSortStringArray variants;
+  zel::CSortStringArray variants;
   variants.Add("old");
   ASSERT_EQ(doc.GetPossibleVariants("AW1", variants), 3);
   std::vector<std::string> texts, keys;

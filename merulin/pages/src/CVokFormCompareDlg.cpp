@@ -13,6 +13,7 @@
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CDiagramConditionsDlg.h"
@@ -24,12 +25,13 @@
 #include "tabulo.h"
 #include "ui/AppProfile.h"
 #include "ui/CPromptDlg.h"
-#include "ui/CSortStringArray.h"
 #include "ui/CStateImageButton.h"
 #include "ui/CZelComboBox.h"
 #include "ui/CZelPopupMenu.h"
 #include "ui/Pictures.h"
 #include "ui/Strings.h"
+
+using zel::CSortStringArray;
 
 namespace merulin {
 

@@ -18,9 +18,11 @@
 #include "pages/CViewSelectDlg.h"
 #include "stereon.h"
 #include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/CPageSetupDlg.h"
 #include "ui/CZelPopupMenu.h"
+
+using zel::CSortStringArray;
 
 namespace merulin {
 

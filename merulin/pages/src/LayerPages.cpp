@@ -25,11 +25,13 @@
 #include "tabulo.h"
 #include "ui/CRegAccess.h"
 #include "ui/CResizeDialog.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/CXTabCtrl.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "hmqt/Runners.h"
 #include "ui/Strings.h"
+
+using zel::CSortStringArray;
 
 namespace merulin {
 

@@ -13,7 +13,7 @@
 #include "CPatternEdit.h"
 #include "tabulo.h"
 #include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ TEST_F(InfoWnd, SoundAndFireTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(merulin::FireText(c.fireClass), QString::fromUtf8(c.text));
   EXPECT_EQ(merulin::SoundText(0), QString::fromUtf8("Für das gewählte Bauteil ist kein Schalldämm-Maß festgelegt."));
-  merulin::CSortStringArray textures;
+  zel::CSortStringArray textures;
   textures.AddTextKey("Holz", "/t/holz.bmp");
   textures.AddTextKey("Ziegel", "/t/ziegel.bmp");
   EXPECT_EQ(merulin::TextureId(textures, "Ziegel", 7), 1);

@@ -15,7 +15,7 @@
 #include "pages/CZoomDlg.h"
 #include "ui/AppProfile.h"
 #include "ui/CBlinkStatic.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/CXTabCtrl.h"
 #include "ui/CZelComboBox.h"
 #include "ui/Strings.h"
@@ -152,7 +152,7 @@ TEST_F(Zoom, The3DViewHandsEveryTextureToTheRealControl) {
   Register(HM_STEREON_PATH);
   FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
   doc.ReloadTextures();
-  const merulin::CSortStringArray& textures = doc.Textures();
+  const zel::CSortStringArray& textures = doc.Textures();
   ASSERT_GE(textures.GetSize(), 2);
   WindowlessStereon controls;
   CZoomDlg dlg(source);

@@ -14,8 +14,8 @@
 #include <QString>
 
 #include "com/types.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/CResizeDialog.h"
-#include "ui/CSortStringArray.h"
 
 class QLabel;
 class QPushButton;
@@ -40,7 +40,7 @@ class CSelectListDlg : public CResizeDialog {
  private:
   QString selection_;
   int sort_;
-  merulin::CSortStringArray entries_;
+  zel::CSortStringArray entries_;
   CZelComboBox* list_;
   QPushButton* ok_;
 };

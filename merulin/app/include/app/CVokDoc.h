@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace merulin {
+namespace zel {
 class CSortStringArray;
 }
 struct IDispatch;
@@ -126,7 +126,7 @@ class CVokDoc {
   std::string GetCurCfgKind();
   // The configurations of the same kind as name, itself included: text
   // "<ConfigType> - <Description>", key the ConfigType, sorted.
-  int GetPossibleVariants(const std::string& name, merulin::CSortStringArray& list);
+  int GetPossibleVariants(const std::string& name, zel::CSortStringArray& list);
   // The kind by the first code in the name: "AW", "IW", "AE" a wall
   // ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA" a slab
   // floor ("SlabFloorCfg"); className compared without regard to case.
@@ -199,8 +199,8 @@ class CVokDoc {
   int ReloadTextures();
   // Every "*.htm" (any case) below "system/template"; hint 4.
   int ReloadTemplates();
-  const merulin::CSortStringArray& Textures() const;
-  const merulin::CSortStringArray& Templates() const;
+  const zel::CSortStringArray& Textures() const;
+  const zel::CSortStringArray& Templates() const;
   // The group keys and default bitmaps (relative to the texture folder).
   struct TextureGroup {
     const char* key;
@@ -231,7 +231,7 @@ class CVokDoc {
   std::string currentCfg_, activeElement_, variant_;
   IDispatch* addressBook_ = nullptr;
   std::string addressBookId_;
-  std::unique_ptr<merulin::CSortStringArray> textures_, templates_;
+  std::unique_ptr<zel::CSortStringArray> textures_, templates_;
   int openLock_ = 0;
   std::string path_;
   int modified_ = 0;

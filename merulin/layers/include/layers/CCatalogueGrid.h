@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 #include "ui/CTreeListCtrl.h"
 
 namespace merulin {
@@ -98,7 +98,7 @@ class CCatalogueGrid : public CTreeListCtrl {
   const char* section_;
   const char* hiddenValue_;
   std::vector<GridColumn> columns_;
-  CSortStringArray hidden_;
+  zel::CSortStringArray hidden_;
   std::function<void(CTreeListNode*)> onSelection_;
   std::function<void()> onDoubleClick_;
   int told_ = -2;

@@ -69,7 +69,7 @@ class QLabel;
 namespace hmqt {
 class ControlHost;
 }
-namespace merulin {
+namespace zel {
 class CSortStringArray;
 }
 
@@ -95,7 +95,7 @@ struct LayerPageEnvironment {
   std::function<IZelConfigManager*()> configManager;
   // The document's texture list (fourteen defaults, then the files), or
   // null without a document.
-  std::function<const CSortStringArray*()> textures;
+  std::function<const zel::CSortStringArray*()> textures;
   // The material master data opened with page as the target; true on OK.
   std::function<bool(CWallstructureLayerDlg& page)> materialList;
   // Replaces the copy dialog (CCopyElementLayerDlg) over building (may be
@@ -228,7 +228,7 @@ class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
   CWallstructureLayerDlg* mirror_ = nullptr;
   merulin::ThicknessUnit unit_{1000};
   std::vector<std::string> hidden_;
-  std::unique_ptr<merulin::CSortStringArray> options_;
+  std::unique_ptr<zel::CSortStringArray> options_;
   CZelPopupMenu menu_;
   bool menuOk_ = false;
   int clickedRow_ = -1;

@@ -18,6 +18,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/CMathUtility.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CCalc6946.h"
@@ -29,7 +30,6 @@
 #include "quadrel.h"
 #include "tabulo.h"
 #include "ui/CRegAccess.h"
-#include "ui/CSortStringArray.h"
 #include "ui/CStateImageButton.h"
 #include "ui/CXTabCtrl.h"
 #include "ui/Strings.h"
@@ -315,7 +315,7 @@ CWallstructureLayerDlg::~CWallstructureLayerDlg() {
 }
 
 void CWallstructureLayerDlg::Construct() {
-  options_ = std::make_unique<merulin::CSortStringArray>();
+  options_ = std::make_unique<zel::CSortStringArray>();
   setWindowFlags(Qt::Widget);
   auto* nameLabel = new QLabel("Bezeichnung:", this);
   nameField_ = new CPatternEdit(this);
@@ -701,7 +701,7 @@ bool CWallstructureLayerDlg::FillTextureList() {
   if (!List()) return TRUE;
   try {
     const auto& provide = merulin::LayerEnvironment().textures;
-    const merulin::CSortStringArray* textures = provide ? provide() : nullptr;
+    const zel::CSortStringArray* textures = provide ? provide() : nullptr;
     if (!textures) throw merulin::ModelError(E_POINTER);
     std::vector<std::string> texts{""};
     for (long k = 14; k < textures->GetSize(); ++k) texts.push_back(textures->GetTextAt(k));

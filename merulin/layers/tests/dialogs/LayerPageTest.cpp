@@ -17,6 +17,7 @@
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CCopyElementLayerDlg.h"
@@ -25,7 +26,6 @@
 #include "quadrel.h"
 #include "tabulo.h"
 #include "ui/CRegAccess.h"
-#include "ui/CSortStringArray.h"
 #include "ui/CXTabCtrl.h"
 #include "ui/CZelComboBox.h"
 
@@ -212,7 +212,7 @@ class LayerPage : public layerstest::WithListControl {
 
   com::ComPtr<IZelConfigManager> root;
   std::string folder;
-  merulin::CSortStringArray textures;
+  zel::CSortStringArray textures;
   CRegAccess profile{"Halvemark", "MerulinLayersTest"};
   com::ComPtr<IZelProject> project;
   com::ComPtr<IZelBuilding> building;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "corelet/CSortStringArray.h"
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "pages/PageContext.h"
 #include "ui/CDialogLayout.h"
-#include "ui/CSortStringArray.h"
 
 class CXTabCtrl;
 class QTextEdit;
@@ -115,7 +115,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   CVokView* view_;
   int mode_ = 0;
   std::string name_, kind_;
-  CSortStringArray hidden_;
+  zel::CSortStringArray hidden_;
   double rsi_ = 0.13, rse_ = 0.04, du_ = 0, ru_ = 0;
   int insideFlat_ = 0;
   std::string fireClass_;

@@ -26,10 +26,13 @@ struct IDispatch;
 struct IUnknown;
 struct IZelBuildingCfg;
 
+namespace zel {
+class CSortStringArray;
+}
+
 namespace merulin {
 
 class CCalc6946;
-class CSortStringArray;
 class DiffusionSettings;
 class ElementHost;
 
@@ -151,6 +154,6 @@ struct PageDrawing {
   int viewType = 1;
 };
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
-               const CSortStringArray& textures, short& state, double& condensate);
+               const zel::CSortStringArray& textures, short& state, double& condensate);
 
 }  // namespace merulin
