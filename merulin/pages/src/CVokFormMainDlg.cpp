@@ -15,7 +15,7 @@
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/CDiagramConditionsDlg.h"
 #include "layers/CExtendedSettingsDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
@@ -37,6 +37,8 @@
 #include "ui/CZelPopupMenu.h"
 #include "ui/Pictures.h"
 #include "ui/Strings.h"
+
+using physics::CCalc6946;
 
 namespace merulin {
 

@@ -14,7 +14,7 @@
 
 #include "hmqt/Runners.h"
 #include "lamello.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
@@ -31,6 +31,8 @@
 #include "hmqt/Runners.h"
 #include "ui/Strings.h"
 
+using physics::CCalc6946;
+using physics::CCalc6946Item;
 using zel::CSortStringArray;
 
 namespace merulin {

@@ -7,9 +7,9 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "layers/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
 #include "pages/LayerPages.h"
+#include "physics/CCalc6946.h"
 #include "ui/CResizeDialog.h"
 
 namespace pagestest {

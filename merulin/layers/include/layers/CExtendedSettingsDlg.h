@@ -11,10 +11,9 @@
 
 #include "ui/CResizeDialog.h"
 
-namespace merulin {
+namespace physics {
 class CCalc6946;
 }
-using merulin::CCalc6946;
 class CPatternEdit;
 class CStateImageButton;
 class QPlainTextEdit;
@@ -33,7 +32,7 @@ class CSurfaceResistanceDlg : public CResizeDialog {
 
 class CExtendedSettingsDlg : public CResizeDialog {
  public:
-  CExtendedSettingsDlg(double rsi, double rse, double ru, double du, CCalc6946* calc, bool readOnly,
+  CExtendedSettingsDlg(double rsi, double rse, double ru, double du, physics::CCalc6946* calc, bool readOnly,
                        QWidget* parent = nullptr);
 
   // In and out values; read by the caller after OK.
@@ -58,6 +57,6 @@ class CExtendedSettingsDlg : public CResizeDialog {
 
  private:
   void ShowCalculation();
-  CCalc6946* calc_;
+  physics::CCalc6946* calc_;
   bool readOnly_;
 };

@@ -11,11 +11,13 @@
 
 #include "CPatternEdit.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
 #include "layers/CExampleTableDlg.h"
 #include "layers/DialogSupport.h"
+#include "physics/CCalc6946.h"
 #include "ui/CStateImageButton.h"
 #include "ui/Strings.h"
+
+using physics::CCalc6946;
 
 namespace {
 

@@ -16,8 +16,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "layers/CCalc6946.h"
 #include "layers/DialogSupport.h"
+#include "physics/CCalc6946.h"
+
+using physics::CCalc6946;
 
 namespace {
 

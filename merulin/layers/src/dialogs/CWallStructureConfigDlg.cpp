@@ -14,10 +14,10 @@
 #include "CPatternEdit.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/ComValues.h"
 #include "layers/WallDiagram.h"
+#include "physics/CCalc6946.h"
 #include "presetto.h"
 #include "tabulo.h"
 #include "ui/CPromptDlg.h"
@@ -479,12 +479,12 @@ void CWallStructureConfigDlg::CalcUValue() {
     mainShare = 0.0;
   }
   if (PageAt(0)) PageAt(0)->SetLayerPart(mainShare);
-  merulin::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
   for (int i = 0; i < count; ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
     page->CalcUValue(rsi_, rse_);
-    merulin::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
+    physics::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
     for (int r = 0; r < page->GetLayerCount(); ++r) {
       double d = 0, lambda = 0;
       int type = 0;
@@ -532,11 +532,11 @@ void CWallStructureConfigDlg::UpdateDiagram() {
 
 void CWallStructureConfigDlg::OnCheckRequirements() {
   code_ = codeField_->text();
-  merulin::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
   for (int i = 0; i < tabs_->GetItemCount(); ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
-    merulin::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
+    physics::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
     for (int r = 0; r < page->GetLayerCount(); ++r) {
       double d = 0, lambda = 0;
       int type = 0;

@@ -21,7 +21,7 @@
 #include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/CCopyElementLayerDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "layers/DialogSupport.h"
@@ -869,7 +869,7 @@ void CWallstructureLayerDlg::OnChangeName() {
 }
 
 void CWallstructureLayerDlg::OnChangeLayerPart() {
-  if (!merulin::CCalc6946::isEqual(shareField_->GetDouble() * 0.01, share_)) Tell();
+  if (!physics::CCalc6946::isEqual(shareField_->GetDouble() * 0.01, share_)) Tell();
 }
 
 void CWallstructureLayerDlg::SetLayerPart(double share) {
@@ -922,7 +922,7 @@ void CWallstructureLayerDlg::OnPercentButton() {
   CPercentageAssistantDlg dlg(name_, this);
   if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
   nameField_->setText(dlg.GetLayerName());
-  if (!merulin::CCalc6946::isEqual(dlg.m_dShare, share_)) {
+  if (!physics::CCalc6946::isEqual(dlg.m_dShare, share_)) {
     SetLayerPart(dlg.m_dShare);
     Tell();
   }
@@ -1387,8 +1387,8 @@ void CWallstructureLayerDlg::OnCopyClipboardAll() {
 void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
   if (!List()) return;
   try {
-    merulin::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);
-    merulin::CCalc6946Item* section = calc.addItem(1.0);
+    physics::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);
+    physics::CCalc6946Item* section = calc.addItem(1.0);
     const int rows = GetLayerCount();
     for (int r = 0; r < rows; ++r) {
       com::ComPtr<IDispatch> at;

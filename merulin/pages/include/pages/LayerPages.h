@@ -26,13 +26,15 @@ struct IDispatch;
 struct IUnknown;
 struct IZelBuildingCfg;
 
+namespace physics {
+class CCalc6946;
+}
 namespace zel {
 class CSortStringArray;
 }
 
 namespace merulin {
 
-class CCalc6946;
 class DiffusionSettings;
 class ElementHost;
 
@@ -109,7 +111,7 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
                        QWidget* messageParent);
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
-void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
+void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
 
 // The U-value the main page shows for an element configuration of the
 // model (a wall, slab floor or roof configuration), worked out from the
