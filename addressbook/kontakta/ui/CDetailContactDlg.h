@@ -10,11 +10,11 @@
 #include "CTabulo.h"
 #include "corelet/CSortStringArray.h"
 #include "corelet/CUniqueId.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 namespace kontakta {
 
-class CDetailContactDlg : public CResizeDialog {
+class CDetailContactDlg : public guikit::CResizeDialog {
  public:
   explicit CDetailContactDlg(addressbook::CPerson* person, QWidget* parent = nullptr);
   ~CDetailContactDlg() override;

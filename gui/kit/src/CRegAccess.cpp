@@ -1,6 +1,8 @@
-#include "ui/CRegAccess.h"
+#include "guikit/CRegAccess.h"
 
 #include "corelet/CSortStringArray.h"
+
+namespace guikit {
 
 CRegAccess::CRegAccess(std::string company, std::string product)
     : company_(std::move(company)), product_(std::move(product)) {}
@@ -64,3 +66,5 @@ bool CRegAccess::WriteProfileStringArray(const char* section, const char* entry,
   for (long i = 0; i < list.GetSize(); ++i) all.push_back(list.GetAt(i));
   return WriteProfileStringArray(section, entry, all);
 }
+
+}  // namespace guikit

@@ -5,7 +5,9 @@
 
 #include "corelet/CSortStringArray.h"
 #include "registry/registry.h"
-#include "ui/CRegAccess.h"
+#include "guikit/CRegAccess.h"
+
+using guikit::CRegAccess;
 
 namespace {
 

@@ -26,15 +26,19 @@
 #include "hmqt/Translations.h"
 #include "presetto.h"
 #include "quadrel.h"
-#include "ui/CPromptDlg.h"
+#include "guikit/CPromptDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/LayerCommands.h"
 #include "reports/CBasicSettingsDlg.h"
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/CUpdateReminderDlg.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
 #include "corelet/CSortStringArray.h"
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CSelectListDlg;
+using guikit::LoadString;
 
 using merulin_app::Check;
 using merulin_app::ComError;

@@ -15,8 +15,11 @@
 #include "corelet/CSortStringArray.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
-#include "ui/AppProfile.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/Strings.h"
+
+using guikit::CatalogueFolder;
+using guikit::LoadString;
 
 using merulin_app::Check;
 using merulin_app::ComError;

@@ -13,7 +13,9 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
+
+using guikit::AppProfile;
 
 using merulin_app::Check;
 using merulin_app::ComError;

@@ -19,7 +19,9 @@
 #include "testsupport/Locale.h"
 #include "testsupport/LogCapture.h"
 #include "corelet/CSortStringArray.h"
-#include "ui/ILayerPageStore.h"
+#include "guikit/ILayerPageStore.h"
+
+using guikit::ILayerPageStore;
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include "corelet/CSortStringArray.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
+
+using guikit::AppProfile;
 
 namespace {
 

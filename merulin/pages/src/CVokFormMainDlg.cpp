@@ -28,16 +28,27 @@
 #include "pages/CZoomDlg.h"
 #include "quadrel.h"
 #include "stereon.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CPageSetupDlg.h"
-#include "ui/CStateImageButton.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/CZelPopupMenu.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CPageSetupDlg.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/CZelPopupMenu.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
 
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CDropMenuButton;
+using guikit::CStateImageButton;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::ILayerPageStore;
+using guikit::LayoutEdgeRule;
+using guikit::LayoutRule;
+using guikit::LoadPicture;
+using guikit::LoadString;
 using physics::CCalc6946;
 
 namespace merulin {

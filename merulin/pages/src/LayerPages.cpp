@@ -23,14 +23,18 @@
 #include "quadrel.h"
 #include "stereon.h"
 #include "tabulo.h"
-#include "ui/CRegAccess.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CResizeDialog.h"
 #include "corelet/CSortStringArray.h"
-#include "ui/CXTabCtrl.h"
+#include "guikit/CXTabCtrl.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "hmqt/Runners.h"
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
 
+using guikit::CRegAccess;
+using guikit::CResizeDialog;
+using guikit::CXTabCtrl;
+using guikit::LoadString;
 using physics::CCalc6946;
 using physics::CCalc6946Item;
 using zel::CSortStringArray;

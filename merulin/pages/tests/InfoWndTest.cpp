@@ -10,10 +10,12 @@
 #include "lamello.h"
 #include "pages/CInfoWnd.h"
 #include "pages/CViewSelectDlg.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "tabulo.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
 #include "corelet/CSortStringArray.h"
+
+using guikit::AppProfile;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
@@ -21,15 +21,22 @@
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
 #include "quadrel.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/CZelComboBox.h"
 #include "com/Bstr.h"
 #include "shell/CMainFrame.h"
 #include "tabulo.h"
 #include "testsupport/Layout.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/Pictures.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/Strings.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/Pictures.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/Strings.h"
+
+using guikit::CBlinkStatic;
+using guikit::CPatternEdit;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadPicture;
+using guikit::LoadString;
 
 namespace {
 

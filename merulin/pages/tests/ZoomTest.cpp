@@ -6,19 +6,26 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "pages/CZoomDlg.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
 #include "corelet/CSortStringArray.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CPatternEdit;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 namespace {
 

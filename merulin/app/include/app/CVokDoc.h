@@ -29,8 +29,10 @@ struct IDispatch;
 struct IUnknown;
 struct IZelProject;
 struct IZelMaterialLayerSet;
+namespace guikit {
 class ILayerPageStore;
 class CXTabCtrl;
+}  // namespace guikit
 struct IZelBuilding;
 struct IZelBuildingCfg;
 class CVokDoc;
@@ -150,13 +152,13 @@ class CVokDoc {
   };
   // pages: tab 0 the main layer, the others the sublayers in tab order.
   // False (nothing written) for a name of no kind.
-  bool SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgValues& values);
+  bool SaveCurCfg(const std::vector<guikit::ILayerPageStore*>& pages, const CfgValues& values);
   // Every page prepares first; a refusal writes nothing into the layer
   // set and gives false. Then the sublayers are made anew in tab order.
-  static bool StoreMaterialLayerSet(const std::vector<ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
+  static bool StoreMaterialLayerSet(const std::vector<guikit::ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
                                     int insideFlat);
   // The layer pages held as the tabs of a tab control.
-  static std::vector<ILayerPageStore*> PagesOf(CXTabCtrl& tabs);
+  static std::vector<guikit::ILayerPageStore*> PagesOf(guikit::CXTabCtrl& tabs);
 
   // ---- plant and economy parameters (additional attributes of the
   // building; numbers "%.2f", the energy cost "%.3f", in the C locale;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 namespace physics {
 class CCalc6946;
@@ -24,7 +24,7 @@ class CCalc6946;
 class QPlainTextEdit;
 class QRadioButton;
 
-class CUValuesDlg : public CResizeDialog {
+class CUValuesDlg : public guikit::CResizeDialog {
  public:
   // Verdicts of CheckUValue.
   static constexpr int kMet = 0, kBand = 1, kExceeded = 2, kNoRequirement = -1;

@@ -9,14 +9,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "hmqt/Runners.h"
 #include "layers/CExampleTableDlg.h"
 #include "layers/DialogSupport.h"
 #include "physics/CCalc6946.h"
-#include "ui/CStateImageButton.h"
-#include "ui/Strings.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/Strings.h"
 
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
+using guikit::CStateImageButton;
 using physics::CCalc6946;
 
 namespace {

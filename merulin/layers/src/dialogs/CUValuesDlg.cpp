@@ -19,6 +19,7 @@
 #include "layers/DialogSupport.h"
 #include "physics/CCalc6946.h"
 
+using guikit::CResizeDialog;
 using physics::CCalc6946;
 
 namespace {

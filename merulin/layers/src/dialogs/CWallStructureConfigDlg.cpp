@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CUValuesDlg.h"
@@ -20,11 +20,20 @@
 #include "physics/CCalc6946.h"
 #include "presetto.h"
 #include "tabulo.h"
-#include "ui/CPromptDlg.h"
-#include "ui/CRegAccess.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/CPromptDlg.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::CInputTextDlg;
+using guikit::CPatternEdit;
+using guikit::CRegAccess;
+using guikit::CResizeDialog;
+using guikit::CSelectListDlg;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 using merulin::Check;
 using merulin::GetText;

@@ -14,7 +14,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/CMathUtility.h"
@@ -29,10 +29,18 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/CRegAccess.h"
-#include "ui/CStateImageButton.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/Strings.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/Strings.h"
+
+using guikit::CDropMenuButton;
+using guikit::CPageDialog;
+using guikit::CPatternEdit;
+using guikit::CRegAccess;
+using guikit::CStateImageButton;
+using guikit::CXTabCtrl;
+using guikit::LoadString;
 
 namespace merulin {
 

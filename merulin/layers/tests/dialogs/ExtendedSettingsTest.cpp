@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "hmqt/ControlHost.h"
@@ -16,6 +16,7 @@
 
 namespace {
 
+using guikit::CPatternEdit;
 using physics::CCalc6946;
 using physics::CCalc6946Item;
 

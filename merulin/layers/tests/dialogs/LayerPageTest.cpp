@@ -12,7 +12,7 @@
 #include <QMenu>
 
 #include "CBuilding.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "CProject.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
@@ -25,9 +25,13 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/CRegAccess.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+
+using guikit::CRegAccess;
+using guikit::CXTabCtrl;
+using guikit::CZelPopupMenu;
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <QPushButton>
 
 #include "CBuilding.h"
-#include "CPatternEdit.h"
 #include "CProject.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "layers/CWallstructureNewDlg.h"
 #include "presetto.h"
 #include "quadrel.h"
-#include "ui/CZelComboBox.h"
 
 namespace {
 

@@ -28,8 +28,9 @@
 #include "physics/CCalc6946.h"
 #include "quadrel.h"
 #include "reports/DispatchCall.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+using guikit::CResizeDialog;
 using physics::CCalc6946;
 using physics::CCalc6946Item;
 

@@ -17,9 +17,11 @@
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "pages/PageContext.h"
-#include "ui/CDialogLayout.h"
+#include "guikit/CDialogLayout.h"
 
+namespace guikit {
 class CXTabCtrl;
+}  // namespace guikit
 class QTextEdit;
 
 namespace merulin {
@@ -58,7 +60,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void OnExtended();
   void OnNewStructure(bool copy);
   void OnDeleteStructure();
-  void UpdateTable(const CXTabCtrl& source);
+  void UpdateTable(const guikit::CXTabCtrl& source);
 
   void OnNewElement();
   void OnCopyElement();
@@ -90,8 +92,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   double UValue() const { return u_; }
   const std::string& Diffusion() const { return diffusion_; }
   ElementInput Element() const;
-  CXTabCtrl* LayerTabs() const { return layerTabs_; }
-  CXTabCtrl* ListTabs() const { return listTabs_; }
+  guikit::CXTabCtrl* LayerTabs() const { return layerTabs_; }
+  guikit::CXTabCtrl* ListTabs() const { return listTabs_; }
   CTabKatalogDlg* List(int index) const;
   ElementHost& Host() { return *host_; }
   template <class W>
@@ -123,11 +125,11 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   std::string diffusion_;
   short viewKind_ = 1;
   bool viewShown_ = false;
-  CXTabCtrl* listTabs_;
-  CXTabCtrl* layerTabs_;
+  guikit::CXTabCtrl* listTabs_;
+  guikit::CXTabCtrl* layerTabs_;
   QTextEdit* placeholder_;
   std::unique_ptr<ElementHost> host_;
-  CDialogLayout layout_;
+  guikit::CDialogLayout layout_;
 };
 
 }  // namespace merulin

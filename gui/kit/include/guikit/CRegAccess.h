@@ -15,6 +15,8 @@ namespace zel {
 class CSortStringArray;
 }
 
+namespace guikit {
+
 class CRegAccess {
  public:
   explicit CRegAccess(std::string company = "Halvemark", std::string product = {});
@@ -45,3 +47,5 @@ class CRegAccess {
   hmqt::Profile Profile() const;
   std::string company_, product_;
 };
+
+}  // namespace guikit

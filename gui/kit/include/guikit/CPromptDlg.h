@@ -15,10 +15,13 @@
 
 #include "com/types.h"
 #include "corelet/CSortStringArray.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QLabel;
 class QPushButton;
+
+namespace guikit {
+
 class CZelComboBox;
 class CPatternEdit;
 
@@ -64,3 +67,5 @@ class CInputTextDlg : public CResizeDialog {
   VARIANT* value_;
   CPatternEdit* edit_;
 };
+
+}  // namespace guikit
