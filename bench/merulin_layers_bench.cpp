@@ -24,6 +24,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
+#include "guikit/CXTabCtrl.h"
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "presetto.h"
@@ -31,7 +32,8 @@
 #include "tabulo.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
-#include "ui/CXTabCtrl.h"
+
+using guikit::CXTabCtrl;
 
 namespace {
 

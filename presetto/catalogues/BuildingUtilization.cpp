@@ -9,7 +9,7 @@ namespace {
 // Where the reference list names the configuration (exactly, case
 // counting), -1 when nowhere; name is the configuration's name as the
 // catalogue stores it.
-HRESULT Listed(const merulin::CSortStringArray& names, IZelRoomConfig* config, std::string* name, long* at) {
+HRESULT Listed(const zel::CSortStringArray& names, IZelRoomConfig* config, std::string* name, long* at) {
   HRESULT h = NameOfEntry(config, name);
   if (FAILED(h)) return h;
   *name = QuoteRule(*name);
@@ -54,7 +54,7 @@ HRESULT CBuildingUtilization::put_BuildingUtilizationGroup(IZelBuildingUtilizati
 
 HRESULT CBuildingUtilization::AddRoomConfig(IZelRoomConfig* pConfig, VARIANT* IsAdded) {
   if (IsAdded == nullptr) return E_POINTER;
-  merulin::CSortStringArray& names = RoomConfigs_->names();
+  zel::CSortStringArray& names = RoomConfigs_->names();
   std::string name;
   long at = -1;
   HRESULT h = Listed(names, pConfig, &name, &at);
@@ -66,7 +66,7 @@ HRESULT CBuildingUtilization::AddRoomConfig(IZelRoomConfig* pConfig, VARIANT* Is
 
 HRESULT CBuildingUtilization::RemoveRoomConfig(IZelRoomConfig* pConfig, VARIANT* IsRemoved) {
   if (IsRemoved == nullptr) return E_POINTER;
-  merulin::CSortStringArray& names = RoomConfigs_->names();
+  zel::CSortStringArray& names = RoomConfigs_->names();
   std::string name;
   long at = -1;
   HRESULT h = Listed(names, pConfig, &name, &at);

@@ -19,8 +19,8 @@
 
 #include <string>
 
+#include "corelet/CSortStringArray.h"
 #include "framework/Catalogue.h"
-#include "ui/CSortStringArray.h"
 
 namespace presetto {
 
@@ -45,8 +45,8 @@ class CReferenceCollection : public com::ComObjectRoot,
   bool IsBound() const { return target_ != nullptr; }
 
   // The names, for the owning usage.
-  merulin::CSortStringArray& names() { return names_; }
-  const merulin::CSortStringArray& names() const { return names_; }
+  zel::CSortStringArray& names() { return names_; }
+  const zel::CSortStringArray& names() const { return names_; }
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override;
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override;
@@ -56,7 +56,7 @@ class CReferenceCollection : public com::ComObjectRoot,
   // failure.
   HRESULT Catalogue(IZelRoomConfigCollection** catalogue) const;
 
-  merulin::CSortStringArray names_;
+  zel::CSortStringArray names_;
   IUnknown* target_ = nullptr;
   std::string itemTag_;
 };

@@ -4,7 +4,7 @@
 
 #include "catalogues/FamilyTable.h"
 #include "corelet/CMonitor.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "corelet/CStringUtility.h"
 
 namespace presetto {
@@ -88,9 +88,9 @@ double CWallStructure::CalculateUValue() const {
       code = "DA1";
     else if (zel::CStringUtility::equalsNoCase(group->type(), "ceiling"))
       code = "FB1";
-    presetto::CCalc6946 calc(code, kRsi, kRse, insideFlat_.get() ? 1 : 0);
+    physics::CCalc6946 calc(code, kRsi, kRse, insideFlat_.get() ? 1 : 0);
     auto addSection = [&calc](const CWallLayerCollection& layers, double share) {
-      presetto::CCalc6946Item* item = calc.addItem(share);
+      physics::CCalc6946Item* item = calc.addItem(share);
       for (long i = 0; i < layers.Count(); ++i) {
         const auto* layer = static_cast<const CWallLayer*>(layers.ItemAt(i));
         item->addLayer(layer->thickness() * 0.01, layer->lambda(), layer->displayType());

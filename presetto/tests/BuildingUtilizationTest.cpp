@@ -337,7 +337,7 @@ TEST(PresettoBuildingUtilization, RoomConfigurationsAddedAndRemovedByExactName) 
     return r;
   };
   const auto names = [&](const char* usage) {
-    const merulin::CSortStringArray& list =
+    const zel::CSortStringArray& list =
         static_cast<CBuildingUtilization*>(t.made->ItemAt(t.made->FindPosition(usage)))->RoomConfigsObject()->names();
     std::string all;
     for (long i = 0; i < list.GetSize(); ++i) all += (i ? "|" : "") + list.GetAt(i);

@@ -9,7 +9,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
-#include "CPatternEdit.h"
 #include "CTabuColumn.h"
 #include "CTabuListFrame.h"
 #include "CTabuListView.h"
@@ -17,9 +16,12 @@
 #include "CTabuloCtrl.h"
 #include "CTabuloExportDialog.h"
 #include "com/Bstr.h"
+#include "guikit/CPatternEdit.h"
 #include "hmqt/Runners.h"
 #include "tabulo/grid/CGridInPlaceEdit.h"
 #include "tabulo/grid/CReportCtrl.h"
+
+using guikit::CPatternEdit;
 
 namespace tabulo {
 

@@ -14,8 +14,8 @@
 #include "CPersonDetailDlg.h"
 #include "HelpRecorder.h"
 #include "WindowScript.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
 
 using namespace addressbook;
 using namespace kontaktatest;

@@ -11,7 +11,10 @@
 
 #include "DialogUnits.h"
 #include "KontaktaStrings.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/CZelComboBox.h"
+
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
 
 namespace kontakta {
 

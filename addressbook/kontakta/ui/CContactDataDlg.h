@@ -5,15 +5,17 @@
 #include <string>
 
 #include "corelet/CDateTime.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QDateTimeEdit;
 class QPlainTextEdit;
+namespace guikit {
 class CZelComboBox;
+}  // namespace guikit
 
 namespace kontakta {
 
-class CContactDataDlg : public CResizeDialog {
+class CContactDataDlg : public guikit::CResizeDialog {
  public:
   static constexpr double kEmptyDate = -700000.0;
 
@@ -21,7 +23,7 @@ class CContactDataDlg : public CResizeDialog {
 
   std::string GetText() const { return text; }
   QDateTimeEdit* DatePicker() const { return date_; }
-  CZelComboBox* KindBox() const { return kindBox_; }
+  guikit::CZelComboBox* KindBox() const { return kindBox_; }
   QPlainTextEdit* TextEdit() const { return edit_; }
 
   // Read back after OK.
@@ -36,7 +38,7 @@ class CContactDataDlg : public CResizeDialog {
  private:
   void OnOK();
   QDateTimeEdit* date_;
-  CZelComboBox* kindBox_;
+  guikit::CZelComboBox* kindBox_;
   QPlainTextEdit* edit_;
 };
 

@@ -10,8 +10,11 @@
 #include "DialogUnits.h"
 #include "KontaktaStrings.h"
 #include "corelet/CMonitor.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/Runners.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
 
 namespace kontakta {
 

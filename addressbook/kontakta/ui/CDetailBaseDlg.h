@@ -11,18 +11,20 @@
 #include <map>
 
 #include "CPerson.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
+namespace guikit {
 class CZelComboBox;
+}  // namespace guikit
 
 namespace kontakta {
 
 // The marker of a required or recommended field (and of the frame's legend).
 QWidget* MakeFieldMarker(bool required, QWidget* parent);
 
-class CDetailBaseDlg : public CResizeDialog {
+class CDetailBaseDlg : public guikit::CResizeDialog {
  public:
   explicit CDetailBaseDlg(addressbook::CPerson* person, QWidget* parent = nullptr);
 
@@ -34,7 +36,7 @@ class CDetailBaseDlg : public CResizeDialog {
   bool AutomaticNaming() const { return !autoNamingOff_; }
 
   QLineEdit* Edit(int id) const;
-  CZelComboBox* Salutation() const { return salutation_; }
+  guikit::CZelComboBox* Salutation() const { return salutation_; }
   QPlainTextEdit* NotesEdit() const { return notes_; }
 
  private:
@@ -48,7 +50,7 @@ class CDetailBaseDlg : public CResizeDialog {
   addressbook::CPerson* person_;
   std::map<int, QString> members_;
   std::map<int, QLineEdit*> edits_;
-  CZelComboBox* salutation_ = nullptr;
+  guikit::CZelComboBox* salutation_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
   bool autoNamingOff_ = true;
 };

@@ -8,6 +8,8 @@
 #include "corelet/CMonitor.h"
 #include "hmqt/Runners.h"
 
+using guikit::CResizeDialog;
+
 namespace kontakta {
 
 using namespace addressbook;

@@ -8,13 +8,13 @@
 
 #include "CPerson.h"
 #include "CTabulo.h"
+#include "corelet/CSortStringArray.h"
 #include "corelet/CUniqueId.h"
-#include "ui/CResizeDialog.h"
-#include "ui/CSortStringArray.h"
+#include "guikit/CResizeDialog.h"
 
 namespace kontakta {
 
-class CDetailContactDlg : public CResizeDialog {
+class CDetailContactDlg : public guikit::CResizeDialog {
  public:
   explicit CDetailContactDlg(addressbook::CPerson* person, QWidget* parent = nullptr);
   ~CDetailContactDlg() override;
@@ -42,8 +42,8 @@ class CDetailContactDlg : public CResizeDialog {
   addressbook::CPerson* person_;
   CTabulo list_;
   com::ComPtr<Events> events_;
-  merulin::CSortStringArray noteTexts_;
-  merulin::CSortStringArray deletedNotes_;
+  zel::CSortStringArray noteTexts_;
+  zel::CSortStringArray deletedNotes_;
   zel::CUniqueId ids_{0.3};
   bool initialised_ = false;
 };

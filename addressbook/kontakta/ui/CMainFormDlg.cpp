@@ -18,6 +18,8 @@
 #include "corelet/CMonitor.h"
 #include "hmqt/Runners.h"
 
+using guikit::CResizeDialog;
+
 namespace kontakta {
 
 using namespace addressbook;

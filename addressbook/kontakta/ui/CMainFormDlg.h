@@ -19,7 +19,7 @@
 #include "CPersonCollection.h"
 #include "CTabulo.h"
 #include "corelet/CUniqueId.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QAction;
 class QMenuBar;
@@ -31,7 +31,7 @@ class CAddressManager;
 
 namespace kontakta {
 
-class CMainFormDlg : public CResizeDialog {
+class CMainFormDlg : public guikit::CResizeDialog {
  public:
   // Command ids of the menu and toolbar.
   enum : int {

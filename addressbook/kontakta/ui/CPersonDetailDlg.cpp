@@ -9,8 +9,11 @@
 #include "CDetailContactDlg.h"
 #include "DialogUnits.h"
 #include "KontaktaStrings.h"
+#include "guikit/CXTabCtrl.h"
 #include "hmqt/Runners.h"
-#include "ui/CXTabCtrl.h"
+
+using guikit::CResizeDialog;
+using guikit::CXTabCtrl;
 
 namespace kontakta {
 

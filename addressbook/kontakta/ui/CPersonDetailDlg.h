@@ -6,9 +6,11 @@
 #pragma once
 
 #include "CPerson.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+namespace guikit {
 class CXTabCtrl;
+}  // namespace guikit
 
 namespace addressbook {
 class CAddressManager;
@@ -19,7 +21,7 @@ namespace kontakta {
 class CDetailBaseDlg;
 class CDetailContactDlg;
 
-class CPersonDetailDlg : public CResizeDialog {
+class CPersonDetailDlg : public guikit::CResizeDialog {
  public:
   // The help context of the window's own help request.
   static constexpr LONG kHelpContext = 0x20000 + 205;
@@ -27,7 +29,7 @@ class CPersonDetailDlg : public CResizeDialog {
   CPersonDetailDlg(addressbook::CPerson* person, addressbook::CAddressManager* manager, QWidget* parent = nullptr);
 
   bool IsModified() const;
-  CXTabCtrl* Tabs() const { return tabs_; }
+  guikit::CXTabCtrl* Tabs() const { return tabs_; }
   CDetailBaseDlg* BasePage() const { return base_; }
   CDetailContactDlg* ContactPage() const { return contacts_; }
 
@@ -42,7 +44,7 @@ class CPersonDetailDlg : public CResizeDialog {
  private:
   addressbook::CPerson* person_;
   addressbook::CAddressManager* manager_;
-  CXTabCtrl* tabs_;
+  guikit::CXTabCtrl* tabs_;
   CDetailBaseDlg* base_ = nullptr;
   CDetailContactDlg* contacts_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "com/oleauto.h"
+#include "com/utf8.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CStringUtility.h"
 
@@ -52,7 +53,7 @@ std::string ToUtf8(std::string_view in, const std::string& charset) {
   out.reserve(in.size() + in.size() / 2);
   for (char ch : in) {
     const auto b = static_cast<unsigned char>(ch);
-    zel::CStringUtility::appendUtf8(out, latin1 ? char32_t{b} : zel::CStringUtility::windows1252Char(b));
+    com::AppendUtf8(out, latin1 ? char32_t{b} : zel::CStringUtility::windows1252Char(b));
   }
   return out;
 }

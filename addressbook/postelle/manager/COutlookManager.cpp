@@ -6,7 +6,9 @@
 #include "RecordObjects.h"
 #include "com/Variant.h"
 #include "corelet/CMonitor.h"
-#include "ui/CRegAccess.h"
+#include "guikit/CRegAccess.h"
+
+using guikit::CRegAccess;
 
 namespace postelle {
 

@@ -12,12 +12,14 @@
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "com/oleauto.h"
+#include "guikit/CRegAccess.h"
 #include "postelle.h"
 #include "registry/registry.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Regsvr.h"
-#include "ui/CRegAccess.h"
+
+using guikit::CRegAccess;
 
 namespace {
 

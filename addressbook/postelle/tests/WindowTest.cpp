@@ -16,11 +16,13 @@
 #include "HelpRecorder.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "guikit/CBlinkStatic.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
 #include "testsupport/LogCapture.h"
-#include "ui/CBlinkStatic.h"
+
+using guikit::CRegAccess;
 
 using postelle::CMainFormDlg;
 using postelle::COutlookManager;

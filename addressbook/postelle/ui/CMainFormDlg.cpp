@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "ui/CBlinkStatic.h"
+#include "guikit/CBlinkStatic.h"
 #include "CContactImport.h"
 #include "CGradientBar.h"
 #include "COutlookManager.h"
@@ -24,6 +24,8 @@
 #include "corelet/CMonitor.h"
 #include "hmqt/FileFolders.h"
 #include "hmqt/Runners.h"
+
+using guikit::CBlinkStatic;
 
 namespace postelle {
 

@@ -11,13 +11,15 @@
 #include <string>
 
 #include "CPersonCollection.h"
-#include "ui/CRegAccess.h"
+#include "guikit/CRegAccess.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace guikit {
 class CBlinkStatic;
+}  // namespace guikit
 class CGradientBar;
 
 namespace postelle {
@@ -43,7 +45,7 @@ class CMainFormDlg : public QDialog {
   QLineEdit* CountEdit() const { return countEdit_; }
   QLineEdit* LastUpdateEdit() const { return lastUpdateEdit_; }
   CGradientBar* Progress() const { return progress_; }
-  CBlinkStatic* Status() const { return status_; }
+  guikit::CBlinkStatic* Status() const { return status_; }
   QPushButton* Button(int id) const;
 
   // The OLE date as LastUpdate keeps it: "%f" in the C locale.
@@ -58,7 +60,7 @@ class CMainFormDlg : public QDialog {
 
   addressbook::CPersonCollection* book_;
   COutlookManager* manager_;
-  CRegAccess settings_{"Halvemark", "Postelle"};
+  guikit::CRegAccess settings_{"Halvemark", "Postelle"};
   int defaultFolder_ = 1;
   std::string folderName_, folderId_;
   QLineEdit* countEdit_;
@@ -67,7 +69,7 @@ class CMainFormDlg : public QDialog {
   QLabel* folderLabel_;
   QLineEdit* folderEdit_;
   CGradientBar* progress_;
-  CBlinkStatic* status_;
+  guikit::CBlinkStatic* status_;
 };
 
 }  // namespace postelle

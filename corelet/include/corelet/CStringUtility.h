@@ -35,8 +35,7 @@ class CStringUtility {
   // start of text, 0 when there is none (ASCII, a stray byte, an overlong
   // form, a surrogate, past U+10FFFF, cut short); cp gets its character.
   static std::size_t utf8Sequence(std::string_view text, char32_t& cp);
-  // Appends a character (at most U+10FFFF) as UTF-8.
-  static void appendUtf8(std::string& out, char32_t cp);
+  // (The UTF-8 encoder is com::AppendUtf8, com/utf8.h.)
 };
 
 }  // namespace zel

@@ -1,8 +1,8 @@
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 
 #include <algorithm>
 
-namespace merulin {
+namespace zel {
 
 namespace {
 
@@ -107,4 +107,4 @@ long CSortStringArray::Sort(bool caseSensitive, bool ascending) {
   return GetSize();
 }
 
-}  // namespace merulin
+}  // namespace zel

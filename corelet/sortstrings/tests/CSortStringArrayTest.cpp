@@ -2,9 +2,9 @@
 // case, and sorting.
 #include <gtest/gtest.h>
 
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
 
-using merulin::CSortStringArray;
+using zel::CSortStringArray;
 
 TEST(CSortStringArray, TextAndKeyOfJoinedAndPlainEntries) {
   CSortStringArray a;

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "com/utf8.h"
+
 namespace zel {
 namespace {
 
@@ -132,7 +134,7 @@ void CXmlText::appendEscaped(std::string& out, std::string_view text, bool attri
       default: break;
     }
     if (c < 0x20) {
-      CStringUtility::appendUtf8(out, kReplacement);
+      com::AppendUtf8(out, kReplacement);
       ++i;
       continue;
     }
@@ -140,10 +142,10 @@ void CXmlText::appendEscaped(std::string& out, std::string_view text, bool attri
     const std::size_t n = CStringUtility::utf8Sequence(text.substr(i), cp);
     if (n == 0) {
       // Not UTF-8: the byte is most likely a Windows-1252 character.
-      CStringUtility::appendUtf8(out, CStringUtility::windows1252Char(c));
+      com::AppendUtf8(out, CStringUtility::windows1252Char(c));
       ++i;
     } else if (cp == 0xFFFE || cp == 0xFFFF) {
-      CStringUtility::appendUtf8(out, kReplacement);
+      com::AppendUtf8(out, kReplacement);
       i += n;
     } else {
       out.append(text.data() + i, n);

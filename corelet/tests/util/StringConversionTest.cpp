@@ -5,6 +5,8 @@
 #include <clocale>
 #include <sstream>
 
+#include "com/utf8.h"
+
 #include "corelet/CStringConv.h"
 #include "corelet/CStringUtility.h"
 #include "corelet/DString.h"
@@ -142,7 +144,7 @@ TEST(CoreletStringUtility, Utf8SequencesAndWindows1252Bytes) {
     if (c.length == 0) continue;
     EXPECT_EQ(cp, c.cp);
     std::string written;
-    CStringUtility::appendUtf8(written, cp);
+    com::AppendUtf8(written, cp);
     EXPECT_EQ(written, std::string(c.text, c.length));
   }
   EXPECT_EQ(CStringUtility::windows1252Char(0x80), U'\u20AC');

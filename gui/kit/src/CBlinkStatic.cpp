@@ -1,6 +1,8 @@
-#include "ui/CBlinkStatic.h"
+#include "guikit/CBlinkStatic.h"
 
 #include <algorithm>
+
+namespace guikit {
 
 CBlinkStatic::CBlinkStatic(QWidget* parent) : CBlinkStatic(QString(), parent) {}
 
@@ -32,3 +34,5 @@ void CBlinkStatic::ApplyColours() {
   pal.setColor(QPalette::WindowText, base.color(QPalette::ButtonText));
   setPalette(pal);
 }
+
+}  // namespace guikit

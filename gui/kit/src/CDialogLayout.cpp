@@ -1,8 +1,10 @@
-#include "ui/CDialogLayout.h"
+#include "guikit/CDialogLayout.h"
 
 #include <string>
 
 #include "corelet/CMonitor.h"
+
+namespace guikit {
 
 int LayoutEdges::Get(int edge) const {
   switch (edge) {
@@ -160,3 +162,5 @@ bool CDialogLayout::GetComputedRect(int id, LayoutEdges& out) const {
     }
   return false;
 }
+
+}  // namespace guikit

@@ -1,4 +1,4 @@
-#include "ui/CFilePath.h"
+#include "guikit/CFilePath.h"
 
 #include <stdlib.h>
 #include <cctype>
@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+
+namespace guikit {
 
 namespace {
 std::string WithSlash(std::string folder) {
@@ -75,3 +77,5 @@ std::string GetDirectoryPart(const std::string& path) {
   const std::size_t sep = path.find_last_of("\\/");
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
+
+}  // namespace guikit

@@ -1,4 +1,6 @@
-#include "ui/CListCtrlEx.h"
+#include "guikit/CListCtrlEx.h"
+
+namespace guikit {
 
 CListCtrlEx::CListCtrlEx(QWidget* parent) : QListWidget(parent) {
   setViewMode(QListView::ListMode);
@@ -14,3 +16,5 @@ void CListCtrlEx::SelectRow(int row) {
   it->setSelected(true);
   scrollToItem(it, QAbstractItemView::EnsureVisible);
 }
+
+}  // namespace guikit

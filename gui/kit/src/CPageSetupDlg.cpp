@@ -1,4 +1,4 @@
-#include "ui/CPageSetupDlg.h"
+#include "guikit/CPageSetupDlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -8,7 +8,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "ui/Pictures.h"
+#include "guikit/Pictures.h"
+
+namespace guikit {
 
 namespace {
 QSpinBox* MarginField(const char* id, QWidget* parent) {
@@ -75,3 +77,5 @@ void CPageSetupDlg::accept() {
   m_nLeft = left_->value();
   CResizeDialog::accept();
 }
+
+}  // namespace guikit

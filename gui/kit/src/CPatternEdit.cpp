@@ -1,4 +1,4 @@
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +10,8 @@
 #include "corelet/CMathUtility.h"
 #include "corelet/CRegexp.h"
 #include "corelet/NuvEvaluator.h"
+
+namespace guikit {
 
 namespace {
 
@@ -220,3 +222,5 @@ void CPatternEdit::keyPressEvent(QKeyEvent* event) {
     Beep();
   }
 }
+
+}  // namespace guikit

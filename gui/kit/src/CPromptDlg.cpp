@@ -1,4 +1,4 @@
-#include "ui/CPromptDlg.h"
+#include "guikit/CPromptDlg.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -10,9 +10,11 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "CPatternEdit.h"
 #include "com/oleauto.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
+
+namespace guikit {
 
 namespace {
 
@@ -155,3 +157,5 @@ void CInputTextDlg::accept() {
   if (value_) ConvertText(edit_->text(), type_, value_);
   CResizeDialog::accept();
 }
+
+}  // namespace guikit

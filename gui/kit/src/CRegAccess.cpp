@@ -1,6 +1,8 @@
-#include "ui/CRegAccess.h"
+#include "guikit/CRegAccess.h"
 
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
+
+namespace guikit {
 
 CRegAccess::CRegAccess(std::string company, std::string product)
     : company_(std::move(company)), product_(std::move(product)) {}
@@ -31,7 +33,7 @@ bool CRegAccess::GetProfileStringArray(const char* section, const char* entry, s
   return Profile().GetStringList(section, entry, list);
 }
 
-bool CRegAccess::GetProfileStringArray(const char* section, const char* entry, merulin::CSortStringArray& list) const {
+bool CRegAccess::GetProfileStringArray(const char* section, const char* entry, zel::CSortStringArray& list) const {
   std::vector<std::string> read;
   if (!GetProfileStringArray(section, entry, read)) return false;
   list.RemoveAll();
@@ -59,8 +61,10 @@ bool CRegAccess::WriteProfileStringArray(const char* section, const char* entry,
 }
 
 bool CRegAccess::WriteProfileStringArray(const char* section, const char* entry,
-                                         const merulin::CSortStringArray& list) {
+                                         const zel::CSortStringArray& list) {
   std::vector<std::string> all;
   for (long i = 0; i < list.GetSize(); ++i) all.push_back(list.GetAt(i));
   return WriteProfileStringArray(section, entry, all);
 }
+
+}  // namespace guikit

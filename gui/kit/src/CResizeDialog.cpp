@@ -1,4 +1,4 @@
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,9 +11,11 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
 #include "hmqt/Runners.h"
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
+
+namespace guikit {
 
 namespace {
 // String ids of the display types 0 ... 13 (10 to 13 are not in order).
@@ -155,3 +157,5 @@ int CResizeDialog::GetDisplayTypeIndex(const QString& text) {
 CPageDialog::CPageDialog(int templateId) : CResizeDialog(templateId, nullptr) {
   setWindowFlags(Qt::Widget);
 }
+
+}  // namespace guikit

@@ -1,4 +1,4 @@
-#include "ui/CStateImageButton.h"
+#include "guikit/CStateImageButton.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -6,7 +6,9 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
+
+namespace guikit {
 
 CStateImageButton::CStateImageButton(QWidget* parent) : CStateImageButton(QString(), parent) {}
 
@@ -206,3 +208,5 @@ void CStateImageButton::paintEvent(QPaintEvent*) {
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
   }
 }
+
+}  // namespace guikit

@@ -1,4 +1,4 @@
-#include "ui/CTreeListCtrl.h"
+#include "guikit/CTreeListCtrl.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,6 +10,8 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+
+namespace guikit {
 
 namespace {
 constexpr int kDragTimerMs = 300;
@@ -892,3 +894,5 @@ void CTreeListCtrl::OnItemClicked(const HitTest& hit) {
   else
     EditSubItem(hit.row, hit.column);
 }
+
+}  // namespace guikit

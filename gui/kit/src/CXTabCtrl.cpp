@@ -1,4 +1,4 @@
-#include "ui/CXTabCtrl.h"
+#include "guikit/CXTabCtrl.h"
 
 #include <algorithm>
 
@@ -10,6 +10,8 @@
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+
+namespace guikit {
 
 namespace {
 constexpr int kTextPadding = 8;  // left and right of a caption
@@ -261,3 +263,5 @@ bool CXTabCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (ctrl && key->key() == Qt::Key_Right) return StepSelection(+1);
   return false;
 }
+
+}  // namespace guikit

@@ -1,4 +1,4 @@
-#include "ui/CZelComboBox.h"
+#include "guikit/CZelComboBox.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "corelet/CMonitor.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
+
+namespace guikit {
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
@@ -138,3 +140,5 @@ void CZelComboBox::StoreLastUsed() {
                                       "CZelComboBox::StoreLastUsed - unexpected error");
   }
 }
+
+}  // namespace guikit

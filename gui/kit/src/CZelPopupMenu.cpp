@@ -1,4 +1,4 @@
-#include "ui/CZelPopupMenu.h"
+#include "guikit/CZelPopupMenu.h"
 
 #include <QAction>
 #include <QPainter>
@@ -7,6 +7,8 @@
 
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlStruct.h"
+
+namespace guikit {
 
 namespace {
 
@@ -200,3 +202,5 @@ void CDropMenuButton::paintEvent(QPaintEvent*) {
   if (!text.isEmpty())
     p.drawText(rect().adjusted(5, 4, -15, -4), Qt::AlignCenter, text);
 }
+
+}  // namespace guikit

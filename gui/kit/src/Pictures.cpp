@@ -1,7 +1,9 @@
-#include "ui/Pictures.h"
+#include "guikit/Pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace guikit {
 
 namespace {
 
@@ -301,3 +303,5 @@ QImage LoadNamedPicture(const QString& name) {
   if (name == "AUSTRIA") return Flag(QColor(200, 16, 46), Qt::white, QColor(200, 16, 46));
   return QImage();
 }
+
+}  // namespace guikit

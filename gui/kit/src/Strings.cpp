@@ -1,7 +1,9 @@
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
 
 #include <algorithm>
 #include <iterator>
+
+namespace guikit {
 
 namespace {
 struct Entry {
@@ -20,3 +22,5 @@ QString LoadString(int id) {
     if (e.id == id) return QString::fromUtf8(e.text);
   return QString();
 }
+
+}  // namespace guikit

@@ -7,11 +7,15 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "guikit/CPageSetupDlg.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/Pictures.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
-#include "ui/CPageSetupDlg.h"
-#include "ui/CStateImageButton.h"
-#include "ui/Pictures.h"
+
+using guikit::CPageSetupDlg;
+using guikit::CStateImageButton;
+using guikit::LoadPicture;
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "testsupport/Locale.h"
+
+using guikit::CPatternEdit;
 
 namespace {
 

@@ -3,9 +3,11 @@
 // leave the registry as it was.
 #include <gtest/gtest.h>
 
+#include "corelet/CSortStringArray.h"
 #include "registry/registry.h"
-#include "ui/CRegAccess.h"
-#include "ui/CSortStringArray.h"
+#include "guikit/CRegAccess.h"
+
+using guikit::CRegAccess;
 
 namespace {
 
@@ -71,7 +73,7 @@ TEST(RegAccess, StringListsAsStored) {
     EXPECT_EQ(read, c.read);
   }
   // The text-key array keeps its joined entries.
-  merulin::CSortStringArray keyed, back;
+  zel::CSortStringArray keyed, back;
   keyed.AddTextKey("Deutschland", "GERMANY");
   keyed.Add("plain");
   ASSERT_TRUE(reg.WriteProfileStringArray("RegAccessLists", "K", keyed));

@@ -13,13 +13,20 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CFilePath.h"
+#include "guikit/CListCtrlEx.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/Profile.h"
 #include "testsupport/Environment.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CFilePath.h"
-#include "ui/CListCtrlEx.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::CBlinkStatic;
+using guikit::CFilePath;
+using guikit::CListCtrlEx;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::GetDirectoryPart;
 
 namespace {
 

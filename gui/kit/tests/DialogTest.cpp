@@ -8,9 +8,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "guikit/CResizeDialog.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
-#include "ui/CResizeDialog.h"
+
+using guikit::CDialogLayout;
+using guikit::CResizeDialog;
+using guikit::LayoutEdges;
+using guikit::LayoutRule;
 
 namespace {
 

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QTest>
 
+#include "guikit/CZelPopupMenu.h"
 #include "testsupport/Environment.h"
-#include "ui/CZelPopupMenu.h"
+
+using guikit::CDropMenuButton;
+using guikit::CZelPopupMenu;
 
 namespace {
 

@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "CPatternEdit.h"
 #include "com/Variant.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CPromptDlg.h"
+#include "guikit/CZelComboBox.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
-#include "ui/CPromptDlg.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::CInputTextDlg;
+using guikit::CSelectListDlg;
 
 namespace {
 

@@ -8,8 +8,12 @@
 #include <QPainter>
 #include <QTest>
 
+#include "guikit/CTreeListCtrl.h"
 #include "testsupport/Environment.h"
-#include "ui/CTreeListCtrl.h"
+
+using guikit::CTreeListCtrl;
+using guikit::CTreeListItemData;
+using guikit::CTreeListNode;
 
 namespace {
 

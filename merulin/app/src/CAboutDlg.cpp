@@ -6,8 +6,11 @@
 #include <QPushButton>
 
 #include "app/CVersionInfo.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
+
+using guikit::LoadPicture;
+using guikit::LoadString;
 
 CAboutDlg::CAboutDlg(QWidget* parent, const QString& programFile) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8("Info über Merulin"));

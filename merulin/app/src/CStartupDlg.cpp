@@ -11,11 +11,17 @@
 
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CListCtrlEx.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
-#include "ui/AppProfile.h"
-#include "ui/CListCtrlEx.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+
+using guikit::CListCtrlEx;
+using guikit::CResizeDialog;
+using guikit::CatalogueFolder;
+using guikit::LoadPicture;
+using guikit::LoadString;
 
 CStartupDlg::CStartupDlg(QStringList recentFiles, QWidget* parent)
     : CResizeDialog(1501, parent), recent_(std::move(recentFiles)) {

@@ -29,15 +29,19 @@
 #include "hmqt/Translations.h"
 #include "presetto.h"
 #include "quadrel.h"
-#include "ui/CPromptDlg.h"
+#include "guikit/CPromptDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/LayerCommands.h"
 #include "reports/CBasicSettingsDlg.h"
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/CUpdateReminderDlg.h"
-#include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CSelectListDlg;
+using guikit::LoadString;
 
 using merulin_app::Check;
 using merulin_app::ComError;
@@ -183,7 +187,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     hmqt::ExecDialog(dlg);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
-  merulin::LayerEnvironment().textures = [this]() -> const merulin::CSortStringArray* {
+  merulin::LayerEnvironment().textures = [this]() -> const zel::CSortStringArray* {
     return document_ ? &document_->Textures() : nullptr;
   };
   merulin::LayerEnvironment().partLoaded = [this](const std::string& part) { return IsPartLoaded(part); };
@@ -439,7 +443,7 @@ int SplitString(const std::string& text, char separator, std::vector<std::string
 namespace {
 
 // False when the folder cannot be listed.
-bool ListFolder(const std::filesystem::path& folder, merulin::CSortStringArray& files, const std::string& suffix) {
+bool ListFolder(const std::filesystem::path& folder, zel::CSortStringArray& files, const std::string& suffix) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   if (ec) return false;
@@ -460,7 +464,7 @@ bool ListFolder(const std::filesystem::path& folder, merulin::CSortStringArray& 
 
 }  // namespace
 
-bool FindFilesRecursive(const std::string& folder, merulin::CSortStringArray& files, const std::string& extension) {
+bool FindFilesRecursive(const std::string& folder, zel::CSortStringArray& files, const std::string& extension) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return false;
   ListFolder(folder, files, "." + extension);

@@ -12,11 +12,14 @@
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/CMonitor.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
-#include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/Strings.h"
+
+using guikit::CatalogueFolder;
+using guikit::LoadString;
 
 using merulin_app::Check;
 using merulin_app::ComError;
@@ -54,8 +57,8 @@ std::function<bool()>& CVokDoc::ControlHeld() {
 
 CVokDoc::CVokDoc(Host host)
     : host_(std::move(host)),
-      textures_(std::make_unique<merulin::CSortStringArray>()),
-      templates_(std::make_unique<merulin::CSortStringArray>()) {}
+      textures_(std::make_unique<zel::CSortStringArray>()),
+      templates_(std::make_unique<zel::CSortStringArray>()) {}
 
 CVokDoc::~CVokDoc() {
   if (addressBook_) addressBook_->Release();

@@ -9,8 +9,8 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CMonitor.h"
+#include "corelet/CSortStringArray.h"
 #include "quadrel.h"
-#include "ui/CSortStringArray.h"
 
 using merulin_app::Check;
 using merulin_app::ComError;
@@ -181,7 +181,7 @@ std::string CVokDoc::GetConfigTypeOf(IUnknown* configuration) {
   }
 }
 
-int CVokDoc::GetPossibleVariants(const std::string& name, merulin::CSortStringArray& list) {
+int CVokDoc::GetPossibleVariants(const std::string& name, zel::CSortStringArray& list) {
   if (!project_) return 0;
   list.RemoveAll();
   try {

@@ -12,8 +12,10 @@
 #include "com/coapi.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
-#include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/AppProfile.h"
+
+using guikit::AppProfile;
 
 using merulin_app::Check;
 using merulin_app::ComError;
@@ -113,13 +115,13 @@ const std::vector<CVokDoc::TextureGroup>& CVokDoc::TextureGroups() {
   return groups;
 }
 
-const merulin::CSortStringArray& CVokDoc::Textures() const { return *textures_; }
-const merulin::CSortStringArray& CVokDoc::Templates() const { return *templates_; }
+const zel::CSortStringArray& CVokDoc::Textures() const { return *textures_; }
+const zel::CSortStringArray& CVokDoc::Templates() const { return *templates_; }
 
 int CVokDoc::ReloadTextures() {
   const std::string folder = (host_.programFolder ? host_.programFolder() : std::string()) + "system/texture";
   textures_->RemoveAll();
-  merulin::CSortStringArray found;
+  zel::CSortStringArray found;
   FindFilesRecursive(folder, found, "bmp");
   Log(6, "CVokView::ReloadTextures - found " + std::to_string(found.GetSize()) + " files.");
   hmqt::Profile profile = AppProfile();

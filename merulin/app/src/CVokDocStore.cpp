@@ -10,9 +10,12 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CMonitor.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/ILayerPageStore.h"
 #include "quadrel.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/ILayerPageStore.h"
+
+using guikit::CXTabCtrl;
+using guikit::ILayerPageStore;
 
 using merulin_app::Check;
 using merulin_app::ComError;

@@ -5,8 +5,8 @@
 #include "app/CVersionInfo.h"
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
+#include "corelet/CSortStringArray.h"
 #include "quadrel.h"
-#include "ui/CSortStringArray.h"
 
 bool CVokReportHost::GetCurSystem(System& s) {
   return document_.GetCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
@@ -38,7 +38,7 @@ std::string CVokReportHost::GetDiffusionSettings() { return document_.GetDiffusi
 
 std::vector<std::pair<std::string, std::string>> CVokReportHost::Templates() {
   std::vector<std::pair<std::string, std::string>> list;
-  const merulin::CSortStringArray& templates = document_.Templates();
+  const zel::CSortStringArray& templates = document_.Templates();
   for (long i = 0; i < templates.GetSize(); ++i) list.emplace_back(templates.GetTextAt(i), templates.GetKeyAt(i));
   return list;
 }

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/Pictures.h"
+#include "guikit/Pictures.h"
+
+using guikit::LoadPicture;
 
 CZelSplashWnd* CZelSplashWnd::Create(int pictureId, QWidget* mainWindow) {
   QImage picture = LoadPicture(pictureId);

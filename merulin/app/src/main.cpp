@@ -3,8 +3,10 @@
 
 #include "app/CVokApp.h"
 #include "corelet/CMonitor.h"
+#include "guikit/Strings.h"
 #include "pages/ApplicationView.h"
-#include "ui/Strings.h"
+
+using guikit::LoadString;
 
 int main(int argc, char** argv) {
   zel::CMonitor::getMonitor()->initialize("SOFTWARE\\Halvemark\\Merulin");

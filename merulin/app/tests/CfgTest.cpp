@@ -18,8 +18,10 @@
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
 #include "testsupport/LogCapture.h"
-#include "ui/CSortStringArray.h"
-#include "ui/ILayerPageStore.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/ILayerPageStore.h"
+
+using guikit::ILayerPageStore;
 
 namespace {
 
@@ -150,12 +152,12 @@ TEST_F(Cfg, NewRefusesANameInUse) {
     EXPECT_EQ(doc.GetCurCfg(), "DA1");
     EXPECT_FALSE(doc.IsModified());
   }
-  merulin::CSortStringArray walls;
+  zel::CSortStringArray walls;
   EXPECT_EQ(doc.GetPossibleVariants("AW1", walls), 1);
   EXPECT_EQ(doc.GetCfgDescription("AW1"), "Erste");
-  merulin::CSortStringArray roofs;
+  zel::CSortStringArray roofs;
   EXPECT_EQ(doc.GetPossibleVariants("DA1", roofs), 1);
-  merulin::CSortStringArray floors;
+  zel::CSortStringArray floors;
   EXPECT_EQ(doc.GetPossibleVariants("DE1", floors), 0);
   EXPECT_TRUE(doc.HasCfg("AW1"));
   EXPECT_FALSE(doc.HasCfg("aw1"));
@@ -168,7 +170,7 @@ TEST_F(Cfg, VariantsAreTheSameKindSorted) {
   Make("wall", "AW1", "Erste");
   Make("roof", "DA1", "Dach");
   Make("wall", "IW1", "Innen");
-  merulin::CSortStringArray variants;
+  zel::CSortStringArray variants;
   variants.Add("old");
   ASSERT_EQ(doc.GetPossibleVariants("AW1", variants), 3);
   std::vector<std::string> texts, keys;

@@ -26,8 +26,10 @@
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
 #include "testsupport/LogCapture.h"
-#include "ui/AppProfile.h"
-#include "ui/CListCtrlEx.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CListCtrlEx.h"
+
+using guikit::AppProfile;
 
 namespace {
 

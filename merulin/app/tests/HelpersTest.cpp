@@ -7,8 +7,8 @@
 #include "app/CVersionInfo.h"
 #include "app/CVokApp.h"
 #include "com/types.h"
+#include "corelet/CSortStringArray.h"
 #include "testsupport/Environment.h"
-#include "ui/CSortStringArray.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(FindFilesRecursive, FindsByExtensionInAnyCaseBelowSubFolders) {
     ASSERT_TRUE(testsupport::WriteFile(dir + "/" + f, "x"));
   // A link back up would walk forever: linked folders are skipped.
   fs::create_directory_symlink(dir, dir + "/sub/loop");
-  merulin::CSortStringArray found;
+  zel::CSortStringArray found;
   found.Add("kept");
   ASSERT_TRUE(FindFilesRecursive(dir, found, "bmp"));
   ASSERT_EQ(found.GetSize(), 4);
@@ -34,7 +34,7 @@ TEST(FindFilesRecursive, FindsByExtensionInAnyCaseBelowSubFolders) {
 }
 
 TEST(FindFilesRecursive, MissingFolderIsFalse) {
-  merulin::CSortStringArray found;
+  zel::CSortStringArray found;
   EXPECT_FALSE(FindFilesRecursive(testsupport::CurrentTestDir() + "/missing", found, "bmp"));
   EXPECT_EQ(found.GetSize(), 0);
 }

@@ -11,10 +11,12 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
+#include "corelet/CSortStringArray.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
-#include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
+#include "guikit/AppProfile.h"
+
+using guikit::AppProfile;
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST_F(Lists, TexturesGroupsFirstThenEveryBitmap) {
   EXPECT_EQ(doc.ReloadTextures(), 1);
   EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kTextures});
   EXPECT_TRUE(log.Has(6, "CVokView::ReloadTextures - found 15 files."));
-  const merulin::CSortStringArray& list = doc.Textures();
+  const zel::CSortStringArray& list = doc.Textures();
   ASSERT_EQ(list.GetSize(), 14 + 15);
   const auto& groups = CVokDoc::TextureGroups();
   for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -84,7 +86,7 @@ TEST_F(Lists, TemplatesAreHtmFilesOnly) {
   HintView view(doc);
   EXPECT_EQ(doc.ReloadTemplates(), 1);
   EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kTemplates});
-  const merulin::CSortStringArray& list = doc.Templates();
+  const zel::CSortStringArray& list = doc.Templates();
   ASSERT_EQ(list.GetSize(), 2);
   EXPECT_EQ(list.GetKeyOf("a"), folder + "system/template/a.htm");
   EXPECT_EQ(list.GetKeyOf("B"), folder + "system/template/sub/B.HTM");

@@ -11,10 +11,12 @@
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
 #include "com/coapi.h"
+#include "guikit/AppProfile.h"
 #include "presetto.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
-#include "ui/AppProfile.h"
+
+using guikit::AppProfile;
 
 namespace {
 

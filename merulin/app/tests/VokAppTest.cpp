@@ -29,13 +29,17 @@
 #include "com/coapi.h"
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
-#include "ui/CPromptDlg.h"
-#include "ui/CZelComboBox.h"
-#include "ui/AppProfile.h"
-#include "ui/Strings.h"
+#include "guikit/CPromptDlg.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/AppProfile.h"
+#include "guikit/Strings.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
 #include "testsupport/LogCapture.h"
+
+using guikit::AppProfile;
+using guikit::CSelectListDlg;
+using guikit::LoadString;
 
 namespace {
 

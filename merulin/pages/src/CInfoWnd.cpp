@@ -8,13 +8,15 @@
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "lamello.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/WallDiagram.h"
 #include "quadrel.h"
 #include "stereon.h"
 #include "layers/DialogSupport.h"
 #include "tabulo.h"
+
+using physics::CCalc6946;
 
 namespace merulin {
 

@@ -13,13 +13,15 @@
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "guikit/Strings.h"
 #include "hmqt/ControlHost.h"
 #include "layers/DialogSupport.h"
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/Strings.h"
+
+using guikit::LoadString;
 
 namespace merulin {
 

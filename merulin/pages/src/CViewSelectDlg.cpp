@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "layers/DialogSupport.h"
+
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
 
 namespace merulin {
 

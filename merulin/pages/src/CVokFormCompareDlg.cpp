@@ -8,11 +8,12 @@
 
 #include <algorithm>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "Placing.h"
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CDiagramConditionsDlg.h"
@@ -22,14 +23,25 @@
 #include "pages/LayerPages.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/AppProfile.h"
-#include "ui/CPromptDlg.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CStateImageButton.h"
-#include "ui/CZelComboBox.h"
-#include "ui/CZelPopupMenu.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPromptDlg.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/CZelPopupMenu.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CDropMenuButton;
+using guikit::CPatternEdit;
+using guikit::CSelectListDlg;
+using guikit::CStateImageButton;
+using guikit::CZelComboBox;
+using guikit::LayoutEdgeRule;
+using guikit::LayoutRule;
+using guikit::LoadPicture;
+using guikit::LoadString;
+using zel::CSortStringArray;
 
 namespace merulin {
 

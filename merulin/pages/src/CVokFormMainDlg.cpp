@@ -16,7 +16,7 @@
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/CDiagramConditionsDlg.h"
 #include "layers/CExtendedSettingsDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
@@ -29,15 +29,28 @@
 #include "pages/CZoomDlg.h"
 #include "quadrel.h"
 #include "stereon.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CPageSetupDlg.h"
-#include "ui/CStateImageButton.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/CZelPopupMenu.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CPageSetupDlg.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/CZelPopupMenu.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CDropMenuButton;
+using guikit::CStateImageButton;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::ILayerPageStore;
+using guikit::LayoutEdgeRule;
+using guikit::LayoutRule;
+using guikit::LoadPicture;
+using guikit::LoadString;
+using physics::CCalc6946;
 
 namespace merulin {
 

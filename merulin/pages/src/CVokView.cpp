@@ -5,14 +5,17 @@
 #include <QVBoxLayout>
 
 #include "com/Bstr.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/Strings.h"
 #include "pages/CVokFormCompareDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "quadrel.h"
 #include "shell/CMainFrame.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/Strings.h"
+
+using guikit::CXTabCtrl;
+using guikit::LoadString;
 
 namespace merulin {
 

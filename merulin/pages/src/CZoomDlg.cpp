@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "Placing.h"
 #include "com/Bstr.h"
 #include "app/CVokDoc.h"
@@ -17,15 +17,27 @@
 #include "layers/DiffusionSettings.h"
 #include "layers/DialogSupport.h"
 #include "stereon.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CPageSetupDlg.h"
-#include "ui/CStateImageButton.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/CZelPopupMenu.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CPageSetupDlg.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/CZelPopupMenu.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CDropMenuButton;
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
+using guikit::CStateImageButton;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LayoutEdgeRule;
+using guikit::LayoutEdges;
+using guikit::LayoutRule;
 
 namespace merulin {
 

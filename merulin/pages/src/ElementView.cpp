@@ -18,10 +18,16 @@
 #include "layers/DiffusionSettings.h"
 #include "pages/CViewSelectDlg.h"
 #include "stereon.h"
-#include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CPageSetupDlg.h"
-#include "ui/CZelPopupMenu.h"
+#include "guikit/AppProfile.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/CPageSetupDlg.h"
+#include "guikit/CZelPopupMenu.h"
+
+using guikit::AppFileFolder;
+using guikit::AppProfile;
+using guikit::CDropMenuButton;
+using guikit::CPageSetupDlg;
+using zel::CSortStringArray;
 
 namespace merulin {
 

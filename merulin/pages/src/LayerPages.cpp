@@ -14,7 +14,7 @@
 
 #include "hmqt/Runners.h"
 #include "lamello.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
@@ -23,13 +23,21 @@
 #include "quadrel.h"
 #include "stereon.h"
 #include "tabulo.h"
-#include "ui/CRegAccess.h"
-#include "ui/CResizeDialog.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CXTabCtrl.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CResizeDialog.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/CXTabCtrl.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "hmqt/Runners.h"
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
+
+using guikit::CRegAccess;
+using guikit::CResizeDialog;
+using guikit::CXTabCtrl;
+using guikit::LoadString;
+using physics::CCalc6946;
+using physics::CCalc6946Item;
+using zel::CSortStringArray;
 
 namespace merulin {
 

@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QString>
 
-#include "ui/CStateImageButton.h"
-#include "ui/Pictures.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/Pictures.h"
 
 namespace merulin {
 
@@ -19,10 +19,10 @@ T* Place(T* widget, int id, const QRect& rect) {
 }
 
 // A picture button; icon and tooltip 0 leave them out.
-inline CStateImageButton* ImageButton(QWidget* parent, int id, const QRect& rect, const QString& text, int icon,
+inline guikit::CStateImageButton* ImageButton(QWidget* parent, int id, const QRect& rect, const QString& text, int icon,
                                       int tooltip, bool flat) {
-  auto* b = Place(new CStateImageButton(text, parent), id, rect);
-  if (icon) b->SetImages(LoadPicture(icon));
+  auto* b = Place(new guikit::CStateImageButton(text, parent), id, rect);
+  if (icon) b->SetImages(guikit::LoadPicture(icon));
   if (tooltip) b->SetTooltipText(tooltip);
   b->SetFlat(flat);
   return b;

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "guikit/CResizeDialog.h"
 #include "layers/CWallstructureLayerDlg.h"
-#include "ui/CResizeDialog.h"
 
 namespace pagestest {
 
@@ -29,7 +29,7 @@ inline std::string ClipboardLine(const BrickLayer& l) {
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, "%g;%g;%g;%g;0;0", l.metres, l.lambda, l.mue, l.mue);
   return std::string("Test;") + l.material + ";" + numbers + ";" +
-         CResizeDialog::GetDisplayTypeText(l.displayType).toStdString() + ";;0";
+         guikit::CResizeDialog::GetDisplayTypeText(l.displayType).toStdString() + ";;0";
 }
 
 // Pastes the four layers after the page's rows, in order.

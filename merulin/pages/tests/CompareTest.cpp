@@ -6,12 +6,17 @@
 
 #include <tuple>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "PagesTestSupport.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "pages/CInfoWnd.h"
 #include "pages/CVokFormCompareDlg.h"
-#include "ui/AppProfile.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CZelComboBox;
 
 namespace {
 

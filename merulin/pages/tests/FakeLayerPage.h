@@ -7,10 +7,10 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "layers/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
 #include "pages/LayerPages.h"
-#include "ui/CResizeDialog.h"
+#include "physics/CCalc6946.h"
+#include "guikit/CResizeDialog.h"
 
 namespace pagestest {
 
@@ -37,7 +37,7 @@ class FakeLayerPage : public QTableWidget, public merulin::ILayerPage {
     insertRow(at);
     const QString cells[13] = {QString::number(at + 1), "", r.material, Num(r.thickness), Num(r.lambda),
                                Num(r.mue), Num(r.mue2), "", Num(r.sd),
-                               CResizeDialog::GetDisplayTypeText(r.displayType), r.texture, r.main ? "1" : "0",
+                               guikit::CResizeDialog::GetDisplayTypeText(r.displayType), r.texture, r.main ? "1" : "0",
                                ""};
     for (int c = 0; c < 13; ++c) setItem(at, c, new QTableWidgetItem(cells[c]));
   }
@@ -59,7 +59,7 @@ class FakeLayerPage : public QTableWidget, public merulin::ILayerPage {
     if (row < 0 || row >= rowCount()) return false;
     d = GetCell(row, 3).toDouble() / 1000.0;
     lambda = GetCell(row, 4).toDouble();
-    type = CResizeDialog::GetDisplayTypeIndex(GetCell(row, 9));
+    type = guikit::CResizeDialog::GetDisplayTypeIndex(GetCell(row, 9));
     return true;
   }
   QString GetCell(int row, int column) override {

@@ -10,10 +10,12 @@
 #include "lamello.h"
 #include "pages/CInfoWnd.h"
 #include "pages/CViewSelectDlg.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "tabulo.h"
-#include "ui/AppProfile.h"
-#include "ui/CSortStringArray.h"
+#include "guikit/AppProfile.h"
+#include "corelet/CSortStringArray.h"
+
+using guikit::AppProfile;
 
 namespace {
 
@@ -213,7 +215,7 @@ TEST_F(InfoWnd, SoundAndFireTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(merulin::FireText(c.fireClass), QString::fromUtf8(c.text));
   EXPECT_EQ(merulin::SoundText(0), QString::fromUtf8("Für das gewählte Bauteil ist kein Schalldämm-Maß festgelegt."));
-  merulin::CSortStringArray textures;
+  zel::CSortStringArray textures;
   textures.AddTextKey("Holz", "/t/holz.bmp");
   textures.AddTextKey("Ziegel", "/t/ziegel.bmp");
   EXPECT_EQ(merulin::TextureId(textures, "Ziegel", 7), 1);

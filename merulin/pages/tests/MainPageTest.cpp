@@ -11,7 +11,7 @@
 
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
@@ -22,16 +22,23 @@
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
 #include "quadrel.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CZelComboBox.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/CZelComboBox.h"
 #include "com/Bstr.h"
 #include "shell/CMainFrame.h"
 #include "tabulo.h"
 #include "testsupport/Layout.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/Pictures.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/Strings.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/Pictures.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/Strings.h"
+
+using guikit::CBlinkStatic;
+using guikit::CPatternEdit;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadPicture;
+using guikit::LoadString;
 
 namespace {
 
@@ -202,7 +209,7 @@ TEST_F(MainPage, NewElementWithATakenCodeMakesNothing) {
   EXPECT_EQ(QString::fromStdString(messages[0]), LoadString(61477));
   EXPECT_EQ(page.Mode(), mode);
   EXPECT_FALSE(doc.IsModified());
-  merulin::CSortStringArray walls;
+  zel::CSortStringArray walls;
   EXPECT_EQ(doc.GetPossibleVariants("AW1", walls), 1);
 }
 

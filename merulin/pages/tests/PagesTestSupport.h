@@ -25,7 +25,7 @@
 #include "com/coapi.h"
 #include "hmqt/ControlHost.h"
 #include "pages/ElementView.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
 #include "pages/PageContext.h"
 #include "quadrel.h"
 #include "stereon.h"
@@ -246,7 +246,7 @@ class WithDocument : public ::testing::Test {
     ASSERT_TRUE(doc.OnNewDocument());
     context.document = &doc;
     context.programFolder = folder;
-    hmqt::Profile profile = AppProfile();
+    hmqt::Profile profile = guikit::AppProfile();
     profile.Remove("WallstructureUnitsDlg", "UnitThickness");
   }
   void TearDown() override { com::SetProgramFolder(""); }

@@ -2,8 +2,8 @@
 // a point, no third decimal and no letter typed, Cancel keeps the values.
 #include <QTest>
 
-#include "CPatternEdit.h"
 #include "PagesTestSupport.h"
+#include "guikit/CPatternEdit.h"
 #include "pages/CViewSelectDlg.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // project data asked for an unnamed catalogue, the report commands.
 
 #include "PagesTestSupport.h"
+#include "guikit/CXTabCtrl.h"
 #include "pages/CVokView.h"
 #include "quadrel.h"
-#include "ui/CXTabCtrl.h"
 
 namespace {
 

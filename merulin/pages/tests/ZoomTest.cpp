@@ -6,19 +6,26 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
 #include "PagesTestSupport.h"
 #include "hmqt/Runners.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "pages/CZoomDlg.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CPatternEdit;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 namespace {
 
@@ -159,7 +166,7 @@ TEST_F(Zoom, The3DViewHandsEveryTextureToTheRealControl) {
   Register(HM_STEREON_PATH);
   FillBrickWall(*AddMainPage("Hauptschicht", 1.0));
   doc.ReloadTextures();
-  const merulin::CSortStringArray& textures = doc.Textures();
+  const zel::CSortStringArray& textures = doc.Textures();
   ASSERT_GE(textures.GetSize(), 2);
   WindowlessStereon controls;
   CZoomDlg dlg(source);

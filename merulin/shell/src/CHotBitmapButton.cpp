@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QToolBar>
 
+#include "guikit/Strings.h"
 #include "hmqt/XStatusBar.h"
-#include "ui/Strings.h"
+
+using guikit::LoadString;
 
 namespace {
 constexpr int kEdge = 2;  // the width of a window edge

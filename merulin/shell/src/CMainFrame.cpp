@@ -21,11 +21,16 @@
 #include "com/unknown.h"
 #include "corelet/CDateTime.h"
 #include "corelet/CMonitor.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
-#include "ui/Pictures.h"
-#include "ui/Strings.h"
+#include "guikit/Pictures.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::LoadNamedPicture;
+using guikit::LoadPicture;
+using guikit::LoadString;
 
 namespace {
 

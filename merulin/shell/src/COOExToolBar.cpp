@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
+
+using guikit::LoadString;
 
 COOExToolBar::COOExToolBar(QWidget* parent) : QToolBar(parent) {
   setObjectName("59392");

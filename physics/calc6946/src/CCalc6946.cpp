@@ -1,6 +1,6 @@
 // EN ISO 6946 calculator; compiled once for the main program and once, with
 // HM_CALC6946_CATALOGUE, for the catalogue server (see the header).
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,10 +11,9 @@
 #include "corelet/CMathUtility.h"
 #include "corelet/CMonitor.h"
 
+namespace physics {
 #if defined(HM_CALC6946_CATALOGUE)
-namespace presetto {
-#else
-namespace merulin {
+inline namespace catalogue {
 #endif
 
 namespace {
@@ -318,4 +317,7 @@ void CCalc6946::setInsideFlat(int insideFlat) {
 
 #endif
 
-}  // namespace
+#if defined(HM_CALC6946_CATALOGUE)
+}  // namespace catalogue
+#endif
+}  // namespace physics

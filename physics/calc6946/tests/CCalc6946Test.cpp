@@ -2,7 +2,7 @@
 // programs: one against the main program's build and one against the
 // catalogue server's build (HM_CALC6946_CATALOGUE); the cases that only one
 // build has are selected below.
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,8 @@
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
 
-#if defined(HM_CALC6946_CATALOGUE)
-using presetto::CCalc6946;
-using presetto::CCalc6946Item;
-#else
-using merulin::CCalc6946;
-using merulin::CCalc6946Item;
-#endif
+using physics::CCalc6946;
+using physics::CCalc6946Item;
 
 namespace {
 

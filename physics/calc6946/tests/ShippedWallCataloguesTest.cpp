@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "corelet/CXmlTreeBuilder.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "testsupport/Environment.h"
 
 namespace {
@@ -165,12 +165,12 @@ TEST_P(ShippedWallCatalogues, StructuresAreComponentsOfRealBuildings) {
 
     const std::string code =
         group->second == "roof" ? "DA1" : group->second == "ceiling" ? "FB1" : "AW1";
-    presetto::CCalc6946 calc(code, 0.13, 0.04, s->num("ISINSIDEFLAT") != 0.0);
+    physics::CCalc6946 calc(code, 0.13, 0.04, s->num("ISINSIDEFLAT") != 0.0);
     auto addSection = [&](const Node* owner, double share) {
       const Node* layers = owner->child("WALLLAYERS");
       ASSERT_NE(layers, nullptr);
       ASSERT_FALSE(layers->children.empty());
-      presetto::CCalc6946Item* item = calc.addItem(share);
+      physics::CCalc6946Item* item = calc.addItem(share);
       for (const Node* l : layers->all("WALLLAYER")) {
         SCOPED_TRACE(l->nameAttribute);
         const auto m = material.find(l->str("MATERIAL"));

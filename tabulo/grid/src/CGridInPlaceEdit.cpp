@@ -5,6 +5,8 @@
 
 #include "tabulo/grid/CReportCtrl.h"
 
+using guikit::CPatternEdit;
+
 namespace tabulo {
 
 template <class Base>

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QRadioButton;
+namespace guikit {
 class CListCtrlEx;
+}  // namespace guikit
 
-class CStartupDlg : public CResizeDialog {
+class CStartupDlg : public guikit::CResizeDialog {
  public:
   // recentFiles: the recent-file list, most recent first.
   explicit CStartupDlg(QStringList recentFiles, QWidget* parent = nullptr);
@@ -19,7 +21,7 @@ class CStartupDlg : public CResizeDialog {
 
   QRadioButton* NewButton() const { return newButton_; }
   QRadioButton* OpenButton() const { return openButton_; }
-  CListCtrlEx* List() const { return list_; }
+  guikit::CListCtrlEx* List() const { return list_; }
 
   void accept() override;
 
@@ -32,5 +34,5 @@ class CStartupDlg : public CResizeDialog {
   QString path_;
   QRadioButton* newButton_;
   QRadioButton* openButton_;
-  CListCtrlEx* list_;
+  guikit::CListCtrlEx* list_;
 };

@@ -177,7 +177,7 @@ class CVokApp : public CMainFrame::Owner {
 // only when it is not empty. The number of parts.
 int SplitString(const std::string& text, char separator, std::vector<std::string>& parts);
 
-namespace merulin {
+namespace zel {
 class CSortStringArray;
 }
 // Lists the files below folder (sub-folders at the point where they are
@@ -186,4 +186,4 @@ class CSortStringArray;
 // and extension as text, the full path as key. Linked folders are skipped
 // (a link may lead back up and never end); a sub-folder that cannot be
 // listed ends its parent's walk. False when folder does not exist.
-bool FindFilesRecursive(const std::string& folder, merulin::CSortStringArray& files, const std::string& extension);
+bool FindFilesRecursive(const std::string& folder, zel::CSortStringArray& files, const std::string& extension);

@@ -22,15 +22,17 @@
 #include <string>
 #include <vector>
 
-namespace merulin {
+namespace zel {
 class CSortStringArray;
 }
 struct IDispatch;
 struct IUnknown;
 struct IZelProject;
 struct IZelMaterialLayerSet;
+namespace guikit {
 class ILayerPageStore;
 class CXTabCtrl;
+}  // namespace guikit
 struct IZelBuilding;
 struct IZelBuildingCfg;
 class CVokDoc;
@@ -137,7 +139,7 @@ class CVokDoc {
   std::string GetCurCfgKind();
   // The configurations of the same kind as name, itself included: text
   // "<ConfigType> - <Description>", key the ConfigType, sorted.
-  int GetPossibleVariants(const std::string& name, merulin::CSortStringArray& list);
+  int GetPossibleVariants(const std::string& name, zel::CSortStringArray& list);
   // The kind by the first code in the name: "AW", "IW", "AE" a wall
   // ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA" a slab
   // floor ("SlabFloorCfg"); className compared without regard to case.
@@ -164,13 +166,13 @@ class CVokDoc {
   // False (nothing written) for a name of no kind. The catalogue is marked
   // changed only when the configuration reads differently afterwards:
   // storing what it holds already leaves the modified flag as it was.
-  bool SaveCurCfg(const std::vector<ILayerPageStore*>& pages, const CfgValues& values);
+  bool SaveCurCfg(const std::vector<guikit::ILayerPageStore*>& pages, const CfgValues& values);
   // Every page prepares first; a refusal writes nothing into the layer
   // set and gives false. Then the sublayers are made anew in tab order.
-  static bool StoreMaterialLayerSet(const std::vector<ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
+  static bool StoreMaterialLayerSet(const std::vector<guikit::ILayerPageStore*>& pages, IZelMaterialLayerSet* layerSet,
                                     int insideFlat);
   // The layer pages held as the tabs of a tab control.
-  static std::vector<ILayerPageStore*> PagesOf(CXTabCtrl& tabs);
+  static std::vector<guikit::ILayerPageStore*> PagesOf(guikit::CXTabCtrl& tabs);
 
   // ---- plant and economy parameters (additional attributes of the
   // building; numbers "%.2f", the energy cost "%.3f", in the C locale;
@@ -217,8 +219,8 @@ class CVokDoc {
   int ReloadTextures();
   // Every "*.htm" (any case) below "system/template"; hint 4.
   int ReloadTemplates();
-  const merulin::CSortStringArray& Textures() const;
-  const merulin::CSortStringArray& Templates() const;
+  const zel::CSortStringArray& Textures() const;
+  const zel::CSortStringArray& Templates() const;
   // The group keys and default bitmaps (relative to the texture folder).
   struct TextureGroup {
     const char* key;
@@ -249,7 +251,7 @@ class CVokDoc {
   std::string currentCfg_, activeElement_, variant_;
   IDispatch* addressBook_ = nullptr;
   std::string addressBookId_;
-  std::unique_ptr<merulin::CSortStringArray> textures_, templates_;
+  std::unique_ptr<zel::CSortStringArray> textures_, templates_;
   int openLock_ = 0;
   std::string path_;
   int modified_ = 0;

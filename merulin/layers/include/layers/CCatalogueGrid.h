@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/CSortStringArray.h"
-#include "ui/CTreeListCtrl.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/CTreeListCtrl.h"
 
 namespace merulin {
 
-struct CatalogueRecord : CTreeListItemData {
+struct CatalogueRecord : guikit::CTreeListItemData {
   std::string name;  // the catalogue name (the text for group rows)
 };
 
@@ -38,7 +38,7 @@ struct GridColumn {
   bool right;         // right-aligned
 };
 
-class CCatalogueGrid : public CTreeListCtrl {
+class CCatalogueGrid : public guikit::CTreeListCtrl {
  public:
   CCatalogueGrid(const char* section, const char* hiddenValue, std::vector<GridColumn> columns,
                  QWidget* parent = nullptr);
@@ -53,19 +53,19 @@ class CCatalogueGrid : public CTreeListCtrl {
   CatalogueRecord* MakeRecord(const std::string& text, const std::string& name) const;
   bool IsHidden(const std::string& text) const;
   // The first top-level node with the text, or null.
-  CTreeListNode* FindRoot(const std::string& text) const;
+  guikit::CTreeListNode* FindRoot(const std::string& text) const;
   // node itself when its text equals text, else its first direct child
   // with that text, else null (compared with regard to case).
-  static CTreeListNode* FindItem(CTreeListNode* node, const std::string& text);
+  static guikit::CTreeListNode* FindItem(guikit::CTreeListNode* node, const std::string& text);
   // A new top-level node, its row ticked when the record is.
-  CTreeListNode* AddRoot(CatalogueRecord* record);
+  guikit::CTreeListNode* AddRoot(CatalogueRecord* record);
   // A new child; its row is shown when the parent is expanded.
-  CTreeListNode* AddChild(CTreeListNode* parent, CatalogueRecord* record);
+  guikit::CTreeListNode* AddChild(guikit::CTreeListNode* parent, CatalogueRecord* record);
   // Deletes the node's row and node, then its parent when that was left
   // without children (one level only).
-  void RemoveNode(CTreeListNode* node);
+  void RemoveNode(guikit::CTreeListNode* node);
   // Expands the node's ancestors, selects its row and tells the selection.
-  void SelectNode(CTreeListNode* node);
+  void SelectNode(guikit::CTreeListNode* node);
   // Sorts every top-level node's subtree (the top-level order stays),
   // selects the first top-level row and tells the selection.
   void SortAll();
@@ -74,13 +74,13 @@ class CCatalogueGrid : public CTreeListCtrl {
   bool SaveSettings();
 
   // Runs after each change of the selected row (null: no row or none).
-  void SetSelectionHandler(std::function<void(CTreeListNode*)> handler) { onSelection_ = std::move(handler); }
+  void SetSelectionHandler(std::function<void(guikit::CTreeListNode*)> handler) { onSelection_ = std::move(handler); }
   void SetDoubleClickHandler(std::function<void()> handler) { onDoubleClick_ = std::move(handler); }
   // The record of a node (null for none).
-  static CatalogueRecord* Record(const CTreeListNode* node);
+  static CatalogueRecord* Record(const guikit::CTreeListNode* node);
 
   // Hooks of the tree-list grid.
-  int GetItemImage(const CTreeListNode* node) override;
+  int GetItemImage(const guikit::CTreeListNode* node) override;
   void OnItemClicked(const HitTest&) override {}
   bool IsReadOnly() override { return true; }
   bool CanDragItem(int) override { return false; }
@@ -88,7 +88,7 @@ class CCatalogueGrid : public CTreeListCtrl {
   void OnCheckChanged(int row) override;
 
  protected:
-  void SetCheckRecursive(CTreeListNode* node, int state);
+  void SetCheckRecursive(guikit::CTreeListNode* node, int state);
   void TellSelection();
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -98,11 +98,11 @@ class CCatalogueGrid : public CTreeListCtrl {
   const char* section_;
   const char* hiddenValue_;
   std::vector<GridColumn> columns_;
-  CSortStringArray hidden_;
-  std::function<void(CTreeListNode*)> onSelection_;
+  zel::CSortStringArray hidden_;
+  std::function<void(guikit::CTreeListNode*)> onSelection_;
   std::function<void()> onDoubleClick_;
   int told_ = -2;
-  CTreeListNode* toldNode_ = nullptr;
+  guikit::CTreeListNode* toldNode_ = nullptr;
 };
 
 }  // namespace merulin

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "com/ComPtr.h"
+#include "guikit/CResizeDialog.h"
 #include "layers/CCatalogueGrid.h"
 #include "layers/CMasterDataDlg.h"
-#include "ui/CResizeDialog.h"
 
 struct IZelWallStructure;
 struct IZelWallStructureCollection;
@@ -33,7 +33,7 @@ class CConfigWallstructureGrid : public merulin::CCatalogueGrid {
   explicit CConfigWallstructureGrid(QWidget* parent = nullptr);
   void Initialize(CConfigWallstructureDlg* owner);
   bool InsertStructure(IZelWallStructure* structure);
-  CTreeListNode* FindOrInsertGroup(const std::string& type, const std::string& group);
+  guikit::CTreeListNode* FindOrInsertGroup(const std::string& type, const std::string& group);
   bool SelectStructure(IZelWallStructure* structure);
   // The group name of a structure row ("" for a type row or no row).
   std::string GetSubGroup(int row) const;
@@ -47,8 +47,8 @@ class CConfigWallstructureGrid : public merulin::CCatalogueGrid {
   static std::string TypeText(const std::string& type);
 
  private:
-  CTreeListNode* FindStructure(IZelWallStructure* structure);
-  void OnSelection(CTreeListNode* node);
+  guikit::CTreeListNode* FindStructure(IZelWallStructure* structure);
+  void OnSelection(guikit::CTreeListNode* node);
   CConfigWallstructureDlg* owner_ = nullptr;
 };
 

@@ -8,18 +8,20 @@
 #pragma once
 
 #include "com/ComPtr.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 struct IZelBuilding;
 struct IZelMaterialLayerCollection;
 struct IZelMaterialLayerSet;
 struct IZelProject;
+namespace guikit {
 class CZelComboBox;
+}  // namespace guikit
 namespace hmqt {
 class ControlHost;
 }
 
-class CCopyElementLayerDlg : public CResizeDialog {
+class CCopyElementLayerDlg : public guikit::CResizeDialog {
  public:
   explicit CCopyElementLayerDlg(IZelBuilding* building, QWidget* parent = nullptr);
   ~CCopyElementLayerDlg() override;
@@ -32,8 +34,8 @@ class CCopyElementLayerDlg : public CResizeDialog {
   void OnSelchangeListelement();
   void OnSelchangeListpart();
 
-  CZelComboBox* ComponentList() const { return components_; }
-  CZelComboBox* PartList() const { return parts_; }
+  guikit::CZelComboBox* ComponentList() const { return components_; }
+  guikit::CZelComboBox* PartList() const { return parts_; }
   hmqt::ControlHost* Preview() const { return list_; }
 
  protected:
@@ -48,7 +50,7 @@ class CCopyElementLayerDlg : public CResizeDialog {
   com::ComPtr<IZelBuilding> building_;
   com::ComPtr<IZelProject> project_;
   com::ComPtr<IZelMaterialLayerCollection> chosen_;
-  CZelComboBox* parts_;
-  CZelComboBox* components_;
+  guikit::CZelComboBox* parts_;
+  guikit::CZelComboBox* components_;
   hmqt::ControlHost* list_;
 };

@@ -14,14 +14,16 @@
 #include <QString>
 
 #include "com/ComPtr.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+namespace guikit {
 class CPatternEdit;
 class CZelComboBox;
+}  // namespace guikit
 class QPushButton;
 struct IUnknown;
 
-class CDiagramConditionsDlg : public CResizeDialog {
+class CDiagramConditionsDlg : public guikit::CResizeDialog {
  public:
   // The eight lists (control ids, in the order of the text's fields
   // 1-4 and 6-9) and the two duration fields.
@@ -35,8 +37,8 @@ class CDiagramConditionsDlg : public CResizeDialog {
                         IUnknown* second = nullptr, QWidget* parent = nullptr);
   ~CDiagramConditionsDlg() override;
 
-  CZelComboBox* List(int id) const;
-  CPatternEdit* Duration(int id) const;
+  guikit::CZelComboBox* List(int id) const;
+  guikit::CPatternEdit* Duration(int id) const;
   // The text OK would write.
   std::string ComposeText() const;
 

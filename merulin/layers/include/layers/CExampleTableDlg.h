@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "com/ComPtr.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 namespace hmqt {
 class ControlHost;
 }
 class QPushButton;
 
-class CExampleTableDlg : public CResizeDialog {
+class CExampleTableDlg : public guikit::CResizeDialog {
  public:
   struct Column {
     const char* name;

@@ -9,31 +9,32 @@
 // describe the component without Ru).
 #pragma once
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
-namespace merulin {
+namespace physics {
 class CCalc6946;
 }
-using merulin::CCalc6946;
+namespace guikit {
 class CPatternEdit;
 class CStateImageButton;
+}  // namespace guikit
 class QPlainTextEdit;
 class QRadioButton;
 
-class CSurfaceResistanceDlg : public CResizeDialog {
+class CSurfaceResistanceDlg : public guikit::CResizeDialog {
  public:
   CSurfaceResistanceDlg(double rsi, double rse, QWidget* parent = nullptr);
   double m_dRsi, m_dRse;
-  CPatternEdit* Field(int id) const;
+  guikit::CPatternEdit* Field(int id) const;
 
  protected:
   void OnInitDialog() override;
   void accept() override;
 };
 
-class CExtendedSettingsDlg : public CResizeDialog {
+class CExtendedSettingsDlg : public guikit::CResizeDialog {
  public:
-  CExtendedSettingsDlg(double rsi, double rse, double ru, double du, CCalc6946* calc, bool readOnly,
+  CExtendedSettingsDlg(double rsi, double rse, double ru, double du, physics::CCalc6946* calc, bool readOnly,
                        QWidget* parent = nullptr);
 
   // In and out values; read by the caller after OK.
@@ -58,6 +59,6 @@ class CExtendedSettingsDlg : public CResizeDialog {
 
  private:
   void ShowCalculation();
-  CCalc6946* calc_;
+  physics::CCalc6946* calc_;
   bool readOnly_;
 };

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QHBoxLayout;
 class QLineEdit;
@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace merulin {
 
-class CMasterDataDlg : public CResizeDialog {
+class CMasterDataDlg : public guikit::CResizeDialog {
  public:
   // part: the catalogue part; who: the class name in the log lines.
   CMasterDataDlg(int templateId, const char* part, const char* who, QWidget* parent);

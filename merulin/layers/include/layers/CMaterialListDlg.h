@@ -19,16 +19,18 @@
 #include <string>
 
 #include "com/ComPtr.h"
+#include "guikit/CResizeDialog.h"
 #include "layers/CCatalogueGrid.h"
 #include "layers/CMasterDataDlg.h"
-#include "ui/CResizeDialog.h"
 
 struct IZelWallMaterial;
 struct IZelWallMaterialCollection;
 class CMaterialListDlg;
+namespace guikit {
 class CPageDialog;
 class CPatternEdit;
 class CZelComboBox;
+}  // namespace guikit
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -39,23 +41,23 @@ class CMaterialGrid : public merulin::CCatalogueGrid {
   explicit CMaterialGrid(QWidget* parent = nullptr);
   void Initialize(CMaterialListDlg* owner);
   bool InsertMaterial(IZelWallMaterial* material);
-  CTreeListNode* FindOrInsertGroup(const std::string& type, const std::string& subtype);
+  guikit::CTreeListNode* FindOrInsertGroup(const std::string& type, const std::string& subtype);
   bool RemoveMaterial(IZelWallMaterial* material);
   bool UpdateMaterial(IZelWallMaterial* material);
   bool SelectMaterial(IZelWallMaterial* material);
   // Numbering-aware order of the children.
-  int SortChildren(CTreeListNode* node, bool recursive) override;
+  int SortChildren(guikit::CTreeListNode* node, bool recursive) override;
 
  private:
-  CTreeListNode* FindMaterial(IZelWallMaterial* material);
-  void OnSelection(CTreeListNode* node);
+  guikit::CTreeListNode* FindMaterial(IZelWallMaterial* material);
+  void OnSelection(guikit::CTreeListNode* node);
   CMaterialListDlg* owner_ = nullptr;
 };
 
 class CMaterialListDlg : public merulin::CMasterDataDlg {
  public:
   // page: the layer page the selection is handed to, or null (main menu).
-  explicit CMaterialListDlg(CPageDialog* page, QWidget* parent = nullptr);
+  explicit CMaterialListDlg(guikit::CPageDialog* page, QWidget* parent = nullptr);
   ~CMaterialListDlg() override;
 
   void ShowMaterial(IZelWallMaterial* material);
@@ -71,7 +73,7 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
   CMaterialGrid* Grid() const { return grid_; }
   IZelWallMaterial* CurrentMaterial() const { return current_.get(); }
   bool ValuesEdited() const { return edited_; }
-  CPatternEdit* Field(int id) const;
+  guikit::CPatternEdit* Field(int id) const;
   // The collection "WallMaterials" with a reference, or null.
   static com::ComPtr<IZelWallMaterialCollection> Materials();
 
@@ -87,29 +89,29 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
 
  private:
   CMaterialGrid* grid_;
-  CZelComboBox* filterCombo_;
+  guikit::CZelComboBox* filterCombo_;
   QCheckBox* filterSwitch_;
-  CZelComboBox* hatch_;
+  guikit::CZelComboBox* hatch_;
   QPlainTextEdit* description_;
-  CPatternEdit* lambda_;
-  CPatternEdit* ro_;
-  CPatternEdit* mue_;
-  CPatternEdit* mue2_;
-  CPatternEdit* sd_;
-  CPatternEdit* c_;
+  guikit::CPatternEdit* lambda_;
+  guikit::CPatternEdit* ro_;
+  guikit::CPatternEdit* mue_;
+  guikit::CPatternEdit* mue2_;
+  guikit::CPatternEdit* sd_;
+  guikit::CPatternEdit* c_;
   QPushButton* newButton_;
   QPushButton* deleteButton_;
   QPushButton* commitButton_;
   QPushButton* transferButton_;
   QPushButton* okButton_;
-  CPageDialog* page_;
+  guikit::CPageDialog* page_;
   QString filter_;
   com::ComPtr<IZelWallMaterial> current_;
   bool edited_ = false;
   bool showing_ = false;
 };
 
-class CNewMaterialDlg : public CResizeDialog {
+class CNewMaterialDlg : public guikit::CResizeDialog {
  public:
   CNewMaterialDlg(IZelWallMaterialCollection* materials, QWidget* parent = nullptr);
   ~CNewMaterialDlg() override;
@@ -126,8 +128,8 @@ class CNewMaterialDlg : public CResizeDialog {
  private:
   com::ComPtr<IZelWallMaterialCollection> materials_;
   QLineEdit* nameField_;
-  CZelComboBox* subgroups_;
-  CZelComboBox* groups_;
+  guikit::CZelComboBox* subgroups_;
+  guikit::CZelComboBox* groups_;
   QPushButton* ok_;
   QString group_, subgroup_, name_;
 };

@@ -10,13 +10,15 @@
 
 #include <QString>
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+namespace guikit {
 class CPatternEdit;
+}  // namespace guikit
 class QLineEdit;
 class QRadioButton;
 
-class CPercentageAssistantDlg : public CResizeDialog {
+class CPercentageAssistantDlg : public guikit::CResizeDialog {
  public:
   explicit CPercentageAssistantDlg(const QString& name, QWidget* parent = nullptr);
 
@@ -39,7 +41,7 @@ class CPercentageAssistantDlg : public CResizeDialog {
   QString m_strName;
 };
 
-class CMoistureInfoDlg : public CResizeDialog {
+class CMoistureInfoDlg : public guikit::CResizeDialog {
  public:
   explicit CMoistureInfoDlg(const QString& text, QWidget* parent = nullptr);
 };

@@ -13,13 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+namespace guikit {
 class CZelComboBox;
+}  // namespace guikit
 class QLineEdit;
 class QGroupBox;
 
-class CTextureConfigDlg : public CResizeDialog {
+class CTextureConfigDlg : public guikit::CResizeDialog {
  public:
   // The group keys and default files (below the texture folder), by
   // display type 0 ... 13.
@@ -36,7 +38,7 @@ class CTextureConfigDlg : public CResizeDialog {
   std::string TextureFolder() const;
   const QString& CurrentFile() const { return m_strFile; }
   const QImage& Preview() const { return m_image; }
-  CZelComboBox* GroupList() const;
+  guikit::CZelComboBox* GroupList() const;
   QLineEdit* FileField() const;
 
   void OnSelchangeGroup();

@@ -16,22 +16,21 @@
 #include <memory>
 #include <string>
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
-namespace merulin {
+namespace physics {
 class CCalc6946;
 }
-using merulin::CCalc6946;
 class QPlainTextEdit;
 class QRadioButton;
 
-class CUValuesDlg : public CResizeDialog {
+class CUValuesDlg : public guikit::CResizeDialog {
  public:
   // Verdicts of CheckUValue.
   static constexpr int kMet = 0, kBand = 1, kExceeded = 2, kNoRequirement = -1;
 
   // With a calculation: Rsi and Rse are the calculator's.
-  CUValuesDlg(int existing, int newBuilding, const std::string& code, CCalc6946* calc, QWidget* parent = nullptr);
+  CUValuesDlg(int existing, int newBuilding, const std::string& code, physics::CCalc6946* calc, QWidget* parent = nullptr);
   // Without a calculation.
   CUValuesDlg(int existing, int newBuilding, const std::string& code, double rsi, double rse,
               QWidget* parent = nullptr);
@@ -45,7 +44,7 @@ class CUValuesDlg : public CResizeDialog {
 
   // The dialog of the country ("GERMANY", "AUSTRIA"), null for any other.
   static std::unique_ptr<CUValuesDlg> ForCountry(const std::string& country, int existing, int newBuilding,
-                                                 const std::string& code, CCalc6946* calc,
+                                                 const std::string& code, physics::CCalc6946* calc,
                                                  QWidget* parent = nullptr);
   static std::unique_ptr<CUValuesDlg> ForCountry(const std::string& country, int existing, int newBuilding,
                                                  const std::string& code, double rsi, double rse);
@@ -66,7 +65,7 @@ class CUValuesDlg : public CResizeDialog {
 
   int m_nExisting, m_nNewBuilding;
   std::string m_strCode;
-  CCalc6946* calc_ = nullptr;
+  physics::CCalc6946* calc_ = nullptr;
   double m_dRsi = 0, m_dRse = 0;
 
  private:

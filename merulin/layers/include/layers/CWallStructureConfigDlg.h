@@ -18,15 +18,17 @@
 #include <QString>
 
 #include "com/ComPtr.h"
+#include "guikit/CResizeDialog.h"
 #include "layers/CWallstructureLayerDlg.h"
-#include "ui/CResizeDialog.h"
 
 struct IDispatch;
 struct IZelWallStructure;
 struct IZelWallStructureCollection;
+namespace guikit {
 class CPatternEdit;
 class CXTabCtrl;
 class CZelComboBox;
+}  // namespace guikit
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,7 +37,7 @@ namespace hmqt {
 class ControlHost;
 }
 
-class CWallStructureConfigDlg : public CResizeDialog, public CLayerPageHost {
+class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageHost {
  public:
   // structure null: a new structure.
   CWallStructureConfigDlg(IZelWallStructureCollection* structures, IZelWallStructure* structure,
@@ -62,7 +64,7 @@ class CWallStructureConfigDlg : public CResizeDialog, public CLayerPageHost {
   void CalcUValue();
   void UpdateDiagram();
 
-  CXTabCtrl* Tabs() const { return tabs_; }
+  guikit::CXTabCtrl* Tabs() const { return tabs_; }
   CWallstructureLayerDlg* PageAt(int index) const;
   IDispatch* Diagram() const;
   QString ElementType() const { return elementType_; }
@@ -96,17 +98,17 @@ class CWallStructureConfigDlg : public CResizeDialog, public CLayerPageHost {
   bool editable_;
   bool cancelled_ = false;
 
-  CZelComboBox* fire_;
-  CPatternEdit* rw_;
-  CPatternEdit* error_;
+  guikit::CZelComboBox* fire_;
+  guikit::CPatternEdit* rw_;
+  guikit::CPatternEdit* error_;
   QLineEdit* name_;
   QLineEdit* codeField_;
-  CXTabCtrl* tabs_;
-  CPatternEdit* rsiField_;
-  CPatternEdit* rseField_;
-  CZelComboBox* usages_;
-  CPatternEdit* uField_;
-  CZelComboBox* groups_;
+  guikit::CXTabCtrl* tabs_;
+  guikit::CPatternEdit* rsiField_;
+  guikit::CPatternEdit* rseField_;
+  guikit::CZelComboBox* usages_;
+  guikit::CPatternEdit* uField_;
+  guikit::CZelComboBox* groups_;
   hmqt::ControlHost* diagram_;
   QPushButton* newPage_;
   QPushButton* copyPage_;

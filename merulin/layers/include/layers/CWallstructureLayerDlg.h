@@ -51,25 +51,27 @@
 #include "com/ComPtr.h"
 #include "com/oleauto.h"
 #include "com/types.h"
+#include "guikit/CResizeDialog.h"
+#include "guikit/CZelPopupMenu.h"
+#include "guikit/ILayerPageStore.h"
 #include "layers/LayerValues.h"
-#include "ui/CResizeDialog.h"
-#include "ui/CZelPopupMenu.h"
-#include "ui/ILayerPageStore.h"
 
 struct IDispatch;
 struct IUnknown;
 struct IZelBuilding;
 struct IZelBuildingCfg;
 struct IZelConfigManager;
+namespace guikit {
 class CDropMenuButton;
 class CPatternEdit;
 class CStateImageButton;
+}  // namespace guikit
 class CWallstructureLayerDlg;
 class QLabel;
 namespace hmqt {
 class ControlHost;
 }
-namespace merulin {
+namespace zel {
 class CSortStringArray;
 }
 
@@ -95,7 +97,7 @@ struct LayerPageEnvironment {
   std::function<IZelConfigManager*()> configManager;
   // The document's texture list (fourteen defaults, then the files), or
   // null without a document.
-  std::function<const CSortStringArray*()> textures;
+  std::function<const zel::CSortStringArray*()> textures;
   // The material master data opened with page as the target; true on OK.
   std::function<bool(CWallstructureLayerDlg& page)> materialList;
   // Replaces the copy dialog (CCopyElementLayerDlg) over building (may be
@@ -111,7 +113,7 @@ LayerPageEnvironment& LayerEnvironment();
 
 }  // namespace merulin
 
-class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
+class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayerPageStore {
  public:
   enum Column {
     kNr = 0, kGroup, kMaterial, kThickness, kLambda, kMue1, kMue2, kDensity, kSd, kHatch, kTexture, kMain, kR,
@@ -191,7 +193,7 @@ class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
   void SetClickedRow(int row) { clickedRow_ = row; }
   hmqt::ControlHost* ListHost() const { return list_; }
   IDispatch* List() const;
-  CPatternEdit* Field(int id) const;
+  guikit::CPatternEdit* Field(int id) const;
   // The layer clipboard line of a row and the list's HTML table.
   std::string LayerClipboardLine(int row);
   std::string ListTable();
@@ -228,8 +230,8 @@ class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
   CWallstructureLayerDlg* mirror_ = nullptr;
   merulin::ThicknessUnit unit_{1000};
   std::vector<std::string> hidden_;
-  std::unique_ptr<merulin::CSortStringArray> options_;
-  CZelPopupMenu menu_;
+  std::unique_ptr<zel::CSortStringArray> options_;
+  guikit::CZelPopupMenu menu_;
   bool menuOk_ = false;
   int clickedRow_ = -1;
   bool storable_ = true;
@@ -237,12 +239,12 @@ class CWallstructureLayerDlg : public CPageDialog, public ILayerPageStore {
   bool prepared_ = false;
   std::vector<RowValues> preparedRows_;
 
-  CStateImageButton* percent_;
-  CDropMenuButton* insert_;
-  CPatternEdit* nameField_;
-  CPatternEdit* shareField_;
-  CPatternEdit* uField_;
-  CPatternEdit* rField_;
+  guikit::CStateImageButton* percent_;
+  guikit::CDropMenuButton* insert_;
+  guikit::CPatternEdit* nameField_;
+  guikit::CPatternEdit* shareField_;
+  guikit::CPatternEdit* uField_;
+  guikit::CPatternEdit* rField_;
   QLabel* shareLabel_;
   QLabel* uLabel_;
   QLabel* uUnit_;

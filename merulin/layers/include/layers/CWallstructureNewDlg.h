@@ -11,14 +11,16 @@
 #include <QString>
 
 #include "com/ComPtr.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 struct IZelWallStructureCollection;
 struct IZelBuildingCfg;
+namespace guikit {
 class CPatternEdit;
 class CZelComboBox;
+}  // namespace guikit
 
-class CWallstructureNewDlg : public CResizeDialog {
+class CWallstructureNewDlg : public guikit::CResizeDialog {
  public:
   // catalogue: the catalogue server's "WallStructures" part; building: the
   // active document's building configuration. Both held until the end.
@@ -32,9 +34,9 @@ class CWallstructureNewDlg : public CResizeDialog {
   double m_dRsi = 0, m_dRse = 0;
   QString m_strCode;
 
-  CZelComboBox* KindList() const;
-  CZelComboBox* UsageList() const;
-  CPatternEdit* Field(int id) const;
+  guikit::CZelComboBox* KindList() const;
+  guikit::CZelComboBox* UsageList() const;
+  guikit::CPatternEdit* Field(int id) const;
 
   void OnSelchangeListtype();
   void OnSelchangeListusage();

@@ -6,8 +6,13 @@
 
 #include <functional>
 
-#include "ui/CRegAccess.h"
-#include "ui/Strings.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/Strings.h"
+
+using guikit::CRegAccess;
+using guikit::CTreeListCtrl;
+using guikit::CTreeListNode;
+using guikit::LoadString;
 
 namespace merulin {
 

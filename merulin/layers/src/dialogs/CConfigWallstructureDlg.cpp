@@ -9,12 +9,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallStructureConfigDlg.h"
 #include "layers/CataloguePart.h"
 #include "layers/ComValues.h"
 #include "presetto.h"
-#include "ui/Strings.h"
+
+using guikit::CResizeDialog;
+using guikit::CTreeListNode;
+using guikit::LoadString;
 
 using merulin::Check;
 using merulin::GetText;

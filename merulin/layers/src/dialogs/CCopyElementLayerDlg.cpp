@@ -10,6 +10,10 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
@@ -17,10 +21,12 @@
 #include "layers/LayerValues.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/AppProfile.h"
-#include "ui/CRegAccess.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+
+using guikit::CRegAccess;
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
+using guikit::CatalogueFolder;
+using guikit::LoadString;
 
 namespace {
 

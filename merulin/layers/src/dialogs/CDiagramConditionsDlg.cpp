@@ -11,13 +11,17 @@
 #include <charconv>
 #include <cmath>
 
-#include "CPatternEdit.h"
 #include "com/Bstr.h"
 #include "corelet/CMonitor.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
 #include "quadrel.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
 
 using merulin::DiffusionSettings;
 

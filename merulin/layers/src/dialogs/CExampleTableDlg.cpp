@@ -11,6 +11,8 @@
 #include "layers/DialogSupport.h"
 #include "tabulo.h"
 
+using guikit::CResizeDialog;
+
 // Hands the list's two events the dialog uses to it.
 class CExampleTableDlg::Sink : public _DTabuloEventsSink {
  public:

@@ -9,13 +9,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
 #include "layers/CExampleTableDlg.h"
 #include "layers/DialogSupport.h"
-#include "ui/CStateImageButton.h"
-#include "ui/Strings.h"
+#include "physics/CCalc6946.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/Strings.h"
+
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
+using guikit::CStateImageButton;
+using physics::CCalc6946;
 
 namespace {
 

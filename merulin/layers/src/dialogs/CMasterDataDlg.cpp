@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 #include "layers/CataloguePart.h"
 #include "layers/DialogSupport.h"
-#include "ui/Strings.h"
+
+using guikit::CResizeDialog;
+using guikit::LoadString;
 
 namespace merulin {
 

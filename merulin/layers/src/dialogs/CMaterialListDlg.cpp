@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "corelet/CMathUtility.h"
 #include "hmqt/Runners.h"
 #include "layers/CataloguePart.h"
@@ -23,9 +23,17 @@
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/MaterialTexts.h"
 #include "presetto.h"
-#include "ui/CRegAccess.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::CPageDialog;
+using guikit::CPatternEdit;
+using guikit::CRegAccess;
+using guikit::CResizeDialog;
+using guikit::CTreeListNode;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 using merulin::Check;
 using merulin::GetText;

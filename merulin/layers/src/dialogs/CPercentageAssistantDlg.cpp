@@ -11,11 +11,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
 #include "corelet/CMathUtility.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPatternEdit.h"
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
-#include "ui/AppProfile.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
 
 namespace {
 

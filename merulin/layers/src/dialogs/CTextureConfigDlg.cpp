@@ -15,11 +15,17 @@
 #include <QVBoxLayout>
 
 #include "corelet/CMathUtility.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CFilePath.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/Runners.h"
 #include "layers/DialogSupport.h"
-#include "ui/AppProfile.h"
-#include "ui/CFilePath.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::AppFileFolder;
+using guikit::AppProfile;
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
+using guikit::GetDirectoryPart;
 
 namespace {
 constexpr const char* kSection = "TextureConfig";

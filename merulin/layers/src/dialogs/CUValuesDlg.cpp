@@ -16,8 +16,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "layers/CCalc6946.h"
 #include "layers/DialogSupport.h"
+#include "physics/CCalc6946.h"
+
+using guikit::CResizeDialog;
+using physics::CCalc6946;
 
 namespace {
 

@@ -11,20 +11,29 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/ComValues.h"
 #include "layers/WallDiagram.h"
+#include "physics/CCalc6946.h"
 #include "presetto.h"
 #include "tabulo.h"
-#include "ui/CPromptDlg.h"
-#include "ui/CRegAccess.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/CPromptDlg.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::CInputTextDlg;
+using guikit::CPatternEdit;
+using guikit::CRegAccess;
+using guikit::CResizeDialog;
+using guikit::CSelectListDlg;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 using merulin::Check;
 using merulin::GetText;
@@ -481,12 +490,12 @@ void CWallStructureConfigDlg::CalcUValue() {
     mainShare = 0.0;
   }
   if (PageAt(0)) PageAt(0)->SetLayerPart(mainShare);
-  merulin::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
   for (int i = 0; i < count; ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
     page->CalcUValue(rsi_, rse_);
-    merulin::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
+    physics::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
     for (int r = 0; r < page->GetLayerCount(); ++r) {
       double d = 0, lambda = 0;
       int type = 0;
@@ -534,11 +543,11 @@ void CWallStructureConfigDlg::UpdateDiagram() {
 
 void CWallStructureConfigDlg::OnCheckRequirements() {
   code_ = codeField_->text();
-  merulin::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
   for (int i = 0; i < tabs_->GetItemCount(); ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
-    merulin::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
+    physics::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
     for (int r = 0; r < page->GetLayerCount(); ++r) {
       double d = 0, lambda = 0;
       int type = 0;

@@ -14,13 +14,14 @@
 #include <charconv>
 #include <cstdio>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/CMathUtility.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
+#include "physics/CCalc6946.h"
 #include "layers/CCopyElementLayerDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "layers/DialogSupport.h"
@@ -28,11 +29,18 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/CRegAccess.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CStateImageButton.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/Strings.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CStateImageButton.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/Strings.h"
+
+using guikit::CDropMenuButton;
+using guikit::CPageDialog;
+using guikit::CPatternEdit;
+using guikit::CRegAccess;
+using guikit::CStateImageButton;
+using guikit::CXTabCtrl;
+using guikit::LoadString;
 
 namespace merulin {
 
@@ -315,7 +323,7 @@ CWallstructureLayerDlg::~CWallstructureLayerDlg() {
 }
 
 void CWallstructureLayerDlg::Construct() {
-  options_ = std::make_unique<merulin::CSortStringArray>();
+  options_ = std::make_unique<zel::CSortStringArray>();
   setWindowFlags(Qt::Widget);
   auto* nameLabel = new QLabel("Bezeichnung:", this);
   nameField_ = new CPatternEdit(this);
@@ -701,7 +709,7 @@ bool CWallstructureLayerDlg::FillTextureList() {
   if (!List()) return TRUE;
   try {
     const auto& provide = merulin::LayerEnvironment().textures;
-    const merulin::CSortStringArray* textures = provide ? provide() : nullptr;
+    const zel::CSortStringArray* textures = provide ? provide() : nullptr;
     if (!textures) throw merulin::ModelError(E_POINTER);
     std::vector<std::string> texts{""};
     for (long k = 14; k < textures->GetSize(); ++k) texts.push_back(textures->GetTextAt(k));
@@ -869,7 +877,7 @@ void CWallstructureLayerDlg::OnChangeName() {
 }
 
 void CWallstructureLayerDlg::OnChangeLayerPart() {
-  if (!merulin::CCalc6946::isEqual(shareField_->GetDouble() * 0.01, share_)) Tell();
+  if (!physics::CCalc6946::isEqual(shareField_->GetDouble() * 0.01, share_)) Tell();
 }
 
 void CWallstructureLayerDlg::SetLayerPart(double share) {
@@ -922,7 +930,7 @@ void CWallstructureLayerDlg::OnPercentButton() {
   CPercentageAssistantDlg dlg(name_, this);
   if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
   nameField_->setText(dlg.GetLayerName());
-  if (!merulin::CCalc6946::isEqual(dlg.m_dShare, share_)) {
+  if (!physics::CCalc6946::isEqual(dlg.m_dShare, share_)) {
     SetLayerPart(dlg.m_dShare);
     Tell();
   }
@@ -1387,8 +1395,8 @@ void CWallstructureLayerDlg::OnCopyClipboardAll() {
 void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
   if (!List()) return;
   try {
-    merulin::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);
-    merulin::CCalc6946Item* section = calc.addItem(1.0);
+    physics::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);
+    physics::CCalc6946Item* section = calc.addItem(1.0);
     const int rows = GetLayerCount();
     for (int r = 0; r < rows; ++r) {
       com::ComPtr<IDispatch> at;

@@ -8,14 +8,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "layers/DialogSupport.h"
 #include "presetto.h"
 #include "quadrel.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/DialogSupport.h"
 #include "presetto.h"
-#include "ui/Strings.h"
+
+using guikit::LoadString;
 
 namespace merulin {
 

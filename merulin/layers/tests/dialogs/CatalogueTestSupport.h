@@ -16,12 +16,12 @@
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/ComValues.h"
 #include "presetto.h"
-#include "ui/CRegAccess.h"
-#include "ui/Strings.h"
 
 namespace layerstest {
 
@@ -92,13 +92,13 @@ class WithCatalogue : public WithListControl {
     return m;
   }
   bool AskedFor(int id) const {
-    const std::string text = LoadString(id).toStdString();
+    const std::string text = guikit::LoadString(id).toStdString();
     for (const std::string& a : asked)
       if (a == text) return true;
     return false;
   }
   int CountAsked(int id) const {
-    const std::string text = LoadString(id).toStdString();
+    const std::string text = guikit::LoadString(id).toStdString();
     int n = 0;
     for (const std::string& a : asked) n += a == text ? 1 : 0;
     return n;
@@ -116,7 +116,7 @@ class WithCatalogue : public WithListControl {
   std::string folder;
   std::string country = "GERMANY";
   bool loaded = true;
-  CRegAccess profile{"Halvemark", "MerulinLayersTest"};
+  guikit::CRegAccess profile{"Halvemark", "MerulinLayersTest"};
   hmqt::Runners runners;
   std::unique_ptr<hmqt::ScopedRunners> scoped;
   std::vector<std::string> asked;

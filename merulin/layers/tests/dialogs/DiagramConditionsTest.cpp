@@ -5,12 +5,12 @@
 
 #include "CBuilding.h"
 #include "CConfiguration.h"
-#include "CPatternEdit.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "layers/CDiagramConditionsDlg.h"
 #include "quadrel.h"
-#include "ui/CZelComboBox.h"
 
 namespace {
 

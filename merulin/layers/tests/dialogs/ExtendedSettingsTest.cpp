@@ -4,19 +4,21 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
-#include "layers/CCalc6946.h"
 #include "layers/CExampleTableDlg.h"
 #include "layers/CExtendedSettingsDlg.h"
+#include "physics/CCalc6946.h"
 #include "tabulo.h"
 
 namespace {
 
-using merulin::CCalc6946Item;
+using guikit::CPatternEdit;
+using physics::CCalc6946;
+using physics::CCalc6946Item;
 
 using layerstest::WithListControl;
 

@@ -12,11 +12,12 @@
 #include <QMenu>
 
 #include "CBuilding.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "CProject.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CCopyElementLayerDlg.h"
@@ -24,10 +25,13 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/CRegAccess.h"
-#include "ui/CSortStringArray.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/CRegAccess.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+
+using guikit::CRegAccess;
+using guikit::CXTabCtrl;
+using guikit::CZelPopupMenu;
 
 namespace {
 
@@ -212,7 +216,7 @@ class LayerPage : public layerstest::WithListControl {
 
   com::ComPtr<IZelConfigManager> root;
   std::string folder;
-  merulin::CSortStringArray textures;
+  zel::CSortStringArray textures;
   CRegAccess profile{"Halvemark", "MerulinLayersTest"};
   com::ComPtr<IZelProject> project;
   com::ComPtr<IZelBuilding> building;

@@ -11,10 +11,13 @@
 #include <functional>
 #include <set>
 
-#include "CPatternEdit.h"
 #include "CatalogueTestSupport.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "layers/CMaterialListDlg.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::CTreeListNode;
+using guikit::CZelComboBox;
 
 namespace {
 

@@ -5,12 +5,15 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "DialogTestSupport.h"
 #include "hmqt/Profile.h"
 #include "layers/CPercentageAssistantDlg.h"
-#include "ui/AppProfile.h"
+#include "guikit/AppProfile.h"
 #include "testsupport/Layout.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
 
 namespace {
 

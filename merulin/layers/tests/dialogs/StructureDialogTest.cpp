@@ -7,15 +7,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "CPatternEdit.h"
 #include "CatalogueTestSupport.h"
 #include "RecordingDevice.h"
 #include "WallDiagramProbe.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CPromptDlg.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/ControlHost.h"
 #include "layers/CWallStructureConfigDlg.h"
-#include "ui/CPromptDlg.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::CPatternEdit;
+using guikit::CSelectListDlg;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 namespace {
 

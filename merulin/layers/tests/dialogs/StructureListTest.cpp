@@ -9,6 +9,8 @@
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CWallStructureConfigDlg.h"
 
+using guikit::CTreeListNode;
+
 namespace {
 
 using layerstest::Click;

@@ -9,9 +9,11 @@
 #include "hmqt/Runners.h"
 #include "layers/CTextureConfigDlg.h"
 #include "testsupport/LogCapture.h"
-#include "ui/AppProfile.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CZelComboBox.h"
 #include "testsupport/Layout.h"
+
+using guikit::AppProfile;
 
 namespace {
 

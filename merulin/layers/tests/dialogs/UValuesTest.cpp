@@ -7,12 +7,13 @@
 #include <QRadioButton>
 
 #include "DialogTestSupport.h"
-#include "layers/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
+#include "physics/CCalc6946.h"
 
 namespace {
 
-using merulin::CCalc6946Item;
+using physics::CCalc6946;
+using physics::CCalc6946Item;
 
 struct Verdict {
   const char* country;

@@ -5,17 +5,19 @@
 #include <QStyleOptionComboBox>
 
 #include "CBuilding.h"
-#include "CPatternEdit.h"
 #include "CProject.h"
 #include "DialogTestSupport.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "guikit/CPatternEdit.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureNewDlg.h"
 #include "presetto.h"
 #include "quadrel.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::LoadString;
 
 namespace {
 

@@ -19,16 +19,20 @@
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "lamello.h"
-#include "layers/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
 #include "layers/WallDiagram.h"
 #include "pages/ElementView.h"
+#include "physics/CCalc6946.h"
 #include "quadrel.h"
 #include "reports/DispatchCall.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
+
+using guikit::CResizeDialog;
+using physics::CCalc6946;
+using physics::CCalc6946Item;
 
 namespace merulin {
 

@@ -34,11 +34,16 @@
 #include "quadrel.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 // The sanitizer's options for the web engine are set once for this test
 // program (RoadTest.cpp).

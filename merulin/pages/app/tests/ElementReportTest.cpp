@@ -38,10 +38,14 @@
 #include "reports/DispatchCall.h"
 #include "reports/WordProcessorDriver.h"
 #include "testsupport/Environment.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CZelComboBox;
 
 // The sanitizer's options for the web engine are set in RoadTest.cpp (one
 // definition per test program).

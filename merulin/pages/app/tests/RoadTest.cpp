@@ -50,12 +50,18 @@
 #include "reports/CVokFormReportDlg.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
-#include "ui/AppProfile.h"
-#include "ui/CBlinkStatic.h"
-#include "ui/CResizeDialog.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CResizeDialog.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CBlinkStatic;
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 // The web engine's own libraries free some of their objects with a sized
 // delete of another size; the check stays on for everything else.

@@ -45,7 +45,7 @@
 #include "layers/CMaterialListDlg.h"
 #include "layers/ComValues.h"
 #include "layers/CWallstructureLayerDlg.h"
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "com/Variant.h"
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/DispatchCall.h"
@@ -54,14 +54,22 @@
 #include "presetto.h"
 #include "quadrel.h"
 #include "tabulo.h"
-#include "ui/Strings.h"
+#include "guikit/Strings.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
-#include "ui/AppProfile.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/CZelPopupMenu.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/CZelPopupMenu.h"
+
+using guikit::AppProfile;
+using guikit::CDropMenuButton;
+using guikit::CPatternEdit;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::CZelPopupMenu;
+using guikit::LoadString;
 
 // The sanitizer's options for the web engine are set once for this test
 // program (RoadTest.cpp).

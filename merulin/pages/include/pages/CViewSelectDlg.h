@@ -3,17 +3,19 @@
 // sets the values before and reads them after OK; Cancel keeps them.
 #pragma once
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+namespace guikit {
 class CPatternEdit;
+}  // namespace guikit
 
 namespace merulin {
 
-class CViewSelectDlg : public CResizeDialog {
+class CViewSelectDlg : public guikit::CResizeDialog {
  public:
   explicit CViewSelectDlg(QWidget* parent = nullptr);
   double m_dX = 0, m_dY = 0, m_dZ = 0;
-  CPatternEdit* Field(int id) const;
+  guikit::CPatternEdit* Field(int id) const;
 
   void accept() override;
 
@@ -21,9 +23,9 @@ class CViewSelectDlg : public CResizeDialog {
   void OnInitDialog() override;
 
  private:
-  CPatternEdit* x_;
-  CPatternEdit* y_;
-  CPatternEdit* z_;
+  guikit::CPatternEdit* x_;
+  guikit::CPatternEdit* y_;
+  guikit::CPatternEdit* z_;
 };
 
 }  // namespace merulin

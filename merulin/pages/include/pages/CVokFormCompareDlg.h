@@ -10,13 +10,15 @@
 
 #include <memory>
 
+#include "guikit/CDialogLayout.h"
 #include "pages/PageContext.h"
-#include "ui/CDialogLayout.h"
 
+namespace guikit {
 class CDropMenuButton;
 class CPatternEdit;
 class CStateImageButton;
 class CZelComboBox;
+}  // namespace guikit
 class QPushButton;
 class QTextEdit;
 namespace hmqt {
@@ -70,7 +72,7 @@ class CVokFormCompareDlg : public QWidget, public IVokPage {
   PageContext context_;
   short viewType_ = 1;
   std::unique_ptr<CInfoWnd> left_, right_;
-  CDialogLayout layout_;
+  guikit::CDialogLayout layout_;
 };
 
 }  // namespace merulin

@@ -17,13 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "corelet/CSortStringArray.h"
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "pages/PageContext.h"
-#include "ui/CDialogLayout.h"
-#include "ui/CSortStringArray.h"
+#include "guikit/CDialogLayout.h"
 
+namespace guikit {
 class CXTabCtrl;
+}  // namespace guikit
 class QTextEdit;
 
 namespace merulin {
@@ -62,7 +64,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void OnExtended();
   void OnNewStructure(bool copy);
   void OnDeleteStructure();
-  void UpdateTable(const CXTabCtrl& source);
+  void UpdateTable(const guikit::CXTabCtrl& source);
 
   void OnNewElement();
   void OnCopyElement();
@@ -104,8 +106,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   double UValue() const { return u_; }
   const std::string& Diffusion() const { return diffusion_; }
   ElementInput Element() const;
-  CXTabCtrl* LayerTabs() const { return layerTabs_; }
-  CXTabCtrl* ListTabs() const { return listTabs_; }
+  guikit::CXTabCtrl* LayerTabs() const { return layerTabs_; }
+  guikit::CXTabCtrl* ListTabs() const { return listTabs_; }
   CTabKatalogDlg* List(int index) const;
   ElementHost& Host() { return *host_; }
   template <class W>
@@ -129,7 +131,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   CVokView* view_;
   int mode_ = 0;
   std::string name_, kind_;
-  CSortStringArray hidden_;
+  zel::CSortStringArray hidden_;
   double rsi_ = 0.13, rse_ = 0.04, du_ = 0, ru_ = 0;
   int insideFlat_ = 0;
   std::string fireClass_;
@@ -137,11 +139,11 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   std::string diffusion_;
   short viewKind_ = 1;
   bool viewShown_ = false;
-  CXTabCtrl* listTabs_;
-  CXTabCtrl* layerTabs_;
+  guikit::CXTabCtrl* listTabs_;
+  guikit::CXTabCtrl* layerTabs_;
   QTextEdit* placeholder_;
   std::unique_ptr<ElementHost> host_;
-  CDialogLayout layout_;
+  guikit::CDialogLayout layout_;
 };
 
 }  // namespace merulin

@@ -15,7 +15,9 @@
 #include "app/CVokDoc.h"
 #include "pages/PageContext.h"
 
+namespace guikit {
 class CXTabCtrl;
+}  // namespace guikit
 
 namespace merulin {
 
@@ -43,7 +45,7 @@ class CVokView : public ::CVokView {
   bool IsLocked() const { return locked_; }
   bool IsInitialised() const { return initialised_; }
 
-  CXTabCtrl* Tabs() const { return tabs_; }
+  guikit::CXTabCtrl* Tabs() const { return tabs_; }
   IVokPage* Page(int index) const;
   QWidget* PageWidget(int index) const;
   const PageContext& Context() const { return context_; }
@@ -68,7 +70,7 @@ class CVokView : public ::CVokView {
   void PlacePages();
   PageContext context_;
   Pages pages_;
-  CXTabCtrl* tabs_;
+  guikit::CXTabCtrl* tabs_;
   QWidget* main_ = nullptr;
   QWidget* compare_ = nullptr;
   QWidget* report_ = nullptr;

@@ -8,18 +8,22 @@
 #include <memory>
 #include <string>
 
+#include "guikit/CResizeDialog.h"
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
-#include "ui/CResizeDialog.h"
 
+namespace guikit {
 class CBlinkStatic;
+}  // namespace guikit
 class CVokDoc;
+namespace guikit {
 class CXTabCtrl;
+}  // namespace guikit
 class QTextEdit;
 
 namespace merulin {
 
-class CZoomDlg : public CResizeDialog, public CLayerPageHost {
+class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
  public:
   // What the dialog reads of the main page when it is made.
   struct Source {
@@ -33,7 +37,7 @@ class CZoomDlg : public CResizeDialog, public CLayerPageHost {
     bool editMode = false;
     std::string diffusionSettings;
     short viewType = 1;
-    const CXTabCtrl* pages = nullptr;  // the main page's layer pages
+    const guikit::CXTabCtrl* pages = nullptr;  // the main page's layer pages
     std::string programFolder;
   };
   explicit CZoomDlg(Source source, QWidget* parent = nullptr);
@@ -41,7 +45,7 @@ class CZoomDlg : public CResizeDialog, public CLayerPageHost {
 
   // The conditions text as the user left it.
   const std::string& Conditions() const { return conditions_; }
-  CXTabCtrl* Tabs() const { return tabs_; }
+  guikit::CXTabCtrl* Tabs() const { return tabs_; }
   short ViewType() const { return viewType_; }
   ElementHost& Host() { return *host_; }
 
@@ -93,7 +97,7 @@ class CZoomDlg : public CResizeDialog, public CLayerPageHost {
   bool initialising_ = true;
   double uShown_ = 0, condensateShown_ = 0;
   QTextEdit* placeholder_;
-  CXTabCtrl* tabs_;
+  guikit::CXTabCtrl* tabs_;
   std::unique_ptr<ElementHost> host_;
 };
 

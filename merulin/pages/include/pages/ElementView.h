@@ -25,9 +25,12 @@
 class QTextEdit;
 class QWidget;
 
+namespace zel {
+class CSortStringArray;
+}
+
 namespace merulin {
 
-class CSortStringArray;
 class DiffusionSettings;
 
 constexpr const char* kLamelloClsid = "{B455F186-DF7F-4D2E-B697-EE69ACE0CD27}";
@@ -57,7 +60,7 @@ QString SoundText(double rw);
 QString FireText(const std::string& fireClass);
 // The texture id of a layer: with a texture name its position in the
 // texture list (exact comparison, -1 when missing), else the display type.
-long TextureId(const CSortStringArray& textures, const std::string& texture, long displayType);
+long TextureId(const zel::CSortStringArray& textures, const std::string& texture, long displayType);
 // "WallstructureUnitsDlg"/"UnitThickness", 1000 when missing.
 int UnitThickness();
 
@@ -67,7 +70,7 @@ void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
 void PutDrawFlags(IDispatch* lamello, int kind);
 
 // ClearTextures, then one AddTexture per entry with its position as id.
-void LoadTextures(IDispatch* stereon, const CSortStringArray& textures);
+void LoadTextures(IDispatch* stereon, const zel::CSortStringArray& textures);
 
 // The fixed cameras by element kind ("wall", "ceiling" a slab floor,
 // "roof"; any case); another kind sends nothing. The perspective with

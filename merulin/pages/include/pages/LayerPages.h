@@ -17,19 +17,26 @@
 #include <string>
 #include <vector>
 
+#include "guikit/ILayerPageStore.h"
 #include "layers/CWallstructureLayerDlg.h"
-#include "ui/ILayerPageStore.h"
 
+namespace guikit {
 class CXTabCtrl;
+}  // namespace guikit
 class QWidget;
 struct IDispatch;
 struct IUnknown;
 struct IZelBuildingCfg;
 
+namespace physics {
+class CCalc6946;
+}
+namespace zel {
+class CSortStringArray;
+}
+
 namespace merulin {
 
-class CCalc6946;
-class CSortStringArray;
 class DiffusionSettings;
 class ElementHost;
 
@@ -37,7 +44,7 @@ class ElementHost;
 // 3 thickness (in the unit of "WallstructureUnitsDlg"/"UnitThickness"),
 // 4 λ, 5 µ1, 6 µ2, 8 Sd, 9 hatching (display-type text), 10 texture name,
 // 11 main-layer mark ("1" or "0").
-class ILayerPage : public ILayerPageStore {
+class ILayerPage : public guikit::ILayerPageStore {
  public:
   virtual QWidget* Widget() = 0;
   // Makes the page's content once it is on its tab control.
@@ -71,21 +78,21 @@ LayerPageMakers& InstalledLayerPages();
 
 // Lays every page of a tab control over its pane: 4 in from the left,
 // below the tabs, right and bottom in from the other edges.
-void PlaceTabPages(const CXTabCtrl& tabs, int right, int bottom);
+void PlaceTabPages(const guikit::CXTabCtrl& tabs, int right, int bottom);
 
 // The pages of a layer tab control in tab order.
-std::vector<ILayerPage*> PagesOf(const CXTabCtrl& tabs);
+std::vector<ILayerPage*> PagesOf(const guikit::CXTabCtrl& tabs);
 // Adds page as the last tab and creates it; null does nothing.
-void AddLayerPage(CXTabCtrl& tabs, ILayerPage* page, const QString& caption);
+void AddLayerPage(guikit::CXTabCtrl& tabs, ILayerPage* page, const QString& caption);
 // ClearMainLayer on every page of tabs but page.
-void ClearOtherMainLayers(const CXTabCtrl& tabs, const QWidget* page);
+void ClearOtherMainLayers(const guikit::CXTabCtrl& tabs, const QWidget* page);
 
 // "Neuer Aufbau" / "Kopiere Aufbau" of an owner: the share assistant, then
 // an empty page with a free caption and the chosen share (with copy the
 // selected page's rows), selected. The new page, or null.
-ILayerPage* NewStructure(CXTabCtrl& tabs, CLayerPageHost& host, bool copy, QWidget* parent);
+ILayerPage* NewStructure(guikit::CXTabCtrl& tabs, CLayerPageHost& host, bool copy, QWidget* parent);
 // "Lösche Aufbau": the selected page after a question; false when kept.
-bool DeleteStructure(CXTabCtrl& tabs, QWidget* parent);
+bool DeleteStructure(guikit::CXTabCtrl& tabs, QWidget* parent);
 
 // Result colours of the U-value and condensate fields.
 QColor NeutralColour();
@@ -106,7 +113,7 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
                        QWidget* messageParent);
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
-void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
+void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
 
 // The U-value the main page shows for an element configuration of the
 // model (a wall, slab floor or roof configuration), worked out from the
@@ -137,7 +144,7 @@ QString MoistureText(double condensate);
 QColor MoistureColour(int state, const QColor& previous);
 
 // A name no page of tabs carries yet: name, else "name (1)", "name (2)", ...
-QString FreeCaption(const CXTabCtrl& tabs, const QString& name);
+QString FreeCaption(const guikit::CXTabCtrl& tabs, const QString& name);
 
 // Draws the pages into the element view: the wall diagram control from
 // the selected page's rows (Size first), the 3D control from all pages.
@@ -150,7 +157,7 @@ struct PageDrawing {
   std::string diffusionSettings;
   int viewType = 1;
 };
-bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
-               const CSortStringArray& textures, short& state, double& condensate);
+bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
+               const zel::CSortStringArray& textures, short& state, double& condensate);
 
 }  // namespace merulin

@@ -11,14 +11,20 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "CPatternEdit.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "layers/DialogSupport.h"
-#include "ui/AppProfile.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CXTabCtrl;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 namespace {
 

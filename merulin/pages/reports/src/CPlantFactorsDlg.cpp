@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "layers/DialogSupport.h"
+
+using guikit::CPatternEdit;
 
 CPlantFactorsDlg::CPlantFactorsDlg(double primary, double final, double co2, QWidget* parent) : QDialog(parent) {
   setObjectName("1508");

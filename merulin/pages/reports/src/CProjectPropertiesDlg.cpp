@@ -13,13 +13,19 @@
 #include <cstdio>
 #include <exception>
 
-#include "CPatternEdit.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "hmqt/Profile.h"
 #include "layers/DialogSupport.h"
 #include "reports/DispatchCall.h"
-#include "ui/AppProfile.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CResizeDialog;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 using merulin::Log;
 namespace disp = merulin::disp;

@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "guikit/AppProfile.h"
+#include "guikit/Pictures.h"
 #include "hmqt/Profile.h"
-#include "ui/AppProfile.h"
-#include "ui/Pictures.h"
+
+using guikit::AppProfile;
+using guikit::LoadPicture;
 
 namespace {
 constexpr const char* kStart = "Freshet starten ...";

@@ -3,12 +3,16 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "CPatternEdit.h"
 #include "ReportsTestSupport.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CXTabCtrl.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/Runners.h"
 #include "reports/CBasicSettingsDlg.h"
-#include "ui/CXTabCtrl.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CZelComboBox;
 
 namespace {
 

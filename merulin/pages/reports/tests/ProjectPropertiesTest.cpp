@@ -7,18 +7,22 @@
 
 #include "CAddressManager.h"
 #include "CBuilding.h"
-#include "CPatternEdit.h"
 #include "CProject.h"
 #include "ReportsTestSupport.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/DispatchCall.h"
 #include "testsupport/LogCapture.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CZelComboBox;
 
 namespace {
 

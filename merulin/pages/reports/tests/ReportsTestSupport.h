@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "guikit/AppProfile.h"
 #include "testsupport/Environment.h"
-#include "ui/AppProfile.h"
 
 namespace reportstest {
 
@@ -38,9 +38,9 @@ class WithProfile : public ::testing::Test {
  protected:
   void SetUp() override {
     QCoreApplication::setApplicationName("MerulinReportsTest");
-    AppProfile().RemoveSection("UserSettings");
+    guikit::AppProfile().RemoveSection("UserSettings");
   }
-  void TearDown() override { AppProfile().RemoveSection("UserSettings"); }
+  void TearDown() override { guikit::AppProfile().RemoveSection("UserSettings"); }
 };
 
 }  // namespace reportstest

@@ -6,6 +6,8 @@
 #include "ReportsTestSupport.h"
 #include "reports/CUpdateReminderDlg.h"
 
+using guikit::AppProfile;
+
 namespace {
 
 using Reminder = reportstest::WithProfile;

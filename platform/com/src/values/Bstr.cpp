@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "com/oleauto.h"
+#include "com/utf8.h"
 
 namespace {
 
@@ -105,8 +106,9 @@ void appendUtf16(std::u16string& out, char32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
 }
+}  // namespace
 
-void appendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -123,7 +125,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
-}  // namespace
 
 // Decodes well-formed UTF-8 only: overlong forms, encoded surrogates, code
 // points above U+10FFFF and truncated sequences each give one U+FFFD per
@@ -190,7 +191,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;  // unpaired surrogate
     }
-    appendUtf8(out, c);
+    AppendUtf8(out, c);
   }
   return out;
 }

@@ -12,11 +12,15 @@
 #include <functional>
 #include <string>
 
+namespace guikit {
 class CXTabCtrl;
 class CZelComboBox;
+}  // namespace guikit
 class QCheckBox;
 class QLineEdit;
+namespace guikit {
 class CPatternEdit;
+}  // namespace guikit
 
 // The country as the application keeps it: the current one (with its
 // default "GERMANY") and the change, which reopens the catalogues.
@@ -49,20 +53,20 @@ class CCountrySettingsPage : public QWidget {
 
  private:
   CountryAccess country_;
-  CZelComboBox* countries_ = nullptr;
-  CZelComboBox* books_ = nullptr;
+  guikit::CZelComboBox* countries_ = nullptr;
+  guikit::CZelComboBox* books_ = nullptr;
   QCheckBox* autoload_ = nullptr;
-  CPatternEdit* interval_ = nullptr;
+  guikit::CPatternEdit* interval_ = nullptr;
 };
 
 class CBasicSettingsDlg : public QDialog {
  public:
   explicit CBasicSettingsDlg(CountryAccess country, QWidget* parent = nullptr);
-  CXTabCtrl& Tabs() { return *tabs_; }
+  guikit::CXTabCtrl& Tabs() { return *tabs_; }
   void accept() override;
 
  private:
-  CXTabCtrl* tabs_ = nullptr;
+  guikit::CXTabCtrl* tabs_ = nullptr;
   CUserDataPage* user_ = nullptr;
   CCountrySettingsPage* system_ = nullptr;
 };

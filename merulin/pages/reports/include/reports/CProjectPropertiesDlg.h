@@ -15,14 +15,16 @@
 
 #include "com/ComPtr.h"
 #include "com/types.h"
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
+namespace guikit {
 class CPatternEdit;
 class CZelComboBox;
+}  // namespace guikit
 class QLineEdit;
 class QPlainTextEdit;
 
-class CProjectPropertiesDlg : public CResizeDialog {
+class CProjectPropertiesDlg : public guikit::CResizeDialog {
  public:
   // project and building of the document (IZelProject, IZelBuilding) and
   // its address manager (may be null: no customers to choose).
@@ -61,7 +63,7 @@ class CProjectPropertiesDlg : public CResizeDialog {
   QLineEdit* name_ = nullptr;
   QLineEdit* number_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
-  CZelComboBox* types_ = nullptr;
-  CPatternEdit* year_ = nullptr;
-  CZelComboBox* customers_ = nullptr;
+  guikit::CZelComboBox* types_ = nullptr;
+  guikit::CPatternEdit* year_ = nullptr;
+  guikit::CZelComboBox* customers_ = nullptr;
 };

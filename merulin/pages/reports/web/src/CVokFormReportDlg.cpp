@@ -27,9 +27,12 @@
 #include <exception>
 #include <filesystem>
 
-#include "CPatternEdit.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "layers/DialogSupport.h"
@@ -42,9 +45,12 @@
 #include "reports/ReportValues.h"
 #include "reports/ScriptText.h"
 #include "reports/WordProcessorDriver.h"
-#include "ui/AppProfile.h"
-#include "ui/CZelComboBox.h"
-#include "ui/Strings.h"
+
+using guikit::AppFileFolder;
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CZelComboBox;
+using guikit::LoadString;
 
 using merulin::Log;
 namespace disp = merulin::disp;

@@ -19,10 +19,12 @@
 #include <clocale>
 #include <filesystem>
 
-#include "CPatternEdit.h"
 #include "CProject.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
+#include "guikit/AppProfile.h"
+#include "guikit/CPatternEdit.h"
+#include "guikit/CZelComboBox.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "reports/CScriptCaller.h"
@@ -30,8 +32,10 @@
 #include "reports/DispatchCall.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
-#include "ui/AppProfile.h"
-#include "ui/CZelComboBox.h"
+
+using guikit::AppProfile;
+using guikit::CPatternEdit;
+using guikit::CZelComboBox;
 
 // The web engine's own libraries free some of their objects with a sized
 // delete of another size; the check stays on for everything else.

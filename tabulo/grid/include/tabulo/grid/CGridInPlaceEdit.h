@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <string>
 
-#include "CPatternEdit.h"
+#include "guikit/CPatternEdit.h"
 #include "tabulo/grid/GridTypes.h"
 
 namespace tabulo {
@@ -69,7 +69,7 @@ class InPlaceEditor : public Base {
   unsigned endKey_ = VK_RETURN;
 };
 
-class CGridInPlaceEdit : public InPlaceEditor<CPatternEdit> {
+class CGridInPlaceEdit : public InPlaceEditor<guikit::CPatternEdit> {
  public:
   CGridInPlaceEdit(int item, int subItem, CReportCtrl* grid);
   // Prepares the text for the key that opened the editor.

@@ -23,9 +23,13 @@
 #include "reports/CScriptCaller.h"
 #include "reports/ReportHost.h"
 
+namespace guikit {
 class CPatternEdit;
+}  // namespace guikit
 class CScriptGlobals;
+namespace guikit {
 class CZelComboBox;
+}  // namespace guikit
 class QLabel;
 class QWebEngineView;
 
@@ -80,17 +84,17 @@ class CVokFormReportDlg : public QWidget {
   bool showing_ = false;  // the page stores what it shows on being shown
   std::function<void()> filled_;
 
-  CZelComboBox* sources_ = nullptr;
-  CZelComboBox* systems_ = nullptr;
-  CZelComboBox* usages_ = nullptr;
-  CZelComboBox* reports_ = nullptr;
-  CPatternEdit* area_ = nullptr;
-  CPatternEdit* energyCost_ = nullptr;
-  CPatternEdit* growth_ = nullptr;
-  CPatternEdit* invest_ = nullptr;
-  CPatternEdit* sowieso_ = nullptr;
-  CPatternEdit* rest_ = nullptr;
-  CPatternEdit* rate_ = nullptr;
+  guikit::CZelComboBox* sources_ = nullptr;
+  guikit::CZelComboBox* systems_ = nullptr;
+  guikit::CZelComboBox* usages_ = nullptr;
+  guikit::CZelComboBox* reports_ = nullptr;
+  guikit::CPatternEdit* area_ = nullptr;
+  guikit::CPatternEdit* energyCost_ = nullptr;
+  guikit::CPatternEdit* growth_ = nullptr;
+  guikit::CPatternEdit* invest_ = nullptr;
+  guikit::CPatternEdit* sowieso_ = nullptr;
+  guikit::CPatternEdit* rest_ = nullptr;
+  guikit::CPatternEdit* rate_ = nullptr;
   QLabel* unit_ = nullptr;
   QWebEngineView* browser_ = nullptr;
 };

@@ -11,21 +11,25 @@
 // relative error e in percent.
 //
 // The same source is compiled twice:
-//  - the main program's build (namespace merulin) knows the resistance of an
-//    unheated space Ru, the explanatory sentence, the rounded error, the two
-//    setters and CCalc6946Item::calcUValue;
-//  - the catalogue server's build (HM_CALC6946_CATALOGUE defined, namespace
-//    presetto) has none of them, calculates without Ru, and its air-layer
-//    rule also knows the element codes "AN" and "FN".
+//  - the main program's build knows the resistance of an unheated space Ru,
+//    the explanatory sentence, the rounded error, the two setters and
+//    CCalc6946Item::calcUValue;
+//  - the catalogue server's build (HM_CALC6946_CATALOGUE defined) has none
+//    of them, calculates without Ru, and its air-layer rule also knows the
+//    element codes "AN" and "FN".
+// Users name both physics::CCalc6946. The catalogue server's build puts its
+// classes into the inline namespace physics::catalogue: the two builds are
+// different classes, and a process that holds both (the main program with
+// the catalogue server loaded, a test program linking both) must not see
+// two definitions under one linker name.
 #pragma once
 
 #include <string>
 #include <vector>
 
+namespace physics {
 #if defined(HM_CALC6946_CATALOGUE)
-namespace presetto {
-#else
-namespace merulin {
+inline namespace catalogue {
 #endif
 
 class CCalc6946;
@@ -151,4 +155,7 @@ class CCalc6946 {
   double m_u = 0.0;
 };
 
-}  // namespace
+#if defined(HM_CALC6946_CATALOGUE)
+}  // namespace catalogue
+#endif
+}  // namespace physics

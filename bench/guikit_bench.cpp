@@ -16,7 +16,11 @@
 #include <string>
 
 #include "QtBench.h"
-#include "ui/CTreeListCtrl.h"
+#include "guikit/CTreeListCtrl.h"
+
+using guikit::CTreeListCtrl;
+using guikit::CTreeListItemData;
+using guikit::CTreeListNode;
 
 namespace {
 

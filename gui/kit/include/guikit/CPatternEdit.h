@@ -18,6 +18,8 @@
 
 #include <QLineEdit>
 
+namespace guikit {
+
 class CPatternEdit : public QLineEdit {
  public:
   static constexpr std::uint16_t NoType = 0xFFFF;
@@ -61,3 +63,5 @@ class CPatternEdit : public QLineEdit {
   int decimals_ = 2;
   bool formula_ = false;
 };
+
+}  // namespace guikit

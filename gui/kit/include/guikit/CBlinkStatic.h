@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QLabel>
 
+namespace guikit {
+
 class CBlinkStatic : public QLabel {
  public:
   explicit CBlinkStatic(QWidget* parent = nullptr);
@@ -21,3 +23,5 @@ class CBlinkStatic : public QLabel {
   void ApplyColours();
   QColor background_;
 };
+
+}  // namespace guikit

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace guikit {
+
 class CXTabCtrl : public QWidget {
  public:
   explicit CXTabCtrl(QWidget* parent = nullptr);
@@ -84,3 +86,5 @@ class CXTabCtrl : public QWidget {
   mutable int rows_ = 1;
   mutable bool dirty_ = true;
 };
+
+}  // namespace guikit

@@ -11,9 +11,11 @@
 
 #include "hmqt/Profile.h"
 
-namespace merulin {
+namespace zel {
 class CSortStringArray;
 }
+
+namespace guikit {
 
 class CRegAccess {
  public:
@@ -32,16 +34,18 @@ class CRegAccess {
   // emptied and filled. False (array untouched) when the value is missing
   // or of another kind.
   bool GetProfileStringArray(const char* section, const char* entry, std::vector<std::string>& list) const;
-  bool GetProfileStringArray(const char* section, const char* entry, merulin::CSortStringArray& list) const;
+  bool GetProfileStringArray(const char* section, const char* entry, zel::CSortStringArray& list) const;
 
   bool WriteProfileInt(const char* section, const char* entry, int value);
   // A null entry deletes the section with everything below it; a null text
   // deletes the value; otherwise a REG_SZ is written.
   bool WriteProfileString(const char* section, const char* entry, const char* text);
   bool WriteProfileStringArray(const char* section, const char* entry, const std::vector<std::string>& list);
-  bool WriteProfileStringArray(const char* section, const char* entry, const merulin::CSortStringArray& list);
+  bool WriteProfileStringArray(const char* section, const char* entry, const zel::CSortStringArray& list);
 
  private:
   hmqt::Profile Profile() const;
   std::string company_, product_;
 };
+
+}  // namespace guikit

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace guikit {
+
 struct LayoutEdgeRule {
   // 1 keep distance, 2 proportional, 3 keep width (right edge only),
   // 4 keep height (bottom edge only); anything else puts the edge at 0.
@@ -74,3 +76,5 @@ class CDialogLayout {
   std::vector<Computed> computed_;
   std::size_t valid_ = 0;
 };
+
+}  // namespace guikit

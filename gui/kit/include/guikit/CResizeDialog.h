@@ -16,7 +16,9 @@
 #include <QSize>
 #include <QString>
 
-#include "ui/CDialogLayout.h"
+#include "guikit/CDialogLayout.h"
+
+namespace guikit {
 
 class CResizeDialog : public QDialog {
  public:
@@ -80,3 +82,5 @@ class CPageDialog : public CResizeDialog {
   // A material handed over from the material master-data dialog.
   virtual bool AddMaterial(const QString& name) = 0;
 };
+
+}  // namespace guikit

@@ -3,9 +3,11 @@
 // is stored.
 #pragma once
 
-#include "ui/CResizeDialog.h"
+#include "guikit/CResizeDialog.h"
 
 class QSpinBox;
+
+namespace guikit {
 
 class CPageSetupDlg : public CResizeDialog {
  public:
@@ -27,3 +29,5 @@ class CPageSetupDlg : public CResizeDialog {
   QSpinBox* top_;
   QSpinBox* left_;
 };
+
+}  // namespace guikit

@@ -7,6 +7,8 @@
 #include "hmqt/FileFolders.h"
 #include "hmqt/Profile.h"
 
+namespace guikit {
+
 hmqt::Profile AppProfile();
 
 // Where the program's file choosers start, kept in its profile: the
@@ -14,3 +16,5 @@ hmqt::Profile AppProfile();
 // purpose ("Folders"/<purpose>: "Bitmaps", "Textures", "Reports").
 hmqt::FileFolder CatalogueFolder();
 hmqt::FileFolder AppFileFolder(const std::string& purpose);
+
+}  // namespace guikit

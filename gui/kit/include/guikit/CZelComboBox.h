@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QString>
 
+namespace guikit {
+
 class CZelComboBox : public QComboBox {
  public:
   explicit CZelComboBox(QWidget* parent = nullptr);
@@ -48,3 +50,5 @@ class CZelComboBox : public QComboBox {
   QString section_, valueName_;
   int maximum_ = 0;
 };
+
+}  // namespace guikit

@@ -14,11 +14,14 @@
 #include <QString>
 
 #include "com/types.h"
-#include "ui/CResizeDialog.h"
-#include "ui/CSortStringArray.h"
+#include "corelet/CSortStringArray.h"
+#include "guikit/CResizeDialog.h"
 
 class QLabel;
 class QPushButton;
+
+namespace guikit {
+
 class CZelComboBox;
 class CPatternEdit;
 
@@ -40,7 +43,7 @@ class CSelectListDlg : public CResizeDialog {
  private:
   QString selection_;
   int sort_;
-  merulin::CSortStringArray entries_;
+  zel::CSortStringArray entries_;
   CZelComboBox* list_;
   QPushButton* ok_;
 };
@@ -64,3 +67,5 @@ class CInputTextDlg : public CResizeDialog {
   VARIANT* value_;
   CPatternEdit* edit_;
 };
+
+}  // namespace guikit

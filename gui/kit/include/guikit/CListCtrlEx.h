@@ -5,6 +5,8 @@
 
 #include <QListWidget>
 
+namespace guikit {
+
 class CListCtrlEx : public QListWidget {
  public:
   explicit CListCtrlEx(QWidget* parent = nullptr);
@@ -12,3 +14,5 @@ class CListCtrlEx : public QListWidget {
   // scrolls it into view; a row outside 0 ... count - 1 selects nothing.
   void SelectRow(int row);
 };
+
+}  // namespace guikit

@@ -10,6 +10,8 @@
 
 struct IUnknown;
 
+namespace guikit {
+
 class ILayerPageStore {
  public:
   virtual ~ILayerPageStore() = default;
@@ -20,3 +22,5 @@ class ILayerPageStore {
   // The name of the layer the page shows.
   virtual std::string GetLayerName() = 0;
 };
+
+}  // namespace guikit

@@ -25,6 +25,8 @@
 class QHeaderView;
 class QStandardItemModel;
 
+namespace guikit {
+
 struct CTreeListItemData {
   virtual ~CTreeListItemData() = default;
   std::string text;                  // first column, and the sort key (UTF-8)
@@ -243,3 +245,5 @@ class CTreeListCtrl : public QAbstractScrollArea {
   int timer_ = 0;
   QPoint lastDragPoint_;
 };
+
+}  // namespace guikit

@@ -25,6 +25,8 @@ namespace zel {
 class CXmlStruct;
 }
 
+namespace guikit {
+
 class CZelPopupMenu {
  public:
   CZelPopupMenu();
@@ -67,3 +69,5 @@ class CDropMenuButton : public QPushButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace guikit

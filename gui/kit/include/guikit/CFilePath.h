@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace guikit {
+
 class CFilePath {
  public:
   enum Kind {
@@ -39,3 +41,5 @@ class CFilePath {
 // The part of path before its last "\" or "/", without it; "" when the
 // path has neither.
 std::string GetDirectoryPart(const std::string& path);
+
+}  // namespace guikit

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace merulin {
+namespace zel {
 
 class CSortStringArray {
  public:
@@ -69,4 +69,4 @@ class CSortStringArray {
   std::vector<std::string> entries_;
 };
 
-}  // namespace merulin
+}  // namespace zel

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPushButton>
 
+namespace guikit {
+
 class CStateImageButton : public QPushButton {
  public:
   // Second-image kinds besides an own image.
@@ -55,3 +57,5 @@ class CStateImageButton : public QPushButton {
   QPoint pressedOffset_{1, 1};
   int imageMargin_ = 3;
 };
+
+}  // namespace guikit

@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QString>
 
+namespace guikit {
+
 // The picture of an id; a null image for an unknown id.
 QImage LoadPicture(int id);
 QImage LoadNamedPicture(const QString& name);
+
+}  // namespace guikit
