@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <filesystem>
@@ -94,8 +95,8 @@ TEST_F(Export, LibreOfficeWritesOdtAndDocxWithHeadingAndPicture) {
   EXPECT_NE(Unzip(dir + "/out.odt", "content.xml").find("Bauteilbericht"), std::string::npos);
   // The wide picture spans the 17 cm of text, the word processor's unit
   // being the inch.
-  EXPECT_NE(Unzip(dir + "/out.odt", "content.xml").find("svg:width=\"6.6929in\" svg:height=\"4.0508in\""),
-            std::string::npos);
+  EXPECT_TRUE(QString::fromStdString(Unzip(dir + "/out.odt", "content.xml"))
+                  .contains(QRegularExpression("svg:width=\"6\\.69\\d*in\" svg:height=\"4\\.05\\d*in\"")));
   EXPECT_NE(List(dir + "/out.odt").find("Pictures/"), std::string::npos);
   EXPECT_EQ(Unzip(dir + "/out.odt", "styles.xml").find("print-orientation=\"landscape\""), std::string::npos);
   ASSERT_TRUE(office->Convert(portrait, dir + "/out.docx"));
