@@ -624,13 +624,8 @@ void CVokFormReportDlg::OnFilePreview() {
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
   if (!IsReportLoaded()) return false;
-  return WritePdf(path, PdfLayout(PreparePrinting()), {});
-}
-
-QPageLayout CVokFormReportDlg::PdfLayout(QPageLayout::Orientation orientation) {
-  // A4 in the report's orientation with a margin of 15 mm: the web engine
-  // takes the margins from here, not from the page's own print rule.
-  return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+  // A4 in the report's orientation; the margins are the page's own.
+  return WritePdf(path, QPageLayout(QPageSize(QPageSize::A4), PreparePrinting(), QMarginsF()), {});
 }
 
 bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
@@ -697,7 +692,8 @@ void CVokFormReportDlg::OnFileExport() {
       const std::string ext = std::filesystem::path(*target).extension().string();
       bool converted = false;
       if (QString::fromStdString(ext).toLower() == ".pdf")
-        converted = WritePdf(QString::fromStdString(*target), PdfLayout(PreparePrinting()), {});
+        converted = WritePdf(QString::fromStdString(*target),
+                             QPageLayout(QPageSize(QPageSize::A4), PreparePrinting(), QMarginsF()), {});
       for (const auto& d : drivers)
         for (const std::string& e : d->Extensions())
           if (!converted && e == ext) converted = d->Convert(file, *target);

@@ -44,7 +44,7 @@ class CVokFormReportDlg : public QWidget {
   void OnFilePreview();
   void OnFileExport();
   // The shown report as a PDF file with its text (A4 in the report's
-  // orientation, 15 mm margins, without the NOEXPORT parts); false when none is loaded
+  // orientation, without the NOEXPORT parts); false when none is loaded
   // or writing failed.
   bool SaveAsPdf(const QString& path);
   void OnButtonRefresh();
@@ -75,7 +75,6 @@ class CVokFormReportDlg : public QWidget {
   // Readies the page for printing (the print rule leaving out NOEXPORT
   // parts) and gives the report's orientation.
   QPageLayout::Orientation PreparePrinting();
-  static QPageLayout PdfLayout(QPageLayout::Orientation orientation);
   bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
 
   ReportHost& host_;
