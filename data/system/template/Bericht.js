@@ -76,8 +76,14 @@ function FillPeople(projectName, projectDescription, projectReference, buildingN
   Put('customer', Block(client) || 'Kein Auftraggeber eingetragen.');
 }
 
+// Where a layer's R is not its thickness over its conductivity, the
+// reason, shown as a mark on the value and as a note under the table.
+var kResistanceNotes = {
+  air: 'Ruhende Luftschicht: R nach DIN EN ISO 6946 aus Dicke und Richtung des Wärmestroms, nicht d/λ.'
+};
+
 function LayerTable(report) {
-  var rows = [];
+  var rows = [], notes = [];
   var sections = report.sections || [];
   sections.forEach(function (s) {
     if (sections.length > 1)
@@ -86,15 +92,23 @@ function LayerTable(report) {
     (s.layers || []).forEach(function (l) {
       var mue = Has(l.mue1) ? (l.mue2 && l.mue2 !== l.mue1 ? Num(l.mue1, 0) + ' / ' + Num(l.mue2, 0) :
                                                              Num(l.mue1, 0)) : '';
+      var r = {text: Num(l.r, 3), num: true};
+      if (Has(l.r) && kResistanceNotes[l.rSource]) {
+        if (notes.indexOf(l.rSource) < 0) notes.push(l.rSource);
+        r = {html: Esc(r.text) + '<sup class="mark">' + (notes.indexOf(l.rSource) + 1) + ')</sup>', num: true};
+      }
       rows.push(Row([{text: String(l.nr), num: true}, Given(l.group), Given(l.material),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
                      {text: mue, num: true}, {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true},
-                     {text: Num(l.r, 3), num: true}]));
+                     r]));
     });
   });
   return Table(['Nr.', 'Gruppe', 'Material', {text: 'd [mm]', num: true}, {text: 'λ [W/(mK)]', num: true},
                 {text: 'μ [-]', num: true}, {text: 'ρ [kg/m³]', num: true}, {text: 'sd [m]', num: true},
-                {text: 'R = d/λ [m²K/W]', num: true}], rows);
+                {text: 'R [m²K/W]', num: true}], rows) +
+         notes.map(function (n, i) {
+           return '<p class="note footnote">' + (i + 1) + ') ' + Esc(kResistanceNotes[n]) + '</p>';
+         }).join('');
 }
 
 function ThermalTable(t) {

@@ -178,6 +178,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         if (r.d > 0 && r.lambda > 0) {
           item->addLayer(r.d, r.lambda, r.displayType);
           row["r"] = calc.calcLayerResistance(r.d, r.lambda, r.displayType);
+          // An unventilated air layer's R comes from the standard's
+          // convection and radiation terms, not from d/λ.
+          if (r.displayType == 6) row["rSource"] = QStringLiteral("air");
         }
         rows.append(row);
         haveLayers = true;

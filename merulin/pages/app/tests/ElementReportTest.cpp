@@ -3,22 +3,32 @@
 // condensate that dries out) and a roof are shown on the main page, then
 // reported; the report's PDF text and its word-processor export (.odt,
 // content.xml and Pictures/) are read back and must hold the values the
-// main page shows. One program start and one LibreOffice start per case.
+// main page shows. Both reports are exported in every format the user
+// can choose (ODT, DOCX, PDF, HTML) and printed to a PDF file: every
+// picture and table of the word-processor files fits the text width of
+// their pages, every PDF page has text. One program start per case; one
+// LibreOffice start per word-processor export and two more.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
@@ -59,6 +69,7 @@ struct Layer {
   const char* material;
   double mm, lambda, mue, sd;
   const char* shownMm;  // the thickness as the report's table writes it
+  double airR = 0;      // an unventilated air layer: its R by EN ISO 6946
 };
 struct Element {
   const char* code;
@@ -66,9 +77,10 @@ struct Element {
   std::vector<Layer> layers;
 };
 
-// Inside to outside. AW1 stays dry; AW2 (timber frame with a vapour
-// retarder) collects water that dries out in summer; DA1 is a rafter
-// roof insulated between the rafters.
+// Inside to outside. AW1 stays dry; AW2 (timber frame with an installation
+// gap of still air and a vapour retarder) collects water that dries out in
+// summer; DA1 is a rafter roof insulated between the rafters. The air
+// layer's R is the standard's for a horizontal heat flow, 1 / (1.25 + hr).
 const Element kElements[] = {
     {"AW1", "wall",
      {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"},
@@ -77,6 +89,7 @@ const Element kElements[] = {
       {"Kalkzementputz", 10, 1.0, 35, 0, "10"}}},
     {"AW2", "wall",
      {{"Gipskartonplatte", 12.5, 0.25, 10, 0, "12.5"},
+      {"Luftschicht", 40, 0.025, 1, 0, "40", 1.0 / (1.25 + 4.172727272727272)},
       {"PE-Folie", 0.2, 0, 0, 20, "0.2"},
       {"Mineralwolle", 160, 0.048, 1, 0, "160"},
       {"OSB", 15, 0.13, 200, 0, "15"}}},
@@ -113,6 +126,91 @@ QString XmlText(const QString& xml) {
   text.replace(QRegularExpression("<[^>]*>"), " ");
   text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
   return Flat(text);
+}
+
+// A length of the ODF files ("6.6929in", "17cm", "170mm", "482pt") in
+// cm; -1 for none.
+double Cm(const QString& length) {
+  static const QRegularExpression re("^(-?[0-9.]+)(in|cm|mm|pt)$");
+  const QRegularExpressionMatch m = re.match(length);
+  if (!m.hasMatch()) return -1;
+  const double v = m.captured(1).toDouble();
+  const QString unit = m.captured(2);
+  return unit == "in" ? v * 2.54 : unit == "cm" ? v : unit == "mm" ? v / 10 : v * 2.54 / 72;
+}
+QString Attribute(const QString& tag, const QString& name) {
+  const QRegularExpressionMatch m =
+      QRegularExpression("\\s" + QRegularExpression::escape(name) + "=\"([^\"]*)\"").match(tag);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// What of a text document (its content.xml and styles.xml) is wider than
+// the text of its pages, the narrowest of the page styles it uses: each
+// picture frame and each table, as "table 30.1 cm" lines. textWidth is
+// that width.
+QStringList TooWide(const QString& odt, double& textWidth) {
+  const QString content = Program("unzip", {"-p", odt, "content.xml"});
+  const QString styles = Program("unzip", {"-p", odt, "styles.xml"});
+  std::map<QString, double> layouts;  // page layout: its text width
+  for (auto it = QRegularExpression("<style:page-layout [^>]*>\\s*<style:page-layout-properties [^>]*>")
+                     .globalMatch(styles);
+       it.hasNext();) {
+    const QString tag = it.next().captured(0);
+    layouts[Attribute(tag, "style:name")] = Cm(Attribute(tag, "fo:page-width")) -
+                                            std::max(0.0, Cm(Attribute(tag, "fo:margin-left"))) -
+                                            std::max(0.0, Cm(Attribute(tag, "fo:margin-right")));
+  }
+  std::map<QString, QString> masters;  // master page: its page layout
+  for (auto it = QRegularExpression("<style:master-page [^>]*>").globalMatch(styles); it.hasNext();) {
+    const QString tag = it.next().captured(0);
+    masters[Attribute(tag, "style:name")] = Attribute(tag, "style:page-layout-name");
+  }
+  std::set<QString> used;
+  for (auto it = QRegularExpression("style:master-page-name=\"([^\"]+)\"").globalMatch(content + styles);
+       it.hasNext();)
+    used.insert(it.next().captured(1));
+  if (used.empty()) used.insert("Standard");
+  textWidth = 1e9;
+  for (const QString& master : used)
+    if (masters.count(master) && layouts.count(masters[master]))
+      textWidth = std::min(textWidth, layouts[masters[master]]);
+  EXPECT_LT(textWidth, 30.0) << odt.toStdString() << ": no page style";
+  QStringList wide;
+  for (auto it = QRegularExpression("<draw:frame [^>]*>").globalMatch(content); it.hasNext();) {
+    const double width = Cm(Attribute(it.next().captured(0), "svg:width"));
+    if (width > textWidth + 0.01) wide << QString::asprintf("frame %.2f cm", width);
+  }
+  for (auto it = QRegularExpression("<style:table-properties [^>]*>").globalMatch(content); it.hasNext();) {
+    const QString tag = it.next().captured(0);
+    const double width = Cm(Attribute(tag, "style:width")) + std::max(0.0, Cm(Attribute(tag, "fo:margin-left")));
+    if (width > textWidth + 0.01) wide << QString::asprintf("table %.2f cm", width);
+  }
+  return wide;
+}
+
+// The text of each page of a PDF file.
+QStringList PdfPages(const QString& pdf) {
+  const QString info = Program("pdfinfo", {pdf});
+  const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+  QStringList texts;
+  for (int page = 1; pages.hasMatch() && page <= pages.captured(1).toInt(); ++page)
+    texts << Flat(Program("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}));
+  return texts;
+}
+
+// A PDF a user is handed: text on every page, at most 2 MB, landscape or
+// portrait A4 as the report is.
+void ExpectWholePdf(const QString& pdf, bool landscape) {
+  SCOPED_TRACE(pdf.toStdString());
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_FALSE(pages.isEmpty());
+  // A page of diagrams has their captions at least.
+  for (qsizetype i = 0; i < pages.size(); ++i) EXPECT_GE(pages[i].size(), 10) << "page " << i + 1 << " is empty";
+  EXPECT_LT(QFileInfo(pdf).size(), 2 * 1024 * 1024);
+  const QRegularExpressionMatch size =
+      QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts \\(A4\\)").match(Program("pdfinfo", {pdf}));
+  ASSERT_TRUE(size.hasMatch());
+  EXPECT_EQ(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
 }
 
 QString Shots() {
@@ -155,7 +253,16 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
       messages.push_back(text);
       return QMessageBox::No;
     };
-    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return exportTo; };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice& choice) -> std::optional<std::string> {
+      filters = choice.filter;
+      return exportTo;
+    };
+    // "In PDF-Datei drucken" of the print dialog.
+    r.print = [this](QWidget*, QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(printTo);
+      return true;
+    };
     runners = std::make_unique<hmqt::ScopedRunners>(r);
   }
   void TearDown() override {
@@ -193,6 +300,7 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
       disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(l.mue));
       disp::Put(material.get(), "MassDensity", com::Variant(500.0));
       disp::Put(material.get(), "Sd", com::Variant(l.sd));
+      if (l.airR > 0) disp::Put(material.get(), "DisplayType", com::Variant(static_cast<LONG>(6)));
     }
   }
 
@@ -242,23 +350,45 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
 
   std::string folder;
   std::optional<std::string> exportTo;
+  std::string filters;  // the export's file types as last offered
+  QString printTo;
   std::vector<std::string> messages;
   std::unique_ptr<hmqt::ScopedRunners> runners;
   merulin::CVokView* view = nullptr;
   int filled = 0;
 };
 
-// The values of one element that every form of its report must hold.
-void ExpectValues(const QString& text, const Element& e, const Seen& seen, const char* where) {
-  SCOPED_TRACE(std::string(e.code) + " in " + where);
+// The element's RT: the layers' d/λ or, for air, the standard's R, and
+// the surface resistances 0.13 and 0.04.
+double Rt(const Element& e) {
   double r = 0.13 + 0.04;
+  for (const Layer& l : e.layers) r += l.airR > 0 ? l.airR : l.lambda > 0 ? l.mm / 1000.0 / l.lambda : 0.0;
+  return r;
+}
+
+// The element's layer table in a report's text: each row's material,
+// thickness and λ as the page lists them; an air layer's R with its mark
+// and the note saying where it comes from, not being d/λ.
+void ExpectLayerRows(const QString& text, const Element& e) {
+  SCOPED_TRACE(e.code);
   for (const Layer& l : e.layers) {
-    if (l.lambda > 0) r += l.mm / 1000.0 / l.lambda;
-    // The row: material, group, thickness and λ as the page lists them.
     const QString row = QRegularExpression::escape(l.material) + " " + l.shownMm + " " +
                         QString::asprintf("%.3f", l.lambda);
     EXPECT_TRUE(text.contains(QRegularExpression(row))) << row.toStdString() << "\n" << text.toStdString();
+    if (l.airR > 0) {
+      EXPECT_TRUE(text.contains(QRegularExpression(QString::asprintf("%.3f ?1\\)", l.airR)))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8("1) Ruhende Luftschicht: R nach DIN EN ISO 6946")));
+    }
   }
+  EXPECT_TRUE(text.contains(QString::fromUtf8("R [m²K/W]")));
+  EXPECT_FALSE(text.contains(QString::fromUtf8("d/λ [")));
+}
+
+// The values of one element that every form of its report must hold.
+void ExpectValues(const QString& text, const Element& e, const Seen& seen, const char* where) {
+  SCOPED_TRACE(std::string(e.code) + " in " + where);
+  ExpectLayerRows(text, e);
+  const double r = Rt(e);
   EXPECT_TRUE(text.contains(QString::asprintf("RT %.3f m²K/W", r))) << r;
   EXPECT_NEAR(seen.u.toDouble(), 1.0 / r, 0.0005);
   EXPECT_TRUE(text.contains(QString::fromUtf8("U %1 W/(m²K)").arg(seen.u))) << seen.u.toStdString();
@@ -272,6 +402,8 @@ void ExpectValues(const QString& text, const Element& e, const Seen& seen, const
   EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.verdict)))) << seen.verdict;
   if (!seen.corner.empty()) {
     EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.corner)))) << seen.corner;
+    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]*θi = [-0-9.]+ °C, "
+                                                                   "θe = [-0-9.]+ °C 0\\.\\d\\d"))));
   }
   for (const char* never : {"undefined", "NaN", "()", "not set", "nicht gesetzt"})
     EXPECT_FALSE(text.contains(never)) << never;
@@ -294,6 +426,16 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   ASSERT_NE(report, nullptr);
   report->SetFilledHook([&] { ++filled; });
   std::vector<std::pair<std::string, std::string>> conversions;
+  // The report exported as the user does it: the file chosen in the
+  // export's file chooser.
+  const auto exportAs = [&](const QString& file) {
+    exportTo = file.toStdString();
+    report->Report().OnFileExport();
+    EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(filters, "OpenDocument-Text (*.odt);;Word-Dokument (*.docx);;PDF-Dokument (*.pdf);;"
+                       "HTML-Seite (*.htm)");
+  };
+  QStringList docx;  // word-processor exports that LibreOffice reads back below
   for (std::size_t i = 0; i < std::size(kElements); ++i) {
     const Element& e = kElements[i];
     page->ShowElement(e.code, 1);
@@ -317,10 +459,29 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     EXPECT_FALSE(shown.contains("undefined"));
     // The export as the user makes it, to the HTML file; the word
     // processor reads them all at once below.
-    exportTo = (stem + ".htm").toStdString();
-    report->Report().OnFileExport();
+    exportAs(stem + ".htm");
     ASSERT_TRUE(std::filesystem::exists(*exportTo));
     conversions.emplace_back(*exportTo, (stem + ".odt").toStdString());
+    // Exported as PDF: the page's own text, on A4 portrait pages.
+    exportAs(stem + "-export.pdf");
+    ExpectWholePdf(stem + "-export.pdf", false);
+    ExpectValues(Flat(Program("pdftotext", {stem + "-export.pdf", "-"})), e, seen[i], "exported pdf");
+    if (i == 1) {
+      // The word processors' files straight from the export, and the
+      // print dialog's PDF file.
+      exportAs(stem + "-export.odt");
+      exportAs(stem + "-export.docx");
+      docx << stem + "-export.docx";
+      double width = 0;
+      EXPECT_EQ(TooWide(stem + "-export.odt", width), QStringList());
+      EXPECT_NEAR(width, 17.0, 0.05);
+      EXPECT_EQ(Program("unzip", {"-l", stem + "-export.odt"}).count(QRegularExpression("Pictures/\\S+\\.png")), 3);
+      ExpectValues(XmlText(Program("unzip", {"-p", stem + "-export.odt", "content.xml"})), e, seen[i], "exported odt");
+      printTo = stem + "-printed.pdf";
+      report->Report().OnFilePrint();
+      ExpectWholePdf(printTo, false);
+      ExpectValues(Flat(Program("pdftotext", {printTo, "-"})), e, seen[i], "printed pdf");
+    }
     view->Tabs()->SelectTab(0);
   }
   auto office = merulin::report::LibreOfficeDriver::Find();
@@ -371,12 +532,58 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   EXPECT_TRUE(compared.contains(QString::fromUtf8("Tauwassermenge %1 kg/m² %2 kg/m²").arg(seen[1].condensate,
                                                                                           seen[0].condensate)));
   for (const char* never : {"undefined", "NaN", "()"}) EXPECT_FALSE(compared.contains(never)) << never;
+  // Both layer tables on the page, one under the other.
+  EXPECT_EQ(Eval(*report, "String(document.querySelectorAll('table table').length)"), "0");
   const QString stem = QString::fromStdString(folder) + "Variantenvergleich-" + country;
   ASSERT_TRUE(report->Report().SaveAsPdf(stem + ".pdf"));
   QTest::qWait(300);
   report->grab().save(Shots() + "/variantenvergleich-" + country + ".png");
   Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/variantenvergleich-" + country});
+  // In every format the export offers, and printed to a PDF file.
+  for (const char* ext : {".htm", ".odt", ".docx", ".pdf"}) exportAs(stem + "-export" + ext);
+  docx << stem + "-export.docx";
+  printTo = stem + "-printed.pdf";
+  report->Report().OnFilePrint();
+  for (const QString& pdf : {stem + "-export.pdf", printTo}) {
+    SCOPED_TRACE(pdf.toStdString());
+    ExpectWholePdf(pdf, true);
+    // Read line by line as laid out: each row of the comparison is one.
+    const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+    ExpectLayerRows(text, kElements[1]);
+    ExpectLayerRows(text, kElements[0]);
+    EXPECT_TRUE(text.contains(QString::asprintf("%.3f m²K/W %.3f m²K/W", Rt(kElements[1]), Rt(kElements[0]))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("U-Wert %1 W/(m²K) %2 W/(m²K)").arg(seen[1].u, seen[0].u)));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Tauwassermenge %1 kg/m² %2 kg/m²").arg(seen[1].condensate,
+                                                                                      seen[0].condensate)));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Verdunstungsmenge %1 kg/m² %2 kg/m²").arg(seen[1].evaporation,
+                                                                                         seen[0].evaporation)));
+    EXPECT_TRUE(text.contains(QRegularExpression("Temperaturfaktor fRsi 0\\.\\d\\d 0\\.\\d\\d"))) << text.toStdString();
+  }
+  double width = 0;
+  EXPECT_EQ(TooWide(stem + "-export.odt", width), QStringList());
+  EXPECT_NEAR(width, 25.7, 0.05);
+  const QString odtText = XmlText(Program("unzip", {"-p", stem + "-export.odt", "content.xml"}));
+  ExpectLayerRows(odtText, kElements[1]);
+  ExpectLayerRows(odtText, kElements[0]);
   app.ExitInstance();
+
+  // The Word files as LibreOffice reads them back: the same widths.
+  QTemporaryDir profile, back;
+  ASSERT_TRUE(profile.isValid() && back.isValid());
+  QProcess reader;
+  reader.start("soffice", QStringList{"--headless", "--norestore",
+                                      "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                                      "--convert-to", "odt", "--outdir", back.path()} +
+                              docx);
+  ASSERT_TRUE(reader.waitForFinished(180000));
+  for (const QString& file : docx) {
+    const QString odt = back.path() + "/" + QFileInfo(file).completeBaseName() + ".odt";
+    SCOPED_TRACE(odt.toStdString());
+    ASSERT_TRUE(QFileInfo::exists(odt));
+    EXPECT_EQ(TooWide(odt, width), QStringList());
+    EXPECT_NEAR(width, file.contains("Variantenvergleich") ? 25.7 : 17.0, 0.05);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

@@ -45,8 +45,12 @@ QString BuildExportHtml(const ExportDocument& document, const QString& reportPat
   QString html = "<HTML><HEAD><TITLE>" + document.title + "</TITLE>";
   for (const QString& href : document.stylesheets)
     html += "<LINK REL=\"stylesheet\" HREF=\"" + folder + "/" + href + "\">";
-  // Landscape pages as the word processors read them from the file.
-  if (document.landscape) html += "<STYLE>@page { size: landscape; }</STYLE>";
+  // The page as the word processors and a printing browser read it from
+  // the file: its size and margins fix the text width the pictures are
+  // fitted to.
+  html += QString("<STYLE>@page { size: A4 %1; margin: %2cm; }</STYLE>")
+              .arg(document.landscape ? "landscape" : "portrait")
+              .arg(kExportMarginCm, 0, 'f', 1);
   html += "</HEAD>";
   QString body = CheckIgnoreParts(document.body);
   body.replace(QLatin1String("<TABLE>"), QLatin1String("<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0>"),
@@ -55,6 +59,8 @@ QString BuildExportHtml(const ExportDocument& document, const QString& reportPat
   body.remove(QLatin1String("</TBODY>"), Qt::CaseInsensitive);
   return html + body + "</HTML>";
 }
+
+double ExportTextWidthCm(bool landscape) { return (landscape ? 29.7 : 21.0) - 2 * kExportMarginCm; }
 
 QString FilePathAttribute(const QString& value) {
   QString path = value;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -31,9 +33,11 @@ bool ReadFile(const std::string& path, QByteArray& content) {
 
 }  // namespace
 
-std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders) {
-  static const QRegularExpression img(R"re(<IMG\b[^>]*?\bSRC\s*=\s*"([^"]*)"[^>]*>)re",
-                                      QRegularExpression::CaseInsensitiveOption);
+std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders,
+                          double maxWidthCm) {
+  static const QRegularExpression img(R"re(<IMG\b[^>]*>)re", QRegularExpression::CaseInsensitiveOption);
+  // One attribute of the tag: name, and a quoted or bare value if any.
+  static const QRegularExpression attribute(R"re(\s*([^\s=>/]+)(?:\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))?)re");
   const QString text = QString::fromStdString(html);
   QString out;
   qsizetype pos = 0;
@@ -41,7 +45,28 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
     const QRegularExpressionMatch m = it.next();
     out += text.mid(pos, m.capturedStart() - pos);
     pos = m.capturedEnd();
-    const QString source = m.captured(1);
+    const QString tag = m.captured(0);
+    // The attributes but the size ones, which the picture's own size
+    // replaces; the source kept apart.
+    QString source, kept;
+    bool haveSource = false;
+    const qsizetype inner = 4, innerEnd = tag.size() - (tag.endsWith("/>") ? 2 : 1);
+    for (qsizetype at = inner; at < innerEnd;) {
+      const QRegularExpressionMatch a =
+          attribute.match(tag, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+      if (!a.hasMatch() || a.capturedLength() == 0) break;
+      at = a.capturedEnd();
+      const QString name = a.captured(1).toUpper();
+      QString value = a.captured(2);
+      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.mid(1, value.size() - 2);
+      if (name == "SRC" && !haveSource) {
+        source = value;
+        haveSource = true;
+      } else if (name != "SRC" && name != "WIDTH" && name != "HEIGHT" && name != "STYLE") {
+        kept += a.captured(0);
+      }
+    }
+    if (!haveSource) continue;
     const std::string path = FilePathAttribute(source).toStdString();
     bool allowed = false;
     for (const std::string& folder : allowedFolders) allowed = allowed || IsFileInside(path, folder);
@@ -51,10 +76,16 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
       continue;
     }
     const QString mime = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).name();
-    QString tag = m.captured(0);
-    tag.replace(m.capturedStart(1) - m.capturedStart(), m.capturedLength(1),
-                "data:" + mime + ";base64," + QString::fromLatin1(bytes.toBase64()));
-    out += tag;
+    QString size;
+    const QSize pixels = QImageReader(QString::fromStdString(path)).size();
+    if (pixels.width() > 0 && pixels.height() > 0) {
+      // Its size at the screen's 96 dpi, no wider than the text; all of
+      // its pixels stay in the file.
+      const double width = std::min(pixels.width() * 2.54 / 96.0, maxWidthCm);
+      const double height = width * pixels.height() / pixels.width();
+      size = QString(" STYLE=\"width: %1cm; height: %2cm\"").arg(width, 0, 'f', 2).arg(height, 0, 'f', 2);
+    }
+    out += "<IMG SRC=\"data:" + mime + ";base64," + QString::fromLatin1(bytes.toBase64()) + "\"" + size + kept + ">";
   }
   out += text.mid(pos);
   return out.toStdString();
@@ -132,6 +163,14 @@ bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std:
     }
   }
   return all;
+}
+
+std::string ExportFormatName(const std::string& extension) {
+  static const std::pair<const char*, const char*> names[] = {
+      {".docx", "Word-Dokument"}, {".odt", "OpenDocument-Text"}, {".pdf", "PDF-Dokument"}, {".htm", "HTML-Seite"}};
+  for (const auto& [ext, name] : names)
+    if (extension == ext) return name;
+  return extension.empty() || extension[0] != '.' ? extension : extension.substr(1);
 }
 
 std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers() {

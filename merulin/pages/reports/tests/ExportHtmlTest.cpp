@@ -35,9 +35,18 @@ TEST(ExportHtml, TheFileHasTitleStylesheetsAndPlainTables) {
              "<table><tbody></tbody></table><SPAN NOEXPORT>weg</SPAN></BODY>";
   EXPECT_EQ(BuildExportHtml(doc, "/opt/hm/system/template/Bauteilbericht.htm"),
             "<HTML><HEAD><TITLE>Bauteilbericht</TITLE><LINK REL=\"stylesheet\" "
-            "HREF=\"/opt/hm/system/template/report.css\"></HEAD><BODY><TABLE BORDER=0 CELLSPACING=3 "
+            "HREF=\"/opt/hm/system/template/report.css\"><STYLE>@page { size: A4 portrait; margin: 2.0cm; }"
+            "</STYLE></HEAD><BODY><TABLE BORDER=0 CELLSPACING=3 "
             "CELLPADDING=0><TR><TD>1</TD></TR></TABLE><TABLE class=x></TABLE>"
             "<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0></table></BODY></HTML>");
+}
+
+TEST(ExportHtml, TheLandscapePageIsAskedForAndItsTextIsWider) {
+  ExportDocument doc;
+  doc.landscape = true;
+  EXPECT_TRUE(BuildExportHtml(doc, "r.htm").contains("<STYLE>@page { size: A4 landscape; margin: 2.0cm; }</STYLE>"));
+  EXPECT_DOUBLE_EQ(ExportTextWidthCm(false), 17.0);
+  EXPECT_DOUBLE_EQ(ExportTextWidthCm(true), 25.7);
 }
 
 TEST(ExportHtml, PicturePathsAreDecodedAndKeptToTheirFolders) {

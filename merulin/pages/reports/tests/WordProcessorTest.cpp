@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <filesystem>
@@ -17,9 +18,9 @@ namespace {
 
 using namespace merulin::report;
 
-// A small PNG picture.
-bool WritePng(const std::string& path) {
-  QImage image(8, 8, QImage::Format_RGB32);
+// A PNG picture, small unless a size is given.
+bool WritePng(const std::string& path, QSize size = {8, 8}) {
+  QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::red);
   return image.save(QString::fromStdString(path), "PNG");
 }
@@ -32,6 +33,7 @@ class Export : public ::testing::Test {
     std::filesystem::create_directories(dir + "/elsewhere");
     ASSERT_TRUE(WritePng(dir + "/template/chart.png"));
     ASSERT_TRUE(WritePng(dir + "/elsewhere/secret.png"));
+    ASSERT_TRUE(WritePng(dir + "/template/diagram.png", {760, 460}));
   }
   // The report as the export writes it: heading, a picture of the
   // template folder and one from elsewhere.
@@ -40,10 +42,11 @@ class Export : public ::testing::Test {
     doc.title = "Bauteilbericht";
     doc.landscape = landscape;
     doc.body = "<BODY><H1>Bauteilbericht</H1><P>AW1 U = 0.560</P><IMG SRC=\"file://" + QString::fromStdString(dir) +
-               "/template/chart.png\"><IMG src=\"" + QString::fromStdString(dir) + "/elsewhere/secret.png\"></BODY>";
+               "/template/chart.png\"><IMG src=\"" + QString::fromStdString(dir) + "/elsewhere/secret.png\"><P><IMG class=diagram WIDTH=\"900\" SRC=\"file://" + QString::fromStdString(dir) +
+               "/template/diagram.png\"></P></BODY>";
     const std::string html = EmbedPictures(BuildExportHtml(doc, QString::fromStdString(dir + "/template/r.htm"))
                                                .toStdString(),
-                                           {dir + "/template", dir + "/temp"});
+                                           {dir + "/template", dir + "/temp"}, ExportTextWidthCm(landscape));
     const std::string file = dir + (landscape ? "/landscape.htm" : "/report.htm");
     EXPECT_TRUE(testsupport::WriteFile(file, html));
     return file;
@@ -71,6 +74,11 @@ TEST_F(Export, OnlyPicturesOfTheAllowedFoldersAreEmbedded) {
   ASSERT_TRUE(html.Convert(file, target));
   const std::string content = testsupport::ReadFile(target);
   EXPECT_NE(content.find("<IMG SRC=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  // Each picture sized in cm: its pixels at 96 dpi, no wider than the
+  // text, in its own proportions, whatever size the page gave it.
+  EXPECT_NE(content.find("\" STYLE=\"width: 0.21cm; height: 0.21cm\">"), std::string::npos);
+  EXPECT_NE(content.find("\" STYLE=\"width: 17.00cm; height: 10.29cm\" class=diagram>"), std::string::npos);
+  EXPECT_EQ(content.find("WIDTH=\"900\""), std::string::npos);
   EXPECT_EQ(content.find("secret"), std::string::npos);
   EXPECT_EQ(content.find("<IMG src="), std::string::npos);
   const auto lines = log.Lines();
@@ -85,6 +93,10 @@ TEST_F(Export, LibreOfficeWritesOdtAndDocxWithHeadingAndPicture) {
   const std::string portrait = Prepared(false), landscape = Prepared(true);
   ASSERT_TRUE(office->Convert(portrait, dir + "/out.odt"));
   EXPECT_NE(Unzip(dir + "/out.odt", "content.xml").find("Bauteilbericht"), std::string::npos);
+  // The wide picture spans the 17 cm of text, the word processor's unit
+  // being the inch.
+  EXPECT_TRUE(QString::fromStdString(Unzip(dir + "/out.odt", "content.xml"))
+                  .contains(QRegularExpression("svg:width=\"6\\.69\\d*in\" svg:height=\"4\\.05\\d*in\"")));
   EXPECT_NE(List(dir + "/out.odt").find("Pictures/"), std::string::npos);
   EXPECT_EQ(Unzip(dir + "/out.odt", "styles.xml").find("print-orientation=\"landscape\""), std::string::npos);
   ASSERT_TRUE(office->Convert(portrait, dir + "/out.docx"));

@@ -25,8 +25,14 @@ struct ExportDocument {
   QString body;             // the body's outer HTML after the walk
 };
 
+// The exported page: A4 with this margin on every side, and the width
+// its text (and so every picture and table) has.
+inline constexpr double kExportMarginCm = 2.0;
+double ExportTextWidthCm(bool landscape);
+
 // "<HTML><HEAD><TITLE>..</TITLE>", a LINK per stylesheet relative to the
-// report's folder, a landscape page rule when asked, "</HEAD>", the body without its NOEXPORT parts, with
+// report's folder, the page rule ("@page { size: A4 portrait|landscape;
+// margin: 2.0cm; }"), "</HEAD>", the body without its NOEXPORT parts, with
 // "<TABLE>" given BORDER=0 CELLSPACING=3 CELLPADDING=0 and TBODY tags
 // removed (tags in any case), "</HTML>".
 QString BuildExportHtml(const ExportDocument& document, const QString& reportPath);

@@ -54,13 +54,21 @@ class LibreOfficeDriver : public IWordProcessorDriver {
   int timeoutMs_ = 120000;
 };
 
+// What a user calls the export format of an extension ("Word-Dokument"
+// for ".docx", "OpenDocument-Text", "PDF-Dokument", "HTML-Seite"); the
+// extension without its dot for any other.
+std::string ExportFormatName(const std::string& extension);
+
 // The drivers at hand, LibreOffice first when present. Without it one
 // level-6 line says so.
 std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers();
 
 // The report's pictures for the export file: each IMG whose source is a
-// file inside one of the allowed folders gets the picture as a data URI;
-// any other IMG is left out with a level-4 line naming its source.
-std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders);
+// file inside one of the allowed folders gets the picture as a data URI
+// and a size in cm (its pixels at 96 dpi, at most maxWidthCm wide, the
+// aspect ratio kept) in place of any WIDTH, HEIGHT or STYLE it had; any
+// other IMG is left out with a level-4 line naming its source.
+std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders,
+                          double maxWidthCm);
 
 }  // namespace merulin::report

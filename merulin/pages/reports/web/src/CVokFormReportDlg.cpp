@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPointer>
@@ -112,6 +115,26 @@ const char* const kWalkScript = R"(
   });
   if (document.body) { prepare(document.body); r.body = document.body.outerHTML; }
   return JSON.stringify(r);
+})()
+)";
+
+// Before the page is printed or written as PDF: a print rule that leaves
+// out the parts marked NOEXPORT, as the export does, and the page's
+// orientation as its "Orientation" meta tag gives it (true: landscape).
+const char* const kPrintScript = R"(
+(function () {
+  if (!document.getElementById('hm-print-rule')) {
+    var s = document.createElement('style');
+    s.id = 'hm-print-rule';
+    s.textContent = '@media print { [noexport], [class~="noexport" i] { display: none !important; } }';
+    (document.head || document.documentElement).appendChild(s);
+  }
+  var landscape = false;
+  document.querySelectorAll('meta').forEach(function (m) {
+    if ((m.getAttribute('name') || '').toLowerCase() === 'orientation')
+      landscape = (m.getAttribute('content') || '').toLowerCase() === 'landscape';
+  });
+  return landscape;
 })()
 )";
 
@@ -558,10 +581,24 @@ void CVokFormReportDlg::OnButtonFactor() {
   }
 }
 
+QPageLayout::Orientation CVokFormReportDlg::PreparePrinting() {
+  return CScriptCaller::Evaluate(browser_->page(), kPrintScript).toBool() ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait;
+}
+
 void CVokFormReportDlg::OnFilePrint() {
   if (!IsReportLoaded()) return;
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  printer->setPageOrientation(PreparePrinting());
   if (!hmqt::RunPrintDialog(this, *printer)) return;
+  // Printed to a PDF file, the page writes the file itself: the web
+  // view's printing hands a printer every page as one picture, its text
+  // lost and the file many megabytes large.
+  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+    if (!WritePdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges()))
+      Log(3, "CVokFormReportDlg::OnFilePrint - can't write " + printer->outputFileName().toStdString());
+    return;
+  }
   browser_->print(printer.get());
   // The printer must live until the page has printed.
   connect(browser_, &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
@@ -570,6 +607,7 @@ void CVokFormReportDlg::OnFilePrint() {
 void CVokFormReportDlg::OnFilePreview() {
   if (!IsReportLoaded()) return;
   QPrinter printer(QPrinter::HighResolution);
+  printer.setPageOrientation(PreparePrinting());
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QEventLoop loop;
@@ -582,13 +620,18 @@ void CVokFormReportDlg::OnFilePreview() {
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
   if (!IsReportLoaded()) return false;
+  // A4 in the report's orientation; the margins are the page's own.
+  return WritePdf(path, QPageLayout(QPageSize(QPageSize::A4), PreparePrinting(), QMarginsF()), {});
+}
+
+bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
   bool written = false;
   QEventLoop loop;
   connect(browser_->page(), &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString&, bool ok) {
     written = ok;
     loop.quit();
   });
-  browser_->page()->printToPdf(path);
+  browser_->page()->printToPdf(path, layout, ranges);
   QTimer::singleShot(60000, &loop, &QEventLoop::quit);
   loop.exec();
   return written;
@@ -614,17 +657,23 @@ void CVokFormReportDlg::OnFileExport() {
       Log(3, "CExportWord::ExportReport - directory dont exist: " + temp);
       return;
     }
-    const std::string html = report::EmbedPictures(
-        report::BuildExportHtml(doc, loadedReport_).toStdString(), {templates, temp});
+    const std::string html = report::EmbedPictures(report::BuildExportHtml(doc, loadedReport_).toStdString(),
+                                                   {templates, temp}, report::ExportTextWidthCm(doc.landscape));
     if (!zel::CFileUtility::saveFile(file, html)) {
       Log(3, "CExportWord::ExportReport - can't write " + file);
       return;
     }
     auto drivers = report::AvailableDrivers();
-    std::string filter;
+    // The word processors' formats, the page's own PDF, the HTML file.
+    std::vector<std::string> formats;
     for (const auto& d : drivers)
-      for (const std::string& ext : d->Extensions())
-        filter += (filter.empty() ? "" : ";;") + d->Name() + " (*" + ext + ")";
+      for (const std::string& ext : d->Extensions()) {
+        if (ext == ".htm") formats.push_back(".pdf");
+        formats.push_back(ext);
+      }
+    std::string filter;
+    for (const std::string& ext : formats)
+      filter += (filter.empty() ? "" : ";;") + report::ExportFormatName(ext) + " (*" + ext + ")";
     hmqt::FileChoice choice;
     choice.mode = hmqt::FileChoice::Mode::Save;
     choice.caption = "Bericht exportieren";
@@ -632,12 +681,15 @@ void CVokFormReportDlg::OnFileExport() {
     const hmqt::FileFolder reports = AppFileFolder("Reports");
     const std::string folder = reports.Start();
     choice.folder = folder;
-    choice.name = report::FreeExportName(folder, title, drivers.front()->Extensions().front());
+    choice.name = report::FreeExportName(folder, title, formats.front());
     choice.filter = filter;
     const auto target = hmqt::ChooseFile(this, choice, reports);
     if (target) {
       const std::string ext = std::filesystem::path(*target).extension().string();
       bool converted = false;
+      if (QString::fromStdString(ext).toLower() == ".pdf")
+        converted = WritePdf(QString::fromStdString(*target),
+                             QPageLayout(QPageSize(QPageSize::A4), PreparePrinting(), QMarginsF()), {});
       for (const auto& d : drivers)
         for (const std::string& e : d->Extensions())
           if (!converted && QString::fromStdString(e).compare(QString::fromStdString(ext), Qt::CaseInsensitive) == 0)

@@ -301,10 +301,10 @@ TEST_F(ReportPage, TheHtmlExportHoldsItsPicture) {
   Page().OnFileExport();
   for (const auto& line : log.Lines()) EXPECT_NE(line.level, 3) << line.text;
   ASSERT_EQ(filters.size(), 1u);
-  EXPECT_NE(filters[0].find("HTML (*.htm)"), std::string::npos);
+  EXPECT_NE(filters[0].find("PDF-Dokument (*.pdf);;HTML-Seite (*.htm)"), std::string::npos) << filters[0];
   const std::string html = testsupport::ReadFile(target);
   EXPECT_NE(html.find("<TITLE>Exportbericht</TITLE>"), std::string::npos);
-  EXPECT_NE(html.find("size: landscape"), std::string::npos);
+  EXPECT_NE(html.find("size: A4 landscape"), std::string::npos);
   EXPECT_NE(html.find("data:image/png;base64,"), std::string::npos) << html;
   EXPECT_EQ(html.find("nur am Bildschirm"), std::string::npos);
   EXPECT_EQ(html.find("IGNORETAG"), std::string::npos);

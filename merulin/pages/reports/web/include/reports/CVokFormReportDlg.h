@@ -4,7 +4,8 @@
 // When a template has loaded, the page publishes the program's objects
 // and the report's values as globals of its script and calls
 // "fktGenerateReport". It prints the report, previews it, saves it as PDF
-// and exports it (HTML always; .odt and .docx through LibreOffice).
+// and exports it (PDF and HTML always; .odt and .docx through
+// LibreOffice).
 //
 // Hosting: construct with a ReportHost over the document and the
 // application and add the widget as a tab; pass the view's update hints
@@ -13,6 +14,8 @@
 // IsReportLoaded().
 #pragma once
 
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QString>
 #include <QWidget>
 
@@ -44,8 +47,9 @@ class CVokFormReportDlg : public QWidget {
   void OnFilePrint();
   void OnFilePreview();
   void OnFileExport();
-  // The shown report as a PDF file; false when none is loaded or writing
-  // failed.
+  // The shown report as a PDF file with its text (A4 in the report's
+  // orientation, without the NOEXPORT parts); false when none is loaded
+  // or writing failed.
   bool SaveAsPdf(const QString& path);
   void OnButtonRefresh();
   void OnButtonFactor();
@@ -72,6 +76,10 @@ class CVokFormReportDlg : public QWidget {
   void OnDocumentComplete(bool ok);
   void PublishGlobals();
   void SetValueGlobals();
+  // Readies the page for printing (the print rule leaving out NOEXPORT
+  // parts) and gives the report's orientation.
+  QPageLayout::Orientation PreparePrinting();
+  bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
 
   ReportHost& host_;
   CScriptCaller caller_;
