@@ -147,8 +147,17 @@ endfunction()
 # platform. Mesa draws in the test's own thread (LP_NUM_THREADS=0) and keeps
 # no shader-cache thread: no renderer thread is still running when
 # LeakSanitizer stops the process at exit, which it cannot always survive.
+# TIMEOUT gives the program's cases a limit of their own in seconds, for
+# the few that drive the whole program and a word processor several times
+# (the test command's default is 300 s).
 function(hm_test name)
-  cmake_parse_arguments(T "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(timeout "")
+  set(properties "")
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+    set(properties PROPERTIES ${timeout})
+  endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   hm_warnings(${name})
@@ -158,15 +167,15 @@ function(hm_test name)
     hm_qt_pch(${name})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "xvfb-run;-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   elseif(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
     hm_qt_pch(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout})
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
 endfunction()
 
