@@ -319,17 +319,12 @@ TEST_F(Road, TheReportTabPrintsPreviewsRefillsAndShowsTheKeyFigures) {
   };
   {
     hmqt::ScopedRunners scoped(r);
-    int finished = 0;
-    bool printedOk = false;
-    QObject::connect(report->Report().Browser(), &QWebEngineView::printFinished, report, [&](bool ok) {
-      printedOk = ok;
-      ++finished;
-    });
+    // Printed to a PDF file, the page writes the file itself (with its text)
+    // before the command returns.
     app.MainFrame()->RunCommand(CMainFrame::ID_FILE_PRINT);
     EXPECT_EQ(asked, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 60000));
-    EXPECT_TRUE(printedOk);
     EXPECT_GT(QFileInfo(printed).size(), 1000);
+    EXPECT_LT(QFileInfo(printed).size(), 2 * 1024 * 1024);
     app.MainFrame()->RunCommand(CMainFrame::ID_PREVIEW);
     EXPECT_GE(previewPages, 1);
   }
