@@ -168,7 +168,9 @@ TEST_F(VigiloWindow, WithoutAWindowNameItStoresItsOwnAndShowsTheLinesOfBothKeys)
   sender.start(VIGILO_TEST_SENDER, {"rebind", kMonitorKey, kServerKey});
   ASSERT_TRUE(sender.waitForStarted());
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines.size() >= 3; }, 10000));
-  EXPECT_TRUE(sender.waitForFinished(10000));
+  // The sender may have ended while the lines were awaited: waiting for a
+  // process that has finished already answers false.
+  EXPECT_TRUE(sender.state() == QProcess::NotRunning || sender.waitForFinished(10000));
   EXPECT_EQ(sender.exitCode(), 0);
   frame.Document().SetAppendObserver(nullptr);
   EXPECT_EQ(lines, (std::vector<std::string>{"CVokApp::InitInstance - own key", "CProject::Open - server key",
