@@ -25,10 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-constexpr const char* kUser = "tester";
-constexpr const char* kPassword = "s3cret-Pw9";
-constexpr const char* kSuccess =
-    "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
 
 class Recorder : public RunReporter {
  public:

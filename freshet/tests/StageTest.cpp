@@ -33,10 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-constexpr const char* kUser = "tester";
-constexpr const char* kPassword = "s3cret-Pw9";
-constexpr const char* kSuccess =
-    "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
 constexpr const char* kUnreachable = "Der Server ist nicht erreichbar. Freshet wurde abgebrochen";
 // A file of the staged folder that the server's set replaces, and one it adds.
 constexpr const char* kReplaced = "system/config/buildingelementsmenu.cfg";

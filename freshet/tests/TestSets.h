@@ -13,6 +13,12 @@ class CUpdateWorker;
 
 namespace freshet::test {
 
+// The test FTP server's account and the run's closing text on success.
+constexpr const char* kUser = "tester";
+constexpr const char* kPassword = "s3cret-Pw9";
+constexpr const char* kSuccess =
+    "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
+
 using Files = std::map<std::string, std::string>;
 
 void WriteTree(const std::string& root, const Files& files);
