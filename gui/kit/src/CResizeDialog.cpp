@@ -118,7 +118,12 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
     layout_.Apply();
     return;
   }
+  // A placement kept on a larger screen is made to fit this one: a window
+  // wider or higher than the screen would be cut, and with it the middle of
+  // a view inside it (the 3D view's model would sit at its edge).
   const QSize screen = ScreenSize();
+  values[2] = std::min(values[2], screen.width());
+  values[3] = std::min(values[3], screen.height());
   const int left = std::min(values[0], screen.width() - values[2]);
   const int top = std::min(values[1], screen.height() - values[3]);
   const QSize frameExtra = frameGeometry().size() - size();

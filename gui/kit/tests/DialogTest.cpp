@@ -107,6 +107,7 @@ TEST(ResizeDialog, PlacementHeldInsideTheScreenOnTheRightAndBottom) {
       {5000, 10, 600, 300, {680, 10}},
       {-50, 900, 600, 300, {-50, 724}},
       {20, 30, 600, -1, {7, 8}},  // not moved
+      {300, 200, 1700, 1200, {0, 0}},  // kept on a larger screen: fitted to this one
   };
   for (const Case& c : cases) {
     profile.RemoveSection("TestDlg");
@@ -123,7 +124,7 @@ TEST(ResizeDialog, PlacementHeldInsideTheScreenOnTheRightAndBottom) {
     dlg.RestoreWindowPlacement("TestDlg");
     EXPECT_EQ(dlg.pos(), c.expected);
     if (c.height != -1) {
-      EXPECT_EQ(dlg.size(), QSize(c.width, c.height));
+      EXPECT_EQ(dlg.size(), QSize(c.width, c.height).boundedTo(QSize(1280, 1024)));
     } else {
       EXPECT_EQ(dlg.edit->pos(), QPoint(10, 10));  // the layout applied once
     }

@@ -35,7 +35,8 @@ class CResizeDialog : public QDialog {
   void WatchControl(QWidget* control);
 
   // "X", "Y", "Width", "Height" of the section. With all four the window
-  // goes there, its right and bottom edges held inside the screen; without
+  // goes there, no wider and no higher than the screen, its right and
+  // bottom edges held inside the screen; without
   // them it stays and its layout is applied once.
   void RestoreWindowPlacement(const QString& section);
   void SaveWindowPlacement(const QString& section);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -44,6 +46,8 @@
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokReportPage.h"
 #include "pages/CVokView.h"
+#include "pages/CZoomDlg.h"
+#include "hmqt/ControlHost.h"
 #include "pages/LayerPages.h"
 #include "reports/CPlantFactorsDlg.h"
 #include "reports/CScriptCaller.h"
@@ -403,6 +407,120 @@ TEST_F(Road, AShippedTimberFrameWallAsTheReadmeShowsIt) {
   const QImage shot = app.MainFrame()->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(Shots() + "/main-window-wall.png"));
+  app.ExitInstance();
+}
+
+
+// The middle of the box round every pixel that is not the background (the
+// colour of the top left corner, a frame line of the view left out);
+// (-1, -1) for none.
+QPointF PictureCentre(const QImage& image) {
+  const QColor background = image.pixelColor(image.width() / 2, 3);
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 3; y < image.height() - 3; ++y)
+    for (int x = 3; x < image.width() - 3; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+              std::abs(c.blue() - background.blue()) < 12)
+        continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  if (right < 0) return {-1, -1};
+  return {(left + right) / 2.0, (top + bottom) / 2.0};
+}
+
+// A drag with the given button across the view, as a user's mouse makes it.
+void Drag(QWidget* view, Qt::MouseButton button, QPoint from, QPoint to) {
+  QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &press);
+  for (int step = 1; step <= 10; ++step) {
+    const QPoint at = from + (to - from) * step / 10;
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+  }
+  QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), button, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &release);
+  QApplication::processEvents();
+}
+
+// The 3D view in a page or dialog: before and after a right-button drag the
+// wall's picture lies in the middle of the view, both in the framebuffer
+// and in what the window shows.
+void TurnsInPlace(merulin::ElementHost& host, QWidget& window, const QString& name) {
+  ASSERT_NE(host.Host(), nullptr) << name.toStdString();
+  QWidget* view = host.Host()->controlWidget();
+  ASSERT_NE(view, nullptr) << name.toStdString();
+  QApplication::processEvents();
+  QTest::qWait(50);
+  const QPointF middle(view->width() / 2.0, view->height() / 2.0);
+  const QRect inWindow(view->mapTo(&window, QPoint(0, 0)), view->size());
+  auto check = [&](const QString& when) {
+    const QImage frame = view->grab().toImage();
+    const QImage shown = window.grab().toImage().copy(inWindow);
+    frame.save(Shots() + "/3d-" + name + "-" + when + "-frame.png");
+    window.grab().save(Shots() + "/3d-" + name + "-" + when + "-window.png");
+    const std::string at = name.toStdString() + " " + when.toStdString() + " view " +
+                           std::to_string(view->width()) + "x" + std::to_string(view->height()) + " frame " +
+                           std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    const QPointF c = PictureCentre(frame), s = PictureCentre(shown);
+    const QPointF frameMiddle(frame.width() / 2.0, frame.height() / 2.0);
+    // The perspective makes the box round a turned wall a little lopsided:
+    // one hundredth of the view's size is allowed, a model at the edge is
+    // hundreds of pixels off.
+    const double allowed = std::max(8.0, (view->width() + view->height()) / 100.0);
+    EXPECT_LE((c - frameMiddle).manhattanLength(), allowed * frame.width() / view->width()) << at << ": frame centre " << c.x() << ", " << c.y();
+    EXPECT_LE((s - middle).manhattanLength(), allowed) << at << ": shown centre " << s.x() << ", " << s.y();
+  };
+  check("before");
+  const QPoint from(view->width() / 2 - 50, view->height() / 2);
+  Drag(view, Qt::RightButton, from, from + QPoint(100, 0));
+  check("turned");
+}
+
+// A shipped timber-frame wall in "3D - Bauteilansicht" turns in place on
+// the main page and in the zoom dialog.
+TEST_F(Road, TheWallTurnsInPlaceInThe3DView) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app, {});
+  ASSERT_NE(page, nullptr);
+  page->Control<QPushButton>(1000)->click();  // "Neues Bauteil"
+  ASSERT_EQ(page->Mode(), 2);
+  auto* structures = page->Control<CZelComboBox>(307);
+  const int wall = structures->findText(QString::fromUtf8("Holzrahmenwand 16 cm, Holzfaser 6 cm"), Qt::MatchStartsWith);
+  ASSERT_NE(wall, -1);
+  structures->setCurrentIndex(wall);
+  page->OnSelchangeListstructures();
+  page->Control<QLineEdit>(594)->setText(QString::fromUtf8("Außenwand 3D"));
+  page->Control<QPushButton>(1008)->click();  // "Speichern"
+  ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
+  app.MainFrame()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+  page->SetView(4);
+  QApplication::processEvents();
+  TurnsInPlace(page->Host(), *app.MainFrame(), "page");
+  bool zoomed = false;
+  other = [&](QDialog& d) {
+    if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+      zoomed = true;
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(zoom));
+      const QRect screen = zoom->screen()->availableGeometry();
+      EXPECT_TRUE(screen.contains(zoom->frameGeometry()))
+          << "zoom dialog at " << zoom->frameGeometry().x() << "," << zoom->frameGeometry().y() << " "
+          << zoom->frameGeometry().width() << "x" << zoom->frameGeometry().height() << " on " << screen.width() << "x"
+          << screen.height();
+      TurnsInPlace(zoom->Host(), *zoom, "zoom");
+    }
+    return int(QDialog::Rejected);
+  };
+  // A placement kept from a larger screen.
+  hmqt::Profile profile = AppProfile();
+  for (const auto& [name, value] : {std::pair{"X", 300}, {"Y", 200}, {"Width", 1700}, {"Height", 1200}})
+    profile.SetDword("ZoomDlg", name, value);
+  page->Control<QPushButton>(1525)->click();  // "Vergrößern"
+  EXPECT_TRUE(zoomed);
+  AppProfile().RemoveSection("ZoomDlg");
+  other = nullptr;
   app.ExitInstance();
 }
 
