@@ -7,9 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 #include <filesystem>
@@ -18,14 +16,11 @@
 #include "StagedProgramFolder.h"
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
-#include "app/CZelSplash.h"
-#include "app/CStartupDlg.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/CWallstructureNewDlg.h"
-#include "pages/ApplicationView.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokView.h"
@@ -62,56 +57,32 @@ struct Structure {
 const Structure kTimberFrame{"Außenwände Holzbau", "Holzrahmenwand 16 cm, Holzfaser 6 cm", 2};
 const Structure kBrick{"Außenwände Mauerwerk", "Ziegel 24 cm mit WDVS Mineralwolle 14 cm", 1};
 
-class ElementEdit : public ::testing::Test {
+class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInProcess {
  protected:
   void SetUp() override {
-    QCoreApplication::setApplicationName("MerulinElementEditTest");
-    folder = merulin::test::StagedProgramFolder();
+    StageProgram("MerulinElementEditTest", "GERMANY");
     hmqt::Profile profile = AppProfile();
-    profile.RemoveSection("Recent File List");
-    profile.SetString("UserSettings", "SimCountry", "GERMANY");
     profile.SetDword("UserSettings", "FreshetInterval", 0);
     profile.SetDword("ZoomDlg", "ShowTable", 1);
-    merulin::InstallApplicationView();
-    hmqt::Runners r;
+    hmqt::Runners r = ProgramRunners();
     r.execDialog = [this](QDialog& d) {
       d.show();
-      if (auto* start = dynamic_cast<CStartupDlg*>(&d)) {
-        start->NewButton()->setChecked(true);
-        start->accept();
-        return d.result();
-      }
-      if (auto* element = dynamic_cast<CWallstructureNewDlg*>(&d)) {
-        element->KindList()->SelectKey("wall");
-        d.findChild<QPushButton*>("1")->click();
-        return d.result();
-      }
-      return other ? other(d) : int(QDialog::Rejected);
-    };
-    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
-      messages.push_back(text);
+      return AnswerDialog(d);
     };
     r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return saveAs; };
     runners = std::make_unique<hmqt::ScopedRunners>(r);
   }
   void TearDown() override {
-    runners.reset();
-    CVokApp::ViewMaker() = nullptr;
-    com::SetProgramFolder("");
-    AppProfile().RemoveSection("UserSettings");
+    ClearProgram();
     AppProfile().RemoveSection("ZoomDlg");
   }
 
-  // The program started on a new catalogue, its main page.
+  // The program started on a new catalogue and shown, its main page.
   CVokFormMainDlg* Start(CVokApp& app) {
-    if (!app.InitInstance({})) return nullptr;
-    if (QPointer<CZelSplashWnd> splash = app.Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
-    QApplication::processEvents();
-    app.MainFrame()->resize(1200, 860);
-    app.MainFrame()->show();
-    auto* view = dynamic_cast<merulin::CVokView*>(app.MainFrame()->centralWidget());
+    CVokFormMainDlg* page = ProgramInProcess::Start(app);
+    if (page) app.MainFrame()->show();
     doc = view ? &view->Document() : nullptr;
-    return view ? dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0)) : nullptr;
+    return page;
   }
 
   // "Neues Bauteil" (a wall) with a shipped structure chosen in "Aufbau".
@@ -150,11 +121,7 @@ class ElementEdit : public ::testing::Test {
     return text;
   }
 
-  std::string folder;
   std::optional<std::string> saveAs;
-  std::function<int(QDialog&)> other;
-  std::vector<std::string> messages;
-  std::unique_ptr<hmqt::ScopedRunners> runners;
   CVokDoc* doc = nullptr;
 };
 

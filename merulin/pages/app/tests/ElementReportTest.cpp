@@ -219,35 +219,20 @@ QString Shots() {
   return shots;
 }
 
-class ElementReports : public ::testing::TestWithParam<const char*> {
+class ElementReports : public ::testing::TestWithParam<const char*>, protected merulin::test::ProgramInProcess {
  protected:
   void SetUp() override {
-    QCoreApplication::setApplicationName("MerulinElementReportTest");
-    folder = merulin::test::StagedProgramFolder();
+    StageProgram("MerulinElementReportTest", GetParam());
     // The templates of this tree, not of the staged copy.
     for (const auto& entry : std::filesystem::directory_iterator(HM_TEMPLATE_DIR))
       std::filesystem::copy_file(entry.path(), folder + "system/template/" + entry.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
     hmqt::Profile profile = AppProfile();
-    profile.RemoveSection("Recent File List");
-    profile.SetString("UserSettings", "SimCountry", GetParam());
     profile.SetDword("UserSettings", "AutoloadReport", 0);
     profile.SetString("UserSettings", "UserFirstname", "Erika");
     profile.SetString("UserSettings", "UserName", "Muster");
     profile.Remove("WallstructureUnitsDlg", "UnitThickness");
-    merulin::InstallApplicationView();
-    hmqt::Runners r;
-    r.execDialog = [](QDialog& d) {
-      if (auto* start = dynamic_cast<CStartupDlg*>(&d)) {
-        start->NewButton()->setChecked(true);
-        start->accept();
-        return d.result();
-      }
-      return int(QDialog::Rejected);
-    };
-    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
-      messages.push_back(text);
-    };
+    hmqt::Runners r = ProgramRunners();
     r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
                         QMessageBox::StandardButton) {
       messages.push_back(text);
@@ -265,21 +250,9 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
     };
     runners = std::make_unique<hmqt::ScopedRunners>(r);
   }
-  void TearDown() override {
-    runners.reset();
-    CVokApp::ViewMaker() = nullptr;
-    com::SetProgramFolder("");
-    AppProfile().RemoveSection("UserSettings");
-  }
+  void TearDown() override { ClearProgram(); }
 
-  CVokFormMainDlg* Start(CVokApp& app) {
-    if (!app.InitInstance({})) return nullptr;
-    if (QPointer<CZelSplashWnd> splash = app.Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
-    QApplication::processEvents();
-    app.MainFrame()->resize(1280, 900);
-    view = dynamic_cast<merulin::CVokView*>(app.MainFrame()->centralWidget());
-    return view ? dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0)) : nullptr;
-  }
+  CVokFormMainDlg* Start(CVokApp& app) { return ProgramInProcess::Start(app, {}, {1280, 900}); }
 
   // The element in the model, as the main page stores one.
   void Make(const Element& e) {
@@ -348,13 +321,9 @@ class ElementReports : public ::testing::TestWithParam<const char*> {
     return CScriptCaller::Evaluate(report.Report().Browser()->page(), script).toString();
   }
 
-  std::string folder;
   std::optional<std::string> exportTo;
   std::string filters;  // the export's file types as last offered
   QString printTo;
-  std::vector<std::string> messages;
-  std::unique_ptr<hmqt::ScopedRunners> runners;
-  merulin::CVokView* view = nullptr;
   int filled = 0;
 };
 

@@ -94,58 +94,28 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-class Road : public ::testing::Test {
+class Road : public ::testing::Test, protected merulin::test::ProgramInProcess {
  protected:
   void SetUp() override {
-    QCoreApplication::setApplicationName("MerulinRoadTest");
-    folder = merulin::test::StagedProgramFolder();
+    StageProgram("MerulinRoadTest", "GERMANY");
     hmqt::Profile profile = AppProfile();
-    profile.RemoveSection("Recent File List");
-    profile.SetString("UserSettings", "SimCountry", "GERMANY");
     profile.SetDword("UserSettings", "AutoloadReport", 1);
     profile.Remove("WallstructureUnitsDlg", "UnitThickness");
-    merulin::InstallApplicationView();
-    hmqt::Runners r;
+    hmqt::Runners r = ProgramRunners();
     r.execDialog = [this](QDialog& d) {
       d.show();
       dialogs.push_back(d.windowTitle());
-      if (auto* start = dynamic_cast<CStartupDlg*>(&d)) {
-        if (!newCatalogue) return int(QDialog::Rejected);
-        start->NewButton()->setChecked(true);
-        start->accept();
-        return d.result();
-      }
+      if (!newCatalogue && dynamic_cast<CStartupDlg*>(&d)) return int(QDialog::Rejected);
+      const int result = AnswerDialog(d);
       if (auto* element = dynamic_cast<CWallstructureNewDlg*>(&d)) {
-        element->KindList()->SelectKey("wall");
         EXPECT_EQ(element->UsageList()->currentText(), QString::fromUtf8("Außenwand gegen Außenluft"));
-        d.findChild<QPushButton*>("1")->click();
-        return d.result();
       }
-      return other ? other(d) : int(QDialog::Rejected);
-    };
-    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
-      messages.push_back(text);
+      return result;
     };
     r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return saveAs; };
     runners = std::make_unique<hmqt::ScopedRunners>(r);
   }
-  void TearDown() override {
-    runners.reset();
-    CVokApp::ViewMaker() = nullptr;
-    com::SetProgramFolder("");
-    AppProfile().RemoveSection("UserSettings");
-  }
-
-  // Starts the program, closes the splash and gives its view's main page.
-  CVokFormMainDlg* Start(CVokApp& app, const QStringList& arguments) {
-    if (!app.InitInstance(arguments)) return nullptr;
-    if (QPointer<CZelSplashWnd> splash = app.Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
-    QApplication::processEvents();
-    app.MainFrame()->resize(1200, 860);
-    view = dynamic_cast<merulin::CVokView*>(app.MainFrame()->centralWidget());
-    if (!view) return nullptr;
-    return dynamic_cast<CVokFormMainDlg*>(view->PageWidget(0));
-  }
+  void TearDown() override { ClearProgram(); }
 
   // "Neues Bauteil", "<< Freie Eingabe >>" and the four pasted layers.
   void NewBrickWall(CVokFormMainDlg& page) {
@@ -203,14 +173,9 @@ class Road : public ::testing::Test {
     return seen;
   }
 
-  std::string folder;
   std::optional<std::string> saveAs;
   bool newCatalogue = true;
-  std::function<int(QDialog&)> other;
   std::vector<QString> dialogs;
-  std::vector<std::string> messages;
-  std::unique_ptr<hmqt::ScopedRunners> runners;
-  merulin::CVokView* view = nullptr;
 };
 
 TEST_F(Road, FromTheCatalogueChoiceToTheReopenedFile) {
