@@ -81,7 +81,12 @@ void UseOwnRegistry() {
   std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "outside-a-test";
   for (char& c : name)
     if (c == '/') c = '_';
-  const std::string folder = MakeTestDir(name + ".registry");
+  // A new file each time: the registry keeps every database it opened
+  // open for the whole process, so a file of the same name made anew (the
+  // same test repeated, --gtest_repeat) would still be read through the
+  // connection to the one before.
+  static int made = 0;
+  const std::string folder = MakeTestDir(name + ".registry-" + std::to_string(++made));
   setenv("HALVEMARK_REGISTRY", (folder + "/registry.sqlite3").c_str(), 1);
 }
 

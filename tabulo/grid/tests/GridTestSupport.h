@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tabulo/grid/CReportCtrl.h"
@@ -89,17 +91,55 @@ class Recorder : public IGridParent {
   }
 };
 
+// Lets go of every mouse button and modifier key that an earlier test's
+// Qt Test events left held. Qt Test keeps the buttons of its own mouse
+// (QTest::mouseDClick presses the button and never releases it) and the
+// application keeps the modifiers of the last key or mouse event (a click
+// with Control leaves Control down); a mouse move then carries them, and the
+// grid takes it for a drag or a modified move. Run whole, one program's
+// tests share both, so each grid test starts and ends with nothing held.
+inline void ReleaseHeldInput() {
+  // Takes the releases, so that nothing else sees them.
+  class Hand : public QWidget {
+   protected:
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
+  } hand;
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+    if ((QTestPrivate::qtestMouseButtons | QGuiApplication::mouseButtons()) & button)
+      QTest::mouseRelease(&hand, button);
+  const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {{Qt::ShiftModifier, Qt::Key_Shift},
+                                                           {Qt::ControlModifier, Qt::Key_Control},
+                                                           {Qt::AltModifier, Qt::Key_Alt},
+                                                           {Qt::MetaModifier, Qt::Key_Meta}};
+  Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+  for (auto [modifier, key] : keys) {
+    if (!(held & modifier)) continue;
+    held &= ~modifier;
+    QTest::keyRelease(&hand, key, held);
+  }
+}
+
 // A host window with one grid filling it.
 class GridTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ReleaseHeldInput();
+    // The pointer starts outside every window: QTest::mouseMove moves it
+    // with QCursor::setPos, which sends nothing when the pointer is there
+    // already, as an earlier test's last move to the same cell leaves it.
+    QCursor::setPos(-100, -100);
+    QApplication::processEvents();
     host = std::make_unique<QWidget>();
     host->resize(400, 300);
     grid = new CReportCtrl(host.get(), &parent, 7);
     grid->setGeometry(0, 0, 400, 300);
     host->show();
   }
-  void TearDown() override { host.reset(); }
+  void TearDown() override {
+    host.reset();
+    ReleaseHeldInput();
+  }
 
   void Resize(int w, int h) {
     host->resize(w, h);

@@ -39,7 +39,18 @@ struct LineCase {
   std::string expected;  // the buffer afterwards; "" when dropped
 };
 
-class VigiloLines : public ::testing::TestWithParam<LineCase> {};
+// A registry of each test's own: the document reads its columns, buffer
+// size and priority from the profile at its start and writes them back at
+// its end, so what one test set would be the next one's starting point when
+// the program runs whole.
+class OwnProfile {
+ protected:
+  OwnProfile() { testsupport::UseOwnRegistry(); }
+  ~OwnProfile() { testsupport::UseProcessRegistry(); }
+};
+
+class VigiloDoc : public ::testing::Test, protected OwnProfile {};
+class VigiloLines : public ::testing::TestWithParam<LineCase>, protected OwnProfile {};
 
 TEST_P(VigiloLines, ShownAsTheColumnsAndTheFilterSay) {
   const LineCase& c = GetParam();
@@ -104,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\u240db\u240ac\r\n"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST(VigiloDoc, LevelFromTheFirstTwoLettersOfTheLevelColumn) {
+TEST_F(VigiloDoc, LevelFromTheFirstTwoLettersOfTheLevelColumn) {
   const char* words[] = {"EMERGENCY:", "ALERT:", "CRITICAL:", "ERROR:", "WARNING:", "NOTICE:", "INFO:", "DEBUG:"};
   for (int level = 0; level < 8; ++level) EXPECT_EQ(CVigiloDoc::LevelOf(Line(words[level], "x")), level);
   EXPECT_EQ(CVigiloDoc::LevelOf(Line("EX", "x")), 7);
@@ -112,7 +123,7 @@ TEST(VigiloDoc, LevelFromTheFirstTwoLettersOfTheLevelColumn) {
   EXPECT_EQ(CVigiloDoc::LevelOf("short"), 7);
 }
 
-TEST(VigiloDoc, NewestFirstBelowNothingButTheBanner) {
+TEST_F(VigiloDoc, NewestFirstBelowNothingButTheBanner) {
   CVigiloDoc doc(kProfile);
   EXPECT_EQ(doc.Text(), CVigiloDoc::Banner());
   EXPECT_EQ(doc.Text().substr(0, 5 + 24 + 8), std::string(5, '\n') + std::string(24, ' ') + "Custodia");
@@ -130,7 +141,7 @@ TEST(VigiloDoc, NewestFirstBelowNothingButTheBanner) {
   EXPECT_EQ(refreshed, 2);
 }
 
-TEST(VigiloDoc, SwitchingTheTimeColumnOffChangesLaterLinesOnly) {
+TEST_F(VigiloDoc, SwitchingTheTimeColumnOffChangesLaterLinesOnly) {
   CVigiloDoc doc(kProfile);
   doc.Clear();
   Append(doc, Line("INFO:", "before"));
@@ -141,7 +152,7 @@ TEST(VigiloDoc, SwitchingTheTimeColumnOffChangesLaterLinesOnly) {
 
 // Buffer size 100: 120 bytes stay, 121 are cut to the newest 100 before
 // the next line goes in.
-TEST(VigiloDoc, TrimmingBeyondOnePointTwoTimesTheSize) {
+TEST_F(VigiloDoc, TrimmingBeyondOnePointTwoTimesTheSize) {
   CVigiloDoc doc(kProfile);
   doc.SetBufferSize(100);
   doc.SetShowTime(false);
@@ -158,7 +169,7 @@ TEST(VigiloDoc, TrimmingBeyondOnePointTwoTimesTheSize) {
   }
 }
 
-TEST(VigiloDoc, TrimmingNeverSplitsACharacter) {
+TEST_F(VigiloDoc, TrimmingNeverSplitsACharacter) {
   CVigiloDoc doc(kProfile);
   doc.SetBufferSize(100);
   doc.Clear();
@@ -175,7 +186,7 @@ TEST(VigiloDoc, TrimmingNeverSplitsACharacter) {
   EXPECT_EQ(doc.Text(), "new\r\n" + before.substr(0, 99));
 }
 
-TEST(VigiloDoc, SaveWithAnEmptyBufferAsksNothing) {
+TEST_F(VigiloDoc, SaveWithAnEmptyBufferAsksNothing) {
   CVigiloDoc doc(kProfile);
   doc.Clear();
   bool asked = false;
@@ -184,7 +195,7 @@ TEST(VigiloDoc, SaveWithAnEmptyBufferAsksNothing) {
   EXPECT_FALSE(asked);
 }
 
-TEST(VigiloDoc, LaterSavesRewriteTheChosenFileWithTheNewestBuffer) {
+TEST_F(VigiloDoc, LaterSavesRewriteTheChosenFileWithTheNewestBuffer) {
   const std::string dir = testsupport::CurrentTestDir();
   CVigiloDoc doc(kProfile);
   int asked = 0;
@@ -205,7 +216,7 @@ TEST(VigiloDoc, LaterSavesRewriteTheChosenFileWithTheNewestBuffer) {
   EXPECT_EQ(doc.Text().substr(0, 27), "13:05:09 ERROR:    zwei\r\n13");
 }
 
-TEST(VigiloDoc, AFileThatCannotBeWrittenIsReportedAndTheBufferStays) {
+TEST_F(VigiloDoc, AFileThatCannotBeWrittenIsReportedAndTheBufferStays) {
   const std::string dir = testsupport::CurrentTestDir();
   CVigiloDoc doc(kProfile);
   Append(doc, Line("ERROR:", "bleibt"));
@@ -216,7 +227,7 @@ TEST(VigiloDoc, AFileThatCannotBeWrittenIsReportedAndTheBufferStays) {
   EXPECT_EQ(doc.Text(), text);
 }
 
-TEST(VigiloDoc, PropertiesAreReadAtCreationAndWrittenAtTheEnd) {
+TEST_F(VigiloDoc, PropertiesAreReadAtCreationAndWrittenAtTheEnd) {
   CRegistryKey properties = CRegistryKey::FullPath(std::string(kProfile) + "\\Properties");
   {
     CVigiloDoc doc(kProfile);
@@ -241,7 +252,7 @@ TEST(VigiloDoc, PropertiesAreReadAtCreationAndWrittenAtTheEnd) {
   EXPECT_TRUE(again.ShowTime());
 }
 
-TEST(VigiloDoc, WindowPriorityComesFromTheMonitoringValuesAsStored) {
+TEST_F(VigiloDoc, WindowPriorityComesFromTheMonitoringValuesAsStored) {
   zel::CMonitor::getMonitor()->initialize("Software\\Halvemark\\Test");
   CRegistryKey::FullPath("Software\\Halvemark\\Test\\Monitoring").set("WindowPriority", 9);
   CVigiloDoc doc(kProfile);
@@ -249,7 +260,7 @@ TEST(VigiloDoc, WindowPriorityComesFromTheMonitoringValuesAsStored) {
   zel::CMonitor::getMonitor()->cleanup();
 }
 
-TEST(VigiloDoc, BufferSizesTheDialogAccepts) {
+TEST_F(VigiloDoc, BufferSizesTheDialogAccepts) {
   EXPECT_FALSE(CVigiloDoc::IsValidBufferSize(49));
   EXPECT_TRUE(CVigiloDoc::IsValidBufferSize(50));
   EXPECT_TRUE(CVigiloDoc::IsValidBufferSize(200000));
