@@ -35,6 +35,9 @@ function Row(cells, header) {
   }).join('') + '</tr>';
 }
 function Table(head, rows) { return '<table>' + Row(head, true) + rows.join('') + '</table>'; }
+// A heading with the start of what it heads, kept on one page when the
+// report is printed: a heading never stands alone at the foot of a page.
+function Keep(html) { return '<div class="keep">' + html + '</div>'; }
 function Block(lines) {
   var kept = lines.filter(function (l) { return l !== ''; });
   return kept.length ? kept.map(Esc).join('<br>') : '';
@@ -145,21 +148,22 @@ function RequirementHtml(report) {
          Esc(v[1]) + '</span></p>';
 }
 
-function GlaserHtml(report) {
+function GlaserHtml(report, heading) {
   var c = report.climate || {};
   var g = report.glaser;
-  var html = Table(['Periode', {text: 'θi [°C]', num: true}, {text: 'φi [%]', num: true},
-                    {text: 'θe [°C]', num: true}, {text: 'φe [%]', num: true}, {text: 'Dauer [h]', num: true}],
-                   [Row(['Tauperiode', {text: Num(c.insideTemperatureWinter, 1), num: true},
-                         {text: Num(c.insideHumidityWinter, 0), num: true},
-                         {text: Num(c.outsideTemperatureWinter, 1), num: true},
-                         {text: Num(c.outsideHumidityWinter, 0), num: true},
-                         {text: Num(c.durationWinter, 0), num: true}]),
-                    Row(['Verdunstungsperiode', {text: Num(c.insideTemperatureSummer, 1), num: true},
-                         {text: Num(c.insideHumiditySummer, 0), num: true},
-                         {text: Num(c.outsideTemperatureSummer, 1), num: true},
-                         {text: Num(c.outsideHumiditySummer, 0), num: true},
-                         {text: Num(c.durationSummer, 0), num: true}])]);
+  var climate = Table(['Periode', {text: 'θi [°C]', num: true}, {text: 'φi [%]', num: true},
+                       {text: 'θe [°C]', num: true}, {text: 'φe [%]', num: true}, {text: 'Dauer [h]', num: true}],
+                      [Row(['Tauperiode', {text: Num(c.insideTemperatureWinter, 1), num: true},
+                            {text: Num(c.insideHumidityWinter, 0), num: true},
+                            {text: Num(c.outsideTemperatureWinter, 1), num: true},
+                            {text: Num(c.outsideHumidityWinter, 0), num: true},
+                            {text: Num(c.durationWinter, 0), num: true}]),
+                       Row(['Verdunstungsperiode', {text: Num(c.insideTemperatureSummer, 1), num: true},
+                            {text: Num(c.insideHumiditySummer, 0), num: true},
+                            {text: Num(c.outsideTemperatureSummer, 1), num: true},
+                            {text: Num(c.outsideHumiditySummer, 0), num: true},
+                            {text: Num(c.durationSummer, 0), num: true}])]);
+  var html = Keep(heading + climate);
   if (!g) return html + '<p>Die Tauwasserberechnung ist für dieses Bauteil nicht verfügbar.</p>';
   var planes = (g.planes || []).map(function (p) {
     return 'Schicht ' + p.layer + ' (' + Esc(p.material) + '): ' + Esc(Num(p.condensate, 3)) + ' kg/m²';
@@ -177,12 +181,13 @@ function CornerHtml(report) {
   var k = report.corner;
   if (!k) return '';
   var c = report.climate || {};
-  return '<h2>Mindestwärmeschutz in der Ecke</h2>' +
-         Table(['Größe', {text: 'Wert', num: true}],
-               [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
-                Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) mit θi = ' + Num(c.insideTemperatureWinter, 1) +
-                     ' °C, θe = ' + Num(c.outsideTemperatureWinter, 1) + ' °C', {text: Num(k.fRsi, 2), num: true}])]) +
-         '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Given(k.verdict)) + '</p>';
+  return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
+              Table(['Größe', {text: 'Wert', num: true}],
+                    [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
+                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) mit θi = ' +
+                          Num(c.insideTemperatureWinter, 1) + ' °C, θe = ' +
+                          Num(c.outsideTemperatureWinter, 1) + ' °C', {text: Num(k.fRsi, 2), num: true}])]) +
+              '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Given(k.verdict)) + '</p>');
 }
 
 function PictureHtml(path, caption) {
@@ -194,9 +199,9 @@ function PictureHtml(path, caption) {
 
 function DiagramsHtml(report) {
   var p = report.pictures || {};
-  var html = PictureHtml(p.proportional, 'Proportionalansicht') + PictureHtml(p.glaser, 'Glaser-Diagramm') +
-             PictureHtml(p.temperature, 'Temperaturverlauf');
-  return html ? '<h2>Diagramme</h2>' + html : '';
+  var pictures = [PictureHtml(p.proportional, 'Proportionalansicht'), PictureHtml(p.glaser, 'Glaser-Diagramm'),
+                  PictureHtml(p.temperature, 'Temperaturverlauf')].filter(function (h) { return h !== ''; });
+  return pictures.length ? Keep('<h2>Diagramme</h2>' + pictures[0]) + pictures.slice(1).join('') : '';
 }
 
 // Plant and economy: the inputs as given on the page, and the two figures
@@ -226,18 +231,18 @@ function PlantHtml(u) {
   eco.push(Row(['Restinvestition = Investitionssumme − Sowieso-Kosten (nicht unter 0)',
                 {text: Num(Math.max(0, invest - sowieso), 2) + ' EUR', num: true}]));
   eco.push(Row(['Kapitalzins', {text: Num(Global('dInvestRate'), 2) + ' % p.a.', num: true}]));
-  return '<h2>Anlagentechnik</h2>' + Table(['Größe', {text: 'Wert', num: true}], rows) +
-         '<h2>Wirtschaftlichkeit</h2>' + Table(['Größe', {text: 'Wert', num: true}], eco);
+  return Keep('<h2>Anlagentechnik</h2>' + Table(['Größe', {text: 'Wert', num: true}], rows)) +
+         Keep('<h2>Wirtschaftlichkeit</h2>' + Table(['Größe', {text: 'Wert', num: true}], eco));
 }
 
 // Without the program's values (a host that does not give them) the
 // element's stored code, description and U-value are all there is.
 function StoredHtml(stored) {
-  if (!stored || !Given(stored.code)) return '<p>Es ist kein Bauteil gewählt.</p>';
+  if (!stored || !Given(stored.code)) return Keep('<h2>Bauteil</h2><p>Es ist kein Bauteil gewählt.</p>');
   var u = Num(stored.u, 3);
-  return '<p>' + Esc(Join([stored.code, stored.description], ' – ')) + '</p>' +
-         (u && Number(stored.u) > 0 ? '<p>Gespeicherter U-Wert: ' + Esc(u) + ' W/(m²K)</p>' : '') +
-         '<p>Schichtaufbau und Feuchteschutz sind in dieser Ansicht nicht verfügbar.</p>';
+  return Keep('<h2>Bauteil</h2><p>' + Esc(Join([stored.code, stored.description], ' – ')) + '</p>' +
+              (u && Number(stored.u) > 0 ? '<p>Gespeicherter U-Wert: ' + Esc(u) + ' W/(m²K)</p>' : '') +
+              '<p>Schichtaufbau und Feuchteschutz sind in dieser Ansicht nicht verfügbar.</p>');
 }
 function Stored(element) {
   return Promise.all([Ask(element, 'ConfigType'), Ask(element, 'Description'), Ask(element, 'ThermalRating')])
@@ -247,14 +252,14 @@ function Stored(element) {
 function ElementHtml(report, stored) {
   if (!report) return StoredHtml(stored);
   var html = '<p>' + Esc(Join([report.code, report.description], ' – ')) + '</p>';
-  if (report.error) return html + '<p>' + Esc(report.error) + '</p>';
-  html += '<h2>Schichtaufbau (von innen nach außen)</h2>' + LayerTable(report);
+  if (report.error) return Keep('<h2>Bauteil</h2>' + html + '<p>' + Esc(report.error) + '</p>');
+  html = Keep('<h2>Bauteil</h2>' + html) + Keep('<h2>Schichtaufbau (von innen nach außen)</h2>' + LayerTable(report));
   var t = report.thermal || {};
   if (!Has(t.u)) return html + '<p>Für dieses Bauteil lässt sich kein U-Wert berechnen.</p>';
-  html += '<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t);
+  html += Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t));
   if (Given(t.explanation)) html += '<p class="note">' + Esc(t.explanation).replace(/\n/g, '<br>') + '</p>';
-  html += '<h2>Anforderung</h2>' + RequirementHtml(report);
-  html += '<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2>' + GlaserHtml(report);
+  html += Keep('<h2>Anforderung</h2>' + RequirementHtml(report));
+  html += GlaserHtml(report, '<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2>');
   html += CornerHtml(report) + DiagramsHtml(report);
   return html;
 }

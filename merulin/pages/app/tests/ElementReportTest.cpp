@@ -6,13 +6,16 @@
 // main page shows. Both reports are exported in every format the user
 // can choose (ODT, DOCX, PDF, HTML) and printed to a PDF file: every
 // picture and table of the word-processor files fits the text width of
-// their pages, every PDF page has text. One program start per case; one
+// their pages; the PDF files have the pages the report needs, each with
+// text or pictures inside the paper's margins, and no heading at the foot
+// of a page without what it heads. One program start per case; one
 // LibreOffice start per word-processor export and two more.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -198,19 +201,121 @@ QStringList PdfPages(const QString& pdf) {
   return texts;
 }
 
-// A PDF a user is handed: text on every page, at most 2 MB, landscape or
-// portrait A4 as the report is.
-void ExpectWholePdf(const QString& pdf, bool landscape) {
+// A PDF page as laid out: its size and its lines of text, top to bottom,
+// each with the box round its words, in points from the top left corner.
+struct PdfLine {
+  QString text;
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+};
+struct PdfPage {
+  double width = 0, height = 0;
+  int words = 0;
+  std::vector<PdfLine> lines;
+};
+std::vector<PdfPage> PdfLayout(const QString& pdf) {
+  const QString xml = Program("pdftotext", {"-bbox", pdf, "-"});
+  std::vector<PdfPage> pages;
+  static const QRegularExpression tag(
+      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|"
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = tag.globalMatch(xml); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (!m.captured(1).isEmpty()) {
+      pages.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), 0, {}});
+      continue;
+    }
+    if (pages.empty()) continue;
+    const double left = m.captured(3).toDouble(), top = m.captured(4).toDouble();
+    const double right = m.captured(5).toDouble(), bottom = m.captured(6).toDouble();
+    const QString word = m.captured(7).replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace(
+        "&amp;", "&");
+    PdfPage& page = pages.back();
+    ++page.words;
+    // A word belongs to the line whose middle it shares.
+    const double middle = (top + bottom) / 2;
+    auto line = std::find_if(page.lines.begin(), page.lines.end(),
+                             [&](const PdfLine& l) { return middle > l.top && middle < l.bottom; });
+    if (line == page.lines.end()) line = page.lines.insert(page.lines.end(), PdfLine{});
+    line->text += (line->text.isEmpty() ? "" : " ") + word;
+    line->left = std::min(line->left, left);
+    line->top = std::min(line->top, top);
+    line->right = std::max(line->right, right);
+    line->bottom = std::max(line->bottom, bottom);
+  }
+  for (PdfPage& page : pages)
+    std::sort(page.lines.begin(), page.lines.end(), [](const PdfLine& a, const PdfLine& b) { return a.top < b.top; });
+  return pages;
+}
+
+// How far down the page of a PDF file anything is drawn, in points.
+double LowestInk(const QString& pdf, int page) {
+  QTemporaryDir dir;
+  const QString stem = dir.path() + "/page";
+  Program("pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", "-f", QString::number(page), "-l",
+                       QString::number(page), pdf, stem});
+  const QImage image(stem + ".png");
+  for (int y = image.height() - 1; y >= 0; --y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 160) return y;
+  return 0;
+}
+
+// A PDF a user is handed: landscape or portrait A4 as the report is, at
+// most 2 MB, the expected number of pages and on each of them text (a page
+// of diagrams has their captions at least) or a picture, all of it at
+// least 12 mm inside the paper's edges; no page ends with a heading whose
+// content follows on the next.
+void ExpectWholePdf(const QString& pdf, bool landscape, int expectedPages, const QStringList& headings) {
   SCOPED_TRACE(pdf.toStdString());
   const QStringList pages = PdfPages(pdf);
   ASSERT_FALSE(pages.isEmpty());
-  // A page of diagrams has their captions at least.
   for (qsizetype i = 0; i < pages.size(); ++i) EXPECT_GE(pages[i].size(), 10) << "page " << i + 1 << " is empty";
   EXPECT_LT(QFileInfo(pdf).size(), 2 * 1024 * 1024);
   const QRegularExpressionMatch size =
       QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts \\(A4\\)").match(Program("pdfinfo", {pdf}));
   ASSERT_TRUE(size.hasMatch());
   EXPECT_EQ(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
+
+  const std::vector<PdfPage> layout = PdfLayout(pdf);
+  ASSERT_EQ(layout.size(), std::size_t(pages.size()));
+  EXPECT_EQ(pages.size(), expectedPages) << pages.join("\n").toStdString();
+  std::map<int, int> pictures;  // page: its pictures
+  const QStringList images = Program("pdfimages", {"-list", pdf}).split('\n');
+  for (const QString& row : images.mid(2))
+    if (const QStringList cells = row.split(' ', Qt::SkipEmptyParts); cells.size() > 2) ++pictures[cells[0].toInt()];
+  const double margin = 12 / 25.4 * 72;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const PdfPage& page = layout[i];
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    // Almost no text and no picture: a page a user would throw away.
+    EXPECT_TRUE(page.words >= 20 || pictures[int(i) + 1] > 0) << pages[qsizetype(i)].toStdString();
+    for (const PdfLine& line : page.lines) {
+      EXPECT_GE(line.left, margin) << line.text.toStdString();
+      EXPECT_GE(line.top, margin) << line.text.toStdString();
+      EXPECT_LE(line.right, page.width - margin) << line.text.toStdString();
+      EXPECT_LE(line.bottom, page.height - margin) << line.text.toStdString();
+    }
+    // A heading as the page's last line of text must have a picture
+    // below it: the page drawn, its lowest ink a line below the heading.
+    if (i + 1 < layout.size() && !page.lines.empty()) {
+      const PdfLine& last = page.lines.back();
+      if (headings.contains(last.text)) {
+        EXPECT_GT(LowestInk(pdf, int(i) + 1), last.bottom + 12)
+            << "the heading \"" << last.text.toStdString() << "\" ends the page";
+      }
+    }
+  }
+}
+
+// The texts of the report's headings, as the page shows them.
+QStringList Headings(merulin::CVokReportPage& report) {
+  QStringList headings = CScriptCaller::Evaluate(report.Report().Browser()->page(),
+                                                 "Array.prototype.map.call(document.querySelectorAll('h1, h2, h3'), "
+                                                 "function (h) { return h.innerText; }).join('\\n')")
+                             .toString()
+                             .split('\n', Qt::SkipEmptyParts);
+  for (QString& heading : headings) heading = Flat(heading);
+  return headings;
 }
 
 QString Shots() {
@@ -411,9 +516,11 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     view->Tabs()->SelectTab(2);
     Generate(*report, "Bauteilbericht");
     const QString shown = Flat(Eval(*report, "document.body.innerText"));
+    const QStringList headings = Headings(*report);
     const QString stem = QString::fromStdString(folder) + e.code + "-" + country;
     ASSERT_TRUE(report->Report().SaveAsPdf(stem + ".pdf"));
-    const QString pdf = Flat(Program("pdftotext", {stem + ".pdf", "-"}));
+    // The PDF's text read as laid out, row by row of its tables.
+    const QString pdf = Flat(Program("pdftotext", {"-layout", stem + ".pdf", "-"}));
     ExpectValues(pdf, e, seen[i], "pdf");
     // Three diagrams in the page, shown from files of the program.
     EXPECT_EQ(Eval(*report, "String(document.querySelectorAll('img.diagram').length)"), "3");
@@ -431,10 +538,11 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     exportAs(stem + ".htm");
     ASSERT_TRUE(std::filesystem::exists(*exportTo));
     conversions.emplace_back(*exportTo, (stem + ".odt").toStdString());
-    // Exported as PDF: the page's own text, on A4 portrait pages.
+    // Exported as PDF: the page's own text, on A4 portrait pages: the
+    // element's values, its diagrams, the plant and the economy.
     exportAs(stem + "-export.pdf");
-    ExpectWholePdf(stem + "-export.pdf", false);
-    ExpectValues(Flat(Program("pdftotext", {stem + "-export.pdf", "-"})), e, seen[i], "exported pdf");
+    ExpectWholePdf(stem + "-export.pdf", false, 3, headings);
+    ExpectValues(Flat(Program("pdftotext", {"-layout", stem + "-export.pdf", "-"})), e, seen[i], "exported pdf");
     if (i == 1) {
       // The word processors' files straight from the export, and the
       // print dialog's PDF file.
@@ -448,8 +556,8 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
       ExpectValues(XmlText(Program("unzip", {"-p", stem + "-export.odt", "content.xml"})), e, seen[i], "exported odt");
       printTo = stem + "-printed.pdf";
       report->Report().OnFilePrint();
-      ExpectWholePdf(printTo, false);
-      ExpectValues(Flat(Program("pdftotext", {printTo, "-"})), e, seen[i], "printed pdf");
+      ExpectWholePdf(printTo, false, 3, headings);
+      ExpectValues(Flat(Program("pdftotext", {"-layout", printTo, "-"})), e, seen[i], "printed pdf");
     }
     view->Tabs()->SelectTab(0);
   }
@@ -515,7 +623,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   report->Report().OnFilePrint();
   for (const QString& pdf : {stem + "-export.pdf", printTo}) {
     SCOPED_TRACE(pdf.toStdString());
-    ExpectWholePdf(pdf, true);
+    ExpectWholePdf(pdf, true, 1, Headings(*report));
     // Read line by line as laid out: each row of the comparison is one.
     const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
     ExpectLayerRows(text, kElements[1]);

@@ -118,6 +118,10 @@ const char* const kWalkScript = R"(
 })()
 )";
 
+// The margins of the printed and PDF pages, in mm: those of the word
+// processors' exports. The templates lay their pages out for them.
+const QMarginsF kPrintMargins(20, 20, 20, 20);
+
 // Before the page is printed or written as PDF: a print rule that leaves
 // out the parts marked NOEXPORT, as the export does, and the page's
 // orientation as its "Orientation" meta tag gives it (true: landscape).
@@ -581,15 +585,20 @@ void CVokFormReportDlg::OnButtonFactor() {
   }
 }
 
-QPageLayout::Orientation CVokFormReportDlg::PreparePrinting() {
-  return CScriptCaller::Evaluate(browser_->page(), kPrintScript).toBool() ? QPageLayout::Landscape
-                                                                          : QPageLayout::Portrait;
+QPageLayout CVokFormReportDlg::PreparePrinting() {
+  const bool landscape = CScriptCaller::Evaluate(browser_->page(), kPrintScript).toBool();
+  return QPageLayout(QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     kPrintMargins, QPageLayout::Millimeter);
 }
 
 void CVokFormReportDlg::OnFilePrint() {
   if (!IsReportLoaded()) return;
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-  printer->setPageOrientation(PreparePrinting());
+  // The printer's paper in the report's orientation with the report's
+  // margins, which the print dialog offers for change.
+  const QPageLayout layout = PreparePrinting();
+  printer->setPageOrientation(layout.orientation());
+  printer->setPageMargins(layout.margins(), layout.units());
   if (!hmqt::RunPrintDialog(this, *printer)) return;
   // Printed to a PDF file, the page writes the file itself: the web
   // view's printing hands a printer every page as one picture, its text
@@ -607,7 +616,9 @@ void CVokFormReportDlg::OnFilePrint() {
 void CVokFormReportDlg::OnFilePreview() {
   if (!IsReportLoaded()) return;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(PreparePrinting());
+  const QPageLayout layout = PreparePrinting();
+  printer.setPageOrientation(layout.orientation());
+  printer.setPageMargins(layout.margins(), layout.units());
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QEventLoop loop;
@@ -620,8 +631,7 @@ void CVokFormReportDlg::OnFilePreview() {
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
   if (!IsReportLoaded()) return false;
-  // A4 in the report's orientation; the margins are the page's own.
-  return WritePdf(path, QPageLayout(QPageSize(QPageSize::A4), PreparePrinting(), QMarginsF()), {});
+  return WritePdf(path, PreparePrinting(), {});
 }
 
 bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
@@ -688,8 +698,7 @@ void CVokFormReportDlg::OnFileExport() {
       const std::string ext = std::filesystem::path(*target).extension().string();
       bool converted = false;
       if (QString::fromStdString(ext).toLower() == ".pdf")
-        converted = WritePdf(QString::fromStdString(*target),
-                             QPageLayout(QPageSize(QPageSize::A4), PreparePrinting(), QMarginsF()), {});
+        converted = WritePdf(QString::fromStdString(*target), PreparePrinting(), {});
       for (const auto& d : drivers)
         for (const std::string& e : d->Extensions())
           if (!converted && QString::fromStdString(e).compare(QString::fromStdString(ext), Qt::CaseInsensitive) == 0)

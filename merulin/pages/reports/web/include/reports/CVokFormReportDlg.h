@@ -48,8 +48,8 @@ class CVokFormReportDlg : public QWidget {
   void OnFilePreview();
   void OnFileExport();
   // The shown report as a PDF file with its text (A4 in the report's
-  // orientation, without the NOEXPORT parts); false when none is loaded
-  // or writing failed.
+  // orientation with 2 cm margins, without the NOEXPORT parts); false when
+  // none is loaded or writing failed.
   bool SaveAsPdf(const QString& path);
   void OnButtonRefresh();
   void OnButtonFactor();
@@ -77,8 +77,10 @@ class CVokFormReportDlg : public QWidget {
   void PublishGlobals();
   void SetValueGlobals();
   // Readies the page for printing (the print rule leaving out NOEXPORT
-  // parts) and gives the report's orientation.
-  QPageLayout::Orientation PreparePrinting();
+  // parts) and gives the report's page: A4 in the report's orientation
+  // with the margins of a printed document. The web engine prints within
+  // the margins of the layout it is given, not those of the page's CSS.
+  QPageLayout PreparePrinting();
   bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
 
   ReportHost& host_;
