@@ -191,6 +191,22 @@ QStringList TooWide(const QString& odt, double& textWidth) {
   return wide;
 }
 
+// How many tables of a text document stand inside a cell of another: a
+// writer gives such a table the width it declares, whatever the cell's, so
+// two of them side by side run over the page (and over each other).
+int TablesInTables(const QString& odt) {
+  const QString content = Program("unzip", {"-p", odt, "content.xml"});
+  int depth = 0, nested = 0;
+  for (auto it = QRegularExpression("<(/?)table:table[ >]").globalMatch(content); it.hasNext();) {
+    if (it.next().captured(1).isEmpty()) {
+      if (depth++ > 0) ++nested;
+    } else {
+      --depth;
+    }
+  }
+  return nested;
+}
+
 // The text of each page of a PDF file.
 QStringList PdfPages(const QString& pdf) {
   const QString info = Program("pdfinfo", {pdf});
@@ -640,6 +656,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   double width = 0;
   EXPECT_EQ(TooWide(stem + "-export.odt", width), QStringList());
   EXPECT_NEAR(width, 25.7, 0.05);
+  EXPECT_EQ(TablesInTables(stem + "-export.odt"), 0);
   const QString odtText = XmlText(Program("unzip", {"-p", stem + "-export.odt", "content.xml"}));
   ExpectLayerRows(odtText, kElements[1]);
   ExpectLayerRows(odtText, kElements[0]);
@@ -660,6 +677,9 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     ASSERT_TRUE(QFileInfo::exists(odt));
     EXPECT_EQ(TooWide(odt, width), QStringList());
     EXPECT_NEAR(width, file.contains("Variantenvergleich") ? 25.7 : 17.0, 0.05);
+    if (file.contains("Variantenvergleich")) {
+      EXPECT_EQ(TablesInTables(odt), 0);
+    }
   }
 }
 
