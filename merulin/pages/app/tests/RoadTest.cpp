@@ -117,6 +117,21 @@ class Road : public ::testing::Test, protected merulin::test::ProgramInProcess {
   }
   void TearDown() override { ClearProgram(); }
 
+  // "Neues Bauteil", the shipped structure whose name starts with
+  // structure, the description, "Speichern": the new wall saved and shown.
+  void NewShippedWall(CVokFormMainDlg& page, const char* structure, const char* description) {
+    page.Control<QPushButton>(1000)->click();  // "Neues Bauteil"
+    ASSERT_EQ(page.Mode(), 2);
+    auto* structures = page.Control<CZelComboBox>(307);
+    const int wall = structures->findText(QString::fromUtf8(structure), Qt::MatchStartsWith);
+    ASSERT_NE(wall, -1);
+    structures->setCurrentIndex(wall);
+    page.OnSelchangeListstructures();
+    page.Control<QLineEdit>(594)->setText(QString::fromUtf8(description));
+    page.Control<QPushButton>(1008)->click();  // "Speichern"
+    ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+  }
+
   // "Neues Bauteil", "<< Freie Eingabe >>" and the four pasted layers.
   void NewBrickWall(CVokFormMainDlg& page) {
     page.Control<QPushButton>(1000)->click();
@@ -345,16 +360,7 @@ TEST_F(Road, AShippedTimberFrameWallAsTheReadmeShowsIt) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app, {});
   ASSERT_NE(page, nullptr);
-  page->Control<QPushButton>(1000)->click();  // "Neues Bauteil"
-  ASSERT_EQ(page->Mode(), 2);
-  auto* structures = page->Control<CZelComboBox>(307);
-  const int wall = structures->findText(QString::fromUtf8("Holzrahmenwand 16 cm"), Qt::MatchStartsWith);
-  ASSERT_NE(wall, -1);
-  structures->setCurrentIndex(wall);
-  page->OnSelchangeListstructures();
-  page->Control<QLineEdit>(594)->setText(QString::fromUtf8("Außenwand Holzrahmenbau, Holzfaser verputzt"));
-  page->Control<QPushButton>(1008)->click();  // "Speichern"
-  ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
+  ASSERT_NO_FATAL_FAILURE(NewShippedWall(*page, "Holzrahmenwand 16 cm", "Außenwand Holzrahmenbau, Holzfaser verputzt"));
   page->SetView(1);
   QApplication::processEvents();
   // What a reader of the picture sees: the wall in the list with its U-value,
@@ -449,16 +455,7 @@ TEST_F(Road, TheWallTurnsInPlaceInThe3DView) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app, {});
   ASSERT_NE(page, nullptr);
-  page->Control<QPushButton>(1000)->click();  // "Neues Bauteil"
-  ASSERT_EQ(page->Mode(), 2);
-  auto* structures = page->Control<CZelComboBox>(307);
-  const int wall = structures->findText(QString::fromUtf8("Holzrahmenwand 16 cm, Holzfaser 6 cm"), Qt::MatchStartsWith);
-  ASSERT_NE(wall, -1);
-  structures->setCurrentIndex(wall);
-  page->OnSelchangeListstructures();
-  page->Control<QLineEdit>(594)->setText(QString::fromUtf8("Außenwand 3D"));
-  page->Control<QPushButton>(1008)->click();  // "Speichern"
-  ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
+  ASSERT_NO_FATAL_FAILURE(NewShippedWall(*page, "Holzrahmenwand 16 cm, Holzfaser 6 cm", "Außenwand 3D"));
   app.MainFrame()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
   page->SetView(4);
