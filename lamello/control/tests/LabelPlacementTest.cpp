@@ -51,8 +51,9 @@ std::string At(const Wall& wall, int kind, QSize size) {
 TEST(LabelPlacement, TextsNeitherMeetNorLeaveTheDrawingNorLieOnTheField) {
   const QString folder = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(folder);
-  // The main page's diagram, the zoom dialog's, a print-like one, a small one.
-  const QSize sizes[] = {{340, 286}, {702, 379}, {800, 600}, {260, 220}};
+  // The main page's diagram, the zoom dialog's, a print-like one, a small
+  // one, the exported pictures'.
+  const QSize sizes[] = {{340, 286}, {702, 379}, {800, 600}, {260, 220}, {760, 460}};
   for (const Wall& wall : Walls())
     for (int kind : {CDrawing::KIND_LAYERS, CDrawing::KIND_WINTER, CDrawing::KIND_GLASER, CDrawing::KIND_CORNER})
       for (const QSize size : sizes) {
@@ -78,9 +79,16 @@ TEST(LabelPlacement, TextsNeitherMeetNorLeaveTheDrawingNorLieOnTheField) {
         ASSERT_FALSE(labels.empty()) << at;
         for (std::size_t i = 0; i < labels.size(); ++i) {
           EXPECT_TRUE(image.rect().contains(labels[i].rect)) << at << ": " << labels[i].text.toStdString();
-          for (std::size_t j = i + 1; j < labels.size(); ++j)
+          const bool sd = labels[i].text.endsWith(QStringLiteral(" m"));
+          for (std::size_t j = i + 1; j < labels.size(); ++j) {
             EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect))
                 << at << ": " << labels[i].text.toStdString() << " / " << labels[j].text.toStdString();
+            // Two Sd texts side by side keep a gap: touching, they read as one.
+            if (sd && labels[j].text.endsWith(QStringLiteral(" m"))) {
+              EXPECT_FALSE(labels[i].rect.adjusted(-4, 0, 4, 0).intersects(labels[j].rect))
+                  << at << ": " << labels[i].text.toStdString() << " / " << labels[j].text.toStdString();
+            }
+          }
           if (kind != CDrawing::KIND_CORNER || !labels[i].text.endsWith(QString::fromUtf8("°C"))) continue;
           for (const QRect& fill : renderer.Fill()) {
             EXPECT_FALSE(labels[i].rect.intersects(fill)) << at << ": " << labels[i].text.toStdString();

@@ -229,28 +229,28 @@ QRect CDiagramRenderer::TextBox(const QPainter& painter, int x, int top, const Q
   return QRect(x, top, m.horizontalAdvance(text), m.height());
 }
 
-bool CDiagramRenderer::Free(const QRect& box, bool avoidFill) const {
+bool CDiagramRenderer::Free(const QRect& box, bool avoidFill, int gap) const {
   if (!bounds_.contains(box)) return false;
   for (const AxisLabel& l : labels_)
-    if (l.rect.intersects(box)) return false;
+    if (l.rect.adjusted(-gap, 0, gap, 0).intersects(box)) return false;
   if (avoidFill)
     for (const QRect& r : fill_)
       if (r.intersects(box)) return false;
   return true;
 }
 
-bool CDiagramRenderer::Put(QPainter& p, const QRect& box, const QString& text, bool avoidFill) {
-  if (!Free(box, avoidFill)) return false;
+bool CDiagramRenderer::Put(QPainter& p, const QRect& box, const QString& text, bool avoidFill, int gap) {
+  if (!Free(box, avoidFill, gap)) return false;
   TextAt(p, box.left(), box.top(), text);
   labels_.push_back({text, box});
   return true;
 }
 
 std::optional<QRect> CDiagramRenderer::PutFirst(QPainter& p, const std::vector<QPoint>& corners, const QString& text,
-                                                bool avoidFill) {
+                                                bool avoidFill, int gap) {
   for (const QPoint& c : corners) {
     const QRect box = TextBox(p, c.x(), c.y(), text);
-    if (Put(p, box, text, avoidFill)) return box;
+    if (Put(p, box, text, avoidFill, gap)) return box;
   }
   return std::nullopt;
 }
@@ -499,7 +499,10 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
           corners.push_back({sdTextEnd + 4, row});
         corners.push_back({centred, above});
         p.setPen(kBlack);
-        if (const auto box = PutFirst(p, corners, text); box && box->top() == row) sdTextEnd = box->right() + 1;
+        // Four pixels at least beside the neighbours' texts: "0.04 m0.16 m"
+        // would read as one.
+        if (const auto box = PutFirst(p, corners, text, false, 4); box && box->top() == row)
+          sdTextEnd = box->right() + 1;
       }
       // Curves with their guide lines.
       if (curves) {

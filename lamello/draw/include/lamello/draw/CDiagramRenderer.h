@@ -98,13 +98,15 @@ class CDiagramRenderer {
   // A text's box with its top left corner at (x, top) in the painter's font.
   static QRect TextBox(const QPainter& painter, int x, int top, const QString& text);
   // Whether box lies inside the drawing and meets no written text (nor,
-  // with avoidFill, any rectangle of fill_).
-  bool Free(const QRect& box, bool avoidFill = false) const;
+  // with avoidFill, any rectangle of fill_); with a gap, it also keeps that
+  // many pixels left and right of every written text, so that two texts in
+  // a row do not read as one.
+  bool Free(const QRect& box, bool avoidFill = false, int gap = 0) const;
   // Writes text in box when it is free; false (nothing written) otherwise.
-  bool Put(QPainter& painter, const QRect& box, const QString& text, bool avoidFill = false);
+  bool Put(QPainter& painter, const QRect& box, const QString& text, bool avoidFill = false, int gap = 0);
   // Writes text at the first free box of the candidates' top left corners.
   std::optional<QRect> PutFirst(QPainter& painter, const std::vector<QPoint>& corners, const QString& text,
-                                bool avoidFill = false);
+                                bool avoidFill = false, int gap = 0);
   void DrawLegend(CDrawing& model, QPainter& painter, const Box& b);
   void DrawLayers(CDrawing& model, QPainter& painter, const QRect& client);
   void DrawCorner(CDrawing& model, QPainter& painter, const QRect& client);
