@@ -20,7 +20,10 @@ LogCapture::LogCapture(const std::string& key, const std::string& window) : rece
   reader_ = std::thread([this] {
     std::string line;
     while (!stop_) {
-      if (!receiver_.receive(line, 20)) continue;
+      if (!receiver_.receive(line, 20)) {
+        ++idleRounds_;
+        continue;
+      }
       std::lock_guard<std::mutex> guard(mutex_);
       raw_.push_back(line);
     }
@@ -37,8 +40,15 @@ std::vector<LogLine> LogCapture::Lines(int timeoutMs) {
   std::size_t seen = static_cast<std::size_t>(-1);
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    // A line the monitor has handed over may still wait on the socket while
+    // the reader is not scheduled (a loaded machine): with the monitor's
+    // queue empty, wait until the reader has found the socket empty after
+    // that, so that every line sent so far is in raw_.
+    if (zel::CMonitor::getMonitor()->pendingLines() != 0) continue;
+    const unsigned idle = idleRounds_;
+    while (idleRounds_ - idle < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::lock_guard<std::mutex> guard(mutex_);
-    if (raw_.size() == seen && zel::CMonitor::getMonitor()->pendingLines() == 0) break;
+    if (raw_.size() == seen) break;
     seen = raw_.size();
   }
   std::vector<std::string> taken;

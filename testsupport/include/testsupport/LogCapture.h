@@ -46,6 +46,9 @@ class LogCapture {
   std::mutex mutex_;
   std::vector<std::string> raw_;
   std::atomic<bool> stop_{false};
+  // How often the reader found the socket empty: after the monitor has
+  // handed every line over, two more such rounds mean all were read.
+  std::atomic<unsigned> idleRounds_{0};
   std::thread reader_;
 };
 
