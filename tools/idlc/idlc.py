@@ -1091,29 +1091,28 @@ def caller_param(p):
     return f"{p.type.cpp_decl()} {p.cpp_name}"
 
 
-def clear_out(p):
-    """Statements that empty the slot of an out-only value (the returned
-    value or an [out] parameter) before the call, for the kinds that own
-    something: a VARIANT, a text, an interface reference, an array. The
-    callee writes its value over the slot without looking at it, so what
-    the slot held would be lost; as with the holders' own `&`, the old
-    value is freed first. The slot must therefore be empty or hold a value
-    of its own (a VARIANT initialised, a pointer null or owned). In/out
-    values are handed to the callee, which frees what it replaces; BSTR and
-    VARIANT [out] parameters come in holders that ArgList::addOut empties."""
-    if p.is_in or not p.is_out or p.type.ptr != 1 or holder(p) is not None:
+def null_out(p):
+    """Statements that give the slot of an [out]-only interface reference or
+    array a defined value, null, before the call, so that it is null also
+    when the call fails. By COM's rule an out-only slot may hold anything:
+    it is written, never read nor freed. A holder (ComPtr, Bstr, Variant)
+    releases what it held when its address is taken for the call; BSTR and
+    VARIANT [out] parameters come in holders that ArgList::addOut empties,
+    and a returned value's slot is written by ArgList::invoke."""
+    if p.is_in or not p.is_out or p.retval or p.type.ptr != 1 or holder(p) is not None:
         return []
-    n = p.cpp_name
-    kind = p.type.value_kind()
-    if kind == "Variant":
-        return [f"  if ({n}) VariantClear({n});"]
-    if kind == "Bstr":
-        return [f"  if ({n}) {{", f"    SysFreeString(*{n});", f"    *{n} = nullptr;", "  }"]
-    if kind in ("Dispatch", "Unknown", "ItfDispatch", "ItfUnknown"):
-        return [f"  if ({n} && *{n}) {{", f"    (*{n})->Release();", f"    *{n} = nullptr;", "  }"]
-    if kind == "Array":
-        return [f"  if ({n} && *{n}) {{", f"    SafeArrayDestroy(*{n});", f"    *{n} = nullptr;", "  }"]
+    if p.type.value_kind() in ("Dispatch", "Unknown", "ItfDispatch", "ItfUnknown", "Array"):
+        return [f"  if ({p.cpp_name}) *{p.cpp_name} = nullptr;"]
     return []
+
+
+def retval_param(p):
+    """The returned value's parameter as a client wrapper declares it: a
+    VARIANT's slot is a com::VariantOut, which empties a com::Variant given
+    by its address and takes a bare VARIANT* as it is."""
+    if p.type.ptr == 1 and p.type.value_kind() == "Variant":
+        return f"com::VariantOut {p.cpp_name}"
+    return f"{p.type.cpp_decl()} {p.cpp_name}"
 
 
 def caller_arg(p):
@@ -1211,6 +1210,9 @@ class Generator:
         c.append("}  // namespace")
         c.append("")
         c.extend(body_c)
+        # The slot type of a returned VARIANT, only where a wrapper has one.
+        if any("com::VariantOut" in line for line in h):
+            h.insert(h.index('#include "com/dispatch.h"') + 1, '#include "com/VariantOut.h"')
 
     @staticmethod
     def guid_braced(u):
@@ -1292,14 +1294,14 @@ class Generator:
         h.append(" public:")
         h.append("  using com::DispatchClient::DispatchClient;")
         for m in it.members:
-            args = [caller_param(p) if not p.retval else f"{p.type.cpp_decl()} {p.cpp_name}" for p in m.params]
+            args = [caller_param(p) if not p.retval else retval_param(p) for p in m.params]
             h.append(f"  HRESULT {m.cpp_name()}({', '.join(args)});")
             body = []
             ret = m.params[-1] if m.params and m.params[-1].retval else None
             ins = [p for p in m.params if not p.retval]
             body.append(f"HRESULT {cname}::{m.cpp_name()}({', '.join(args)}) {{")
             for p in m.params:
-                body.extend(clear_out(p))
+                body.extend(null_out(p))
             body.append(f"  com::ArgList call_({len(ins)});")
             for p in ins:
                 body.append(caller_arg(p))
@@ -1354,7 +1356,7 @@ class Generator:
             h.append(f"  HRESULT Fire_{m.name}({args});")
             body_c.append(f"HRESULT {pname}::Fire_{m.name}({args}) {{")
             for p in ps:
-                body_c.extend(clear_out(p))
+                body_c.extend(null_out(p))
             body_c.append(f"  com::ArgList call_({len(ps)});")
             for p in ps:
                 body_c.append(caller_arg(p))

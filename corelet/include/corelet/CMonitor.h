@@ -15,10 +15,10 @@
 // which must be a real folder owned by the user and closed to everyone
 // else, and in it the socket file named after the window name made a plain
 // file name (socketFileName). Sending never fails its caller: without a
-// receiver (no socket file, or nobody bound to it) the line is dropped at
-// once and counted. A receiver's queue holds only a few datagrams, so when
-// it is full, or when a send fails for any other reason (such as the
-// system short of buffers or memory), the line waits in the monitor's own
+// receiver (no socket file, or nobody bound to it), and on every other send error that never passes (EACCES,
+// ENOTSOCK, EPROTOTYPE, EMSGSIZE, EINVAL, ...), the line is dropped at once and counted. A receiver's queue
+// holds only a few datagrams, so when it is full, or when the system is short of buffers or memory for a
+// moment (ENOBUFS, ENOMEM), the line waits in the monitor's own
 // queue (at most MaxPendingLines lines and MaxPendingBytes bytes) and a
 // background thread hands it over as soon as the receiver has read; a
 // receiver that has taken no line for two seconds loses the waiting lines.
@@ -152,9 +152,9 @@ class CMonitor {
     std::string line;
     std::size_t dropped = 0;
   };
-  // What became of one datagram: handed to the receiver, to be sent again
-  // (the receiver's queue is full, or the send failed for another reason),
-  // or lost because the receiver is gone.
+  // What became of one datagram (sendDatagram alone decides): handed to the receiver, to be sent again (the
+  // receiver's queue is full, or the system short of buffers or memory), or lost: the receiver is gone, or
+  // another error that never passes (Gone).
   enum class Sent { Delivered, Full, Failed, Gone };
   void readSettingsLocked();
   void refreshLocked();
@@ -166,7 +166,7 @@ class CMonitor {
   void enqueueLocked(const std::string& path, std::string line);
   void dropLocked(const std::string& path, std::size_t lines);
   // Hands the first waiting line (or "lines dropped" line) over, or drops
-  // it (counted) when the receiver is gone; false when it must wait.
+  // it (counted) when it is lost (Gone); false when it must wait.
   bool sendFrontLocked();
   // Sends one waiting entry on fd (without the lock).
   static Sent handOver(int fd, const Pending& entry, const std::function<int()>& fault);

@@ -281,11 +281,13 @@ CMonitor::Sent CMonitor::sendDatagram(int fd, const std::string& path, const std
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  // Never blocks. Only a receiver that is gone (no socket file, or nobody
-  // bound to it) loses the line; a full queue and every other failure
-  // (ENOBUFS, ENOMEM, ...) pass, so the line waits and goes again. A
-  // failure that does not pass holds the waiting lines only until the
-  // receiver counts as reading nothing (kStallMillis).
+  // Never blocks. A send error either passes or it does not. A full queue
+  // (EAGAIN) and a system short of buffers or memory (ENOBUFS, ENOMEM) or a
+  // signal (EINTR) pass: the line waits and goes again. Every other error
+  // never passes for this receiver: nobody bound to the socket or no socket
+  // file (ECONNREFUSED, ENOENT), and refusals such as EACCES, ENOTSOCK,
+  // EPROTOTYPE, EMSGSIZE or EINVAL. Retrying those would hold the line (and
+  // senders behind it) for nothing, so the line is lost, counted.
   int error = fault ? fault() : 0;
   if (error == 0) {
     if (::sendto(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr),
@@ -293,8 +295,19 @@ CMonitor::Sent CMonitor::sendDatagram(int fd, const std::string& path, const std
       return Sent::Delivered;
     error = errno;
   }
-  if (error == ECONNREFUSED || error == ENOENT) return Sent::Gone;
-  return error == EAGAIN || error == EWOULDBLOCK ? Sent::Full : Sent::Failed;
+  switch (error) {
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+      return Sent::Full;
+    case ENOBUFS:
+    case ENOMEM:
+    case EINTR:
+      return Sent::Failed;
+    default:
+      return Sent::Gone;
+  }
 }
 
 CMonitor::Sent CMonitor::sendLocked(const std::string& path, const std::string& line) {

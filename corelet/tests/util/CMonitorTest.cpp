@@ -238,6 +238,44 @@ TEST_F(CoreletMonitor, AFailedSendKeepsTheLineWaitingUnlessTheReceiverIsGone) {
   }
 }
 
+// A send error that never passes (the socket refused, the wrong kind, a
+// line too long for it, ...) loses the line like a receiver that is gone:
+// each line is dropped and counted at once, none waits in the queue (so no
+// later send waits for room), and lines that were waiting when the error
+// began go the same way. Once the error is over, lines arrive again.
+TEST_F(CoreletMonitor, ASendErrorThatNeverPassesDropsTheLineAtOnce) {
+  const int errors[] = {EACCES, EPERM, ENOTSOCK, EPROTOTYPE, EMSGSIZE, EINVAL, EBADF, EDESTADDRREQ, ENOTDIR};
+  CMonitorReceiver receiver("Vigilo Test");
+  ASSERT_TRUE(receiver.isOpen());
+  monitor().initialize(kKey);
+  for (const int error : errors) {
+    SCOPED_TRACE(std::strerror(error));
+    auto fault = std::make_shared<std::atomic<int>>(EAGAIN);
+    monitor().setSendFault([fault] { return fault->load(); });
+    for (int i = 0; i < 3; ++i) monitor().send(zel::LEVEL_ERROR, "waits " + std::to_string(i));
+    ASSERT_EQ(monitor().pendingLines(), 3u);
+    unsigned long long dropped = monitor().droppedLines();
+    fault->store(error);
+    monitor().send(zel::LEVEL_ERROR, "first");  // the waiting lines go with it
+    EXPECT_EQ(monitor().pendingLines(), 0u);
+    EXPECT_EQ(monitor().droppedLines() - dropped, 4u);
+    for (int i = 0; i < 50; ++i) {
+      dropped = monitor().droppedLines();
+      monitor().send(zel::LEVEL_ERROR, "lost " + std::to_string(i));
+      ASSERT_EQ(monitor().pendingLines(), 0u) << "line " << i;
+      ASSERT_EQ(monitor().droppedLines() - dropped, 1u) << "line " << i;
+    }
+    fault->store(0);
+    monitor().send(zel::LEVEL_ERROR, "after");
+    ASSERT_TRUE(monitor().flush(kWait));
+    monitor().setSendFault(nullptr);
+    std::vector<std::string> texts;
+    std::string line;
+    while (receiver.receive(line, texts.empty() ? kWait : 0)) texts.push_back(line.substr(30));
+    EXPECT_EQ(texts, std::vector<std::string>{"after"});
+  }
+}
+
 TEST_F(CoreletMonitor, WithoutWindowNameNothingIsSent) {
   settings().remove("WindowName");
   CMonitorReceiver receiver("Vigilo Test");

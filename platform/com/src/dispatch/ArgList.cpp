@@ -168,12 +168,26 @@ HRESULT StoreResult(ArgType type, const IID* iid, VARIANT& r, void* out) {
   return S_OK;
 }
 
+// Gives a result slot that owns what it holds (a VARIANT, a text, an
+// interface, an array) a defined empty value after a failed call. The slot
+// is written, never read: by COM's rule an out slot may hold anything, and
+// what it held stays the caller's.
+void EmptyResult(ArgType type, void* out) {
+  if (type == ArgType::Variant) {
+    detail::Zero(*static_cast<VARIANT*>(out));
+  } else if (type == ArgType::Bstr || type == ArgType::Array || detail::IsInterface(type)) {
+    void* none = nullptr;
+    std::memcpy(out, &none, sizeof none);
+  }
+}
+
 }  // namespace
 
 HRESULT ArgList::invoke(IDispatch* disp, DISPID id, WORD flags, ArgType resultType, const IID* resultIid,
                         void* result) {
   if (disp == nullptr || refused_) {
     finish();
+    if (result != nullptr) EmptyResult(resultType, result);
     return disp == nullptr ? E_POINTER : E_INVALIDARG;
   }
   DISPID putId = DISPID_PROPERTYPUT;
@@ -199,6 +213,7 @@ HRESULT ArgList::invoke(IDispatch* disp, DISPID id, WORD flags, ArgType resultTy
   SysFreeString(ei.bstrHelpFile);
   if (FAILED(h)) {
     VariantClear(&r);
+    if (result != nullptr) EmptyResult(resultType, result);
     return h;
   }
   if (resultType == ArgType::Void) return h;
@@ -207,6 +222,7 @@ HRESULT ArgList::invoke(IDispatch* disp, DISPID id, WORD flags, ArgType resultTy
     return h;
   }
   HRESULT s = StoreResult(resultType, resultIid, r, result);
+  if (FAILED(s)) EmptyResult(resultType, result);
   return FAILED(s) ? s : h;
 }
 

@@ -109,6 +109,9 @@ void appendUtf16(std::u16string& out, char32_t cp) {
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
+  // A surrogate and a value above U+10FFFF have no UTF-8 form: written,
+  // their bytes would be ill-formed, which the decoder reads as U+FFFD.
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {

@@ -4,6 +4,7 @@
 // their text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -463,11 +464,13 @@ TEST(DispatchPanelTest, ByReferenceTextAndVariantComeBackIntoTheHolders) {
 }
 
 // An out value (a returned one or an [out] parameter) is written over its
-// slot without a look at what was there: the wrapper empties the slot
-// first, so a holder used again, or a slot still holding a value, loses
-// nothing. Each case leaves a reference to a probe row in its slot; after
-// the call the probe has as many references as before (what a leaked slot
-// keeps, the leak check at exit reports too, the text among them).
+// slot without a look at what was there. A holder given by its address
+// (Variant, Bstr, ComPtr) releases what it held first, so a holder used
+// again loses nothing; a bare slot is the caller's own, and what it held
+// stays untouched for the caller to free. Each case leaves a reference to
+// a probe row in its slot; after the call the probe has as many references
+// as before (what a leaked slot keeps, the leak check at exit reports too,
+// the text among them).
 TEST(DispatchPanelTest, AnOutValueFreesWhatItsSlotHeld) {
   ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
   ASSERT_TRUE(object);
@@ -513,35 +516,41 @@ TEST(DispatchPanelTest, AnOutValueFreesWhatItsSlotHeld) {
          ASSERT_EQ(panel.get_Value(3, &value), S_OK);
          EXPECT_EQ(value.dblVal, 2.5);
        }},
-      {"returned text into a BSTR holding a text",
+      {"returned text into a Bstr holding a text",
        [&] {
-         BSTR title = com::AllocBstr("alt");
+         Bstr title("alt");
          ASSERT_EQ(panel.get_Title(&title), S_OK);
-         EXPECT_EQ(Take(title), "Titel");
+         EXPECT_EQ(title.str(), "Titel");
        }},
-      {"returned interface into a slot holding one",
+      {"returned interface into a ComPtr holding one",
        [&] {
          ComPtr<IDispatch> row = probe;
-         ASSERT_EQ(panel.AddRow(Variant("neu"), row.GetAddressOf()), S_OK);
+         ASSERT_EQ(panel.AddRow(Variant("neu"), &row), S_OK);
          ASSERT_TRUE(row);
          EXPECT_NE(row.get(), probe.get());
          EXPECT_EQ(panel.DeleteRow(1), S_OK);
        }},
-      {"returned array into a slot holding one",
+      {"returned array into a bare slot holding one, which stays the caller's",
        [&] {
-         SAFEARRAY* names = arrayWithProbe();
+         SAFEARRAY* old = arrayWithProbe();
+         SAFEARRAY* names = old;
          ASSERT_EQ(panel.Names(&names), S_OK);
+         ASSERT_NE(names, old);
          EXPECT_EQ(firstName(names), "Probe");
          SafeArrayDestroy(names);
+         SafeArrayDestroy(old);
        }},
-      {"[out] interface and array into slots holding values",
+      {"[out] interface into a ComPtr holding one, array into a bare slot holding one",
        [&] {
          ComPtr<IDispatch> row = probe;
-         SAFEARRAY* names = arrayWithProbe();
-         ASSERT_EQ(panel.Last(row.GetAddressOf(), &names), S_OK);
+         SAFEARRAY* old = arrayWithProbe();
+         SAFEARRAY* names = old;
+         ASSERT_EQ(panel.Last(&row, &names), S_OK);
          EXPECT_EQ(row.get(), probe.get());
+         ASSERT_NE(names, old);
          EXPECT_EQ(firstName(names), "Probe");
          SafeArrayDestroy(names);
+         SafeArrayDestroy(old);
        }},
   };
   for (const Case& c : cases) {
@@ -549,6 +558,58 @@ TEST(DispatchPanelTest, AnOutValueFreesWhatItsSlotHeld) {
     const ULONG before = references();
     c.run();
     EXPECT_EQ(references(), before);
+  }
+}
+
+// By COM's rule an out slot may hold anything: the wrapper writes it and
+// never reads nor frees it. Slots filled with garbage bytes get the values
+// of a call that succeeds, and a defined empty value (VT_EMPTY, null) from
+// one that fails; freeing the garbage would crash under the sanitizers.
+TEST(DispatchPanelTest, AnOutSlotHoldingGarbageIsWrittenNotFreed) {
+  ComPtr<IDispatch> object = Create<IDispatch>(CLSID_DtPanel);
+  ASSERT_TRUE(object);
+  _DDtPanelClient panel(object.get());
+  ASSERT_EQ(panel.put_Title(Bstr("Titel")), S_OK);
+  ASSERT_EQ(panel.put_Value(3, Variant(2.5)), S_OK);
+  _DDtPanelClient nobody;  // every call fails
+  for (_DDtPanelClient* client : {&panel, &nobody}) {
+    const bool succeeds = client == &panel;
+    SCOPED_TRACE(succeeds ? "the call succeeds" : "the call fails");
+    struct Slots {
+      VARIANT value;
+      BSTR title;
+      IDispatch* added;
+      IDispatch* last;
+      SAFEARRAY* names;
+      SAFEARRAY* lastNames;
+    } slots;
+    std::memset(&slots, 0xA5, sizeof slots);
+    EXPECT_EQ(SUCCEEDED(client->get_Value(3, &slots.value)), succeeds);
+    EXPECT_EQ(SUCCEEDED(client->get_Title(&slots.title)), succeeds);
+    EXPECT_EQ(SUCCEEDED(client->AddRow(Variant("neu"), &slots.added)), succeeds);
+    EXPECT_EQ(SUCCEEDED(client->Names(&slots.names)), succeeds);
+    EXPECT_EQ(SUCCEEDED(client->Last(&slots.last, &slots.lastNames)), succeeds);
+    if (succeeds) {
+      EXPECT_EQ(slots.value.vt, VT_R8);
+      EXPECT_EQ(slots.value.dblVal, 2.5);
+      EXPECT_EQ(Take(slots.title), "Titel");
+      ASSERT_NE(slots.added, nullptr);
+      EXPECT_EQ(slots.last, slots.added);
+      slots.added->Release();
+      slots.last->Release();
+      ASSERT_NE(slots.names, nullptr);
+      ASSERT_NE(slots.lastNames, nullptr);
+      SafeArrayDestroy(slots.names);
+      SafeArrayDestroy(slots.lastNames);
+    } else {
+      EXPECT_EQ(slots.value.vt, VT_EMPTY);
+      EXPECT_EQ(slots.title, nullptr);
+      EXPECT_EQ(slots.added, nullptr);
+      EXPECT_EQ(slots.names, nullptr);
+      // The call never reached a callee: the wrapper nulled the [out] slots.
+      EXPECT_EQ(slots.last, nullptr);
+      EXPECT_EQ(slots.lastNames, nullptr);
+    }
   }
 }
 

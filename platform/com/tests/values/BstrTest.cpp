@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "com/oleauto.h"
+#include "com/utf8.h"
 
 namespace {
 
@@ -113,6 +115,35 @@ TEST(Utf, InvalidInputBecomesReplacementCharacters) {
 
   const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00};
   EXPECT_EQ(com::Utf16ToUtf8(std::u16string_view(lone, 4)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
+// The encoder writes only what the decoder takes back: a surrogate and a
+// value above U+10FFFF, which have no UTF-8 form, become U+FFFD, as the
+// decoder makes of their would-be bytes; the edges of each length stay.
+TEST(Utf, EncoderWritesReplacementForWhatHasNoUtf8Form) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct Case {
+    char32_t cp;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {0x0, std::string(1, '\0')},  {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},           {0x800, "\xE0\xA0\x80"}, {0xD7FF, "\xED\x9F\xBF"},
+      {0xD800, replacement},          {0xDBFF, replacement},    {0xDC00, replacement},
+      {0xDFFF, replacement},          {0xE000, "\xEE\x80\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}, {0x110000, replacement},
+      {0x1FFFFF, replacement},        {0x7FFFFFFF, replacement}, {0xFFFFFFFF, replacement},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<std::uint32_t>(c.cp));
+    std::string out = "x";
+    com::AppendUtf8(out, c.cp);
+    EXPECT_EQ(out, "x" + c.utf8);
+    // What was written reads back as one character: itself or U+FFFD.
+    const std::u16string back = com::Utf8ToUtf16(c.utf8);
+    EXPECT_EQ(com::Utf16ToUtf8(back), c.utf8);
+    EXPECT_EQ(back.size(), c.cp >= 0x10000 && c.utf8 != replacement ? 2u : 1u);
+  }
 }
 
 TEST(Utf, BstrToUtf8AlsoReadsPlainOleStrings) {
