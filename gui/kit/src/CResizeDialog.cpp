@@ -74,7 +74,7 @@ void CResizeDialog::showEvent(QShowEvent* event) {
   if (!initialised_) {
     initialised_ = true;
     OnInitDialog();
-    for (QWidget* w : findChildren<QWidget*>()) {
+    for (QWidget* w : watchControls_ ? findChildren<QWidget*>() : QList<QWidget*>()) {
       // Controls of embedded pages belong to those pages.
       QWidget* owner = w->parentWidget();
       while (owner && owner != this && !dynamic_cast<CResizeDialog*>(owner)) owner = owner->parentWidget();

@@ -182,7 +182,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   ConnectLayerCommands(*frame_, *this);
   frame_->ConnectCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN, [this] {
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },
-                           [this](const std::string& country) { SetSimCountry(country); }},
+                           [this](const std::string& country) { return SetSimCountry(country); }},
                           frame_.get());
     hmqt::ExecDialog(dlg);
   }, true);
@@ -635,14 +635,18 @@ bool CVokApp::IsPartLoaded(const std::string& part) const {
   return std::find(loadedParts_.begin(), loadedParts_.end(), part) != loadedParts_.end();
 }
 
-void CVokApp::SetSimCountry(const std::string& country) {
-  if (GetSimCountry(false) == country) return;
+bool CVokApp::SetSimCountry(const std::string& country) {
+  if (GetSimCountry(false) == country) return true;
+  // The pages show the element in the country's catalogues and by its
+  // rules: an edit of it is stored or given up first, as the user answers.
+  if (document_ && !document_->QueryLeaveElement()) return false;
   AppProfile().SetString("UserSettings", "SimCountry", country);
   UpdateConfiguration();
   if (document_) {
     if (frame_) frame_->ShowCountry();
     document_->UpdateAllViews(CVokDoc::kCountry);
   }
+  return true;
 }
 
 IZelConfigManager* CVokApp::GetZelConfigManager() {

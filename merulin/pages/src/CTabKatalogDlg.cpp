@@ -195,6 +195,30 @@ void CTabKatalogDlg::AddConfigRow(const std::string& name, double uValue, const 
   }
 }
 
+bool CTabKatalogDlg::ShowUValue(const std::string& name, double uValue) {
+  if (!host_->dispatch()) return false;
+  _DTabuloClient list(host_->dispatch());
+  LONG rows = 0;
+  list.get_RowCount(&rows);
+  for (LONG i = 0; i < rows; ++i) {
+    try {
+      com::ComPtr<IDispatch> found;
+      Check(list.GetRow(i, found.GetAddressOf()));
+      if (CellText(found.get(), 0) != name) continue;
+      com::ComPtr<ITabuRow> row;
+      Check(found.As(row));
+      com::Variant shown;
+      Check(row->get_Value(1, &shown));
+      if (shown.vt != VT_R8 || shown.dblVal != uValue) Check(row->put_Value(1, com::Variant(uValue)));
+      return true;
+    } catch (...) {
+      Log(3, "CTabKatalogDlg::ShowUValue - unexpected error");
+      return false;
+    }
+  }
+  return false;
+}
+
 void CTabKatalogDlg::FillConfigList() {
   if (!host_->dispatch()) return;
   filling_ = true;

@@ -171,10 +171,7 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
       combo->SetSorted(r.id == 310);
       combo->SetDropWidth(r.id == 310 ? 300 : 400);
       connect(combo, &QComboBox::activated, this, [this, id = r.id] {
-        Guarded("CVokFormMainDlg::OnSelchange", [&] {
-          if (id == 310) OnSelchangeListgroups();
-          else OnSelchangeListstructures();
-        });
+        Guarded("CVokFormMainDlg::OnSelchange", [&] { OnChooseTemplate(id); });
       });
     }
     y += 30;
@@ -289,7 +286,12 @@ void CVokFormMainDlg::OnUpdateDialog(int hint) {
       return;
     }
     if (hint == CVokDoc::kCountry) {
-      ShowElement(doc.GetElementActive(), mode_);
+      // The edit is left before the country changes (QueryLeaveElement);
+      // one still open is kept, judged by the new country's rules.
+      if (mode_ == 2)
+        Recalculate();
+      else
+        ShowElement(doc.GetElementActive(), mode_);
       return;
     }
     const bool refilled = hint == CVokDoc::kConfigurations || hint == CVokDoc::kCatalogue;
@@ -321,6 +323,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
   doc.SetElementActive(name);
   mode_ = mode;
   name_ = name;
+  shown_ = name;
   kind_ = doc.GetCurCfgKind();
   auto* group = Control<QGroupBox>(1024);
   if (!name.empty()) {
@@ -339,12 +342,14 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
     Control<CZelComboBox>(307)->ResetContent(false);
     Control<QLineEdit>(594)->clear();
     DeletePages();
+    RememberPages();
     SetUValue(0);
     SetMoisture(0, 0);
     SetSoundReduction(0);
     SetFireClass("");
     ResetView();
   }
+  RememberChoices();
   RefreshMode();
 }
 
@@ -435,6 +440,11 @@ void CVokFormMainDlg::OnUpdateListstructures(const std::string& group) {
 void CVokFormMainDlg::OnSelchangeListstructures() {
   QString key;
   if (Control<CZelComboBox>(307)->GetCurKey(key)) {
+    // Both keys replace the pages.
+    if (askBeforeReplacing_ && !QueryReplaceLayers()) {
+      replaceRefused_ = true;
+      return;
+    }
     if (key == LoadString(61478)) {
       DeletePages();
       if (InstalledLayerPages().empty) {
@@ -442,6 +452,7 @@ void CVokFormMainDlg::OnSelchangeListstructures() {
         AddPage(InstalledLayerPages().empty(*this, true, caption, mode_ == 2, layerTabs_), caption);
       }
       PlacePages();
+      RememberPages();
     } else {
       try {
         const StructurePages pages = CatalogueStructurePages(context_, key.toStdString());
@@ -489,6 +500,7 @@ void CVokFormMainDlg::CreatePages(const StructurePages& from) {
   }
   layerTabs_->SelectTab(0);
   PlacePages();
+  RememberPages();
 }
 
 void CVokFormMainDlg::CreatePagesFromLayerSet(IUnknown* layerSet) {
@@ -621,6 +633,7 @@ void CVokFormMainDlg::Recalculate() {
       return;
     }
     SetUValue(CalculateUValue(pages, Element(), true, this));
+    ShowUValueInList();
     RefreshMode();
     DrawElementView();
   });
@@ -847,11 +860,62 @@ bool CVokFormMainDlg::QueryLeaveElement() {
 
 bool CVokFormMainDlg::OnChooseElement(CTabKatalogDlg& list, const std::string& chosen) {
   if (!QueryLeaveElement()) return false;
-  // The store refilled the lists: the chosen row is selected again, which
-  // makes it current, and shown.
+  // The store refilled the lists and showed the stored element: the chosen
+  // row is selected again, which makes it current, and shown.
   if (list.GetSelectedCfg() != chosen) list.SetSelectedConfig(chosen);
-  if (name_ != chosen) ShowElement(chosen, 1);
+  if (shown_ != chosen || mode_ != 1) ShowElement(chosen, 1);
   return true;
+}
+
+void CVokFormMainDlg::OnChooseTemplate(int id) {
+  const QString group = groupShown_, structure = structureShown_;
+  askBeforeReplacing_ = true;
+  replaceRefused_ = false;
+  struct Done {
+    bool& asking;
+    ~Done() { asking = false; }
+  } done{askBeforeReplacing_};
+  if (id == 310)
+    OnSelchangeListgroups();
+  else
+    OnSelchangeListstructures();
+  if (replaceRefused_) {
+    // The pages stay: the lists show what they were made from.
+    auto* groups = Control<CZelComboBox>(310);
+    auto* structures = Control<CZelComboBox>(307);
+    if (id == 310) {
+      groups->SelectKey(group);
+      // The free entry selected for the other group is kept by the refill
+      // and then replaced by the structure shown before.
+      OnUpdateListstructures(group.toStdString());
+    }
+    structures->SelectKey(structure);
+  }
+  RememberChoices();
+  RefreshMode();
+}
+
+bool CVokFormMainDlg::QueryReplaceLayers() {
+  if (mode_ != 2 || !LayersEdited()) return true;
+  return hmqt::AskQuestion(this, LoadString(57344).toStdString(),
+                           "Die bearbeiteten Schichten werden durch die des gewählten Aufbaus ersetzt, Ihre "
+                           "Änderungen an den Schichten gehen dabei verloren. Schichten ersetzen?",
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool CVokFormMainDlg::LayersEdited() const { return PagesContent(*layerTabs_) != pagesMade_; }
+
+void CVokFormMainDlg::RememberPages() { pagesMade_ = PagesContent(*layerTabs_); }
+
+void CVokFormMainDlg::RememberChoices() {
+  if (!Control<CZelComboBox>(310)->GetCurKey(groupShown_)) groupShown_.clear();
+  if (!Control<CZelComboBox>(307)->GetCurKey(structureShown_)) structureShown_.clear();
+}
+
+void CVokFormMainDlg::ShowUValueInList() {
+  if (shown_.empty() || shown_ != context_.document->GetCurCfg()) return;
+  for (int i = 0; i < listTabs_->GetItemCount(); ++i)
+    if (CTabKatalogDlg* list = List(i)) list->ShowUValue(shown_, u_);
 }
 
 void CVokFormMainDlg::OnChangeDescription() {

@@ -409,6 +409,7 @@ void CZoomDlg::CopyLayerPages() {
     Recalculate();
   }
   PlacePages();
+  pagesMade_ = PagesContent(*tabs_);
 }
 
 void CZoomDlg::OnLayersChanged(bool recalculate) {
@@ -462,8 +463,23 @@ void CZoomDlg::accept() {
 }
 
 void CZoomDlg::reject() {
+  if (source_.editMode && Changed()) {
+    const auto answer = hmqt::AskQuestion(
+        this, guikit::LoadString(57344).toStdString(),
+        "Sie haben in der Ausschnittsvergrößerung Änderungen vorgenommen. Sollen die Änderungen übernommen werden?",
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return;
+    if (answer == QMessageBox::Yes) {
+      accept();
+      return;
+    }
+  }
   SaveWindowPlacement("ZoomDlg");
   CResizeDialog::reject();
+}
+
+bool CZoomDlg::Changed() const {
+  return conditions_ != source_.diffusionSettings || PagesContent(*tabs_) != pagesMade_;
 }
 
 }  // namespace merulin

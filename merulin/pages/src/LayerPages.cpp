@@ -152,6 +152,24 @@ void ClearOtherMainLayers(const CXTabCtrl& tabs, const QWidget* page) {
     if (other->Widget() != page) other->ClearMainLayer();
 }
 
+std::string PagesContent(const CXTabCtrl& tabs) {
+  std::string content;
+  bool main = true;
+  for (ILayerPage* page : PagesOf(tabs)) {
+    content += "[" + page->GetLayerName() + "]";
+    if (!main) content += QString::number(page->GetLayerPart(), 'g', 12).toStdString();
+    main = false;
+    const int rows = page->GetLayerCount();
+    for (int r = 0; r < rows; ++r) {
+      content += "\n";
+      for (int c = CWallstructureLayerDlg::kGroup; c <= CWallstructureLayerDlg::kMain; ++c)
+        content += page->GetCell(r, c).toStdString() + "\t";
+    }
+    content += "\n";
+  }
+  return content;
+}
+
 ILayerPage* NewStructure(CXTabCtrl& tabs, CLayerPageHost& host, bool copy, QWidget* parent) {
   const LayerPageMakers& makers = InstalledLayerPages();
   if (!makers.empty) return nullptr;

@@ -397,10 +397,24 @@ void CMainFrame::ReplaceUpdater() {
 
 void CMainFrame::OnStartUpdater() {
   if (updaterPath_.empty()) return;
-  if (!QProcess::startDetached(QString::fromStdString(updaterPath_), {"-Merulin3"})) {
+  const auto cannotStart = [this] {
     Log(zel::LEVEL_ERROR, "CMainFrame::OnStartUpdater - cannot start " + updaterPath_);
     hmqt::ShowMessage(this, LoadString(57344).toStdString(),
                       "Freshet konnte nicht gestartet werden: " + updaterPath_, QMessageBox::Warning);
+  };
+  // An updater that cannot run is told before the user is asked about
+  // unsaved work for it.
+  if (access(updaterPath_.c_str(), X_OK) != 0) {
+    cannotStart();
+    return;
+  }
+  // The updater replaces the program's files: the unsaved work is asked
+  // about first, and after "Abbrechen" nothing is started or recorded and
+  // the program goes on as it was. The window's close below then finds
+  // nothing left to ask.
+  if (owner_.HasActiveDocument() && !owner_.QuerySaveModified()) return;
+  if (!QProcess::startDetached(QString::fromStdString(updaterPath_), {"-Merulin3"})) {
+    cannotStart();
     return;
   }
   zel::CDateTime now;

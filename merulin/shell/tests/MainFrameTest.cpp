@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "corelet/CMonitor.h"
@@ -49,8 +50,10 @@ struct FakeOwner : CMainFrame::Owner {
   bool HasProject() override { return project; }
   bool QuerySaveModified() override {
     ++savePrompts;
+    if (onSavePrompt) onSavePrompt();
     return saveAnswer;
   }
+  std::function<void()> onSavePrompt;
   std::string GetProjectTitle() override { return "unbenannt"; }
   IDispatch* GetAdressManager() override {
     ++booksAsked;
@@ -177,6 +180,35 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, 3);
+}
+
+// The updater replaces the program's files: the unsaved work is asked
+// about before it starts. "Abbrechen" starts nothing, records no date and
+// keeps the window; an answer that lets the catalogue go starts it.
+TEST_F(MainFrame, TheUpdaterAsksAboutUnsavedWorkFirst) {
+  const std::string record = owner.folder + "args.txt";
+  Write("Freshet", "#!/bin/sh\necho started >> '" + record + "'\n", 0755);
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  frame.show();
+  std::vector<std::string> datesAtQuestion;
+  owner.onSavePrompt = [&] { datesAtQuestion.push_back(profile.GetString("UserSettings", "LastUpdate", "")); };
+  owner.saveAnswer = false;
+  frame.RunCommand(CMainFrame::ID_START_UPDATER);
+  EXPECT_EQ(datesAtQuestion, std::vector<std::string>{""});
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
+  owner.saveAnswer = true;
+  datesAtQuestion.clear();
+  frame.RunCommand(CMainFrame::ID_START_UPDATER);
+  for (int i = 0; i < 200 && testsupport::ReadFile(record).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFile(record), "started\n");
+  ASSERT_FALSE(datesAtQuestion.empty());
+  EXPECT_EQ(datesAtQuestion.front(), "");
+  EXPECT_EQ(profile.GetString("UserSettings", "LastUpdate", ""),
+            QDate::currentDate().toString("dd.MM.yyyy").toStdString());
+  EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(MainFrame, PlacementFromTheProfile) {

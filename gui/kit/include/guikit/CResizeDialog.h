@@ -8,7 +8,8 @@
 // show (OnInitDialog runs just before it) nothing marks the dialog; after
 // it an edit's text change, a combo box's selection or text change and a
 // click on any button but those named "1" (OK), "2" (Cancel) and "9"
-// (Help) mark it.
+// (Help) mark it. A dialog that marks its changes itself, because looking
+// at it moves its controls too, turns that off (SetWatchControls).
 #pragma once
 
 #include <QDialog>
@@ -33,6 +34,9 @@ class CResizeDialog : public QDialog {
   short ModifiedState() const { return modified_; }
   // Watches a control made after the first show like those present then.
   void WatchControl(QWidget* control);
+  // Whether the first show watches the dialog's controls (the default);
+  // set before it.
+  void SetWatchControls(bool watch) { watchControls_ = watch; }
 
   // "X", "Y", "Width", "Height" of the section. With all four the window
   // goes there, no wider and no higher than the screen, its right and
@@ -71,6 +75,7 @@ class CResizeDialog : public QDialog {
   short modified_ = 0;
   bool firstPaintPending_ = true;
   bool initialised_ = false;
+  bool watchControls_ = true;
   QSize minTrack_{-1, -1};
   CDialogLayout layout_;
 };

@@ -124,7 +124,9 @@ class CVokApp : public CMainFrame::Owner {
   bool IsPartLoaded(const std::string& part) const;
   // Writes and reloads for another country; the same one changes nothing.
   // With a document the status bar shows it and the views get hint 7.
-  void SetSimCountry(const std::string& country);
+  // An element being edited is left first (CVokDoc::QueryLeaveElement):
+  // when the user keeps it, nothing changes and the answer is false.
+  bool SetSimCountry(const std::string& country);
   // The catalogue root with a reference for the caller, or null.
   IZelConfigManager* GetZelConfigManager();
   IDispatch* GetChartGenerator();

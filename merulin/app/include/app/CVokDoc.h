@@ -44,9 +44,11 @@ class CVokView : public QWidget {
   ~CVokView() override;
   CVokDoc& GetDocument() const { return document_; }
   virtual void OnUpdate(int hint) = 0;
-  // Before the shown element is left with the catalogue (New, Open, a
-  // recent file, closing the window): a view holding an unsaved edit of it
-  // asks the user here. False keeps the element and the catalogue.
+  // Before the shown element is left or reloaded from outside the view
+  // (the catalogue left by New, Open, a recent file, closing the window or
+  // the updater; another country): a view holding an unsaved edit of it
+  // asks the user here. False keeps the element, the catalogue and the
+  // country.
   virtual bool QueryLeaveElement() { return true; }
 
  private:

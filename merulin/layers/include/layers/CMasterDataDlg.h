@@ -4,7 +4,8 @@
 // "&Weiter" goes on; 61471 when nothing matches, 61472 when nothing more
 // does), OK writing the part when anything changed, and Cancel after a
 // change asking (61476) and reading the part again from its files
-// (CataloguePart.h).
+// (CataloguePart.h). Only the dialogs' own changes of the part mark them
+// changed (SetModified): selecting, searching or filtering is looking.
 #pragma once
 
 #include <QString>

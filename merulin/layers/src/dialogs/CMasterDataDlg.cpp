@@ -19,6 +19,9 @@ namespace merulin {
 
 CMasterDataDlg::CMasterDataDlg(int templateId, const char* part, const char* who, QWidget* parent)
     : CResizeDialog(templateId, parent), part_(part), who_(who) {
+  // Selecting, searching and filtering fill the controls: the dialogs
+  // mark their real changes themselves.
+  SetWatchControls(false);
   keyword_ = new QLineEdit(this);
   keyword_->setObjectName("1254");
   keyword_->setMinimumWidth(200);

@@ -430,7 +430,11 @@ void CMaterialListDlg::OnChangeValue() {
   if (showing_) return;
   edited_ = true;
   try {
-    if (current_ && !IsShipped(current_.get())) commitButton_->setEnabled(true);
+    if (current_ && !IsShipped(current_.get())) {
+      commitButton_->setEnabled(true);
+      // A typed value not yet taken over is a change Cancel asks about.
+      SetModified(true);
+    }
   } catch (const ModelError&) {
   }
 }

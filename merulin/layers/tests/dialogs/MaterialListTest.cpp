@@ -136,6 +136,39 @@ TEST_F(MaterialList, EditingAnOwnMaterialAsksBeforeAnotherIsShown) {
   EXPECT_EQ(merulin::ToWhole(merulin::GetValue(own.get(), &IZelWallMaterial::get_DisplayType)), 5);
 }
 
+// Looking is no change: materials selected (the user's own and shipped
+// ones), searched and filtered; Cancel closes without a question. A value
+// typed into the user's own material is one, asked about on Cancel.
+TEST_F(MaterialList, LookingIsNoChangeATypedValueIs) {
+  com::ComPtr<IZelWallMaterial> own = AddMaterial("Eigener Putz", "Testputze");
+  com::ComPtr<IZelWallMaterial> shipped;
+  ASSERT_EQ(Materials()->GetAt(com::Variant(static_cast<LONG>(0)), &shipped), S_OK);
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+    ASSERT_TRUE(dlg.Grid()->SelectMaterial(shipped.get()));
+    dlg.findChild<QLineEdit*>("1254")->setText("putz");
+    Click(dlg, "1255");
+    auto* filter = dlg.findChild<QCheckBox*>("1072");
+    filter->click();
+    filter->click();
+    ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+    EXPECT_FALSE(dlg.IsModified());
+    Click(dlg, "2");
+    EXPECT_FALSE(AskedFor(61476));
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+  dlg.Field(444)->setText("0.321");
+  answers = {QMessageBox::No};
+  Click(dlg, "2");
+  EXPECT_TRUE(AskedFor(61476));
+  EXPECT_TRUE(dlg.isVisible());
+}
+
 TEST_F(MaterialList, KeywordSearchAndNext) {
   AddMaterial("Holzfaserdämmplatte", "Testdämmung");
   AddMaterial("Dämmputz", "Testdämmung");

@@ -50,6 +50,25 @@ class StructureList : public layerstest::WithCatalogue {
   }
 };
 
+// Looking is no change: structures selected and searched, the search's
+// buttons pressed; Cancel closes without a question.
+TEST_F(StructureList, LookingIsNoChange) {
+  com::ComPtr<IZelWallStructure> own = AddStructure("Eigene Wand", "Eigene", "wall");
+  com::ComPtr<IZelWallStructure> shipped;
+  ASSERT_EQ(Structures()->GetAt(com::Variant(static_cast<LONG>(0)), &shipped), S_OK);
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectStructure(own.get()));
+  ASSERT_TRUE(dlg.Grid()->SelectStructure(shipped.get()));
+  dlg.findChild<QLineEdit*>("1254")->setText("wand");
+  Click(dlg, "1255");
+  Click(dlg, "1256");
+  EXPECT_FALSE(dlg.IsModified());
+  Click(dlg, "2");
+  EXPECT_FALSE(AskedFor(61476));
+  EXPECT_FALSE(dlg.isVisible());
+}
+
 TEST_F(StructureList, TypeGroupAndStructureRows) {
   AddStructure("Boden 1", "Böden", "floor", 0.3456, "Erste Zeile\nzweite Zeile");
   AddStructure("Wand groß", "Wände groß", "Wall");

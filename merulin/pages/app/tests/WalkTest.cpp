@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -47,6 +49,7 @@
 #include "layers/CWallstructureLayerDlg.h"
 #include "guikit/CPatternEdit.h"
 #include "com/Variant.h"
+#include "reports/CBasicSettingsDlg.h"
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/DispatchCall.h"
 #include "reports/CVokFormReportDlg.h"
@@ -608,14 +611,20 @@ TEST_P(Walk, LookingLeavesTheCatalogueUnchangedAndAnEditChangesIt) {
 INSTANTIATE_TEST_SUITE_P(Countries, Walk, ::testing::Values("GERMANY", "AUSTRIA"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// Unsaved work of each kind, left each way, the questions answered each
-// way: the catalogue file read again holds what the answer promised, and
-// "Abbrechen" leaves the program where it was.
-enum class Work { Element, Area, CatalogueData, MasterData };
-enum class Way { Exit, WindowClose, NewCatalogue, Open, RecentFile, AnotherElement };
+// Unsaved work of each kind, left or replaced each way, the questions
+// answered each way: the catalogue file read again holds what the answer
+// promised, and "Abbrechen" (or "Nein" where it keeps the work) leaves the
+// program where it was.
+enum class Work { Element, Area, CatalogueData, MasterData, Layers, Zoom };
+enum class Way {
+  Exit, WindowClose, NewCatalogue, Open, RecentFile, AnotherElement, Country, AnotherGroup, AnotherStructure,
+  ZoomEsc, ZoomCloseButton, ZoomCancelButton
+};
 enum class Answer { Ja, Nein, Abbrechen };
 const char* const kWayNames[] = {"Beenden", "the window's close button", "Neuer Katalog", "Öffnen",
-                                 "a recent file", "another element"};
+                                 "a recent file", "another element", "another country in \"Grundeinstellungen\"",
+                                 "another \"Gruppe\"", "another \"Aufbau\"", "Esc",
+                                 "the dialog's close button", "the dialog's \"Abbrechen\""};
 const char* const kAnswerNames[] = {"Ja", "Nein", "Abbrechen"};
 struct LeaveRow {
   Work work;
@@ -627,9 +636,21 @@ const std::vector<Way> kLeavingTheCatalogue = {Way::Exit, Way::WindowClose, Way:
                                                Way::RecentFile};
 const std::vector<Answer> kAllAnswers = {Answer::Ja, Answer::Nein, Answer::Abbrechen};
 const LeaveRow kLeaveTable[] = {
+    // Another country reloads the element from the country's catalogues:
+    // it leaves the edit, not the catalogue.
     {Work::Element, "an element edited (\"Bearbeiten\", a new description)",
-     {Way::Exit, Way::WindowClose, Way::NewCatalogue, Way::Open, Way::RecentFile, Way::AnotherElement},
+     {Way::Exit, Way::WindowClose, Way::NewCatalogue, Way::Open, Way::RecentFile, Way::AnotherElement, Way::Country},
      kAllAnswers},
+    // Another catalogue structure replaces the layer pages of the element
+    // being edited; the question (replace the edited layers?) has Ja and
+    // Nein, and Nein puts the previous choice back.
+    {Work::Layers, "a layer's thickness edited", {Way::AnotherGroup, Way::AnotherStructure},
+     {Answer::Ja, Answer::Nein}},
+    // "Vergrößern" while editing: its changes are taken over into the edit
+    // (Ja), dropped (Nein) or kept in the open dialog (Abbrechen, then left
+    // once more with Nein).
+    {Work::Zoom, "a layer's thickness edited in \"Vergrößern\"",
+     {Way::ZoomEsc, Way::ZoomCloseButton, Way::ZoomCancelButton}, kAllAnswers},
     // Choosing another element leaves neither the area (it is the
     // catalogue's at once) nor the catalogue: no question is due.
     {Work::Area, "the element area \"Bauteilfläche\" on the report page", kLeavingTheCatalogue, kAllAnswers},
@@ -647,6 +668,54 @@ std::string FileBytes(const std::string& path) {
 }
 
 class LeaveWalk : public Walk {};
+
+// The thickness of a row of a page's first layer tab; -1 without it.
+double Thickness(const CXTabCtrl& tabs, int row) {
+  auto* layers = dynamic_cast<CWallstructureLayerDlg*>(tabs.GetTabWnd(0));
+  double thickness = 0, lambda = 0;
+  int type = 0;
+  return layers && layers->GetLayerValue(row, thickness, lambda, type) ? thickness : -1;
+}
+
+// Types a thickness (in the pages' unit, mm) into a row of the first tab.
+void TypeThickness(const CXTabCtrl& tabs, int row, double mm) {
+  auto* layers = dynamic_cast<CWallstructureLayerDlg*>(tabs.GetTabWnd(0));
+  ASSERT_NE(layers, nullptr);
+  BOOL accepted = FALSE;
+  layers->OnItemEditEndListmaterials(row, CWallstructureLayerDlg::kThickness, com::Variant(mm), &accepted);
+  ASSERT_NEAR(Thickness(tabs, row), mm / 1000, 1e-9);
+}
+
+// The U-value an element list shows for name; -1 without its row.
+double ListU(merulin::CTabKatalogDlg& list, const std::string& name) {
+  _DTabuloClient grid(list.List()->dispatch());
+  LONG rows = 0;
+  grid.get_RowCount(&rows);
+  for (LONG i = 0; i < rows; ++i) {
+    com::ComPtr<IDispatch> found;
+    grid.GetRow(i, found.GetAddressOf());
+    com::ComPtr<ITabuRow> row;
+    if (!found || found.As(row) != S_OK) continue;
+    com::Variant code, u;
+    row->get_Value(0, &code);
+    row->get_Value(1, &u);
+    if (code.str() == name) return u.vt == VT_R8 ? u.dblVal : -1;
+  }
+  return -1;
+}
+
+// A choice in a combo box as the user makes it.
+void Choose(CZelComboBox& combo, int index) {
+  combo.setCurrentIndex(index);
+  emit combo.activated(index);
+  QApplication::processEvents();
+}
+
+QString Key(const CZelComboBox& combo) {
+  QString key;
+  combo.GetCurKey(key);
+  return key;
+}
 
 TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
   auto* view = StartOnTheCatalogue();
@@ -666,6 +735,8 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
   bool editCatalogueData = false;
   std::vector<std::string> asked;
   std::function<int(QDialog&)> masterData;
+  std::function<int(merulin::CZoomDlg&)> zoomWork;
+  bool changeCountry = false, settingsStayed = false;
   int startDialogs = 0;
   hmqt::Runners r;
   r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
@@ -686,6 +757,19 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
       d.accept();
     } else if (dynamic_cast<CMaterialListDlg*>(&d) && masterData) {
       return masterData(d);
+    } else if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d); zoom && zoomWork) {
+      return zoomWork(*zoom);
+    } else if (dynamic_cast<CBasicSettingsDlg*>(&d) && changeCountry) {
+      d.show();
+      auto* countries = d.findChild<CZelComboBox*>("1048");
+      EXPECT_TRUE(countries && countries->SelectKey("AUSTRIA"));
+      d.findChild<QPushButton*>("1")->click();
+      settingsStayed = d.isVisible();
+      if (settingsStayed) {
+        // The country kept is the one the page shows again.
+        EXPECT_EQ(Key(*countries).toStdString(), "GERMANY");
+        d.findChild<QPushButton*>("2")->click();
+      }
     } else if (auto* made = dynamic_cast<CNewMaterialDlg*>(&d)) {
       made->show();
       made->findChild<QLineEdit*>("258")->setText("Mein Putz");
@@ -711,6 +795,11 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
   const std::string original = FileBytes(catalogue);
   const std::string catalogueQuestion = LoadString(61473).toStdString();
   const std::string elementQuestion = "Bauteil speichern?";
+  const std::string layersQuestion =
+      "Die bearbeiteten Schichten werden durch die des gewählten Aufbaus ersetzt, Ihre Änderungen an den "
+      "Schichten gehen dabei verloren. Schichten ersetzen?";
+  const std::string zoomQuestion =
+      "Sie haben in der Ausschnittsvergrößerung Änderungen vorgenommen. Sollen die Änderungen übernommen werden?";
 
   // The value each kind of work changes, as the document holds it.
   const auto valueOf = [&](Work work) -> std::string {
@@ -734,7 +823,9 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
         SysFreeString(name);
         return text;
       }
-      case Work::MasterData: break;
+      case Work::MasterData:
+      case Work::Layers:
+      case Work::Zoom: break;
     }
     return {};
   };
@@ -750,9 +841,9 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
     ASSERT_FALSE(doc.IsModified());
   };
   ASSERT_NO_FATAL_FAILURE(reopen());
-  std::string before[4];
+  std::string before[6];
   for (Work w : {Work::Element, Work::Area, Work::CatalogueData}) before[static_cast<int>(w)] = valueOf(w);
-  const std::string changed[] = {"geändert", "25", "Geänderter Katalog", ""};
+  const std::string changed[] = {"geändert", "25", "Geänderter Katalog", "", "", ""};
   const std::string materials = folder + "userdata/config/D/WallMaterials.cfg";
   const std::string materialsBefore = FileBytes(materials);
 
@@ -795,6 +886,84 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           continue;
         }
 
+        if (row.work == Work::Layers) {
+          page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+          ASSERT_EQ(page->Mode(), 2);
+          CXTabCtrl& layers = *page->LayerTabs();
+          auto& groups = *page->Control<CZelComboBox>(310);
+          auto& structures = *page->Control<CZelComboBox>(307);
+          ASSERT_GE(groups.count(), 2);
+          ASSERT_GE(structures.count(), 3);
+          // A catalogue structure for the element: its own layers, not
+          // edited, are replaced unasked.
+          Choose(structures, 1);
+          EXPECT_EQ(asked, std::vector<std::string>{}) << "the pages held no edit";
+          ASSERT_NO_FATAL_FAILURE(TypeThickness(layers, 0, 333));
+          // The element's list row shows the edited element's U-value.
+          EXPECT_NEAR(ListU(*page->List(0), "AW1"), page->UValue(), 5e-4);
+          EXPECT_NE(ListU(*page->List(0), "AW1"), 0.0);
+          const QString group = Key(groups), structure = Key(structures);
+          if (way == Way::AnotherGroup)
+            Choose(groups, (groups.currentIndex() + 1) % groups.count());
+          else
+            Choose(structures, 2);
+          EXPECT_EQ(asked, std::vector<std::string>{layersQuestion});
+          EXPECT_EQ(page->Mode(), 2);
+          if (a == Answer::Nein) {
+            // The edited layers and the choice they were made from.
+            EXPECT_NEAR(Thickness(layers, 0), 0.333, 1e-9);
+            EXPECT_EQ(Key(groups), group);
+            EXPECT_EQ(Key(structures), structure);
+          } else {
+            EXPECT_NE(Thickness(layers, 0), 0.333);
+            EXPECT_NE(way == Way::AnotherGroup ? Key(groups) : Key(structures),
+                      way == Way::AnotherGroup ? group : structure);
+          }
+          EXPECT_FALSE(doc.IsModified());
+          EXPECT_EQ(FileBytes(catalogue), original);
+          continue;
+        }
+
+        if (row.work == Work::Zoom) {
+          page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+          ASSERT_EQ(page->Mode(), 2);
+          const double thickness = Thickness(*page->LayerTabs(), 1);
+          ASSERT_GT(thickness, 0);
+          bool stayed = false;
+          zoomWork = [&](merulin::CZoomDlg& d) {
+            d.show();
+            QApplication::processEvents();
+            TypeThickness(*d.Tabs(), 1, 333);
+            const auto leave = [&] {
+              switch (way) {
+                case Way::ZoomEsc: QTest::keyClick(&d, Qt::Key_Escape); break;
+                case Way::ZoomCloseButton: d.windowHandle()->close(); break;
+                default: d.findChild<QPushButton*>("2")->click(); break;
+              }
+              QApplication::processEvents();
+            };
+            leave();
+            stayed = d.isVisible();
+            if (stayed) {
+              EXPECT_NEAR(Thickness(*d.Tabs(), 1), 0.333, 1e-9);
+              answer = Answer::Nein;
+              leave();
+            }
+            EXPECT_FALSE(d.isVisible());
+            return d.result();
+          };
+          page->Control<QPushButton>(1525)->click();  // "Vergrößern"
+          zoomWork = nullptr;
+          EXPECT_EQ(stayed, a == Answer::Abbrechen);
+          EXPECT_EQ(asked, std::vector<std::string>(stayed ? 2 : 1, zoomQuestion));
+          // Taken over into the edit, not stored.
+          EXPECT_EQ(page->Mode(), 2);
+          EXPECT_NEAR(Thickness(*page->LayerTabs(), 1), a == Answer::Ja ? 0.333 : thickness, 1e-9);
+          EXPECT_FALSE(doc.IsModified());
+          EXPECT_EQ(FileBytes(catalogue), original);
+          continue;
+        }
+
         // The work.
         switch (row.work) {
           case Work::Element:
@@ -811,7 +980,9 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
             frame.RunCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN);
             editCatalogueData = false;
             break;
-          case Work::MasterData: break;
+          case Work::MasterData:
+          case Work::Layers:
+          case Work::Zoom: break;
         }
         QApplication::processEvents();
         EXPECT_EQ(doc.IsModified(), row.work != Work::Element) << "the work marks the catalogue changed";
@@ -834,6 +1005,12 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
             _DTabuloClient(page->List(0)->List()->dispatch()).SetSelectedRow(1, &done);
             break;
           }
+          case Way::Country:
+            changeCountry = true;
+            frame.RunCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN);
+            changeCountry = false;
+            break;
+          default: break;
         }
         QApplication::processEvents();
 
@@ -841,9 +1018,14 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
         // left with changes.
         std::vector<std::string> questions;
         if (row.work == Work::Element) questions.push_back(elementQuestion);
-        if (row.work != Work::Element || (a == Answer::Ja && way != Way::AnotherElement))
+        const bool staysInCatalogue = way == Way::AnotherElement || way == Way::Country;
+        if (row.work != Work::Element || (a == Answer::Ja && !staysInCatalogue))
           questions.push_back(catalogueQuestion);
         EXPECT_EQ(asked, questions);
+        if (way == Way::Country) {
+          EXPECT_EQ(settingsStayed, a == Answer::Abbrechen);
+          EXPECT_EQ(app->GetSimCountry(false), a == Answer::Abbrechen ? "GERMANY" : "AUSTRIA");
+        }
 
         if (a == Answer::Abbrechen) {
           // Where the user was, with the work intact and nothing written.
@@ -878,10 +1060,30 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
             // The catalogue is not left: Ja stored the element in it.
             EXPECT_EQ(doc.IsModified(), a == Answer::Ja);
             EXPECT_EQ(valueOf(row.work), a == Answer::Ja ? changed[work] : before[work]);
+            // The page shows the element chosen, also after Ja.
+            EXPECT_EQ(page->Control<QGroupBox>(1024)->title().toStdString(),
+                      "Zur Ansicht: AW2 - " + doc.GetCfgDescription("AW2"));
+            EXPECT_EQ(page->Control<QLineEdit>(594)->text().toStdString(), doc.GetCfgDescription("AW2"));
             if (doc.IsModified()) {
               EXPECT_TRUE(doc.OnFileSave());
             }
             break;
+          case Way::Country:
+            // The element shown again from the new country's catalogues,
+            // as stored or given up.
+            EXPECT_EQ(page->Mode(), 1);
+            EXPECT_EQ(doc.GetCurCfg(), "AW1");
+            EXPECT_EQ(doc.IsModified(), a == Answer::Ja);
+            EXPECT_EQ(valueOf(row.work), a == Answer::Ja ? changed[work] : before[work]);
+            EXPECT_EQ(page->Control<QGroupBox>(1024)->title().toStdString(),
+                      "Zur Ansicht: AW1 - " + valueOf(row.work));
+            if (doc.IsModified()) {
+              EXPECT_TRUE(doc.OnFileSave());
+            }
+            app->SetSimCountry("GERMANY");
+            EXPECT_EQ(app->GetSimCountry(false), "GERMANY");
+            break;
+          default: break;
         }
         EXPECT_EQ(startDialogs, way == Way::Open ? 1 : 0);
         ASSERT_NO_FATAL_FAILURE(reopen());

@@ -40,6 +40,10 @@ class CTabKatalogDlg : public QWidget {
   bool OnInitDialog();
   void FillConfigList();
   void AddConfigRow(const std::string& name, double uValue, const std::string& description);
+  // The U-value shown in the row of that name (the first whose "Kürzel"
+  // equals it exactly): the main page's, while it edits the element.
+  // False when no row has the name.
+  bool ShowUValue(const std::string& name, double uValue);
   // The first row whose "Kürzel" equals name exactly is selected.
   bool SetSelectedConfig(const std::string& name);
   // "" when no row is selected.

@@ -5,10 +5,16 @@
 // Modes: 0 no element, 1 view, 2 edit. The page keeps a working copy of
 // the element (pages, Rsi, Rse, Ru, dU, inside-flat flag, fire class, Rw,
 // DiffusionSettings); the model is written only by "Speichern". Every way
-// of leaving an edited element (another element chosen in its list, the
-// catalogue left by New, Open, a recent file or closing the window) first
-// asks QueryLeaveElement. While editing, the other kinds' list tabs and the
-// view's other tabs stay disabled.
+// of leaving or reloading an edited element (another element chosen in its
+// list, the catalogue left by New, Open, a recent file or closing the
+// window, another country, the updater) first asks QueryLeaveElement,
+// through CVokDoc::QueryLeaveElement where the page is not the caller; a
+// reload that comes without it (a country change the page was not asked
+// about) keeps the edit. Choosing another "Gruppe" or "Aufbau" while the
+// layer pages hold the user's edits asks before the pages are replaced
+// (QueryReplaceLayers). While editing, the other kinds' list tabs and the
+// view's other tabs stay disabled; the edited element's list row shows the
+// U-value of the edit.
 #pragma once
 
 #include <QWidget>
@@ -81,6 +87,17 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   // selected, not yet current): QueryLeaveElement, then the chosen element
   // is current and shown in mode 1 (true). False keeps the edited one.
   bool OnChooseElement(CTabKatalogDlg& list, const std::string& chosen);
+  // The user chose in "Gruppe" (310) or "Aufbau" (307): the lists and the
+  // pages follow, unless the pages would be replaced and the user keeps
+  // them (QueryReplaceLayers), which puts the previous choice back.
+  void OnChooseTemplate(int id);
+  // In mode 2 with pages the user changed since they were made from the
+  // element or a catalogue structure: "Die bearbeiteten Schichten ...
+  // ersetzen?" with Ja (true: replace) and Nein (false: keep them). True
+  // without a question otherwise.
+  bool QueryReplaceLayers();
+  // Whether the layer pages differ from what they were made from.
+  bool LayersEdited() const;
   void OnChangeDescription();
 
   void OnViewMenu();
@@ -126,11 +143,25 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   std::string UseCode();
   CTabKatalogDlg* SelectedList() const;
   void PlacePages();
+  // The pages as made, and the lists' choices as shown: the yardsticks of
+  // LayersEdited and of the choice put back.
+  void RememberPages();
+  void RememberChoices();
+  // The edited element's row in its list shows u_.
+  void ShowUValueInList();
 
   PageContext context_;
   CVokView* view_;
   int mode_ = 0;
   std::string name_, kind_;
+  // The element whose values the page shows (name_ follows the
+  // document's current configuration at once).
+  std::string shown_;
+  std::string pagesMade_;
+  QString groupShown_, structureShown_;
+  // Inside OnChooseTemplate: whether the pages may be replaced unasked,
+  // and whether the user kept them.
+  bool askBeforeReplacing_ = false, replaceRefused_ = false;
   zel::CSortStringArray hidden_;
   double rsi_ = 0.13, rse_ = 0.04, du_ = 0, ru_ = 0;
   int insideFlat_ = 0;

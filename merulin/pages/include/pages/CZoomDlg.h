@@ -3,6 +3,10 @@
 // boundary conditions and the U-value and condensate results. OK hands
 // the conditions back and, in edit mode, the pages; Cancel discards both.
 // The main page takes them after the dialog ended (Conditions, Tabs).
+// In edit mode, Cancel, Esc and the window's close button after a change
+// of the pages or the conditions ask first whether the changes are taken
+// over: Ja ends the dialog as OK does, Nein as Cancel does, Abbrechen
+// keeps it open as it is.
 #pragma once
 
 #include <memory>
@@ -69,6 +73,9 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   void OnPrint();
   void accept() override;
   void reject() override;
+  // Whether the pages or the conditions differ from those the dialog was
+  // opened with.
+  bool Changed() const;
 
   // CLayerPageHost
   void OnLayersChanged(bool recalculate) override;
@@ -92,6 +99,7 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
 
   Source source_;
   std::string conditions_;
+  std::string pagesMade_;
   short viewType_ = 1;
   bool tableShown_ = false, conditionsShown_ = false;
   bool initialising_ = true;

@@ -86,6 +86,14 @@ std::vector<ILayerPage*> PagesOf(const guikit::CXTabCtrl& tabs);
 void AddLayerPage(guikit::CXTabCtrl& tabs, ILayerPage* page, const QString& caption);
 // ClearMainLayer on every page of tabs but page.
 void ClearOtherMainLayers(const guikit::CXTabCtrl& tabs, const QWidget* page);
+// What the user can change on the pages of tabs, as one text: each page's
+// caption, its share (the main page's follows from the others and is left
+// out) and the cells of its rows a user enters (group to main-layer mark;
+// not the number nor the calculated R). Two texts differ exactly when a
+// page was added, removed or renamed, a share changed, or a row was
+// changed, added or removed: an owner compares it with the text of the
+// pages as it made them to know whether they hold the user's edits.
+std::string PagesContent(const guikit::CXTabCtrl& tabs);
 
 // "Neuer Aufbau" / "Kopiere Aufbau" of an owner: the share assistant, then
 // an empty page with a free caption and the chosen share (with copy the

@@ -172,7 +172,10 @@ bool CCountrySettingsPage::Store() {
     return false;
   }
   QString key;
-  if (countries_->GetCurKey(key) && country_.set) country_.set(key.toStdString());
+  if (countries_->GetCurKey(key) && country_.set && !country_.set(key.toStdString())) {
+    countries_->SelectKey(QString::fromStdString(country_.get ? country_.get() : std::string("GERMANY")));
+    return false;
+  }
   QString book;
   if (!books_->GetCurKey(book)) book.clear();
   hmqt::Profile profile = AppProfile();

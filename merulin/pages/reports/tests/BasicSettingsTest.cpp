@@ -22,7 +22,10 @@ class BasicSettings : public reportstest::WithProfile {
   std::vector<std::string> messages;
   std::string current = "GERMANY";
   CountryAccess Country() {
-    return {[this] { return current; }, [this](const std::string& c) { countriesSet.push_back(c); }};
+    return {[this] { return current; }, [this](const std::string& c) {
+              countriesSet.push_back(c);
+              return true;
+            }};
   }
   hmqt::ScopedRunners Runners() {
     hmqt::Runners r;

@@ -3,7 +3,9 @@
 // report loading, update reminder interval, address book), all in the
 // profile section "UserSettings". OK checks and stores the user data page
 // first, then the system page; a refused field selects its page, shows
-// the refusal and keeps the dialog open (what was stored stays stored).
+// the refusal and keeps the dialog open (what was stored stays stored). A
+// country change the user withdraws (asked about an element being edited)
+// puts the current country back on the page and keeps the dialog open.
 #pragma once
 
 #include <QDialog>
@@ -23,10 +25,11 @@ class CPatternEdit;
 }  // namespace guikit
 
 // The country as the application keeps it: the current one (with its
-// default "GERMANY") and the change, which reopens the catalogues.
+// default "GERMANY") and the change, which reopens the catalogues; false
+// when the change did not happen (the user kept an element being edited).
 struct CountryAccess {
   std::function<std::string()> get;
-  std::function<void(const std::string&)> set;
+  std::function<bool(const std::string&)> set;
 };
 
 class CUserDataPage : public QWidget {
