@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
@@ -323,13 +324,16 @@ TEST_F(Doc, FailedOpensSayWhyAndKeepTheCatalogue) {
     SCOPED_TRACE(c.file);
     const bool unreadable = std::string(c.file) == "gesperrt.vep";
     const std::string path = (unreadable ? shared : folder) + c.file;
-    if (std::string(c.file) != "fehlt.vep") ASSERT_TRUE(testsupport::WriteFile(path, c.content));
+    if (std::string(c.file) != "fehlt.vep") {
+      ASSERT_TRUE(testsupport::WriteFile(path, c.content));
+    }
     if (unreadable) ::chmod(path.c_str(), 0);
     messages.clear();
     questions.clear();
     {
-      AsNobody nobody;
-      if (unreadable && !nobody.Works()) continue;
+      std::optional<AsNobody> nobody;
+      if (unreadable) nobody.emplace();
+      if (nobody && !nobody->Works()) continue;
       EXPECT_FALSE(doc.OnOpenDocument(path));
     }
     ASSERT_EQ(messages.size(), 1u);

@@ -438,7 +438,7 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   ASSERT_TRUE(doc->OnOpenDocument(good));
   app.AddRecentFile(damaged);
   messages.clear();
-  frame->Action(CMainFrame::ID_FILE_MRU)->trigger();
+  app.OpenRecentFile(damaged);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\"" + damaged + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
   EXPECT_EQ(doc->GetPathName(), good);
