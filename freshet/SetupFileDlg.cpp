@@ -12,10 +12,12 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "hmqt/FileErrors.h"
 #include "hmqt/FileFolders.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
@@ -209,6 +211,20 @@ void CSetupFileDlg::accept() {
   QDialog::accept();
 }
 
+namespace {
+
+// Writes a setup file; a failure is told with the file and the reason.
+bool WriteSetupFileTold(const CSetupRecord& record, const std::string& path) {
+  errno = 0;
+  if (WriteSetupFile(record, path)) return true;
+  const int error = errno != 0 ? errno : EIO;
+  Show(nullptr, "Die Setupdatei konnte nicht gespeichert werden:\n\"" + path + "\"\n\n" +
+                    hmqt::FileErrorReason(error) + ".");
+  return false;
+}
+
+}  // namespace
+
 void RunMaintainer(hmqt::Profile& profile) {
   CUpdateWorker worker;
   const std::string current = worker.GetInstallDir();
@@ -251,8 +267,9 @@ void RunMaintainer(hmqt::Profile& profile) {
     case 0: {
       worker.DeepCheckDirectory("", worker.GetInstallDir());
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      WriteSetupFile(worker.Config(), JoinPath(worker.GetInstallDir(), "Freshet.cfg"));
-      WriteSetupFile(worker.Config(), JoinPath(output, "Freshet.cfg"));
+      if (!WriteSetupFileTold(worker.Config(), JoinPath(worker.GetInstallDir(), "Freshet.cfg")) ||
+          !WriteSetupFileTold(worker.Config(), JoinPath(output, "Freshet.cfg")))
+        break;
       sign(output);
       Show(nullptr, CUpdateWorker::CheckFramesInFolder(output)
                         ? "Alle komprimierten Dateien sind in Ordnung!"
@@ -279,10 +296,10 @@ void RunMaintainer(hmqt::Profile& profile) {
       }
       ReadSetupFile(worker.Config(), dlg.setupFile);
       if (worker.AddFileToSetup(dlg.fileToAdd)) {
-        WriteSetupFile(worker.Config(), dlg.setupFile);
+        if (!WriteSetupFileTold(worker.Config(), dlg.setupFile)) break;
         // The set's own configuration lists the file too.
         const std::string setConfig = JoinPath(output, "Freshet.cfg");
-        if (dlg.setupFile != setConfig) WriteSetupFile(worker.Config(), setConfig);
+        if (dlg.setupFile != setConfig && !WriteSetupFileTold(worker.Config(), setConfig)) break;
         sign(output);
       }
       break;

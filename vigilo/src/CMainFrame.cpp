@@ -26,6 +26,7 @@
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
 #include "hmqt/FileFolders.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
 #include "vigilo/core/CCommandLine.h"
@@ -428,8 +429,10 @@ void CMainFrame::Save() { ReportSave(doc_->Save([this] { return AskFileName(this
 void CMainFrame::SaveAs() { ReportSave(doc_->SaveAs([this] { return AskFileName(this, profile_); })); }
 
 void CMainFrame::ReportSave(CVigiloDoc::SaveResult result) {
+  // Right after the save, so the save helper's finding is this save's.
   if (result == CVigiloDoc::SaveResult::Failed)
-    hmqt::ShowMessage(this, "Vigilo", doc_->SaveError(), QMessageBox::Warning);
+    hmqt::ShowMessage(this, "Vigilo", hmqt::SaveFailureText("Das Protokoll", doc_->FailedFile()),
+                      QMessageBox::Warning);
 }
 
 void CMainFrame::BufferSizeDialog() {

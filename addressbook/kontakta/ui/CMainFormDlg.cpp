@@ -16,6 +16,7 @@
 #include "DialogUnits.h"
 #include "KontaktaStrings.h"
 #include "corelet/CMonitor.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 
 using guikit::CResizeDialog;
@@ -303,11 +304,7 @@ void CMainFormDlg::OnCommand(int command) {
     case ID_COPY: list_.CopyToClipboard(false); break;
     case ID_EXPORT: list_.ExportExcel(true, false, Text(IDS_CAPTION), QString()); break;
     case ID_SAVE_AND_END:
-      if (modified_) {
-        book_->Save("");
-        modified_ = false;
-      }
-      done(1);
+      if (SaveBook()) done(1);
       break;
     case ID_ABOUT: OnAbout(); break;
     case ID_HELP:
@@ -318,12 +315,22 @@ void CMainFormDlg::OnCommand(int command) {
   OnIdleUpdate();
 }
 
+bool CMainFormDlg::SaveBook() {
+  if (!modified_) return true;
+  if (!book_->Save("")) {
+    // Said with the file and the reason; the window stays with the
+    // changes, which are lost only when the user closes it knowingly.
+    hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(),
+                      hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName()), QMessageBox::Warning);
+    return false;
+  }
+  modified_ = false;
+  return true;
+}
+
 void CMainFormDlg::OnClose() {
   list_.StoreProfile("MainFormDlg");
-  if (modified_) {
-    book_->Save("");
-    modified_ = false;
-  }
+  if (!SaveBook()) return;
   try {
     const LONG row = list_.SelectedRow();
     if (row >= 0) {
@@ -342,6 +349,8 @@ void CMainFormDlg::OnClose() {
 void CMainFormDlg::closeEvent(QCloseEvent* event) {
   event->accept();
   if (isVisible()) OnClose();
+  // A book that could not be saved keeps the window.
+  if (modified_) event->ignore();
 }
 
 void CMainFormDlg::keyPressEvent(QKeyEvent* event) {

@@ -84,6 +84,8 @@ class CMainFormDlg : public guikit::CResizeDialog {
   void FillRow(ITabuRow* row, const addressbook::CPerson& person, bool numbersOnlyWhenPresent);
   // The person leaves the book (the row stays for the caller to remove).
   void RemovePersonOfRow(LONG row);
+  // Saves a changed book; a failed save is told and false.
+  bool SaveBook();
   void OnClose();
   void OnNewEntry();
   void OnDeleteSelected();

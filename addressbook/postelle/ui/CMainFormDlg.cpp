@@ -23,6 +23,7 @@
 #include "corelet/CDateTime.h"
 #include "corelet/CMonitor.h"
 #include "hmqt/FileFolders.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 
 using guikit::CBlinkStatic;
@@ -213,7 +214,12 @@ void CMainFormDlg::OnUpdate() {
   BarProgress progress(progress_);
   LineStatus status(status_);
   if (CContactImport::Import(*book_, source, location, progress, status)) {
-    book_->Save("");
+    if (!book_->Save("")) {
+      hmqt::ShowMessage(this, "Postelle", hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName()),
+                        QMessageBox::Warning);
+      ShowStatistics();
+      return;
+    }
     zel::CDateTime now;
     now.SetCurrentTime(false, false);
     settings_.WriteProfileString(kSection, "LastUpdate", DateText(now.GetDATE()).c_str());

@@ -1,4 +1,5 @@
 #include "corelet/CFileUtility.h"
+#include "corelet/FileFailures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -152,9 +153,11 @@ class FdStreamBuf : public std::streambuf {
 };
 
 thread_local std::string t_lastError;
+thread_local int t_lastErrno = 0;
 
-bool fail(std::string text) {
+bool fail(std::string text, int error = 0) {
   t_lastError = std::move(text);
+  t_lastErrno = error;
   return false;
 }
 
@@ -246,12 +249,13 @@ int openNamedTemporary(int folder, const std::string& name) {
 // failure the temporary file is removed and the target is left as it was.
 bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fill) {
   t_lastError.clear();
-  if (path.empty()) return fail("no file name given");
+  t_lastErrno = 0;
+  if (path.empty()) return fail("no file name given", EINVAL);
   fs::path target;
-  if (!resolveTarget(path, target)) return fail(path + ": the symbolic link cannot be followed");
+  if (!resolveTarget(path, target)) return fail(path + ": the symbolic link cannot be followed", ELOOP);
   const std::string targetName = target.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..")
-    return fail(path + ": not a file name");
+    return fail(path + ": not a file name", EINVAL);
   const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
 
   // The file being replaced keeps its permission bits (and, for root, its
@@ -260,13 +264,18 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
   // although the folder would allow replacing it.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return fail(path + ": not a regular file");
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return fail(path + ": the file is read-only for this user (" + errnoText(errno) + ")");
+  if (exists && !S_ISREG(old.st_mode)) return fail(path + ": not a regular file", EISDIR);
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    return fail(path + ": the file is read-only for this user (" + errnoText(error) + ")", error);
+  }
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~processUmask());
 
   const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return fail(folderPath.string() + ": " + errnoText(errno));
+  if (folder < 0) {
+    const int error = errno;
+    return fail(folderPath.string() + ": " + errnoText(error), error);
+  }
   const std::string tmpName = temporaryName(targetName);
   bool named = false;
   int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -277,7 +286,7 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
   if (fd < 0) {
     const int error = errno;
     ::close(folder);
-    return fail(folderPath.string() + ": no temporary file can be made (" + errnoText(error) + ")");
+    return fail(folderPath.string() + ": no temporary file can be made (" + errnoText(error) + ")", error);
   }
 
   bool ok = false;
@@ -290,22 +299,36 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
       else if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
         ::fchmod(fd, mode);  // a change of group clears set-group-id
     }
+    if (ok) errno = 0;
+    if (ok && saveWriteFault()) {
+      if (const int fault = saveWriteFault()(path)) {
+        errno = fault;
+        ok = false;
+      }
+    }
     ok = ok && fill(fd) && ::fsync(fd) == 0;
-    if (!ok) t_lastError = path + ": the content could not be written";
+    if (!ok) {
+      const int error = errno != 0 ? errno : EIO;
+      fail(path + ": the content could not be written (" + errnoText(error) + ")", error);
+    }
   } catch (...) {
     ok = false;
-    t_lastError = path + ": the content could not be written";
+    fail(path + ": the content could not be written", ENOMEM);
   }
   if (ok && !named) {
     // Locked before it gets a name: the next save of the target waits
     // for this one instead of taking the name away.
     ok = ::flock(fd, LOCK_EX) == 0 && linkTemporary(fd, folder, tmpName);
     if (ok) named = true;
-    else t_lastError = path + ": the temporary file cannot be named (" + errnoText(errno) + ")";
+    else {
+      const int error = errno;
+      fail(path + ": the temporary file cannot be named (" + errnoText(error) + ")", error);
+    }
   }
   if (ok && ::renameat(folder, tmpName.c_str(), folder, targetName.c_str()) != 0) {
+    const int error = errno;
     ok = false;
-    t_lastError = path + ": cannot replace the file (" + errnoText(errno) + ")";
+    fail(path + ": cannot replace the file (" + errnoText(error) + ")", error);
   }
   if (ok) {
     ::fsync(folder);
@@ -379,6 +402,13 @@ bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
 }
 
 const std::string& CFileUtility::lastSaveError() { return t_lastError; }
+
+int lastSaveErrno() { return t_lastErrno; }
+
+std::function<int(const std::string& path)>& saveWriteFault() {
+  static std::function<int(const std::string&)> fault;
+  return fault;
+}
 
 bool CFileUtility::saveFile(const std::string& path, std::string_view content) {
   return saveThrough(path, [content](int fd) { return writeAll(fd, content); });

@@ -8,6 +8,7 @@
 
 #include "CXmlReader.h"
 #include "corelet/CFileUtility.h"
+#include "corelet/FileFailures.h"
 #include "corelet/CXmlNullHandler.h"
 
 namespace zel {
@@ -143,10 +144,21 @@ std::string CXmlTreeBuilder::ReadErrorText(std::string_view source) const {
   return text;
 }
 
+namespace {
+thread_local FileReadFailure t_lastFileFailure;
+}  // namespace
+
+const FileReadFailure& lastFileReadFailure() { return t_lastFileFailure; }
+
 bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {
-  return read([&](CXmlReader::Sink& sink, CXmlReader::Failure& failure) {
+  const bool ok = read([&](CXmlReader::Sink& sink, CXmlReader::Failure& failure) {
     return CXmlReader::parseFile(path, sink, &failure);
   });
+  if (ok)
+    t_lastFileFailure = FileReadFailure{};
+  else
+    t_lastFileFailure = FileReadFailure{path, errorLine_, errorColumn_, errorMessage_};
+  return ok;
 }
 
 bool CXmlTreeBuilder::ReadDataString(std::string_view text, bool) {

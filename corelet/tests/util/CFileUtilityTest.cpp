@@ -8,15 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "corelet/FileFailures.h"
 #include "testsupport/Environment.h"
 
 namespace fs = std::filesystem;
 using zel::CFileUtility;
+using zel::lastSaveErrno;
+using zel::saveWriteFault;
 
 namespace {
 
@@ -277,6 +281,26 @@ TEST_F(CoreletFileUtility, ReadOnlyTargetIsRefusedAndLeftAlone) {
   EXPECT_EQ(result, 0) << "1: saved anyway, 2: no reason given";
   EXPECT_EQ(after, "precious");
   EXPECT_EQ(left, std::vector<std::string>{"locked.cfg"});
+}
+
+// A write that fails (here a full disk, through the write fault) leaves the
+// target as it was, no temporary file, and the system's error number for
+// the message; a save that succeeds clears it.
+TEST_F(CoreletFileUtility, FailedWriteKeepsTheFileAndTellsTheErrorNumber) {
+  const std::string target = dir + "/full.cfg";
+  WriteFile(target, "precious");
+  saveWriteFault() = [&](const std::string& path) { return path == target ? ENOSPC : 0; };
+  EXPECT_FALSE(CFileUtility::saveFile(target, std::string_view("overwritten")));
+  saveWriteFault() = nullptr;
+  EXPECT_EQ(lastSaveErrno(), ENOSPC);
+  EXPECT_NE(CFileUtility::lastSaveError().find(target), std::string::npos) << CFileUtility::lastSaveError();
+  EXPECT_EQ(ReadFile(target), "precious");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"full.cfg"});
+  EXPECT_FALSE(CFileUtility::saveFile(dir + "/gone/x.cfg", std::string_view("x")));
+  EXPECT_EQ(lastSaveErrno(), ENOENT);
+  EXPECT_TRUE(CFileUtility::saveFile(target, std::string_view("saved")));
+  EXPECT_EQ(lastSaveErrno(), 0);
+  EXPECT_EQ(ReadFile(target), "saved");
 }
 
 TEST_F(CoreletFileUtility, BackupNeverOverwritesAnEarlierOne) {

@@ -11,6 +11,7 @@
 
 #include "XmlTestModel.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "corelet/FileFailures.h"
 #include "testsupport/Environment.h"
 
 using namespace zel;
@@ -330,6 +331,30 @@ TEST_F(TreeBuilder, FailedReadTellsLineColumnAndMessage) {
   EXPECT_FALSE(builder.ReadErrorMessage().empty());
   EXPECT_TRUE(builder.ReadDataString("<P/>"));
   EXPECT_EQ(builder.ReadErrorMessage(), "");
+}
+
+// The last failed file read of the thread is kept for whoever shows it,
+// whichever builder read: the file, line, column and message; a string
+// read leaves it, a successful file read clears it.
+TEST_F(TreeBuilder, LastFailedFileReadIsKeptForTheMessage) {
+  const std::string path = dir + "/cut.vep";
+  WriteFile(path, "<?xml version='1.0'?>\n<PROJECT>\n  <NAME>a</NA");
+  {
+    Building b;
+    EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(path));
+  }
+  const FileReadFailure failure = lastFileReadFailure();
+  EXPECT_EQ(failure.path, path);
+  EXPECT_EQ(failure.line, 3u);
+  EXPECT_GT(failure.column, 1u);
+  EXPECT_FALSE(failure.message.empty());
+  Building b;
+  EXPECT_FALSE(CXmlTreeBuilder(&b, "1.0").ReadDataString("<P>"));
+  EXPECT_EQ(lastFileReadFailure().path, path);
+  WriteFile(path, "<P/>");
+  EXPECT_TRUE(CXmlTreeBuilder(&b, "1.0").ReadDataFile(path));
+  EXPECT_EQ(lastFileReadFailure().path, "");
+  EXPECT_EQ(lastFileReadFailure().line, 0u);
 }
 
 // Documents are bounded in depth, skipped elements included: an element

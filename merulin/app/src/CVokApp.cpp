@@ -31,6 +31,7 @@
 #include "quadrel.h"
 #include "guikit/CPromptDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "layers/CataloguePart.h"
 #include "layers/LayerCommands.h"
 #include "reports/CBasicSettingsDlg.h"
 #include "reports/CProjectPropertiesDlg.h"
@@ -173,9 +174,11 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     CAboutDlg about(frame_.get());
     hmqt::ExecDialog(about);
   }, true);
-  // The shell command: the command line's file, else a new catalogue.
-  const bool made = commandLine_.file.empty() ? document_->OnNewDocument()
-                                              : document_->OnOpenDocument(commandLine_.file);
+  // The shell command: the command line's file, else a new catalogue. A
+  // file that cannot be opened has been reported; the program starts
+  // with a new catalogue then.
+  bool made = !commandLine_.file.empty() && document_->OnOpenDocument(commandLine_.file);
+  if (!made) made = document_->OnNewDocument();
   if (!made) return false;
   if (ViewMaker())
     if (QWidget* view = ViewMaker()(*this, *document_)) frame_->SetView(view);
@@ -307,9 +310,9 @@ void CVokApp::OpenRecentFile(const std::string& path) {
     return;
   }
   if (!document_->QuerySaveModified()) return;
-  if (!document_->OnOpenDocument(path))
-    hmqt::ShowMessage(frame_.get(), title, "Der Katalog \"" + path + "\" konnte nicht geöffnet werden.",
-                      QMessageBox::Warning);
+  // A catalogue that cannot be opened is reported by the document, with
+  // the reason.
+  document_->OnOpenDocument(path);
 }
 
 bool CVokApp::HasProject() {
@@ -623,6 +626,8 @@ void CVokApp::OpenConfiguration(const std::string& part) {
       Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile);
       return;
     }
+    // A later save of the part compares the file with this state.
+    merulin::NoteCataloguePartFile(part);
     loadedParts_.push_back(part);
   } catch (const ComError&) {
     Log(3, "CVokApp::OpenConfiguration - unexpected error reading " + part);

@@ -13,6 +13,7 @@
 #include "com/coapi.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "guikit/AppProfile.h"
@@ -61,6 +62,7 @@ CVokDoc::CVokDoc(Host host)
       templates_(std::make_unique<zel::CSortStringArray>()) {}
 
 CVokDoc::~CVokDoc() {
+  ReleaseLock();
   if (addressBook_) addressBook_->Release();
   ReleaseProject();
 }
@@ -86,6 +88,8 @@ bool CVokDoc::OnNewDocument() {
     if (!QuerySaveModified()) return false;
     CreateProject();
     path_ = "unbenannt";
+    onDisk_ = {};
+    ReleaseLock();
     currentCfg_.clear();
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
@@ -98,11 +102,22 @@ bool CVokDoc::OnNewDocument() {
 }
 
 bool CVokDoc::OnOpenDocument(const std::string& path) {
+  // What can be told before reading: not there, not readable, empty,
+  // no XML, another program's file.
+  if (const std::string problem = hmqt::XmlFileProblem(path, "PROJECT"); !problem.empty()) {
+    ShowFailure(hmqt::OpenFailureText("Der Katalog", path, problem));
+    return false;
+  }
+  // A catalogue another program has in use is opened only when the user
+  // wants it, and then not marked in use by this one.
+  const std::optional<LockOwner> owner = LockedByOther(path);
+  if (owner && !AskInUse(path, *owner, false)) return false;
   // The catalogue stays as it was unless the new one opened: the project
   // is swapped in only on success.
   IZelProject* previous = project_;
   project_ = nullptr;
   openLock_ = 1;
+  const DiskState read = DiskStateOf(path);
   try {
     CreateProject();
     com::Variant opened;
@@ -111,11 +126,17 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
       ReleaseProject();
       project_ = previous;
       openLock_ = 0;
+      std::string reason = hmqt::LastXmlReadFailureReason(path);
+      if (reason.empty()) reason = "die Datei ist kein lesbarer Katalog";
+      ShowFailure(hmqt::OpenFailureText("Der Katalog", path, reason));
       return false;
     }
     if (previous) previous->Release();
     previous = nullptr;
     path_ = path;
+    onDisk_ = read;
+    ReleaseLock();
+    if (!owner) TakeLock(path);
     if (host_.addRecentFile) host_.addRecentFile(path);
     currentCfg_.clear();
     if (IZelBuildingCfg* cfg = GetBuildingCfg()) {
@@ -143,6 +164,7 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
       project_ = previous;
     }
     openLock_ = 0;
+    ShowFailure(hmqt::OpenFailureText("Der Katalog", path, "das Datenmodell hat ihn nicht gelesen"));
     return false;
   }
 }
@@ -158,9 +180,24 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
                         QMessageBox::NoIcon);
       return false;
     }
+    // No save overwrites unasked what another program saved since this
+    // document read or wrote its file, nor another file that another
+    // program has in use.
+    const DiskState now = DiskStateOf(path);
+    const bool ownFile = !IsUntitled(path_) && SameFile(path, path_);
+    if (ownFile && now.exists && onDisk_.exists && !(now == onDisk_)) {
+      if (!AskChangedOnDisk(path)) return false;
+    } else if (!ownFile && now.exists) {
+      if (const std::optional<LockOwner> owner = LockedByOther(path); owner && !AskInUse(path, *owner, true))
+        return false;
+    }
     com::Variant saved;
     Check(project_->Save(com::Bstr(path), &saved));
-    if (!Flag(saved)) return false;
+    if (!Flag(saved)) {
+      ShowFailure(hmqt::SaveFailureText("Der Katalog", path));
+      return false;
+    }
+    if (ownFile) onDisk_ = DiskStateOf(path);
     // The file just written, whatever the stored path says.
     if (host_.addRecentFile) host_.addRecentFile(path);
     if (host_.updateTitle) host_.updateTitle();
@@ -168,8 +205,15 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnSaveDocument - error saving " + path);
+    ShowFailure("Der Katalog konnte nicht gespeichert werden:\n\"" + path + "\"\n\nunerwarteter Fehler im Datenmodell.");
     return false;
   }
+}
+
+bool CVokDoc::SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const QFileInfo x(QString::fromStdString(a)), y(QString::fromStdString(b));
+  return x.absoluteFilePath() == y.absoluteFilePath();
 }
 
 bool CVokDoc::QueryLeaveElement() {
@@ -228,8 +272,17 @@ bool CVokDoc::OnFileSaveAs() {
   choice.filter = "Kataloge (*.vep)";
   const auto chosen = hmqt::ChooseFile(host_.window ? host_.window() : nullptr, choice, CatalogueFolder());
   if (!chosen || chosen->empty()) return false;
-  path_ = *chosen;
-  return OnSaveDocument(path_);
+  // The document takes the new path only once the file is written: after
+  // a failed save it keeps its last good one.
+  if (!OnSaveDocument(*chosen)) return false;
+  if (!SameFile(*chosen, path_)) {
+    path_ = *chosen;
+    ReleaseLock();
+    TakeLock(path_);
+  }
+  onDisk_ = DiskStateOf(path_);
+  if (host_.updateTitle) host_.updateTitle();
+  return true;
 }
 
 std::string CVokDoc::GetProjectTitle() const {

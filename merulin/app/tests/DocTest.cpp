@@ -12,8 +12,14 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
@@ -21,6 +27,7 @@
 #include "com/coapi.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/FileFailures.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
@@ -163,6 +170,277 @@ TEST_F(Doc, FailedOpenKeepsTheCatalogue) {
   EXPECT_FALSE(doc.IsOpenLocked());
   before->Release();
   after->Release();
+}
+
+// Permission checks as another user: root may write anything, so as root
+// the file-system identity of this thread becomes nobody's for the scope.
+class AsNobody {
+ public:
+  AsNobody() {
+    if (::geteuid() != 0) return;
+    ::setfsgid(65534);
+    ::setfsuid(65534);
+    dropped_ = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) == 65534;
+  }
+  ~AsNobody() {
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }
+  bool Works() const { return ::geteuid() != 0 || dropped_; }
+
+ private:
+  bool dropped_ = false;
+};
+
+// A folder everyone may use, so that nobody can write there too.
+std::string SharedFolder() {
+  std::string folder = "/tmp/hm-docsave-XXXXXX";
+  if (!::mkdtemp(folder.data())) return {};
+  ::chmod(folder.c_str(), 0777);
+  return folder + "/";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every failed save names the file and the reason; the document keeps its
+// last good path and its changes, the file on disk stays as it was, and
+// "Ja" at the exit question does not let the program end.
+TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
+  const std::string shared = SharedFolder();
+  ASSERT_FALSE(shared.empty());
+  struct Case {
+    const char* name;
+    bool saveAs;           // "Speichern unter" to target, else "Katalog speichern"
+    const char* reason;    // in the message
+    bool needsOtherUser;   // a permission case
+  } cases[] = {
+      {"folder that cannot be written", true, "keine Berechtigung", true},
+      {"folder removed meanwhile", false, "nicht (mehr) vorhanden", false},
+      {"read-only file", false, "schreibgeschützt", true},
+      {"full disk", false, "kein Platz mehr", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = shared + c.name + "/";
+    fs::create_directories(base + "gut");
+    ::chmod(base.c_str(), 0777);
+    ::chmod((base + "gut").c_str(), 0777);
+    CVokDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    chosen = base + "gut/Katalog.vep";
+    ASSERT_TRUE(doc.OnFileSaveAs());
+    std::string good = base + "gut/Katalog.vep";
+    ::chmod(good.c_str(), 0666);
+    const std::string before = testsupport::ReadFile(good);
+    std::string target = good;
+    if (std::string(c.name) == "folder that cannot be written") {
+      fs::create_directories(base + "zu");
+      ::chmod((base + "zu").c_str(), 0555);
+      target = base + "zu/Neu.vep";
+    } else if (std::string(c.name) == "folder removed meanwhile") {
+      // The catalogue lives in a folder that is removed while it is open.
+      fs::create_directories(base + "weg");
+      chosen = base + "weg/Katalog.vep";
+      ASSERT_TRUE(doc.OnFileSaveAs());
+      good = target = base + "weg/Katalog.vep";
+      fs::remove_all(base + "weg");
+    } else if (std::string(c.name) == "read-only file") {
+      ::chmod(good.c_str(), 0444);
+    } else {
+      zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+    }
+    doc.SetModifiedFlag();
+    messages.clear();
+    const std::string pathBefore = doc.GetPathName();
+    AsNobody nobody;
+    if (c.needsOtherUser && !nobody.Works()) {
+      zel::saveWriteFault() = nullptr;
+      continue;
+    }
+    if (c.saveAs) {
+      chosen = target;
+      EXPECT_FALSE(doc.OnFileSaveAs());
+    } else {
+      EXPECT_FALSE(doc.OnFileSave());
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(Contains(messages[0], "konnte nicht gespeichert werden")) << messages[0];
+    EXPECT_TRUE(Contains(messages[0], "\"" + target + "\"")) << messages[0];
+    EXPECT_TRUE(Contains(messages[0], c.reason)) << messages[0];
+    EXPECT_EQ(doc.GetPathName(), pathBefore);
+    EXPECT_TRUE(doc.IsModified());
+    if (fs::exists(good)) {
+      EXPECT_EQ(testsupport::ReadFile(good), before);
+    }
+    if (target != good) {
+      EXPECT_FALSE(fs::exists(target));
+    }
+    // "Ja" at the exit question saves to the document's path: where that
+    // fails too, it says so again and the program does not end.
+    reply = QMessageBox::Yes;
+    EXPECT_EQ(doc.QuerySaveModified(), c.saveAs);
+    reply = QMessageBox::No;
+    EXPECT_EQ(messages.size(), c.saveAs ? 1u : 2u);
+    EXPECT_EQ(doc.IsModified(), !c.saveAs);
+    zel::saveWriteFault() = nullptr;
+    // Nothing but the catalogue and its lock is left in its folder.
+    for (const auto& entry : fs::directory_iterator(base + "gut"))
+      EXPECT_TRUE(entry.path().filename() == "Katalog.vep" || entry.path().filename() == ".~lock.Katalog.vep#")
+          << entry.path();
+  }
+  fs::remove_all(shared);
+}
+
+// Every open that fails names the file and the reason, with line and
+// column where the reader knows them; the open catalogue stays.
+TEST_F(Doc, FailedOpensSayWhyAndKeepTheCatalogue) {
+  CVokDoc source(host);
+  ASSERT_TRUE(source.OnNewDocument());
+  ASSERT_TRUE(source.OnSaveDocument(folder + "ganz.vep"));
+  const std::string whole = testsupport::ReadFile(folder + "ganz.vep");
+  ASSERT_GT(whole.size(), 40u);
+  struct Case {
+    const char* file;
+    std::string content;
+    const char* reason;
+    bool position;
+  } cases[] = {
+      {"halb.vep", whole.substr(0, whole.size() / 2), "abgeschnitten", true},
+      {"leer.vep", "", "leer", false},
+      {"text.vep", "Kein Katalog, nur Text.\n", "keine XML-Datei", true},
+      {"fremd.vep", "<?xml version=\"1.0\"?>\n<!-- andere Daten -->\n<ADDRESSBOOK><PERSON/></ADDRESSBOOK>\n",
+       "<ADDRESSBOOK>", true},
+      {"fehlt.vep", "", "nicht vorhanden", false},
+      {"gesperrt.vep", whole, "keine Berechtigung", false},
+  };
+  const std::string shared = SharedFolder();
+  ASSERT_FALSE(shared.empty());
+  CVokDoc doc(host);
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(doc.OnOpenDocument(folder + "ganz.vep"));
+  doc.SetModifiedFlag();
+  IZelProject* before = doc.GetProject();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const bool unreadable = std::string(c.file) == "gesperrt.vep";
+    const std::string path = (unreadable ? shared : folder) + c.file;
+    if (std::string(c.file) != "fehlt.vep") {
+      ASSERT_TRUE(testsupport::WriteFile(path, c.content));
+    }
+    if (unreadable) ::chmod(path.c_str(), 0);
+    messages.clear();
+    questions.clear();
+    {
+      std::optional<AsNobody> nobody;
+      if (unreadable) nobody.emplace();
+      if (nobody && !nobody->Works()) continue;
+      EXPECT_FALSE(doc.OnOpenDocument(path));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(Contains(messages[0], "\"" + path + "\" konnte nicht geöffnet werden")) << messages[0];
+    EXPECT_TRUE(Contains(messages[0], c.reason)) << messages[0];
+    EXPECT_EQ(Contains(messages[0], "Zeile ") && Contains(messages[0], "Spalte "), c.position) << messages[0];
+    EXPECT_TRUE(questions.empty());
+    IZelProject* after = doc.GetProject();
+    EXPECT_EQ(after, before);
+    if (after) after->Release();
+    EXPECT_EQ(doc.GetPathName(), folder + "ganz.vep");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.IsOpenLocked());
+  }
+  before->Release();
+  fs::remove_all(shared);
+}
+
+// Two documents on one catalogue: the second is told who has it in use;
+// a save over a file changed since it was read asks first; what either
+// saved is never overwritten unasked. A lock left by an ended process of
+// this host is taken over; the lock goes with the document.
+TEST_F(Doc, TwoProgramsOnOneCatalogue) {
+  const std::string file = folder + "Gemeinsam.vep";
+  const std::string lock = folder + ".~lock.Gemeinsam.vep#";
+  {
+    CVokDoc maker(host);
+    ASSERT_TRUE(maker.OnNewDocument());
+    ASSERT_TRUE(maker.OnSaveDocument(file));
+  }
+  auto first = std::make_unique<CVokDoc>(host);
+  ASSERT_TRUE(first->OnOpenDocument(file));
+  EXPECT_EQ(first->HeldLock(), lock);
+  const std::string mark = testsupport::ReadFile(lock);
+  EXPECT_EQ(std::count(mark.begin(), mark.end(), ','), 3) << mark;
+  char hostName[256] = {};
+  ::gethostname(hostName, sizeof hostName - 1);
+  EXPECT_TRUE(Contains(mark, std::string(",") + hostName + ",")) << mark;
+
+  // The second is told on opening; "Nein" keeps its own catalogue.
+  CVokDoc second(host);
+  ASSERT_TRUE(second.OnNewDocument());
+  reply = QMessageBox::No;
+  EXPECT_FALSE(second.OnOpenDocument(file));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(Contains(questions[0], "\"" + file + "\" wird seit ")) << questions[0];
+  EXPECT_TRUE(Contains(questions[0], std::string("auf dem Rechner \"") + hostName + "\" bearbeitet")) << questions[0];
+  EXPECT_EQ(second.GetPathName(), "unbenannt");
+  reply = QMessageBox::Yes;
+  ASSERT_TRUE(second.OnOpenDocument(file));
+  EXPECT_EQ(second.HeldLock(), "");  // the first keeps it
+  EXPECT_EQ(testsupport::ReadFile(lock), mark);
+
+  // The first saves; the second's save would overwrite that: it asks, and
+  // "Nein" writes nothing.
+  first->SetModifiedFlag();
+  ASSERT_TRUE(first->OnFileSave());
+  const std::string saved = testsupport::ReadFile(file);
+  IZelBuilding* building = second.GetBuilding();
+  ASSERT_NE(building, nullptr);
+  building->put_Name(com::Bstr("Zweiter Stand"));
+  building->Release();
+  second.SetModifiedFlag();
+  questions.clear();
+  messages.clear();
+  reply = QMessageBox::No;
+  EXPECT_FALSE(second.OnFileSave());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(Contains(questions[0], "\"" + file + "\" wurde geändert, seit sie hier geöffnet")) << questions[0];
+  EXPECT_TRUE(second.IsModified());
+  EXPECT_EQ(testsupport::ReadFile(file), saved);
+  EXPECT_TRUE(messages.empty());
+  // "Ja" overwrites, knowingly; then the first is asked in turn.
+  reply = QMessageBox::Yes;
+  ASSERT_TRUE(second.OnFileSave());
+  EXPECT_TRUE(Contains(testsupport::ReadFile(file), "Zweiter Stand"));
+  questions.clear();
+  reply = QMessageBox::No;
+  first->SetModifiedFlag();
+  EXPECT_FALSE(first->OnFileSave());
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(Contains(testsupport::ReadFile(file), "Zweiter Stand"));
+  // Its own saves in a row ask nothing.
+  questions.clear();
+  ASSERT_TRUE(second.OnFileSave());
+  ASSERT_TRUE(second.OnFileSave());
+  EXPECT_TRUE(questions.empty());
+
+  // The lock goes with the document that holds it.
+  first.reset();
+  EXPECT_FALSE(fs::exists(lock));
+  // A lock of an ended process of this host is taken over unasked.
+  ASSERT_TRUE(testsupport::WriteFile(lock, std::string("alt,") + hostName + ",01.01.2026 08:00,999999999-1\n"));
+  CVokDoc third(host);
+  questions.clear();
+  ASSERT_TRUE(third.OnOpenDocument(file));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(third.HeldLock(), lock);
+  EXPECT_NE(testsupport::ReadFile(lock), std::string("alt,") + hostName + ",01.01.2026 08:00,999999999-1\n");
+  // One of another host cannot be told to be over: it is asked about.
+  CVokDoc fourth(host);
+  ASSERT_TRUE(testsupport::WriteFile(lock, "kollege,anderer-rechner,14.12.2026 17:30,4242-17\n"));
+  reply = QMessageBox::No;
+  EXPECT_FALSE(fourth.OnOpenDocument(file));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(Contains(questions[0], "seit 14.12.2026 17:30 von kollege auf dem Rechner \"anderer-rechner\""))
+      << questions[0];
 }
 
 TEST_F(Doc, ExampleCatalogueIsWrittenOnlyWithControl) {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/CVokApp.h"
@@ -27,6 +28,7 @@
 #include "app/CZelSplash.h"
 #include "presetto.h"
 #include "com/coapi.h"
+#include "corelet/FileFailures.h"
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
 #include "guikit/CPromptDlg.h"
@@ -102,9 +104,15 @@ class VokApp : public ::testing::Test {
     r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
       messages.push_back(text);
     };
+    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                        QMessageBox::StandardButton) {
+      questions.push_back(text);
+      return reply;
+    };
     return hmqt::ScopedRunners(r);
   }
-  std::vector<std::string> messages;
+  std::vector<std::string> messages, questions;
+  QMessageBox::StandardButton reply = QMessageBox::Cancel;
   std::string folder, registered;
 };
 
@@ -398,6 +406,60 @@ TEST_F(VokApp, RecentFilesInTheFileMenu) {
   EXPECT_EQ(doc->GetPathName(), one);
   EXPECT_EQ(app.RecentFiles(), QStringList{QString::fromStdString(one)});
   EXPECT_EQ(entries(), (Entries{{"&1 " + QString::fromStdString(one), true}}));
+  AppProfile().RemoveSection("Recent File List");
+  app.ExitInstance();
+}
+
+// A catalogue that cannot be opened, from the command line or the recent
+// list, is named with the reason and the program goes on with what it had;
+// a save that fails at the exit question's "Ja" says so and the window
+// stays.
+TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  const std::string damaged = folder + "kaputt.vep";
+  ASSERT_TRUE(testsupport::WriteFile(damaged, "<?xml version=\"1.0\"?>\n<PROJECT VERSION=\"1.0\">\n  <BUILDINGS><BUIL"));
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({QString::fromStdString(damaged)}));
+  CMainFrame* frame = app.MainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  CVokDoc* doc = app.GetDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPathName(), "unbenannt");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"" + damaged + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("Zeile 3, Spalte "), std::string::npos) << messages[0];
+
+  // From the recent list: said once, the open catalogue stays.
+  const std::string good = folder + "gut.vep";
+  ASSERT_TRUE(doc->OnSaveDocument(good));
+  ASSERT_TRUE(doc->OnOpenDocument(good));
+  app.AddRecentFile(damaged);
+  messages.clear();
+  app.OpenRecentFile(damaged);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"" + damaged + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
+  EXPECT_EQ(doc->GetPathName(), good);
+
+  // Closing with changes, "Ja", and the disk is full: the window stays.
+  doc->SetModifiedFlag();
+  const std::string before = testsupport::ReadFile(good);
+  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  reply = QMessageBox::Yes;
+  messages.clear();
+  EXPECT_FALSE(frame->close());
+  zel::saveWriteFault() = nullptr;
+  EXPECT_TRUE(frame->isVisible());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"" + good + "\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("kein Platz mehr"), std::string::npos) << messages[0];
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(testsupport::ReadFile(good), before);
+  // With room again, "Ja" saves and the window closes.
+  EXPECT_TRUE(frame->close());
+  EXPECT_FALSE(doc->IsModified());
   AppProfile().RemoveSection("Recent File List");
   app.ExitInstance();
 }

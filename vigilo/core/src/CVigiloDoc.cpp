@@ -203,27 +203,38 @@ void CVigiloDoc::Clear() {
 
 CVigiloDoc::SaveResult CVigiloDoc::Save(const NamePrompt& askName) {
   if (Length() == 0) return SaveResult::NothingToSave;
-  if (fileName_.empty()) {
+  std::string target = fileName_;
+  if (target.empty()) {
     std::optional<std::string> chosen = askName ? askName() : std::nullopt;
     if (!chosen || chosen->empty()) return SaveResult::Cancelled;
-    fileName_ = *chosen;
+    target = *chosen;
   }
+  return SaveTo(target);
+}
+
+// The file name is taken only once the file is written: after a failed
+// save the log keeps the last file it was written to.
+CVigiloDoc::SaveResult CVigiloDoc::SaveTo(const std::string& target) {
   zel::DString buffer(Text());
   // A failed write keeps the previous file whole and is reported; the
   // buffer stays as it is.
-  if (!zel::CFileUtility::saveFile(fileName_, [&](std::ostream& out) { return bool(out << buffer); })) {
-    saveError_ = "Die Datei \"" + fileName_ + "\" konnte nicht geschrieben werden.";
+  if (!zel::CFileUtility::saveFile(target, [&](std::ostream& out) { return bool(out << buffer); })) {
+    saveError_ = "Die Datei \"" + target + "\" konnte nicht geschrieben werden.";
     const std::string& reason = zel::CFileUtility::lastSaveError();
     if (!reason.empty()) saveError_ += "\n" + reason;
+    failedFile_ = target;
     return SaveResult::Failed;
   }
+  fileName_ = target;
   saveError_.clear();
   return SaveResult::Saved;
 }
 
 CVigiloDoc::SaveResult CVigiloDoc::SaveAs(const NamePrompt& askName) {
-  fileName_.clear();
-  return Save(askName);
+  if (Length() == 0) return SaveResult::NothingToSave;
+  std::optional<std::string> chosen = askName ? askName() : std::nullopt;
+  if (!chosen || chosen->empty()) return SaveResult::Cancelled;
+  return SaveTo(*chosen);
 }
 
 }  // namespace vigilo

@@ -224,7 +224,17 @@ TEST_F(VigiloDoc, AFileThatCannotBeWrittenIsReportedAndTheBufferStays) {
   const std::string path = dir + "/missing/folder/log.txt";
   EXPECT_EQ(doc.SaveAs([&] { return std::optional<std::string>(path); }), CVigiloDoc::SaveResult::Failed);
   EXPECT_NE(doc.SaveError().find(path), std::string::npos) << doc.SaveError();
+  EXPECT_EQ(doc.FailedFile(), path);
   EXPECT_EQ(doc.Text(), text);
+  // Saved once, a failed "Speichern unter" keeps that file: the next
+  // save writes there without asking.
+  const std::string good = dir + "/log.txt";
+  ASSERT_EQ(doc.SaveAs([&] { return std::optional<std::string>(good); }), CVigiloDoc::SaveResult::Saved);
+  EXPECT_EQ(doc.SaveAs([&] { return std::optional<std::string>(path); }), CVigiloDoc::SaveResult::Failed);
+  EXPECT_EQ(doc.FileName(), good);
+  Append(doc, Line("ERROR:", "danach"));
+  EXPECT_EQ(doc.Save([] { return std::optional<std::string>(); }), CVigiloDoc::SaveResult::Saved);
+  EXPECT_EQ(testsupport::ReadFile(good), doc.Text());
 }
 
 TEST_F(VigiloDoc, PropertiesAreReadAtCreationAndWrittenAtTheEnd) {

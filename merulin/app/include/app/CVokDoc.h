@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,21 @@ class CVokDoc {
 
   // ---- lifecycle
   bool OnNewDocument();
+  // The one way a catalogue is opened (the start dialog, the recent list,
+  // the command line): a file that cannot be opened (not there, not
+  // readable, empty, cut off or damaged, another program's) is named in a
+  // message with the reason, and with line and column where the reader
+  // found them; the open catalogue stays. A catalogue another program has
+  // in use (its lock file) is opened only when the user says so, and then
+  // without taking the lock. An opened catalogue is marked in use by this
+  // document.
   bool OnOpenDocument(const std::string& path);
+  // The one way a catalogue is written. A failed save says so, naming the
+  // file and the reason, and leaves the file, the path and the modified
+  // flag as they were. Before the document's own file is overwritten the
+  // file on disk is compared with the one read or last written: a file
+  // changed since is overwritten only when the user says so; so is a file
+  // another program has in use.
   bool OnSaveDocument(const std::string& path);
   bool IsModified() const { return modified_ != 0; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified ? 1 : 0; }
@@ -115,6 +130,19 @@ class CVokDoc {
   std::string GetProjectTitle() const;
   const std::string& GetPathName() const { return path_; }
   bool IsOpenLocked() const { return openLock_ != 0; }
+
+  // ---- the catalogue in use
+  // Who has a catalogue in use, from its lock file "<folder>/.~lock.<name>#"
+  // (one line "user,host,since,process").
+  struct LockOwner {
+    std::string user, host, since, process;
+  };
+  static std::string LockFileOf(const std::string& path);
+  // The owner of path's lock unless it is this document or a process of
+  // this host that has ended.
+  std::optional<LockOwner> LockedByOther(const std::string& path) const;
+  // The lock file this document holds, "" when none.
+  const std::string& HeldLock() const { return lockPath_; }
   const std::string& GetCurCfgName() const { return currentCfg_; }
 
   // ---- element configurations (the building configuration's
@@ -246,6 +274,23 @@ class CVokDoc {
   friend class CVokView;
   void CreateProject();
   void ReleaseProject();
+  // The file as it was read or written: a save compares it with the disk.
+  struct DiskState {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modified = 0;
+    bool operator==(const DiskState&) const = default;
+  };
+  static DiskState DiskStateOf(const std::string& path);
+  // The same file name once made absolute.
+  static bool SameFile(const std::string& a, const std::string& b);
+  // Takes path's lock (a left-over one of an ended process of this host
+  // too); false when another holds it or it cannot be written.
+  bool TakeLock(const std::string& path);
+  void ReleaseLock();
+  bool AskInUse(const std::string& path, const LockOwner& owner, bool saving);
+  bool AskChangedOnDisk(const std::string& path);
+  void ShowFailure(const std::string& text);
 
   Host host_;
   std::vector<CVokView*> views_;
@@ -256,5 +301,7 @@ class CVokDoc {
   std::unique_ptr<zel::CSortStringArray> textures_, templates_;
   int openLock_ = 0;
   std::string path_;
+  std::string lockPath_;
+  DiskState onDisk_;
   int modified_ = 0;
 };

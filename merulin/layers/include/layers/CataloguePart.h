@@ -23,8 +23,16 @@ namespace merulin {
 
 // "D" for "AUSTRIA" gives "A"; any other country "D" (as the loader).
 std::string CountryLetter();
-// True when written; who names the caller in the log lines.
+// True when written; who names the caller in the log lines. A save that
+// fails says so (file and reason). When another program (a second
+// Merulin) saved the user file since this one read or wrote it, the file
+// is read into the part first, so its new entries are kept; of an entry
+// both have, this program's version is written.
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who);
+// Notes the user file of the part as read or written now.
+void NoteCataloguePartFile(const std::string& part);
+// Whether the user file changed since it was noted.
+bool CataloguePartChangedOnDisk(const std::string& part);
 // open(path, reset) is the collection's Open; the result its answer.
 void RestoreCataloguePart(const std::string& part, const std::string& who,
                           const std::function<bool(const std::string& path, bool reset)>& open);

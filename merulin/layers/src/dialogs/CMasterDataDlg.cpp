@@ -99,8 +99,11 @@ void CMasterDataDlg::accept() {
   BeforeSave();
   if (IsModified()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    SaveCataloguePart(this, part_, std::string(who_) + "::OnOK");
+    const bool saved = SaveCataloguePart(this, part_, std::string(who_) + "::OnOK");
     QApplication::restoreOverrideCursor();
+    // A failed save has been told; the dialog stays with the changes, so
+    // that they can be saved once the cause is mended, or given up.
+    if (!saved) return;
   }
   CResizeDialog::accept();
 }

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
+#include <map>
+
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
 #include "guikit/Strings.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/DialogSupport.h"
@@ -30,6 +35,49 @@ std::string ProgramFolder() {
 
 }  // namespace
 
+namespace {
+
+// A user file as this program last read or wrote it: another program
+// (a second Merulin) may have saved it since.
+struct FileState {
+  bool exists = false;
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modified = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& file) {
+  FileState state;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return state;
+  state = {true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+           static_cast<long long>(st.st_size),
+           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  return state;
+}
+
+std::map<std::string, FileState>& KnownFiles() {
+  static std::map<std::string, FileState> known;
+  return known;
+}
+
+std::string UserFile(const std::string& part) {
+  return ProgramFolder() + "userdata/config/" + CountryLetter() + "/" + part + ".cfg";
+}
+
+}  // namespace
+
+void NoteCataloguePartFile(const std::string& part) {
+  const std::string file = UserFile(part);
+  KnownFiles()[file] = StateOf(file);
+}
+
+bool CataloguePartChangedOnDisk(const std::string& part) {
+  const std::string file = UserFile(part);
+  const auto known = KnownFiles().find(file);
+  return known != KnownFiles().end() && StateOf(file).exists && !(StateOf(file) == known->second);
+}
+
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who) {
   const LayerPageEnvironment& env = LayerEnvironment();
   if (env.partLoaded && !env.partLoaded(part)) {
@@ -41,12 +89,33 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   com::ComPtr<IZelConfigManager> root;
   if (env.configManager) root.Attach(env.configManager());
   const std::string folder = ProgramFolder() + "userdata/config/" + CountryLetter();
+  const std::string file = UserFile(part);
+  // Another program saved the file since it was read here: its entries
+  // are read into the part first (entries of a name the part has keep
+  // this program's version), so that this save does not drop them.
+  if (root && CataloguePartChangedOnDisk(part)) {
+    com::Variant merged;
+    if (FAILED(root->Open(com::Bstr(folder), com::Bstr(part), com::Variant(false), &merged)) ||
+        merged.vt != VT_BOOL || merged.boolVal == VARIANT_FALSE) {
+      Log(3, who + " - " + file + " changed by another program cannot be read, not saved");
+      hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
+                        "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
+                            "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht "
+                            "gelesen werden; sie wird nicht überschrieben.",
+                        QMessageBox::Warning);
+      return false;
+    }
+    Log(4, who + " - " + file + " was saved by another program meanwhile, its entries are kept");
+  }
   com::Variant saved;
   if (!root || FAILED(root->SaveEx(com::Bstr(folder), com::Bstr(part), com::Variant(false), &saved)) ||
       saved.vt != VT_BOOL || saved.boolVal == VARIANT_FALSE) {
     Log(4, who + " - problems saving " + part);
+    hmqt::ShowMessage(parent, LoadString(57344).toStdString(), hmqt::SaveFailureText("Die Stammdaten", file),
+                      QMessageBox::Warning);
     return false;
   }
+  NoteCataloguePartFile(part);
   return true;
 }
 
@@ -65,6 +134,7 @@ void RestoreCataloguePart(const std::string& part, const std::string& who,
     Log(6, who + " - restore " + part + " (user): " + user);
     if (!open(user, false)) Log(3, who + " - problems reading " + part + " (user): " + user);
   }
+  NoteCataloguePartFile(part);
 }
 
 int SearchEntries(int start, int count, const std::function<bool(int index)>& match) {

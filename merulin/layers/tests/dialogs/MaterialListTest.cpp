@@ -8,10 +8,13 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <set>
 
 #include "CatalogueTestSupport.h"
+#include "corelet/FileFailures.h"
+#include "layers/CataloguePart.h"
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
 #include "layers/CMaterialListDlg.h"
@@ -356,6 +359,57 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
   }
   EXPECT_TRUE(AskedFor(61621));
   EXPECT_FALSE(UserFileHas("WallMaterials", "Dritter"));
+}
+
+// Two programs on the master data: a material another Merulin saved since
+// this one read the user file stays when this one saves. A save that fails
+// says so with the file and the reason, and the dialog stays with its
+// changes.
+TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
+  const std::string user = folder + "userdata/config/D";
+  const std::string file = user + "/WallMaterials.cfg";
+  merulin::NoteCataloguePartFile("WallMaterials");  // read here: no user file yet
+  {
+    // The other program: a catalogue root of its own over the same files.
+    com::ComPtr<IZelConfigManager> mine = root;
+    com::ComPtr<IZelConfigManager> other;
+    ASSERT_NO_FATAL_FAILURE(OpenCatalogue(other, folder + "system/config/D"));
+    ASSERT_NE(other.get(), mine.get());
+    root = other;
+    AddMaterial("Fremder", "Testputze");
+    root = mine;
+    com::Variant saved;
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallMaterials"), com::Variant(false), &saved), S_OK);
+    ASSERT_TRUE(UserFileHas("WallMaterials", "Fremder"));
+  }
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Eigener", "Testputze");
+    dlg.SetModified(true);
+    Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Eigener"));
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Fremder"));
+
+  const std::string before = testsupport::ReadFile(file);
+  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Dritter", "Testputze");
+    dlg.SetModified(true);
+    asked.clear();
+    Click(dlg, "1");
+    zel::saveWriteFault() = nullptr;
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("\"" + file + "\""), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("kein Platz mehr"), std::string::npos) << asked[0];
+  }
+  zel::saveWriteFault() = nullptr;
+  EXPECT_EQ(testsupport::ReadFile(file), before);
 }
 
 }  // namespace

@@ -91,11 +91,13 @@ class CVigiloDoc {
   enum class SaveResult { Saved, NothingToSave, Cancelled, Failed };
   using NamePrompt = std::function<std::optional<std::string>()>;
   SaveResult Save(const NamePrompt& askName);
-  // Forgets the file name, then saves.
+  // Asks for a file name, then saves. The log takes a file name only once
+  // it was written there: after a failed save it keeps the last one.
   SaveResult SaveAs(const NamePrompt& askName);
   const std::string& FileName() const { return fileName_; }
-  // Why the last save failed, naming the file.
+  // Why the last save failed, naming the file; the file it was.
   const std::string& SaveError() const { return saveError_; }
+  const std::string& FailedFile() const { return failedFile_; }
 
   int BufferSize() const { return bufferSize_; }
   // The sizes the buffer-size dialog accepts.
@@ -124,6 +126,8 @@ class CVigiloDoc {
   std::size_t length_ = 0;
   std::string fileName_;
   std::string saveError_;
+  std::string failedFile_;
+  SaveResult SaveTo(const std::string& target);
   int bufferSize_ = DefaultBufferSize;
   bool showLevel_ = true;
   bool showTime_ = true;
