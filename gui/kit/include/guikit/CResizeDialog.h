@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -35,9 +36,9 @@ class CResizeDialog : public QDialog {
   void WatchControl(QWidget* control);
 
   // "X", "Y", "Width", "Height" of the section. With all four the window
-  // goes there, no wider and no higher than the screen, its right and
-  // bottom edges held inside the screen; without
-  // them it stays and its layout is applied once.
+  // goes there, no wider and no higher than the screen's available area,
+  // every edge held inside that area; without them it stays and its
+  // layout is applied once.
   void RestoreWindowPlacement(const QString& section);
   void SaveWindowPlacement(const QString& section);
 
@@ -58,8 +59,9 @@ class CResizeDialog : public QDialog {
   virtual void OnInitDialog();
   // Runs once, after the first paint.
   virtual void OnFirstPaint() {}
-  // The screen the placement is held inside.
-  virtual QSize ScreenSize() const;
+  // The area the placement is held inside: the screen's available
+  // geometry (without task bars and panels).
+  virtual QRect ScreenArea() const;
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
