@@ -99,9 +99,9 @@ void CResizeDialog::resizeEvent(QResizeEvent* event) {
   layout_.Apply();
 }
 
-QSize CResizeDialog::ScreenSize() const {
+QRect CResizeDialog::ScreenArea() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().size() : QSize(1024, 768);
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void CResizeDialog::RestoreWindowPlacement(const QString& section) {
@@ -118,14 +118,17 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
     layout_.Apply();
     return;
   }
-  // A placement kept on a larger screen is made to fit this one: a window
-  // wider or higher than the screen would be cut, and with it the middle of
-  // a view inside it (the 3D view's model would sit at its edge).
-  const QSize screen = ScreenSize();
-  values[2] = std::min(values[2], screen.width());
-  values[3] = std::min(values[3], screen.height());
-  const int left = std::min(values[0], screen.width() - values[2]);
-  const int top = std::min(values[1], screen.height() - values[3]);
+  // A placement kept on a larger screen is made to fit this one, and one
+  // kept partly off the screen (a window moved past an edge, a screen
+  // since removed or made smaller) is moved onto it: every edge stays on
+  // the screen's area that windows may take (without its panels). A
+  // window wider or higher than that would be cut, and with it the middle
+  // of a view inside it (the 3D view's model would sit at its edge).
+  const QRect area = ScreenArea();
+  values[2] = std::min(values[2], area.width());
+  values[3] = std::min(values[3], area.height());
+  const int left = std::max(area.left(), std::min(values[0], area.left() + area.width() - values[2]));
+  const int top = std::max(area.top(), std::min(values[1], area.top() + area.height() - values[3]));
   const QSize frameExtra = frameGeometry().size() - size();
   move(left, top);
   resize(values[2] - frameExtra.width(), values[3] - frameExtra.height());

@@ -43,7 +43,8 @@ class TestDialog : public CResizeDialog {
     combo->setCurrentIndex(1);
   }
   void OnFirstPaint() override { ++firstPaints; }
-  QSize ScreenSize() const override { return QSize(1280, 1024); }
+  QRect ScreenArea() const override { return area; }
+  QRect area{0, 0, 1280, 1024};
   QPushButton* B(const char* id) { return findChild<QPushButton*>(id); }
   QLineEdit* edit;
   QComboBox* combo;
@@ -96,35 +97,50 @@ TEST(ResizeDialog, FirstPaintOnceAndMinimumSize) {
   EXPECT_EQ(free.size(), QSize(60, 40));
 }
 
-TEST(ResizeDialog, PlacementHeldInsideTheScreenOnTheRightAndBottom) {
+// A kept placement is held on the screen's available area at every edge:
+// on a screen of 1280 x 1024, and on one whose panels take the left 60 and
+// the top 30 pixels.
+TEST(ResizeDialog, PlacementHeldInsideTheScreensAvailableArea) {
   QCoreApplication::setApplicationName("UiKitTest");
   hmqt::Profile profile("Halvemark\\UiKitTest");
   struct Case {
+    QRect area;
     int x, y, width, height;  // -1: missing
     QPoint expected;
   };
+  const QRect screen(0, 0, 1280, 1024), panels(60, 30, 1220, 994);
   const Case cases[] = {
-      {5000, 10, 600, 300, {680, 10}},
-      {-50, 900, 600, 300, {-50, 724}},
-      {20, 30, 600, -1, {7, 8}},  // not moved
-      {300, 200, 1700, 1200, {0, 0}},  // kept on a larger screen: fitted to this one
+      {screen, 5000, 10, 600, 300, {680, 10}},
+      {screen, -50, 900, 600, 300, {0, 724}},  // partly off the left edge
+      {screen, 300, -40, 600, 300, {300, 0}},  // partly off the top
+      {screen, 20, 30, 600, -1, {7, 8}},  // not moved
+      {screen, 300, 200, 1700, 1200, {0, 0}},  // kept on a larger screen: fitted to this one
+      {panels, -50, 10, 600, 300, {60, 30}},
+      {panels, 5000, 5000, 600, 300, {680, 724}},
+      {panels, 300, 200, 1700, 1200, {60, 30}},
   };
   for (const Case& c : cases) {
+    const std::string at = std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+                           std::to_string(c.height) + " on " + std::to_string(c.area.left()) + "," +
+                           std::to_string(c.area.top());
     profile.RemoveSection("TestDlg");
     const int values[4] = {c.x, c.y, c.width, c.height};
     const char* names[4] = {"X", "Y", "Width", "Height"};
     for (int i = 0; i < 4; ++i)
       if (values[i] != -1) profile.SetDword("TestDlg", names[i], static_cast<std::uint32_t>(values[i]));
     TestDialog dlg;
+    dlg.area = c.area;
     dlg.move(7, 8);
     static const LayoutRule rules[] = {{1035, {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {4, 0, 0}}};
     dlg.edit->setGeometry(10, 10, 100, 20);
     dlg.Layout().Init(&dlg, nullptr, rules, 1);
     dlg.edit->move(200, 200);  // the layout puts it back
     dlg.RestoreWindowPlacement("TestDlg");
-    EXPECT_EQ(dlg.pos(), c.expected);
+    EXPECT_EQ(dlg.pos(), c.expected) << at;
     if (c.height != -1) {
-      EXPECT_EQ(dlg.size(), QSize(c.width, c.height).boundedTo(QSize(1280, 1024)));
+      EXPECT_EQ(dlg.size(), QSize(c.width, c.height).boundedTo(c.area.size())) << at;
+      // Every edge on the area.
+      EXPECT_TRUE(c.area.contains(dlg.frameGeometry())) << at;
     } else {
       EXPECT_EQ(dlg.edit->pos(), QPoint(10, 10));  // the layout applied once
     }

@@ -1,5 +1,5 @@
 // A paint device that records what is drawn on it: texts with their
-// baseline positions, lines (also those of polylines) and filled
+// baseline positions, lines (also those of polylines), points and filled
 // rectangles, each with the pen or brush in force. Diagram tests read
 // positions and pens from it instead of pixels.
 #pragma once
@@ -29,6 +29,10 @@ struct DrawnLine {
 };
 struct DrawnRect {
   QRectF rect;
+  QColor colour;
+};
+struct DrawnPoint {
+  QPointF point;
   QColor colour;
 };
 
@@ -67,11 +71,18 @@ class RecordingEngine : public QPaintEngine {
   void drawRects(const QRect* rects, int count) override {
     for (int i = 0; i < count; ++i) fills.push_back({transform_.mapRect(QRectF(rects[i])), brush_.color()});
   }
+  void drawPoints(const QPointF* points, int count) override {
+    for (int i = 0; i < count; ++i) this->points.push_back({transform_.map(points[i]), pen_.color()});
+  }
+  void drawPoints(const QPoint* points, int count) override {
+    for (int i = 0; i < count; ++i) this->points.push_back({transform_.map(QPointF(points[i])), pen_.color()});
+  }
   void drawPath(const QPainterPath&) override {}
 
   std::vector<DrawnText> texts;
   std::vector<DrawnLine> lines;
   std::vector<DrawnRect> fills;
+  std::vector<DrawnPoint> points;
 
  private:
   QPen pen_;

@@ -434,7 +434,8 @@ TEST(CornerDiagram, NodeColoursFollowTheirTemperature) {
     for (int r = 1; r < corner->M(); r += 3)
       for (int j = 0; j < K; j += K / 40) {
         const auto& n = corner->Nodes()[static_cast<std::size_t>(r * K + j)];
-        const int x = static_cast<int>(std::floor(W - 65 - n.x * s));
+        // The corner stands in the middle: moved left by the offset.
+        const int x = static_cast<int>(std::floor(W - renderer.xOffset() - 65 - n.x * s));
         const int y = static_cast<int>(std::floor(H - 45 - n.y * s));
         if (x < 20 || y > H - 10) continue;
         ++checked;

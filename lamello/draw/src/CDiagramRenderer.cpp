@@ -65,6 +65,8 @@ const QColor kRed = Rgb(255, 0, 0);
 const QColor kBlue = Rgb(0, 0, 255);
 const QColor kBlack = Rgb(0, 0, 0);
 const QColor kScaleText = Rgb(55, 55, 55);
+// Pixels kept between two texts in a row that would otherwise read as one.
+constexpr int kLabelGap = 4;
 
 // Rows for labels of the given height wanted at the given rows (ascending):
 // a label keeps its row unless it would overlap a neighbour; overlapping
@@ -106,6 +108,14 @@ void TextAt(QPainter& p, int x, int y, const QString& text) {
   p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text);
 }
 void Line(QPainter& p, int x1, int y1, int x2, int y2) { p.drawLine(x1, y1, x2, y2); }
+// A leader from a point to a text's box, ending 3 pixels short of it; none
+// where the point lies that close to the box.
+void Leader(QPainter& p, QPoint from, const QRect& box) {
+  const QRect keep = box.adjusted(-3, -3, 3, 3);
+  if (keep.contains(from)) return;
+  const QPoint to(std::clamp(from.x(), keep.left(), keep.right()), std::clamp(from.y(), keep.top(), keep.bottom()));
+  p.drawLine(from, to);
+}
 
 // Hatch tiles of the layer kinds 0 to 7: grey figures on a transparent
 // square that repeats seamlessly, filled with the record's band as origin.
@@ -233,6 +243,8 @@ bool CDiagramRenderer::Free(const QRect& box, bool avoidFill, int gap) const {
   if (!bounds_.contains(box)) return false;
   for (const AxisLabel& l : labels_)
     if (l.rect.adjusted(-gap, 0, gap, 0).intersects(box)) return false;
+  for (const QRect& tick : ticks_)
+    if (tick.adjusted(-2, 0, 2, 0).intersects(box)) return false;
   if (avoidFill)
     for (const QRect& r : fill_)
       if (r.intersects(box)) return false;
@@ -247,12 +259,45 @@ bool CDiagramRenderer::Put(QPainter& p, const QRect& box, const QString& text, b
 }
 
 std::optional<QRect> CDiagramRenderer::PutFirst(QPainter& p, const std::vector<QPoint>& corners, const QString& text,
-                                                bool avoidFill, int gap) {
+                                                bool avoidFill, int gap, int height) {
   for (const QPoint& c : corners) {
-    const QRect box = TextBox(p, c.x(), c.y(), text);
+    QRect box = TextBox(p, c.x(), c.y(), text);
+    if (height > 0) box.setHeight(height);
     if (Put(p, box, text, avoidFill, gap)) return box;
   }
   return std::nullopt;
+}
+
+std::optional<QRect> CDiagramRenderer::PutResult(QPainter& p,
+                                                 const std::function<std::vector<QPoint>(const QFontMetrics&)>& corners,
+                                                 const QString& text, bool avoidFill, bool* moved) {
+  p.save();
+  const int size = std::max(7, p.font().pixelSize());
+  const std::vector<QPoint> first = corners(QFontMetrics(DiagramFont(size)));
+  const QPoint wanted = first.empty() ? bounds_.center() : first.front();
+  // The free box nearest to the first place, on a grid of 4 pixels.
+  auto nearest = [&](bool offField) {
+    std::vector<QPoint> grid;
+    for (int y = bounds_.top(); y < bounds_.top() + bounds_.height(); y += 4)
+      for (int x = bounds_.left(); x < bounds_.left() + bounds_.width(); x += 4) grid.push_back({x, y});
+    std::stable_sort(grid.begin(), grid.end(), [&](QPoint a, QPoint c) {
+      return (a - wanted).manhattanLength() < (c - wanted).manhattanLength();
+    });
+    return PutFirst(p, grid, text, offField);
+  };
+  bool scanned = false;
+  p.setFont(DiagramFont(size));
+  std::optional<QRect> box = PutFirst(p, first, text, avoidFill);
+  if (!box) box = nearest(avoidFill), scanned = true;
+  for (int px = size - 2; !box && px >= 7; px -= px > 8 ? 2 : 1) {
+    p.setFont(DiagramFont(px));
+    box = PutFirst(p, corners(p.fontMetrics()), text, avoidFill), scanned = false;
+  }
+  if (!box) box = nearest(avoidFill), scanned = true;
+  if (!box && avoidFill) box = nearest(false);
+  p.restore();
+  if (moved) *moved = box && scanned;
+  return box;
 }
 
 QFont CDiagramRenderer::DiagramFont(int pixelHeight) {
@@ -287,6 +332,7 @@ CDiagramRenderer::Result CDiagramRenderer::Draw(CDrawing& model, QPainter& paint
   kind_ = model.DrawingType();
   labels_.clear();
   fill_.clear();
+  ticks_.clear();
   bounds_ = rect;
   if (model.layers.empty() || kind_ == CDrawing::KIND_NONE) {
     painter.fillRect(rect, background);
@@ -358,6 +404,16 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
   }
   s_ = s;
   rect_ = QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+  // The wall stands in the middle of its room: between the axes (x0 from
+  // the left) and as far from the right, less the 25 pixels by which the
+  // curves run on outside (kinds 1 and 3). A wall wider than that room
+  // starts at x0.
+  if (s > 1e-12) {
+    double wall = 0;
+    for (const CLayerRecord& r : layers) wall += (kind == CDrawing::KIND_GLASER ? r.Sd : r.d) / s;
+    const int room = b.right - b.left - 2 * x0_ + (kind == CDrawing::KIND_LAYERS ? 0 : x0_ - 25);
+    x0_ += std::max(0, static_cast<int>((room - wall) / 2));
+  }
   const bool curves = kind != CDrawing::KIND_LAYERS;
   // The legend and the amounts first: no other text may take their place.
   if (curves) DrawLegend(model, p, b);
@@ -434,7 +490,9 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
         // A label near the client's right edge ends inside it.
         const int advance = p.fontMetrics().horizontalAdvance(label.text);
         label.x = std::min(xa, client.left() + client.width() - advance - 1);
-        if (label.x < labelEnd) {
+        // Four pixels at least after the previous label: "3 -->4 -->"
+        // would read as one.
+        if (label.x < labelEnd + kLabelGap) {
           label.offset = labelLine + lineHeight;
           labelLine += lineHeight;
         }
@@ -458,9 +516,11 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
     }
     const int bandBottom = labelTop;
     double x = x0_;
-    // Right end of the last Sd text drawn: a thin layer's text that would
-    // run into it is left out (its dimension line still stands).
-    int sdTextEnd = std::numeric_limits<int>::min();
+    struct SdText {
+      int xa, xb;
+      QString text;
+    };
+    std::vector<SdText> sdTexts;
     for (std::size_t i = 0; i < layers.size(); ++i) {
       const CLayerRecord& r = layers[i];
       const double w = widthOf(r);
@@ -482,27 +542,12 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
         p.setPen(dotted);
         Line(p, xb, bandTop, xb, bandBottom);
       }
-      // Sd of each layer (Glaser diagram).
+      // Sd of each layer (Glaser diagram): the dimension now, its text once
+      // every tick stands, so that no text is placed across a later tick.
       if (kind == CDrawing::KIND_GLASER && !IsSurface(r)) {
         Dimension(p, Rgb(20, 20, 20), xa, xb, b.top + 20, b.top + 10, b.top + 25);
-        const QString text = Fixed(r.Sd, 2) + QStringLiteral(" m");
-        const int width = p.fontMetrics().horizontalAdvance(text);
-        // Centred over the layer; where that is taken (a thin layer beside
-        // another) or leaves the drawing, moved along the row as far as
-        // half its width, then in the row above; else left out.
-        const int centred = std::clamp((xa + xb) / 2 - width / 2, client.left() + 1,
-                                       client.left() + client.width() - width - 1);
-        const int row = b.top + 20 - 14, above = row - p.fontMetrics().height();
-        std::vector<QPoint> corners{{centred, row}};
-        if (sdTextEnd != std::numeric_limits<int>::min() && sdTextEnd + 4 > centred &&
-            sdTextEnd + 4 - centred <= width / 2)
-          corners.push_back({sdTextEnd + 4, row});
-        corners.push_back({centred, above});
-        p.setPen(kBlack);
-        // Four pixels at least beside the neighbours' texts: "0.04 m0.16 m"
-        // would read as one.
-        if (const auto box = PutFirst(p, corners, text, false, 4); box && box->top() == row)
-          sdTextEnd = box->right() + 1;
+        for (int tick : {xa, xb}) ticks_.push_back(QRect(tick, b.top + 10, 1, 16));
+        sdTexts.push_back({xa, xb, Fixed(r.Sd, 2) + QStringLiteral(" m")});
       }
       // Curves with their guide lines.
       if (curves) {
@@ -536,16 +581,42 @@ void CDiagramRenderer::DrawLayers(CDrawing& model, QPainter& p, const QRect& cli
       }
       x += w;
     }
+    // The Sd texts, each centred over its layer in the row above the
+    // dimension line. Where that is taken, crosses a tick (a layer
+    // narrower than its text) or leaves the drawing, the text moves along
+    // the row as far as half its width, then to the row above, there too
+    // beside the text before it; else it is left out (its dimension
+    // stands). Four pixels at least beside the neighbours' texts:
+    // "0.04 m0.16 m" would read as one.
+    p.setPen(kBlack);
+    {
+      const int row = b.top + 20 - 14, above = row - p.fontMetrics().height();
+      std::optional<int> rowEnd, aboveEnd;
+      for (const SdText& t : sdTexts) {
+        const int width = p.fontMetrics().horizontalAdvance(t.text);
+        const int centred = std::clamp((t.xa + t.xb) / 2 - width / 2, client.left() + 1,
+                                       client.left() + client.width() - width - 1);
+        std::vector<QPoint> corners{{centred, row}};
+        if (rowEnd && *rowEnd + 4 > centred && *rowEnd + 4 - centred <= width / 2) corners.push_back({*rowEnd + 4, row});
+        corners.push_back({centred, above});
+        if (aboveEnd && *aboveEnd + 4 > centred) corners.push_back({*aboveEnd + 4, above});
+        if (const auto box = PutFirst(p, corners, t.text, false, 4))
+          (box->top() == row ? rowEnd : aboveEnd) = box->right() + 1;
+      }
+    }
+
     // The labels over the curves: the record's index, never its name.
     p.setPen(kBlack);
     for (const RecordLabel& l : labels)
-      Put(p, TextBox(p, l.x, labelTop + static_cast<int>(std::lround(l.offset * labelPitch)), l.text), l.text);
+      Put(p, TextBox(p, l.x, labelTop + static_cast<int>(std::lround(l.offset * labelPitch)), l.text), l.text, false,
+          kLabelGap);
 
     // Total thickness (kinds 0 and 1).
     if (kind != CDrawing::KIND_GLASER && layers.size() >= 2) {
       const int xIn = b.left + x0_ + static_cast<int>(layers.front().d / s);
       const int xOut = b.left + static_cast<int>(x - layers.back().d / s);
       Dimension(p, kBlack, xIn, xOut, b.top + 20, b.top + 10, b.top + 25);
+      for (int tick : {xIn, xOut}) ticks_.push_back(QRect(tick, b.top + 10, 1, 16));
       p.setPen(kBlack);
       // The side labels stay inside the client, also when the wall fills it.
       const QString inside = QStringLiteral("innen"), outside = Text("außen");
@@ -587,18 +658,39 @@ void CDiagramRenderer::DrawLegend(CDrawing& model, QPainter& p, const Box& b) {
     const int amounts = std::max(m.horizontalAdvance(evaporated), m.horizontalAdvance(dew));
     if (fh <= 7 || (20 + legend + 10 + amounts <= b.right - b.left && 3 * fh <= room)) break;
   }
+  // The amounts first: they are results and are never left out. Where
+  // they are wider than the room from the drawing's left edge to the
+  // diagram's right one, their font shrinks further (down to 6 px); where
+  // their rows would leave the drawing at the bottom, they move up into it.
+  const int boundsBottom = bounds_.top() + bounds_.height();
+  int ah = fh;
+  for (; ah > 6; --ah) {
+    const QFontMetrics am(DiagramFont(ah));
+    if (std::max(am.horizontalAdvance(evaporated), am.horizontalAdvance(dew)) <= b.right - bounds_.left() - 1) break;
+  }
+  {
+    p.save();
+    p.setFont(DiagramFont(ah));
+    p.setPen(kBlack);
+    const QFontMetrics am = p.fontMetrics();
+    int y = std::min(b.bottom, boundsBottom - ah - am.height());
+    for (const QString& amount : {evaporated, dew}) {
+      const int x = std::max(b.right - am.horizontalAdvance(amount), bounds_.left());
+      std::vector<QPoint> corners;
+      for (int up = y; up >= bounds_.top(); up -= ah) corners.push_back({x, up});
+      if (const auto box = PutFirst(p, corners, amount, false, 0, ah)) y = box->bottom() + 1;
+    }
+    p.restore();
+  }
   const QFontMetrics m = p.fontMetrics();
   auto box = [&](int x, int y, const QString& text) { return QRect(x, y, m.horizontalAdvance(text), fh); };
   for (int i = 0; i < 3; ++i) {
     const int y = b.bottom + i * fh;
+    p.setPen(entries[i].colour);
+    if (!Put(p, box(b.left + 20, y, Text(entries[i].text)), Text(entries[i].text))) continue;
     p.setPen(entries[i].pen);
     Line(p, b.left, y + fh / 2, b.left + 15, y + fh / 2);
-    p.setPen(entries[i].colour);
-    Put(p, box(b.left + 20, y, Text(entries[i].text)), Text(entries[i].text));
   }
-  p.setPen(kBlack);
-  Put(p, box(b.right - m.horizontalAdvance(evaporated), b.bottom, evaporated), evaporated);
-  Put(p, box(b.right - m.horizontalAdvance(dew), b.bottom + fh, dew), dew);
   p.restore();
 }
 
@@ -640,9 +732,6 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
         "CDrawing::DrawFiniteElementTemperatures - model not or only a fraction of calculated. Drawing anyway.");
   const double s = static_cast<double>(b.bottom - b.top) / (m * h) / P * 0.8;
   s_ = s;
-  x0_ = 0;
-  auto X = [&](double x) { return static_cast<int>(b.right - 65 - x * s); };
-  auto Y = [&](double y) { return static_cast<int>(b.bottom - 45 - y * s); };
   // Rows 1 (the outer surface) to m - 1 (the inner surface); row 0 is the
   // outside air. Every node sits on the lattice (x / h, y / h): the field
   // is one pixel per node, drawn scaled by h * s without smoothing, so each
@@ -659,6 +748,18 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       bMin = std::min(bMin, bb);
       bMax = std::max(bMax, bb);
     }
+  // The field takes its height from the drawing's; in a wider drawing the
+  // field with the isolines' labels on its left and the scale on its right
+  // moves left from the right edge until it stands in the middle, keeping
+  // 20 pixels left of it.
+  const int labelRoom = QFontMetrics(DiagramFont(12)).horizontalAdvance(Text("-10°C")) + 16;
+  {
+    const int leftGap = static_cast<int>(b.right - 65 - aMax * hs) - labelRoom - b.left, rightGap = 9;
+    x0_ = std::max(0, std::min((leftGap - rightGap) / 2, leftGap - 20));
+  }
+  const int right = b.right - x0_;
+  auto X = [&](double x) { return static_cast<int>(right - 65 - x * s); };
+  auto Y = [&](double y) { return static_cast<int>(b.bottom - 45 - y * s); };
   QImage field(aMax + 1, bMax - bMin + 1, QImage::Format_ARGB32_Premultiplied);
   field.fill(Qt::transparent);
   for (int r = 1; r < m; ++r)
@@ -672,8 +773,7 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
   // The field is cut 20 pixels right of the client's left edge; where it
   // would reach that far, further right, so that the isolines' labels find
   // room left of the cut.
-  const double fieldLeft = b.right - 65 - aMax * hs, fieldTop = b.bottom - 45 - (bMax + 1) * hs;
-  const int labelRoom = QFontMetrics(DiagramFont(12)).horizontalAdvance(Text("-10°C")) + 16;
+  const double fieldLeft = right - 65 - aMax * hs, fieldTop = b.bottom - 45 - (bMax + 1) * hs;
   const int leftLimit = fieldLeft < b.left + 20 + labelRoom ? b.left + 20 + labelRoom : b.left + 20;
   const QRect fieldClip(QPoint(leftLimit, b.top), QPoint(b.right - 1, b.bottom - 10));
   p.save();
@@ -699,22 +799,74 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       if (!shown.isEmpty()) fill_.push_back(shown);
     }
   }
+  // The scale bar's place, kept free of labels like the field.
+  if (R > 1e-6) fill_.push_back(QRect(right - 35 + 6, b.top + 35 - 2, 20, b.bottom - b.top - 70 + 4));
   const QFont font = DiagramFont(12);
   p.setFont(font);
+  p.setPen(kBlack);
+  // The results first, so that no other text takes their places: the
+  // lowest surface temperature at the inner corner, with a leader from the
+  // corner that ends three pixels short of its text, and the temperatures
+  // of the inner and the outer surface beside their left ends.
   const int cornerNode = corner->CornerNode();
   if (cornerNode >= 0) {
     const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
     const int x = X(c.x), y = Y(c.y);
-    p.setPen(kBlack);
     const QString text = Fixed(c.T, 1) + Text("°C");
-    if (PutFirst(p, {{x - 60, y + 15}, {x - 60, y + 20}, {x - 30, y + 20}}, text)) Line(p, x - 2, y + 2, x - 30, y + 20);
+    // Beside the end of a leader at 45 degrees: down to the left first,
+    // then up to the left, down and up to the right, ever further out.
+    const auto corners = [&](const QFontMetrics& fm) {
+      const int w = fm.horizontalAdvance(text), half = fm.height() / 2;
+      std::vector<QPoint> out;
+      for (int d : {18, 28, 40, 55, 75, 100})
+        for (const QPoint dir : {QPoint(-1, 1), QPoint(-1, -1), QPoint(1, 1), QPoint(1, -1)}) {
+          const QPoint end(x + dir.x() * (2 + d), y + dir.y() * (2 + d));
+          out.push_back({dir.x() < 0 ? end.x() - 3 - w : end.x() + 3, end.y() - half});
+        }
+      return out;
+    };
+    if (const auto box = PutResult(p, corners, text, true)) Leader(p, QPoint(x - 2, y + 2), *box);
+  }
+  if (cornerNode >= 0) {
+    // Under the inner surface's left end, stepping right as far as the
+    // corner, then a line lower; placed further away, with a leader.
+    const CCornerNode& inner = nodes[static_cast<std::size_t>((m - 1) * K + K - 1)];
+    const QPoint innerEnd(std::max(X(inner.x), leftLimit), Y(inner.y));
+    const int cornerX = X(nodes[static_cast<std::size_t>(cornerNode)].x);
+    const QString innerText = Fixed(model.layers.front().T2, 1) + Text("°C");
+    bool moved = false;
+    const auto innerBox = PutResult(
+        p,
+        [&](const QFontMetrics& fm) {
+          std::vector<QPoint> out;
+          const int w = fm.horizontalAdvance(innerText);
+          for (int line = 0; line < 3; ++line)
+            for (int x = innerEnd.x() + 10; x == innerEnd.x() + 10 || x + w < cornerX; x += 20)
+              out.push_back({x, innerEnd.y() + 3 + line * fm.height()});
+          return out;
+        },
+        innerText, true, &moved);
+    if (innerBox && moved) Leader(p, innerEnd, *innerBox);
+    // Above the outer surface's left end, stepping right.
+    const int e = static_cast<int>(h * s);
+    const CCornerNode& outer = nodes[static_cast<std::size_t>(1 * K + K - 1)];
+    const QPoint outerEnd(std::max(X(outer.x) + e, leftLimit), Y(outer.y) - e);
+    const auto outerBox = PutResult(
+        p,
+        [&](const QFontMetrics& fm) {
+          std::vector<QPoint> out;
+          for (int step = 0; step < 8; ++step) out.push_back({outerEnd.x() + 10 + step * 20, outerEnd.y() - 7 - fm.height()});
+          return out;
+        },
+        Fixed(model.layers.back().T1, 1) + Text("°C"), true, &moved);
+    if (outerBox && moved) Leader(p, outerEnd, *outerBox);
   }
 
   // Colour scale.
   if (R <= 1e-6) {
     log(zel::LEVEL_ERROR, "CDrawing::DrawTemperatureScale - zero temperature range");
   } else {
-    const int H = b.bottom - b.top - 70, axis = b.right - 35;
+    const int H = b.bottom - b.top - 70, axis = right - 35;
     const double F = std::floor(Tmax / 5) * 5;
     // The bar first, so the ticks stay on top.
     // One band per step of R / 450, reaching the next step's row so that
@@ -725,7 +877,6 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
       const int next = static_cast<int>(b.top + 35 + (F - v - step) * H / R);
       p.fillRect(QRect(axis + 6, std::min(y, next + 1), 20, std::abs(y - next - 1) + 1), FieldColor(v, Tmin, Tmax, colour));
     }
-    fill_.push_back(QRect(axis + 6, b.top + 35 - 2, 20, H + 4));
     p.setPen(kBlack);
     Line(p, axis, b.top + 35, axis, b.top + 35 + H);
     for (double v = std::ceil(Tmin / 5) * 5; v <= Tmax + 0.1; v += 5) {
@@ -815,12 +966,6 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& c = nodes[static_cast<std::size_t>(cornerNode)];
     outlinePath(QPoint(std::max(X(last.x), leftLimit), Y(last.y)), QPoint(X(c.x), Y(c.y)),
                 QPoint(X(first.x), std::min(Y(first.y), b.bottom - 10)));
-    // The inner surface's temperature under its left end, off the field.
-    p.setPen(kBlack);
-    const int x = std::max(X(last.x), leftLimit) + 10, y = Y(last.y) + 3;
-    std::vector<QPoint> corners;
-    for (int step = 0; step < 8; ++step) corners.push_back({x + step * 20, y});
-    PutFirst(p, corners, Fixed(model.layers.front().T2, 1) + Text("°C"), true);
   }
   {
     const int e = static_cast<int>(h * s);
@@ -829,12 +974,6 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& c = nodes[static_cast<std::size_t>(corner->OuterCornerNode())];
     outlinePath(QPoint(std::max(X(last.x) + e, leftLimit), Y(last.y) - e), QPoint(X(c.x) + e, Y(c.y) - e),
                 QPoint(X(first.x) + e, std::min(Y(first.y) - e, b.bottom - 10)));
-    // The outer surface's temperature above its left end, off the field.
-    p.setPen(kBlack);
-    const int x = std::max(X(last.x) + e, leftLimit) + 10, y = Y(last.y) - e - 7 - p.fontMetrics().height();
-    std::vector<QPoint> corners;
-    for (int step = 0; step < 8; ++step) corners.push_back({x + step * 20, y});
-    PutFirst(p, corners, Fixed(model.layers.back().T1, 1) + Text("°C"), true);
   }
 
   // Layer bars, outermost first.
@@ -887,7 +1026,7 @@ std::optional<CCornerCalculation::NodeValue> CDiagramRenderer::CornerAt(const CD
   if (s_ < 1e-10 || !corner || !corner->IsBuilt() || model.DrawingType() != CDrawing::KIND_CORNER)
     return std::nullopt;
   const Box b(rect_);
-  const double x = (b.right - 65 - point.x()) / s_;
+  const double x = (b.right - x0_ - 65 - point.x()) / s_;
   const double y = (b.bottom - 45 - point.y()) / s_;
   return corner->NearestNode(x, y);
 }

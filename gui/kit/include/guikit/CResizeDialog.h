@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -39,9 +40,9 @@ class CResizeDialog : public QDialog {
   void SetWatchControls(bool watch) { watchControls_ = watch; }
 
   // "X", "Y", "Width", "Height" of the section. With all four the window
-  // goes there, no wider and no higher than the screen, its right and
-  // bottom edges held inside the screen; without
-  // them it stays and its layout is applied once.
+  // goes there, no wider and no higher than the screen's available area,
+  // every edge held inside that area; without them it stays and its
+  // layout is applied once.
   void RestoreWindowPlacement(const QString& section);
   void SaveWindowPlacement(const QString& section);
 
@@ -62,8 +63,9 @@ class CResizeDialog : public QDialog {
   virtual void OnInitDialog();
   // Runs once, after the first paint.
   virtual void OnFirstPaint() {}
-  // The screen the placement is held inside.
-  virtual QSize ScreenSize() const;
+  // The area the placement is held inside: the screen's available
+  // geometry (without task bars and panels).
+  virtual QRect ScreenArea() const;
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -16,6 +16,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,10 @@ class CDiagramRenderer {
   static QColor FieldColor(double T, double tMin, double tMax, bool colour);
 
   // The last drawing's scale (mm or m of Sd per pixel in kinds 0 to 3,
-  // pixels per mm in kind 4), first x offset and rectangle.
+  // pixels per mm in kind 4), x offset and rectangle. The offset is where
+  // the wall starts right of the rectangle's left edge (kinds 0 to 3: the
+  // axes' room, more where the wall is centred in a wide drawing), and in
+  // kind 4 how far the corner moved left to stand in the middle.
   double scale() const { return s_; }
   int xOffset() const { return x0_; }
   QRect rect() const { return rect_; }
@@ -85,9 +89,10 @@ class CDiagramRenderer {
 
   // Every text of the last drawing with the box it was written in (its
   // advance wide, a line high). A text is written only where its box lies
-  // inside the drawing and meets no box written before it, nor, for the
-  // labels that must stay off them, the field and the scale bar of the
-  // corner diagram: labels that find no free place are left out.
+  // inside the drawing, meets no box written before it and crosses no
+  // dimension tick, nor, for the labels that must stay off them, the field
+  // and the scale bar of the corner diagram: labels that find no free
+  // place are left out, results never (see PutResult).
   const std::vector<AxisLabel>& Labels() const { return labels_; }
   // The corner diagram's filled parts (the field and the scale bar) in the
   // last drawing.
@@ -104,9 +109,20 @@ class CDiagramRenderer {
   bool Free(const QRect& box, bool avoidFill = false, int gap = 0) const;
   // Writes text in box when it is free; false (nothing written) otherwise.
   bool Put(QPainter& painter, const QRect& box, const QString& text, bool avoidFill = false, int gap = 0);
-  // Writes text at the first free box of the candidates' top left corners.
+  // Writes text at the first free box of the candidates' top left corners
+  // (boxes a line high, or height high when given).
   std::optional<QRect> PutFirst(QPainter& painter, const std::vector<QPoint>& corners, const QString& text,
-                                bool avoidFill = false, int gap = 0);
+                                bool avoidFill = false, int gap = 0, int height = 0);
+  // Writes a result (a value the reader needs, never left out) at the first
+  // free box of its places, computed for the font in force; where none is
+  // free, at the free box nearest to its first place (moved: told through
+  // moved, so that the caller draws a leader), then at its places in
+  // smaller fonts (down to 7 px), then at the nearest free box in the
+  // smallest font, at last also on the field. Only a drawing smaller than
+  // the text in the smallest font goes without it.
+  std::optional<QRect> PutResult(QPainter& painter,
+                                 const std::function<std::vector<QPoint>(const QFontMetrics&)>& corners,
+                                 const QString& text, bool avoidFill, bool* moved = nullptr);
   void DrawLegend(CDrawing& model, QPainter& painter, const Box& b);
   void DrawLayers(CDrawing& model, QPainter& painter, const QRect& client);
   void DrawCorner(CDrawing& model, QPainter& painter, const QRect& client);
@@ -118,6 +134,8 @@ class CDiagramRenderer {
   QRect bounds_;
   std::vector<AxisLabel> labels_;
   std::vector<QRect> fill_;
+  // The dimension lines' ticks: no text is written across one.
+  std::vector<QRect> ticks_;
 };
 
 }  // namespace lamello
