@@ -620,7 +620,12 @@ void CVokFormMainDlg::Recalculate() {
       DrawElementView();
       return;
     }
-    SetUValue(CalculateUValue(pages, Element(), true, this));
+    const double u = CalculateUValue(pages, Element(), true, this);
+    const UValueCheck check = CheckPages(pages);
+    if (check.Computable())
+      SetUValue(u);
+    else
+      SetNoUValue(check);
     RefreshMode();
     DrawElementView();
   });
@@ -632,7 +637,19 @@ void CVokFormMainDlg::SetUValue(double u) {
   u_ = std::round(u * 1000.0) / 1000.0;
   auto* field = Control<CBlinkStatic>(1004);
   field->setText(UValueText(u));
+  field->setToolTip(QString());
   field->SetBkColor(colour);
+  noU_.clear();
+}
+
+void CVokFormMainDlg::SetNoUValue(const UValueCheck& check) {
+  // No U-value: none is judged, and "Speichern" stores none.
+  u_ = 0;
+  noU_ = check.Reason();
+  auto* field = Control<CBlinkStatic>(1004);
+  field->setText(NoUValueText(check));
+  field->setToolTip(QString::fromStdString(check.Reason()));
+  field->SetBkColor(NeutralColour());
 }
 
 void CVokFormMainDlg::SetMoisture(short state, double condensate) {
@@ -657,6 +674,12 @@ void CVokFormMainDlg::SetFireClass(const std::string& fireClass) {
 
 void CVokFormMainDlg::OnUValueDetails() {
   Guarded("CVokFormMainDlg::OnUValueDetails", [&] {
+    if (!noU_.empty()) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                        "Für dieses Bauteil lässt sich kein U-Wert berechnen: " + noU_ + ".",
+                        QMessageBox::Information);
+      return;
+    }
     const ElementInput in = Element();
     CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), &in);

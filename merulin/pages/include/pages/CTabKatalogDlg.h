@@ -39,7 +39,9 @@ class CTabKatalogDlg : public QWidget {
   // cannot be made (level 3).
   bool OnInitDialog();
   void FillConfigList();
+  // A row; the U-value shown with three decimals, or as the given text.
   void AddConfigRow(const std::string& name, double uValue, const std::string& description);
+  void AddConfigRow(const std::string& name, const std::string& uText, const std::string& description);
   // The first row whose "Kürzel" equals name exactly is selected.
   bool SetSelectedConfig(const std::string& name);
   // "" when no row is selected.
