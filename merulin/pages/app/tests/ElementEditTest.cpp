@@ -59,6 +59,7 @@ using guikit::LoadString;
 namespace {
 
 using merulin::CVokFormMainDlg;
+namespace disp = merulin::disp;
 
 // Two shipped external walls: a timber frame of two sections (88 % and
 // 12 %) and a homogeneous brick wall with insulation.
@@ -405,8 +406,9 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   const std::string file = folder + "alt.vep";
   std::filesystem::copy_file(testsupport::SourceDir() + "/merulin/pages/app/tests/fixtures/alt-schicht-0.vep", file);
   CVokApp app(folder);
-  CVokFormMainDlg* page = Start(app, {QString::fromStdString(file)});
+  CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(doc->OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
   ASSERT_EQ(doc->GetPathName(), file) << (messages.empty() ? "" : messages.back());
   struct Case {
     const char* code;
@@ -415,7 +417,7 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   const Case cases[] = {
       {"AW1", "– Dicke ≤ 0 in Schicht 2 (Mineralwolle)"},
       {"AW2", "– λ ≤ 0 in Schicht 1 (Holz) im Bereich „Ständer“"},
-      {"AW3", "0.545"},
+      {"AW3", "0.419"},
   };
   for (const Case& c : cases) {
     const Shown shown = Look(*page, c.code);
@@ -424,49 +426,6 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   }
   // The file is read, not changed.
   EXPECT_FALSE(doc->IsModified());
-  app.ExitInstance();
-}
-
-TEST_F(ElementEdit, GenerateFixture) {
-  CVokApp app(folder);
-  CVokFormMainDlg* page = Start(app);
-  ASSERT_NE(page, nullptr);
-  struct L { const char* name; double mm, lambda; };
-  auto add = [](IDispatch* owner, const L& l) {
-    const auto layer = disp::GetObject(owner, "NewMaterialLayer", {com::Variant(l.name)});
-    disp::Put(layer.get(), "Thickness", com::Variant(l.mm / 1000.0));
-    const auto material = disp::GetObject(layer.get(), "Material");
-    disp::Put(material.get(), "Name", com::Variant(l.name));
-    disp::Put(material.get(), "Type", com::Variant(l.name));
-    disp::Put(material.get(), "ThermalConductivityCoefficient", com::Variant(l.lambda));
-    disp::Put(material.get(), "LowerMoistureResistenceValue", com::Variant(10.0));
-    disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(10.0));
-    disp::Put(material.get(), "MassDensity", com::Variant(500.0));
-  };
-  for (const char* code : {"AW1", "AW2", "AW3"}) {
-    ASSERT_TRUE(doc->NewCfg("wall", "", code, 0.13, 0.04));
-    com::ComPtr<IDispatch> element;
-    element.Attach(doc->GetElementPtr(code));
-    const auto set = disp::GetObject(element.get(), "MaterialLayerSet");
-    const std::string c = code;
-    if (c == "AW1") {
-      add(set.get(), {"Kalkputz", 15, 0.7});
-      add(set.get(), {"Mineralwolle", 0, 0.035});
-      add(set.get(), {"Ziegel", 240, 0.5});
-    } else if (c == "AW2") {
-      disp::Put(set.get(), "LayerName", com::Variant("Gefach"));
-      add(set.get(), {"Mineralwolle", 160, 0.04});
-      const auto sub = disp::GetObject(set.get(), "NewMaterialSublayer", {com::Variant("Ständer")});
-      disp::Put(sub.get(), "SublayerPart", com::Variant(0.12));
-      add(sub.get(), {"Holz", 160, 0});
-    } else {
-      add(set.get(), {"Kalkputz", 15, 0.7});
-      add(set.get(), {"Mineralwolle", 60, 0.035});
-      add(set.get(), {"Ziegel", 240, 0.5});
-    }
-  }
-  ASSERT_TRUE(doc->OnSaveDocument("/tmp/alt-schicht-0.vep"));
-  doc->SetModifiedFlag(false);
   app.ExitInstance();
 }
 
