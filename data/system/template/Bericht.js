@@ -95,7 +95,7 @@ function LayerTable(report) {
     (s.layers || []).forEach(function (l) {
       var mue = Has(l.mue1) ? (l.mue2 && l.mue2 !== l.mue1 ? Num(l.mue1, 0) + ' / ' + Num(l.mue2, 0) :
                                                              Num(l.mue1, 0)) : '';
-      var r = {text: Num(l.r, 3), num: true};
+      var r = {text: Given(l.defect) ? '– (' + l.defect + ')' : Num(l.r, 3), num: true};
       if (Has(l.r) && kResistanceNotes[l.rSource]) {
         if (notes.indexOf(l.rSource) < 0) notes.push(l.rSource);
         r = {html: Esc(r.text) + '<sup class="mark">' + (notes.indexOf(l.rSource) + 1) + ')</sup>', num: true};
@@ -112,6 +112,14 @@ function LayerTable(report) {
          notes.map(function (n, i) {
            return '<p class="note footnote">' + (i + 1) + ') ' + Esc(kResistanceNotes[n]) + '</p>';
          }).join('');
+}
+
+// The U-value as the program shows it: three decimals, or, where the
+// layers allow none, the dash and the reason.
+function UText(report) {
+  var t = report && !report.error ? report.thermal || {} : {};
+  if (Has(t.u)) return Num(t.u, 3) + ' W/(m²K)';
+  return Given(t.noU) ? '– (' + t.noU + ')' : '';
 }
 
 function ThermalTable(t) {
@@ -255,7 +263,9 @@ function ElementHtml(report, stored) {
   if (report.error) return Keep('<h2>Bauteil</h2>' + html + '<p>' + Esc(report.error) + '</p>');
   html = Keep('<h2>Bauteil</h2>' + html) + Keep('<h2>Schichtaufbau (von innen nach außen)</h2>' + LayerTable(report));
   var t = report.thermal || {};
-  if (!Has(t.u)) return html + '<p>Für dieses Bauteil lässt sich kein U-Wert berechnen.</p>';
+  if (!Has(t.u))
+    return html + (Given(t.noU) ? '<p id="u-value">U = ' + Esc(UText(report)) + '</p>' : '') +
+           '<p>Für dieses Bauteil lässt sich kein U-Wert berechnen.</p>';
   html += Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t));
   if (Given(t.explanation)) html += '<p class="note">' + Esc(t.explanation).replace(/\n/g, '<br>') + '</p>';
   html += Keep('<h2>Anforderung</h2>' + RequirementHtml(report));

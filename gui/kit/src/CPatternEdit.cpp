@@ -137,6 +137,12 @@ bool CPatternEdit::IsValid(const std::string& text) {
     return formula_;
   }
   formula_ = false;
+  // A minus where the range holds no negative number is refused at once:
+  // taken, it read as 0 ("-" and "-0" are in such a range) while every
+  // digit after it was refused, so "-50" became "-0".
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative && (type_ == 1 || type_ == 8) && intMin_ >= 0) return false;
+  if (negative && (type_ == 4 || type_ == 128) && doubleMin_ >= 0) return false;
   if (type_ == 1 || type_ == 8) {
     const long long v = LeadingInteger(text);
     return v >= intMin_ && v <= intMax_;
@@ -161,7 +167,8 @@ bool CPatternEdit::SetInt(int value) {
 
 bool CPatternEdit::SetDouble(double value) {
   const int decimals = (type_ == 4 || type_ == 128) ? decimals_ : 6;
-  const std::string text = FormatFixed(value, decimals);
+  // A negative zero shows as 0, not as "-0.00".
+  const std::string text = FormatFixed(value == 0 ? 0.0 : value, decimals);
   return !text.empty() && SetText(text);
 }
 

@@ -161,6 +161,42 @@ TEST_F(PatternEdit, EveryChangeOfTheTextPassesTheType) {
   }
 }
 
+// Typed into a field whose range holds no negative number, a minus is
+// refused at once (it used to be taken as 0, every digit after it refused,
+// so that "-50" became "-0"); a negative zero value shows as 0.
+TEST_F(PatternEdit, AMinusIsRefusedWhereTheRangeHoldsNoNegativeNumber) {
+  struct Case {
+    int type;
+    double minimum, maximum;
+    const char* typed;
+    const char* after;
+    bool beeped;
+  };
+  const Case cases[] = {
+      {4, 0, 10000, "-50", "50", true},       {4, 0, 10000, "-0,5", "0,5", true},
+      {128, 0, 1000, "-1", "1", true},        {8, 0, 100, "-50", "50", true},
+      {4, -10000, 10000, "-50", "-50", false}, {8, -5, 5, "-5", "-5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.typed);
+    CPatternEdit edit;
+    edit.SetType(c.type, 2);
+    if (c.type == 8)
+      edit.SetIntRange(static_cast<int>(c.minimum), static_cast<int>(c.maximum));
+    else
+      edit.SetDoubleRange(c.minimum, c.maximum);
+    beeps = 0;
+    QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+    EXPECT_EQ(edit.GetText(), c.after);
+    EXPECT_EQ(beeps > 0, c.beeped);
+  }
+  CPatternEdit zero;
+  zero.SetType(4, 2);
+  zero.SetDoubleRange(0, 10);
+  EXPECT_TRUE(zero.SetDouble(-0.0));
+  EXPECT_EQ(zero.GetText(), "0.00");
+}
+
 TEST_F(PatternEdit, AFormulaIsEvaluatedWhenTheFieldIsLeft) {
   struct Case {
     int type;

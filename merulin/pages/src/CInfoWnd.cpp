@@ -10,6 +10,7 @@
 #include "lamello.h"
 #include "physics/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
+#include "layers/LayerValues.h"
 #include "layers/WallDiagram.h"
 #include "quadrel.h"
 #include "stereon.h"
@@ -233,8 +234,12 @@ void CInfoWnd::DrawInfo(const std::string& name) {
   auto addRows = [&](const std::vector<ModelLayer>& layers) {
     long number = 1;
     for (const ModelLayer& l : layers)
+      // A layer without a thickness or λ above 0 has no resistance.
       AddTableRow(number++, l.type, l.name, l.thickness * unit, l.density,
-                  calc.calcLayerResistance(l.thickness, l.lambda, l.displayType), l.sd);
+                  LayerDefect(l.thickness, l.lambda).empty()
+                      ? calc.calcLayerResistance(l.thickness, l.lambda, l.displayType)
+                      : 0.0,
+                  l.sd);
   };
 
   if (IDispatch* lamello = host_.Lamello()) {

@@ -83,7 +83,10 @@ bool CTabKatalogDlg::OnInitDialog() {
     long flags;
     int decimals;  // -1: the list's own
   } columns[] = {{61449, 50, DataType_BStr, ColumnType_Sort | ColumnType_Readonly, -1},
-                 {61450, 50, DataType_R8, ColumnType_Sort | ColumnType_Readonly, 3},
+                 // The U-value as text: three decimals, or the dash and the
+                 // reason when the element's layers allow none (the cell's
+                 // tip shows what the column cuts).
+                 {61450, 50, DataType_BStr, ColumnType_Sort | ColumnType_Readonly, -1},
                  {61451, 300, DataType_BStr, ColumnType_Readonly, -1}};
   for (const auto& c : columns) {
     const QString title = LoadString(c.title);
@@ -180,6 +183,10 @@ void CTabKatalogDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CTabKatalogDlg::AddConfigRow(const std::string& name, double uValue, const std::string& description) {
+  AddConfigRow(name, UValueCellText(ElementU{UValueCheck(), uValue}).toStdString(), description);
+}
+
+void CTabKatalogDlg::AddConfigRow(const std::string& name, const std::string& uText, const std::string& description) {
   try {
     _DTabuloClient list(host_->dispatch());
     com::ComPtr<IDispatch> added;
@@ -188,14 +195,14 @@ void CTabKatalogDlg::AddConfigRow(const std::string& name, double uValue, const 
     if (!added) throw Failed{};
     Check(added.As(row));
     Check(row->put_Value(0, com::Variant(name)));
-    Check(row->put_Value(1, com::Variant(uValue)));
+    Check(row->put_Value(1, com::Variant(uText)));
     Check(row->put_Value(2, com::Variant(description)));
   } catch (...) {
     Log(3, "CTabKatalogDlg::AddConfigRow - error adding configuration " + name);
   }
 }
 
-bool CTabKatalogDlg::ShowUValue(const std::string& name, double uValue) {
+bool CTabKatalogDlg::ShowUValue(const std::string& name, const std::string& uText) {
   if (!host_->dispatch()) return false;
   _DTabuloClient list(host_->dispatch());
   LONG rows = 0;
@@ -209,7 +216,7 @@ bool CTabKatalogDlg::ShowUValue(const std::string& name, double uValue) {
       Check(found.As(row));
       com::Variant shown;
       Check(row->get_Value(1, &shown));
-      if (shown.vt != VT_R8 || shown.dblVal != uValue) Check(row->put_Value(1, com::Variant(uValue)));
+      if (shown.vt != VT_BSTR || shown.str() != uText) Check(row->put_Value(1, com::Variant(uText)));
       return true;
     } catch (...) {
       Log(3, "CTabKatalogDlg::ShowUValue - unexpected error");
@@ -254,7 +261,12 @@ void CTabKatalogDlg::FillConfigList() {
       // The U-value the element's page shows, worked out from its layers:
       // the stored rating is only as fresh as the last "Speichern" and is
       // 0 for an element whose layers came into the catalogue otherwise.
-      AddConfigRow(name, ElementUValue(item.get()).value_or(AsDouble(rating)), text);
+      // Layers that allow no U-value show the dash and the reason.
+      const std::optional<ElementU> u = ElementUValue(item.get());
+      if (u)
+        AddConfigRow(name, UValueCellText(*u).toStdString(), text);
+      else
+        AddConfigRow(name, AsDouble(rating), text);
     }
     LONG rows = 0;
     list.get_RowCount(&rows);

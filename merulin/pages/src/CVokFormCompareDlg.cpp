@@ -240,6 +240,7 @@ void CVokFormCompareDlg::ShowElement(bool left) {
       Control<CPatternEdit>(desc)->SetText("");
       Control<CPatternEdit>(r)->SetText("");
       Control<CPatternEdit>(u)->SetDouble(0);
+      Control<CPatternEdit>(u)->setToolTip(QString());
     } else {
       com::ComPtr<IDispatch> cfg;
       cfg.Attach(doc.GetElementPtr(name));
@@ -257,7 +258,16 @@ void CVokFormCompareDlg::ShowElement(bool left) {
       // the layers cannot be read.
       com::Variant rating;
       Check(element->get_ThermalRating(&rating));
-      Control<CPatternEdit>(u)->SetDouble(ElementUValue(cfg.get()).value_or(AsDouble(rating)));
+      // Layers that allow no U-value show the dash and the reason as tip.
+      const std::optional<ElementU> computed = ElementUValue(cfg.get());
+      auto* uField = Control<CPatternEdit>(u);
+      if (computed && !computed->check.Computable()) {
+        uField->setText(NoUValueText(computed->check));  // the field's own check would refuse the dash
+        uField->setToolTip(QString::fromStdString(computed->check.Reason()));
+      } else {
+        uField->SetDouble(computed ? computed->u : AsDouble(rating));
+        uField->setToolTip(QString());
+      }
       com::ComPtr<IZelMaterialLayerSet> set;
       Check(element->get_MaterialLayerSet(set.GetAddressOf()));
       if (!set) throw PageError{};

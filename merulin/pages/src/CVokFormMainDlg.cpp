@@ -632,8 +632,13 @@ void CVokFormMainDlg::Recalculate() {
       DrawElementView();
       return;
     }
-    SetUValue(CalculateUValue(pages, Element(), true, this));
-    ShowUValueInList();
+    const double u = CalculateUValue(pages, Element(), true, this);
+    const UValueCheck check = CheckPages(pages);
+    if (check.Computable())
+      SetUValue(u);
+    else
+      SetNoUValue(check);
+    ShowUValueInList(ElementU{check, u});
     RefreshMode();
     DrawElementView();
   });
@@ -645,7 +650,19 @@ void CVokFormMainDlg::SetUValue(double u) {
   u_ = std::round(u * 1000.0) / 1000.0;
   auto* field = Control<CBlinkStatic>(1004);
   field->setText(UValueText(u));
+  field->setToolTip(QString());
   field->SetBkColor(colour);
+  noU_.clear();
+}
+
+void CVokFormMainDlg::SetNoUValue(const UValueCheck& check) {
+  // No U-value: none is judged, and "Speichern" stores none.
+  u_ = 0;
+  noU_ = check.Reason();
+  auto* field = Control<CBlinkStatic>(1004);
+  field->setText(NoUValueText(check));
+  field->setToolTip(QString::fromStdString(check.Reason()));
+  field->SetBkColor(NeutralColour());
 }
 
 void CVokFormMainDlg::SetMoisture(short state, double condensate) {
@@ -670,6 +687,12 @@ void CVokFormMainDlg::SetFireClass(const std::string& fireClass) {
 
 void CVokFormMainDlg::OnUValueDetails() {
   Guarded("CVokFormMainDlg::OnUValueDetails", [&] {
+    if (!noU_.empty()) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                        "Für dieses Bauteil lässt sich kein U-Wert berechnen: " + noU_ + ".",
+                        QMessageBox::Information);
+      return;
+    }
     const ElementInput in = Element();
     CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), &in);
@@ -912,10 +935,11 @@ void CVokFormMainDlg::RememberChoices() {
   if (!Control<CZelComboBox>(307)->GetCurKey(structureShown_)) structureShown_.clear();
 }
 
-void CVokFormMainDlg::ShowUValueInList() {
+void CVokFormMainDlg::ShowUValueInList(const ElementU& u) {
   if (shown_.empty() || shown_ != context_.document->GetCurCfg()) return;
+  const std::string text = UValueCellText(u).toStdString();
   for (int i = 0; i < listTabs_->GetItemCount(); ++i)
-    if (CTabKatalogDlg* list = List(i)) list->ShowUValue(shown_, u_);
+    if (CTabKatalogDlg* list = List(i)) list->ShowUValue(shown_, text);
 }
 
 void CVokFormMainDlg::OnChangeDescription() {

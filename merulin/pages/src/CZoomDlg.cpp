@@ -333,7 +333,12 @@ void CZoomDlg::Recalculate() {
       DrawInfo();
       return;
     }
-    SetUValue(CalculateUValue(pages, source_.element, true, this));
+    const double u = CalculateUValue(pages, source_.element, true, this);
+    const UValueCheck check = CheckPages(pages);
+    if (check.Computable())
+      SetUValue(u);
+    else
+      SetNoUValue(check);
     DrawInfo();
   });
 }
@@ -344,7 +349,16 @@ void CZoomDlg::SetUValue(double u) {
   uShown_ = std::round(u * 1000.0) / 1000.0;
   auto* field = Control<CBlinkStatic>(1004);
   field->setText(UValueText(u));
+  field->setToolTip(QString());
   field->SetBkColor(colour);
+}
+
+void CZoomDlg::SetNoUValue(const UValueCheck& check) {
+  uShown_ = 0;
+  auto* field = Control<CBlinkStatic>(1004);
+  field->setText(NoUValueText(check));
+  field->setToolTip(QString::fromStdString(check.Reason()));
+  field->SetBkColor(NeutralColour());
 }
 
 void CZoomDlg::OnCamera(Camera camera) {

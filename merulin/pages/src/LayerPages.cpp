@@ -223,6 +223,20 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
   return calc.calcUValue(input.ru) + input.du;
 }
 
+UValueCheck CheckPages(const std::vector<ILayerPage*>& pages) {
+  UValueCheck check;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ILayerPage* page = pages[i];
+    for (int row = 0; row < page->GetLayerCount(); ++row) {
+      double d = 0, lambda = 0;
+      int type = 0;
+      if (!page->GetLayerValue(row, d, lambda, type)) continue;
+      check.AddLayer(static_cast<int>(i), page->GetLayerName(), row, page->GetCell(row, 2).toStdString(), d, lambda);
+    }
+  }
+  return check;
+}
+
 void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues) {
   for (ILayerPage* page : pages) {
     if (pageValues) page->CalcUValue(pageValues->rsi, pageValues->rse);
@@ -260,7 +274,8 @@ double KeptShare(double share) { return Kept(share * 100.0, 2) * 0.01; }
 // rows: the thickness at the decimals of the page's unit (two without a
 // unit of its own), λ at three decimals, the display type through its
 // hatching text.
-void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers, const ThicknessUnit& unit) {
+void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers, const ThicknessUnit& unit,
+                    UValueCheck& check, int sectionIndex, const std::string& sectionName) {
   if (!layers) throw ModelFailed{};
   const int decimals = unit.Decimals() >= 0 ? unit.Decimals() : 2;
   com::Variant count;
@@ -278,6 +293,11 @@ void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers,
     Need(material->get_DisplayType(&displayType));
     const double metres = unit.ToMetres(Kept(unit.FromMetres(AsDouble(thickness)), decimals));
     const int type = CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(AsLong(displayType)));
+    BSTR name = nullptr;
+    Need(material->get_Name(&name));
+    const std::string materialName = com::BstrToUtf8(name);
+    SysFreeString(name);
+    check.AddLayer(sectionIndex, sectionName, static_cast<int>(i), materialName, metres, Kept(AsDouble(lambda), 3));
     section.addLayer(metres, Kept(AsDouble(lambda), 3), type);
   }
 }
@@ -303,7 +323,7 @@ long ListHeaderWidth(const QWidget& host, const QString& title, bool sortable) {
   return QFontMetrics(host.font()).horizontalAdvance(title) + margins;
 }
 
-std::optional<double> ElementUValue(IUnknown* configuration) {
+std::optional<ElementU> ElementUValue(IUnknown* configuration) {
   try {
     if (!configuration) return std::nullopt;
     double du = 0;
@@ -330,7 +350,12 @@ std::optional<double> ElementUValue(IUnknown* configuration) {
     com::ComPtr<IZelMaterialSublayerCollection> subs;
     Need(set->get_MaterialSublayers(subs.GetAddressOf()));
     if (!subs) throw ModelFailed{};
-    std::vector<std::pair<double, com::ComPtr<IZelMaterialLayerCollection>>> sublayers;
+    struct Sublayer {
+      double share;
+      std::string name;
+      com::ComPtr<IZelMaterialLayerCollection> layers;
+    };
+    std::vector<Sublayer> sublayers;
     com::Variant count;
     Need(subs->get_Count(&count));
     for (long i = 0, n = AsLong(count); i < n; ++i) {
@@ -341,19 +366,26 @@ std::optional<double> ElementUValue(IUnknown* configuration) {
       Need(sub->get_SublayerPart(&share));
       com::ComPtr<IZelMaterialLayerCollection> layers;
       Need(sub->get_MaterialLayers(layers.GetAddressOf()));
-      sublayers.emplace_back(KeptShare(AsDouble(share)), layers);
+      BSTR subName = nullptr;
+      Need(sub->get_Name(&subName));
+      sublayers.push_back({KeptShare(AsDouble(share)), com::BstrToUtf8(subName), layers});
+      SysFreeString(subName);
     }
     // The main section gets what the sublayers leave, as CalculateUValue
     // gives it to the main page.
     double main = 1.0;
-    for (const auto& [share, layers] : sublayers) main -= share;
+    for (const Sublayer& sub : sublayers) main -= sub.share;
     if (!(main > 0)) main = 0;
     const CRegAccess profile("Halvemark", QCoreApplication::applicationName().toStdString());
     const ThicknessUnit unit(profile.GetProfileInt("WallstructureUnitsDlg", "UnitThickness", 1000));
     CCalc6946 calc(name, AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
-    AddModelLayers(*calc.addItem(KeptShare(main)), own.get(), unit);
-    for (const auto& [share, layers] : sublayers) AddModelLayers(*calc.addItem(share), layers.get(), unit);
-    return calc.calcUValue(AsDouble(ru)) + du;
+    ElementU result;
+    AddModelLayers(*calc.addItem(KeptShare(main)), own.get(), unit, result.check, 0, std::string());
+    int index = 0;
+    for (const Sublayer& sub : sublayers)
+      AddModelLayers(*calc.addItem(sub.share), sub.layers.get(), unit, result.check, ++index, sub.name);
+    if (result.check.Computable()) result.u = calc.calcUValue(AsDouble(ru)) + du;
+    return result;
   } catch (const ModelFailed&) {
     return std::nullopt;
   }
@@ -380,6 +412,15 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
 }
 
 QString UValueText(double u) { return QString::asprintf("%.3f", u).replace(',', '.') + QString::fromUtf8(" W/m²K"); }
+
+QString NoUValueText(const UValueCheck& check) {
+  return QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(check.Brief());
+}
+
+QString UValueCellText(const ElementU& u) {
+  if (u.check.Computable()) return QString::asprintf("%.3f", u.u).replace(',', '.');
+  return QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(u.check.Reason());
+}
 
 QString MoistureText(double condensate) {
   return QString::asprintf("%.3f", condensate).replace(',', '.') + QString::fromUtf8(" kg/m²");

@@ -6,7 +6,8 @@
 // Input types: 1 digits, 2 letters and digits, 4 and 128 decimals (with a
 // point or a comma), 8 integers, 16 dates "dd.mm.yyyy", 32 times
 // "hh:mm:ss", 64 names, 256 a hidden text shown as "*" (its pattern stays
-// as it was); anything else is unchecked. Every change of the text, pasted
+// as it was); anything else is unchecked. A minus is refused where the
+// range holds no negative number. Every change of the text, pasted
 // ones too, must pass the type; a refused change beeps. A formula is
 // evaluated when the field loses the focus. Numbers are shown and read in
 // the C locale.

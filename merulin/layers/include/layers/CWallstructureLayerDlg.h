@@ -31,6 +31,10 @@
 // and converts all rows before it deletes anything, and a page whose rows
 // could not all be read from its source refuses (false, target untouched).
 //
+// A thickness or λ of 0 or below, typed or pasted, is refused with a
+// message and the row keeps its value; rows that already hold one (an old
+// file) are marked, and the page's U- and R-value show a dash.
+//
 // Thicknesses show in the unit of "WallstructureUnitsDlg"/"UnitThickness"
 // (1 m, 10 dm, 100 cm, 1000 mm; default 1000). The context menu comes from
 // "<program folder>system/config/buildingelementsmenu.cfg", section
@@ -179,7 +183,12 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   void OnExportExcel();
   void OnCopyClipboard();
   void OnCopyClipboardAll();
+  // The page's own U-value (314) and R-value (315) with those surface
+  // resistances; with a layer whose thickness or λ is not above 0 both show
+  // a dash and the reason as their tip.
   void CalcUValue(double rsi, double rse);
+  // Adds the page's rows to check as the given section.
+  void CheckLayers(merulin::UValueCheck& check, int section);
 
   // ---- what the hosts and tests read
   bool IsMainLayer() const { return mainLayer_; }

@@ -444,6 +444,14 @@ void CMaterialListDlg::OnCommit() {
   try {
     if (!current_) throw ModelError(E_POINTER);
     IZelWallMaterial* m = current_.get();
+    if (!(lambda_->GetDouble() > 0)) {
+      // No material has a λ of 0 or below: nothing is taken, the field
+      // shows the material's λ again and the other edits wait for a commit.
+      MessageBox(QString::fromStdString(merulin::RefusedLambdaText()));
+      lambda_->SetDouble(ToReal(GetValue(m, &IZelWallMaterial::get_Lambda)));
+      commitButton_->setEnabled(true);
+      return;
+    }
     QString key;
     hatch_->GetCurKey(key);
     Check(m->put_Sd(com::Variant(sd_->GetDouble())));

@@ -491,10 +491,12 @@ void CWallStructureConfigDlg::CalcUValue() {
   }
   if (PageAt(0)) PageAt(0)->SetLayerPart(mainShare);
   physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  merulin::UValueCheck check;
   for (int i = 0; i < count; ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
     page->CalcUValue(rsi_, rse_);
+    page->CheckLayers(check, i);
     physics::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
     for (int r = 0; r < page->GetLayerCount(); ++r) {
       double d = 0, lambda = 0;
@@ -502,7 +504,14 @@ void CWallStructureConfigDlg::CalcUValue() {
       if (page->GetLayerValue(r, d, lambda, type)) item->addLayer(d, lambda, type);
     }
   }
-  uField_->SetDouble(calc.calcUValue(0.0));
+  if (check.Computable()) {
+    uField_->SetDouble(calc.calcUValue(0.0));
+  } else {
+    // No U-value (and OK refuses to store the structure): the dash, set
+    // past the field's own check, and the reason as tip.
+    uField_->setText(QString::fromUtf8(merulin::kNoUValue));
+  }
+  uField_->setToolTip(QString::fromStdString(check.Reason()));
   error_->SetInt(count == 1 ? 0 : static_cast<int>(calc.getRoundedError()));
   UpdateDiagram();
 }

@@ -235,8 +235,12 @@ const ColumnSpec kColumns[CWallstructureLayerDlg::kColumnCount] = {
     {61485, 30, DataType_I4, ColumnType_Readonly, -1, false, 0, 0, 0},
     {61479, 130, DataType_StrictOption, ColumnType_Required, -1, false, 0, 0, 250},
     {61452, 220, DataType_Option, ColumnType_Required, -1, false, 0, 0, 600},
-    {0, 75, DataType_R8, ColumnType_Required, -1, true, 0.0, 10000.0, 0},
-    {61453, 95, DataType_R8, ColumnType_Required, 3, true, 0.0, 1000.0, 0},
+    // Thickness and λ take a sign while typed: a value not above 0 reaches
+    // the page, which refuses it with a message and keeps the cell's value
+    // (a minimum of 0 in the editor would drop the digits after a typed
+    // minus and leave "-0").
+    {0, 75, DataType_R8, ColumnType_Required, -1, true, -10000.0, 10000.0, 0},
+    {61453, 95, DataType_R8, ColumnType_Required, 3, true, -1000.0, 1000.0, 0},
     {61454, 40, DataType_I4, ColumnType_Required, -1, true, 0, 1000000, 0},
     {61455, 40, DataType_I4, 0, -1, true, 0, 1000000, 0},
     {61456, 95, DataType_I4, ColumnType_Required, -1, true, 0, 100000, 0},
@@ -834,6 +838,14 @@ void CWallstructureLayerDlg::OnItemEditEndListmaterials(long row, long column, c
       Tell();
       return;
     }
+    if ((column == kThickness || column == kLambda) && !(Real(value) > 0)) {
+      // No layer has a thickness or λ of 0 or below: the cell keeps its
+      // value.
+      MessageBox(QString::fromStdString(column == kThickness ? merulin::RefusedThicknessText()
+                                                             : merulin::RefusedLambdaText()));
+      if (result) *result = TRUE;
+      return;
+    }
     const bool changed = !SameValue(value, Get(cells.get(), column));
     if (changed) Put(cells.get(), column, com::Variant(value));
     if (column == kThickness || column == kMue1) {
@@ -1350,6 +1362,12 @@ void CWallstructureLayerDlg::OnInsertLayer() {
     MessageBox(LoadString(61488));
     return;
   }
+  // A pasted layer is refused like a typed value of 0 or below.
+  if (!(LeadingNumber(parts[2]) > 0) || !(LeadingNumber(parts[3]) > 0)) {
+    MessageBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
+                                                                   : merulin::RefusedLambdaText()));
+    return;
+  }
   try {
     com::ComPtr<IDispatch> added;
     Check(_DTabuloClient(List()).InsertRow(clickedRow_ < 0 ? 0 : clickedRow_ + 1, Missing(), added.GetAddressOf()));
@@ -1392,8 +1410,27 @@ void CWallstructureLayerDlg::OnCopyClipboardAll() {
   QApplication::restoreOverrideCursor();
 }
 
+void CWallstructureLayerDlg::CheckLayers(merulin::UValueCheck& check, int section) {
+  const int rows = GetLayerCount();
+  for (int r = 0; r < rows; ++r) {
+    double d = 0, lambda = 0;
+    int type = 0;
+    if (!GetLayerValue(r, d, lambda, type)) continue;
+    std::string material;
+    try {
+      com::ComPtr<IDispatch> at;
+      at.Attach(RowAt(r));
+      material = Text(Get(AsRow(at.get()).get(), kMaterial));
+    } catch (const merulin::ModelError&) {
+    }
+    check.AddLayer(section, name_.toStdString(), r, material, d, lambda);
+  }
+}
+
 void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
   if (!List()) return;
+  merulin::UValueCheck check;
+  CheckLayers(check, 0);
   try {
     physics::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);
     physics::CCalc6946Item* section = calc.addItem(1.0);
@@ -1406,10 +1443,10 @@ void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
       const double d = unit_.ToMetres(Real(Get(cells.get(), kThickness)));
       const double lambda = Real(Get(cells.get(), kLambda));
       const int type = GetDisplayTypeIndex(QString::fromStdString(Text(Get(cells.get(), kHatch))));
-      if (d == 0.0) {
+      if (!(d > 0)) {
         Check(cells->put_BkColor(-1, Color_ORANGE));
         Put(cells.get(), kR, com::Variant(0.0));
-      } else if (lambda == 0.0) {
+      } else if (!(lambda > 0)) {
         Check(cells->put_BkColor(-1, Color_YELLOW));
         Put(cells.get(), kR, com::Variant(0.0));
       } else {
@@ -1418,8 +1455,17 @@ void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
         Put(cells.get(), kR, com::Variant(calc.calcLayerResistance(d, lambda, type)));
       }
     }
-    uField_->SetDouble(calc.calcUValue(0.0));
-    rField_->SetDouble(section->calcUValue());
+    if (check.Computable()) {
+      uField_->SetDouble(calc.calcUValue(0.0));
+      rField_->SetDouble(section->calcUValue());
+    } else {
+      // The fields' own check would refuse the dash: set as it is.
+      uField_->setText(QString::fromUtf8(merulin::kNoUValue));
+      rField_->setText(QString::fromUtf8(merulin::kNoUValue));
+    }
+    const QString reason = QString::fromStdString(check.Reason());
+    uField_->setToolTip(reason);
+    rField_->setToolTip(reason);
   } catch (const merulin::ModelError&) {
     Log(3, "CWallstructureLayerDlg::CalcUValue - unexpected error");
   }

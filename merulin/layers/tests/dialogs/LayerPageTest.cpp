@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <set>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTest>
 
 #include "CBuilding.h"
 #include "guikit/CPatternEdit.h"
@@ -592,7 +596,12 @@ TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
   EXPECT_EQ(Real(*page, 2, Page::kR), 0.0);
   EXPECT_NEAR(Real(*page, 0, Page::kR), 0.021, 1e-12);  // 0.015 / 0.7 at three decimals
   EXPECT_EQ(Real(*page, 2, Page::kNr), 3);
-  EXPECT_EQ(page->Field(315)->GetText(), "0.021");
+  // Rows without thickness or λ allow no U- or R-value: the page shows a
+  // dash and the first defect as the fields' tip.
+  for (int id : {314, 315}) {
+    EXPECT_EQ(page->Field(id)->text(), QString::fromUtf8("–")) << id;
+    EXPECT_EQ(page->Field(id)->toolTip(), QString::fromUtf8("Dicke ≤ 0 in Schicht 2 (Fichte)")) << id;
+  }
   // A copy of layers over rows asks 61487; No keeps them.
   auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
   merulin::LayerEnvironment().chooseLayers = [&](IZelBuilding*, QWidget*) -> IUnknown* {
@@ -604,6 +613,90 @@ TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
   EXPECT_EQ(messages[1], "Sollen die vorhandenen Schichten überschrieben werden ?");
   EXPECT_EQ(page->GetLayerCount(), 3);
   EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Kalk <&> putz");
+}
+
+// The rows area of a page's list: the parent of its vertical scroll bar.
+QWidget* GridOf(Page& page) {
+  QWidget* control = page.ListHost()->controlWidget();
+  if (!control) return nullptr;
+  for (auto* bar : control->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical && bar->parentWidget()) return bar->parentWidget();
+  return nullptr;
+}
+
+// Types text into a cell as a user does: the cell focused, its first key
+// opens the editor, Return ends it.
+void TypeInto(Page& page, long row, long column, const QString& text) {
+  _DTabuloClient list(page.List());
+  BOOL done = FALSE;
+  list.SetSelectedRow(row, &done);
+  list.SetFocusedColumn(column, &done);
+  QWidget* grid = GridOf(page);
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  QTest::keyClicks(grid, text.left(1));
+  QLineEdit* editor = nullptr;
+  for (auto* e : grid->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr) << text.toStdString();
+  QTest::keyClicks(editor, text.mid(1));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// A thickness or λ of 0 or below typed into a row is refused with a
+// message, the cell keeping its value and the host told nothing; a value
+// above 0 is taken. A pasted layer of thickness 0 is refused alike.
+TEST_F(LayerPage, AThicknessOrLambdaNotAbove0IsRefusedWhereTyped) {
+  std::vector<std::string> messages;
+  hmqt::Runners runners;
+  runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                         QMessageBox::StandardButton) {
+    messages.push_back(text);
+    return QMessageBox::Ok;
+  };
+  hmqt::ScopedRunners scoped(runners);
+  Host host;
+  Page* page = host.Add(new Page(&host, true, "Haupt", true));
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  AddRow(*page, "Putz", "Kalkputz", 200, 0.7, 15, 0, "Putz");
+  struct Case {
+    long column;
+    const char* typed;
+    bool refused;
+    double after;  // the cell afterwards
+  };
+  const Case cases[] = {
+      {Page::kThickness, "0", true, 200},    {Page::kThickness, "-50", true, 200},
+      {Page::kThickness, "-0,5", true, 200}, {Page::kThickness, "120", false, 120},
+      {Page::kLambda, "0", true, 0.7},       {Page::kLambda, "-0.04", true, 0.7},
+      {Page::kLambda, "0,035", false, 0.035},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " " + c.typed);
+    SetCell(*page, 0, Page::kThickness, com::Variant(200.0));
+    SetCell(*page, 0, Page::kLambda, com::Variant(0.7));
+    messages.clear();
+    const int told = host.changed;
+    TypeInto(*page, 0, c.column, QString::fromUtf8(c.typed));
+    EXPECT_DOUBLE_EQ(Real(*page, 0, c.column), c.after);
+    if (c.refused) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], c.column == Page::kThickness ? merulin::RefusedThicknessText()
+                                                          : merulin::RefusedLambdaText());
+      EXPECT_EQ(host.changed, told);
+    } else {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(host.changed, told + 1);
+    }
+  }
+  QGuiApplication::clipboard()->setText("Putz;Kalkputz;0;0.7;15;20;1600;0;Putz;;0\n");
+  page->SetClickedRow(0);
+  page->OnInsertLayer();
+  EXPECT_EQ(page->GetLayerCount(), 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], merulin::RefusedThicknessText());
 }
 
 TEST_F(LayerPage, RightClickAndDoubleClickRunTheShippedMenu) {

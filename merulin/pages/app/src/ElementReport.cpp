@@ -25,6 +25,7 @@
 #include "layers/LayerValues.h"
 #include "layers/WallDiagram.h"
 #include "pages/ElementView.h"
+#include "pages/LayerPages.h"
 #include "physics/CCalc6946.h"
 #include "quadrel.h"
 #include "reports/DispatchCall.h"
@@ -156,6 +157,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     }
     if (sections.size() > 1) sections[0].share = rest > 0 ? rest : 0;
 
+    // Whether the layers allow a U-value, decided as for the element list
+    // and the pages; without one the report names the reason and gives no
+    // U-value, resistance or verdict.
+    const std::optional<ElementU> decided = ElementUValue(element);
+    const bool computable = !decided || decided->check.Computable();
+
     // EN ISO 6946 with the pages' calculator.
     CCalc6946 calc(code, rsi, rse, insideFlat);
     QJsonArray sectionsJson;
@@ -175,7 +182,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         row["mue2"] = static_cast<double>(r.mue2);
         row["density"] = static_cast<double>(r.density);
         row["sd"] = r.sd;
-        if (r.d > 0 && r.lambda > 0) {
+        const std::string defect = LayerDefect(r.d, r.lambda);
+        if (!defect.empty()) row["defect"] = QString::fromStdString(defect);
+        if (defect.empty()) {
           item->addLayer(r.d, r.lambda, r.displayType);
           row["r"] = calc.calcLayerResistance(r.d, r.lambda, r.displayType);
           // An unventilated air layer's R comes from the standard's
@@ -196,16 +205,20 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
       return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
     }
-    const double u = calc.calcUValue(ru) + du;
+    const double u = computable ? (decided ? decided->u : calc.calcUValue(ru) + du) : 0.0;
     std::string explanation;
-    calc.getDescription(explanation);
+    if (computable) {
+      calc.calcUValue(ru);
+      calc.getDescription(explanation);
+    }
     QJsonObject thermal;
     thermal["rsi"] = rsi;
     thermal["rse"] = rse;
     thermal["ru"] = ru;
     thermal["du"] = du;
     thermal["homogeneous"] = sections.size() == 1;
-    if (calc.getU() > 0) {
+    if (!computable) thermal["noU"] = QString::fromStdString(decided->check.Reason());
+    if (computable && calc.getU() > 0) {
       thermal["rt"] = 1.0 / calc.getU();
       thermal["rn"] = calc.getR();
       if (sections.size() > 1) {

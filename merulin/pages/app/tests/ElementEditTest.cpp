@@ -1,8 +1,13 @@
 // The main page's element edit in the program's own document view, with
 // the shipped structures: the zoom dialog opens with the element's own
 // results; "Speichern" with nothing changed leaves the catalogue unchanged;
-// a new element shows nothing of the element shown before it.
+// a new element shows nothing of the element shown before it; the element
+// list, the Info box, the zoom dialog, the comparison and the report show
+// one U-value for an element, or all the dash and the same reason.
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +16,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <string>
 
 #include "BrickWallLines.h"
 #include "StagedProgramFolder.h"
@@ -18,19 +24,26 @@
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
+#include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/CWallstructureNewDlg.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokView.h"
+#include "pages/CVokFormCompareDlg.h"
 #include "pages/CZoomDlg.h"
+#include "pages/ElementReport.h"
+#include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "quadrel.h"
+#include "reports/DispatchCall.h"
+#include "tabulo.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
 #include "guikit/AppProfile.h"
 #include "guikit/CBlinkStatic.h"
+#include "guikit/CPatternEdit.h"
 #include "guikit/CXTabCtrl.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/Strings.h"
@@ -46,6 +59,7 @@ using guikit::LoadString;
 namespace {
 
 using merulin::CVokFormMainDlg;
+namespace disp = merulin::disp;
 
 // Two shipped external walls: a timber frame of two sections (88 % and
 // 12 %) and a homogeneous brick wall with insulation.
@@ -78,8 +92,8 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
   }
 
   // The program started on a new catalogue and shown, its main page.
-  CVokFormMainDlg* Start(CVokApp& app) {
-    CVokFormMainDlg* page = ProgramInProcess::Start(app);
+  CVokFormMainDlg* Start(CVokApp& app, const QStringList& arguments = {}) {
+    CVokFormMainDlg* page = ProgramInProcess::Start(app, arguments);
     if (page) app.MainFrame()->show();
     doc = view ? &view->Document() : nullptr;
     return page;
@@ -119,6 +133,85 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
     const std::string text = com::BstrToUtf8(key);
     SysFreeString(key);
     return text;
+  }
+
+  // An element's U-value as each place shows it, or the dash and the
+  // reason there (a field's reason is its tip): the element list, the main
+  // page's Info box, the zoom dialog, the comparison's field (two
+  // decimals) and the report's values.
+  struct Shown {
+    std::string list, info, zoom, compare, report;
+  };
+  static std::string FieldText(const QWidget& field, const QString& text) {
+    if (text.startsWith(QString::fromUtf8("–")))
+      return QString::fromUtf8("– ").toStdString() + field.toolTip().toStdString();
+    return text.left(text.indexOf(' ')).toStdString();
+  }
+  std::string ListText(CVokFormMainDlg& page, const std::string& name) {
+    for (int tab = 0; tab < page.ListTabs()->GetItemCount(); ++tab) {
+      _DTabuloClient list(page.List(tab)->List()->dispatch());
+      LONG rows = 0;
+      list.get_RowCount(&rows);
+      for (LONG r = 0; r < rows; ++r) {
+        com::ComPtr<IDispatch> found;
+        list.GetRow(r, found.GetAddressOf());
+        com::ComPtr<ITabuRow> row;
+        if (!found || found.As(row) != S_OK) continue;
+        com::Variant code, u;
+        row->get_Value(0, &code);
+        if (merulin::AsText(code) != name) continue;
+        row->get_Value(1, &u);
+        return merulin::AsText(u);
+      }
+    }
+    return "<no row>";
+  }
+  Shown Look(CVokFormMainDlg& page, const std::string& name) {
+    Shown shown;
+    shown.list = ListText(page, name);
+    for (int tab = 0; tab < page.ListTabs()->GetItemCount(); ++tab)
+      if (page.List(tab)->SetSelectedConfig(name)) page.ListTabs()->SelectTab(tab);
+    page.ShowElement(name, 1);
+    auto* info = page.Control<CBlinkStatic>(1004);
+    shown.info = FieldText(*info, info->text());
+    other = [&](QDialog& d) {
+      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+        auto* field = zoom->Control<CBlinkStatic>(1004);
+        shown.zoom = FieldText(*field, field->text());
+      }
+      return int(QDialog::Rejected);
+    };
+    page.Control<QPushButton>(1525)->click();
+    other = nullptr;
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+    if (compare) {
+      compare->ShowElementIST();
+      auto* field = compare->Control<guikit::CPatternEdit>(1052);
+      shown.compare = FieldText(*field, field->text() + " ");
+    }
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc->GetElementPtr(name));
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(*doc, element.get(), {"GERMANY", ""})))
+            .object();
+    const QJsonObject thermal = report.value("thermal").toObject();
+    shown.report = thermal.contains("noU") ? QString::fromUtf8("– ").toStdString() + thermal.value("noU").toString().toStdString()
+                   : thermal.contains("u") ? QString::asprintf("%.3f", thermal.value("u").toDouble()).toStdString()
+                                           : "<no U-value>";
+    return shown;
+  }
+  // What each place must show for an element whose list shows u: the
+  // U-value (in the comparison with two decimals), or the dash and the
+  // reason everywhere.
+  static void ExpectAgreement(const std::string& name, const Shown& shown) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(shown.info, shown.list);
+    EXPECT_EQ(shown.zoom, shown.list);
+    EXPECT_EQ(shown.report, shown.list);
+    if (shown.list.rfind("–", 0) == 0)
+      EXPECT_EQ(shown.compare, shown.list);
+    else
+      EXPECT_EQ(shown.compare, QString::asprintf("%.2f", std::stod(shown.list)).toStdString());
   }
 
   std::optional<std::string> saveAs;
@@ -245,6 +338,94 @@ TEST_F(ElementEdit, ANewElementShowsNothingOfThePreviousOne) {
   EXPECT_EQ(moisture->text(), "");
   EXPECT_EQ(page->Control<CZelComboBox>(307)->currentText(), LoadString(61478));
   doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Every structure of the shipped catalogue, as an element of its kind:
+// the element list, the Info box, the zoom dialog, the comparison and the
+// report show the same U-value, from one start of the program.
+TEST_F(ElementEdit, EveryPlaceShowsTheSameUValueForEveryShippedStructure) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  struct Kind {
+    const char* kind;
+    const char* prefix;
+    int tab;
+  };
+  std::vector<std::string> made;
+  int number = 0;
+  for (const Kind& k : {Kind{"wall", "AW", 0}, Kind{"ceiling", "FB", 1}, Kind{"roof", "DA", 2}}) {
+    // The kind's groups and structures as "Gruppe" and "Aufbau" offer them.
+    page->ListTabs()->SelectTab(k.tab);
+    std::string probe = std::string(k.prefix) + "0";
+    ASSERT_TRUE(doc->NewCfg(k.kind, "", probe, 0.13, 0.04));
+    ASSERT_TRUE(page->List(k.tab)->SetSelectedConfig(probe));
+    page->ShowElement(probe, 2);
+    std::vector<std::pair<QString, QString>> structures;
+    auto* groups = page->Control<CZelComboBox>(310);
+    auto* names = page->Control<CZelComboBox>(307);
+    for (int g = 0; g < groups->count(); ++g) {
+      groups->setCurrentIndex(g);
+      page->OnSelchangeListgroups();
+      for (int i = 0; i < names->count(); ++i) {
+        QString key;
+        names->setCurrentIndex(i);
+        if (names->GetCurKey(key) && key != LoadString(61478)) structures.emplace_back(groups->currentText(), key);
+      }
+    }
+    page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+    for (const auto& [group, structure] : structures) {
+      const std::string code = std::string(k.prefix) + std::to_string(++number);
+      ASSERT_TRUE(doc->NewCfg(k.kind, "", code, 0.13, 0.04));
+      ASSERT_TRUE(page->List(k.tab)->SetSelectedConfig(code));
+      page->ShowElement(code, 2);
+      ASSERT_TRUE(page->Control<CZelComboBox>(310)->SelectKey(group)) << group.toStdString();
+      page->OnSelchangeListgroups();
+      ASSERT_TRUE(page->Control<CZelComboBox>(307)->SelectKey(structure)) << structure.toStdString();
+      page->OnSelchangeListstructures();
+      page->Control<QPushButton>(1008)->click();  // "Speichern"
+      ASSERT_EQ(page->Mode(), 1) << structure.toStdString();
+      made.push_back(code);
+    }
+  }
+  ASSERT_GE(made.size(), 19u);
+  for (const std::string& code : made) {
+    const Shown shown = Look(*page, code);
+    EXPECT_EQ(shown.list.find("–"), std::string::npos) << code << ": " << shown.list;
+    ExpectAgreement(code, shown);
+  }
+  doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A catalogue of an older program holding a layer of thickness 0 (AW1), one
+// of λ 0 in a further section (AW2) and a sound element (AW3) opens; the
+// first two show no U-value anywhere, but the dash and the same reason.
+TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
+  const std::string file = folder + "alt.vep";
+  std::filesystem::copy_file(testsupport::SourceDir() + "/merulin/pages/app/tests/fixtures/alt-schicht-0.vep", file);
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(doc->OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
+  ASSERT_EQ(doc->GetPathName(), file) << (messages.empty() ? "" : messages.back());
+  struct Case {
+    const char* code;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"AW1", "– Dicke ≤ 0 in Schicht 2 (Mineralwolle)"},
+      {"AW2", "– λ ≤ 0 in Schicht 1 (Holz) im Bereich „Ständer“"},
+      {"AW3", "0.419"},
+  };
+  for (const Case& c : cases) {
+    const Shown shown = Look(*page, c.code);
+    EXPECT_EQ(shown.list, c.shown) << c.code;
+    ExpectAgreement(c.code, shown);
+  }
+  // The file is read, not changed.
+  EXPECT_FALSE(doc->IsModified());
   app.ExitInstance();
 }
 

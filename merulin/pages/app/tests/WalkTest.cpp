@@ -699,7 +699,14 @@ double ListU(merulin::CTabKatalogDlg& list, const std::string& name) {
     com::Variant code, u;
     row->get_Value(0, &code);
     row->get_Value(1, &u);
-    if (code.str() == name) return u.vt == VT_R8 ? u.dblVal : -1;
+    // The U column holds the shown text ("0.258", or a dash and the reason).
+    if (code.str() != name) continue;
+    if (u.vt == VT_R8) return u.dblVal;
+    try {
+      return std::stod(u.str());
+    } catch (...) {
+      return -1;
+    }
   }
   return -1;
 }

@@ -39,11 +39,13 @@ class CTabKatalogDlg : public QWidget {
   // cannot be made (level 3).
   bool OnInitDialog();
   void FillConfigList();
+  // A row; the U-value shown with three decimals, or as the given text.
   void AddConfigRow(const std::string& name, double uValue, const std::string& description);
-  // The U-value shown in the row of that name (the first whose "Kürzel"
+  void AddConfigRow(const std::string& name, const std::string& uText, const std::string& description);
+  // The U-value text (a list cell's, see UValueCellText) shown in the row of that name (the first whose "Kürzel"
   // equals it exactly): the main page's, while it edits the element.
   // False when no row has the name.
-  bool ShowUValue(const std::string& name, double uValue);
+  bool ShowUValue(const std::string& name, const std::string& uText);
   // The first row whose "Kürzel" equals name exactly is selected.
   bool SetSelectedConfig(const std::string& name);
   // "" when no row is selected.

@@ -62,6 +62,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void SetCurrentValues();
 
   void SetUValue(double u);
+  // The Info box without a U-value: the dash, the defect, the reason as tip.
+  void SetNoUValue(const UValueCheck& check);
   void SetMoisture(short state, double condensate);
   void SetSoundReduction(double rw);
   void SetFireClass(const std::string& fireClass);
@@ -148,7 +150,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void RememberPages();
   void RememberChoices();
   // The edited element's row in its list shows u_.
-  void ShowUValueInList();
+  void ShowUValueInList(const ElementU& u);
 
   PageContext context_;
   CVokView* view_;
@@ -167,6 +169,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   int insideFlat_ = 0;
   std::string fireClass_;
   double rw_ = 0, u_ = 0, condensate_ = 0;
+  std::string noU_;  // why no U-value is shown; "" with one
   std::string diffusion_;
   short viewKind_ = 1;
   bool viewShown_ = false;

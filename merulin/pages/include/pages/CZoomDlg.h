@@ -64,6 +64,8 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   void DrawInfo();
   void Recalculate();
   void SetUValue(double u);
+  // Without a U-value: the dash, the defect, the reason as tip.
+  void SetNoUValue(const UValueCheck& check);
   void SetMoisture(short state, double condensate);
   void OnCamera(Camera camera);
   void OnNewStructure(bool copy);

@@ -119,6 +119,9 @@ struct ElementInput {
 };
 double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput& input, bool setShares,
                        QWidget* messageParent);
+// Whether the pages' rows allow a U-value (UValueCheck): every row a page
+// reads, its section the page's index.
+UValueCheck CheckPages(const std::vector<ILayerPage*>& pages);
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
 void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
@@ -133,8 +136,13 @@ void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages
 // Thicknesses, λ and shares count as a layer page keeps them: at the
 // decimals it shows (the thickness in the unit of
 // "WallstructureUnitsDlg"/"UnitThickness"). Nothing when the model fails
-// or the configuration is of none of the three kinds.
-std::optional<double> ElementUValue(IUnknown* configuration);
+// or the configuration is of none of the three kinds. The check decides
+// by the same values: with a defect, u is 0 and no U-value is shown.
+struct ElementU {
+  UValueCheck check;
+  double u = 0;
+};
+std::optional<ElementU> ElementUValue(IUnknown* configuration);
 
 // The width a list column's header needs for its whole text in the font of
 // the widget hosting the list (a sortable column also has room for its
@@ -148,6 +156,11 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
                  QColor& colour, QWidget* messageParent);
 // "%.3f W/m²K"; "%.3f kg/m²".
 QString UValueText(double u);
+// A U-value field's text without a U-value: the dash and the brief defect
+// ("– Dicke ≤ 0"); the field's tip gives the whole reason.
+QString NoUValueText(const UValueCheck& check);
+// A list cell's text: "%.3f", or the dash and the whole reason.
+QString UValueCellText(const ElementU& u);
 QString MoistureText(double condensate);
 QColor MoistureColour(int state, const QColor& previous);
 

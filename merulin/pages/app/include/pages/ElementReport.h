@@ -5,6 +5,10 @@
 // dialog judges it, the Glaser check, the corner check and the three
 // diagrams of the wall diagram control, which is fed exactly as the main
 // page feeds it. Nothing is computed here that the pages do not compute.
+// Whether the element has a U-value is decided as for the element list
+// (ElementUValue): where a layer's thickness or λ is not above 0, "thermal"
+// holds "noU" (the reason) and no U-value, resistance or verdict, and that
+// layer's row its "defect".
 #pragma once
 
 #include <string>
