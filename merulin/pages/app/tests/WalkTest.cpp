@@ -702,11 +702,9 @@ double ListU(merulin::CTabKatalogDlg& list, const std::string& name) {
     // The U column holds the shown text ("0.258", or a dash and the reason).
     if (code.str() != name) continue;
     if (u.vt == VT_R8) return u.dblVal;
-    try {
-      return std::stod(u.str());
-    } catch (...) {
-      return -1;
-    }
+    bool ok = false;
+    const double value = QString::fromStdString(u.str()).toDouble(&ok);
+    return ok ? value : -1;
   }
   return -1;
 }
