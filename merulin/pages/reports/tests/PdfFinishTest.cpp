@@ -60,8 +60,9 @@ TEST(PdfFinish, EveryPageIsNumberedAndTheDocumentTitled) {
     out.close();
     const QString info = Tool("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QString::fromUtf8("Title:          Bauteilbericht AW2 – Größe\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains("Creator:        Merulin 3.0\n")) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QString::fromUtf8("Title:\\s+Bauteilbericht AW2 – Größe\\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Merulin 3\\.0\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(landscape ? QRegularExpression("Page size:\\s+84[12][.\\d]* x 59[56]") :
                                           QRegularExpression("Page size:\\s+59[56][.\\d]* x 84[12]")));
     for (int page = 1; page <= 3; ++page) {

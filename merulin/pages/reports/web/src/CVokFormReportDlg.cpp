@@ -123,7 +123,7 @@ const char* const kWalkScript = R"(
   function dress(live, copy) {
     var cs = getComputedStyle(live);
     if (live.tagName === 'TABLE') {
-      copy.setAttribute('width', String(Math.ceil(live.getBoundingClientRect().width) + 2));
+      copy.setAttribute('width', String(Math.min(Math.ceil(live.getBoundingClientRect().width) + 2, textWidth)));
       copy.setAttribute('cellspacing', '0');
       copy.setAttribute('cellpadding', '0');
       copy.setAttribute('border', '0');
@@ -165,6 +165,7 @@ const char* const kWalkScript = R"(
     copy.setAttribute('style', style);
   }
   var body = document.body;
+  var textWidth = r.landscape ? landscapeWidth : portraitWidth;
   if (body) {
     var kept = body.getAttribute('style');
     body.style.width = (r.landscape ? landscapeWidth : portraitWidth) + 'px';
