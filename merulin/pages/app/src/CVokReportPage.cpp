@@ -43,6 +43,10 @@ CVokReportPage::CVokReportPage(std::unique_ptr<ReportHost> host, std::function<v
     if (filled_) filled_();
     if (hook_) hook_();
   });
+  // The view's commands follow the page: none while it exports or prints.
+  report_->SetBusyHook([this] {
+    if (filled_) filled_();
+  });
 }
 
 CVokReportPage::~CVokReportPage() {
@@ -54,7 +58,7 @@ void CVokReportPage::OnUpdateDialog(int hint) {
   Guarded("CVokReportPage::OnUpdateDialog", [&] { report_->OnUpdatePage(hint); });
 }
 
-bool CVokReportPage::HasReport() const { return report_->IsReportLoaded(); }
+bool CVokReportPage::HasReport() const { return report_->IsReportLoaded() && !report_->IsBusy(); }
 
 void CVokReportPage::Print() {
   if (HasReport()) Guarded("CVokReportPage::Print", [&] { report_->OnFilePrint(); });

@@ -8,11 +8,20 @@
 // picture and table of the word-processor files fits the text width of
 // their pages; the PDF files have the pages the report needs, each with
 // text or pictures inside the paper's margins, and no heading at the foot
-// of a page without what it heads. One program start per case; one
-// LibreOffice start per word-processor export and two more.
+// of a page without what it heads. Every page of every PDF and of the
+// word-processor documents (read back through the word processor's own
+// PDF) carries its number; the word processor's layout keeps each word and
+// figure of the page whole and apart from its neighbours; a footnote mark
+// is a raised run of its own; the HTML file declares its encoding and
+// defines every class it uses; the PDF files are titled and get the mode
+// the other exports get. While an export runs its commands are off, the
+// status bar says so and the cursor waits; a file that cannot be written
+// is told. One program start per case; one LibreOffice start per
+// word-processor export and three more.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -21,8 +30,10 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -50,6 +61,7 @@
 #include "reports/CVokFormReportDlg.h"
 #include "reports/DispatchCall.h"
 #include "reports/WordProcessorDriver.h"
+#include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
 #include "guikit/AppProfile.h"
 #include "guikit/CBlinkStatic.h"
@@ -276,16 +288,121 @@ double LowestInk(const QString& pdf, int page) {
   return 0;
 }
 
+// Every page of a PDF carries "Seite i von n".
+void ExpectPageNumbers(const QString& pdf) {
+  SCOPED_TRACE(pdf.toStdString());
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_FALSE(pages.isEmpty());
+  for (qsizetype i = 0; i < pages.size(); ++i)
+    EXPECT_TRUE(pages[i].contains(QString("Seite %1 von %2").arg(i + 1).arg(pages.size())))
+        << "page " << i + 1 << ": " << pages[i].toStdString();
+}
+
+// The words of a text, each with how often it stands there. A footnote
+// mark the layout text glues to its figure ("0.1841)") counts apart.
+std::map<QString, int> Words(QString text) {
+  text.replace(QRegularExpression("(\\d)(\\d\\))(?=\\s|$)"), "\\1 \\2");
+  std::map<QString, int> words;
+  for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) ++words[word];
+  return words;
+}
+
+// Every word and figure of the page stands whole, on its own, in the laid
+// out text of a document, as often as on the page at least: a figure
+// broken over lines ("20." over "0") or a label run into its value
+// ("Rse0.04") is missing there.
+[[maybe_unused]] void ExpectWholeWords(const QString& layout, const std::map<QString, int>& page, const QString& where) {
+  SCOPED_TRACE(where.toStdString());
+  const std::map<QString, int> laid = Words(layout);
+  QStringList missing;
+  for (const auto& [word, count] : page) {
+    const auto it = laid.find(word);
+    if (it == laid.end() || it->second < count) missing << word;
+  }
+  EXPECT_EQ(missing, QStringList()) << layout.toStdString();
+}
+
+// The word processor's own PDFs of its documents, all made by one start:
+// each document copied under a name of its own first (a PDF takes its
+// document's stem). The PDFs, in the documents' order.
+QStringList WordProcessorPdfs(const QStringList& documents, const QString& profile, const QString& dir) {
+  QStringList copies, pdfs;
+  for (qsizetype i = 0; i < documents.size(); ++i) {
+    const QFileInfo info(documents[i]);
+    const QString copy = dir + "/" + info.completeBaseName() + "-" + info.suffix() + "." + info.suffix();
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(documents[i], copy)) << copy.toStdString();
+    copies << copy;
+    pdfs << dir + "/" + info.completeBaseName() + "-" + info.suffix() + ".pdf";
+  }
+  QProcess office;
+  office.start("soffice", QStringList{"--headless", "--norestore",
+                                      "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+                                      "--convert-to", "pdf", "--outdir", dir} +
+                              copies);
+  EXPECT_TRUE(office.waitForFinished(300000));
+  return pdfs;
+}
+
+// A footnote mark of a word-processor document is a raised run of its
+// own, never text of its figure's run.
+[[maybe_unused]] void ExpectRaisedMarks(const QString& document) {
+  SCOPED_TRACE(document.toStdString());
+  if (document.endsWith(".odt")) {
+    const QString xml = Program("unzip", {"-p", document, "content.xml"});
+    EXPECT_FALSE(xml.contains(QRegularExpression(">[^<]*\\d1\\)"))) << xml.toStdString();
+    const QRegularExpressionMatch mark = QRegularExpression("<text:span text:style-name=\"([^\"]+)\">1\\)</text:span>").match(xml);
+    ASSERT_TRUE(mark.hasMatch()) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QRegularExpression("<style:style style:name=\"" + mark.captured(1) +
+                                                "\"[^>]*>\\s*<style:text-properties [^>]*style:text-position=\"(super|[1-9])")))
+        << xml.toStdString();
+  } else {
+    const QString xml = Program("unzip", {"-p", document, "word/document.xml"});
+    EXPECT_FALSE(xml.contains(QRegularExpression("<w:t[^>]*>[^<]*\\d1\\)</w:t>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QRegularExpression("<w:rPr>(?:(?!</w:rPr>).)*(?:<w:vertAlign w:val=\"superscript\"/>|"
+                                                "<w:position w:val=\"[1-9])(?:(?!</w:rPr>).)*</w:rPr><w:t[^>]*>1\\)</w:t>")))
+        << xml.toStdString();
+  }
+}
+
+// The HTML file a user is handed declares its encoding and defines a rule
+// for every class its body uses.
+void ExpectStyledHtml(const QString& file) {
+  SCOPED_TRACE(file.toStdString());
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(in.readAll());
+  const qsizetype head = html.indexOf("</HEAD>");
+  ASSERT_GT(head, 0);
+  EXPECT_TRUE(html.left(head).contains("<META CHARSET=\"utf-8\">"));
+  const QRegularExpressionMatch style = QRegularExpression("<STYLE>((?:.|\\n)*)</STYLE>").match(html.left(head));
+  ASSERT_TRUE(style.hasMatch());
+  std::set<QString> classes;
+  for (auto it = QRegularExpression("\\sclass=\"([^\"]*)\"", QRegularExpression::CaseInsensitiveOption).globalMatch(html);
+       it.hasNext();)
+    for (const QString& name : it.next().captured(1).split(' ', Qt::SkipEmptyParts)) classes.insert(name);
+  EXPECT_GE(classes.size(), 5u);
+  for (const QString& name : classes)
+    EXPECT_TRUE(style.captured(1).contains(QRegularExpression("\\." + QRegularExpression::escape(name) + "(?![-\\w])")))
+        << "no rule for class " << name.toStdString();
+}
+
 // A PDF a user is handed: landscape or portrait A4 as the report is, at
 // most 2 MB, the expected number of pages and on each of them text (a page
 // of diagrams has their captions at least) or a picture, all of it at
 // least 12 mm inside the paper's edges; no page ends with a heading whose
 // content follows on the next.
-void ExpectWholePdf(const QString& pdf, bool landscape, int expectedPages, const QStringList& headings) {
+void ExpectWholePdf(const QString& pdf, bool landscape, int expectedPages, const QStringList& headings,
+                    const QString& title) {
   SCOPED_TRACE(pdf.toStdString());
   const QStringList pages = PdfPages(pdf);
   ASSERT_FALSE(pages.isEmpty());
   for (qsizetype i = 0; i < pages.size(); ++i) EXPECT_GE(pages[i].size(), 10) << "page " << i + 1 << " is empty";
+  ExpectPageNumbers(pdf);
+  const QString info = Program("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(title) + "\\n")))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Merulin"))) << info.toStdString();
   EXPECT_LT(QFileInfo(pdf).size(), 2 * 1024 * 1024);
   const QRegularExpressionMatch size =
       QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts \\(A4\\)").match(Program("pdfinfo", {pdf}));
@@ -334,6 +451,20 @@ QStringList Headings(merulin::CVokReportPage& report) {
   return headings;
 }
 
+// The words of the shown report as the export takes it: the parts marked
+// NOEXPORT left out, each footnote mark a word of its own.
+std::map<QString, int> PageWords(merulin::CVokReportPage& report) {
+  return Words(CScriptCaller::Evaluate(report.Report().Browser()->page(),
+                                       "(function () { var b = document.body.cloneNode(true);"
+                                       "  b.querySelectorAll('[noexport]').forEach(function (e) { e.remove(); });"
+                                       "  b.querySelectorAll('sup').forEach(function (e) {"
+                                       "    e.textContent = ' ' + e.textContent + ' '; });"
+                                       "  b.querySelectorAll('td, th, p, h1, h2, h3, div, br').forEach(function (e) {"
+                                       "    e.insertAdjacentText('beforeend', ' '); });"
+                                       "  return b.textContent; })()")
+                   .toString());
+}
+
 QString Shots() {
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
@@ -361,6 +492,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     };
     r.chooseFile = [this](QWidget*, const hmqt::FileChoice& choice) -> std::optional<std::string> {
       filters = choice.filter;
+      if (chosen) chosen();
       return exportTo;
     };
     // "In PDF-Datei drucken" of the print dialog.
@@ -443,6 +575,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
   }
 
   std::optional<std::string> exportTo;
+  std::function<void()> chosen;  // runs as the export's file is chosen
   std::string filters;  // the export's file types as last offered
   QString printTo;
   int filled = 0;
@@ -526,6 +659,10 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
                        "HTML-Seite (*.htm)");
   };
   QStringList docx;  // word-processor exports that LibreOffice reads back below
+  // The word-processor documents the export wrote, with the words of the
+  // page they were made from.
+  std::vector<std::pair<QString, std::map<QString, int>>> documents;
+  const auto permissions = [](const QString& file) { return std::filesystem::status(file.toStdString()).permissions(); };
   for (std::size_t i = 0; i < std::size(kElements); ++i) {
     const Element& e = kElements[i];
     page->ShowElement(e.code, 1);
@@ -535,6 +672,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     const QStringList headings = Headings(*report);
     const QString stem = QString::fromStdString(folder) + e.code + "-" + country;
     ASSERT_TRUE(report->Report().SaveAsPdf(stem + ".pdf"));
+    ExpectPageNumbers(stem + ".pdf");
     // The PDF's text read as laid out, row by row of its tables.
     const QString pdf = Flat(Program("pdftotext", {"-layout", stem + ".pdf", "-"}));
     ExpectValues(pdf, e, seen[i], "pdf");
@@ -553,11 +691,12 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     // processor reads them all at once below.
     exportAs(stem + ".htm");
     ASSERT_TRUE(std::filesystem::exists(*exportTo));
+    ExpectStyledHtml(stem + ".htm");
     conversions.emplace_back(*exportTo, (stem + ".odt").toStdString());
     // Exported as PDF: the page's own text, on A4 portrait pages: the
     // element's values, its diagrams, the plant and the economy.
     exportAs(stem + "-export.pdf");
-    ExpectWholePdf(stem + "-export.pdf", false, 3, headings);
+    ExpectWholePdf(stem + "-export.pdf", false, 3, headings, QString("Bauteilbericht ") + e.code);
     ExpectValues(Flat(Program("pdftotext", {"-layout", stem + "-export.pdf", "-"})), e, seen[i], "exported pdf");
     if (i == 1) {
       // The word processors' files straight from the export, and the
@@ -565,6 +704,8 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
       exportAs(stem + "-export.odt");
       exportAs(stem + "-export.docx");
       docx << stem + "-export.docx";
+      for (const char* ext : {"-export.odt", "-export.docx"}) documents.emplace_back(stem + ext, PageWords(*report));
+      EXPECT_EQ(permissions(stem + "-export.pdf"), permissions(stem + "-export.odt"));
       double width = 0;
       EXPECT_EQ(TooWide(stem + "-export.odt", width), QStringList());
       EXPECT_NEAR(width, 17.0, 0.05);
@@ -572,7 +713,8 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
       ExpectValues(XmlText(Program("unzip", {"-p", stem + "-export.odt", "content.xml"})), e, seen[i], "exported odt");
       printTo = stem + "-printed.pdf";
       report->Report().OnFilePrint();
-      ExpectWholePdf(printTo, false, 3, headings);
+      ExpectWholePdf(printTo, false, 3, headings, QString("Bauteilbericht ") + e.code);
+      EXPECT_EQ(permissions(printTo), permissions(stem + "-export.odt"));
       ExpectValues(Flat(Program("pdftotext", {"-layout", printTo, "-"})), e, seen[i], "printed pdf");
     }
     view->Tabs()->SelectTab(0);
@@ -632,14 +774,46 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   QTest::qWait(300);
   report->grab().save(Shots() + "/variantenvergleich-" + country + ".png");
   Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/variantenvergleich-" + country});
-  // In every format the export offers, and printed to a PDF file.
-  for (const char* ext : {".htm", ".odt", ".docx", ".pdf"}) exportAs(stem + "-export" + ext);
+  // In every format the export offers, and printed to a PDF file. While
+  // the word processor works, the export's commands are off, the status
+  // bar says what is exported and the cursor waits; afterwards all is as
+  // before.
+  QAction* exportCommand = app.MainFrame()->Action(CMainFrame::ID_EXPORT);
+  ASSERT_NE(exportCommand, nullptr);
+  EXPECT_TRUE(exportCommand->isEnabled());
+  messages.clear();
+  struct {
+    bool seen = false, enabled = true, waiting = false;
+    QString note;
+  } during;
+  chosen = [&] {
+    QTimer::singleShot(0, [&] {
+      during.seen = true;
+      during.enabled = exportCommand->isEnabled();
+      during.note = app.MainFrame()->statusBar()->currentMessage();
+      during.waiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+  };
+  exportAs(stem + "-export.odt");
+  chosen = nullptr;
+  EXPECT_TRUE(during.seen);
+  EXPECT_FALSE(during.enabled);
+  EXPECT_EQ(during.note, QString::fromUtf8("Bericht wird exportiert: %1-export.odt …").arg(stem));
+  EXPECT_TRUE(during.waiting);
+  EXPECT_TRUE(exportCommand->isEnabled());
+  EXPECT_EQ(app.MainFrame()->statusBar()->currentMessage(), "");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  for (const char* ext : {".htm", ".docx", ".pdf"}) exportAs(stem + "-export" + ext);
+  ExpectStyledHtml(stem + "-export.htm");
   docx << stem + "-export.docx";
+  for (const char* ext : {"-export.odt", "-export.docx"}) documents.emplace_back(stem + ext, PageWords(*report));
   printTo = stem + "-printed.pdf";
   report->Report().OnFilePrint();
+  EXPECT_EQ(messages, std::vector<std::string>());
   for (const QString& pdf : {stem + "-export.pdf", printTo}) {
     SCOPED_TRACE(pdf.toStdString());
-    ExpectWholePdf(pdf, true, 1, Headings(*report));
+    EXPECT_EQ(permissions(pdf), permissions(stem + "-export.odt"));
+    ExpectWholePdf(pdf, true, 1, Headings(*report), "Variantenvergleich AW2");
     // Read line by line as laid out: each row of the comparison is one.
     const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
     ExpectLayerRows(text, kElements[1]);
@@ -660,11 +834,42 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   const QString odtText = XmlText(Program("unzip", {"-p", stem + "-export.odt", "content.xml"}));
   ExpectLayerRows(odtText, kElements[1]);
   ExpectLayerRows(odtText, kElements[0]);
+
+  // A file that cannot be written is told, naming it and why, in every
+  // format and printed; nothing is left there.
+  const std::string missing = folder + "missing";
+  const struct {
+    std::string target;
+    const char* reason;
+  } failures[] = {
+      {missing + "/Bericht.odt", "der Ordner %1 existiert nicht"},
+      {missing + "/Bericht.docx", "der Ordner %1 existiert nicht"},
+      {missing + "/Bericht.pdf", "der Ordner %1 existiert nicht"},
+      {missing + "/Bericht.htm", "der Ordner %1 existiert nicht"},
+      {"/sys/Bericht.odt", "im Ordner /sys darf nicht geschrieben werden"},
+      {"/sys/Bericht.pdf", "im Ordner /sys darf nicht geschrieben werden"},
+  };
+  for (const auto& f : failures) {
+    messages.clear();
+    exportTo = f.target;
+    report->Report().OnFileExport();
+    const QString folderOf = QString::fromStdString(std::filesystem::path(f.target).parent_path().string());
+    EXPECT_EQ(messages, std::vector<std::string>{QString::fromUtf8("Der Bericht wurde nicht exportiert.\n\nDatei: %1\nGrund: %2")
+                                                     .arg(QString::fromStdString(f.target), QString::fromUtf8(f.reason).replace("%1", folderOf))
+                                                     .toStdString()});
+    EXPECT_FALSE(std::filesystem::exists(f.target)) << f.target;
+  }
+  messages.clear();
+  printTo = "/sys/Bericht.pdf";
+  report->Report().OnFilePrint();
+  EXPECT_EQ(messages, std::vector<std::string>{"Der Bericht wurde nicht in die Datei gedruckt.\n\nDatei: /sys/Bericht.pdf\n"
+                                               "Grund: im Ordner /sys darf nicht geschrieben werden"});
+  messages.clear();
   app.ExitInstance();
 
   // The Word files as LibreOffice reads them back: the same widths.
-  QTemporaryDir profile, back;
-  ASSERT_TRUE(profile.isValid() && back.isValid());
+  QTemporaryDir profile, back, laid;
+  ASSERT_TRUE(profile.isValid() && back.isValid() && laid.isValid());
   QProcess reader;
   reader.start("soffice", QStringList{"--headless", "--norestore",
                                       "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
@@ -680,6 +885,20 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     if (file.contains("Variantenvergleich")) {
       EXPECT_EQ(TablesInTables(odt), 0);
     }
+  }
+
+  // The documents as the word processor lays them out, read through its
+  // own PDF: numbered pages, every word and figure of the page whole, the
+  // footnote mark raised.
+  QStringList files;
+  for (const auto& d : documents) files << d.first;
+  const QStringList pdfs = WordProcessorPdfs(files, profile.path(), laid.path());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE(documents[i].first.toStdString());
+    const QString pdf = pdfs[qsizetype(i)];
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    ExpectPageNumbers(pdf);
+    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/" + QFileInfo(pdf).completeBaseName()});
   }
 }
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <QDir>
+#include <QFile>
+
 #include "corelet/CFileUtility.h"
 
 namespace merulin::report {
@@ -39,19 +42,76 @@ QString CheckIgnoreParts(const QString& html) {
   return result;
 }
 
-QString BuildExportHtml(const ExportDocument& document, const QString& reportPath) {
+namespace {
+
+QString FolderOf(const QString& reportPath) {
   const qsizetype slash = std::max(reportPath.lastIndexOf('/'), reportPath.lastIndexOf('\\'));
-  const QString folder = slash < 0 ? QString() : reportPath.left(slash);
-  QString html = "<HTML><HEAD><TITLE>" + document.title + "</TITLE>";
+  return slash < 0 ? QString() : reportPath.left(slash);
+}
+
+QString EscapeText(QString text) {
+  return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+}
+
+QString Head(const ExportDocument& document, const QString& reportPath) {
+  const QString folder = FolderOf(reportPath);
+  QString html = "<HTML><HEAD><META CHARSET=\"utf-8\"><TITLE>" + EscapeText(document.title) + "</TITLE>";
   for (const QString& href : document.stylesheets)
     html += "<LINK REL=\"stylesheet\" HREF=\"" + folder + "/" + href + "\">";
   // The page as the word processors and a printing browser read it from
   // the file: its size and margins fix the text width the pictures are
-  // fitted to.
-  html += QString("<STYLE>@page { size: A4 %1; margin: %2cm; }</STYLE>")
-              .arg(document.landscape ? "landscape" : "portrait")
-              .arg(kExportMarginCm, 0, 'f', 1);
-  html += "</HEAD>";
+  // fitted to. A style text cannot end its element early.
+  QString styles = document.styles;
+  styles.replace(QLatin1String("</"), QLatin1String("<\\/"));
+  html += "<STYLE>" + styles + QString("@page { size: A4 %1; margin: %2cm; }</STYLE>")
+                                   .arg(document.landscape ? "landscape" : "portrait")
+                                   .arg(kExportMarginCm, 0, 'f', 1);
+  return html + "</HEAD>";
+}
+
+}  // namespace
+
+QString PageFooterText(int page, int pages) { return QString("Seite %1 von %2").arg(page).arg(pages); }
+
+QString BuildWordProcessorHtml(const ExportDocument& document, const QString& reportPath) {
+  QString body = CheckIgnoreParts(document.wordBody);
+  body.remove(QLatin1String("<TBODY>"), Qt::CaseInsensitive);
+  body.remove(QLatin1String("</TBODY>"), Qt::CaseInsensitive);
+  // The footer as the word processor reads it from HTML: a DIV titled
+  // "footer" with its page-number and page-count fields.
+  const QString footer =
+      "<DIV TITLE=\"footer\"><P ALIGN=CENTER STYLE=\"font-size: 8pt; color: #555555\">Seite "
+      "<SDFIELD TYPE=PAGE SUBTYPE=RANDOM FORMAT=PAGE>1</SDFIELD> von "
+      "<SDFIELD TYPE=DOCSTAT SUBTYPE=PAGE FORMAT=PAGE>1</SDFIELD></P></DIV>";
+  const qsizetype end = body.lastIndexOf(QLatin1String("</BODY>"), -1, Qt::CaseInsensitive);
+  if (end < 0)
+    body += footer;
+  else
+    body.insert(end, footer);
+  return Head(document, reportPath) + body + "</HTML>";
+}
+
+void TakeInStylesheets(ExportDocument& document, const QString& reportPath, const std::string& folder) {
+  const QString base = FolderOf(reportPath);
+  QStringList links;
+  QString read;
+  for (const QString& href : document.stylesheets) {
+    const QString path = QDir::isAbsolutePath(href) ? href : base + "/" + href;
+    QFile file(path);
+    if (!IsFileInside(path.toStdString(), folder) || !file.open(QIODevice::ReadOnly)) {
+      links << href;
+      continue;
+    }
+    read += QString::fromUtf8(file.readAll()) + "\n";
+  }
+  // The linked rules come first, as the templates link them before their
+  // own STYLE elements.
+  document.styles = read + document.styles;
+  document.stylesheets = links;
+}
+
+QString BuildExportHtml(const ExportDocument& document, const QString& reportPath) {
+  QString html = Head(document, reportPath);
   QString body = CheckIgnoreParts(document.body);
   body.replace(QLatin1String("<TABLE>"), QLatin1String("<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0>"),
                Qt::CaseInsensitive);

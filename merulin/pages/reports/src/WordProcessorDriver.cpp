@@ -1,6 +1,9 @@
 #include "reports/WordProcessorDriver.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +14,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,10 +39,24 @@ bool ReadFile(const std::string& path, QByteArray& content) {
   return true;
 }
 
+// Waits for the program to end, at most timeoutMs. With an application
+// its window keeps being drawn meanwhile (the user's input waits).
+bool Await(QProcess& process, int timeoutMs) {
+  if (!QCoreApplication::instance()) return process.waitForFinished(timeoutMs);
+  // Not started: the caller finds no result.
+  if (process.state() == QProcess::NotRunning) return true;
+  QEventLoop loop;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
+}
+
 }  // namespace
 
 std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders,
-                          double maxWidthCm) {
+                          double maxWidthCm, std::vector<std::string>* leftOut) {
   static const QRegularExpression img(R"re(<IMG\b[^>]*>)re", QRegularExpression::CaseInsensitiveOption);
   // One attribute of the tag: name, and a quoted or bare value if any.
   static const QRegularExpression attribute(R"re(\s*([^\s=>/]+)(?:\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))?)re");
@@ -73,6 +95,7 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
     QByteArray bytes;
     if (!allowed || !ReadFile(path, bytes)) {
       merulin::Log(4, "CExportWord::ExportReport - can't get filename for " + source.toStdString());
+      if (leftOut) leftOut->push_back(path.empty() ? source.toStdString() : path);
       continue;
     }
     const QString mime = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).name();
@@ -92,9 +115,17 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
 }
 
 bool HtmlFileDriver::Convert(const std::string& htmlFile, const std::string& target) {
+  lastError_.clear();
   QByteArray content;
-  return ReadFile(htmlFile, content) &&
-         zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()));
+  if (!ReadFile(htmlFile, content)) {
+    lastError_ = "die vorbereitete Datei " + htmlFile + " ist nicht lesbar";
+    return false;
+  }
+  if (!zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()))) {
+    lastError_ = WriteFailure(target);
+    return false;
+  }
+  return true;
 }
 
 std::unique_ptr<LibreOfficeDriver> LibreOfficeDriver::Find() {
@@ -121,6 +152,7 @@ bool LibreOfficeDriver::Convert(const std::string& htmlFile, const std::string& 
 }
 
 bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std::string>>& jobs) {
+  lastError_.clear();
   // One run per target format; its --convert-to takes one filter.
   std::map<QString, std::vector<std::pair<std::string, std::string>>> byFormat;
   for (const auto& job : jobs) {
@@ -131,8 +163,15 @@ bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std:
   bool all = true;
   for (const auto& [extension, group] : byFormat) {
     const QString filter = extension == "odt" ? QString("odt:writer8") : QString("docx:MS Word 2007 XML");
-    QTemporaryDir profile, output;
-    if (!profile.isValid() || !output.isValid()) return false;
+    // One profile for every conversion of this process: a new profile
+    // costs LibreOffice seconds to set up on its first start.
+    static QTemporaryDir profile;
+    QTemporaryDir output;
+    if (!profile.isValid() || !output.isValid()) {
+      lastError_ = "kein temporärer Ordner für LibreOffice (" +
+                   (profile.isValid() ? output : profile).errorString().toStdString() + ")";
+      return false;
+    }
     QStringList arguments{"--headless", "--norestore",
                           "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
                           "--infilter=HTML (StarWriter)", "--convert-to", filter, "--outdir", output.path()};
@@ -142,11 +181,12 @@ bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std:
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QString::fromStdString(program_), arguments);
-    if (!process.waitForFinished(timeoutMs_)) {
+    if (!Await(process, timeoutMs_)) {
       process.kill();
       process.waitForFinished();
       merulin::Log(3, "LibreOfficeDriver::Convert - conversion stopped after " + std::to_string(timeoutMs_ / 1000) +
                           " s: " + group.front().first);
+      lastError_ = "LibreOffice war nach " + std::to_string(timeoutMs_ / 1000) + " s nicht fertig und wurde beendet";
       return false;
     }
     const QString messages = QString::fromUtf8(process.readAll()).trimmed();
@@ -154,15 +194,58 @@ bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std:
       const QString made =
           output.path() + "/" + QFileInfo(QString::fromStdString(htmlFile)).completeBaseName() + "." + extension;
       QByteArray content;
-      if (process.exitCode() != 0 || !QFileInfo::exists(made) || !ReadFile(made.toStdString(), content) ||
-          !zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()))) {
+      if (process.exitCode() != 0 || !QFileInfo::exists(made) || !ReadFile(made.toStdString(), content)) {
         merulin::Log(3, "LibreOfficeDriver::Convert - conversion failed: " + htmlFile + " " +
                             messages.toStdString());
+        lastError_ = "LibreOffice hat das Dokument nicht erstellt" +
+                     (messages.isEmpty() ? std::string() : " (" + messages.toStdString() + ")");
+        all = false;
+      } else if (!zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()))) {
+        merulin::Log(3, "LibreOfficeDriver::Convert - can't write " + target);
+        lastError_ = WriteFailure(target);
         all = false;
       }
     }
   }
   return all;
+}
+
+std::string WriteObstacle(const std::string& target) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file(target);
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec)) return "der Ordner " + folder.string() + " existiert nicht";
+  if (fs::is_directory(file, ec)) return "unter diesem Namen gibt es einen Ordner";
+  if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) return "die vorhandene Datei ist schreibgeschützt";
+  // A probe file in the folder shows whether and why it takes none.
+  std::string probe = (folder / ".hm-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+  }
+  switch (errno) {
+    case EACCES:
+    case EPERM:
+      return "im Ordner " + folder.string() + " darf nicht geschrieben werden";
+    case EROFS:
+      return "der Ordner " + folder.string() + " liegt auf einem schreibgeschützten Datenträger";
+    case ENOSPC:
+    case EDQUOT:
+      return "auf dem Datenträger ist kein Platz mehr";
+    default:
+      return "der Ordner " + folder.string() + " nimmt keine Datei an (" +
+             std::error_code(errno, std::generic_category()).message() + ")";
+  }
+}
+
+std::string WriteFailure(const std::string& target) {
+  const std::string obstacle = WriteObstacle(target);
+  if (!obstacle.empty()) return obstacle;
+  const std::string detail = zel::CFileUtility::lastSaveError();
+  return "die Datei ließ sich nicht schreiben" + (detail.empty() ? std::string() : " (" + detail + ")");
 }
 
 std::string ExportFormatName(const std::string& extension) {

@@ -34,11 +34,53 @@ TEST(ExportHtml, TheFileHasTitleStylesheetsAndPlainTables) {
   doc.body = "<BODY><TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE><TABLE class=x></TABLE>"
              "<table><tbody></tbody></table><SPAN NOEXPORT>weg</SPAN></BODY>";
   EXPECT_EQ(BuildExportHtml(doc, "/opt/hm/system/template/Bauteilbericht.htm"),
-            "<HTML><HEAD><TITLE>Bauteilbericht</TITLE><LINK REL=\"stylesheet\" "
+            "<HTML><HEAD><META CHARSET=\"utf-8\"><TITLE>Bauteilbericht</TITLE><LINK REL=\"stylesheet\" "
             "HREF=\"/opt/hm/system/template/report.css\"><STYLE>@page { size: A4 portrait; margin: 2.0cm; }"
             "</STYLE></HEAD><BODY><TABLE BORDER=0 CELLSPACING=3 "
             "CELLPADDING=0><TR><TD>1</TD></TR></TABLE><TABLE class=x></TABLE>"
             "<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0></table></BODY></HTML>");
+}
+
+// The HTML file declares its encoding and carries the page's rules (no
+// rule can end its STYLE element); the word processor's file has the
+// word body and a footer of page-number fields, the same head.
+TEST(ExportHtml, TheFilesCarryThePagesRulesAndTheWordProcessorsItsPageNumbers) {
+  ExportDocument doc;
+  doc.title = "A<B";
+  doc.styles = "td.num { text-align: right; } /* </style> */";
+  doc.body = "<body><p>Seite</p></body>";
+  doc.wordBody = "<body><table width=\"80\"><tbody><tr><td align=\"right\">1</td></tr></tbody></table>"
+                 "<span noexport=\"\">weg</span></body>";
+  const QString html = BuildExportHtml(doc, "/t/r.htm");
+  EXPECT_TRUE(html.startsWith("<HTML><HEAD><META CHARSET=\"utf-8\"><TITLE>A&lt;B</TITLE><STYLE>td.num { text-align: "
+                              "right; } /* <\\/style> */@page { size: A4 portrait; margin: 2.0cm; }</STYLE></HEAD>"))
+      << html.toStdString();
+  EXPECT_TRUE(html.contains("<body><p>Seite</p></body>"));
+  const QString word = BuildWordProcessorHtml(doc, "/t/r.htm");
+  EXPECT_EQ(word.left(word.indexOf("</HEAD>")), html.left(html.indexOf("</HEAD>")));
+  EXPECT_TRUE(word.endsWith("</HEAD><body><table width=\"80\"><tr><td align=\"right\">1</td></tr></table>"
+                            "<DIV TITLE=\"footer\"><P ALIGN=CENTER STYLE=\"font-size: 8pt; color: #555555\">Seite "
+                            "<SDFIELD TYPE=PAGE SUBTYPE=RANDOM FORMAT=PAGE>1</SDFIELD> von "
+                            "<SDFIELD TYPE=DOCSTAT SUBTYPE=PAGE FORMAT=PAGE>1</SDFIELD></P></DIV></body></HTML>"))
+      << word.toStdString();
+  EXPECT_EQ(PageFooterText(2, 3), "Seite 2 von 3");
+}
+
+// The stylesheets inside the program's folder are read into the file,
+// before the page's own rules; others stay links.
+TEST(ExportHtml, StylesheetsOfTheProgramAreTakenIn) {
+  const std::string dir = testsupport::CurrentTestDir();
+  std::filesystem::create_directories(dir + "/template/css");
+  std::filesystem::create_directories(dir + "/other");
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/template/Bericht.css", "th { background: #e8eef5; }"));
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/template/css/b.css", ".mark { font-size: 7pt; }"));
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/other/x.css", "p { color: red; }"));
+  ExportDocument doc;
+  doc.styles = "@page { size: A4 landscape; }\n";
+  doc.stylesheets = {"Bericht.css", "css/b.css", "../other/x.css", "missing.css"};
+  TakeInStylesheets(doc, QString::fromStdString(dir + "/template/Bericht.htm"), dir + "/template");
+  EXPECT_EQ(doc.styles, "th { background: #e8eef5; }\n.mark { font-size: 7pt; }\n@page { size: A4 landscape; }\n");
+  EXPECT_EQ(doc.stylesheets, QStringList({"../other/x.css", "missing.css"}));
 }
 
 TEST(ExportHtml, TheLandscapePageIsAskedForAndItsTextIsWider) {

@@ -109,4 +109,32 @@ TEST_F(Export, LibreOfficeWritesOdtAndDocxWithHeadingAndPicture) {
   EXPECT_FALSE(office->Convert(portrait, dir + "/out.pdf"));
 }
 
+// What keeps an export from its file is told in German, naming the
+// folder; a folder that takes files has no obstacle, and a save that
+// failed there still gets a reason.
+TEST_F(Export, WhatKeepsAFileFromBeingWrittenIsNamed) {
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/plain", "x"));
+  std::filesystem::create_directories(dir + "/taken.odt");
+  const struct {
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {dir + "/missing/Bericht.odt", "der Ordner " + dir + "/missing existiert nicht"},
+      {dir + "/plain/Bericht.pdf", "der Ordner " + dir + "/plain existiert nicht"},
+      {dir + "/taken.odt", "unter diesem Namen gibt es einen Ordner"},
+      {"/sys/Bericht.htm", "im Ordner /sys darf nicht geschrieben werden"},
+      {dir + "/Bericht.docx", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteObstacle(c.target), c.reason) << c.target;
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/taken.odt"));
+  HtmlFileDriver html;
+  const std::string file = Prepared(false);
+  EXPECT_FALSE(html.Convert(file, "/sys/Bericht.htm"));
+  EXPECT_EQ(html.LastError(), "im Ordner /sys darf nicht geschrieben werden");
+  std::vector<std::string> leftOut;
+  EmbedPictures("<IMG SRC=\"" + dir + "/elsewhere/secret.png\"><IMG SRC=\"" + dir + "/template/chart.png\">",
+                {dir + "/template"}, 17, &leftOut);
+  EXPECT_EQ(leftOut, std::vector<std::string>{dir + "/elsewhere/secret.png"});
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The report export's work on text and files: the parts marked NOEXPORT
-// dropped, the simplified HTML file built from what the page's document
-// walk found, the picture paths of that document turned into local paths
+// dropped, the HTML file for the user and the one for the word processor
+// built from what the page's document walk found, the picture paths of that document turned into local paths
 // and kept to the template and temporary folders, the temporary file
 // created exclusively, and the first free name for the exported file.
 #pragma once
@@ -22,7 +22,12 @@ struct ExportDocument {
   QString title;
   bool landscape = false;
   QStringList stylesheets;  // HREF values, in document order
+  QString styles;           // the page's style rules (its STYLE elements, its stylesheets read)
   QString body;             // the body's outer HTML after the walk
+  // The body as the word processor reads it: laid out at the printed text
+  // width, each table and cell with its look as the page's rules give it
+  // (widths, alignment, rules, shading, padding) in attributes.
+  QString wordBody;
 };
 
 // The exported page: A4 with this margin on every side, and the width
@@ -30,12 +35,27 @@ struct ExportDocument {
 inline constexpr double kExportMarginCm = 2.0;
 double ExportTextWidthCm(bool landscape);
 
-// "<HTML><HEAD><TITLE>..</TITLE>", a LINK per stylesheet relative to the
-// report's folder, the page rule ("@page { size: A4 portrait|landscape;
-// margin: 2.0cm; }"), "</HEAD>", the body without its NOEXPORT parts, with
+// "<HTML><HEAD><META CHARSET="utf-8"><TITLE>..</TITLE>", a LINK per
+// stylesheet relative to the report's folder, the page's style rules and
+// the page rule ("@page { size: A4 portrait|landscape; margin: 2.0cm; }")
+// in a STYLE element, "</HEAD>", the body without its NOEXPORT parts, with
 // "<TABLE>" given BORDER=0 CELLSPACING=3 CELLPADDING=0 and TBODY tags
-// removed (tags in any case), "</HTML>".
+// removed (tags in any case), "</HTML>". The HTML file the user gets.
 QString BuildExportHtml(const ExportDocument& document, const QString& reportPath);
+
+// The file the word processor turns into its document: the head of
+// BuildExportHtml, the word body without its NOEXPORT parts and a page
+// footer "Seite <page> von <pages>" of page-number fields.
+QString BuildWordProcessorHtml(const ExportDocument& document, const QString& reportPath);
+
+// The page footer of the exported documents and PDF files, "Seite 2 von 3".
+QString PageFooterText(int page, int pages);
+
+// Each stylesheet of the document that is a file inside folder (relative
+// HREFs against the report's folder) is read into styles and leaves
+// stylesheets: the exported file carries the rules, not a link into the
+// program's folder. Others stay links.
+void TakeInStylesheets(ExportDocument& document, const QString& reportPath, const std::string& folder);
 
 // An IMG source as a local path: "file://" dropped (either case), "%20"
 // and the Latin-1 codes of ä ö ü Ä Ö Ü ß decoded.

@@ -21,6 +21,11 @@ class IWordProcessorDriver {
   // Writes target (its extension one of Extensions) from the prepared
   // HTML file; false, with nothing at target, on failure.
   virtual bool Convert(const std::string& htmlFile, const std::string& target) = 0;
+  // Why the last conversion failed, in German for the user.
+  const std::string& LastError() const { return lastError_; }
+
+ protected:
+  std::string lastError_;
 };
 
 class HtmlFileDriver : public IWordProcessorDriver {
@@ -40,7 +45,7 @@ class LibreOfficeDriver : public IWordProcessorDriver {
   std::string Version() const override;
   std::vector<std::string> Extensions() const override { return {".odt", ".docx"}; }
   // soffice --headless --norestore with a private profile in a temporary
-  // folder, --convert-to odt|docx into a temporary output folder; stopped
+  // folder (one for the process, removed at its end), --convert-to odt|docx into a temporary output folder; stopped
   // after timeoutMs (level 3) and then nothing is written.
   bool Convert(const std::string& htmlFile, const std::string& target) override;
   // Several (HTML file, target) pairs with one start of the program per
@@ -53,6 +58,15 @@ class LibreOfficeDriver : public IWordProcessorDriver {
   std::string program_;
   int timeoutMs_ = 120000;
 };
+
+// What keeps a file from being written at target, in German for the user
+// (the folder missing, not writable or full, the name a folder's, the
+// file read-only), found by a probe file in the folder; "" when nothing
+// does.
+std::string WriteObstacle(const std::string& target);
+// Why a file could not be written at target: its obstacle, else the
+// save's own reason.
+std::string WriteFailure(const std::string& target);
 
 // What a user calls the export format of an extension ("Word-Dokument"
 // for ".docx", "OpenDocument-Text", "PDF-Dokument", "HTML-Seite"); the
@@ -67,8 +81,9 @@ std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers();
 // file inside one of the allowed folders gets the picture as a data URI
 // and a size in cm (its pixels at 96 dpi, at most maxWidthCm wide, the
 // aspect ratio kept) in place of any WIDTH, HEIGHT or STYLE it had; any
-// other IMG is left out with a level-4 line naming its source.
+// other IMG is left out with a level-4 line naming its source, and its
+// source added to leftOut when given.
 std::string EmbedPictures(const std::string& html, const std::vector<std::string>& allowedFolders,
-                          double maxWidthCm);
+                          double maxWidthCm, std::vector<std::string>* leftOut = nullptr);
 
 }  // namespace merulin::report

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPageSize>
@@ -26,6 +28,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -44,6 +47,7 @@
 #include "reports/CScriptGlobals.h"
 #include "reports/DispatchCall.h"
 #include "reports/ExportHtml.h"
+#include "reports/PdfFinish.h"
 #include "reports/PlantFactors.h"
 #include "reports/ReportValues.h"
 #include "reports/ScriptText.h"
@@ -89,17 +93,91 @@ QString Key(CZelComboBox* list) {
 }
 
 // The document walk of the export, in the page: title, orientation,
-// stylesheet links, IGNORETAG elements unwrapped after their children,
-// picture sources as absolute addresses; the body's HTML afterwards.
+// stylesheet links and style rules, IGNORETAG elements unwrapped after
+// their children, picture sources as absolute addresses; the body's HTML
+// afterwards. Before that, the body for the word processor: the page laid
+// out at the printed text width (%1 and %2 px, portrait and landscape, at
+// the page's 96 dpi), each table given the widths the page's layout gives
+// it and its columns, each cell its alignment, shading, rules, padding and
+// wrapping as the page's rules give them, as attributes the word processor
+// reads. The word processor's own layout of a table without widths breaks
+// figures over lines; its fixed widths from the page keep them whole.
 const char* const kWalkScript = R"(
-(function () {
-  var r = {title: '', landscape: false, stylesheets: [], body: ''};
+(function (portraitWidth, landscapeWidth) {
+  var r = {title: '', landscape: false, stylesheets: [], styles: '', body: '', wordBody: ''};
   var t = document.querySelector('title');
   if (t) r.title = t.textContent;
   document.querySelectorAll('meta').forEach(function (m) {
     if ((m.getAttribute('name') || '').toLowerCase() === 'orientation')
       r.landscape = (m.getAttribute('content') || '').toLowerCase() === 'landscape';
   });
+  document.querySelectorAll('style').forEach(function (s) {
+    if (s.id !== 'hm-print-rule') r.styles += s.textContent + '\n';
+  });
+  function colour(c) {
+    var m = /rgba?\((\d+),\s*(\d+),\s*(\d+)(?:,\s*([\d.]+))?\)/.exec(c || '');
+    if (!m || (m[4] !== undefined && Number(m[4]) === 0)) return '';
+    return '#' + [m[1], m[2], m[3]].map(function (v) { return ('0' + Number(v).toString(16)).slice(-2); }).join('');
+  }
+  function px(v) { return Math.round(parseFloat(v) || 0); }
+  function dress(live, copy) {
+    var cs = getComputedStyle(live);
+    if (live.tagName === 'TABLE') {
+      copy.setAttribute('width', String(Math.min(Math.ceil(live.getBoundingClientRect().width) + 2, textWidth)));
+      copy.setAttribute('cellspacing', '0');
+      copy.setAttribute('cellpadding', '0');
+      copy.setAttribute('border', '0');
+      // The columns' widths from the row with the most cells none of
+      // which spans columns.
+      var widths = null;
+      Array.prototype.forEach.call(live.rows, function (row) {
+        var cells = Array.prototype.slice.call(row.cells);
+        if (cells.some(function (c) { return c.colSpan > 1; })) return;
+        if (!widths || cells.length > widths.length)
+          widths = cells.map(function (c) { return c.getBoundingClientRect().width; });
+      });
+      if (widths) {
+        var group = document.createElement('colgroup');
+        widths.forEach(function (w) {
+          var col = document.createElement('col');
+          col.setAttribute('width', String(Math.ceil(w)));
+          group.appendChild(col);
+        });
+        copy.insertBefore(group, copy.firstChild);
+      }
+      return;
+    }
+    var align = cs.textAlign === 'end' || cs.textAlign === 'right' ? 'right' :
+                cs.textAlign === 'center' ? 'center' : 'left';
+    copy.setAttribute('align', align);
+    copy.setAttribute('valign', cs.verticalAlign === 'middle' || cs.verticalAlign === 'bottom' ? cs.verticalAlign : 'top');
+    var shade = colour(cs.backgroundColor);
+    if (shade) copy.setAttribute('bgcolor', shade);
+    if (cs.whiteSpace === 'nowrap') copy.setAttribute('nowrap', '');
+    var style = 'padding: ' + [cs.paddingTop, cs.paddingRight, cs.paddingBottom, cs.paddingLeft].map(px).join('px ') +
+                'px; font-size: ' + cs.fontSize + '; font-weight: ' + cs.fontWeight;
+    ['Top', 'Right', 'Bottom', 'Left'].forEach(function (side) {
+      var width = parseFloat(cs['border' + side + 'Width']) || 0;
+      if (width > 0 && cs['border' + side + 'Style'] !== 'none')
+        style += '; border-' + side.toLowerCase() + ': ' + Math.max(1, px(width)) + 'px solid ' +
+                 (colour(cs['border' + side + 'Color']) || '#000000');
+    });
+    copy.setAttribute('style', style);
+  }
+  var body = document.body;
+  var textWidth = r.landscape ? landscapeWidth : portraitWidth;
+  if (body) {
+    var kept = body.getAttribute('style');
+    body.style.width = (r.landscape ? landscapeWidth : portraitWidth) + 'px';
+    body.style.margin = '0';
+    body.style.padding = '0';
+    var word = body.cloneNode(true);
+    var live = body.querySelectorAll('table, th, td'), copies = word.querySelectorAll('table, th, td');
+    for (var i = 0; i < live.length && i < copies.length; ++i) dress(live[i], copies[i]);
+    if (kept === null) body.removeAttribute('style'); else body.setAttribute('style', kept);
+    word.removeAttribute('style');
+    r.wordBody = word;
+  }
   function prepare(e) {
     var unwrap = (e.getAttribute('IGNORETAG') || '').toLowerCase() === 'true';
     if (e.tagName === 'LINK' && (e.getAttribute('rel') || '').toLowerCase() === 'stylesheet')
@@ -113,9 +191,21 @@ const char* const kWalkScript = R"(
     if ((l.getAttribute('rel') || '').toLowerCase() === 'stylesheet' && !document.body.contains(l))
       r.stylesheets.push(l.getAttribute('href') || '');
   });
-  if (document.body) { prepare(document.body); r.body = document.body.outerHTML; }
+  if (body) {
+    var word = r.wordBody;
+    // Its IGNORETAG elements unwrapped and its pictures' addresses made
+    // absolute as the page's own; its links are the page's.
+    var links = r.stylesheets.length;
+    var holder = document.createElement('div');
+    holder.appendChild(word);
+    prepare(word);
+    r.stylesheets.length = links;
+    r.wordBody = holder.innerHTML;
+    prepare(body);
+    r.body = body.outerHTML;
+  }
   return JSON.stringify(r);
-})()
+})(%1, %2)
 )";
 
 // The margins of the printed and PDF pages, in mm: those of the word
@@ -591,8 +681,44 @@ QPageLayout CVokFormReportDlg::PreparePrinting() {
                      kPrintMargins, QPageLayout::Millimeter);
 }
 
+// While the report is exported or printed: the wait cursor, a note in the
+// main window's status bar, and the host told (it offers the report's
+// commands only while the page is not busy).
+class CVokFormReportDlg::Busy {
+ public:
+  Busy(CVokFormReportDlg& page, const QString& note) : page_(page) {
+    page_.busy_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (auto* main = qobject_cast<QMainWindow*>(page_.window())) {
+      bar_ = main->statusBar();
+      bar_->showMessage(note);
+    }
+    if (page_.busyHook_) page_.busyHook_();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~Busy() {
+    page_.busy_ = false;
+    if (bar_) bar_->clearMessage();
+    QApplication::restoreOverrideCursor();
+    if (page_.busyHook_) page_.busyHook_();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  CVokFormReportDlg& page_;
+  QPointer<QStatusBar> bar_;
+};
+
+void CVokFormReportDlg::ReportFailure(const QString& what, const QString& file, const QString& reason) {
+  Log(3, "CVokFormReportDlg - " + what.toStdString() + " " + file.toStdString() + ": " + reason.toStdString());
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                    QString::fromUtf8("%1\n\nDatei: %2\nGrund: %3").arg(what, file, reason).toStdString(),
+                    QMessageBox::Warning);
+}
+
 void CVokFormReportDlg::OnFilePrint() {
-  if (!IsReportLoaded()) return;
+  if (!IsReportLoaded() || busy_) return;
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   // The printer's paper in the report's orientation with the report's
   // margins, which the print dialog offers for change.
@@ -604,8 +730,15 @@ void CVokFormReportDlg::OnFilePrint() {
   // view's printing hands a printer every page as one picture, its text
   // lost and the file many megabytes large.
   if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+    const QString printed = QString::fromUtf8("Der Bericht wurde nicht in die Datei gedruckt.");
+    if (const std::string obstacle = report::WriteObstacle(printer->outputFileName().toStdString());
+        !obstacle.empty()) {
+      ReportFailure(printed, printer->outputFileName(), QString::fromStdString(obstacle));
+      return;
+    }
+    Busy busy(*this, QString::fromUtf8("Bericht wird gedruckt …"));
     if (!WritePdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges()))
-      Log(3, "CVokFormReportDlg::OnFilePrint - can't write " + printer->outputFileName().toStdString());
+      ReportFailure(printed, printer->outputFileName(), lastError_);
     return;
   }
   browser_->print(printer.get());
@@ -630,49 +763,82 @@ void CVokFormReportDlg::OnFilePreview() {
 }
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
+  lastError_.clear();
   if (!IsReportLoaded()) return false;
   return WritePdf(path, PreparePrinting(), {});
 }
 
 bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
-  bool written = false;
+  lastError_.clear();
+  // The engine's answer may come after the wait has been given up: it
+  // finds the state, not this frame.
+  struct State {
+    QByteArray pdf;
+    bool done = false;
+    QPointer<QEventLoop> loop;
+  };
+  auto state = std::make_shared<State>();
   QEventLoop loop;
-  connect(browser_->page(), &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString&, bool ok) {
-    written = ok;
-    loop.quit();
-  });
-  browser_->page()->printToPdf(path, layout, ranges);
+  state->loop = &loop;
+  browser_->page()->printToPdf(
+      [state](const QByteArray& pdf) {
+        state->pdf = pdf;
+        state->done = true;
+        if (state->loop) state->loop->quit();
+      },
+      layout, ranges);
   QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  loop.exec();
-  return written;
+  if (!state->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  state->loop = nullptr;
+  if (!state->done) {
+    lastError_ = QString::fromUtf8("Das PDF war nach 60 Sekunden noch nicht fertig.");
+    return false;
+  }
+  if (state->pdf.isEmpty()) {
+    lastError_ = QString::fromUtf8("Die Seite ließ sich nicht als PDF ausgeben.");
+    return false;
+  }
+  // Each page numbered, the document titled with the report and the
+  // element.
+  report::PdfFinish finish;
+  const std::string code = host_.GetCurCfg();
+  finish.title = browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
+  finish.creator = LoadString(57344) + " " + QString::fromStdString(host_.GetAppVersion());
+  QString why;
+  QByteArray pdf = report::FinishPdf(state->pdf, finish, why);
+  if (pdf.isEmpty()) {
+    Log(3, "CVokFormReportDlg::WritePdf - " + why.toStdString());
+    pdf = state->pdf;
+  }
+  // Written as every other file of the program: through a temporary file,
+  // with the permissions the user's umask gives.
+  if (!zel::CFileUtility::saveFile(path.toStdString(), std::string_view(pdf.constData(), std::size_t(pdf.size())))) {
+    lastError_ = QString::fromStdString(report::WriteFailure(path.toStdString()));
+    return false;
+  }
+  return true;
 }
 
 void CVokFormReportDlg::OnFileExport() {
-  if (!IsReportLoaded()) return;
+  if (!IsReportLoaded() || busy_) return;
   try {
     Log(6, "CExportWord::ExportReport - starting export");
-    const QVariant walked = CScriptCaller::Evaluate(browser_->page(), kWalkScript);
+    // The text widths of the printed pages at the page's 96 dpi.
+    const QVariant walked = CScriptCaller::Evaluate(
+        browser_->page(), QString::fromLatin1(kWalkScript)
+                              .arg(std::floor(report::ExportTextWidthCm(false) / 2.54 * 96))
+                              .arg(std::floor(report::ExportTextWidthCm(true) / 2.54 * 96)));
     const QJsonObject found = QJsonDocument::fromJson(walked.toString().toUtf8()).object();
     report::ExportDocument doc;
     doc.title = found.value("title").toString();
     doc.landscape = found.value("landscape").toBool();
     for (const QJsonValue& s : found.value("stylesheets").toArray()) doc.stylesheets << s.toString();
+    doc.styles = found.value("styles").toString();
     doc.body = found.value("body").toString();
+    doc.wordBody = found.value("wordBody").toString();
     const std::string temp = host_.GetTempPath();
     const std::string templates = host_.GetProgramFolder() + "system/template";
-    std::error_code ec;
-    if (!temp.empty()) std::filesystem::create_directories(temp, ec);
-    const std::string file = report::CreateExportFile(temp);
-    if (file.empty()) {
-      Log(3, "CExportWord::ExportReport - directory dont exist: " + temp);
-      return;
-    }
-    const std::string html = report::EmbedPictures(report::BuildExportHtml(doc, loadedReport_).toStdString(),
-                                                   {templates, temp}, report::ExportTextWidthCm(doc.landscape));
-    if (!zel::CFileUtility::saveFile(file, html)) {
-      Log(3, "CExportWord::ExportReport - can't write " + file);
-      return;
-    }
+    report::TakeInStylesheets(doc, loadedReport_, templates);
     auto drivers = report::AvailableDrivers();
     // The word processors' formats, the page's own PDF, the HTML file.
     std::vector<std::string> formats;
@@ -694,18 +860,66 @@ void CVokFormReportDlg::OnFileExport() {
     choice.name = report::FreeExportName(folder, title, formats.front());
     choice.filter = filter;
     const auto target = hmqt::ChooseFile(this, choice, reports);
-    if (target) {
-      const std::string ext = std::filesystem::path(*target).extension().string();
-      bool converted = false;
-      if (QString::fromStdString(ext).toLower() == ".pdf")
-        converted = WritePdf(QString::fromStdString(*target), PreparePrinting(), {});
-      for (const auto& d : drivers)
-        for (const std::string& e : d->Extensions())
-          if (!converted && QString::fromStdString(e).compare(QString::fromStdString(ext), Qt::CaseInsensitive) == 0)
-            converted = d->Convert(file, *target);
-      if (!converted) Log(3, "CExportWord::ExportReport - export failed: " + *target);
+    if (!target) return;
+    const QString targetName = QString::fromStdString(*target);
+    const std::string ext = QString::fromStdString(std::filesystem::path(*target).extension().string()).toLower().toStdString();
+    const QString notWritten = QString::fromUtf8("Der Bericht wurde nicht exportiert.");
+    // A folder that takes no file is told before the work.
+    if (const std::string obstacle = report::WriteObstacle(*target); !obstacle.empty()) {
+      ReportFailure(notWritten, targetName, QString::fromStdString(obstacle));
+      return;
     }
+    Busy busy(*this, QString::fromUtf8("Bericht wird exportiert: %1 …").arg(targetName));
+    if (ext == ".pdf") {
+      if (!WritePdf(targetName, PreparePrinting(), {})) ReportFailure(notWritten, targetName, lastError_);
+      return;
+    }
+    report::IWordProcessorDriver* driver = nullptr;
+    for (const auto& d : drivers)
+      for (const std::string& e : d->Extensions())
+        if (!driver && e == ext) driver = d.get();
+    if (!driver) {
+      ReportFailure(notWritten, targetName,
+                    QString::fromUtf8("Das Format „%1“ kann nicht geschrieben werden.").arg(QString::fromStdString(ext)));
+      return;
+    }
+    std::error_code ec;
+    if (!temp.empty()) std::filesystem::create_directories(temp, ec);
+    const std::string file = report::CreateExportFile(temp);
+    if (file.empty()) {
+      Log(3, "CExportWord::ExportReport - directory dont exist: " + temp);
+      ReportFailure(notWritten, targetName,
+                    QString::fromUtf8("Im temporären Ordner %1 ließ sich keine Datei anlegen.").arg(QString::fromStdString(temp)));
+      return;
+    }
+    // The HTML file the user gets, or the one the word processor reads.
+    const bool html = ext == ".htm";
+    const QString source = html ? report::BuildExportHtml(doc, loadedReport_)
+                                : report::BuildWordProcessorHtml(doc, loadedReport_);
+    std::vector<std::string> leftOut;
+    const std::string content =
+        report::EmbedPictures(source.toStdString(), {templates, temp}, report::ExportTextWidthCm(doc.landscape), &leftOut);
+    if (!zel::CFileUtility::saveFile(file, content)) {
+      Log(3, "CExportWord::ExportReport - can't write " + file);
+      ReportFailure(notWritten, targetName,
+                    QString::fromStdString("die vorbereitete Datei " + file + ": " + report::WriteFailure(file)));
+      zel::CFileUtility::deleteFile(file);
+      return;
+    }
+    const bool converted = driver->Convert(file, *target);
     zel::CFileUtility::deleteFile(file);
+    if (!converted) {
+      Log(3, "CExportWord::ExportReport - export failed: " + *target);
+      ReportFailure(notWritten, targetName, QString::fromStdString(driver->LastError()));
+      return;
+    }
+    if (!leftOut.empty()) {
+      QStringList pictures;
+      for (const std::string& p : leftOut) pictures << QString::fromStdString(p);
+      ReportFailure(QString::fromUtf8("Der Bericht wurde ohne %1 exportiert.")
+                        .arg(leftOut.size() == 1 ? QString::fromUtf8("ein Bild") : QString::fromUtf8("%1 Bilder").arg(leftOut.size())),
+                    targetName, QString::fromUtf8("nicht lesbar oder außerhalb der Ordner des Programms: ") + pictures.join(", "));
+    }
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::OnFileExport - unexpeced error");
   }

@@ -43,14 +43,19 @@ class CVokFormReportDlg : public QWidget {
 
   void OnUpdatePage(int hint);
   bool IsReportLoaded() const { return !loadedReport_.isEmpty(); }
+  // True while the report is being exported or printed: its commands are
+  // not offered again meanwhile.
+  bool IsBusy() const { return busy_; }
   const QString& LoadedReport() const { return loadedReport_; }
   void OnFilePrint();
   void OnFilePreview();
   void OnFileExport();
   // The shown report as a PDF file with its text (A4 in the report's
-  // orientation with 2 cm margins, without the NOEXPORT parts); false when
-  // none is loaded or writing failed.
+  // orientation with 2 cm margins, without the NOEXPORT parts, its pages
+  // numbered, titled "<report> <element code>"); false when none is loaded
+  // or writing failed, with the reason in LastError.
   bool SaveAsPdf(const QString& path);
+  const QString& LastError() const { return lastError_; }
   void OnButtonRefresh();
   void OnButtonFactor();
   void SetCurrentReport(const QString& path);
@@ -58,6 +63,9 @@ class CVokFormReportDlg : public QWidget {
   QWebEngineView* Browser() const { return browser_; }
   // Runs after each filling of a report (tests wait for it).
   void SetFilledHook(std::function<void()> hook) { filled_ = std::move(hook); }
+  // Runs when an export or print starts and when it has ended (the
+  // host's commands follow IsBusy).
+  void SetBusyHook(std::function<void()> hook) { busyHook_ = std::move(hook); }
   double UsageFactor() const { return usageFactor_; }
 
  protected:
@@ -81,7 +89,12 @@ class CVokFormReportDlg : public QWidget {
   // with the margins of a printed document. The web engine prints within
   // the margins of the layout it is given, not those of the page's CSS.
   QPageLayout PreparePrinting();
+  // The page as a finished PDF file (see SaveAsPdf); false with the
+  // reason in lastError_.
   bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
+  // Tells the user what was not written and why.
+  void ReportFailure(const QString& what, const QString& file, const QString& reason);
+  class Busy;
 
   ReportHost& host_;
   CScriptCaller caller_;
@@ -93,6 +106,9 @@ class CVokFormReportDlg : public QWidget {
   bool filling_ = false;  // the page's own changes of its controls
   bool showing_ = false;  // the page stores what it shows on being shown
   std::function<void()> filled_;
+  std::function<void()> busyHook_;
+  bool busy_ = false;
+  QString lastError_;
 
   guikit::CZelComboBox* sources_ = nullptr;
   guikit::CZelComboBox* systems_ = nullptr;

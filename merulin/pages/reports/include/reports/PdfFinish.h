@@ -1,0 +1,26 @@
+// The finish of a report's PDF as the web engine writes it: each page
+// numbered ("Seite 2 von 3", centred in the foot margin) and the document
+// given its title and creator. The engine has neither page-number fields
+// nor a way to name the document, so both are added to its file as an
+// incremental update: the pages and the document information written
+// anew after the original bytes, which stay as they were.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace merulin::report {
+
+struct PdfFinish {
+  QString title;    // "Bauteilbericht AW2"
+  QString creator;  // the program
+  // Points above the paper's lower edge where the page number stands.
+  double footerBaseline = 14 / 25.4 * 72;
+};
+
+// The finished PDF; an empty array with error set (German) when the bytes
+// are not a PDF of the kind the engine writes (a cross-reference table,
+// a page tree).
+QByteArray FinishPdf(const QByteArray& pdf, const PdfFinish& finish, QString& error);
+
+}  // namespace merulin::report
