@@ -120,20 +120,6 @@ target_compile_options(hm_qt_pch_test PRIVATE -fPIE)
 hm_test_code(hm_qt_pch_test)
 set_target_properties(hm_qt_pch_hidden PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
-# GoogleTest's and gMock's headers, which every test source reads, are
-# precompiled as well: reading them costs a small test source more than its
-# own code (twice as long in the sanitizer build, where test code is not
-# optimised). The Qt tests take them with the Qt headers above; the other
-# test programs from hm_test_pch, made like hm_qt_pch_test but without Qt.
-target_link_libraries(hm_qt_pch_test PRIVATE GTest::gmock)
-target_precompile_headers(hm_qt_pch_test PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-add_library(hm_test_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp")
-target_link_libraries(hm_test_pch PRIVATE GTest::gmock)
-target_precompile_headers(hm_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-set_target_properties(hm_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-target_compile_options(hm_test_pch PRIVATE -fPIE)
-hm_test_code(hm_test_pch)
-
 function(hm_qt_pch target)
   get_target_property(type ${target} TYPE)
   get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
@@ -189,7 +175,6 @@ function(hm_test name)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout})
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
-    target_precompile_headers(${name} REUSE_FROM hm_test_pch)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
 endfunction()
