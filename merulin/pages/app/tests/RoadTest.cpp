@@ -6,6 +6,8 @@
 // report tab (tab 2) with its commands, refills and key figures.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -415,9 +417,21 @@ void Drag(QWidget* view, Qt::MouseButton button, QPoint from, QPoint to) {
   QApplication::processEvents();
 }
 
-// The 3D view in a page or dialog: before and after a right-button drag the
-// wall's picture lies in the middle of the view, both in the framebuffer
-// and in what the window shows.
+// The share of the pixels of two pictures of one size that differ visibly.
+double ChangedShare(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 1;
+  long changed = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor c = a.pixelColor(x, y), d = b.pixelColor(x, y);
+      changed += std::abs(c.red() - d.red()) + std::abs(c.green() - d.green()) + std::abs(c.blue() - d.blue()) >= 24;
+    }
+  return static_cast<double>(changed) / (static_cast<double>(a.width()) * a.height());
+}
+
+// The 3D view in a page or dialog: a right-button drag turns the wall (the
+// picture changes, in the framebuffer and in what the window shows), and
+// before and after it the wall's picture lies in the middle of the view.
 void TurnsInPlace(merulin::ElementHost& host, QWidget& window, const QString& name) {
   ASSERT_NE(host.Host(), nullptr) << name.toStdString();
   QWidget* view = host.Host()->controlWidget();
@@ -442,11 +456,20 @@ void TurnsInPlace(merulin::ElementHost& host, QWidget& window, const QString& na
     const double allowed = std::max(8.0, (view->width() + view->height()) / 100.0);
     EXPECT_LE((c - frameMiddle).manhattanLength(), allowed * frame.width() / view->width()) << at << ": frame centre " << c.x() << ", " << c.y();
     EXPECT_LE((s - middle).manhattanLength(), allowed) << at << ": shown centre " << s.x() << ", " << s.y();
+    return std::pair{frame, shown};
   };
-  check("before");
+  const auto before = check("before");
   const QPoint from(view->width() / 2 - 50, view->height() / 2);
   Drag(view, Qt::RightButton, from, from + QPoint(100, 0));
-  check("turned");
+  const auto turned = check("turned");
+  // A turn of a quarter of the view's width moves the wall's faces over a
+  // good part of the picture; a view that stayed still changes nothing.
+  const double frameChanged = ChangedShare(before.first, turned.first);
+  const double shownChanged = ChangedShare(before.second, turned.second);
+  EXPECT_GE(frameChanged, 0.02) << name.toStdString() << ": the drag turned nothing in the framebuffer";
+  EXPECT_GE(shownChanged, 0.02) << name.toStdString() << ": the drag turned nothing on the screen";
+  std::cout << name.toStdString() << ": changed " << frameChanged << " of the framebuffer, " << shownChanged
+            << " of the window's picture\n";
 }
 
 // A shipped timber-frame wall in "3D - Bauteilansicht" turns in place on
