@@ -242,7 +242,7 @@ TEST_F(CoreletMonitor, AFailedSendKeepsTheLineWaitingUnlessTheReceiverIsGone) {
 // line too long for it, ...) loses the line like a receiver that is gone:
 // each line is dropped and counted at once, none waits in the queue (so no
 // later send waits for room), and lines that were waiting when the error
-// began go the same way. Once the error is over, lines arrive again.
+// began go the same way, at the next try. Once the error is over, lines arrive again.
 TEST_F(CoreletMonitor, ASendErrorThatNeverPassesDropsTheLineAtOnce) {
   const int errors[] = {EACCES, EPERM, ENOTSOCK, EPROTOTYPE, EMSGSIZE, EINVAL, EBADF, EDESTADDRREQ, ENOTDIR};
   CMonitorReceiver receiver("Vigilo Test");
@@ -256,9 +256,10 @@ TEST_F(CoreletMonitor, ASendErrorThatNeverPassesDropsTheLineAtOnce) {
     ASSERT_EQ(monitor().pendingLines(), 3u);
     unsigned long long dropped = monitor().droppedLines();
     fault->store(error);
-    monitor().send(zel::LEVEL_ERROR, "first");  // the waiting lines go with it
-    EXPECT_EQ(monitor().pendingLines(), 0u);
-    EXPECT_EQ(monitor().droppedLines() - dropped, 4u);
+    // The waiting lines are given up at the next try, well before the
+    // stall window; the background thread may be the one that tries.
+    ASSERT_TRUE(monitor().flush(1000));
+    EXPECT_EQ(monitor().droppedLines() - dropped, 3u);
     for (int i = 0; i < 50; ++i) {
       dropped = monitor().droppedLines();
       monitor().send(zel::LEVEL_ERROR, "lost " + std::to_string(i));

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,7 +188,12 @@ TEST_F(VokApp, TempPathIsMadeAndEmptiedAtExit) {
 
 // Two Merulins of one program folder: the one that ends takes only its own
 // temporary files, not those of an export the other has in progress, and
-// removes what instances that no longer run left behind.
+// removes only what it can prove an ended instance of this machine left
+// behind: a folder whose marker names this host and this boot and whose
+// lock nobody holds. A look-alike folder, a folder without a marker, one
+// of another host or of an earlier boot, and one whose instance runs (in
+// another process namespace its id means nothing here, but it holds the
+// lock) all stay.
 TEST_F(VokApp, AnInstanceThatEndsKeepsTheTemporaryFilesOfAnotherThatRuns) {
   namespace fs = std::filesystem;
   const std::string temp = folder + "userdata/temp";
@@ -202,30 +209,55 @@ TEST_F(VokApp, AnInstanceThatEndsKeepsTheTemporaryFilesOfAnotherThatRuns) {
   EXPECT_EQ(CVokApp::TempFolderName(gone), "");
   const std::string runningPid = std::to_string(running.processId());
   const std::string ticks = runningName.substr(runningPid.size() + 1);
+  const std::string ended = std::to_string(gone) + "-" + ticks;
+  // The marker an instance of this machine writes: its host and the
+  // machine's boot id.
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  std::string bootId = testsupport::ReadFile("/proc/sys/kernel/random/boot_id");
+  ASSERT_FALSE(bootId.empty());
+  if (bootId.back() == '\n') bootId.pop_back();
+  const std::string boot = "boot=" + bootId + "\n";
+  const std::string thisMachine = "host=" + std::string(host) + "\n" + boot;
+  const std::string markerName = ".merulin-instance";
   struct Case {
-    std::string path;  // below userdata/temp
+    std::string folder;  // below userdata/temp
+    std::string marker;  // "": none
+    bool locked;         // an instance holds the marker's lock
     bool kept;
   } cases[] = {
-      {runningName + "/Bericht.docx", true},
-      {std::to_string(gone) + "-" + ticks + "/Bericht.docx", false},       // ended
-      {runningPid + "-" + ticks + "0/Bericht.docx", false},                // the id, another start
-      {"alt.tmp", true},                                                   // not an instance's
-      {"Vorlagen/a.htm", true},
+      {runningName, "", false, true},                                // runs, no marker
+      {ended, thisMachine, false, false},                            // ended here
+      {runningPid + "-" + ticks + "0", thisMachine, false, false},   // the id, another start, ended
+      {std::to_string(gone) + "-1", "", false, true},                // no marker
+      {"2024-06", "", false, true},                                  // looks like one
+      {std::to_string(gone) + "-2", "host=anderer-rechner\n" + boot, false, true},  // another host
+      {std::to_string(gone) + "-3", "host=x\nboot=y\n", false, true},
+      {std::to_string(gone) + "-4", "host=" + std::string(host) + "\nboot=0\n", false, true},  // an earlier boot
+      {std::to_string(gone) + "-5", thisMachine, true, true},        // runs elsewhere, holds the lock
   };
-  for (const Case& c : cases) ASSERT_TRUE(testsupport::WriteFile(temp + "/" + c.path, "x"));
+  std::vector<int> locks;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testsupport::WriteFile(temp + "/" + c.folder + "/Bericht.docx", "x")) << c.folder;
+    if (c.marker.empty()) continue;
+    const std::string marker = temp + "/" + c.folder + "/" + markerName;
+    ASSERT_TRUE(testsupport::WriteFile(marker, c.marker)) << c.folder;
+    if (!c.locked) continue;
+    locks.push_back(::open(marker.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0) << c.folder;
+  }
+  ASSERT_TRUE(testsupport::WriteFile(temp + "/alt.tmp", "x"));
 
   CVokApp app(folder);
   const std::string own = app.GetTempPath();
   EXPECT_EQ(own, temp + "/" + CVokApp::TempFolderName(::getpid()));
   ASSERT_TRUE(testsupport::WriteFile(own + "/Export.docx", "x"));
+  EXPECT_EQ(testsupport::ReadFile(own + "/" + markerName), thisMachine);
   EXPECT_EQ(app.ExitInstance(), 0);
   EXPECT_FALSE(fs::exists(own));
-  for (const Case& c : cases) {
-    EXPECT_EQ(fs::exists(temp + "/" + c.path), c.kept) << c.path;
-    if (!c.kept) {
-      EXPECT_FALSE(fs::exists(fs::path(temp + "/" + c.path).parent_path())) << c.path;
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(temp + "/" + c.folder), c.kept) << c.folder;
+  EXPECT_TRUE(fs::exists(temp + "/alt.tmp"));
+  for (const int lock : locks) ::close(lock);
   running.kill();
   running.waitForFinished();
 }

@@ -63,8 +63,8 @@ class CVokApp : public CMainFrame::Owner {
   // created when missing; "" (level 3) when it cannot be made. Several
   // programs of one program folder run at once, and each empties its
   // temporary folder at exit: a folder of its own keeps one from taking
-  // another's files (an export in progress). The first call also removes
-  // the folders that instances no longer running left behind.
+  // another's files (an export in progress); its marker ".merulin-instance" ("host=<host>\nboot=<boot id>\n") stays
+  // locked while the process runs. The first call also removes the folders of ended instances of this machine: only those whose marker names this host and boot and is not locked.
   std::string GetTempPath();
   // The name of a running process's temporary folder: its process id and
   // its start time (clock ticks after boot), "<pid>-<ticks>", so that a
