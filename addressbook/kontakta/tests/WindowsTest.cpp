@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cerrno>
+
 #include "CAddressManager.h"
 #include "CDetailBaseDlg.h"
 #include "CMainFormDlg.h"
@@ -15,6 +17,7 @@
 #include "WindowScript.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/FileFailures.h"
 #include "kontakta.h"
 
 using namespace addressbook;
@@ -127,6 +130,34 @@ TEST_F(Registered, NewEntryCancelledLeavesThenOneWithANameIsWrittenOnClose) {
   ASSERT_EQ(p->GetAddresses()->GetCount(), 1);
   EXPECT_EQ(p->GetAddresses()->FindMain()->GetStreet(), "Ring 5");
   EXPECT_EQ(p->GetAddresses()->FindMain()->GetPlace(), ADDRESS_PLACE_BUSINESS);
+}
+
+// "Speichern und schließen" on a full disk: said with the file and the
+// reason, the window stays with the change and the file as it was; with
+// room again it saves and closes.
+TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
+  Manager m(true);
+  const std::string before = m.File();
+  Script s;
+  s.answers = {QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+    zel::saveWriteFault() = nullptr;
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.IsBookModified());
+    EXPECT_EQ(m.File(), before);
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_NE(s.messages[0].find("\"" + m.dir + "/addressbook.cfg\""), std::string::npos) << s.messages[0];
+    EXPECT_NE(s.messages[0].find("kein Platz mehr"), std::string::npos) << s.messages[0];
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+  });
+  m.OpenWindow();
+  zel::saveWriteFault() = nullptr;
+  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
 }
 
 TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {

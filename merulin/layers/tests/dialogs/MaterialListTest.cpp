@@ -373,7 +373,7 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
     // The other program: a catalogue root of its own over the same files.
     com::ComPtr<IZelConfigManager> mine = root;
     com::ComPtr<IZelConfigManager> other;
-    ASSERT_NO_FATAL_FAILURE(OpenCatalogue(other, folder + "system/config/D"));
+    ASSERT_NO_FATAL_FAILURE(layerstest::OpenCatalogue(other, folder + "system/config/D"));
     ASSERT_NE(other.get(), mine.get());
     root = other;
     AddMaterial("Fremder", "Testputze");
