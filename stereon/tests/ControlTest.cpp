@@ -217,7 +217,7 @@ TEST(StereonControl, ViewAnglesAreReadOnlyDoubles) {
   m.ctrl->LookAtBack();
   _DStereonClient client(static_cast<IDispatch*>(static_cast<_DStereonServer*>(m.ctrl.get())));
   const double expected[] = {0, 180, 0};
-  HRESULT (_DStereonClient::*gets[])(VARIANT*) = {&_DStereonClient::get_CurrentX,
+  HRESULT (_DStereonClient::*gets[])(com::VariantOut) = {&_DStereonClient::get_CurrentX,
                                                   &_DStereonClient::get_CurrentY,
                                                   &_DStereonClient::get_CurrentZ};
   HRESULT (_DStereonClient::*puts[])(const VARIANT&) = {&_DStereonClient::put_CurrentX,
