@@ -707,7 +707,7 @@ void CVokApp::OpenConfiguration(const std::string& part) {
       return;
     }
     // A later save of the part compares the file with this state.
-    merulin::NoteCataloguePartFile(part);
+    merulin::NoteUserCatalogueFile(userFile);
     loadedParts_.push_back(part);
   } catch (const ComError&) {
     Log(3, "CVokApp::OpenConfiguration - unexpected error reading " + part);

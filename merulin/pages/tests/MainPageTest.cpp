@@ -539,6 +539,9 @@ class MainWindow : public RealPages {
       row->get_Value(0, &code);
       if (merulin::AsText(code) != name) continue;
       row->get_Value(1, &u);
+      // The column holds the U-value as the text it shows ("0.560", or a
+      // dash and the reason); a number is shown with the column's decimals.
+      if (u.vt == VT_BSTR) return u.str();
       return QString::number(merulin::AsDouble(u), 'f', decimals).toStdString();
     }
     return {};

@@ -31,6 +31,10 @@ std::string CountryLetter();
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who);
 // Notes the user file of the part as read or written now.
 void NoteCataloguePartFile(const std::string& part);
+// The same by the user file's whole path: what the program's start uses,
+// which reads the parts before the layer pages know the program folder and
+// the country.
+void NoteUserCatalogueFile(const std::string& file);
 // Whether the user file changed since it was noted.
 bool CataloguePartChangedOnDisk(const std::string& part);
 // open(path, reset) is the collection's Open; the result its answer.

@@ -67,10 +67,9 @@ std::string UserFile(const std::string& part) {
 
 }  // namespace
 
-void NoteCataloguePartFile(const std::string& part) {
-  const std::string file = UserFile(part);
-  KnownFiles()[file] = StateOf(file);
-}
+void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(UserFile(part)); }
+
+void NoteUserCatalogueFile(const std::string& file) { KnownFiles()[file] = StateOf(file); }
 
 bool CataloguePartChangedOnDisk(const std::string& part) {
   const std::string file = UserFile(part);
