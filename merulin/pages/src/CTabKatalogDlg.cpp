@@ -203,27 +203,53 @@ void CTabKatalogDlg::AddConfigRow(const std::string& name, const std::string& uT
 }
 
 bool CTabKatalogDlg::ShowUValue(const std::string& name, const std::string& uText) {
-  if (!host_->dispatch()) return false;
+  const LONG at = RowOf(name);
+  if (at < 0) return false;
+  try {
+    _DTabuloClient list(host_->dispatch());
+    com::ComPtr<IDispatch> found;
+    Check(list.GetRow(at, found.GetAddressOf()));
+    com::ComPtr<ITabuRow> row;
+    Check(found.As(row));
+    com::Variant shown;
+    Check(row->get_Value(1, &shown));
+    if (shown.vt != VT_BSTR || shown.str() != uText) Check(row->put_Value(1, com::Variant(uText)));
+    return true;
+  } catch (...) {
+    Log(3, "CTabKatalogDlg::ShowUValue - unexpected error");
+    return false;
+  }
+}
+
+std::string CTabKatalogDlg::UValueShown(const std::string& name) {
+  const LONG at = RowOf(name);
+  if (at < 0) return {};
+  try {
+    _DTabuloClient list(host_->dispatch());
+    com::ComPtr<IDispatch> row;
+    Check(list.GetRow(at, row.GetAddressOf()));
+    return CellText(row.get(), 1);
+  } catch (...) {
+    Log(3, "CTabKatalogDlg::UValueShown - unexpected error");
+    return {};
+  }
+}
+
+LONG CTabKatalogDlg::RowOf(const std::string& name) {
+  if (!host_->dispatch()) return -1;
   _DTabuloClient list(host_->dispatch());
   LONG rows = 0;
   list.get_RowCount(&rows);
   for (LONG i = 0; i < rows; ++i) {
     try {
-      com::ComPtr<IDispatch> found;
-      Check(list.GetRow(i, found.GetAddressOf()));
-      if (CellText(found.get(), 0) != name) continue;
-      com::ComPtr<ITabuRow> row;
-      Check(found.As(row));
-      com::Variant shown;
-      Check(row->get_Value(1, &shown));
-      if (shown.vt != VT_BSTR || shown.str() != uText) Check(row->put_Value(1, com::Variant(uText)));
-      return true;
+      com::ComPtr<IDispatch> row;
+      Check(list.GetRow(i, row.GetAddressOf()));
+      if (CellText(row.get(), 0) == name) return i;
     } catch (...) {
-      Log(3, "CTabKatalogDlg::ShowUValue - unexpected error");
-      return false;
+      Log(3, "CTabKatalogDlg::RowOf - unexpected error");
     }
   }
-  return false;
+  return -1;
 }
 
 void CTabKatalogDlg::FillConfigList() {
@@ -298,22 +324,11 @@ bool CTabKatalogDlg::SetSelectedConfig(const std::string& name) {
     bool was;
     ~Restore() { flag = was; }
   } restore{selecting_, was};
-  _DTabuloClient list(host_->dispatch());
-  LONG rows = 0;
-  list.get_RowCount(&rows);
-  for (LONG i = 0; i < rows; ++i) {
-    try {
-      com::ComPtr<IDispatch> row;
-      Check(list.GetRow(i, row.GetAddressOf()));
-      if (CellText(row.get(), 0) != name) continue;
-      BOOL done = FALSE;
-      list.SetSelectedRow(i, &done);
-      return true;
-    } catch (...) {
-      Log(3, "CTabKatalogDlg::SetSelectedConfig");
-    }
-  }
-  return false;
+  const LONG at = RowOf(name);
+  if (at < 0) return false;
+  BOOL done = FALSE;
+  _DTabuloClient(host_->dispatch()).SetSelectedRow(at, &done);
+  return true;
 }
 
 com::ComPtr<IDispatch> CTabKatalogDlg::GetSelectedRow() {

@@ -520,31 +520,9 @@ class MainWindow : public RealPages {
   }
   // The U-value a list row shows: its value with the decimals its column
   // shows it with; "" when the list has no such row.
+  // The U-value as the list shows it.
   static std::string ListUText(merulin::CTabKatalogDlg& list, const std::string& name) {
-    _DTabuloClient c(list.List()->dispatch());
-    com::ComPtr<IDispatch> found;
-    c.GetColumn(1, found.GetAddressOf());
-    com::ComPtr<ITabuColumn> column;
-    if (!found || found.As(column) != S_OK) return {};
-    LONG decimals = -1;
-    column->get_DecimalPlace(&decimals);
-    LONG rows = 0;
-    c.get_RowCount(&rows);
-    for (LONG r = 0; r < rows; ++r) {
-      com::ComPtr<IDispatch> at;
-      c.GetRow(r, at.GetAddressOf());
-      com::ComPtr<ITabuRow> row;
-      if (!at || at.As(row) != S_OK) continue;
-      com::Variant code, u;
-      row->get_Value(0, &code);
-      if (merulin::AsText(code) != name) continue;
-      row->get_Value(1, &u);
-      // The column holds the U-value as the text it shows ("0.560", or a
-      // dash and the reason); a number is shown with the column's decimals.
-      if (u.vt == VT_BSTR) return u.str();
-      return QString::number(merulin::AsDouble(u), 'f', decimals).toStdString();
-    }
-    return {};
+    return list.UValueShown(name);
   }
   // The page's U-value text without its unit.
   std::string PageUText() {

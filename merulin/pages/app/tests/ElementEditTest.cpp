@@ -149,20 +149,8 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
   }
   std::string ListText(CVokFormMainDlg& page, const std::string& name) {
     for (int tab = 0; tab < page.ListTabs()->GetItemCount(); ++tab) {
-      _DTabuloClient list(page.List(tab)->List()->dispatch());
-      LONG rows = 0;
-      list.get_RowCount(&rows);
-      for (LONG r = 0; r < rows; ++r) {
-        com::ComPtr<IDispatch> found;
-        list.GetRow(r, found.GetAddressOf());
-        com::ComPtr<ITabuRow> row;
-        if (!found || found.As(row) != S_OK) continue;
-        com::Variant code, u;
-        row->get_Value(0, &code);
-        if (merulin::AsText(code) != name) continue;
-        row->get_Value(1, &u);
-        return merulin::AsText(u);
-      }
+      const std::string shown = page.List(tab)->UValueShown(name);
+      if (!shown.empty()) return shown;
     }
     return "<no row>";
   }

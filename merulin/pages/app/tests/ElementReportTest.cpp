@@ -96,6 +96,8 @@ struct Element {
 // gap of still air and a vapour retarder) collects water that dries out in
 // summer; DA1 is a rafter roof insulated between the rafters. The air
 // layer's R is the standard's for a horizontal heat flow, 1 / (1.25 + hr).
+// The foils carry a λ as the shipped ones do: a layer of λ 0 leaves its
+// element without a U-value.
 const Element kElements[] = {
     {"AW1", "wall",
      {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"},
@@ -105,12 +107,12 @@ const Element kElements[] = {
     {"AW2", "wall",
      {{"Gipskartonplatte", 12.5, 0.25, 10, 0, "12.5"},
       {"Luftschicht", 40, 0.025, 1, 0, "40", 1.0 / (1.25 + 4.172727272727272)},
-      {"PE-Folie", 0.2, 0, 0, 20, "0.2"},
+      {"PE-Folie", 0.2, 0.33, 0, 20, "0.2"},
       {"Mineralwolle", 160, 0.048, 1, 0, "160"},
       {"OSB", 15, 0.13, 200, 0, "15"}}},
     {"DA1", "roof",
      {{"Gipskartonplatte", 12.5, 0.25, 10, 0, "12.5"},
-      {"Dampfbremse", 0.5, 0, 0, 2, "0.5"},
+      {"Dampfbremse", 0.5, 0.2, 0, 2, "0.5"},
       {"Mineralwolle 035", 200, 0.035, 1, 0, "200"},
       {"Holzfaserplatte", 60, 0.045, 5, 0, "60"}}},
 };

@@ -688,25 +688,10 @@ void TypeThickness(const CXTabCtrl& tabs, int row, double mm) {
 
 // The U-value an element list shows for name; -1 without its row.
 double ListU(merulin::CTabKatalogDlg& list, const std::string& name) {
-  _DTabuloClient grid(list.List()->dispatch());
-  LONG rows = 0;
-  grid.get_RowCount(&rows);
-  for (LONG i = 0; i < rows; ++i) {
-    com::ComPtr<IDispatch> found;
-    grid.GetRow(i, found.GetAddressOf());
-    com::ComPtr<ITabuRow> row;
-    if (!found || found.As(row) != S_OK) continue;
-    com::Variant code, u;
-    row->get_Value(0, &code);
-    row->get_Value(1, &u);
-    // The U column holds the shown text ("0.258", or a dash and the reason).
-    if (code.str() != name) continue;
-    if (u.vt == VT_R8) return u.dblVal;
-    bool ok = false;
-    const double value = QString::fromStdString(u.str()).toDouble(&ok);
-    return ok ? value : -1;
-  }
-  return -1;
+  // The U column holds the shown text ("0.258", or a dash and the reason).
+  bool ok = false;
+  const double value = QString::fromStdString(list.UValueShown(name)).toDouble(&ok);
+  return ok ? value : -1;
 }
 
 // A choice in a combo box as the user makes it.

@@ -48,6 +48,8 @@ class CTabKatalogDlg : public QWidget {
   bool ShowUValue(const std::string& name, const std::string& uText);
   // The first row whose "Kürzel" equals name exactly is selected.
   bool SetSelectedConfig(const std::string& name);
+  // The U-value text the row of that name shows ("" when no row has it).
+  std::string UValueShown(const std::string& name);
   // "" when no row is selected.
   std::string GetSelectedCfg();
   // The first selected row, or null.
@@ -79,6 +81,8 @@ class CTabKatalogDlg : public QWidget {
   void WatchList();
   int ListClientWidth() const;
   std::string CellText(IDispatch* row, long column);
+  // The first row whose "Kürzel" equals name exactly; -1 when none does.
+  LONG RowOf(const std::string& name);
   CVokDoc& document_;
   std::string configType_;
   hmqt::ControlHost* host_;
