@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -164,6 +165,14 @@ int CResizeDialog::GetDisplayTypeIndex(const QString& text) {
 
 CPageDialog::CPageDialog(int templateId) : CResizeDialog(templateId, nullptr) {
   setWindowFlags(Qt::Widget);
+}
+
+void CPageDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->ignore();
+    return;
+  }
+  CResizeDialog::keyPressEvent(event);
 }
 
 }  // namespace guikit

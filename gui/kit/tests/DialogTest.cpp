@@ -178,6 +178,30 @@ TEST(ResizeDialog, MessageBoxCarriesTheApplicationsName) {
   EXPECT_EQ(text, "Änderungen speichern?");
 }
 
+// A page shown inside another window: Escape there belongs to the window
+// (the zoom dialog asks about its changes; the main page has nothing to
+// cancel). A QDialog would reject itself and leave an empty space where
+// the page was.
+TEST(PageDialog, EscapeGoesToTheWindowHoldingThePage) {
+  struct Page : guikit::CPageDialog {
+    Page() : CPageDialog(4711) { edit = new QLineEdit(this); }
+    bool AddMaterial(const QString&) override { return false; }
+    QLineEdit* edit;
+  };
+  QDialog window;
+  auto* page = new Page;
+  page->setParent(&window);
+  page->setGeometry(0, 0, 300, 200);
+  window.resize(300, 240);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  page->edit->setFocus();
+  QTest::keyClick(page->edit, Qt::Key_Escape);
+  EXPECT_TRUE(page->isVisibleTo(&window));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
 // A window with controls named by their ids at given rectangles.
 struct LayoutWindow {
   LayoutWindow(int w, int h, std::initializer_list<std::pair<int, QRect>> controls) {

@@ -89,6 +89,11 @@ class CPageDialog : public CResizeDialog {
   explicit CPageDialog(int templateId);
   // A material handed over from the material master-data dialog.
   virtual bool AddMaterial(const QString& name) = 0;
+
+ protected:
+  // Escape goes on to the window holding the page: a dialog's own
+  // handling would reject the page, hiding it and leaving an empty space.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace guikit
