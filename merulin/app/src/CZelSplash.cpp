@@ -34,6 +34,14 @@ QPoint CZelSplashWnd::PicturePosition(const QSize& screen, const QSize& picture)
   return QPoint(screen.width() / 2 - picture.width() / 2, screen.height() / 2 - picture.height() / 2);
 }
 
+bool CZelSplashWnd::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked) {
+    close();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void CZelSplashWnd::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
 #include <fcntl.h>
@@ -501,6 +502,25 @@ TEST(Splash, PictureCentredByWholeNumbers) {
   EXPECT_EQ(CZelSplashWnd::PicturePosition({300, 200}, {480, 280}), QPoint(150 - 240, 100 - 140));
   // No picture, no window.
   EXPECT_EQ(CZelSplashWnd::Create(4711, nullptr), nullptr);
+}
+
+// The splash lives on the one GUI thread: a modal question blocks it from
+// the click that would close it, so it gives way to the question instead of
+// covering it (under a window manager it stays on top of everything).
+TEST(Splash, GivesWayToAModalQuestion) {
+  QWidget main;
+  main.show();
+  QPointer<CZelSplashWnd> splash = CZelSplashWnd::Create(127, &main);
+  ASSERT_NE(splash, nullptr);
+  ASSERT_TRUE(splash->isVisible());
+  QDialog question(&main);
+  bool splashUp = true;
+  QTimer::singleShot(0, &question, [&] {
+    splashUp = splash && splash->isVisible();
+    question.reject();
+  });
+  question.exec();
+  EXPECT_FALSE(splashUp);
 }
 
 TEST_F(VokApp, CountryQuestionAsksUntilAnswered) {

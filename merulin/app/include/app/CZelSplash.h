@@ -3,7 +3,10 @@
 // width / 2, top likewise, whole-number divisions). A key or a mouse button
 // closes it, after which the main window, when there is one, is raised. Qt
 // has one GUI thread, so the window lives on it and start-up goes on
-// while it stands.
+// while it stands; a modal dialog (the country question, the start
+// dialog, a message) blocks it from every key and click, so the splash
+// closes when one comes up rather than stand over a question that cannot
+// be reached.
 #pragma once
 
 #include <QImage>
@@ -20,6 +23,7 @@ class CZelSplashWnd : public QWidget {
   const QImage& Picture() const { return picture_; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
