@@ -385,10 +385,11 @@ void CVokApp::OpenRecentFile(const std::string& path) {
                       QMessageBox::Warning);
     return;
   }
-  if (!document_->QuerySaveModified()) return;
+  bool givenUp = false;
+  if (!document_->QuerySaveModified(&givenUp)) return;
   // A catalogue that cannot be opened is reported by the document, with
-  // the reason.
-  document_->OnOpenDocument(path);
+  // the reason; changes given up for it are still the open catalogue's.
+  if (!document_->OnOpenDocument(path) && givenUp) document_->SetModifiedFlag(true);
 }
 
 bool CVokApp::HasProject() {

@@ -224,7 +224,8 @@ bool CVokDoc::QueryLeaveElement() {
   return true;
 }
 
-bool CVokDoc::QuerySaveModified() {
+bool CVokDoc::QuerySaveModified(bool* givenUp) {
+  if (givenUp) *givenUp = false;
   // An element stored by the views' question marks the catalogue changed:
   // its own question follows.
   if (!QueryLeaveElement()) return false;
@@ -235,6 +236,7 @@ bool CVokDoc::QuerySaveModified() {
     if (answer == QMessageBox::Cancel) return false;
     // A failed or cancelled save keeps the changes and the question open.
     if (answer == QMessageBox::Yes && !OnFileSave()) return false;
+    if (givenUp) *givenUp = answer == QMessageBox::No;
   }
   SetModifiedFlag(false);
   return true;
@@ -243,13 +245,14 @@ bool CVokDoc::QuerySaveModified() {
 void CVokDoc::OnFileNew() { OnNewDocument(); }
 
 void CVokDoc::OnFileOpen() {
-  if (!QuerySaveModified()) return;
+  bool givenUp = false;
+  if (!QuerySaveModified(&givenUp)) return;
   std::string path;
-  if (!host_.startDialog || !host_.startDialog(path)) return;
-  if (path.empty())
-    OnNewDocument();
-  else
-    OnOpenDocument(path);
+  bool replaced = false;
+  if (host_.startDialog && host_.startDialog(path)) replaced = path.empty() ? OnNewDocument() : OnOpenDocument(path);
+  // The changes were given up for a catalogue that did not come: the one
+  // on screen still holds them, unsaved.
+  if (givenUp && !replaced) SetModifiedFlag(true);
 }
 
 bool CVokDoc::IsUntitled(const std::string& path) {

@@ -633,6 +633,48 @@ TEST_F(Doc, OpenCommandGoesThroughTheStartDialog) {
   EXPECT_EQ(doc.GetPathName(), "unbenannt");
 }
 
+// "Nein" at the question before another catalogue gives the changes up for
+// the one to come; when none comes (the start dialog cancelled, the file
+// damaged), the catalogue on screen still holds them, and they are still
+// unsaved: leaving later asks again.
+TEST_F(Doc, ChangesGivenUpForACatalogueThatDidNotComeAreStillUnsaved) {
+  CVokDoc saved(host);
+  ASSERT_TRUE(saved.OnNewDocument());
+  ASSERT_TRUE(saved.OnSaveDocument(folder + "ganz.vep"));
+  const std::string whole = testsupport::ReadFile(folder + "ganz.vep");
+  ASSERT_TRUE(testsupport::WriteFile(folder + "halb.vep", whole.substr(0, whole.size() / 2)));
+  std::string answer;
+  bool ok = false;
+  host.startDialog = [&](std::string& path) {
+    path = answer;
+    return ok;
+  };
+  CVokDoc doc(host);
+  ASSERT_TRUE(doc.OnOpenDocument(folder + "ganz.vep"));
+  reply = QMessageBox::No;
+  const struct {
+    const char* what;
+    bool ok;
+    std::string file;
+  } ways[] = {{"start dialog cancelled", false, ""}, {"damaged file", true, folder + "halb.vep"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    doc.SetModifiedFlag();
+    ok = way.ok;
+    answer = way.file;
+    questions.clear();
+    doc.OnFileOpen();
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(doc.GetPathName(), folder + "ganz.vep");
+    EXPECT_TRUE(doc.IsModified());
+  }
+  // A catalogue that came takes the place of the changes given up.
+  ok = true;
+  answer = folder + "ganz.vep";
+  doc.OnFileOpen();
+  EXPECT_FALSE(doc.IsModified());
+}
+
 // ---------------------------------------------------------------- start dialog
 
 QStringList Entries(CStartupDlg& dlg) {

@@ -475,6 +475,11 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\"" + damaged + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
   EXPECT_EQ(doc->GetPathName(), good);
+  // Changes given up ("Nein") for it are still the open catalogue's, unsaved.
+  doc->SetModifiedFlag();
+  reply = QMessageBox::No;
+  app.OpenRecentFile(damaged);
+  EXPECT_TRUE(doc->IsModified());
 
   // Closing with changes, "Ja", and the disk is full: the window stays.
   doc->SetModifiedFlag();

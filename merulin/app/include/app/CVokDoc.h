@@ -114,8 +114,10 @@ class CVokDoc {
   // (QueryLeaveElement; false when one keeps it); then, with changes,
   // "Sollen die geänderten Werte übernommen werden ?" with Yes, No,
   // Cancel. False (flag kept) on Cancel, and on Yes when the save failed
-  // or was cancelled, so that no change is lost unasked.
-  bool QuerySaveModified();
+  // or was cancelled, so that no change is lost unasked. *givenUp, when
+  // given, tells whether "Nein" gave changes up: they stay in the
+  // catalogue until another one takes its place.
+  bool QuerySaveModified(bool* givenUp = nullptr);
   void OnFileNew();
   void OnFileOpen();
   // False when nothing was saved.
