@@ -383,6 +383,36 @@ TEST_F(ElementEdit, EveryPlaceShowsTheSameUValueForEveryShippedStructure) {
     EXPECT_EQ(shown.list.find("–"), std::string::npos) << code << ": " << shown.list;
     ExpectAgreement(code, shown);
   }
+  // The first element of each kind as an older program's file could hold
+  // it, with λ 0 in its first layer: every place shows the dash and the
+  // same reason instead of a U-value.
+  const std::string file = folder + "alle.vep";
+  ASSERT_TRUE(doc->OnSaveDocument(file));
+  std::string text = testsupport::ReadFile(file);
+  std::vector<std::string> firsts;
+  for (const char* prefix : {"AW", "FB", "DA"})
+    for (const std::string& code : made)
+      if (code.rfind(prefix, 0) == 0) {
+        firsts.push_back(code);
+        break;
+      }
+  ASSERT_EQ(firsts.size(), 3u);
+  const std::string lambda = "<THERMALCONDUCTIVITYCOEFFICIENT>";
+  for (const std::string& code : firsts) {
+    const size_t element = text.find("<CONFIGTYPE>" + code + "</CONFIGTYPE>");
+    ASSERT_NE(element, std::string::npos) << code;
+    const size_t value = text.find(lambda, element);
+    ASSERT_NE(value, std::string::npos) << code;
+    const size_t end = text.find('<', value + lambda.size());
+    text.replace(value + lambda.size(), end - value - lambda.size(), "0");
+  }
+  ASSERT_TRUE(testsupport::WriteFile(file, text));
+  ASSERT_TRUE(doc->OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
+  for (const std::string& code : firsts) {
+    const Shown shown = Look(*page, code);
+    EXPECT_EQ(shown.list.rfind("– λ ≤ 0 in Schicht 1", 0), 0u) << code << ": " << shown.list;
+    ExpectAgreement(code, shown);
+  }
   doc->SetModifiedFlag(false);
   app.ExitInstance();
 }
