@@ -25,6 +25,7 @@
 #include <map>
 
 #include "corelet/CFileUtility.h"
+#include "hmqt/FileErrors.h"
 #include "layers/DialogSupport.h"
 #include "reports/ExportHtml.h"
 
@@ -244,8 +245,10 @@ std::string WriteObstacle(const std::string& target) {
 std::string WriteFailure(const std::string& target) {
   const std::string obstacle = WriteObstacle(target);
   if (!obstacle.empty()) return obstacle;
-  const std::string detail = zel::CFileUtility::lastSaveError();
-  return "die Datei ließ sich nicht schreiben" + (detail.empty() ? std::string() : " (" + detail + ")");
+  // The save helper's own text is for the log; the user gets its reason
+  // in German.
+  if (zel::CFileUtility::lastSaveError().empty()) return "die Datei ließ sich nicht schreiben";
+  return hmqt::LastSaveFailureReason();
 }
 
 std::string ExportFormatName(const std::string& extension) {

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include "corelet/CFileUtility.h"
+#include "corelet/FileFailures.h"
 #include "reports/ExportHtml.h"
 #include "reports/WordProcessorDriver.h"
 #include "testsupport/Environment.h"
@@ -127,6 +129,12 @@ TEST_F(Export, WhatKeepsAFileFromBeingWrittenIsNamed) {
   };
   for (const auto& c : cases) EXPECT_EQ(WriteObstacle(c.target), c.reason) << c.target;
   EXPECT_TRUE(std::filesystem::is_empty(dir + "/taken.odt"));
+  // A folder that takes the probe but whose disk fills up while the file is
+  // written: the save's reason, in German like every other.
+  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  EXPECT_FALSE(zel::CFileUtility::saveFile(dir + "/Bericht.docx", "Bericht"));
+  zel::saveWriteFault() = nullptr;
+  EXPECT_EQ(WriteFailure(dir + "/Bericht.docx"), "auf dem Datenträger ist kein Platz mehr");
   HtmlFileDriver html;
   const std::string file = Prepared(false);
   EXPECT_FALSE(html.Convert(file, "/sys/Bericht.htm"));
