@@ -160,6 +160,11 @@ function(hm_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # A test program starts once for every case. Linked at a fixed address it
+  # starts without the millions of load-time relocations a position-
+  # independent program of this size needs (the sanitizers' data points at
+  # file names and types): the largest starts in a third of the time.
+  target_link_options(${name} PRIVATE -no-pie)
   hm_warnings(${name})
   hm_test_code(${name})
   if(T_XVFB)
