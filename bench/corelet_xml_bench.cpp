@@ -1,15 +1,20 @@
 // Reading a generated 50 MB document through CXmlHandler objects against a
 // bare expat parse of the same file with empty callbacks, and writing it
 // through the tree builder against writing the same bytes with one
-// ofstream. Ratios are reported as counters (target: at most 2):
+// ofstream. Ratios are reported as counters (target: at most 2, except
+// write_ratio):
 //   read_ratio        building the whole object tree / bare expat
 //   read_ratio_reuse  the same handlers and values, one wall object reused
 //                     for every wall (the reader's own cost without the
 //                     model's allocations) / bare expat
-//   write_ratio       WriteDataFile (temporary file, fsync, rename) / one
-//                     ofstream writing the same bytes
-//   write_ratio_sync  the same / one ofstream writing the same bytes,
-//                     followed by an fsync of the file
+//   write_ratio_sync  WriteDataFile (temporary file, fsync, rename) / one
+//                     ofstream writing the same bytes, followed by an fsync
+//                     of the file
+//   write_ratio       the same / the ofstream alone (reported only: the
+//                     save's fsync waits for the disk, which the baseline
+//                     never does, so the figure follows the disk's flush
+//                     time, not the writer; as save_ratio_nosync in
+//                     quadrel_project_bench)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

@@ -25,6 +25,8 @@
 
 namespace zel {
 
+class CXmlRefusal;
+
 class CXmlHandler {
  public:
   CXmlHandler() = default;
@@ -41,6 +43,11 @@ class CXmlHandler {
   // The complete text of the element this handler took, called once at its
   // end (also when empty). The default ignores it.
   virtual void data(const DataEvent& event);
+  // The refusal this handler stands for (a CXmlRefusal), null for every
+  // other handler. The tree builder asks it of each handler it is handed:
+  // one virtual call, where a dynamic_cast walked the handler's class
+  // hierarchy and compared type names for every element read.
+  virtual const CXmlRefusal* asRefusal() const { return nullptr; }
 
   virtual ~CXmlHandler();
 
@@ -70,6 +77,7 @@ class CXmlRefusal : public CXmlHandler {
   explicit CXmlRefusal(std::string reason) : reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
   void setReason(std::string reason) { reason_ = std::move(reason); }
+  const CXmlRefusal* asRefusal() const override { return this; }
   // Writes nothing and answers true.
   bool streamElement(std::ostream&, const std::string&, int) override { return true; }
 

@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <string>
+#include <utility>
 
 #include "corelet/CXmlHandler.h"
 #include "corelet/CXmlText.h"
@@ -31,6 +32,12 @@ class CXmlValue : public CXmlHandler {
 
   CXmlValue& operator=(const T& value) {
     value_ = value;
+    return *this;
+  }
+  // A value handed over is taken, not copied (a text read from an
+  // attribute, say).
+  CXmlValue& operator=(T&& value) {
+    value_ = std::move(value);
     return *this;
   }
   template <class C>

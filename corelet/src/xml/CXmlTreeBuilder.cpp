@@ -40,13 +40,13 @@ class HandlerStack : public CXmlReader::Sink {
     event_.attributes = attributes;
     CXmlHandler* child = frames_[depth_ - 1].handler->startElement(event_);
     event_.attributes = nullptr;
-    if (auto* refusal = dynamic_cast<CXmlRefusal*>(child)) {
-      refusal_ = refusal->reason();
-      return false;
-    }
     if (!child || child == gSwallowTagSet || child == &gNullHandler) {
       skipped_ = 1;
       return true;
+    }
+    if (const CXmlRefusal* refusal = child->asRefusal()) {
+      refusal_ = refusal->reason();
+      return false;
     }
     push(child);
     return true;
