@@ -33,6 +33,9 @@ struct ExportDocument {
 // The exported page: A4 with this margin on every side, and the width
 // its text (and so every picture and table) has.
 inline constexpr double kExportMarginCm = 2.0;
+// The bottom margin of the word processor's pages: their footer with the
+// page number stands above it, where the PDF's number stands in the margin.
+inline constexpr double kWordFooterMarginCm = 1.0;
 double ExportTextWidthCm(bool landscape);
 
 // "<HTML><HEAD><META CHARSET="utf-8"><TITLE>..</TITLE>", a LINK per
