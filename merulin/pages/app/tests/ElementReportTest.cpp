@@ -86,6 +86,7 @@ struct Layer {
   double mm, lambda, mue, sd;
   const char* shownMm;  // the thickness as the report's table writes it
   double airR = 0;      // an unventilated air layer: its R by EN ISO 6946
+  double mue2 = 0;      // the upper μ where it differs from the lower
 };
 struct Element {
   const char* code;
@@ -93,16 +94,17 @@ struct Element {
   std::vector<Layer> layers;
 };
 
-// Inside to outside. AW1 stays dry; AW2 (timber frame with an installation
-// gap of still air and a vapour retarder) collects water that dries out in
-// summer; DA1 is a rafter roof insulated between the rafters. The air
+// Inside to outside. AW1 stays dry (its sand-lime brick has a lower and
+// an upper μ: the tables write "20 / 30"); AW2 (timber frame with an
+// installation gap of still air and a vapour retarder) collects water that
+// dries out in summer; DA1 is a rafter roof insulated between the rafters. The air
 // layer's R is the standard's for a horizontal heat flow, 1 / (1.25 + hr).
 // The foils carry a λ as the shipped ones do: a layer of λ 0 leaves its
 // element without a U-value.
 const Element kElements[] = {
     {"AW1", "wall",
      {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"},
-      {"Kalksandstein 1800", 175, 0.99, 20, 0, "175"},
+      {"Kalksandstein 1800", 175, 0.99, 20, 0, "175", 0, 30},
       {"EPS 035", 120, 0.035, 60, 0, "120"},
       {"Kalkzementputz", 10, 1.0, 35, 0, "10"}}},
     {"AW2", "wall",
@@ -574,7 +576,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
       disp::Put(material.get(), "Name", com::Variant(l.material));
       disp::Put(material.get(), "ThermalConductivityCoefficient", com::Variant(l.lambda));
       disp::Put(material.get(), "LowerMoistureResistenceValue", com::Variant(l.mue));
-      disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(l.mue));
+      disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(l.mue2 > 0 ? l.mue2 : l.mue));
       disp::Put(material.get(), "MassDensity", com::Variant(500.0));
       disp::Put(material.get(), "Sd", com::Variant(l.sd));
       if (l.airR > 0) disp::Put(material.get(), "DisplayType", com::Variant(static_cast<LONG>(6)));

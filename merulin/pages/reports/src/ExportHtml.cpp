@@ -54,12 +54,32 @@ QString EscapeText(QString text) {
   return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
 }
 
-// The page's rules as the word processor takes them: each font list
-// reduced to its first family (a Word file names one font, and the
-// list's text as a name is none a reader has), the page's bottom margin
-// the footer's own (a word processor puts the footer above the margin, a
-// PDF's page number stands in it: the text ends at the same height).
+// The page's rules as the word processor takes them: none for table
+// cells, and each font list reduced to its first family (a Word file
+// names one font, and the list's text as a name is none a reader has).
 QString WordProcessorStyles(QString styles) {
+  // Table cells carry their whole look in their attributes; the import
+  // would make the rules for them (for every cell, whatever its table)
+  // the look of the paragraphs in cells. Comments go first.
+  static const QRegularExpression comment(R"re(/\*(?:(?!\*/).)*\*/)re", QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression rule(R"re(([^{}]+)\{([^{}]*)\})re");
+  static const QRegularExpression cell(R"re((?:^|[\s>+~])(?:td|th)(?![-\w]))re", QRegularExpression::CaseInsensitiveOption);
+  styles.remove(comment);
+  QString kept;
+  qsizetype at = 0;
+  for (auto it = rule.globalMatch(styles); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    kept += styles.mid(at, m.capturedStart() - at);
+    at = m.capturedEnd();
+    QStringList selectors;
+    for (const QString& selector : m.captured(1).split(','))
+      if (!cell.match(selector.trimmed()).hasMatch()) selectors << selector.trimmed();
+    const QString written = m.captured(1);
+    qsizetype lead = 0;
+    while (lead < written.size() && written[lead].isSpace()) ++lead;
+    if (!selectors.isEmpty()) kept += written.left(lead) + selectors.join(", ") + " {" + m.captured(2) + "}";
+  }
+  styles = kept + styles.mid(at);
   static const QRegularExpression fonts(R"re(font-family\s*:\s*("[^"]*"|'[^']*'|[^,;}]+?)(?:\s*,[^;}]*?)?(?=\s*[;}]))re");
   styles.replace(fonts, "font-family: \\1");
   return styles;

@@ -47,7 +47,10 @@ double ExportTextWidthCm(bool landscape);
 QString BuildExportHtml(const ExportDocument& document, const QString& reportPath);
 
 // The file the word processor turns into its document: the head of
-// BuildExportHtml, the word body without its NOEXPORT parts and a page
+// BuildExportHtml with the page's rules less those for table cells (the
+// word body's cells carry their look), without comments, each font list
+// taken to its first family and the page's bottom margin
+// kWordFooterMarginCm; the word body without its NOEXPORT parts and a page
 // footer "Seite <page> von <pages>" of page-number fields.
 QString BuildWordProcessorHtml(const ExportDocument& document, const QString& reportPath);
 

@@ -99,8 +99,9 @@ QString Key(CZelComboBox* list) {
 // out at the printed text width (%1 and %2 px, portrait and landscape, at
 // the page's 96 dpi), each table given the widths the page's layout gives
 // it and its columns, each cell its alignment, shading, rules, padding and
-// wrapping as the page's rules give them, as attributes the word processor
-// reads. The word processor's own layout of a table without widths breaks
+// wrapping, each paragraph and classed span its colour, weight, size (and
+// a paragraph its spacing) as the page's rules give them, as attributes the
+// word processor reads. The word processor's own layout of a table without widths breaks
 // figures over lines; widths from the page, with room to spare, keep them
 // whole. Its HTML import keeps a cell's padding only beside a rule, a
 // superscript only without class or style, and a Word file joins two
@@ -192,6 +193,16 @@ const char* const kWalkScript = R"(
       }
       return;
     }
+    if (live.tagName === 'P' || live.tagName === 'SPAN') {
+      // Text takes its colour, weight and size from the page's rules, a
+      // paragraph its spacing: the word processor reads neither a rule
+      // of two classes nor the page's paragraph spacing.
+      var look = 'color: ' + (colour(cs.color) || '#000000') + '; font-weight: ' + cs.fontWeight +
+                 '; font-size: ' + cs.fontSize;
+      if (live.tagName === 'P') look += '; margin-top: ' + px(cs.marginTop) + 'px; margin-bottom: ' + px(cs.marginBottom) + 'px';
+      copy.setAttribute('style', look);
+      return;
+    }
     var align = cs.textAlign === 'end' || cs.textAlign === 'right' ? 'right' :
                 cs.textAlign === 'center' ? 'center' : 'left';
     copy.setAttribute('align', align);
@@ -222,7 +233,8 @@ const char* const kWalkScript = R"(
     body.style.margin = '0';
     body.style.padding = '0';
     var word = body.cloneNode(true);
-    var live = body.querySelectorAll('table, th, td'), copies = word.querySelectorAll('table, th, td');
+    var parts = 'table, th, td, p, span[class]';
+    var live = body.querySelectorAll(parts), copies = word.querySelectorAll(parts);
     for (var i = 0; i < live.length && i < copies.length; ++i) dress(live[i], copies[i]);
     // A footnote mark is raised by its tag alone: a class or style on it
     // makes the word processor set it as plain text of its figure's run.
