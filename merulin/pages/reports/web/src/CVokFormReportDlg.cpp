@@ -147,10 +147,16 @@ const char* const kWalkScript = R"(
       if (chosen) {
         var measure = function () { return chosen.map(function (c) { return c.getBoundingClientRect().width; }); };
         var laid = measure();
-        var keptWidth = live.style.width;
+        // The page's table as it was afterwards, without a style it had
+        // not (the HTML export writes the page's own tables). The engine
+        // writes a changed style into the attribute only when it is read:
+        // read before it is removed, an empty one would come back.
+        var keptStyle = live.getAttribute('style');
         live.style.width = '1px';
         var narrowest = measure();
-        live.style.width = keptWidth;
+        live.style.removeProperty('width');
+        live.getAttribute('style');
+        if (keptStyle === null) live.removeAttribute('style'); else live.setAttribute('style', keptStyle);
         // A column wraps when one of its cells may.
         var wrap = chosen.map(function () { return false; });
         Array.prototype.forEach.call(live.rows, function (row) {
