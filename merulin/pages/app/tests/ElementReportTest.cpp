@@ -17,7 +17,8 @@
 // the other exports get. While an export runs its commands are off, the
 // status bar says so and the cursor waits; a file that cannot be written
 // is told. One program start per case; one LibreOffice start per
-// word-processor export and three more.
+// word-processor export and two more (the reports of the other elements, and
+// the PDFs of the documents).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -85,6 +86,7 @@ struct Layer {
   double mm, lambda, mue, sd;
   const char* shownMm;  // the thickness as the report's table writes it
   double airR = 0;      // an unventilated air layer: its R by EN ISO 6946
+  double mue2 = 0;      // the upper μ where it differs from the lower
 };
 struct Element {
   const char* code;
@@ -92,16 +94,17 @@ struct Element {
   std::vector<Layer> layers;
 };
 
-// Inside to outside. AW1 stays dry; AW2 (timber frame with an installation
-// gap of still air and a vapour retarder) collects water that dries out in
-// summer; DA1 is a rafter roof insulated between the rafters. The air
+// Inside to outside. AW1 stays dry (its sand-lime brick has a lower and
+// an upper μ: the tables write "20 / 30"); AW2 (timber frame with an
+// installation gap of still air and a vapour retarder) collects water that
+// dries out in summer; DA1 is a rafter roof insulated between the rafters. The air
 // layer's R is the standard's for a horizontal heat flow, 1 / (1.25 + hr).
 // The foils carry a λ as the shipped ones do: a layer of λ 0 leaves its
 // element without a U-value.
 const Element kElements[] = {
     {"AW1", "wall",
      {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"},
-      {"Kalksandstein 1800", 175, 0.99, 20, 0, "175"},
+      {"Kalksandstein 1800", 175, 0.99, 20, 0, "175", 0, 30},
       {"EPS 035", 120, 0.035, 60, 0, "120"},
       {"Kalkzementputz", 10, 1.0, 35, 0, "10"}}},
     {"AW2", "wall",
@@ -221,6 +224,54 @@ int TablesInTables(const QString& odt) {
   return nested;
 }
 
+// What of a Word file (its word/document.xml) is wider than the text of
+// its pages, the narrowest of its sections: each picture and each table
+// (its grid and its declared width), as "table 30.1 cm" lines; textWidth
+// is that width. nested counts the tables standing in a cell of another.
+QStringList DocxTooWide(const QString& docx, double& textWidth, int& nested) {
+  const QString xml = Program("unzip", {"-p", docx, "word/document.xml"});
+  constexpr double kTwipsPerCm = 1440 / 2.54, kEmuPerCm = 360000;
+  const auto value = [](const QString& tag, const char* name) {
+    const QRegularExpressionMatch m = QRegularExpression(QString(" %1=\"(-?\\d+)\"").arg(name)).match(tag);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+  };
+  textWidth = 1e9;
+  for (auto it = QRegularExpression("<w:sectPr[ >](?:(?!</w:sectPr>).)*</w:sectPr>").globalMatch(xml); it.hasNext();) {
+    const QString section = it.next().captured(0);
+    const QString size = QRegularExpression("<w:pgSz [^>]*>").match(section).captured(0);
+    const QString margins = QRegularExpression("<w:pgMar [^>]*>").match(section).captured(0);
+    textWidth = std::min(textWidth, (value(size, "w:w") - value(margins, "w:left") - value(margins, "w:right")) / kTwipsPerCm);
+  }
+  EXPECT_LT(textWidth, 30.0) << docx.toStdString() << ": no section";
+  QStringList wide;
+  for (auto it = QRegularExpression("<wp:extent [^>]*>").globalMatch(xml); it.hasNext();) {
+    const double width = value(it.next().captured(0), "cx") / kEmuPerCm;
+    if (width > textWidth + 0.01) wide << QString::asprintf("picture %.2f cm", width);
+  }
+  for (auto it = QRegularExpression("<w:tblPr>((?:(?!</w:tblPr>).)*)</w:tblPr><w:tblGrid>((?:(?!</w:tblGrid>).)*)</w:tblGrid>")
+                     .globalMatch(xml);
+       it.hasNext();) {
+    const QRegularExpressionMatch table = it.next();
+    double grid = 0;
+    for (auto col = QRegularExpression("<w:gridCol [^>]*>").globalMatch(table.captured(2)); col.hasNext();)
+      grid += value(col.next().captured(0), "w:w");
+    const QString declared = QRegularExpression("<w:tblW [^>]*w:type=\"dxa\"[^>]*>").match(table.captured(1)).captured(0);
+    const double indent = value(QRegularExpression("<w:tblInd [^>]*>").match(table.captured(1)).captured(0), "w:w");
+    const double width = (std::max(grid, value(declared, "w:w")) + std::max(0.0, indent)) / kTwipsPerCm;
+    if (width > textWidth + 0.01) wide << QString::asprintf("table %.2f cm", width);
+  }
+  int depth = 0;
+  nested = 0;
+  for (auto it = QRegularExpression("<(/?)w:tbl>").globalMatch(xml); it.hasNext();) {
+    if (it.next().captured(1).isEmpty()) {
+      if (depth++ > 0) ++nested;
+    } else {
+      --depth;
+    }
+  }
+  return wide;
+}
+
 // The text of each page of a PDF file.
 QStringList PdfPages(const QString& pdf) {
   const QString info = Program("pdfinfo", {pdf});
@@ -313,7 +364,7 @@ std::map<QString, int> Words(QString text) {
 // out text of a document, as often as on the page at least: a figure
 // broken over lines ("20." over "0") or a label run into its value
 // ("Rse0.04") is missing there.
-[[maybe_unused]] void ExpectWholeWords(const QString& layout, const std::map<QString, int>& page, const QString& where) {
+void ExpectWholeWords(const QString& layout, const std::map<QString, int>& page, const QString& where) {
   SCOPED_TRACE(where.toStdString());
   const std::map<QString, int> laid = Words(layout);
   QStringList missing;
@@ -321,7 +372,7 @@ std::map<QString, int> Words(QString text) {
     const auto it = laid.find(word);
     if (it == laid.end() || it->second < count) missing << word;
   }
-  EXPECT_EQ(missing, QStringList()) << layout.toStdString();
+  EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(" | ").toStdString() << "\n" << layout.toStdString();
 }
 
 // The word processor's own PDFs of its documents, all made by one start:
@@ -348,7 +399,7 @@ QStringList WordProcessorPdfs(const QStringList& documents, const QString& profi
 
 // A footnote mark of a word-processor document is a raised run of its
 // own, never text of its figure's run.
-[[maybe_unused]] void ExpectRaisedMarks(const QString& document) {
+void ExpectRaisedMarks(const QString& document) {
   SCOPED_TRACE(document.toStdString());
   if (document.endsWith(".odt")) {
     const QString xml = Program("unzip", {"-p", document, "content.xml"});
@@ -525,7 +576,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
       disp::Put(material.get(), "Name", com::Variant(l.material));
       disp::Put(material.get(), "ThermalConductivityCoefficient", com::Variant(l.lambda));
       disp::Put(material.get(), "LowerMoistureResistenceValue", com::Variant(l.mue));
-      disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(l.mue));
+      disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(l.mue2 > 0 ? l.mue2 : l.mue));
       disp::Put(material.get(), "MassDensity", com::Variant(500.0));
       disp::Put(material.get(), "Sd", com::Variant(l.sd));
       if (l.airR > 0) disp::Put(material.get(), "DisplayType", com::Variant(static_cast<LONG>(6)));
@@ -718,6 +769,8 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
       ExpectWholePdf(printTo, false, 3, headings, QString("Bauteilbericht ") + e.code);
       EXPECT_EQ(permissions(printTo), permissions(stem + "-export.odt"));
       ExpectValues(Flat(Program("pdftotext", {"-layout", printTo, "-"})), e, seen[i], "printed pdf");
+      for (const QString& pdf : {stem + "-export.pdf", printTo})
+        ExpectWholeWords(Program("pdftotext", {"-layout", pdf, "-"}), PageWords(*report), pdf);
     }
     view->Tabs()->SelectTab(0);
   }
@@ -816,6 +869,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     SCOPED_TRACE(pdf.toStdString());
     EXPECT_EQ(permissions(pdf), permissions(stem + "-export.odt"));
     ExpectWholePdf(pdf, true, 1, Headings(*report), "Variantenvergleich AW2");
+    ExpectWholeWords(Program("pdftotext", {"-layout", pdf, "-"}), PageWords(*report), pdf);
     // Read line by line as laid out: each row of the comparison is one.
     const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
     ExpectLayerRows(text, kElements[1]);
@@ -869,25 +923,17 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   messages.clear();
   app.ExitInstance();
 
-  // The Word files as LibreOffice reads them back: the same widths.
-  QTemporaryDir profile, back, laid;
-  ASSERT_TRUE(profile.isValid() && back.isValid() && laid.isValid());
-  QProcess reader;
-  reader.start("soffice", QStringList{"--headless", "--norestore",
-                                      "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
-                                      "--convert-to", "odt", "--outdir", back.path()} +
-                              docx);
-  ASSERT_TRUE(reader.waitForFinished(180000));
+  // The Word files: the same widths, read from the file itself (the word
+  // processor reads them below).
   for (const QString& file : docx) {
-    const QString odt = back.path() + "/" + QFileInfo(file).completeBaseName() + ".odt";
-    SCOPED_TRACE(odt.toStdString());
-    ASSERT_TRUE(QFileInfo::exists(odt));
-    EXPECT_EQ(TooWide(odt, width), QStringList());
+    SCOPED_TRACE(file.toStdString());
+    int nested = -1;
+    EXPECT_EQ(DocxTooWide(file, width, nested), QStringList());
     EXPECT_NEAR(width, file.contains("Variantenvergleich") ? 25.7 : 17.0, 0.05);
-    if (file.contains("Variantenvergleich")) {
-      EXPECT_EQ(TablesInTables(odt), 0);
-    }
+    EXPECT_EQ(nested, 0);
   }
+  QTemporaryDir profile, laid;
+  ASSERT_TRUE(profile.isValid() && laid.isValid());
 
   // The documents as the word processor lays them out, read through its
   // own PDF: numbered pages, every word and figure of the page whole, the
@@ -900,6 +946,13 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     const QString pdf = pdfs[qsizetype(i)];
     ASSERT_TRUE(QFileInfo::exists(pdf));
     ExpectPageNumbers(pdf);
+    // The comparison on one page, as in the PDF: no row of its last table
+    // alone on a second.
+    if (pdf.contains("Variantenvergleich")) {
+      EXPECT_EQ(PdfPages(pdf).size(), 1);
+    }
+    ExpectWholeWords(Program("pdftotext", {"-layout", pdf, "-"}), documents[i].second, pdf);
+    ExpectRaisedMarks(documents[i].first);
     Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/" + QFileInfo(pdf).completeBaseName()});
   }
 }

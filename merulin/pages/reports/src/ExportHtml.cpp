@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "corelet/CFileUtility.h"
 
@@ -53,7 +54,38 @@ QString EscapeText(QString text) {
   return text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
 }
 
-QString Head(const ExportDocument& document, const QString& reportPath) {
+// The page's rules as the word processor takes them: none for table
+// cells, and each font list reduced to its first family (a Word file
+// names one font, and the list's text as a name is none a reader has).
+QString WordProcessorStyles(QString styles) {
+  // Table cells carry their whole look in their attributes; the import
+  // would make the rules for them (for every cell, whatever its table)
+  // the look of the paragraphs in cells. Comments go first.
+  static const QRegularExpression comment(R"re(/\*(?:(?!\*/).)*\*/)re", QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression rule(R"re(([^{}]+)\{([^{}]*)\})re");
+  static const QRegularExpression cell(R"re((?:^|[\s>+~])(?:td|th)(?![-\w]))re", QRegularExpression::CaseInsensitiveOption);
+  styles.remove(comment);
+  QString kept;
+  qsizetype at = 0;
+  for (auto it = rule.globalMatch(styles); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    kept += styles.mid(at, m.capturedStart() - at);
+    at = m.capturedEnd();
+    QStringList selectors;
+    for (const QString& selector : m.captured(1).split(','))
+      if (!cell.match(selector.trimmed()).hasMatch()) selectors << selector.trimmed();
+    const QString written = m.captured(1);
+    qsizetype lead = 0;
+    while (lead < written.size() && written[lead].isSpace()) ++lead;
+    if (!selectors.isEmpty()) kept += written.left(lead) + selectors.join(", ") + " {" + m.captured(2) + "}";
+  }
+  styles = kept + styles.mid(at);
+  static const QRegularExpression fonts(R"re(font-family\s*:\s*("[^"]*"|'[^']*'|[^,;}]+?)(?:\s*,[^;}]*?)?(?=\s*[;}]))re");
+  styles.replace(fonts, "font-family: \\1");
+  return styles;
+}
+
+QString Head(const ExportDocument& document, const QString& reportPath, bool wordProcessor = false) {
   const QString folder = FolderOf(reportPath);
   QString html = "<HTML><HEAD><META CHARSET=\"utf-8\"><TITLE>" + EscapeText(document.title) + "</TITLE>";
   for (const QString& href : document.stylesheets)
@@ -61,11 +93,14 @@ QString Head(const ExportDocument& document, const QString& reportPath) {
   // The page as the word processors and a printing browser read it from
   // the file: its size and margins fix the text width the pictures are
   // fitted to. A style text cannot end its element early.
-  QString styles = document.styles;
+  QString styles = wordProcessor ? WordProcessorStyles(document.styles) : document.styles;
   styles.replace(QLatin1String("</"), QLatin1String("<\\/"));
-  html += "<STYLE>" + styles + QString("@page { size: A4 %1; margin: %2cm; }</STYLE>")
+  const QString margin = QString::number(kExportMarginCm, 'f', 1) + "cm";
+  html += "<STYLE>" + styles + QString("@page { size: A4 %1; margin: %2; }</STYLE>")
                                    .arg(document.landscape ? "landscape" : "portrait")
-                                   .arg(kExportMarginCm, 0, 'f', 1);
+                                   .arg(wordProcessor ? margin + " " + margin + " " +
+                                                            QString::number(kWordFooterMarginCm, 'f', 1) + "cm " + margin
+                                                      : margin);
   return html + "</HEAD>";
 }
 
@@ -88,7 +123,7 @@ QString BuildWordProcessorHtml(const ExportDocument& document, const QString& re
     body += footer;
   else
     body.insert(end, footer);
-  return Head(document, reportPath) + body + "</HTML>";
+  return Head(document, reportPath, true) + body + "</HTML>";
 }
 
 void TakeInStylesheets(ExportDocument& document, const QString& reportPath, const std::string& folder) {

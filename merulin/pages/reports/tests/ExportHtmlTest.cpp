@@ -43,11 +43,18 @@ TEST(ExportHtml, TheFileHasTitleStylesheetsAndPlainTables) {
 
 // The HTML file declares its encoding and carries the page's rules (no
 // rule can end its STYLE element); the word processor's file has the
-// word body and a footer of page-number fields, the same head.
+// word body and a footer of page-number fields, the same head but for
+// each font list taken to its first family, no rule for table cells, no
+// comments, and the bottom margin the footer's.
 TEST(ExportHtml, TheFilesCarryThePagesRulesAndTheWordProcessorsItsPageNumbers) {
   ExportDocument doc;
   doc.title = "A<B";
   doc.styles = "td.num { text-align: right; } /* </style> */";
+  const QString fonts = "body { font-family: \"DejaVu Sans\", sans-serif; font-size: 9pt }\n"
+                        "/* cells, { right } */ td, th.num, p.x { color: red }\n"
+                        "table.people td,table.people th { border: none }\n"
+                        "p { font-family: Arial, sans-serif }\n"
+                        "@media print { td { margin: 0 } span.tdx { margin: 0 } }\n";
   doc.body = "<body><p>Seite</p></body>";
   doc.wordBody = "<body><table width=\"80\"><tbody><tr><td align=\"right\">1</td></tr></tbody></table>"
                  "<span noexport=\"\">weg</span></body>";
@@ -56,14 +63,26 @@ TEST(ExportHtml, TheFilesCarryThePagesRulesAndTheWordProcessorsItsPageNumbers) {
                               "right; } /* <\\/style> */@page { size: A4 portrait; margin: 2.0cm; }</STYLE></HEAD>"))
       << html.toStdString();
   EXPECT_TRUE(html.contains("<body><p>Seite</p></body>"));
-  const QString word = BuildWordProcessorHtml(doc, "/t/r.htm");
-  EXPECT_EQ(word.left(word.indexOf("</HEAD>")), html.left(html.indexOf("</HEAD>")));
+  QString word = BuildWordProcessorHtml(doc, "/t/r.htm");
+  EXPECT_EQ(word.left(word.indexOf("</HEAD>")).toStdString(),
+            html.left(html.indexOf("</HEAD>"))
+                .replace("td.num { text-align: right; } /* <\\/style> */", " ")
+                .replace("margin: 2.0cm;", "margin: 2.0cm 2.0cm 1.0cm 2.0cm;")
+                .toStdString());
   EXPECT_TRUE(word.endsWith("</HEAD><body><table width=\"80\"><tr><td align=\"right\">1</td></tr></table>"
                             "<DIV TITLE=\"footer\"><P ALIGN=CENTER STYLE=\"font-size: 8pt; color: #555555\">Seite "
                             "<SDFIELD TYPE=PAGE SUBTYPE=RANDOM FORMAT=PAGE>1</SDFIELD> von "
                             "<SDFIELD TYPE=DOCSTAT SUBTYPE=PAGE FORMAT=PAGE>1</SDFIELD></P></DIV></body></HTML>"))
       << word.toStdString();
   EXPECT_EQ(PageFooterText(2, 3), "Seite 2 von 3");
+  doc.styles = fonts;
+  EXPECT_TRUE(BuildExportHtml(doc, "/t/r.htm").contains(fonts));
+  word = BuildWordProcessorHtml(doc, "/t/r.htm");
+  EXPECT_TRUE(word.contains("<STYLE>body { font-family: \"DejaVu Sans\"; font-size: 9pt }\n"
+                            " p.x { color: red }\n"
+                            "p { font-family: Arial }\n"
+                            "@media print { span.tdx { margin: 0 } }\n@page"))
+      << word.toStdString();
 }
 
 // The stylesheets inside the program's folder are read into the file,

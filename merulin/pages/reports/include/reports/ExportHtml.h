@@ -33,6 +33,9 @@ struct ExportDocument {
 // The exported page: A4 with this margin on every side, and the width
 // its text (and so every picture and table) has.
 inline constexpr double kExportMarginCm = 2.0;
+// The bottom margin of the word processor's pages: their footer with the
+// page number stands above it, where the PDF's number stands in the margin.
+inline constexpr double kWordFooterMarginCm = 1.0;
 double ExportTextWidthCm(bool landscape);
 
 // "<HTML><HEAD><META CHARSET="utf-8"><TITLE>..</TITLE>", a LINK per
@@ -44,7 +47,10 @@ double ExportTextWidthCm(bool landscape);
 QString BuildExportHtml(const ExportDocument& document, const QString& reportPath);
 
 // The file the word processor turns into its document: the head of
-// BuildExportHtml, the word body without its NOEXPORT parts and a page
+// BuildExportHtml with the page's rules less those for table cells (the
+// word body's cells carry their look), without comments, each font list
+// taken to its first family and the page's bottom margin
+// kWordFooterMarginCm; the word body without its NOEXPORT parts and a page
 // footer "Seite <page> von <pages>" of page-number fields.
 QString BuildWordProcessorHtml(const ExportDocument& document, const QString& reportPath);
 

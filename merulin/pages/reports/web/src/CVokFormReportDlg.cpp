@@ -99,9 +99,13 @@ QString Key(CZelComboBox* list) {
 // out at the printed text width (%1 and %2 px, portrait and landscape, at
 // the page's 96 dpi), each table given the widths the page's layout gives
 // it and its columns, each cell its alignment, shading, rules, padding and
-// wrapping as the page's rules give them, as attributes the word processor
-// reads. The word processor's own layout of a table without widths breaks
-// figures over lines; its fixed widths from the page keep them whole.
+// wrapping, each paragraph and classed span its colour, weight, size (and
+// a paragraph its spacing) as the page's rules give them, as attributes the
+// word processor reads. The word processor's own layout of a table without widths breaks
+// figures over lines; widths from the page, with room to spare, keep them
+// whole. Its HTML import keeps a cell's padding only beside a rule, a
+// superscript only without class or style, and a Word file joins two
+// tables with nothing between them: the body is dressed for that.
 const char* const kWalkScript = R"(
 (function (portraitWidth, landscapeWidth) {
   var r = {title: '', landscape: false, stylesheets: [], styles: '', body: '', wordBody: ''};
@@ -128,23 +132,81 @@ const char* const kWalkScript = R"(
       copy.setAttribute('cellpadding', '0');
       copy.setAttribute('border', '0');
       // The columns' widths from the row with the most cells none of
-      // which spans columns.
-      var widths = null;
+      // which spans columns, each with room to spare where the text width
+      // has it: the word processor sets the same text a little wider than
+      // the page, and a column as narrow as the page's breaks its figures.
+      // A column that keeps its text on one line wants more than one that
+      // wraps; none is narrower than the page's, nor a wrapping one than
+      // its longest word (the page's table laid out as narrow as it goes).
+      var chosen = null;
       Array.prototype.forEach.call(live.rows, function (row) {
         var cells = Array.prototype.slice.call(row.cells);
         if (cells.some(function (c) { return c.colSpan > 1; })) return;
-        if (!widths || cells.length > widths.length)
-          widths = cells.map(function (c) { return c.getBoundingClientRect().width; });
+        if (!chosen || cells.length > chosen.length) chosen = cells;
       });
-      if (widths) {
+      if (chosen) {
+        var measure = function () { return chosen.map(function (c) { return c.getBoundingClientRect().width; }); };
+        var laid = measure();
+        // The page's table as it was afterwards, without a style it had
+        // not (the HTML export writes the page's own tables). The engine
+        // writes a changed style into the attribute only when it is read:
+        // read before it is removed, an empty one would come back.
+        var keptStyle = live.getAttribute('style');
+        live.style.width = '1px';
+        var narrowest = measure();
+        live.style.removeProperty('width');
+        live.getAttribute('style');
+        if (keptStyle === null) live.removeAttribute('style'); else live.setAttribute('style', keptStyle);
+        // A column wraps when one of its cells may.
+        var wrap = chosen.map(function () { return false; });
+        Array.prototype.forEach.call(live.rows, function (row) {
+          if (row.cells.length !== chosen.length) return;
+          Array.prototype.forEach.call(row.cells, function (c, i) {
+            if (getComputedStyle(c).whiteSpace !== 'nowrap') wrap[i] = true;
+          });
+        });
+        var total = function (list) { return list.reduce(function (a, w) { return a + w; }, 0); };
+        var base = laid.map(function (w) { return Math.ceil(w) + 2; });
+        var want = laid.map(function (w, i) { return wrap[i] ? Math.ceil(w * 1.05) + 2 : Math.ceil(w * 1.1) + 4; });
+        var widths = want;
+        if (total(want) > textWidth) {
+          var room = textWidth - total(base), more = total(want) - total(base);
+          if (room >= 0) {
+            widths = base.map(function (b, i) { return b + Math.floor((want[i] - b) * room / more); });
+          } else {
+            // Narrower than the page's: only the wrapping columns give,
+            // down to their longest words.
+            var floor = base.map(function (b, i) { return wrap[i] ? Math.min(b, Math.ceil(narrowest[i]) + 2) : b; });
+            var give = total(base) - total(floor);
+            widths = base.map(function (b, i) {
+              return give > 0 ? b - Math.ceil((b - floor[i]) * Math.min(1, -room / give)) : b;
+            });
+          }
+        }
+        var over = total(widths) - textWidth;
+        if (over > 0) {
+          var all = total(widths);
+          widths = widths.map(function (w) { return Math.floor(w - over * w / all); });
+        }
+        copy.setAttribute('width', String(total(widths)));
         var group = document.createElement('colgroup');
         widths.forEach(function (w) {
           var col = document.createElement('col');
-          col.setAttribute('width', String(Math.ceil(w)));
+          col.setAttribute('width', String(w));
           group.appendChild(col);
         });
         copy.insertBefore(group, copy.firstChild);
       }
+      return;
+    }
+    if (live.tagName === 'P' || live.tagName === 'SPAN') {
+      // Text takes its colour, weight and size from the page's rules, a
+      // paragraph its spacing: the word processor reads neither a rule
+      // of two classes nor the page's paragraph spacing.
+      var look = 'color: ' + (colour(cs.color) || '#000000') + '; font-weight: ' + cs.fontWeight +
+                 '; font-size: ' + cs.fontSize;
+      if (live.tagName === 'P') look += '; margin-top: ' + px(cs.marginTop) + 'px; margin-bottom: ' + px(cs.marginBottom) + 'px';
+      copy.setAttribute('style', look);
       return;
     }
     var align = cs.textAlign === 'end' || cs.textAlign === 'right' ? 'right' :
@@ -156,11 +218,16 @@ const char* const kWalkScript = R"(
     if (cs.whiteSpace === 'nowrap') copy.setAttribute('nowrap', '');
     var style = 'padding: ' + [cs.paddingTop, cs.paddingRight, cs.paddingBottom, cs.paddingLeft].map(px).join('px ') +
                 'px; font-size: ' + cs.fontSize + '; font-weight: ' + cs.fontWeight;
+    // The word processor keeps a cell's padding only on a side with a
+    // rule: a side that has padding and no rule gets a rule in the cell's
+    // own colour, which does not show.
     ['Top', 'Right', 'Bottom', 'Left'].forEach(function (side) {
       var width = parseFloat(cs['border' + side + 'Width']) || 0;
       if (width > 0 && cs['border' + side + 'Style'] !== 'none')
         style += '; border-' + side.toLowerCase() + ': ' + Math.max(1, px(width)) + 'px solid ' +
                  (colour(cs['border' + side + 'Color']) || '#000000');
+      else if ((side === 'Left' || side === 'Right') && px(cs['padding' + side]) > 0)
+        style += '; border-' + side.toLowerCase() + ': 1px solid ' + (shade || '#ffffff');
     });
     copy.setAttribute('style', style);
   }
@@ -172,8 +239,30 @@ const char* const kWalkScript = R"(
     body.style.margin = '0';
     body.style.padding = '0';
     var word = body.cloneNode(true);
-    var live = body.querySelectorAll('table, th, td'), copies = word.querySelectorAll('table, th, td');
+    var parts = 'table, th, td, p, span[class]';
+    var live = body.querySelectorAll(parts), copies = word.querySelectorAll(parts);
     for (var i = 0; i < live.length && i < copies.length; ++i) dress(live[i], copies[i]);
+    // A footnote mark is raised by its tag alone: a class or style on it
+    // makes the word processor set it as plain text of its figure's run.
+    word.querySelectorAll('sup, sub').forEach(function (e) {
+      e.removeAttribute('class');
+      e.removeAttribute('style');
+    });
+    // Two tables with nothing between them become one in a Word file (the
+    // second one's columns forced on the first): a low paragraph parts
+    // them.
+    word.querySelectorAll('table').forEach(function (table) {
+      var after = table;
+      while (!after.nextElementSibling && after.parentElement && after.parentElement.tagName === 'DIV')
+        after = after.parentElement;
+      var next = after.nextElementSibling;
+      while (next && next.tagName === 'DIV' && next.firstElementChild) next = next.firstElementChild;
+      if (!next || next.tagName !== 'TABLE') return;
+      var gap = document.createElement('p');
+      gap.setAttribute('style', 'margin: 0; font-size: 2pt; line-height: 2pt');
+      gap.innerHTML = '&nbsp;';
+      table.parentNode.insertBefore(gap, table.nextSibling);
+    });
     if (kept === null) body.removeAttribute('style'); else body.setAttribute('style', kept);
     word.removeAttribute('style');
     r.wordBody = word;
