@@ -11,15 +11,6 @@
 
 namespace qt {
 
-template <class I>
-std::string Id(I* p) {
-  BSTR b = nullptr;
-  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
-  return TakeText(b);
-}
-
-inline bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
-
 // The lines of a capture without the level-6 traces.
 inline std::vector<std::string> Lines(LogCapture& log) {
   std::vector<std::string> out;

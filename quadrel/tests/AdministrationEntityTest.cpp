@@ -46,7 +46,7 @@ class EntitySink : public qt::Recorder<_IZelAdministrationEntityEventsSink> {
   HRESULT OnExternalIdChange(IZelAdministrationEntity*) override { return note(11); }
 };
 
-using Watch = qt::Watch<EntitySink>;
+using EntityWatch = qt::Watch<EntitySink>;
 
 // A project with building B (storeys T and U; T holds spaces S, S2, S3 of
 // 10, 20 and 30 m², U holds V of 5 m²) and entities E1, E2.
@@ -117,7 +117,7 @@ std::vector<std::string> Names(IZelProductCollection* list) {
 
 TEST(QuadrelAdministrationEntity, AManagedBuildingKeepsItsStoreysAndSpacesFromEveryEntity) {
   Estate x;
-  Watch watch(x.e1.get());
+  EntityWatch watch(x.e1.get());
   EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddBuilding, x.b.get()));
   EXPECT_EQ(watch.sink->seen, std::vector<int>{3});
   for (IZelAdministrationEntity* e : {x.e1.get(), x.e2.get()}) {
@@ -235,7 +235,7 @@ TEST(QuadrelAdministrationEntity, ReconnectBuildingFollowsTheStoreysOfTheNewBuil
   static_cast<quadrel::CBuildingStorey*>(t2.get())->set_GlobalId(Id(x.t.get()));
   static_cast<quadrel::CBuildingStorey*>(w2.get())->set_GlobalId(Id(w.get()));
   auto* entity = static_cast<quadrel::CAdministrationEntity*>(x.e1.get());
-  Watch watch(x.e1.get());
+  EntityWatch watch(x.e1.get());
   LogCapture log;
   entity->reconnectBuilding(static_cast<quadrel::CBuilding*>(x.b.get()),
                             static_cast<quadrel::CBuilding*>(fresh.get()));
@@ -259,7 +259,7 @@ TEST(QuadrelAdministrationEntity, ADeletedBuildingLeavesEveryEntity) {
   EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddBuildingStorey, x.t.get()));
   EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddBuildingStorey, o.get()));
   EXPECT_TRUE(Add(x.e2.get(), &IZelAdministrationEntity::AddSpace, x.v.get()));
-  Watch watch(x.e2.get());
+  EntityWatch watch(x.e2.get());
   Variant deleted;
   ASSERT_EQ(x.project->DeleteBuilding(x.b.get(), &deleted), S_OK);
   ASSERT_TRUE(IsTrue(deleted));
@@ -281,7 +281,7 @@ TEST(QuadrelAdministrationEntity, ADeletedStoreyOrSpaceLeavesEveryEntity) {
   EXPECT_TRUE(Add(x.e1.get(), &IZelAdministrationEntity::AddSpace, x.v.get()));
   EXPECT_TRUE(Add(x.e2.get(), &IZelAdministrationEntity::AddSpace, x.s.get()));
   const std::string u = Id(x.u.get()), v = Id(x.v.get());
-  Watch watch(x.e1.get());
+  EntityWatch watch(x.e1.get());
   Variant deleted;
   ASSERT_EQ(x.b->DeleteSpace(x.v.get(), &deleted), S_OK);
   ASSERT_TRUE(IsTrue(deleted));
@@ -363,7 +363,7 @@ TEST(QuadrelAdministrationEntity, AnImportInPlaceOfTheBuildingReconnectsTheEntit
 
 TEST(QuadrelAdministrationEntity, ValuesMarkAsTheirKindSays) {
   Estate x;
-  Watch watch(x.e1.get());
+  EntityWatch watch(x.e1.get());
   Variant modified;
   auto reset = [&] { ASSERT_EQ(x.project->put_IsModified(Variant(LONG(0))), S_OK); };
   auto marked = [&] {

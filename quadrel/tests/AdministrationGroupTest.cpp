@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CProject.h"
+#include "AdminSupport.h"
 #include "ProjectSupport.h"
 #include "TestClasses.h"
 #include "com/Variant.h"
@@ -18,22 +19,9 @@ using com::ComPtr;
 using com::Variant;
 using qt::LogCapture;
 
-template <class I>
-std::string Id(I* p) {
-  BSTR b = nullptr;
-  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
-  return qt::TakeText(b);
-}
-
-// The lines of a capture without the level-6 traces of the project's New.
-std::vector<std::string> Lines(LogCapture& log) {
-  std::vector<std::string> out;
-  for (std::string& line : log.lines())
-    if (line.rfind("6 ", 0) != 0) out.push_back(std::move(line));
-  return out;
-}
-
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::Id;
+using qt::IsTrue;
+using qt::Lines;
 
 // Records the dispids of a group's events.
 class GroupSink : public _IZelAdministrationGroupEventsSink {
@@ -62,17 +50,7 @@ class GroupSink : public _IZelAdministrationGroupEventsSink {
   }
 };
 
-struct Watch {
-  GroupSink* sink = new GroupSink;
-  explicit Watch(IZelAdministrationGroup* g) {
-    sink->AddRef();
-    EXPECT_EQ(sink->Advise(g), S_OK);
-  }
-  ~Watch() {
-    sink->Unadvise();
-    sink->Release();
-  }
-};
+using GroupWatch = qt::Watch<GroupSink>;
 
 // A project with entities E and F and groups G1 > G2 > G3 and a second
 // top-level group H.
@@ -114,7 +92,7 @@ TEST(QuadrelAdministrationGroup, AnEntityStandsInOneGroupAndMovesWithBothEvents)
   ASSERT_EQ(t.top()->IsAdministrationEntityManaged(t.e.get(), &managed), S_OK);
   EXPECT_EQ(managed.lVal, 2);
 
-  Watch from(t.g2.get()), to(t.h.get());
+  GroupWatch from(t.g2.get()), to(t.h.get());
   ASSERT_EQ(t.h->AddAdministrationEntity(t.e.get(), &ok), S_OK);
   EXPECT_TRUE(IsTrue(ok));
   EXPECT_EQ(from.sink->seen, std::vector<int>{4});
@@ -124,7 +102,7 @@ TEST(QuadrelAdministrationGroup, AnEntityStandsInOneGroupAndMovesWithBothEvents)
 
   // Removing through an ancestor finds it below.
   ASSERT_EQ(t.g2->AddAdministrationEntity(t.f.get(), &ok), S_OK);
-  Watch holder(t.g2.get());
+  GroupWatch holder(t.g2.get());
   ASSERT_EQ(t.g1->RemoveAdministrationEntity(t.f.get(), &ok), S_OK);
   EXPECT_TRUE(IsTrue(ok));
   EXPECT_EQ(holder.sink->seen, std::vector<int>{4});
@@ -149,7 +127,7 @@ TEST(QuadrelAdministrationGroup, MovesNeverMakeAGroupItsOwnAncestor) {
   LogCapture log;
   Groups t;
   Variant ok;
-  Watch moved(t.g1.get());
+  GroupWatch moved(t.g1.get());
   ASSERT_EQ(t.g1->SetParentAdministrationGroup(t.g3.get(), &ok), S_OK);  // under a grandchild
   EXPECT_FALSE(IsTrue(ok));
   ASSERT_EQ(t.g1->SetParentAdministrationGroup(t.g1.get(), &ok), S_OK);  // under itself
@@ -221,7 +199,7 @@ TEST(QuadrelAdministrationGroup, PutsFireThenMarkAndTheTreeSurvivesTheProjectFil
   Groups t;
   Variant ok;
   ASSERT_EQ(t.project->put_IsModified(Variant(false)), S_OK);
-  Watch w(t.g3.get());
+  GroupWatch w(t.g3.get());
   ASSERT_EQ(t.g3->put_Name(Bstr("G3").get()), S_OK);  // unchanged: nothing
   ASSERT_EQ(t.g3->put_Name(Bstr("Dritte <&>").get()), S_OK);
   ASSERT_EQ(t.g3->put_Icon(Variant("7")), S_OK);

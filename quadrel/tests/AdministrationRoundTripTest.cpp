@@ -21,7 +21,7 @@ using com::Variant;
 using qt::Id;
 
 // The project the rows fill, with what later rows refer to.
-struct World {
+struct Holdings {
   ComPtr<IZelProject> project = qt::NewProject();
   ComPtr<IZelBuilding> building;
   ComPtr<IZelBuildingStorey> storey;
@@ -32,7 +32,7 @@ struct World {
   ComPtr<IZelChannelinfo> top, sub, subsub;
   ComPtr<IZelMeteringPointFolder> deepest;
   bool meterMade = false;
-  World() {
+  Holdings() {
     EXPECT_EQ(project->NewBuilding(Bstr("Haus").get(), &building), S_OK);
     EXPECT_EQ(building->NewBuildingStorey(Bstr("EG").get(), Variant(LONG(0)), &storey), S_OK);
     EXPECT_EQ(building->NewSpace(Bstr("Flur").get(), storey.get(), &space), S_OK);
@@ -62,13 +62,13 @@ ComPtr<IDispatch> CallByName(IDispatch* object, const char16_t* name, const char
 struct Row {
   const char* what;
   const char* tag;  // an element the saved project must hold (null: checked below)
-  std::function<void(World&)> fill;
+  std::function<void(Holdings&)> fill;
 };
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"administration entity", "<TEMPERATURECORRECTION CHANNELID=\"T-1\"",
-       [](World& w) {
+       [](Holdings& w) {
          ASSERT_EQ(w.project->NewAdministrationEntity(Bstr("Verwaltung <A&B>").get(), &w.entity), S_OK);
          Variant ok;
          ASSERT_EQ(w.entity->AddSpace(w.space.get(), &ok), S_OK);
@@ -90,7 +90,7 @@ const std::vector<Row>& Rows() {
          ASSERT_EQ(second->AddBuilding(other.get(), &ok), S_OK);
        }},
       {"administration group tree", "<ADMINISTRATIONGROUP ID=",
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelAdministrationGroup> g1, g2, g3;
          ASSERT_EQ(w.project->NewAdministrationGroup(Bstr("G1").get(), &g1), S_OK);
          ASSERT_EQ(g1->NewAdministrationGroup(Bstr("G2").get(), &g2), S_OK);
@@ -100,7 +100,7 @@ const std::vector<Row>& Rows() {
          ASSERT_EQ(g2->put_Icon(Variant(LONG(4))), S_OK);
        }},
       {"datasource with channels, sub-channels, counters and links", "<COUNTER ID=",
-       [](World& w) {
+       [](Holdings& w) {
          ASSERT_EQ(w.project->NewDatasourceinfo(Bstr("Zentrale").get(), w.building.get(), &w.source), S_OK);
          ASSERT_EQ(w.source->NewChannelinfo(Bstr("Haupt").get(), &w.top), S_OK);
          ASSERT_EQ(w.source->NewChannelinfo(Bstr("Unter").get(), &w.sub), S_OK);
@@ -118,7 +118,7 @@ const std::vector<Row>& Rows() {
          }
        }},
       {"channel folder tree", "<CHANNELFOLDER ID=",
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelChannelFolder> f, f1, f2;
          ASSERT_EQ(w.project->NewChannelFolder(Bstr("Zähler").get(), &f), S_OK);
          ASSERT_EQ(f->NewChannelFolder(Bstr("Strom").get(), &f1), S_OK);
@@ -134,7 +134,7 @@ const std::vector<Row>& Rows() {
          ASSERT_EQ(f2->NewAdditionalAttribute(Bstr("Ort").get(), &attribute), S_OK);
        }},
       {"metering-point folders four deep with points and channel groups", "<CHANNELGROUPSPECIAL ID=",
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelMeteringPointFolder> folder;
          ASSERT_EQ(w.project->NewMeteringPointFolder(Bstr("M1").get(), &folder), S_OK);
          for (const char* name : {"M2", "M3", "M4"}) {
@@ -155,14 +155,14 @@ const std::vector<Row>& Rows() {
          w.deepest = folder;
        }},
       {"analyser sheet", "<ANALYSERSHEETINFO ID=",
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelAnalysersheetinfo> sheet;
          ASSERT_EQ(static_cast<quadrel::CProject*>(w.project.get())->NewAnalysersheetinfo(Bstr("Blatt").get(), &sheet),
                    S_OK);
          ASSERT_EQ(sheet->put_Icon(Variant(LONG(12))), S_OK);
        }},
       {"document with its type", "<FILEEXTENSION>pdf</FILEEXTENSION>",
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelDocument> document;
          ASSERT_EQ(w.project->NewDocument(Bstr("Plan").get(), &document), S_OK);
          ASSERT_EQ(document->put_Location(Bstr("/plaene/eg.pdf").get()), S_OK);
@@ -172,7 +172,7 @@ const std::vector<Row>& Rows() {
          ASSERT_EQ(type->put_FileExtension(Bstr("pdf").get()), S_OK);
        }},
       {"costs with an item and its set parts", "<COSTPART TYPE=\"RENEWING\">",
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelCosts> costs;
          ASSERT_EQ(w.building->get_Costs(&costs), S_OK);
          ASSERT_EQ(costs->put_CapitalCharges(Variant(1234.5)), S_OK);
@@ -191,7 +191,7 @@ const std::vector<Row>& Rows() {
       // The meter comes with the electrical system; it is made late-bound so
       // that this row holds it wherever the system can make one.
       {"meter of the electrical system", nullptr,
-       [](World& w) {
+       [](Holdings& w) {
          ComPtr<IZelElectricalSystem> system;
          ASSERT_EQ(w.building->NewElectricalSystem(Bstr("Elektro").get(), &system), S_OK);
          w.meterMade = CallByName(system.get(), u"NewMeter", "Hauptzähler").get() != nullptr;
@@ -201,7 +201,7 @@ const std::vector<Row>& Rows() {
 }
 
 TEST(QuadrelAdministrationRoundTrip, EveryClassSurvivesTheProjectFileByteForByte) {
-  World w;
+  Holdings w;
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.what);
     row.fill(w);

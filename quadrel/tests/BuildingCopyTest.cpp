@@ -23,7 +23,7 @@ using com::ComPtr;
 using com::Variant;
 using quadrel::CBuilding;
 
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::IsTrue;
 CBuilding* Impl(IZelBuilding* b) { return static_cast<CBuilding*>(b); }
 
 std::string Xml(IZelBuilding* b) {
@@ -31,11 +31,7 @@ std::string Xml(IZelBuilding* b) {
   EXPECT_TRUE(Impl(b)->streamElement(out, "BUILDING", 0));
   return out.str();
 }
-std::string Saved(IZelProject* p) {
-  BSTR text = nullptr;
-  EXPECT_EQ(p->SaveToString(&text), S_OK);
-  return qt::TakeText(text);
-}
+using qt::Saved;
 std::string Text(BSTR b) { return qt::TakeText(b); }
 std::string NameOf(IZelBuilding* b) {
   BSTR n = nullptr;

@@ -20,12 +20,9 @@ using com::ComPtr;
 using com::Variant;
 using Strings = std::vector<std::string>;
 
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::IsTrue;
 
-ULONG RefsOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
+using qt::RefsOf;
 
 // A building with two storeys (ExternalIds "st-0" with spaces A and B,
 // "st-1" with C) and an element of every kind: an external wall AW with
@@ -111,11 +108,7 @@ std::map<std::string, ULONG> References(quadrel::CBuilding* building) {
   return out;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using qt::Occurrences;
 
 TEST(QuadrelBuildingElementXml, EveryKindAndItsLinksRoundTrip) {
   Haus h;

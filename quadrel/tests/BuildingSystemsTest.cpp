@@ -64,10 +64,7 @@ struct Building {
   }
 };
 
-ULONG RefsOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
+using qt::RefsOf;
 
 TEST(QuadrelBuildingSystems, NewFiresAndMarksThreeForEveryKind) {
   Building b;

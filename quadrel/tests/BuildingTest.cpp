@@ -15,7 +15,7 @@ using com::ComPtr;
 using com::Variant;
 using Strings = std::vector<std::string>;
 
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::IsTrue;
 
 // The building's events in order.
 class EventSink : public _IZelBuildingEventsSink {
@@ -499,10 +499,7 @@ Strings SpaceNames(IZelSpaceCollection* list) {
   return names;
 }
 
-ULONG RefsOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
+using qt::RefsOf;
 
 // SpacesWithoutBuildingPart: a new collection, in the storey's order, of
 // the storey's spaces that no building part holds, as the parts change;

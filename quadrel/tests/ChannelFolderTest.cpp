@@ -37,7 +37,7 @@ class FolderSink : public qt::Recorder<_IZelChannelFolderEventsSink> {
   HRESULT OnParentFolderChange(IZelChannelFolder*, IZelChannelFolder*) override { return note(8); }
 };
 
-using Watch = qt::Watch<FolderSink>;
+using FolderWatch = qt::Watch<FolderSink>;
 
 long CountOf(IZelChannelinfoCollection* list) {
   Variant count;
@@ -77,7 +77,7 @@ struct Folders {
 
 TEST(QuadrelChannelFolder, AChannelAddedTwiceIsRemovedTwiceByOneRemoval) {
   Folders t;
-  Watch w(t.f1.get());
+  FolderWatch w(t.f1.get());
   Variant ok;
   ASSERT_EQ(t.f1->AddChannelinfo(t.c1.get(), &ok), S_OK);
   ASSERT_EQ(t.f1->AddChannelinfo(t.c1.get(), &ok), S_OK);
@@ -118,7 +118,7 @@ TEST(QuadrelChannelFolder, DeletingAChannelTakesItOutOfEveryFolderAtEveryDepth) 
 
 TEST(QuadrelChannelFolder, MovesNeverMakeAFolderItsOwnAncestor) {
   Folders t;
-  Watch w(t.f.get());
+  FolderWatch w(t.f.get());
   Variant ok;
   LogCapture log;
   ASSERT_EQ(t.f->SetParentFolder(t.f2.get(), &ok), S_OK);
@@ -169,7 +169,7 @@ TEST(QuadrelChannelFolder, DeepLookupsAndDeletionOfDirectChildren) {
   Variant deleted;
   EXPECT_EQ(t.f->DeleteChannelFolder(t.f2.get(), &deleted), E_INVALIDARG);
   EXPECT_EQ(t.f->DeleteChannelFolder(nullptr, &deleted), E_POINTER);
-  Watch w(t.f1.get());
+  FolderWatch w(t.f1.get());
   ASSERT_EQ(t.f1->DeleteChannelFolder(t.f2.get(), &deleted), S_OK);
   EXPECT_TRUE(IsTrue(deleted));
   EXPECT_EQ(w.sink->seen, std::vector<int>{4});
@@ -223,7 +223,7 @@ TEST(QuadrelChannelFolder, ReferencesAreEscapedAndAFailedLineEndsTheWriter) {
 
 TEST(QuadrelChannelFolder, IconMarksThenFiresNameFiresOnly) {
   Folders t;
-  Watch w(t.k.get());
+  FolderWatch w(t.k.get());
   ASSERT_EQ(t.project->put_IsModified(Variant(LONG(0))), S_OK);
   ASSERT_EQ(t.k->put_Name(Bstr("K2").get()), S_OK);
   Variant modified;

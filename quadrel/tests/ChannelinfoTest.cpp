@@ -37,7 +37,7 @@ class ChannelSink : public qt::Recorder<_IZelChannelinfoEventsSink> {
   HRESULT OnIconChange(IZelChannelinfo*) override { return note(9); }
 };
 
-using Watch = qt::Watch<ChannelSink>;
+using ChannelWatch = qt::Watch<ChannelSink>;
 
 // A project with a building whose site has an energy source and a water
 // terminal, an administration entity, and one datasource info with the
@@ -115,7 +115,7 @@ TEST(QuadrelChannelinfo, EnergySourceAndWaterTerminalExcludeEachOther) {
 
 TEST(QuadrelChannelinfo, AdministrationEntityBesideASupplyLinkWithEvents) {
   Channels t;
-  Watch w(t.a.get());
+  ChannelWatch w(t.a.get());
   LogCapture log;
   EXPECT_TRUE(t.call(&IZelChannelinfo::AddEnergySource, t.a.get(), t.gas.get()));
   EXPECT_TRUE(t.call(&IZelChannelinfo::AddAdministrationEntity, t.a.get(), t.entity.get()));
@@ -138,7 +138,7 @@ TEST(QuadrelChannelinfo, AdministrationEntityBesideASupplyLinkWithEvents) {
 
 TEST(QuadrelChannelinfo, SubChannelsStayWithinTheDatasourceAndRefuseLoops) {
   Channels t;
-  Watch w(t.a.get());
+  ChannelWatch w(t.a.get());
   LogCapture log;
   // C under B under A.
   EXPECT_TRUE(t.call(&IZelChannelinfo::AddSubChannel, t.a.get(), t.b.get()));

@@ -25,13 +25,9 @@ using com::ComPtr;
 using com::Variant;
 
 std::string Text(BSTR b) { return qt::TakeText(b); }
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::IsTrue;
 
-std::string Saved(IZelProject* p) {
-  BSTR text = nullptr;
-  EXPECT_EQ(p->SaveToString(&text), S_OK);
-  return Text(text);
-}
+using qt::Saved;
 
 // A building with its costs and one cost item "I".
 struct Costs : qt::SpaceFixture {

@@ -154,11 +154,7 @@ struct World {
   }
 };
 
-std::string Saved(IZelProject* p) {
-  Bstr text;
-  EXPECT_EQ(p->SaveToString(&text), S_OK);
-  return text.str();
-}
+using qt::Saved;
 
 ComPtr<IZelBuilding> FirstBuilding(IZelProject* p) {
   ComPtr<IZelBuildingCollection> buildings;

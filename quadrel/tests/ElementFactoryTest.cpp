@@ -58,10 +58,7 @@ Variant GetByName(IUnknown* object, const char* member) {
   return back;
 }
 
-ULONG RefsOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
+using qt::RefsOf;
 
 struct Building : qt::SpaceFixture {
   ComPtr<IZelBuildingCfg> cfg;

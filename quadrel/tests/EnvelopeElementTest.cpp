@@ -151,7 +151,7 @@ TEST(QuadrelEnvelopeElement, DoorRecordWritesIsExteriorFirst) {
 
 // ------------------------------------------------------------ read-through
 // A getter called with an out value set beforehand; whether it stayed.
-struct Call {
+struct Getter {
   const char* member;
   std::function<HRESULT(bool& untouched)> call;
   const char* notFound;
@@ -159,8 +159,8 @@ struct Call {
 };
 
 template <class I>
-Call V(const char* member, I* e, HRESULT (I::*get)(VARIANT*), const char* notFound, const char* wrongType) {
-  return Call{member,
+Getter V(const char* member, I* e, HRESULT (I::*get)(VARIANT*), const char* notFound, const char* wrongType) {
+  return Getter{member,
               [=](bool& untouched) {
                 Variant out(LONG{77});
                 HRESULT h = (e->*get)(&out);
@@ -170,8 +170,8 @@ Call V(const char* member, I* e, HRESULT (I::*get)(VARIANT*), const char* notFou
               notFound, wrongType};
 }
 template <class I, class P>
-Call P_(const char* member, I* e, HRESULT (I::*get)(P**), const char* notFound, const char* wrongType) {
-  return Call{member,
+Getter P_(const char* member, I* e, HRESULT (I::*get)(P**), const char* notFound, const char* wrongType) {
+  return Getter{member,
               [=](bool& untouched) {
                 P* sentinel = reinterpret_cast<P*>(std::uintptr_t{0x10});
                 P* out = sentinel;
@@ -200,7 +200,7 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
   struct Kind {
     const char* name;
     std::function<void(BuildingWithSink&)> configurations;
-    std::function<std::vector<Call>(BuildingWithSink&, std::vector<ComPtr<IUnknown>>&, std::function<void(const char*)>&)>
+    std::function<std::vector<Getter>(BuildingWithSink&, std::vector<ComPtr<IUnknown>>&, std::function<void(const char*)>&)>
         calls;
   };
   using BC = IZelBuildingCfg;
@@ -211,7 +211,7 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
          keep.emplace_back(w.get());
          IZelWall* e = w.get();
          setType = [e](const char* type) { ASSERT_EQ(e->put_ConfigType(Bstr(type).get()), S_OK); };
-         return std::vector<Call>{
+         return std::vector<Getter>{
              V("IsPreFacade", e, &IZelWall::get_IsPreFacade, "CWall::get_IsPreFacade - The element configuration can't be found!",
                "CWall::get_IsPreFacade - The element has a wrong configuration type!"),
              V("ThermalRating", e, &IZelWall::get_ThermalRating, "CWall::get_ThermalRating - The wall configuration can't be found!",
@@ -237,7 +237,7 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
          keep.emplace_back(r.get());
          IZelRoof* e = r.get();
          setType = [e](const char* type) { ASSERT_EQ(e->put_ConfigType(Bstr(type).get()), S_OK); };
-         return std::vector<Call>{
+         return std::vector<Getter>{
              V("ThermalRating", e, &IZelRoof::get_ThermalRating, "CRoof::get_ThermalRating - The roof configuration can't be found!",
                "CRoof::get_ThermalRating - The roof has a wrong configuration type!"),
              V("ThermalRatingFacade", e, &IZelRoof::get_ThermalRatingFacade,
@@ -261,7 +261,7 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
          keep.emplace_back(s.get());
          IZelSlabFloor* e = s.get();
          setType = [e](const char* type) { ASSERT_EQ(e->put_ConfigType(Bstr(type).get()), S_OK); };
-         return std::vector<Call>{
+         return std::vector<Getter>{
              V("ThermalRating", e, &IZelSlabFloor::get_ThermalRating,
                "CSlabFloor::get_ThermalRating - The slab floor configuration can't be found!",
                "CSlabFloor::get_ThermalRating - The slab floor has a wrong configuration type!"),
@@ -288,7 +288,7 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
          keep.emplace_back(w.get());
          IZelWindow* e = w.get();
          setType = [e](const char* type) { ASSERT_EQ(e->put_ConfigType(Bstr(type).get()), S_OK); };
-         return std::vector<Call>{
+         return std::vector<Getter>{
              V("IsPreFacade", e, &IZelWindow::get_IsPreFacade,
                "CWindow::get_IsPreFacade - The element configuration can't be found!",
                "CWindow::get_IsPreFacade - The element has a wrong configuration type!"),
@@ -321,7 +321,7 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
          keep.emplace_back(t.get());
          IZelThermalBridge* e = t.get();
          setType = [e](const char* type) { ASSERT_EQ(e->put_ConfigType(Bstr(type).get()), S_OK); };
-         return std::vector<Call>{
+         return std::vector<Getter>{
              V("LossCoefficient", e, &IZelThermalBridge::get_LossCoefficient,
                "CThermalBridge::get_LossCoefficient - The configuration can't be found!",
                "CThermalBridge::get_LossCoefficient - The element has a wrong configuration type!"),
@@ -337,10 +337,10 @@ TEST(QuadrelEnvelopeElement, ReadThroughTextsPerKindAndGetter) {
     kind.configurations(b);
     std::vector<ComPtr<IUnknown>> keep;
     std::function<void(const char*)> setType;
-    const std::vector<Call> calls = kind.calls(b, keep, setType);
+    const std::vector<Getter> calls = kind.calls(b, keep, setType);
     for (const char* type : {"NONE", "T1"}) {
       setType(type);
-      for (const Call& c : calls) {
+      for (const Getter& c : calls) {
         SCOPED_TRACE(std::string(c.member) + " " + type);
         bool untouched = false;
         EXPECT_EQ(ErrorOf(c.call(untouched)), std::string_view(type) == "NONE" ? c.notFound : c.wrongType);

@@ -15,11 +15,13 @@
 
 namespace qt {
 
-// A new object of the COM class Com as its interface I.
+// A new object of the COM class Com as its interface I (and, where asked,
+// the object itself).
 template <class Com, class I>
-com::ComPtr<I> Make() {
+com::ComPtr<I> Make(Com** impl = nullptr) {
   com::ComPtr<I> p;
   EXPECT_EQ(Com::CreateInstance(&p), S_OK);
+  if (impl) *impl = static_cast<Com*>(p.get());
   return p;
 }
 

@@ -85,12 +85,7 @@ Variant DispatchArg(IDispatch* d) {
 
 std::string RootId(const CRootImpl* object) { return object ? object->get_GlobalId().get() : std::string(); }
 
-template <class Itf>
-std::string IdOf(Itf* itf) {
-  BSTR id = nullptr;
-  EXPECT_EQ(itf->get_GlobalId(&id), S_OK);
-  return qt::TakeText(id);
-}
+using qt::Id;
 
 // A building with a storey, two spaces and a heating system whose events
 // and the building's marks are recorded.
@@ -337,7 +332,7 @@ std::vector<std::string> IdsOf(IZelProductCollection* list) {
     EXPECT_EQ(list->GetAt(Variant(i), &item), S_OK);
     ComPtr<IZelRoot> root;
     EXPECT_EQ(item->QueryInterface(IZelRoot::iid, reinterpret_cast<void**>(&root)), S_OK);
-    ids.push_back(IdOf(root.get()));
+    ids.push_back(Id(root.get()));
   }
   return ids;
 }
@@ -363,16 +358,16 @@ TEST(QuadrelHeatingSystem, CategoryListsFollowTheListedByColumn) {
   ASSERT_EQ(plant.heating->get_HeatBenefitTransferProducts(&benefit), S_OK);
   ASSERT_EQ(plant.heating->get_HeatStorageProducts(&storageList), S_OK);
   ASSERT_EQ(plant.heating->get_Products(&all), S_OK);
-  EXPECT_EQ(IdsOf(generation.get()), (std::vector<std::string>{IdOf(boiler.get()), IdOf(pump.get())}));
-  EXPECT_EQ(IdsOf(benefit.get()), (std::vector<std::string>{IdOf(radiator.get()), IdOf(steam.get()),
-                                                            IdOf(water.get()), IdOf(cold.get())}));
-  EXPECT_EQ(IdsOf(storageList.get()), std::vector<std::string>{IdOf(storage.get())});
+  EXPECT_EQ(IdsOf(generation.get()), (std::vector<std::string>{Id(boiler.get()), Id(pump.get())}));
+  EXPECT_EQ(IdsOf(benefit.get()), (std::vector<std::string>{Id(radiator.get()), Id(steam.get()),
+                                                            Id(water.get()), Id(cold.get())}));
+  EXPECT_EQ(IdsOf(storageList.get()), std::vector<std::string>{Id(storage.get())});
   EXPECT_EQ(IdsOf(all.get()).size(), 7u);
   // A list holds no device: one deleted and released leaves it.
   Variant deleted;
   ASSERT_EQ(plant.heating->DeleteHeatPump(pump.get(), &deleted), S_OK);
   pump.reset();
-  EXPECT_EQ(IdsOf(generation.get()), std::vector<std::string>{IdOf(boiler.get())});
+  EXPECT_EQ(IdsOf(generation.get()), std::vector<std::string>{Id(boiler.get())});
 }
 
 TEST(QuadrelHeatingSystem, ValuesMarkAsTheirSettersSay) {
@@ -466,7 +461,7 @@ TEST(QuadrelHeatingSystemFile, RoundTripIsByteIdenticalAndRelinks) {
   EXPECT_LT(previous, model);
   ComPtr<IZelRoot> radiatorRoot;
   ASSERT_EQ(plant.devices["Radiator"]->QueryInterface(IZelRoot::iid, reinterpret_cast<void**>(&radiatorRoot)), S_OK);
-  const std::string radiatorId = IdOf(radiatorRoot.get());
+  const std::string radiatorId = Id(radiatorRoot.get());
   EXPECT_NE(first.find("<HEATBENEFITTRANSFERDEVICE REFERENCE=\"" + radiatorId + "\"></HEATBENEFITTRANSFERDEVICE>"),
             std::string::npos);
 
@@ -498,7 +493,7 @@ TEST(QuadrelHeatingSystemFile, RoundTripIsByteIdenticalAndRelinks) {
   // Every read device stands in the read kitchen.
   for (CRootImpl* p : system->products())
     if (auto* e = dynamic_cast<quadrel::CElementImpl*>(p); e && e->get_Name().get() == "Radiator") {
-      EXPECT_EQ(RootId(e->get_Space()), IdOf(plant.kitchen.get()));
+      EXPECT_EQ(RootId(e->get_Space()), Id(plant.kitchen.get()));
     }
 
   // GetDeviceThermalModels: "" finds all, a process its model's, none.
@@ -685,12 +680,12 @@ TEST(QuadrelDeviceThermalModels, CollectionLookupsAndTheirTexts) {
   ASSERT_EQ(kind->get_Count(&n), S_OK);
   EXPECT_EQ(n.lVal, 1);
 
-  ASSERT_EQ(list->GetWithDeviceId(Bstr(IdOf(b.get()).c_str()).get(), &item), S_OK);
+  ASSERT_EQ(list->GetWithDeviceId(Bstr(Id(b.get()).c_str()).get(), &item), S_OK);
   ComPtr<IUnknown> expected;
   ASSERT_EQ(m1->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&expected)), S_OK);
   EXPECT_EQ(item.get(), expected.get());
   Variant index;
-  ASSERT_EQ(list->FindWithDeviceId(Bstr(IdOf(b.get()).c_str()).get(), &index), S_OK);
+  ASSERT_EQ(list->FindWithDeviceId(Bstr(Id(b.get()).c_str()).get(), &index), S_OK);
   EXPECT_EQ(index.lVal, 1);
   ASSERT_EQ(list->IndexOf(m2d.get(), &index), S_OK);
   EXPECT_EQ(index.lVal, 2);
@@ -859,9 +854,9 @@ TEST(QuadrelHeatingSystemThermalModel, SimulationsFireTheSystemsEventsAndRoundTr
   ASSERT_NE(simulationAt, std::string::npos);
   EXPECT_LT(storageAt, generation);
   EXPECT_LT(generation, simulationAt);
-  EXPECT_NE(first.find("<HEATTRANSFERDEVICE REFERENCE=\"" + IdOf(plant.boiler.get()) + "\"></HEATTRANSFERDEVICE>"),
+  EXPECT_NE(first.find("<HEATTRANSFERDEVICE REFERENCE=\"" + Id(plant.boiler.get()) + "\"></HEATTRANSFERDEVICE>"),
             std::string::npos);
-  EXPECT_NE(first.find("<SIMULATINGUNIT REFERENCE=\"" + IdOf(transfer.get()) + "\""), std::string::npos);
+  EXPECT_NE(first.find("<SIMULATINGUNIT REFERENCE=\"" + Id(transfer.get()) + "\""), std::string::npos);
   ComPtr<IZelProject> project = qt::NewProject();
   ComPtr<IZelBuilding> again;
   ASSERT_EQ(project->NewBuilding(Bstr("B").get(), &again), S_OK);

@@ -18,14 +18,7 @@ using com::Variant;
 using quadrel::CProject;
 using qt::LogCapture;
 
-template <class Itf>
-std::string IdOf(Itf* item) {
-  BSTR id = nullptr;
-  EXPECT_EQ(item->get_GlobalId(&id), S_OK);
-  std::string s = com::BstrToUtf8(id);
-  SysFreeString(id);
-  return s;
-}
+using qt::Id;
 
 template <class Itf>
 IUnknown* Identity(Itf* item) {
@@ -61,15 +54,15 @@ TEST(QuadrelLookup, GetWithGlobalIdWalksTheWholeProject) {
   const struct {
     std::string id;
     IUnknown* object;
-  } cases[] = {{IdOf(f.p.get()), Identity(f.p.get())},
-               {IdOf(f.building.get()), Identity(f.building.get())},
-               {IdOf(f.info.get()), Identity(f.info.get())},
-               {IdOf(f.channel.get()), Identity(f.channel.get())},
-               {IdOf(f.folder.get()), Identity(f.folder.get())}};
+  } cases[] = {{Id(f.p.get()), Identity(f.p.get())},
+               {Id(f.building.get()), Identity(f.building.get())},
+               {Id(f.info.get()), Identity(f.info.get())},
+               {Id(f.channel.get()), Identity(f.channel.get())},
+               {Id(f.folder.get()), Identity(f.folder.get())}};
   for (const auto& c : cases) EXPECT_EQ(f.byGlobalId(c.id), c.object) << c.id;
   // vParam 1 leaves out the building structure.
-  EXPECT_EQ(f.byGlobalId(IdOf(f.p.get()), Variant(LONG(1))), nullptr);
-  EXPECT_EQ(f.byGlobalId(IdOf(f.channel.get()), Variant(LONG(1))), Identity(f.channel.get()));
+  EXPECT_EQ(f.byGlobalId(Id(f.p.get()), Variant(LONG(1))), nullptr);
+  EXPECT_EQ(f.byGlobalId(Id(f.channel.get()), Variant(LONG(1))), Identity(f.channel.get()));
   {
     LogCapture log;
     EXPECT_EQ(f.byGlobalId("{fehlt}"), nullptr);
@@ -99,10 +92,10 @@ TEST(QuadrelLookup, SubFoldersAreFoundEntitiesAndGroupsAreNot) {
   const struct {
     std::string id;
     IUnknown* object;
-  } cases[] = {{IdOf(child.get()), Identity(child.get())},
-               {IdOf(grandchild.get()), Identity(grandchild.get())},
-               {IdOf(entity.get()), nullptr},
-               {IdOf(group.get()), nullptr}};
+  } cases[] = {{Id(child.get()), Identity(child.get())},
+               {Id(grandchild.get()), Identity(grandchild.get())},
+               {Id(entity.get()), nullptr},
+               {Id(group.get()), nullptr}};
   for (const auto& c : cases) {
     EXPECT_EQ(f.byGlobalId(c.id), c.object) << c.id;
     EXPECT_EQ(f.byGlobalId(c.id, Variant(LONG(1))), c.object) << c.id;
@@ -264,11 +257,11 @@ TEST(QuadrelLookup, OperationsForOtherClasses) {
   Filled f;
   auto* project = static_cast<CProject*>(f.p.get());
   auto* folder = static_cast<quadrel::CChannelFolder*>(f.folder.get());
-  EXPECT_EQ(project->getChannelFolder(IdOf(f.folder.get())), folder);
+  EXPECT_EQ(project->getChannelFolder(Id(f.folder.get())), folder);
   EXPECT_FALSE(project->addChannelFolder(folder));  // there already
-  ASSERT_TRUE(project->removeChannelFolder(IdOf(f.folder.get())));
-  EXPECT_EQ(project->getChannelFolder(IdOf(f.folder.get())), nullptr);
-  EXPECT_FALSE(project->removeChannelFolder(IdOf(f.folder.get())));
+  ASSERT_TRUE(project->removeChannelFolder(Id(f.folder.get())));
+  EXPECT_EQ(project->getChannelFolder(Id(f.folder.get())), nullptr);
+  EXPECT_FALSE(project->removeChannelFolder(Id(f.folder.get())));
   ASSERT_TRUE(project->addChannelFolder(folder));  // the project's reference moves back with it
 
   ComPtr<IZelMeteringPointFolder> mpf;

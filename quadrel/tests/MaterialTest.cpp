@@ -20,13 +20,7 @@ using qt::ValueOf;
 using quadrel::CMaterial;
 using quadrel::CMaterialLayerSet;
 
-template <class Com, class Itf>
-ComPtr<Itf> Make(Com** impl = nullptr) {
-  ComPtr<Itf> p;
-  EXPECT_EQ(Com::CreateInstance(&p), S_OK);
-  if (impl) *impl = static_cast<Com*>(p.get());
-  return p;
-}
+using qt::Make;
 
 TEST(QuadrelMaterial, NewValuesConversionAndTheReadOnlySteamTag) {
   CMaterial* impl = nullptr;

@@ -94,11 +94,7 @@ struct Watch {
   }
 };
 
-bool Modified(IZelProject* p) {
-  Variant v;
-  EXPECT_EQ(p->get_IsModified(&v), S_OK);
-  return v.boolVal != VARIANT_FALSE;
-}
+using qt::Modified;
 
 // A project with a data source of two channels and a four-deep folder
 // chain F1 > F2 > F3 > F4.

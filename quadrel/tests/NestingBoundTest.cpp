@@ -32,19 +32,9 @@ ComPtr<I> As(IUnknown* u) {
   return p;
 }
 
-std::string Saved(IZelProject* p) {
-  BSTR text = nullptr;
-  EXPECT_EQ(p->SaveToString(&text), S_OK);
-  std::string s = com::BstrToUtf8(text);
-  SysFreeString(text);
-  return s;
-}
+using qt::Saved;
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
+using qt::Occurrences;
 
 // The project read back from its saved text saves the same text.
 void ExpectReadBackEqual(IZelProject* p) {
@@ -61,7 +51,7 @@ void ExpectReadBackEqual(IZelProject* p) {
 // new child of a node, and moving a node below another (the answer, and
 // whether it was set); the element counted in the saved text, how many of
 // its levels the bound allows, and the class and method of the refusals.
-struct Kind {
+struct NestedKind {
   const char* what;
   std::function<HRESULT(IZelProject*, Node&)> first;
   std::function<HRESULT(IUnknown*, Node&)> child;
@@ -77,9 +67,9 @@ HRESULT Out(HRESULT h, const ComPtr<I>& made, Node& node) {
   return h;
 }
 
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::IsTrue;
 
-std::vector<Kind> Kinds() {
+std::vector<NestedKind> NestedKinds() {
   const Bstr name("n");
   return {
       {"real estates",
@@ -187,7 +177,7 @@ std::string Refusal(const std::string& method) {
 TEST(QuadrelNestingBound, ClientsBuildDownToTheBoundAndNoDeeper) {
   qt::LogCapture log;
   ASSERT_TRUE(log.isOpen());
-  for (const Kind& kind : Kinds()) {
+  for (const NestedKind& kind : NestedKinds()) {
     SCOPED_TRACE(kind.what);
     ComPtr<IZelProject> p = qt::NewProject();
     // chain[i] stands at level i + 1 (a sub-representation one level below

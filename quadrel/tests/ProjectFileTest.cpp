@@ -31,15 +31,9 @@ std::string DataFile() { return testsupport::SourceDir() + "/quadrel/tests/data/
 
 using qt::NewProject;
 
-bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+using qt::IsTrue;
 
-std::string Saved(IZelProject* p) {
-  BSTR text = nullptr;
-  EXPECT_EQ(p->SaveToString(&text), S_OK);
-  std::string s = com::BstrToUtf8(text);
-  SysFreeString(text);
-  return s;
-}
+using qt::Saved;
 
 ComPtr<IZelProject> Opened(const std::string& path) {
   ComPtr<IZelProject> p = NewProject();
@@ -503,11 +497,7 @@ std::string TooDeepLine(const Nesting& n, const std::string& file) {
          " nested deeper than 256 levels";
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
+using qt::Occurrences;
 
 TEST(QuadrelProjectFile, NestedStructuresShareOneBound) {
   const Nesting nestings[] = {

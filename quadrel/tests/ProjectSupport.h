@@ -8,6 +8,7 @@
 
 #include "CProject.h"
 #include "com/ComPtr.h"
+#include "com/Variant.h"
 #include "com/oleauto.h"
 
 namespace qt {
@@ -24,6 +25,28 @@ inline std::string TakeText(BSTR b) {
   std::string s = com::BstrToUtf8(b);
   SysFreeString(b);
   return s;
+}
+
+// An object's GlobalId.
+template <class I>
+std::string Id(I* p) {
+  BSTR b = nullptr;
+  EXPECT_EQ(p->get_GlobalId(&b), S_OK);
+  return TakeText(b);
+}
+
+// The project as saved to text.
+inline std::string Saved(IZelProject* p) {
+  BSTR text = nullptr;
+  EXPECT_EQ(p->SaveToString(&text), S_OK);
+  return TakeText(text);
+}
+
+// Whether the project says it is modified.
+inline bool Modified(IZelProject* p) {
+  com::Variant v;
+  EXPECT_EQ(p->get_IsModified(&v), S_OK);
+  return v.boolVal != VARIANT_FALSE;
 }
 
 // A building's marks (OnModified) and OnTrueNorthChange, in order.

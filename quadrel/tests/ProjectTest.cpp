@@ -22,11 +22,7 @@ using qt::LogCapture;
 
 using qt::NewProject;
 
-bool Modified(IZelProject* p) {
-  Variant v;
-  EXPECT_EQ(p->get_IsModified(&v), S_OK);
-  return v.boolVal != VARIANT_FALSE;
-}
+using qt::Modified;
 
 void PutModified(IZelProject* p, LONG value) { ASSERT_EQ(p->put_IsModified(Variant(value)), S_OK); }
 

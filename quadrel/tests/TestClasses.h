@@ -239,4 +239,19 @@ inline std::string TakeErrorDescription() {
 
 inline com::Bstr Text(const char* text) { return com::Bstr(text); }
 
+inline bool IsTrue(const VARIANT& v) { return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE; }
+
+// An object's reference count (taken by an AddRef and Release).
+inline ULONG RefsOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// How often part occurs in text (overlapping occurrences counted).
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace qt
