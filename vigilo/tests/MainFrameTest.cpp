@@ -381,10 +381,11 @@ TEST_F(VigiloWindow, SaveThroughTheFileChooser) {
   frame.Action(vigilo::ID_FILE_SAVE_AS)->trigger();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(testsupport::ReadFile(dir + "/protokoll.txt"), "13:05:09 ERROR:    gespeichert\r\n");
-  // A file that cannot be written is named in a message.
+  // A file that cannot be written is named in a message, with the reason.
   answer = dir + "/fehlt/protokoll.txt";
   frame.Action(vigilo::ID_FILE_SAVE_AS)->trigger();
-  EXPECT_NE(said.find(answer), std::string::npos) << said;
+  EXPECT_NE(said.find("\"" + answer + "\""), std::string::npos) << said;
+  EXPECT_NE(said.find("der Ordner oder die Datei ist nicht (mehr) vorhanden"), std::string::npos) << said;
   EXPECT_EQ(frame.Document().Text(), "13:05:09 ERROR:    gespeichert\r\n");
 }
 

@@ -14,6 +14,20 @@ namespace zel {
 // none); 0 after a save that succeeded.
 int lastSaveErrno();
 
+// The step of the last failed CFileUtility save of this thread; None after
+// a save that succeeded. The reason a program gives is chosen from it and
+// lastSaveErrno, never from the helper's text (it starts with the path).
+enum class SaveStep {
+  None,
+  Name,       // no file name, a link that cannot be followed, a folder there
+  ReadOnly,   // the file exists and this user may not write it
+  Folder,     // the folder cannot be opened
+  Temporary,  // no temporary file can be made or named
+  Write,      // the content could not be written
+  Replace,    // the temporary file could not take the file's place
+};
+SaveStep lastSaveStep();
+
 // Asked by the save helper before the content is written, with the
 // target's path: a nonzero error number makes the write fail with it, as a
 // full disk or a failing device would. Empty unless a test sets it.
@@ -30,5 +44,17 @@ struct FileReadFailure {
   std::string message;
 };
 const FileReadFailure& lastFileReadFailure();
+
+// A file as it stands on disk (device, inode, size, modification time in
+// nanoseconds), or that it is not there. A program keeps the stamp of a
+// file it read or wrote and compares it before the next save: a different
+// one means another program changed the file since.
+struct FileStamp {
+  bool exists = false;
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp FileStampOf(const std::string& path);
 
 }  // namespace zel

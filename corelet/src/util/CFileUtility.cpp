@@ -154,10 +154,12 @@ class FdStreamBuf : public std::streambuf {
 
 thread_local std::string t_lastError;
 thread_local int t_lastErrno = 0;
+thread_local SaveStep t_lastStep = SaveStep::None;
 
-bool fail(std::string text, int error = 0) {
+bool fail(SaveStep step, std::string text, int error) {
   t_lastError = std::move(text);
   t_lastErrno = error;
+  t_lastStep = step;
   return false;
 }
 
@@ -250,12 +252,13 @@ int openNamedTemporary(int folder, const std::string& name) {
 bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fill) {
   t_lastError.clear();
   t_lastErrno = 0;
-  if (path.empty()) return fail("no file name given", EINVAL);
+  t_lastStep = SaveStep::None;
+  if (path.empty()) return fail(SaveStep::Name, "no file name given", EINVAL);
   fs::path target;
-  if (!resolveTarget(path, target)) return fail(path + ": the symbolic link cannot be followed", ELOOP);
+  if (!resolveTarget(path, target)) return fail(SaveStep::Name, path + ": the symbolic link cannot be followed", ELOOP);
   const std::string targetName = target.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..")
-    return fail(path + ": not a file name", EINVAL);
+    return fail(SaveStep::Name, path + ": not a file name", EINVAL);
   const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
 
   // The file being replaced keeps its permission bits (and, for root, its
@@ -264,17 +267,17 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
   // although the folder would allow replacing it.
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return fail(path + ": not a regular file", EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) return fail(SaveStep::Name, path + ": not a regular file", EISDIR);
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     const int error = errno;
-    return fail(path + ": the file is read-only for this user (" + errnoText(error) + ")", error);
+    return fail(SaveStep::ReadOnly, path + ": the file is read-only for this user (" + errnoText(error) + ")", error);
   }
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~processUmask());
 
   const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
     const int error = errno;
-    return fail(folderPath.string() + ": " + errnoText(error), error);
+    return fail(SaveStep::Folder, folderPath.string() + ": " + errnoText(error), error);
   }
   const std::string tmpName = temporaryName(targetName);
   bool named = false;
@@ -286,7 +289,7 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
   if (fd < 0) {
     const int error = errno;
     ::close(folder);
-    return fail(folderPath.string() + ": no temporary file can be made (" + errnoText(error) + ")", error);
+    return fail(SaveStep::Temporary, folderPath.string() + ": no temporary file can be made (" + errnoText(error) + ")", error);
   }
 
   bool ok = false;
@@ -309,11 +312,11 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
     ok = ok && fill(fd) && ::fsync(fd) == 0;
     if (!ok) {
       const int error = errno != 0 ? errno : EIO;
-      fail(path + ": the content could not be written (" + errnoText(error) + ")", error);
+      fail(SaveStep::Write, path + ": the content could not be written (" + errnoText(error) + ")", error);
     }
   } catch (...) {
     ok = false;
-    fail(path + ": the content could not be written", ENOMEM);
+    fail(SaveStep::Write, path + ": the content could not be written", ENOMEM);
   }
   if (ok && !named) {
     // Locked before it gets a name: the next save of the target waits
@@ -322,13 +325,13 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
     if (ok) named = true;
     else {
       const int error = errno;
-      fail(path + ": the temporary file cannot be named (" + errnoText(error) + ")", error);
+      fail(SaveStep::Temporary, path + ": the temporary file cannot be named (" + errnoText(error) + ")", error);
     }
   }
   if (ok && ::renameat(folder, tmpName.c_str(), folder, targetName.c_str()) != 0) {
     const int error = errno;
     ok = false;
-    fail(path + ": cannot replace the file (" + errnoText(error) + ")", error);
+    fail(SaveStep::Replace, path + ": cannot replace the file (" + errnoText(error) + ")", error);
   }
   if (ok) {
     ::fsync(folder);
@@ -404,6 +407,20 @@ bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
 const std::string& CFileUtility::lastSaveError() { return t_lastError; }
 
 int lastSaveErrno() { return t_lastErrno; }
+
+SaveStep lastSaveStep() { return t_lastStep; }
+
+FileStamp FileStampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<unsigned long long>(st.st_dev);
+  stamp.inode = static_cast<unsigned long long>(st.st_ino);
+  stamp.size = static_cast<long long>(st.st_size);
+  stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return stamp;
+}
 
 std::function<int(const std::string& path)>& saveWriteFault() {
   static std::function<int(const std::string&)> fault;

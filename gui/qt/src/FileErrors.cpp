@@ -48,9 +48,14 @@ std::string FileErrorReason(int error) {
 std::string LastSaveFailureReason() {
   const std::string& detail = zel::CFileUtility::lastSaveError();
   const int error = zel::lastSaveErrno();
-  if (detail.find("read-only") != std::string::npos) return "die Datei ist schreibgeschützt";
-  if (detail.find("cannot replace the file") != std::string::npos)
-    return "die bisherige Datei konnte nicht ersetzt werden (" + FileErrorReason(error) + ")";
+  switch (zel::lastSaveStep()) {
+    case zel::SaveStep::ReadOnly:
+      return "die Datei ist schreibgeschützt";
+    case zel::SaveStep::Replace:
+      return "die bisherige Datei konnte nicht ersetzt werden (" + FileErrorReason(error) + ")";
+    default:
+      break;
+  }
   if (error != 0) return FileErrorReason(error);
   return detail.empty() ? std::string("unbekannter Fehler") : "Fehler beim Schreiben (" + detail + ")";
 }

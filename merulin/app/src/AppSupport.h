@@ -3,6 +3,8 @@
 // catch, and VARIANT results taken as a boolean or a 4-byte integer.
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 
 #include "com/oleauto.h"
@@ -35,6 +37,13 @@ inline bool Flag(VARIANT& v) {
 inline LONG Long(VARIANT& v) {
   if (v.vt != VT_I4 && FAILED(VariantChangeType(&v, &v, 0, VT_I4))) return 0;
   return v.lVal;
+}
+
+// This machine's name; "" when the system gives none.
+inline std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
 }
 
 }  // namespace merulin_app

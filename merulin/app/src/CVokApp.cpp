@@ -50,6 +50,7 @@ using guikit::LoadString;
 using merulin_app::Check;
 using merulin_app::ComError;
 using merulin_app::Flag;
+using merulin_app::HostName;
 using merulin_app::Log;
 using merulin_app::Long;
 using merulin_app::Need;
@@ -75,12 +76,6 @@ std::string BootId() {
   std::string id;
   std::getline(in, id);
   return id;
-}
-
-std::string HostName() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) return {};
-  return host;
 }
 
 // The marker's value of key ("host", "boot"); "" when it has none.
@@ -385,11 +380,9 @@ void CVokApp::OpenRecentFile(const std::string& path) {
                       QMessageBox::Warning);
     return;
   }
-  bool givenUp = false;
-  if (!document_->QuerySaveModified(&givenUp)) return;
   // A catalogue that cannot be opened is reported by the document, with
   // the reason; changes given up for it are still the open catalogue's.
-  if (!document_->OnOpenDocument(path) && givenUp) document_->SetModifiedFlag(true);
+  document_->LeaveFor([this, &path] { return document_->OnOpenDocument(path); });
 }
 
 bool CVokApp::HasProject() {
@@ -401,6 +394,10 @@ bool CVokApp::HasProject() {
 }
 
 bool CVokApp::QuerySaveModified() { return !document_ || document_->QuerySaveModified(); }
+
+bool CVokApp::LeaveFor(const std::function<bool()>& replace) {
+  return document_ ? document_->LeaveFor(replace) : replace();
+}
 
 int CVokApp::ExitInstance() {
   if (splash_) delete splash_.data();

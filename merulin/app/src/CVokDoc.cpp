@@ -117,7 +117,7 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
   IZelProject* previous = project_;
   project_ = nullptr;
   openLock_ = 1;
-  const DiskState read = DiskStateOf(path);
+  const zel::FileStamp read = zel::FileStampOf(path);
   try {
     CreateProject();
     com::Variant opened;
@@ -183,7 +183,7 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
     // No save overwrites unasked what another program saved since this
     // document read or wrote its file, nor another file that another
     // program has in use.
-    const DiskState now = DiskStateOf(path);
+    const zel::FileStamp now = zel::FileStampOf(path);
     const bool ownFile = !IsUntitled(path_) && SameFile(path, path_);
     if (ownFile && now.exists && onDisk_.exists && !(now == onDisk_)) {
       if (!AskChangedOnDisk(path)) return false;
@@ -197,7 +197,7 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
       ShowFailure(hmqt::SaveFailureText("Der Katalog", path));
       return false;
     }
-    if (ownFile) onDisk_ = DiskStateOf(path);
+    if (ownFile) onDisk_ = zel::FileStampOf(path);
     // The file just written, whatever the stored path says.
     if (host_.addRecentFile) host_.addRecentFile(path);
     if (host_.updateTitle) host_.updateTitle();
@@ -244,15 +244,22 @@ bool CVokDoc::QuerySaveModified(bool* givenUp) {
 
 void CVokDoc::OnFileNew() { OnNewDocument(); }
 
-void CVokDoc::OnFileOpen() {
+bool CVokDoc::LeaveFor(const std::function<bool()>& replace) {
   bool givenUp = false;
-  if (!QuerySaveModified(&givenUp)) return;
-  std::string path;
-  bool replaced = false;
-  if (host_.startDialog && host_.startDialog(path)) replaced = path.empty() ? OnNewDocument() : OnOpenDocument(path);
-  // The changes were given up for a catalogue that did not come: the one
-  // on screen still holds them, unsaved.
-  if (givenUp && !replaced) SetModifiedFlag(true);
+  if (!QuerySaveModified(&givenUp)) return false;
+  if (replace()) return true;
+  // The changes were given up for something that did not come: the
+  // catalogue on screen still holds them, unsaved.
+  if (givenUp) SetModifiedFlag(true);
+  return false;
+}
+
+void CVokDoc::OnFileOpen() {
+  LeaveFor([this] {
+    std::string path;
+    if (!host_.startDialog || !host_.startDialog(path)) return false;
+    return path.empty() ? OnNewDocument() : OnOpenDocument(path);
+  });
 }
 
 bool CVokDoc::IsUntitled(const std::string& path) {
@@ -283,7 +290,7 @@ bool CVokDoc::OnFileSaveAs() {
     ReleaseLock();
     TakeLock(path_);
   }
-  onDisk_ = DiskStateOf(path_);
+  onDisk_ = zel::FileStampOf(path_);
   if (host_.updateTitle) host_.updateTitle();
   return true;
 }

@@ -40,12 +40,6 @@ std::string UserName() {
   return "uid " + std::to_string(::geteuid());
 }
 
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || !*name) return "unbekannt";
-  return name;
-}
-
 std::string Now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -75,7 +69,7 @@ CVokDoc::LockOwner ParseLock(const std::string& text) {
 // Whether the owner's process has ended: only a lock of this host can be
 // told to be left over, by the process mark it names.
 bool Ended(const CVokDoc::LockOwner& owner) {
-  if (owner.host != HostName() || owner.process.empty()) return false;
+  if (owner.host.empty() || owner.host != merulin_app::HostName() || owner.process.empty()) return false;
   const std::size_t dash = owner.process.find('-');
   long pid = 0;
   try {
@@ -114,7 +108,7 @@ std::optional<CVokDoc::LockOwner> CVokDoc::LockedByOther(const std::string& path
 bool CVokDoc::TakeLock(const std::string& path) {
   const std::string lock = LockFileOf(path);
   if (lock == lockPath_) return true;
-  const std::string text = Field(UserName()) + "," + Field(HostName()) + "," + Now() + "," + ProcessMark() + "\n";
+  const std::string text = Field(UserName()) + "," + Field(merulin_app::HostName()) + "," + Now() + "," + ProcessMark() + "\n";
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -142,18 +136,6 @@ void CVokDoc::ReleaseLock() {
   // Only a lock that still names this process is removed.
   if (ParseLock(ReadAll(lockPath_)).process == ProcessMark()) ::unlink(lockPath_.c_str());
   lockPath_.clear();
-}
-
-CVokDoc::DiskState CVokDoc::DiskStateOf(const std::string& path) {
-  DiskState state;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return state;
-  state.exists = true;
-  state.device = static_cast<unsigned long long>(st.st_dev);
-  state.inode = static_cast<unsigned long long>(st.st_ino);
-  state.size = static_cast<long long>(st.st_size);
-  state.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  return state;
 }
 
 bool CVokDoc::AskInUse(const std::string& path, const LockOwner& owner, bool saving) {

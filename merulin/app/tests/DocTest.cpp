@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 
@@ -94,6 +95,16 @@ class Doc : public ::testing::Test {
   std::optional<std::string> chosen;
   bool control = false;
   std::unique_ptr<hmqt::ScopedRunners> runners;
+  // The start dialog answers with startAnswer when startOk, else is
+  // cancelled.
+  std::string startAnswer;
+  bool startOk = false;
+  void AnswerStartDialog() {
+    host.startDialog = [this](std::string& path) {
+      path = startAnswer;
+      return startOk;
+    };
+  }
 };
 
 std::string BuildingName(CVokDoc& doc) {
@@ -208,16 +219,37 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
   const std::string shared = SharedFolder();
   ASSERT_FALSE(shared.empty());
+  // A case's arrangement: given the document saved as good in base, it
+  // sets the target the save goes to and puts the obstacle in place.
+  using Arrange = std::function<void(CVokDoc& doc, const std::string& base, std::string& good, std::string& target)>;
   struct Case {
     const char* name;
     bool saveAs;           // "Speichern unter" to target, else "Katalog speichern"
     const char* reason;    // in the message
     bool needsOtherUser;   // a permission case
+    Arrange arrange;
   } cases[] = {
-      {"folder that cannot be written", true, "keine Berechtigung", true},
-      {"folder removed meanwhile", false, "nicht (mehr) vorhanden", false},
-      {"read-only file", false, "schreibgeschützt", true},
-      {"full disk", false, "kein Platz mehr", false},
+      {"folder that cannot be written", true, "keine Berechtigung", true,
+       [](CVokDoc&, const std::string& base, std::string&, std::string& target) {
+         fs::create_directories(base + "zu");
+         ::chmod((base + "zu").c_str(), 0555);
+         target = base + "zu/Neu.vep";
+       }},
+      {"folder removed meanwhile", false, "nicht (mehr) vorhanden", false,
+       // The catalogue lives in a folder that is removed while it is open.
+       [this](CVokDoc& doc, const std::string& base, std::string& good, std::string& target) {
+         fs::create_directories(base + "weg");
+         chosen = base + "weg/Katalog.vep";
+         ASSERT_TRUE(doc.OnFileSaveAs());
+         good = target = base + "weg/Katalog.vep";
+         fs::remove_all(base + "weg");
+       }},
+      {"read-only file", false, "schreibgeschützt", true,
+       [](CVokDoc&, const std::string&, std::string& good, std::string&) { ::chmod(good.c_str(), 0444); }},
+      {"full disk", false, "kein Platz mehr", false,
+       [](CVokDoc&, const std::string&, std::string&, std::string&) {
+         zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,22 +265,7 @@ TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
     ::chmod(good.c_str(), 0666);
     const std::string before = testsupport::ReadFile(good);
     std::string target = good;
-    if (std::string(c.name) == "folder that cannot be written") {
-      fs::create_directories(base + "zu");
-      ::chmod((base + "zu").c_str(), 0555);
-      target = base + "zu/Neu.vep";
-    } else if (std::string(c.name) == "folder removed meanwhile") {
-      // The catalogue lives in a folder that is removed while it is open.
-      fs::create_directories(base + "weg");
-      chosen = base + "weg/Katalog.vep";
-      ASSERT_TRUE(doc.OnFileSaveAs());
-      good = target = base + "weg/Katalog.vep";
-      fs::remove_all(base + "weg");
-    } else if (std::string(c.name) == "read-only file") {
-      ::chmod(good.c_str(), 0444);
-    } else {
-      zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
-    }
+    ASSERT_NO_FATAL_FAILURE(c.arrange(doc, base, good, target));
     doc.SetModifiedFlag();
     messages.clear();
     const std::string pathBefore = doc.GetPathName();
@@ -614,21 +631,16 @@ TEST_F(Doc, OpenCommandGoesThroughTheStartDialog) {
   CVokDoc saved(host);
   ASSERT_TRUE(saved.OnNewDocument());
   ASSERT_TRUE(saved.OnSaveDocument(folder + "k.vep"));
-  std::string answer;
-  bool ok = false;
-  host.startDialog = [&](std::string& path) {
-    path = answer;
-    return ok;
-  };
+  AnswerStartDialog();
   CVokDoc doc(host);
   ASSERT_TRUE(doc.OnNewDocument());
   doc.OnFileOpen();  // cancelled
   EXPECT_EQ(doc.GetPathName(), "unbenannt");
-  ok = true;
-  answer = folder + "k.vep";
+  startOk = true;
+  startAnswer = folder + "k.vep";
   doc.OnFileOpen();
   EXPECT_EQ(doc.GetPathName(), folder + "k.vep");
-  answer = "";
+  startAnswer = "";
   doc.OnFileOpen();
   EXPECT_EQ(doc.GetPathName(), "unbenannt");
 }
@@ -643,12 +655,7 @@ TEST_F(Doc, ChangesGivenUpForACatalogueThatDidNotComeAreStillUnsaved) {
   ASSERT_TRUE(saved.OnSaveDocument(folder + "ganz.vep"));
   const std::string whole = testsupport::ReadFile(folder + "ganz.vep");
   ASSERT_TRUE(testsupport::WriteFile(folder + "halb.vep", whole.substr(0, whole.size() / 2)));
-  std::string answer;
-  bool ok = false;
-  host.startDialog = [&](std::string& path) {
-    path = answer;
-    return ok;
-  };
+  AnswerStartDialog();
   CVokDoc doc(host);
   ASSERT_TRUE(doc.OnOpenDocument(folder + "ganz.vep"));
   reply = QMessageBox::No;
@@ -660,8 +667,8 @@ TEST_F(Doc, ChangesGivenUpForACatalogueThatDidNotComeAreStillUnsaved) {
   for (const auto& way : ways) {
     SCOPED_TRACE(way.what);
     doc.SetModifiedFlag();
-    ok = way.ok;
-    answer = way.file;
+    startOk = way.ok;
+    startAnswer = way.file;
     questions.clear();
     doc.OnFileOpen();
     EXPECT_EQ(questions.size(), 1u);
@@ -669,8 +676,8 @@ TEST_F(Doc, ChangesGivenUpForACatalogueThatDidNotComeAreStillUnsaved) {
     EXPECT_TRUE(doc.IsModified());
   }
   // A catalogue that came takes the place of the changes given up.
-  ok = true;
-  answer = folder + "ganz.vep";
+  startOk = true;
+  startAnswer = folder + "ganz.vep";
   doc.OnFileOpen();
   EXPECT_FALSE(doc.IsModified());
 }

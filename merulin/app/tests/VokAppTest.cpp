@@ -453,6 +453,8 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   auto runners = Runners();
   const std::string damaged = folder + "kaputt.vep";
   ASSERT_TRUE(testsupport::WriteFile(damaged, "<?xml version=\"1.0\"?>\n<PROJECT VERSION=\"1.0\">\n  <BUILDINGS><BUIL"));
+  // An updater that passes the check but cannot be run: a folder.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Freshet")));
   CVokApp app(folder);
   ASSERT_TRUE(app.InitInstance({QString::fromStdString(damaged)}));
   CMainFrame* frame = app.MainFrame();
@@ -479,6 +481,13 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   doc->SetModifiedFlag();
   reply = QMessageBox::No;
   app.OpenRecentFile(damaged);
+  EXPECT_TRUE(doc->IsModified());
+  // And for the updater that then did not start: said, the window stays.
+  messages.clear();
+  frame->RunCommand(CMainFrame::ID_START_UPDATER);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Freshet konnte nicht gestartet werden"), std::string::npos) << messages[0];
+  EXPECT_TRUE(frame->isVisible());
   EXPECT_TRUE(doc->IsModified());
 
   // Closing with changes, "Ja", and the disk is full: the window stays.

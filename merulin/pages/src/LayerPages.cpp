@@ -267,17 +267,32 @@ double Kept(double value, int decimals) {
   return read.ec == std::errc() ? kept : value;
 }
 
-// A layer page's share field: a percentage with two decimals.
+
+}  // namespace
+
 double KeptShare(double share) { return Kept(share * 100.0, 2) * 0.01; }
 
+ThicknessUnit PageThicknessUnit() {
+  const CRegAccess profile("Halvemark", QCoreApplication::applicationName().toStdString());
+  return ThicknessUnit(profile.GetProfileInt("WallstructureUnitsDlg", "UnitThickness", 1000));
+}
+
+KeptLayer KeptLayerValues(double metres, double lambda, long displayType, const ThicknessUnit& unit) {
+  const int decimals = unit.Decimals() >= 0 ? unit.Decimals() : 2;
+  KeptLayer kept;
+  kept.d = unit.ToMetres(Kept(unit.FromMetres(metres), decimals));
+  kept.lambda = Kept(lambda, 3);
+  kept.type = CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(displayType));
+  return kept;
+}
+
+namespace {
+
 // The layers of a model collection as a layer page reads them from its
-// rows: the thickness at the decimals of the page's unit (two without a
-// unit of its own), λ at three decimals, the display type through its
-// hatching text.
+// rows (KeptLayerValues).
 void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers, const ThicknessUnit& unit,
                     UValueCheck& check, int sectionIndex, const std::string& sectionName) {
   if (!layers) throw ModelFailed{};
-  const int decimals = unit.Decimals() >= 0 ? unit.Decimals() : 2;
   com::Variant count;
   Need(layers->get_Count(&count));
   for (long i = 0, n = AsLong(count); i < n; ++i) {
@@ -291,14 +306,13 @@ void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers,
     Need(layer->get_Thickness(&thickness));
     Need(material->get_ThermalConductivityCoefficient(&lambda));
     Need(material->get_DisplayType(&displayType));
-    const double metres = unit.ToMetres(Kept(unit.FromMetres(AsDouble(thickness)), decimals));
-    const int type = CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(AsLong(displayType)));
+    const KeptLayer kept = KeptLayerValues(AsDouble(thickness), AsDouble(lambda), AsLong(displayType), unit);
     BSTR name = nullptr;
     Need(material->get_Name(&name));
     const std::string materialName = com::BstrToUtf8(name);
     SysFreeString(name);
-    check.AddLayer(sectionIndex, sectionName, static_cast<int>(i), materialName, metres, Kept(AsDouble(lambda), 3));
-    section.addLayer(metres, Kept(AsDouble(lambda), 3), type);
+    check.AddLayer(sectionIndex, sectionName, static_cast<int>(i), materialName, kept.d, kept.lambda);
+    section.addLayer(kept.d, kept.lambda, kept.type);
   }
 }
 
@@ -376,8 +390,7 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     double main = 1.0;
     for (const Sublayer& sub : sublayers) main -= sub.share;
     if (!(main > 0)) main = 0;
-    const CRegAccess profile("Halvemark", QCoreApplication::applicationName().toStdString());
-    const ThicknessUnit unit(profile.GetProfileInt("WallstructureUnitsDlg", "UnitThickness", 1000));
+    const ThicknessUnit unit = PageThicknessUnit();
     CCalc6946 calc(name, AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
     ElementU result;
     AddModelLayers(*calc.addItem(KeptShare(main)), own.get(), unit, result.check, 0, std::string());

@@ -52,6 +52,7 @@ struct Owner : CMainFrame::Owner {
   bool HasActiveDocument() override { return true; }
   bool HasProject() override { return true; }
   bool QuerySaveModified() override { return true; }
+  bool LeaveFor(const std::function<bool()>& replace) override { return replace(); }
   std::string GetProjectTitle() override { return "unbenannt"; }
   IDispatch* GetAdressManager() override { return nullptr; }
   void ReloadTextures() override {}

@@ -411,10 +411,15 @@ void CMainFrame::OnStartUpdater() {
   // The updater replaces the program's files: the unsaved work is asked
   // about first, and after "Abbrechen" nothing is started or recorded and
   // the program goes on as it was. The window's close below then finds
-  // nothing left to ask.
-  if (owner_.HasActiveDocument() && !owner_.QuerySaveModified()) return;
-  if (!QProcess::startDetached(QString::fromStdString(updaterPath_), {"-Merulin3"})) {
-    cannotStart();
+  // nothing left to ask. An updater that did not start leaves changes
+  // given up for it marked unsaved.
+  bool tried = false;
+  const auto start = [this, &tried] {
+    tried = true;
+    return QProcess::startDetached(QString::fromStdString(updaterPath_), {"-Merulin3"});
+  };
+  if (!(owner_.HasActiveDocument() ? owner_.LeaveFor(start) : start())) {
+    if (tried) cannotStart();
     return;
   }
   zel::CDateTime now;

@@ -53,6 +53,7 @@ struct FakeOwner : CMainFrame::Owner {
     if (onSavePrompt) onSavePrompt();
     return saveAnswer;
   }
+  bool LeaveFor(const std::function<bool()>& replace) override { return QuerySaveModified() && replace(); }
   std::function<void()> onSavePrompt;
   std::string GetProjectTitle() override { return "unbenannt"; }
   IDispatch* GetAdressManager() override {

@@ -219,14 +219,10 @@ CVigiloDoc::SaveResult CVigiloDoc::SaveTo(const std::string& target) {
   // A failed write keeps the previous file whole and is reported; the
   // buffer stays as it is.
   if (!zel::CFileUtility::saveFile(target, [&](std::ostream& out) { return bool(out << buffer); })) {
-    saveError_ = "Die Datei \"" + target + "\" konnte nicht geschrieben werden.";
-    const std::string& reason = zel::CFileUtility::lastSaveError();
-    if (!reason.empty()) saveError_ += "\n" + reason;
     failedFile_ = target;
     return SaveResult::Failed;
   }
   fileName_ = target;
-  saveError_.clear();
   return SaveResult::Saved;
 }
 

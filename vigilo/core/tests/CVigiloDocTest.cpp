@@ -223,7 +223,6 @@ TEST_F(VigiloDoc, AFileThatCannotBeWrittenIsReportedAndTheBufferStays) {
   const std::string text = doc.Text();
   const std::string path = dir + "/missing/folder/log.txt";
   EXPECT_EQ(doc.SaveAs([&] { return std::optional<std::string>(path); }), CVigiloDoc::SaveResult::Failed);
-  EXPECT_NE(doc.SaveError().find(path), std::string::npos) << doc.SaveError();
   EXPECT_EQ(doc.FailedFile(), path);
   EXPECT_EQ(doc.Text(), text);
   // Saved once, a failed "Speichern unter" keeps that file: the next

@@ -151,6 +151,7 @@ class CVokApp : public CMainFrame::Owner {
   bool HasActiveDocument() override { return document_ != nullptr; }
   bool HasProject() override;
   bool QuerySaveModified() override;
+  bool LeaveFor(const std::function<bool()>& replace) override;
   std::string GetProjectTitle() override;
   IDispatch* GetAdressManager() override;
   void ReloadTextures() override;

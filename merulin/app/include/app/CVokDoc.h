@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "corelet/FileFailures.h"
+
 namespace zel {
 class CSortStringArray;
 }
@@ -118,6 +120,11 @@ class CVokDoc {
   // given, tells whether "Nein" gave changes up: they stay in the
   // catalogue until another one takes its place.
   bool QuerySaveModified(bool* givenUp = nullptr);
+  // QuerySaveModified, then replace (what takes the catalogue's place:
+  // another catalogue, the updater). False on Cancel and when replace
+  // failed; changes given up ("Nein") for a replacement that failed are
+  // still the catalogue's, marked unsaved, so that leaving later asks again.
+  bool LeaveFor(const std::function<bool()>& replace);
   void OnFileNew();
   void OnFileOpen();
   // False when nothing was saved.
@@ -276,14 +283,6 @@ class CVokDoc {
   friend class CVokView;
   void CreateProject();
   void ReleaseProject();
-  // The file as it was read or written: a save compares it with the disk.
-  struct DiskState {
-    bool exists = false;
-    unsigned long long device = 0, inode = 0;
-    long long size = 0, modified = 0;
-    bool operator==(const DiskState&) const = default;
-  };
-  static DiskState DiskStateOf(const std::string& path);
   // The same file name once made absolute.
   static bool SameFile(const std::string& a, const std::string& b);
   // Takes path's lock (a left-over one of an ended process of this host
@@ -304,6 +303,7 @@ class CVokDoc {
   int openLock_ = 0;
   std::string path_;
   std::string lockPath_;
-  DiskState onDisk_;
+  // The file as it was read or written: a save compares it with the disk.
+  zel::FileStamp onDisk_;
   int modified_ = 0;
 };

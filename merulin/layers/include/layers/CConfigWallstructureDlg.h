@@ -73,7 +73,7 @@ class CConfigWallstructureDlg : public merulin::CMasterDataDlg {
   void OnFirstPaint() override;
   int EntryCount() override;
   bool SelectIfMatches(int index, const QString& keyword) override;
-  void BeforeSave() override;
+  bool BeforeSave() override;
   void BeforeRestore() override;
   bool OpenPart(const std::string& path, bool reset) override;
 

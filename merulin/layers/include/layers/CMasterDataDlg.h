@@ -41,8 +41,10 @@ class CMasterDataDlg : public guikit::CResizeDialog {
   // when it matches the upper-cased keyword (true then).
   virtual int EntryCount() = 0;
   virtual bool SelectIfMatches(int index, const QString& keyword) = 0;
-  // Runs on OK before the part is written (pending edits, grid settings).
-  virtual void BeforeSave() {}
+  // Runs on OK before the part is written (pending edits, grid settings);
+  // false when pending edits could not be taken (the reason said): the
+  // dialog then stays open with them and nothing is written.
+  virtual bool BeforeSave() { return true; }
   // Runs on a confirmed Cancel before the part is read again.
   virtual void BeforeRestore() {}
   // The collection's Open.

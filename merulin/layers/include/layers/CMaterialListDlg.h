@@ -63,7 +63,9 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
   void ShowMaterial(IZelWallMaterial* material);
   void FillList(const QString& filter);
   void OnChangeValue();
-  void OnCommit();
+  // Takes the typed values into the material; false (nothing taken, the
+  // reason said) for a λ not above 0.
+  bool OnCommit();
   void OnNew();
   void OnDelete();
   void OnTransfer();
@@ -83,7 +85,7 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
   void OnFirstPaint() override;
   int EntryCount() override;
   bool SelectIfMatches(int index, const QString& keyword) override;
-  void BeforeSave() override;
+  bool BeforeSave() override;
   void BeforeRestore() override;
   bool OpenPart(const std::string& path, bool reset) override;
 
@@ -109,6 +111,7 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
   com::ComPtr<IZelWallMaterial> current_;
   bool edited_ = false;
   bool showing_ = false;
+  bool keeping_ = false;
 };
 
 class CNewMaterialDlg : public guikit::CResizeDialog {

@@ -407,7 +407,10 @@ bool CConfigWallstructureDlg::SelectIfMatches(int index, const QString& keyword)
   return true;
 }
 
-void CConfigWallstructureDlg::BeforeSave() { grid_->SaveSettings(); }
+bool CConfigWallstructureDlg::BeforeSave() {
+  grid_->SaveSettings();
+  return true;
+}
 
 void CConfigWallstructureDlg::BeforeRestore() { current_.reset(); }
 

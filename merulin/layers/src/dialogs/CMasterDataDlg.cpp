@@ -96,7 +96,8 @@ bool CMasterDataDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMasterDataDlg::accept() {
-  BeforeSave();
+  // Values the dialog could not take (said why) keep it open with them.
+  if (!BeforeSave()) return;
   if (IsModified()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = SaveCataloguePart(this, part_, std::string(who_) + "::OnOK");

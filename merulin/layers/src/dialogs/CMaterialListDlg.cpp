@@ -384,13 +384,22 @@ void CMaterialListDlg::FillList(const QString& filter) {
 }
 
 void CMaterialListDlg::ShowMaterial(IZelWallMaterial* material) {
+  if (keeping_) return;
   if (current_ && edited_ && material != current_.get()) {
     bool own = false;
     try {
       own = !IsShipped(current_.get());
     } catch (const ModelError&) {
     }
-    if (own && MessageBox(LoadString(61473), QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) OnCommit();
+    if (own && MessageBox(LoadString(61473), QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok &&
+        !OnCommit()) {
+      // The commit was refused (and said why): the material stays shown
+      // with the user's values, selected again in the grid.
+      keeping_ = true;
+      grid_->SelectMaterial(current_.get());
+      keeping_ = false;
+      return;
+    }
   }
   current_ = material;
   showing_ = true;
@@ -439,7 +448,7 @@ void CMaterialListDlg::OnChangeValue() {
   }
 }
 
-void CMaterialListDlg::OnCommit() {
+bool CMaterialListDlg::OnCommit() {
   commitButton_->setEnabled(false);
   try {
     if (!current_) throw ModelError(E_POINTER);
@@ -450,7 +459,7 @@ void CMaterialListDlg::OnCommit() {
       MessageBox(QString::fromStdString(merulin::RefusedLambdaText()));
       lambda_->SetDouble(ToReal(GetValue(m, &IZelWallMaterial::get_Lambda)));
       commitButton_->setEnabled(true);
-      return;
+      return false;
     }
     QString key;
     hatch_->GetCurKey(key);
@@ -468,6 +477,7 @@ void CMaterialListDlg::OnCommit() {
     Log(3, "CWallStructureDlg::OnCommit - problems saving WallMaterials");
   }
   SetModified(true);
+  return true;
 }
 
 void CMaterialListDlg::OnNew() {
@@ -556,9 +566,10 @@ void CMaterialListDlg::OnSelchangeFilter() {
   grid_->SortAll();
 }
 
-void CMaterialListDlg::BeforeSave() {
-  if (edited_) OnCommit();
+bool CMaterialListDlg::BeforeSave() {
+  if (edited_ && !OnCommit()) return false;
   grid_->SaveSettings();
+  return true;
 }
 
 void CMaterialListDlg::BeforeRestore() { current_.reset(); }

@@ -2,14 +2,13 @@
 
 #include <QApplication>
 
-#include <sys/stat.h>
-
 #include <map>
 
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
+#include "corelet/FileFailures.h"
 #include "guikit/Strings.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
@@ -37,27 +36,10 @@ std::string ProgramFolder() {
 
 namespace {
 
-// A user file as this program last read or wrote it: another program
-// (a second Merulin) may have saved it since.
-struct FileState {
-  bool exists = false;
-  unsigned long long device = 0, inode = 0;
-  long long size = 0, modified = 0;
-  bool operator==(const FileState&) const = default;
-};
-
-FileState StateOf(const std::string& file) {
-  FileState state;
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return state;
-  state = {true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-           static_cast<long long>(st.st_size),
-           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-  return state;
-}
-
-std::map<std::string, FileState>& KnownFiles() {
-  static std::map<std::string, FileState> known;
+// The user files as this program last read or wrote them: another program
+// (a second Merulin) may have saved one since.
+std::map<std::string, zel::FileStamp>& KnownFiles() {
+  static std::map<std::string, zel::FileStamp> known;
   return known;
 }
 
@@ -69,12 +51,12 @@ std::string UserFile(const std::string& part) {
 
 void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(UserFile(part)); }
 
-void NoteUserCatalogueFile(const std::string& file) { KnownFiles()[file] = StateOf(file); }
+void NoteUserCatalogueFile(const std::string& file) { KnownFiles()[file] = zel::FileStampOf(file); }
 
 bool CataloguePartChangedOnDisk(const std::string& part) {
   const std::string file = UserFile(part);
   const auto known = KnownFiles().find(file);
-  return known != KnownFiles().end() && StateOf(file).exists && !(StateOf(file) == known->second);
+  return known != KnownFiles().end() && zel::FileStampOf(file).exists && !(zel::FileStampOf(file) == known->second);
 }
 
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who) {

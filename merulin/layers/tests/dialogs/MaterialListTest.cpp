@@ -18,6 +18,7 @@
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
 #include "layers/CMaterialListDlg.h"
+#include "layers/LayerValues.h"
 
 using guikit::CTreeListNode;
 using guikit::CZelComboBox;
@@ -410,6 +411,45 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   }
   zel::saveWriteFault() = nullptr;
   EXPECT_EQ(testsupport::ReadFile(file), before);
+}
+
+// A λ the commit refuses (empty or 0) keeps the user's other typed values:
+// the selection stays on the material when the user answers OK to the
+// question before switching, and OK leaves the dialog open without a save.
+TEST_F(MaterialList, ARefusedLambdaKeepsTheOtherTypedValues) {
+  com::ComPtr<IZelWallMaterial> own = AddMaterial("Eigener Putz", "Testputze");
+  com::ComPtr<IZelWallMaterial> other = AddMaterial("Anderer Putz", "Testputze");
+  const double sdBefore = merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Sd));
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+  const std::string refused = merulin::RefusedLambdaText();
+  for (const char* lambda : {"", "0"}) {
+    SCOPED_TRACE(std::string("lambda \"") + lambda + "\"");
+    dlg.Field(444)->setText(lambda);
+    dlg.Field(452)->setText("3.30");
+    asked.clear();
+    answers = {QMessageBox::Ok};
+    dlg.Grid()->SelectMaterial(other.get());
+    EXPECT_EQ(dlg.CurrentMaterial(), own.get());
+    EXPECT_DOUBLE_EQ(dlg.Field(452)->GetDouble(), 3.3);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), refused), 1);
+    dlg.Field(444)->setText(lambda);
+    asked.clear();
+    Click(dlg, "1");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), refused), 1);
+    EXPECT_DOUBLE_EQ(dlg.Field(452)->GetDouble(), 3.3);
+    EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Sd)), sdBefore);
+    EXPECT_FALSE(UserFileHas("WallMaterials", "Eigener Putz"));
+  }
+  // A valid λ takes all the values; OK saves and closes.
+  dlg.Field(444)->setText("0.7");
+  Click(dlg, "1");
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Sd)), 3.3);
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Lambda)), 0.7);
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Eigener Putz"));
 }
 
 }  // namespace

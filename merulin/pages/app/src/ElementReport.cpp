@@ -143,6 +143,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
 
     // The sections in page order: the main layer, then each part; the
     // main layer's share is what the parts leave (as the pages set it).
+    // Shares, thicknesses and λ count as the pages keep them, so that the
+    // report's U-value and resistances agree with each other and with the
+    // U-value the pages and the element list show.
     std::vector<Section> sections;
     sections.push_back({TextOf(set.get(), "LayerName"), 1.0, RowsOf(disp::GetObject(set.get(), "MaterialLayers").get())});
     const auto subs = disp::GetObject(set.get(), "MaterialSublayers");
@@ -150,12 +153,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     double rest = 1.0;
     for (long i = 0; i < subCount; ++i) {
       const auto sub = disp::GetObject(subs.get(), "GetAt", {com::Variant(static_cast<LONG>(i))});
-      Section s{TextOf(sub.get(), "Name"), RealOf(sub.get(), "SublayerPart"),
+      Section s{TextOf(sub.get(), "Name"), KeptShare(RealOf(sub.get(), "SublayerPart")),
                 RowsOf(disp::GetObject(sub.get(), "MaterialLayers").get())};
       rest -= s.share;
       sections.push_back(std::move(s));
     }
-    if (sections.size() > 1) sections[0].share = rest > 0 ? rest : 0;
+    if (sections.size() > 1) sections[0].share = KeptShare(rest > 0 ? rest : 0);
 
     // Whether the layers allow a U-value, decided as for the element list
     // and the pages; without one the report names the reason and gives no
@@ -163,7 +166,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     const std::optional<ElementU> decided = ElementUValue(element);
     const bool computable = !decided || decided->check.Computable();
 
-    // EN ISO 6946 with the pages' calculator.
+    // EN ISO 6946 with the pages' calculator: the one calculation the
+    // report's U-value, resistances and explanation come from.
+    const ThicknessUnit unit = PageThicknessUnit();
     CCalc6946 calc(code, rsi, rse, insideFlat);
     QJsonArray sectionsJson;
     int number = 0;
@@ -182,14 +187,15 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         row["mue2"] = static_cast<double>(r.mue2);
         row["density"] = static_cast<double>(r.density);
         row["sd"] = r.sd;
-        const std::string defect = LayerDefect(r.d, r.lambda);
+        const KeptLayer kept = KeptLayerValues(r.d, r.lambda, r.displayType, unit);
+        const std::string defect = LayerDefect(kept.d, kept.lambda);
         if (!defect.empty()) row["defect"] = QString::fromStdString(defect);
         if (defect.empty()) {
-          item->addLayer(r.d, r.lambda, r.displayType);
-          row["r"] = calc.calcLayerResistance(r.d, r.lambda, r.displayType);
+          item->addLayer(kept.d, kept.lambda, kept.type);
+          row["r"] = calc.calcLayerResistance(kept.d, kept.lambda, kept.type);
           // An unventilated air layer's R comes from the standard's
           // convection and radiation terms, not from d/λ.
-          if (r.displayType == 6) row["rSource"] = QStringLiteral("air");
+          if (kept.type == 6) row["rSource"] = QStringLiteral("air");
         }
         rows.append(row);
         haveLayers = true;
@@ -205,12 +211,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
       return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
     }
-    const double u = computable ? (decided ? decided->u : calc.calcUValue(ru) + du) : 0.0;
+    const double u = computable ? calc.calcUValue(ru) + du : 0.0;
     std::string explanation;
-    if (computable) {
-      calc.calcUValue(ru);
-      calc.getDescription(explanation);
-    }
+    if (computable) calc.getDescription(explanation);
     QJsonObject thermal;
     thermal["rsi"] = rsi;
     thermal["rse"] = rse;

@@ -140,7 +140,7 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
   // page's Info box, the zoom dialog, the comparison's field (two
   // decimals) and the report's values.
   struct Shown {
-    std::string list, info, zoom, compare, report;
+    std::string list, info, zoom, compare, report, reportRt;
   };
   static std::string FieldText(const QWidget& field, const QString& text) {
     if (text.startsWith(QString::fromUtf8("–")))
@@ -186,6 +186,12 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
     shown.report = thermal.contains("noU") ? QString::fromUtf8("– ").toStdString() + thermal.value("noU").toString().toStdString()
                    : thermal.contains("u") ? QString::asprintf("%.3f", thermal.value("u").toDouble()).toStdString()
                                            : "<no U-value>";
+    // The U-value the report's own total resistance gives (1/Rt + ΔU).
+    shown.reportRt = thermal.contains("noU") ? shown.report
+                     : thermal.contains("rt")
+                         ? QString::asprintf("%.3f", 1.0 / thermal.value("rt").toDouble() + thermal.value("du").toDouble())
+                               .toStdString()
+                         : "<no Rt>";
     return shown;
   }
   // What each place must show for an element whose list shows u: the
@@ -196,6 +202,7 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
     EXPECT_EQ(shown.info, shown.list);
     EXPECT_EQ(shown.zoom, shown.list);
     EXPECT_EQ(shown.report, shown.list);
+    EXPECT_EQ(shown.reportRt, shown.list);
     if (shown.list.rfind("–", 0) == 0)
       EXPECT_EQ(shown.compare, shown.list);
     else
@@ -420,6 +427,9 @@ TEST_F(ElementEdit, EveryPlaceShowsTheSameUValueForEveryShippedStructure) {
 // A catalogue of an older program holding a layer of thickness 0 (AW1), one
 // of λ 0 in a further section (AW2) and a sound element (AW3) opens; the
 // first two show no U-value anywhere, but the dash and the same reason.
+// AW4 is AW3 with a thickness and a λ of more decimals than the pages
+// show: every place, the report's U-value and its own Rt count with the
+// values as the pages keep them.
 TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   const std::string file = folder + "alt.vep";
   std::filesystem::copy_file(testsupport::SourceDir() + "/merulin/pages/app/tests/fixtures/alt-schicht-0.vep", file);
@@ -436,6 +446,7 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
       {"AW1", "– Dicke ≤ 0 in Schicht 2 (Mineralwolle)"},
       {"AW2", "– λ ≤ 0 in Schicht 1 (Holz) im Bereich „Ständer“"},
       {"AW3", "0.419"},
+      {"AW4", "0.462"},
   };
   for (const Case& c : cases) {
     const Shown shown = Look(*page, c.code);

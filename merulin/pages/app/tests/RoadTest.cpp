@@ -6,8 +6,6 @@
 // report tab (tab 2) with its commands, refills and key figures.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -468,8 +466,6 @@ void TurnsInPlace(merulin::ElementHost& host, QWidget& window, const QString& na
   const double shownChanged = ChangedShare(before.second, turned.second);
   EXPECT_GE(frameChanged, 0.02) << name.toStdString() << ": the drag turned nothing in the framebuffer";
   EXPECT_GE(shownChanged, 0.02) << name.toStdString() << ": the drag turned nothing on the screen";
-  std::cout << name.toStdString() << ": changed " << frameChanged << " of the framebuffer, " << shownChanged
-            << " of the window's picture\n";
 }
 
 // A shipped timber-frame wall in "3D - Bauteilansicht" turns in place on

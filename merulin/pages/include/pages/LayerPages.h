@@ -144,6 +144,21 @@ struct ElementU {
 };
 std::optional<ElementU> ElementUValue(IUnknown* configuration);
 
+// A layer as a layer page keeps it from the model: the thickness at the
+// decimals of the page's unit (two without a unit of its own), λ at three
+// decimals, the display type through its hatching text. Everything that
+// works out an element's U-value from the model counts with these values,
+// so that it agrees with the pages.
+struct KeptLayer {
+  double d = 0, lambda = 0;
+  int type = 0;
+};
+KeptLayer KeptLayerValues(double metres, double lambda, long displayType, const ThicknessUnit& unit);
+// The thickness unit of the layer pages ("WallstructureUnitsDlg"/"UnitThickness").
+ThicknessUnit PageThicknessUnit();
+// A share as the page's share field keeps it: a percentage with two decimals.
+double KeptShare(double share);
+
 // The width a list column's header needs for its whole text in the font of
 // the widget hosting the list (a sortable column also has room for its
 // sort mark).

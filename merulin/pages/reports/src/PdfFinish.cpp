@@ -40,8 +40,9 @@ class PdfReader {
     if (!Number(pos, offset)) return Fail(error, "kein Querverweis");
     lastXref_ = offset;
     for (int guard = 0; offset > 0 && guard < 64; ++guard) {
+      // An offset past the data (a file cut in the middle) is no table.
       std::size_t p = SkipSpace(std::size_t(offset));
-      if (data_.compare(p, 4, "xref") != 0) return Fail(error, "Querverweise in einer nicht unterstützten Form");
+      if (p >= data_.size() || data_.compare(p, 4, "xref") != 0) return Fail(error, "Querverweise in einer nicht unterstützten Form");
       p = SkipSpace(p + 4);
       // Subsections "first count" and their 20-byte entries.
       while (p < data_.size() && std::isdigit(static_cast<unsigned char>(data_[p]))) {
@@ -57,7 +58,7 @@ class PdfReader {
         }
         p = SkipSpace(p);
       }
-      if (data_.compare(p, 7, "trailer") != 0) return Fail(error, "kein Trailer");
+      if (p >= data_.size() || data_.compare(p, 7, "trailer") != 0) return Fail(error, "kein Trailer");
       p = SkipSpace(p + 7);
       const std::size_t end = ValueEnd(p);
       if (end == std::string_view::npos) return Fail(error, "beschädigter Trailer");
@@ -78,10 +79,11 @@ class PdfReader {
     const auto it = offsets_.find(ref.number);
     if (it == offsets_.end() || it->second < 0) return std::nullopt;
     std::size_t p = SkipSpace(std::size_t(it->second));
+    if (p >= data_.size()) return std::nullopt;
     long number = 0, generation = 0;
     if (!Number(p, number) || !Number(p, generation) || number != ref.number) return std::nullopt;
     p = SkipSpace(p);
-    if (data_.compare(p, 3, "obj") != 0) return std::nullopt;
+    if (p >= data_.size() || data_.compare(p, 3, "obj") != 0) return std::nullopt;
     p = SkipSpace(p + 3);
     const std::size_t end = ValueEnd(p);
     if (end == std::string_view::npos) return std::nullopt;

@@ -233,12 +233,9 @@ std::string WriteObstacle(const std::string& target) {
       return "im Ordner " + folder.string() + " darf nicht geschrieben werden";
     case EROFS:
       return "der Ordner " + folder.string() + " liegt auf einem schreibgeschützten Datenträger";
-    case ENOSPC:
-    case EDQUOT:
-      return "auf dem Datenträger ist kein Platz mehr";
     default:
-      return "der Ordner " + folder.string() + " nimmt keine Datei an (" +
-             std::error_code(errno, std::generic_category()).message() + ")";
+      // The reason in German, as for every failed save.
+      return "der Ordner " + folder.string() + " nimmt keine Datei an (" + hmqt::FileErrorReason(errno) + ")";
   }
 }
 

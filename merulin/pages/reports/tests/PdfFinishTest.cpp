@@ -88,6 +88,8 @@ TEST(PdfFinish, WhatIsNoSupportedPdfIsRefusedWithAReason) {
   const QByteArray good = Pages(1, false);
   QByteArray stream = good;
   stream.replace("xref\n", "XREF\n");
+  // The head and a valid tail, the middle cut: the offsets point past the data.
+  const QByteArray middleCut = good.left(40) + good.mid(good.lastIndexOf("trailer"));
   const struct {
     const char* what;
     QByteArray pdf;
@@ -96,6 +98,7 @@ TEST(PdfFinish, WhatIsNoSupportedPdfIsRefusedWithAReason) {
       {"not a PDF", QByteArray("<html>kein PDF</html>")},
       {"cut before its end", good.left(good.size() / 2)},
       {"cross-reference in another form", stream},
+      {"the middle cut", middleCut},
   };
   for (const auto& c : cases) {
     QString error;

@@ -46,6 +46,10 @@ class CMainFrame : public QMainWindow {
     virtual bool HasProject() = 0;
     // The document's save prompt: false when the user cancelled.
     virtual bool QuerySaveModified() = 0;
+    // The save prompt, then replace (what takes the program's place):
+    // false when the user cancelled or replace failed; changes given up
+    // for a replace that failed stay marked unsaved.
+    virtual bool LeaveFor(const std::function<bool()>& replace) = 0;
     // The catalogue's name ("unbenannt" for a new one).
     virtual std::string GetProjectTitle() = 0;
     // The document's address book (IZelAddressManager) with a reference,

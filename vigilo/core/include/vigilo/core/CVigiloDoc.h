@@ -95,8 +95,8 @@ class CVigiloDoc {
   // it was written there: after a failed save it keeps the last one.
   SaveResult SaveAs(const NamePrompt& askName);
   const std::string& FileName() const { return fileName_; }
-  // Why the last save failed, naming the file; the file it was.
-  const std::string& SaveError() const { return saveError_; }
+  // The file the last failed save was to write (the window names it with
+  // the save helper's reason).
   const std::string& FailedFile() const { return failedFile_; }
 
   int BufferSize() const { return bufferSize_; }
@@ -125,7 +125,6 @@ class CVigiloDoc {
   std::deque<std::string> lines_;  // oldest first; the banner has no CR LF
   std::size_t length_ = 0;
   std::string fileName_;
-  std::string saveError_;
   std::string failedFile_;
   SaveResult SaveTo(const std::string& target);
   int bufferSize_ = DefaultBufferSize;
