@@ -90,9 +90,9 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 
 # hm_test_code(target): the code of tests, benchmarks and fuzz replays. In the
 # sanitizer build it is compiled without optimisation: the libraries under
-# test keep -O1, so the tests run nearly as fast, and their own sources,
-# which instantiate the servers' templates over again, compile in half the
-# time. The sanitizers check -O0 code alike.
+# test keep the preset's -Og, so the tests run nearly as fast, and their own
+# sources, which instantiate the servers' templates over again, compile in
+# half the time. The sanitizers check -O0 code alike.
 function(hm_test_code target)
   set_target_properties(${target} PROPERTIES HM_TEST_CODE ON)
   if(HM_SANITIZE)
