@@ -3,12 +3,16 @@
 
 #include "app/CVokApp.h"
 #include "corelet/CMonitor.h"
+#include "corelet/ProcessHeap.h"
 #include "guikit/Strings.h"
 #include "pages/ApplicationView.h"
 
 using guikit::LoadString;
 
 int main(int argc, char** argv) {
+  // Catalogues and models closed and read again take their memory back from
+  // the heap.
+  zel::KeepFreedHeap();
   zel::CMonitor::getMonitor()->initialize("SOFTWARE\\Halvemark\\Merulin");
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(LoadString(57344));
