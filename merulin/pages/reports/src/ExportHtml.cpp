@@ -14,6 +14,19 @@
 
 namespace merulin::report {
 
+QString ReplaceMatches(const QString& text, const QRegularExpression& pattern,
+                       const std::function<QString(const QRegularExpressionMatch&)>& replace) {
+  QString out;
+  qsizetype at = 0;
+  for (auto it = pattern.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += text.mid(at, m.capturedStart() - at);
+    at = m.capturedEnd();
+    out += replace(m);
+  }
+  return out + text.mid(at);
+}
+
 QString CheckIgnoreParts(const QString& html) {
   if (!html.contains(QLatin1String("NOEXPORT"), Qt::CaseInsensitive)) return html;
   // The shown document's own serialisation writes tags in lower case.
@@ -65,21 +78,16 @@ QString WordProcessorStyles(QString styles) {
   static const QRegularExpression rule(R"re(([^{}]+)\{([^{}]*)\})re");
   static const QRegularExpression cell(R"re((?:^|[\s>+~])(?:td|th)(?![-\w]))re", QRegularExpression::CaseInsensitiveOption);
   styles.remove(comment);
-  QString kept;
-  qsizetype at = 0;
-  for (auto it = rule.globalMatch(styles); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    kept += styles.mid(at, m.capturedStart() - at);
-    at = m.capturedEnd();
+  styles = ReplaceMatches(styles, rule, [](const QRegularExpressionMatch& m) {
     QStringList selectors;
     for (const QString& selector : m.captured(1).split(','))
       if (!cell.match(selector.trimmed()).hasMatch()) selectors << selector.trimmed();
+    if (selectors.isEmpty()) return QString();
     const QString written = m.captured(1);
     qsizetype lead = 0;
     while (lead < written.size() && written[lead].isSpace()) ++lead;
-    if (!selectors.isEmpty()) kept += written.left(lead) + selectors.join(", ") + " {" + m.captured(2) + "}";
-  }
-  styles = kept + styles.mid(at);
+    return written.left(lead) + selectors.join(", ") + " {" + m.captured(2) + "}";
+  });
   static const QRegularExpression fonts(R"re(font-family\s*:\s*("[^"]*"|'[^']*'|[^,;}]+?)(?:\s*,[^;}]*?)?(?=\s*[;}]))re");
   styles.replace(fonts, "font-family: \\1");
   return styles;

@@ -61,13 +61,7 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
   static const QRegularExpression img(R"re(<IMG\b[^>]*>)re", QRegularExpression::CaseInsensitiveOption);
   // One attribute of the tag: name, and a quoted or bare value if any.
   static const QRegularExpression attribute(R"re(\s*([^\s=>/]+)(?:\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))?)re");
-  const QString text = QString::fromStdString(html);
-  QString out;
-  qsizetype pos = 0;
-  for (auto it = img.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    out += text.mid(pos, m.capturedStart() - pos);
-    pos = m.capturedEnd();
+  const auto embed = [&](const QRegularExpressionMatch& m) -> QString {
     const QString tag = m.captured(0);
     // The attributes but the size ones, which the picture's own size
     // replaces; the source kept apart.
@@ -89,7 +83,7 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
         kept += a.captured(0);
       }
     }
-    if (!haveSource) continue;
+    if (!haveSource) return {};
     const std::string path = FilePathAttribute(source).toStdString();
     bool allowed = false;
     for (const std::string& folder : allowedFolders) allowed = allowed || IsFileInside(path, folder);
@@ -97,7 +91,7 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
     if (!allowed || !ReadFile(path, bytes)) {
       merulin::Log(4, "CExportWord::ExportReport - can't get filename for " + source.toStdString());
       if (leftOut) leftOut->push_back(path.empty() ? source.toStdString() : path);
-      continue;
+      return {};
     }
     const QString mime = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).name();
     QString size;
@@ -109,10 +103,9 @@ std::string EmbedPictures(const std::string& html, const std::vector<std::string
       const double height = width * pixels.height() / pixels.width();
       size = QString(" STYLE=\"width: %1cm; height: %2cm\"").arg(width, 0, 'f', 2).arg(height, 0, 'f', 2);
     }
-    out += "<IMG SRC=\"data:" + mime + ";base64," + QString::fromLatin1(bytes.toBase64()) + "\"" + size + kept + ">";
-  }
-  out += text.mid(pos);
-  return out.toStdString();
+    return "<IMG SRC=\"data:" + mime + ";base64," + QString::fromLatin1(bytes.toBase64()) + "\"" + size + kept + ">";
+  };
+  return ReplaceMatches(QString::fromStdString(html), img, embed).toStdString();
 }
 
 bool HtmlFileDriver::Convert(const std::string& htmlFile, const std::string& target) {

@@ -5,9 +5,11 @@
 // created exclusively, and the first free name for the exported file.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 namespace merulin::report {
@@ -62,6 +64,11 @@ QString PageFooterText(int page, int pages);
 // stylesheets: the exported file carries the rules, not a link into the
 // program's folder. Others stay links.
 void TakeInStylesheets(ExportDocument& document, const QString& reportPath, const std::string& folder);
+
+// text with each match of pattern replaced by what replace makes of it
+// (an empty text drops the match).
+QString ReplaceMatches(const QString& text, const QRegularExpression& pattern,
+                       const std::function<QString(const QRegularExpressionMatch&)>& replace);
 
 // An IMG source as a local path: "file://" dropped (either case), "%20"
 // and the Latin-1 codes of ä ö ü Ä Ö Ü ß decoded.
