@@ -33,13 +33,15 @@ if(HM_SANITIZE)
   # The sanitizers' instrumentation makes GCC's flow analysis report
   # variables "maybe uninitialized" inside the standard library (std::regex,
   # std::function) that are not; the optimised build keeps the warning.
-  add_compile_options(-Wno-maybe-uninitialized)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # lld links the large test programs and libraries several times faster than
 # the default linker; without it the default one serves.
 find_program(HM_LLD ld.lld)
-if(HM_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(HM_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   add_link_options(-fuse-ld=lld)
 endif()
 

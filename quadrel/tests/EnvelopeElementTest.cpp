@@ -458,13 +458,14 @@ TEST(QuadrelEnvelopeElement, NumbersCompareExactlyAndAnglesTruncate) {
       {&IZelWindow::put_Fx, &IZelWindow::get_Fx},
   };
   for (auto [put, get] : numbers) {
+    const auto getter = get;  // clang 14 captures no structured binding
     b.sink->seen.clear();
     ASSERT_EQ((window.get()->*put)(Variant(1.5)), S_OK);
     ASSERT_EQ((window.get()->*put)(Variant(1.5)), S_OK);
     ASSERT_EQ((window.get()->*put)(Variant(std::nextafter(1.5, 2.0))), S_OK);
     ASSERT_EQ((window.get()->*put)(Variant(std::nan(""))), S_OK);
     EXPECT_EQ(b.sink->seen, (std::vector<std::string>{"mark 2", "mark 2"}));
-    EXPECT_EQ(qt::ValueOf([&](VARIANT* v) { return (window.get()->*get)(v); }), std::nextafter(1.5, 2.0));
+    EXPECT_EQ(qt::ValueOf([&](VARIANT* v) { return (window.get()->*getter)(v); }), std::nextafter(1.5, 2.0));
     EXPECT_EQ((window.get()->*put)(Variant("x")), DISP_E_TYPEMISMATCH);
   }
   struct Angle {

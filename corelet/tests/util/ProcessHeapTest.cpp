@@ -9,11 +9,21 @@
 
 namespace {
 
+// GCC says so by a macro of its own, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HM_ADDRESS_SANITIZER 1
+#endif
+
 // A model read and closed again: 64 MB in blocks of the size of a wall's
 // or a layer's objects. Once freed, the heap still holds the memory for the
 // next read instead of having handed it back to the system.
 TEST(ProcessHeap, AClosedModelsMemoryStaysInTheHeapForTheNextRead) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HM_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers' allocator keeps a heap of its own";
 #endif
   ASSERT_TRUE(zel::KeepFreedHeap());

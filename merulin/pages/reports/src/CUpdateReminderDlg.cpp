@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kStart = "Freshet starten ...";
 }
 
-CUpdateReminderDlg::CUpdateReminderDlg(int days, QWidget* parent) : QDialog(parent), days_(days) {
+CUpdateReminderDlg::CUpdateReminderDlg(int days, QWidget* parent) : QDialog(parent) {
   setWindowTitle("Freshet Erinnerung");
   auto* picture = new QLabel(this);
   picture->setObjectName("318");

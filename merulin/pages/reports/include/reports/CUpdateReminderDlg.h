@@ -25,6 +25,5 @@ class CUpdateReminderDlg : public QDialog {
   void OnStart();
   void OnLater();
 
-  int days_;
   QCheckBox* off_ = nullptr;
 };
