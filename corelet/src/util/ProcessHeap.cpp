@@ -5,11 +5,10 @@
 namespace zel {
 
 bool KeepFreedHeap() {
-  // Fixed thresholds also end glibc's own raising of the mapping threshold,
-  // which would otherwise start at 128 KB.
-  const bool trim = ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreedHeap)) == 1;
-  const bool map = ::mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
-  return trim && map;
+  // Setting a threshold fixes the mapping threshold at its start value,
+  // kMappedBlock, too: glibc no longer raises it when a mapped block is
+  // freed, so a large block never ends up in the kept heap.
+  return ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreedHeap)) == 1;
 }
 
 }  // namespace zel

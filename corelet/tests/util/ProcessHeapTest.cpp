@@ -42,4 +42,24 @@ TEST(ProcessHeap, AClosedModelsMemoryStaysInTheHeapForTheNextRead) {
   EXPECT_LE(heap.fordblks, zel::kKeptFreedHeap);
 }
 
+// What the heap keeps is bounded by the trim threshold alone: a large block
+// (a file's text, a long list) is mapped apart and goes back to the system
+// when freed, whatever large blocks the process freed before.
+TEST(ProcessHeap, ALargeBlockGoesBackToTheSystemWhenFreed) {
+#if defined(HM_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' allocator keeps a heap of its own";
+#endif
+  ASSERT_TRUE(zel::KeepFreedHeap());
+  for (const std::size_t size : {zel::kMappedBlock, std::size_t{1} << 20, std::size_t{16} << 20}) {
+    const std::size_t mappedBefore = ::mallinfo2().hblkhd;
+    auto block = std::make_unique<char[]>(size);
+    std::memset(block.get(), 1, size);
+    EXPECT_GE(::mallinfo2().hblkhd, mappedBefore + size) << size << " bytes mapped apart";
+    const std::size_t freeBefore = ::mallinfo2().fordblks;
+    block.reset();
+    EXPECT_EQ(::mallinfo2().hblkhd, mappedBefore) << size << " bytes handed back";
+    EXPECT_LT(::mallinfo2().fordblks, freeBefore + size / 2) << size << " bytes not kept in the heap";
+  }
+}
+
 }  // namespace
