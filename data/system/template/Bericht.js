@@ -263,9 +263,17 @@ function ElementHtml(report, stored) {
   if (report.error) return Keep('<h2>Bauteil</h2>' + html + '<p>' + Esc(report.error) + '</p>');
   html = Keep('<h2>Bauteil</h2>' + html) + Keep('<h2>Schichtaufbau (von innen nach außen)</h2>' + LayerTable(report));
   var t = report.thermal || {};
-  if (!Has(t.u))
-    return html + (Given(t.noU) ? '<p id="u-value">U = ' + Esc(UText(report)) + '</p>' : '') +
-           '<p>Für dieses Bauteil lässt sich kein U-Wert berechnen.</p>';
+  if (!Has(t.u)) {
+    if (!Given(t.noU)) return html + '<p>Für dieses Bauteil lässt sich kein U-Wert berechnen.</p>';
+    // No U-value: no figure worked out from the layers either; each
+    // section says why.
+    var why = '<p class="no-u">Für dieses Bauteil lässt sich kein U-Wert berechnen: ' + Esc(t.noU) + '.</p>';
+    return html + Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2><p id="u-value">U = ' +
+                       Esc(UText(report)) + '</p>' + why) +
+           Keep('<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2><p id="glaser-verdict">– (' +
+                Esc(t.noU) + ')</p>' + why) +
+           Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(t.noU) + ')</p>' + why);
+  }
   html += Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t));
   if (Given(t.explanation)) html += '<p class="note">' + Esc(t.explanation).replace(/\n/g, '<br>') + '</p>';
   html += Keep('<h2>Anforderung</h2>' + RequirementHtml(report));

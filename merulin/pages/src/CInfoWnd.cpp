@@ -11,6 +11,8 @@
 #include "physics/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
+#include "layers/UValueCheck.h"
+#include "pages/LayerPages.h"
 #include "layers/WallDiagram.h"
 #include "quadrel.h"
 #include "stereon.h"
@@ -247,7 +249,15 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     Check(set->get_MaterialLayers(own.GetAddressOf()));
     com::Variant ownCount;
     Check(Need(own.get())->get_Count(&ownCount));
-    if (Count(ownCount) >= 1) {
+    // Layers without a U-value give no Glaser diagram nor temperature
+    // profile: the view says why (as the main page does).
+    const std::optional<ElementU> u = ElementUValue(cfg.get());
+    if (u && !u->check.Computable() && DiagramNeedsUValue(viewType_)) {
+      _DLamelloClient(lamello).put_Size(0);
+      host_.SetPlaceholderText(QString::fromStdString(NoUValueSentence(u->check.Reason())));
+      host_.ShowPlaceholder(true);
+      addRows(layersOf(layerIndex_));
+    } else if (Count(ownCount) >= 1) {
       _DLamelloClient c(lamello);
       com::Variant ri, ra;
       Check(set->get_InternalThermalResistance(&ri));

@@ -239,7 +239,7 @@ void CVokFormCompareDlg::ShowElement(bool left) {
     if (name.empty()) {
       Control<CPatternEdit>(desc)->SetText("");
       Control<CPatternEdit>(r)->SetText("");
-      Control<CPatternEdit>(u)->SetDouble(0);
+      Control<CPatternEdit>(u)->SetText("");  // no element, no U-value
       Control<CPatternEdit>(u)->setToolTip(QString());
     } else {
       com::ComPtr<IDispatch> cfg;

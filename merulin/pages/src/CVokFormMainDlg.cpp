@@ -343,7 +343,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
     Control<QLineEdit>(594)->clear();
     DeletePages();
     RememberPages();
-    SetUValue(0);
+    ClearUValue();
     SetMoisture(0, 0);
     SetSoundReduction(0);
     SetFireClass("");
@@ -430,8 +430,12 @@ void CVokFormMainDlg::OnUpdateListstructures(const std::string& group) {
   for (const CatalogueStructure& s : structures) {
     if (s.group != group || hidden_.Find(s.name, true) >= 0) continue;
     const std::string key = Trim(s.name);
-    const QString text = s.uValue != 0 ? QString::fromStdString(key) + " [" + Fixed2(s.uValue) + " W/mK]"
-                                       : QString::fromStdString(s.name);
+    // A structure whose layers allow no U-value shows the dash and why.
+    const QString text =
+        !s.noU.empty()   ? QString::fromStdString(key) + QString::fromUtf8(" [") + QString::fromUtf8(kNoUValue) + " " +
+                               QString::fromStdString(s.noU) + "]"
+        : s.uValue != 0 ? QString::fromStdString(key) + " [" + Fixed2(s.uValue) + QString::fromUtf8(" W/m²K]")
+                        : QString::fromStdString(s.name);
     combo->AddItem(text, QString::fromStdString(key));
   }
   if (!combo->RestoreSelection()) OnSelchangeListstructures();
@@ -628,11 +632,12 @@ std::string CVokFormMainDlg::UseCode() {
 void CVokFormMainDlg::Recalculate() {
   Guarded("CVokFormMainDlg::Recalculate", [&] {
     const std::vector<ILayerPage*> pages = PagesOf(*layerTabs_);
-    if (pages.empty()) {
+    if (context_.document->GetCurCfg().empty()) {
       DrawElementView();
       return;
     }
-    const double u = CalculateUValue(pages, Element(), true, this);
+    // An element without pages has no layers: the check says so.
+    const double u = pages.empty() ? 0.0 : CalculateUValue(pages, Element(), true, this);
     const UValueCheck check = CheckPages(pages);
     if (check.Computable())
       SetUValue(u);
@@ -645,20 +650,33 @@ void CVokFormMainDlg::Recalculate() {
 }
 
 void CVokFormMainDlg::SetUValue(double u) {
+  noU_.clear();
+  noUBrief_.clear();
+  auto* field = Control<CBlinkStatic>(1004);
   QColor colour;
   if (!JudgeUValue(u, context_.Country(), UseCode(), Element(), colour, this)) return;
   u_ = std::round(u * 1000.0) / 1000.0;
-  auto* field = Control<CBlinkStatic>(1004);
   field->setText(UValueText(u));
   field->setToolTip(QString());
   field->SetBkColor(colour);
+}
+
+void CVokFormMainDlg::ClearUValue() {
+  // No element: no figure at all.
+  u_ = 0;
   noU_.clear();
+  noUBrief_.clear();
+  auto* field = Control<CBlinkStatic>(1004);
+  field->setText(QString());
+  field->setToolTip(QString());
+  field->SetBkColor(NeutralColour());
 }
 
 void CVokFormMainDlg::SetNoUValue(const UValueCheck& check) {
   // No U-value: none is judged, and "Speichern" stores none.
   u_ = 0;
   noU_ = check.Reason();
+  noUBrief_ = check.Brief();
   auto* field = Control<CBlinkStatic>(1004);
   field->setText(NoUValueText(check));
   field->setToolTip(QString::fromStdString(check.Reason()));
@@ -668,6 +686,17 @@ void CVokFormMainDlg::SetNoUValue(const UValueCheck& check) {
 void CVokFormMainDlg::SetMoisture(short state, double condensate) {
   condensate_ = condensate;
   auto* field = Control<CBlinkStatic>(1012);
+  if (!noU_.empty()) {
+    // Layers without a U-value give no moisture figure nor verdict: the
+    // dash and the reason, as beside U-Wert ("..." says it whole).
+    condensate_ = 0;
+    field->setText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(noUBrief_));
+    field->setToolTip(QString::fromStdString(noU_));
+    field->SetBkColor(NeutralColour());
+    for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(true);
+    return;
+  }
+  field->setToolTip(QString());
   field->setText(state == 0 ? QString() : MoistureText(condensate));
   field->SetBkColor(MoistureColour(state, field->GetBkColor()));
   for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
@@ -688,9 +717,7 @@ void CVokFormMainDlg::SetFireClass(const std::string& fireClass) {
 void CVokFormMainDlg::OnUValueDetails() {
   Guarded("CVokFormMainDlg::OnUValueDetails", [&] {
     if (!noU_.empty()) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(),
-                        "Für dieses Bauteil lässt sich kein U-Wert berechnen: " + noU_ + ".",
-                        QMessageBox::Information);
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
       return;
     }
     const ElementInput in = Element();
@@ -709,6 +736,10 @@ void CVokFormMainDlg::OnUValueDetails() {
 
 void CVokFormMainDlg::OnMoistureDetails() {
   Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
+    if (!noU_.empty()) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
+      return;
+    }
     if (!host_->Lamello()) return;
     host_->Lamello()->AddRef();  // the document releases the reference it gets
     CMoistureInfoDlg dlg(QString::fromStdString(context_.document->GetAnalyseText(host_->Lamello())), this);
@@ -842,6 +873,13 @@ void CVokFormMainDlg::OnEditSave() {
       values.insideFlat = insideFlat_;
       std::vector<ILayerPageStore*> stores;
       for (ILayerPage* page : PagesOf(*layerTabs_)) stores.push_back(page);
+      // Layers or shares a user could not have typed ("+" leaves a
+      // thickness and λ of 0, "Neuer Aufbau" a share of 0) are not stored:
+      // the edit stays open until they are filled in.
+      if (const UValueCheck check = CheckPages(PagesOf(*layerTabs_)); check.RefusesStore()) {
+        hmqt::ShowMessage(this, LoadString(57344).toStdString(), RefusedStoreText(check), QMessageBox::Warning);
+        return;
+      }
       if (!context_.document->SaveCurCfg(stores, values)) {
         // Nothing was stored: the edit stays open with its pages.
         hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61620).toStdString(),
@@ -998,9 +1036,15 @@ void CVokFormMainDlg::DrawElementView() {
     drawing.insideFlat = insideFlat_;
     drawing.diffusionSettings = diffusion_;
     drawing.viewType = viewKind_;
+    if (!noU_.empty()) drawing.noU = NoUValueSentence(noU_);
     short state = 0;
     double condensate = 0;
-    if (DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate)) {
+    const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
+    // Without a U-value no picture of the diagram goes out either.
+    for (int id : {994, 936, 937})
+      Control<QWidget>(id)->setEnabled(viewKind_ <= 4 && (host_->Lamello() || host_->Stereon()) &&
+                                       !(drawing.noU.size() && DiagramNeedsUValue(viewKind_)));
+    if (drawn) {
       SetMoisture(state, condensate);
       return;
     }

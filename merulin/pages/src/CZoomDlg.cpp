@@ -300,6 +300,7 @@ void CZoomDlg::DrawInfo() {
     drawing.insideFlat = source_.element.insideFlat;
     drawing.diffusionSettings = conditions_;
     drawing.viewType = viewType_;
+    if (!noU_.empty()) drawing.noU = NoUValueSentence(noU_);
     short state = 0;
     double condensate = 0;
     if (DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate)) {
@@ -316,6 +317,16 @@ void CZoomDlg::DrawInfo() {
 void CZoomDlg::SetMoisture(short state, double condensate) {
   condensateShown_ = condensate;
   auto* field = Control<CBlinkStatic>(1012);
+  field->setToolTip(QString());
+  if (!noU_.empty()) {
+    // Layers without a U-value give no moisture figure nor verdict.
+    condensateShown_ = 0;
+    field->setText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(noUBrief_));
+    field->setToolTip(QString::fromStdString(noU_));
+    field->SetBkColor(NeutralColour());
+    Control<QWidget>(1038)->setEnabled(false);
+    return;
+  }
   if (state == 0) {
     field->setText(QString());
     field->SetBkColor(NeutralColour());
@@ -329,11 +340,8 @@ void CZoomDlg::SetMoisture(short state, double condensate) {
 void CZoomDlg::Recalculate() {
   Guarded("CZoomDlg::Recalculate", [&] {
     const std::vector<ILayerPage*> pages = PagesOf(*tabs_);
-    if (pages.empty()) {
-      DrawInfo();
-      return;
-    }
-    const double u = CalculateUValue(pages, source_.element, true, this);
+    // An element without pages has no layers: the check says so.
+    const double u = pages.empty() ? 0.0 : CalculateUValue(pages, source_.element, true, this);
     const UValueCheck check = CheckPages(pages);
     if (check.Computable())
       SetUValue(u);
@@ -344,6 +352,8 @@ void CZoomDlg::Recalculate() {
 }
 
 void CZoomDlg::SetUValue(double u) {
+  noU_.clear();
+  noUBrief_.clear();
   QColor colour;
   if (!JudgeUValue(u, source_.country, source_.useCode, source_.element, colour, this)) return;
   uShown_ = std::round(u * 1000.0) / 1000.0;
@@ -355,6 +365,8 @@ void CZoomDlg::SetUValue(double u) {
 
 void CZoomDlg::SetNoUValue(const UValueCheck& check) {
   uShown_ = 0;
+  noU_ = check.Reason();
+  noUBrief_ = check.Brief();
   auto* field = Control<CBlinkStatic>(1004);
   field->setText(NoUValueText(check));
   field->setToolTip(QString::fromStdString(check.Reason()));

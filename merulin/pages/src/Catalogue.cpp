@@ -5,6 +5,7 @@
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureNewDlg.h"
 #include "layers/DialogSupport.h"
+#include "layers/StructureCheck.h"
 #include "pages/ElementView.h"
 #include "pages/PageContext.h"
 #include "presetto.h"
@@ -76,7 +77,7 @@ std::vector<CatalogueStructure> CatalogueStructures(const PageContext& context) 
       com::Variant u;
       Check(structure->get_UValue(&u));
       std::string group = Text(groupName);
-      out.push_back({group, Text(name), AsDouble(u)});
+      out.push_back({group, Text(name), AsDouble(u), CheckStructure(structure.get()).Brief()});
     } catch (...) {
       Log(3, "CVokFormMainDlg::OnUpdateListstructures - unexpected error getting group.");
     }

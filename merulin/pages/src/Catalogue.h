@@ -36,6 +36,8 @@ struct CatalogueGroup {
 struct CatalogueStructure {
   std::string group, name;
   double uValue = 0;
+  // The structure's U-value defect (UValueCheck's brief), "" for none.
+  std::string noU;
 };
 
 // Every failure raises (the caller logs).

@@ -276,6 +276,9 @@ void ElementHost::Place() {
 
 void ElementHost::ShowPlaceholder(bool show) {
   if (placeholder_) placeholder_->setVisible(show);
+  // Shown over a control, the text covers it (the control keeps its place).
+  if (placeholder_ && show) placeholder_->raise();
+  if (host_) host_->setVisible(!show);
 }
 
 void ElementHost::SetPlaceholderText(const QString& text) {

@@ -18,6 +18,7 @@
 #include "layers/CUValuesDlg.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
+#include "layers/UValueCheck.h"
 #include "layers/WallDiagram.h"
 #include "pages/ElementView.h"
 #include "quadrel.h"
@@ -224,9 +225,10 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
 }
 
 UValueCheck CheckPages(const std::vector<ILayerPage*>& pages) {
-  UValueCheck check;
+  UValueCheck check(UValueCheck::Scope::Element);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     ILayerPage* page = pages[i];
+    check.AddSection(static_cast<int>(i), page->GetLayerName(), page->GetLayerPart());
     for (int row = 0; row < page->GetLayerCount(); ++row) {
       double d = 0, lambda = 0;
       int type = 0;
@@ -393,10 +395,15 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     const ThicknessUnit unit = PageThicknessUnit();
     CCalc6946 calc(name, AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
     ElementU result;
-    AddModelLayers(*calc.addItem(KeptShare(main)), own.get(), unit, result.check, 0, std::string());
+    result.check = UValueCheck(UValueCheck::Scope::Element);
+    const double mainShare = sublayers.empty() ? 1.0 : KeptShare(main);
+    result.check.AddSection(0, std::string(), mainShare);
+    AddModelLayers(*calc.addItem(mainShare), own.get(), unit, result.check, 0, std::string());
     int index = 0;
-    for (const Sublayer& sub : sublayers)
-      AddModelLayers(*calc.addItem(sub.share), sub.layers.get(), unit, result.check, ++index, sub.name);
+    for (const Sublayer& sub : sublayers) {
+      result.check.AddSection(++index, sub.name, sub.share);
+      AddModelLayers(*calc.addItem(sub.share), sub.layers.get(), unit, result.check, index, sub.name);
+    }
     if (result.check.Computable()) result.u = calc.calcUValue(AsDouble(ru)) + du;
     return result;
   } catch (const ModelFailed&) {
@@ -462,6 +469,8 @@ QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
   return caption;
 }
 
+bool DiagramNeedsUValue(int viewType) { return viewType == 2 || viewType == 3; }
+
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
                const CSortStringArray& textures, short& state, double& condensate) {
   state = 0;
@@ -472,6 +481,17 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     const int selected = tabs.GetCurSel();
     ILayerPage* page = selected >= 0 && selected < static_cast<int>(pages.size()) ? pages[selected] : nullptr;
     _DLamelloClient c(lamello);
+    if (!drawing.noU.empty()) {
+      // No U-value: the proportional drawing still shows the layers, the
+      // diagrams worked out from them show why there is none.
+      const bool needs = DiagramNeedsUValue(drawing.viewType);
+      if (needs) c.put_Size(0);
+      host.SetPlaceholderText(QString::fromStdString(drawing.noU));
+      host.ShowPlaceholder(needs);
+      if (needs) return false;
+    } else {
+      host.ShowPlaceholder(false);
+    }
     const int rows = page ? page->GetLayerCount() : 0;
     c.put_Size(static_cast<SHORT>(rows));
     if (rows < 1) return false;

@@ -42,7 +42,7 @@ TEST_F(Compare, ShowingStartsWithKindOneAndTheMenuWritesTheKind) {
   EXPECT_EQ(page.Control<QPushButton>(1003)->text(), QString::fromUtf8("2D - Proportionalansicht"));
   // No variant: an empty right side.
   EXPECT_EQ(page.Control<CPatternEdit>(1049)->text(), "");
-  EXPECT_EQ(page.Control<CPatternEdit>(1055)->text(), "0.00");
+  EXPECT_EQ(page.Control<CPatternEdit>(1055)->text(), "");  // no element, no U-value
   EXPECT_EQ(page.Control<CZelComboBox>(1071)->count(), 0);
   EXPECT_FALSE(page.Control<CZelComboBox>(1071)->isEnabled());
   EXPECT_TRUE(page.Control<QWidget>(1043)->isVisibleTo(&page));

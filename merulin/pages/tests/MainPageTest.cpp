@@ -78,12 +78,15 @@ class MainPage : public PageFixture {
   FakePages fakes;
 };
 
-TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithANeutralZero) {
+// Without an element there is no U-value to show: the field is empty, not
+// 0.000.
+TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithNoFigure) {
   CVokFormMainDlg page(context, nullptr);
   EXPECT_EQ(page.Mode(), 0);
   page.OnUpdateDialog(CVokDoc::kCurrentConfiguration);
   EXPECT_EQ(page.Mode(), 0);
-  EXPECT_EQ(page.Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.000 W/m²K"));
+  EXPECT_EQ(page.Control<CBlinkStatic>(1004)->text(), "");
+  EXPECT_EQ(page.Control<CBlinkStatic>(1012)->text(), "");
   EXPECT_EQ(page.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::NeutralColour());
   EXPECT_FALSE(page.Control<QWidget>(1525)->isEnabled());
   EXPECT_EQ(page.Control<QPushButton>(1003)->text(), "Ansicht ...");
@@ -561,9 +564,9 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
   ASSERT_EQ(page->Mode(), 1);
   EXPECT_EQ(PageUText(), "0.560");
   EXPECT_EQ(ListUText(*page->List(0), "AW1"), PageUText());
-  // A new, empty element.
+  // A new, empty element: no layers, no U-value.
   Show("AW3");
-  EXPECT_EQ(PageUText(), "0.000");
+  EXPECT_EQ(PageUText(), "– keine Schichten");
   EXPECT_EQ(ListUText(*page->List(0), "AW3"), PageUText());
   // "Kopiere Bauteil" of the wall made in the model gives AW5, the first
   // free name.
@@ -578,7 +581,7 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
   const struct {
     const char* name;
     const char* shown;
-  } walls[] = {{"AW1", "0.560"}, {"AW2", "0.282"}, {"AW3", "0.000"}, {"AW4", nullptr}, {"AW5", "0.282"},
+  } walls[] = {{"AW1", "0.560"}, {"AW2", "0.282"}, {"AW3", "– keine Schichten"}, {"AW4", nullptr}, {"AW5", "0.282"},
                {"AW6", nullptr}};
   auto expectRowsAsPages = [&](const char* when) {
     for (const auto& w : walls) {

@@ -59,6 +59,7 @@
 #include "guikit/CZelPopupMenu.h"
 #include "guikit/ILayerPageStore.h"
 #include "layers/LayerValues.h"
+#include "layers/UValueCheck.h"
 
 struct IDispatch;
 struct IUnknown;

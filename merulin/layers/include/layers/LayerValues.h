@@ -2,8 +2,8 @@
 // control: the thickness unit (title, decimals, conversions between the
 // shown thickness, the model's metres and the catalogue's centimetres),
 // the rounded vapour resistance factors and density, the Sd shown for a
-// layer, the group options of the material column, the tab caption and
-// whether a U-value can be computed from a component's layers.
+// layer, the group options of the material column and the tab caption
+// (whether a U-value can be computed is UValueCheck.h).
 #pragma once
 
 #include <string>
@@ -50,38 +50,6 @@ double ShownSd(double sd, double mue, double thicknessMetres);
 // none that is hidden (exact), sorted ignoring case.
 std::vector<std::string> GroupOptions(const std::vector<std::string>& types,
                                       const std::vector<std::string>& hidden);
-
-// Whether a U-value can be computed from a component's layers, and if not,
-// why: a layer whose thickness or λ is not above 0 has no resistance d/λ,
-// and a U-value that left it out (or divided by it) would be another
-// component's. Every place that shows a U-value (the layer pages, the
-// element list, the main page's Info box, the zoom dialog, the comparison,
-// the reports) decides by this check, so an element never shows two
-// different U-values: with a defect it shows kNoUValue and the reason.
-class UValueCheck {
- public:
-  // One layer of section (0 the main layer; the section's name is named
-  // in the reason from section 1 on), row counted from 0.
-  void AddLayer(int section, const std::string& sectionName, int row, const std::string& material,
-                double thickness, double lambda);
-  bool Computable() const { return brief_.empty(); }
-  // The first defect: "Dicke ≤ 0" or "λ ≤ 0"; "" when computable.
-  const std::string& Brief() const { return brief_; }
-  // The first defect with its layer: "Dicke ≤ 0 in Schicht 2
-  // (Mineralwolle)", with " im Bereich „Ständer“" for a further section;
-  // "" when computable.
-  const std::string& Reason() const { return reason_; }
-
- private:
-  std::string brief_, reason_;
-};
-
-// What a field shows in place of a U-value that cannot be computed.
-inline constexpr const char* kNoUValue = "–";
-
-// The defect of one layer's values: "Dicke ≤ 0", "λ ≤ 0" (a value that is
-// not a number counts as not above 0), "" for none.
-std::string LayerDefect(double thickness, double lambda);
 
 // The messages that refuse a typed thickness or λ not above 0.
 std::string RefusedThicknessText();

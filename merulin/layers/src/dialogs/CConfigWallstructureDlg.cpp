@@ -14,6 +14,7 @@
 #include "layers/CWallStructureConfigDlg.h"
 #include "layers/CataloguePart.h"
 #include "layers/ComValues.h"
+#include "layers/StructureCheck.h"
 #include "presetto.h"
 
 using guikit::CResizeDialog;
@@ -31,6 +32,7 @@ namespace {
 struct StructureValues {
   std::string type, group, name, fire, description;
   double u, rw;
+  std::string noU;  // the U-value defect, "" for none
   bool shipped;
 };
 
@@ -49,6 +51,7 @@ StructureValues Read(IZelWallStructure* s) {
   v.group = merulin::Trimmed(GetText(group.get(), &IZelWallStructureGroup::get_Name));
   v.name = GetText(s, &IZelWallStructure::get_Name);
   v.u = merulin::ToReal(GetValue(s, &IZelWallStructure::get_UValue));
+  v.noU = merulin::CheckStructure(s).Brief();
   v.rw = merulin::ToReal(GetValue(s, &IZelWallStructure::get_SoundReductionIndex));
   v.fire = GetText(s, &IZelWallStructure::get_FireResistanceClass);
   v.description = GetText(s, &IZelWallStructure::get_ReportText);
@@ -58,7 +61,11 @@ StructureValues Read(IZelWallStructure* s) {
 }
 
 std::vector<std::string> ColumnTexts(const StructureValues& v) {
-  return {merulin::Fixed2(v.u).toStdString(), merulin::Fixed2(v.rw).toStdString(), v.fire, v.description};
+  // A structure whose layers allow no U-value shows the dash and why, not
+  // the U-value stored for it.
+  const std::string u = v.noU.empty() ? merulin::Fixed2(v.u).toStdString()
+                                      : std::string(merulin::kNoUValue) + " " + v.noU;
+  return {u, merulin::Fixed2(v.rw).toStdString(), v.fire, v.description};
 }
 
 bool IsGroupNode(const CTreeListNode* node) { return node && node->Data()->image == -1; }

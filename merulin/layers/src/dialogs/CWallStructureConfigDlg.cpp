@@ -16,6 +16,7 @@
 #include "hmqt/Runners.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/ComValues.h"
+#include "layers/UValueCheck.h"
 #include "layers/WallDiagram.h"
 #include "physics/CCalc6946.h"
 #include "presetto.h"

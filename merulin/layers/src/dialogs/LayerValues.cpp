@@ -73,23 +73,6 @@ std::vector<std::string> GroupOptions(const std::vector<std::string>& types, con
   return out;
 }
 
-std::string LayerDefect(double thickness, double lambda) {
-  if (!(thickness > 0)) return "Dicke ≤ 0";
-  if (!(lambda > 0)) return "λ ≤ 0";
-  return {};
-}
-
-void UValueCheck::AddLayer(int section, const std::string& sectionName, int row, const std::string& material,
-                           double thickness, double lambda) {
-  if (!Computable()) return;
-  const std::string defect = LayerDefect(thickness, lambda);
-  if (defect.empty()) return;
-  brief_ = defect;
-  reason_ = defect + " in Schicht " + std::to_string(row + 1);
-  if (!material.empty()) reason_ += " (" + material + ")";
-  if (section > 0 && !sectionName.empty()) reason_ += " im Bereich „" + sectionName + "“";
-}
-
 std::string RefusedThicknessText() {
   return "Die Dicke einer Schicht muss größer als 0 sein. Die Eingabe wird nicht übernommen, der bisherige Wert "
          "bleibt.";

@@ -8,6 +8,7 @@
 #include "CatalogueTestSupport.h"
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CWallStructureConfigDlg.h"
+#include "layers/StructureCheck.h"
 
 using guikit::CTreeListNode;
 
@@ -84,7 +85,9 @@ TEST_F(StructureList, TypeGroupAndStructureRows) {
   ASSERT_NE(group, nullptr);
   CTreeListNode* row = merulin::CCatalogueGrid::FindItem(group, "Boden 1");
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->Data()->columns, (std::vector<std::string>{"0.35", "0.00", "", "Erste Zeile"}));
+  // A structure without layers has no U-value, whatever the catalogue
+  // stored for it.
+  EXPECT_EQ(row->Data()->columns, (std::vector<std::string>{"– keine Schichten", "0.00", "", "Erste Zeile"}));
   EXPECT_EQ(grid.GetItemImage(row), 3);
   CTreeListNode* beta = merulin::CCatalogueGrid::FindItem(grid.FindRoot("Wandaufbau"), "Beta");
   ASSERT_NE(beta, nullptr);
@@ -195,3 +198,72 @@ TEST_F(StructureList, OkWithOnlyCheckBoxesChangedWritesTheListNotThePart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer of a catalogue structure with values of its own.
+void AddWallLayer(IZelWallLayerCollection* layers, const char* material, double cm, double lambda) {
+  com::ComPtr<IZelWallLayer> layer;
+  ASSERT_EQ(layers->NewItem(com::Bstr(material), &layer), S_OK);
+  layer->put_Material(com::Bstr(material));
+  layer->put_Thickness(com::Variant(cm));
+  layer->put_Lambda(com::Variant(lambda));
+  layer->put_Mue(com::Variant(1.0));
+}
+
+}  // namespace
+
+// The U column shows the dash and the defect for a structure whose layers
+// allow no U-value (never the U-value the catalogue holds for it, which
+// was worked out with the bad layer left out); every shipped structure
+// allows one.
+TEST_F(StructureList, StructuresWithoutAUValueShowTheDash) {
+  struct Case {
+    const char* name;
+    double cm, lambda, partShare;  // partShare < 0: no further section
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Gut", 20, 0.04, -1, "0.19"},
+      {"Dicke 0", 0, 0.04, -1, "– Dicke ≤ 0"},
+      {"Lambda 0", 20, 0, -1, "– λ ≤ 0"},
+      {"Leerer Bereich", 20, 0.04, 0, "– Anteil ≤ 0"},
+      {"Bereich ohne Schichten", 20, 0.04, 0.1, "– keine Schichten"},
+  };
+  for (const Case& c : cases) {
+    com::ComPtr<IZelWallStructure> s = AddStructure(c.name, "Prüfung", "wall", 0.19);
+    com::ComPtr<IZelWallLayerCollection> layers;
+    ASSERT_EQ(s->get_WallLayers(&layers), S_OK);
+    AddWallLayer(layers.get(), "Mineralwolle", c.cm, c.lambda);
+    if (c.partShare >= 0) {
+      com::ComPtr<IZelWallSublayerCollection> parts;
+      ASSERT_EQ(s->get_WallSublayers(&parts), S_OK);
+      com::ComPtr<IZelWallSublayer> part;
+      ASSERT_EQ(parts->NewItem(com::Bstr("Gefach"), &part), S_OK);
+      part->put_SublayerPart(com::Variant(c.partShare));
+    }
+  }
+  CConfigWallstructureDlg dlg(Structures().get());
+  Open(dlg);
+  CTreeListNode* group = merulin::CCatalogueGrid::FindItem(dlg.Grid()->FindRoot("Wandaufbau"), "Prüfung");
+  ASSERT_NE(group, nullptr);
+  for (const Case& c : cases) {
+    CTreeListNode* row = merulin::CCatalogueGrid::FindItem(group, c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(row->Data()->columns.at(0), c.shown) << c.name;
+  }
+  // The shipped structures (some of whose layers name a catalogue material
+  // without values of their own) all allow a U-value.
+  const LONG count = merulin::CountOf(Structures().get());
+  int shipped = 0;
+  for (LONG i = 0; i < count; ++i) {
+    com::ComPtr<IZelWallStructure> s;
+    ASSERT_EQ(Structures()->GetAt(com::Variant(i), &s), S_OK);
+    if (!merulin::ToFlag(merulin::GetValue(s.get(), &IZelWallStructure::get_Default))) continue;
+    ++shipped;
+    const merulin::UValueCheck check = merulin::CheckStructure(s.get());
+    EXPECT_TRUE(check.Computable()) << merulin::GetText(s.get(), &IZelWallStructure::get_Name) << ": "
+                                    << check.Reason();
+  }
+  EXPECT_GT(shipped, 10);
+}

@@ -23,6 +23,7 @@
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
+#include "layers/UValueCheck.h"
 #include "layers/WallDiagram.h"
 #include "pages/ElementView.h"
 #include "pages/LayerPages.h"
@@ -209,6 +210,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     out["sections"] = sectionsJson;
     if (!haveLayers) {
       out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
+      // No U-value nor any figure worked out from the layers, and why.
+      if (!computable) {
+        QJsonObject noFigure;
+        noFigure["noU"] = QString::fromStdString(decided->check.Reason());
+        for (const char* part : {"thermal", "glaser", "corner"}) out[part] = noFigure;
+      }
       return QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString();
     }
     const double u = computable ? calc.calcUValue(ru) + du : 0.0;
@@ -272,8 +279,16 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     climateJson["durationSummer"] = climate.durationSummer;
     out["climate"] = climateJson;
 
+    // Without a U-value no figure worked out from the layers is given: the
+    // moisture and corner sections name the reason instead.
+    if (!computable) {
+      QJsonObject noFigure;
+      noFigure["noU"] = QString::fromStdString(decided->check.Reason());
+      out["glaser"] = noFigure;
+      out["corner"] = noFigure;
+    }
     const std::vector<Row>& main = sections[0].rows;
-    if (!main.empty()) {
+    if (!main.empty() && computable) {
       hmqt::ControlHost host;
       host.resize(760, 460);
       if (SUCCEEDED(host.Create(kLamelloClsid)) && host.dispatch()) {

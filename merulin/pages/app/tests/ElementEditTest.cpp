@@ -6,16 +6,20 @@
 // one U-value for an element, or all the dash and the same reason.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "BrickWallLines.h"
@@ -27,6 +31,7 @@
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "layers/CPercentageAssistantDlg.h"
 #include "layers/CWallstructureNewDlg.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
@@ -315,9 +320,10 @@ TEST_F(ElementEdit, ANewElementShowsNothingOfThePreviousOne) {
   page->Control<QPushButton>(1000)->click();  // "Neues Bauteil"
   ASSERT_EQ(page->Mode(), 2);
   ASSERT_EQ(doc->GetCurCfg(), "AW2");
-  EXPECT_EQ(moisture->text(), "");
+  EXPECT_EQ(moisture->text(), QString::fromUtf8("– keine Schichten"));
   EXPECT_EQ(moisture->GetBkColor(), merulin::NeutralColour());
-  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.000 W/m²K"));
+  // Without layers there is no U-value: the dash and why, not 0.000.
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("– keine Schichten"));
   EXPECT_EQ(page->Control<CZelComboBox>(307)->currentText(), LoadString(61478));
   ASSERT_EQ(page->LayerTabs()->GetItemCount(), 1);
   EXPECT_EQ(merulin::PagesOf(*page->LayerTabs()).at(0)->GetLayerCount(), 0);
@@ -330,7 +336,7 @@ TEST_F(ElementEdit, ANewElementShowsNothingOfThePreviousOne) {
   ASSERT_FALSE(moisture->text().isEmpty());
   ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW2"));
   page->ShowElement("AW2", 1);
-  EXPECT_EQ(moisture->text(), "");
+  EXPECT_EQ(moisture->text(), QString::fromUtf8("– keine Schichten"));
   EXPECT_EQ(page->Control<CZelComboBox>(307)->currentText(), LoadString(61478));
   doc->SetModifiedFlag(false);
   app.ExitInstance();
@@ -455,6 +461,188 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   }
   // The file is read, not changed.
   EXPECT_FALSE(doc->IsModified());
+  app.ExitInstance();
+}
+
+// Elements whose layers allow no U-value (thickness 0, λ 0 in a further
+// section, an empty section of share 0, no layers at all): every place
+// that shows a U-value or a figure worked out from the layers shows the
+// dash and the same reason, never a number or a verdict: the list row, the
+// Info box's U-Wert and Feuchteschutz with their "..." texts, the zoom
+// dialog's two fields, the comparison, the report's values and its
+// moisture and corner sections, the Glaser diagram and the temperature
+// profile.
+TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
+  const std::string file = folder + "ohne.vep";
+  std::filesystem::copy_file(testsupport::SourceDir() + "/merulin/pages/app/tests/fixtures/ohne-u-wert.vep", file);
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+
+  // An empty catalogue: no element, no figure at all.
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), "");
+  EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), "");
+  if (auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1))) {
+    compare->ShowElementIST();
+    EXPECT_EQ(compare->Control<guikit::CPatternEdit>(1052)->text(), "");
+  }
+
+  ASSERT_TRUE(doc->OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
+  struct Case {
+    const char* code;
+    const char* brief;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"AW1", "Dicke ≤ 0", "Dicke ≤ 0 in Schicht 2 (Mineralwolle)"},
+      {"AW2", "λ ≤ 0", "λ ≤ 0 in Schicht 1 (Holz) im Bereich „Ständer“"},
+      {"AW5", "Anteil ≤ 0", "Anteil ≤ 0 im Bereich „Gefach“"},
+      {"AW6", "keine Schichten", "keine Schichten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string dashed = std::string("– ") + c.reason;
+    const std::string sentence = std::string("Für dieses Bauteil lässt sich kein U-Wert berechnen: ") + c.reason + ".";
+    const Shown shown = Look(*page, c.code);
+    EXPECT_EQ(shown.list, dashed);
+    ExpectAgreement(c.code, shown);
+
+    // Feuchteschutz beside it, and both "..." texts.
+    auto* moisture = page->Control<CBlinkStatic>(1012);
+    EXPECT_EQ(moisture->text(), QString::fromUtf8("– ") + QString::fromUtf8(c.brief));
+    EXPECT_EQ(moisture->toolTip().toStdString(), c.reason);
+    EXPECT_EQ(moisture->GetBkColor(), merulin::NeutralColour());
+    for (int details : {1037, 1038}) {
+      messages.clear();
+      page->Control<QPushButton>(details)->click();
+      ASSERT_EQ(messages.size(), 1u) << details;
+      EXPECT_EQ(messages.back(), sentence) << details;
+    }
+
+    // The zoom dialog's moisture field.
+    QString zoomMoisture;
+    other = [&](QDialog& d) {
+      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) zoomMoisture = zoom->Control<CBlinkStatic>(1012)->text();
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(1525)->click();
+    other = nullptr;
+    EXPECT_EQ(zoomMoisture, QString::fromUtf8("– ") + QString::fromUtf8(c.brief));
+
+    // The Glaser diagram and the temperature profile: the view says why.
+    auto* placeholder = page->Control<QTextEdit>(1006);
+    for (int kind : {2, 3}) {
+      page->SetView(kind);
+      EXPECT_TRUE(placeholder->isVisible()) << kind;
+      EXPECT_EQ(placeholder->toPlainText().toStdString(), sentence) << kind;
+      EXPECT_EQ(moisture->text(), QString::fromUtf8("– ") + QString::fromUtf8(c.brief)) << kind;
+    }
+    page->SetView(1);
+
+    // The report: no moisture or corner figure, the reason instead.
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc->GetElementPtr(c.code));
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                           *doc, element.get(), {"GERMANY", ""})))
+                                   .object();
+    for (const char* part : {"glaser", "corner"}) {
+      const QJsonObject section = report.value(part).toObject();
+      EXPECT_EQ(section.value("noU").toString().toStdString(), c.reason) << part;
+      for (const char* figure : {"condensate", "evaporation", "verdict", "temperature", "fRsi", "state"})
+        EXPECT_FALSE(section.contains(figure)) << part << " " << figure;
+    }
+    EXPECT_FALSE(report.value("pictures").toObject().contains("glaser"));
+    EXPECT_FALSE(report.value("pictures").toObject().contains("temperature"));
+  }
+
+  // "Bearbeiten" of a sound element, its layers replaced by the free entry:
+  // no layers, no U-value; the structure choice gives U-values in W/m²K.
+  Look(*page, "AW3");
+  page->Control<QPushButton>(1008)->click();
+  ASSERT_EQ(page->Mode(), 2);
+  auto* structures = page->Control<CZelComboBox>(307);
+  for (int i = 0; i < structures->count(); ++i) {
+    const QString text = structures->itemText(i);
+    EXPECT_FALSE(text.contains("W/mK")) << text.toStdString();
+  }
+  ASSERT_TRUE(structures->SelectKey(LoadString(61478)));
+  page->OnSelchangeListstructures();
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("– keine Schichten"));
+  EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), QString::fromUtf8("– keine Schichten"));
+  page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+  EXPECT_FALSE(doc->IsModified());
+  app.ExitInstance();
+}
+
+// "Speichern" refuses an element with a layer that typing would refuse
+// (the row "+" adds: thickness and λ 0) or a section of share 0 ("Neuer
+// Aufbau" with the share assistant's defaults): the message names the
+// layer or the section, nothing is stored, the edit stays open.
+TEST_F(ElementEdit, SpeichernRefusesLayersAndSectionsTypingWouldRefuse) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  NewWall(*page, kBrick);
+  Save(*page);
+  ASSERT_EQ(page->Mode(), 1);
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    const char* named;
+  };
+  const Step steps[] = {
+      {"+",
+       [&] {
+         auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page->LayerTabs()->GetTabWnd(0));
+         ASSERT_NE(layers, nullptr);
+         const int before = layers->GetLayerCount();
+         QAbstractButton* plus = nullptr;
+         for (QAbstractButton* b : layers->findChildren<QAbstractButton*>())
+           if (b->toolTip() == QString::fromUtf8("Neuer Eintrag")) plus = b;
+         ASSERT_NE(plus, nullptr);
+         plus->click();
+         QApplication::processEvents();
+         ASSERT_EQ(layers->GetLayerCount(), before + 1);
+       },
+       "in Schicht "},
+      {"Neuer Aufbau",
+       [&] {
+         other = [](QDialog& d) {
+           if (dynamic_cast<CPercentageAssistantDlg*>(&d) == nullptr) return int(QDialog::Rejected);
+           d.findChild<QPushButton*>("1")->click();  // OK with the assistant's defaults
+           return d.result();
+         };
+         page->Control<QPushButton>(941)->click();
+         other = nullptr;
+         ASSERT_EQ(page->LayerTabs()->GetItemCount(), 2);
+       },
+       "Anteil ≤ 0 im Bereich „"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+    ASSERT_EQ(page->Mode(), 2);
+    doc->SetModifiedFlag(false);
+    step.edit();
+    messages.clear();
+    page->Control<QPushButton>(1008)->click();  // "Speichern"
+    EXPECT_EQ(page->Mode(), 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back().rfind("Das Bauteil wird nicht gespeichert: ", 0), 0u) << messages.back();
+    EXPECT_NE(messages.back().find(step.named), std::string::npos) << messages.back();
+    EXPECT_FALSE(doc->IsModified());
+    // The stored element is the one before the edit.
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc->GetElementPtr("AW1"));
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                           *doc, element.get(), {"GERMANY", ""})))
+                                   .object();
+    EXPECT_EQ(report.value("sections").toArray().size(), 1);
+    EXPECT_TRUE(report.value("thermal").toObject().contains("u"));
+    page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+    ASSERT_EQ(page->Mode(), 1);
+  }
+  doc->SetModifiedFlag(false);
   app.ExitInstance();
 }
 

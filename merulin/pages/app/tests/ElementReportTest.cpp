@@ -957,6 +957,45 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   }
 }
 
+// Elements whose layers allow no U-value (a λ of 0; an empty section of
+// share 0 beside sound layers): the report names the reason for the U-value
+// and again in place of the moisture and corner figures, and gives none of
+// them, nor a verdict; the comparison gives the reason for Feuchteschutz.
+TEST_P(ElementReports, AnElementWithoutAUValueGetsTheReasonInsteadOfFigures) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element broken{"AW7", "wall",
+                       {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"Dämmung ohne Wert", 120, 0, 1, 0, "120"}}};
+  Make(broken);
+  Make(kElements[0]);
+  const std::string reason = "λ ≤ 0 in Schicht 2 (Dämmung ohne Wert)";
+  auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_NE(report, nullptr);
+  report->SetFilledHook([&] { ++filled; });
+  page->ShowElement("AW7", 1);
+  view->Document().SetElementVariant("AW1");
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Bauteilbericht");
+  const QString shown = Flat(Eval(*report, "document.body.innerText"));
+  const QString sentence = QString::fromUtf8("Für dieses Bauteil lässt sich kein U-Wert berechnen: ") +
+                           QString::fromStdString(reason) + ".";
+  EXPECT_GE(shown.count(sentence), 3) << shown.toStdString();
+  for (const char* heading : {"Feuchteschutz", "Mindestwärmeschutz in der Ecke"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(heading))) << heading;
+  for (const char* figure : {"Tauwassermenge", "Verdunstungsmenge", "Temperaturfaktor", "Es findet kein Tauwasser",
+                             "kg/m²", "-inf", "NaN", "undefined"})
+    EXPECT_FALSE(shown.contains(QString::fromUtf8(figure))) << figure << "\n" << shown.toStdString();
+  Generate(*report, "Variantenvergleich");
+  const QString compared = Flat(Eval(*report, "document.body.innerText"));
+  EXPECT_TRUE(compared.contains(QString::fromUtf8("Feuchteschutz – (") + QString::fromStdString(reason) + ")"))
+      << compared.toStdString();
+  for (const char* figure : {"-inf", "NaN", "undefined"})
+    EXPECT_FALSE(compared.contains(QString::fromUtf8(figure))) << figure;
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));
 
 }  // namespace

@@ -64,6 +64,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void SetUValue(double u);
   // The Info box without a U-value: the dash, the defect, the reason as tip.
   void SetNoUValue(const UValueCheck& check);
+  // The U-value field without an element: empty.
+  void ClearUValue();
   void SetMoisture(short state, double condensate);
   void SetSoundReduction(double rw);
   void SetFireClass(const std::string& fireClass);
@@ -169,7 +171,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   int insideFlat_ = 0;
   std::string fireClass_;
   double rw_ = 0, u_ = 0, condensate_ = 0;
-  std::string noU_;  // why no U-value is shown; "" with one
+  std::string noU_;       // why no U-value is shown; "" with one
+  std::string noUBrief_;  // its brief defect
   std::string diffusion_;
   short viewKind_ = 1;
   bool viewShown_ = false;

@@ -106,6 +106,7 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   bool tableShown_ = false, conditionsShown_ = false;
   bool initialising_ = true;
   double uShown_ = 0, condensateShown_ = 0;
+  std::string noU_, noUBrief_;  // why no U-value is shown, its brief defect; "" with one
   QTextEdit* placeholder_;
   guikit::CXTabCtrl* tabs_;
   std::unique_ptr<ElementHost> host_;

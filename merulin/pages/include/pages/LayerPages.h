@@ -19,6 +19,7 @@
 
 #include "guikit/ILayerPageStore.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "layers/UValueCheck.h"
 
 namespace guikit {
 class CXTabCtrl;
@@ -192,7 +193,15 @@ struct PageDrawing {
   int insideFlat = 0;
   std::string diffusionSettings;
   int viewType = 1;
+  // Why the pages allow no U-value (NoUValueSentence), "" when they do:
+  // then the diagrams worked out from the layers (DiagramNeedsUValue) are
+  // not drawn, the element view shows this text instead, and nothing is
+  // drawn to read a condensate from.
+  std::string noU;
 };
+// The wall diagram's kinds worked out from the layers' resistances: the
+// Glaser diagram (2) and the temperature profile with the corner check (3).
+bool DiagramNeedsUValue(int viewType);
 bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
                const zel::CSortStringArray& textures, short& state, double& condensate);
 

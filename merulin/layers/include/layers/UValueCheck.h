@@ -1,0 +1,79 @@
+// Whether a U-value can be computed from a component's layers, and if not,
+// why. Every place that shows a U-value or a figure worked out from the
+// layers (the layer pages, the element list, the main page's Info box, the
+// zoom dialog, the comparison, the diagrams, the reports, the structure
+// lists) decides by this check, so an element never shows two different
+// U-values, nor a moisture or corner verdict without a U-value: with a
+// defect it shows kNoUValue and the reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace merulin {
+
+class UValueCheck {
+ public:
+  // Layers: only the layers' own values count (a layer page's own U).
+  // Element: the whole component's sections count too; a component
+  // without a layer, a section whose share is not above 0 and a section
+  // without a layer have no U-value either.
+  enum class Scope { Layers, Element };
+  explicit UValueCheck(Scope scope = Scope::Layers) : scope_(scope) {}
+
+  // A section of the component (0 the main layer) with its share as the
+  // calculation takes it (the main section's: what the others leave). A
+  // section only named in AddLayer counts with a share above 0.
+  void AddSection(int section, const std::string& sectionName, double share);
+  // One layer of section (the section's name is named in the reason from
+  // section 1 on), row counted from 0.
+  void AddLayer(int section, const std::string& sectionName, int row, const std::string& material,
+                double thickness, double lambda);
+
+  bool Computable() const { return Brief().empty(); }
+  // The first defect: "Dicke ≤ 0", "λ ≤ 0", "Anteil ≤ 0" or "keine
+  // Schichten"; "" when computable.
+  std::string Brief() const;
+  // The first defect with its place: "Dicke ≤ 0 in Schicht 2
+  // (Mineralwolle)", with " im Bereich „Ständer“" for a further section;
+  // "Anteil ≤ 0 im Bereich „Ständer“"; "keine Schichten" for a component
+  // without any; "keine Schichten im Bereich „Gefach“". The main section
+  // is "in der Hauptschicht". "" when computable.
+  std::string Reason() const;
+  // Whether the defect is one a user cannot type: a layer's thickness or
+  // λ, or a section's share, not above 0. Such a component is not stored.
+  bool RefusesStore() const;
+
+ private:
+  struct Section {
+    std::string name;
+    double share = 1.0;
+    int layers = 0;
+  };
+  Section& SectionAt(int section, const std::string& name);
+  std::string Where(int section) const;
+  // The first defect: its brief and reason; both "" for none.
+  void First(std::string& brief, std::string& reason, bool& store) const;
+
+  Scope scope_;
+  std::string layerBrief_, layerReason_;
+  std::vector<Section> sections_;
+};
+
+// What a field shows in place of a U-value or a figure that cannot be
+// computed.
+inline constexpr const char* kNoUValue = "–";
+
+// The defect of one layer's values: "Dicke ≤ 0", "λ ≤ 0" (a value that is
+// not a number counts as not above 0), "" for none.
+std::string LayerDefect(double thickness, double lambda);
+
+// The sentence that gives the reason (UValueCheck::Reason): "Für dieses
+// Bauteil lässt sich kein U-Wert berechnen: <reason>."
+std::string NoUValueSentence(const std::string& reason);
+
+// The message that refuses to store a component whose check RefusesStore,
+// naming the layer or section.
+std::string RefusedStoreText(const UValueCheck& check);
+
+}  // namespace merulin
