@@ -191,6 +191,10 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
       if (const std::optional<LockOwner> owner = LockedByOther(path); owner && !AskInUse(path, *owner, true))
         return false;
     }
+    // The element being edited goes into the file or is given up, as the
+    // user answers; Abbrechen (or a store refused) writes nothing.
+    std::string dropped;
+    if (!QueryLeaveElement(&dropped)) return false;
     com::Variant saved;
     Check(project_->Save(com::Bstr(path), &saved));
     if (!Flag(saved)) {
@@ -202,6 +206,11 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
     if (host_.addRecentFile) host_.addRecentFile(path);
     if (host_.updateTitle) host_.updateTitle();
     SetModifiedFlag(false);
+    if (!dropped.empty())
+      hmqt::ShowMessage(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(),
+                        "Der Katalog wurde ohne die Änderungen am Bauteil \"" + dropped +
+                            "\" gespeichert: sie wurden verworfen.",
+                        QMessageBox::Information);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnSaveDocument - error saving " + path);
@@ -216,11 +225,12 @@ bool CVokDoc::SameFile(const std::string& a, const std::string& b) {
   return x.absoluteFilePath() == y.absoluteFilePath();
 }
 
-bool CVokDoc::QueryLeaveElement() {
+bool CVokDoc::QueryLeaveElement(std::string* dropped) {
   // A view may go away while it asks: walk a copy, skipping gone ones.
   const std::vector<CVokView*> views = views_;
   for (CVokView* view : views)
-    if (std::find(views_.begin(), views_.end(), view) != views_.end() && !view->QueryLeaveElement()) return false;
+    if (std::find(views_.begin(), views_.end(), view) != views_.end() && !view->QueryLeaveElement(dropped))
+      return false;
   return true;
 }
 

@@ -908,14 +908,16 @@ void CVokFormMainDlg::OnShowCancel() {
   QApplication::restoreOverrideCursor();
 }
 
-bool CVokFormMainDlg::QueryLeaveElement() {
+bool CVokFormMainDlg::QueryLeaveElement(std::string* dropped) {
   if (mode_ != 2) return true;
   const auto answer = hmqt::AskQuestion(this, LoadString(57344).toStdString(), "Bauteil speichern?",
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-  if (answer == QMessageBox::Yes)
+  if (answer == QMessageBox::Yes) {
     OnEditSave();  // a refused store keeps mode 2
-  else if (answer == QMessageBox::No)
+  } else if (answer == QMessageBox::No) {
+    if (dropped) *dropped = name_;
     OnShowCancel();
+  }
   return mode_ != 2;
 }
 

@@ -151,9 +151,9 @@ void CVokView::OnUpdate(int hint) {
   RefreshCommands();
 }
 
-bool CVokView::QueryLeaveElement() {
+bool CVokView::QueryLeaveElement(std::string* dropped) {
   auto* main = dynamic_cast<CVokFormMainDlg*>(main_);
-  return !main || main->QueryLeaveElement();
+  return !main || main->QueryLeaveElement(dropped);
 }
 
 void CVokView::PlacePages() {

@@ -51,8 +51,9 @@ class CVokView : public QWidget {
   // (the catalogue left by New, Open, a recent file, closing the window or
   // the updater; another country): a view holding an unsaved edit of it
   // asks the user here. False keeps the element, the catalogue and the
-  // country.
-  virtual bool QueryLeaveElement() { return true; }
+  // country. dropped (may be null) gets the element's name when the user
+  // gave its edit up ("Nein").
+  virtual bool QueryLeaveElement(std::string* /*dropped*/) { return true; }
 
  private:
   CVokDoc& document_;
@@ -105,13 +106,17 @@ class CVokDoc {
   // flag as they were. Before the document's own file is overwritten the
   // file on disk is compared with the one read or last written: a file
   // changed since is overwritten only when the user says so; so is a file
-  // another program has in use.
+  // another program has in use. An element being edited is stored or
+  // given up first, as the user answers "Bauteil speichern?"
+  // (QueryLeaveElement): Abbrechen, or a store the page refused, saves
+  // nothing; a catalogue saved without the edit given up says so.
   bool OnSaveDocument(const std::string& path);
   bool IsModified() const { return modified_ != 0; }
   void SetModifiedFlag(bool modified = true) { modified_ = modified ? 1 : 0; }
   // Every view's QueryLeaveElement in registration order; false as soon
-  // as one keeps its element.
-  bool QueryLeaveElement();
+  // as one keeps its element. dropped (may be null) gets the name of an
+  // element whose edit the user gave up.
+  bool QueryLeaveElement(std::string* dropped = nullptr);
   // First the views' question about an element being edited
   // (QueryLeaveElement; false when one keeps it); then, with changes,
   // "Sollen die geänderten Werte übernommen werden ?" with Yes, No,

@@ -85,8 +85,9 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   // the element as "Speichern" does, Nein drops the edit ("Abbrechen" of
   // the page); both end in mode 1 and give true. Abbrechen, or a store the
   // document refused, keeps the edit as it is and gives false. In the other
-  // modes true without a question.
-  bool QueryLeaveElement();
+  // modes true without a question. dropped (may be null) gets the element's
+  // name after Nein.
+  bool QueryLeaveElement(std::string* dropped = nullptr);
   // While editing, the user chose another element in the list (its row
   // selected, not yet current): QueryLeaveElement, then the chosen element
   // is current and shown in mode 1 (true). False keeps the edited one.

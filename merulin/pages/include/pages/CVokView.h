@@ -39,7 +39,7 @@ class CVokView : public ::CVokView {
   void OnInitialUpdate();
   void OnUpdate(int hint) override;
   // The main page's question about an element being edited.
-  bool QueryLeaveElement() override;
+  bool QueryLeaveElement(std::string* dropped) override;
   // Lock: only the main page's tab can be chosen.
   void SetLock(bool lock);
   bool IsLocked() const { return locked_; }

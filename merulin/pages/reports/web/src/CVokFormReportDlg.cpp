@@ -485,6 +485,55 @@ void CVokFormReportDlg::OnUpdatePage(int hint) {
     FillUsageList();
     OnSelchangeListelementusage();
   }
+  // Another element (1), another catalogue (5) or country (7), or the
+  // catalogue's elements changed (0): the page on screen shows the
+  // element's area and usage, and no report of what was chosen before.
+  // Hint 1 comes while the element is being changed (the active element
+  // follows it): the page empties, and makes the report when it is shown.
+  if (hint == 0 || hint == 1 || hint == 5 || hint == 7) {
+    if (hint != 0 && isVisible()) TakeElementValues();
+    FollowChoice(hint == 0 || hint == 5, hint != 1);
+  }
+}
+
+bool CVokFormReportDlg::Autoload() { return AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0; }
+
+CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
+  const auto name = [](IDispatch* element) {
+    std::string text;
+    if (!element) return text;
+    try {
+      text = disp::Text(disp::Get(element, "ConfigType"));
+    } catch (const std::exception&) {
+      text = "?";
+    }
+    element->Release();
+    return text;
+  };
+  Choice choice;
+  choice.element = host_.GetCurCfg();
+  choice.active = name(host_.GetElementActive());
+  choice.variant = name(host_.GetElementVariant());
+  choice.country = host_.GetSimCountry();
+  return choice;
+}
+
+bool CVokFormReportDlg::IsReportLoaded() const { return !loadedReport_.isEmpty() && CurrentChoice() == loadedFor_; }
+
+void CVokFormReportDlg::FollowChoice(bool changed, bool remake) {
+  if (loadedReport_.isEmpty() || busy_ || (!changed && CurrentChoice() == loadedFor_)) return;
+  if (remake && isVisible() && Autoload() && !host_.GetCurCfg().empty())
+    SetCurrentReport(Key(reports_));
+  else
+    EmptyReport();
+}
+
+void CVokFormReportDlg::EmptyReport() {
+  loadedReport_.clear();
+  loadedFor_ = {};
+  globals_->Clear();
+  browser_->setHtml(QString());
+  if (busyHook_) busyHook_();
 }
 
 void CVokFormReportDlg::showEvent(QShowEvent* event) {
@@ -508,28 +557,7 @@ void CVokFormReportDlg::showEvent(QShowEvent* event) {
     filling_ = was;
   }
   OnSelchangeListsystemtype();
-  {
-    const bool was = std::exchange(filling_, true);
-    IDispatch* element = host_.GetElementActive();
-    if (element) {
-      try {
-        com::Variant area = disp::Get(element, "DefaultArea");
-        com::Variant real;
-        elementArea_ = SUCCEEDED(real.ChangeType(VT_R8, &area)) ? real.dblVal : 0.0;
-        area_->SetDouble(elementArea_);
-        const QString type = QString::fromStdString(disp::Text(disp::Get(element, "ConfigType")));
-        const QString key = report::UsageOfConfigType(host_.GetSimCountry(), type);
-        usageFactor_ = report::UsageFactor(key, usageFactor_);
-        usages_->SelectKey(key);
-      } catch (const std::exception&) {
-        Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
-      }
-      element->Release();
-    } else {
-      area_->SetDouble(0.0);
-    }
-    filling_ = was;
-  }
+  TakeElementValues();
   {
     const bool was = std::exchange(filling_, true);
     invest_->SetDouble(invest.invest);
@@ -541,8 +569,33 @@ void CVokFormReportDlg::showEvent(QShowEvent* event) {
   }
   OnChangeInvest();
   showing_ = wasShowing;
-  if (AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0 && Key(reports_) != loadedReport_)
-    OnButtonRefresh();
+  // A report made for another element, variant or country is made anew
+  // or emptied.
+  FollowChoice(false, true);
+  if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();
+}
+
+void CVokFormReportDlg::TakeElementValues() {
+  const bool was = std::exchange(filling_, true);
+  IDispatch* element = host_.GetElementActive();
+  if (element) {
+    try {
+      com::Variant area = disp::Get(element, "DefaultArea");
+      com::Variant real;
+      elementArea_ = SUCCEEDED(real.ChangeType(VT_R8, &area)) ? real.dblVal : 0.0;
+      area_->SetDouble(elementArea_);
+      const QString type = QString::fromStdString(disp::Text(disp::Get(element, "ConfigType")));
+      const QString key = report::UsageOfConfigType(host_.GetSimCountry(), type);
+      usageFactor_ = report::UsageFactor(key, usageFactor_);
+      usages_->SelectKey(key);
+    } catch (const std::exception&) {
+      Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
+    }
+    element->Release();
+  } else {
+    area_->SetDouble(0.0);
+  }
+  filling_ = was;
 }
 
 void CVokFormReportDlg::OnSelchangeListenergysource() {
@@ -610,8 +663,10 @@ void CVokFormReportDlg::OnChangeElementarea() {
 void CVokFormReportDlg::OnSelchangeListelementusage() { usageFactor_ = report::UsageFactor(Key(usages_), usageFactor_); }
 
 void CVokFormReportDlg::OnSelchangeListreport() {
-  if (AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0 && Key(reports_) != loadedReport_)
-    OnButtonRefresh();
+  if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();
+  // Without automatic loading (or when it could not load) the report of
+  // the kind chosen before goes.
+  if (!loadedReport_.isEmpty() && Key(reports_) != loadedReport_) EmptyReport();
 }
 
 void CVokFormReportDlg::OnButtonRefresh() {
@@ -625,6 +680,7 @@ void CVokFormReportDlg::OnButtonRefresh() {
 
 void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   loadedReport_ = path;
+  loadedFor_ = CurrentChoice();
   // Published before the document is made: the script injected at its
   // creation turns them into globals.
   try {

@@ -41,8 +41,16 @@ class CVokFormReportDlg : public QWidget {
   CVokFormReportDlg(ReportHost& host, QWidget* parent = nullptr);
   ~CVokFormReportDlg() override;
 
+  // Hints 4 and 7 refill the report and usage lists. A report that is no
+  // longer the current choice's (hint 1: another element; 5: another
+  // catalogue; 7: another country; 0: the catalogue's elements changed)
+  // is made anew when reports load automatically and the page is on
+  // screen, else emptied until "Aktualisieren".
   void OnUpdatePage(int hint);
-  bool IsReportLoaded() const { return !loadedReport_.isEmpty(); }
+  // A report is shown and it is the current choice's: made for the
+  // element, the active element, its variant and the country now chosen.
+  // Print, preview, export and SaveAsPdf do nothing otherwise.
+  bool IsReportLoaded() const;
   // True while the report is being exported or printed: its commands are
   // not offered again meanwhile.
   bool IsBusy() const { return busy_; }
@@ -63,8 +71,9 @@ class CVokFormReportDlg : public QWidget {
   QWebEngineView* Browser() const { return browser_; }
   // Runs after each filling of a report (tests wait for it).
   void SetFilledHook(std::function<void()> hook) { filled_ = std::move(hook); }
-  // Runs when an export or print starts and when it has ended (the
-  // host's commands follow IsBusy).
+  // Runs when an export or print starts and when it has ended, and when
+  // the report is emptied (the host's commands follow IsBusy and
+  // IsReportLoaded).
   void SetBusyHook(std::function<void()> hook) { busyHook_ = std::move(hook); }
   double UsageFactor() const { return usageFactor_; }
 
@@ -81,6 +90,22 @@ class CVokFormReportDlg : public QWidget {
   void OnChangeElementarea();
   void OnSelchangeListelementusage();
   void OnSelchangeListreport();
+  // The active element's area and usage into their fields.
+  void TakeElementValues();
+  // What a report is made for besides its template.
+  struct Choice {
+    std::string element, active, variant, country;
+    bool operator==(const Choice&) const = default;
+  };
+  Choice CurrentChoice() const;
+  static bool Autoload();
+  // A loaded report that is not the current choice's (or any, when
+  // changed: the catalogue or its elements changed under it) is made anew
+  // when remake is true, reports load automatically and the page is on
+  // screen, else emptied.
+  void FollowChoice(bool changed, bool remake);
+  // No report: the page blank, the report's commands off.
+  void EmptyReport();
   void OnDocumentComplete(bool ok);
   void PublishGlobals();
   void SetValueGlobals();
@@ -100,6 +125,7 @@ class CVokFormReportDlg : public QWidget {
   CScriptCaller caller_;
   std::unique_ptr<CScriptGlobals> globals_;
   QString loadedReport_;
+  Choice loadedFor_;
   QString energyUnit_;
   double usageFactor_ = 0;
   double elementArea_ = 0;
