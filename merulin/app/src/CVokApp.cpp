@@ -1,6 +1,8 @@
 #include "app/CVokApp.h"
 
 #include "AppSupport.h"
+#include "InstanceMarks.h"
+#include "TempFolders.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -60,100 +62,6 @@ namespace {
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
-}
-
-// The marker in each instance's temporary folder: "host=<host name>\n"
-// "boot=<boot id>\n", written and locked by the instance (tempLock).
-constexpr const char* kTempMarker = ".merulin-instance";
-// This process's temporary folder marker, locked while the process runs
-// (-1: none). The folder is the process's, so the lock is too.
-int tempLock = -1;
-
-// The machine's boot id: the same for every process of this machine until
-// it starts again; "" when it cannot be read.
-std::string BootId() {
-  std::ifstream in("/proc/sys/kernel/random/boot_id");
-  std::string id;
-  std::getline(in, id);
-  return id;
-}
-
-// The marker's value of key ("host", "boot"); "" when it has none.
-std::string MarkerValue(const std::string& text, const std::string& key) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
-  return {};
-}
-
-// True when the folder is provably an ended instance's of this program on
-// this machine: its marker names this host and this boot of the machine,
-// and nobody holds the marker's lock (a running instance holds it as long
-// as it runs, in whatever process namespace). The lock, taken here, stays
-// held in *lock while the folder is removed.
-bool EndedInstanceFolder(const std::string& folder, int& lock) {
-  lock = ::open((folder + "/" + kTempMarker).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (lock < 0) return false;
-  struct stat st {};
-  std::string text;
-  if (::fstat(lock, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < 4096) {
-    text.resize(static_cast<std::size_t>(st.st_size));
-    if (::read(lock, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
-  }
-  const std::string host = HostName(), boot = BootId();
-  if (host.empty() || boot.empty() || MarkerValue(text, "host") != host || MarkerValue(text, "boot") != boot ||
-      ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lock);
-    lock = -1;
-    return false;
-  }
-  return true;
-}
-
-// Removes the sub-folders of temp that ended instances of this program on
-// this machine left behind (EndedInstanceFolder). Everything else stays:
-// other names, folders without a marker (of an older version, or of an
-// instance still writing it), those of another machine or of an earlier
-// start of this one (which cannot be told from another machine of the
-// same name), and those of instances that run.
-void RemoveTempLeftovers(const std::string& temp, const std::string& own) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
-    const std::string name = entry.path().filename().string();
-    const std::size_t dash = name.find('-');
-    if (name == own || dash == 0 || dash == std::string::npos || dash + 1 == name.size() ||
-        name.find_first_not_of("0123456789-") != std::string::npos || name.find('-', dash + 1) != std::string::npos)
-      continue;
-    std::error_code kind;
-    if (!entry.is_directory(kind) || entry.is_symlink(kind)) continue;
-    int lock = -1;
-    if (!EndedInstanceFolder(entry.path().string(), lock)) continue;
-    std::error_code removed;
-    std::filesystem::remove_all(entry.path(), removed);
-    ::close(lock);
-    if (removed) Log(4, "CVokApp::GetTempPath - can not remove temporary files of an ended instance: " +
-                            entry.path().string());
-  }
-}
-
-void MarkTempFolder(const std::string& path) {
-  // Locked before it is written and renamed into place, so no sweep ever
-  // finds the marker without its lock.
-  const std::string marker = path + "/" + kTempMarker;
-  const std::string fresh = marker + ".new";
-  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  const std::string text = "host=" + HostName() + "\nboot=" + BootId() + "\n";
-  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-      ::rename(fresh.c_str(), marker.c_str()) == 0) {
-    tempLock = fd;
-    return;
-  }
-  // Without its marker the folder is only never taken for a leftover.
-  if (fd >= 0) ::close(fd);
-  ::unlink(fresh.c_str());
-  Log(4, "CVokApp::GetTempPath - can not mark temp directory as this instance's: " + path);
 }
 
 }  // namespace
@@ -411,8 +319,7 @@ int CVokApp::ExitInstance() {
   // An empty path would name the working folder: nothing is cleaned then.
   if (!temp.empty()) std::filesystem::remove_all(temp, ec);
   if (temp.empty() || ec) Log(4, "CVokApp::ExitInstance - error cleaning directory from temporary files: " + temp);
-  if (tempLock >= 0) ::close(tempLock);
-  tempLock = -1;
+  merulin_app::ReleaseTempFolderMark();
   return 0;
 }
 
@@ -444,22 +351,7 @@ bool CVokApp::RegisterUsedComponents() {
   return true;
 }
 
-std::string CVokApp::TempFolderName(long pid) {
-  // Field 22 of /proc/<pid>/stat is the start time; the command name in
-  // field 2 may hold blanks and parentheses, so counting starts after its
-  // closing parenthesis (field 3).
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (pid <= 0 || !std::getline(in, stat)) return {};
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22; ++i)
-    if (!(fields >> field)) return {};
-  if (field.find_first_not_of("0123456789") != std::string::npos) return {};
-  return std::to_string(pid) + "-" + field;
-}
+std::string CVokApp::TempFolderName(long pid) { return merulin_app::ProcessIdentity(pid); }
 
 std::string CVokApp::GetTempPath() {
   const std::string temp = programFolder_ + "userdata/temp";
@@ -471,10 +363,10 @@ std::string CVokApp::GetTempPath() {
     Log(3, "CVokApp::GetTempPath - can not create temp directory: " + (path.empty() ? temp : path));
     return {};
   }
-  if (tempLock < 0) MarkTempFolder(path);
+  merulin_app::MarkTempFolder(path);
   if (!tempSwept_) {
     tempSwept_ = true;
-    RemoveTempLeftovers(temp, name);
+    merulin_app::RemoveTempLeftovers(temp, name);
   }
   return path;
 }

@@ -56,6 +56,11 @@ std::function<bool()>& CVokDoc::ControlHeld() {
   return held;
 }
 
+std::function<void(const std::string&)>& CVokDoc::OpenStep() {
+  static std::function<void(const std::string&)> step;
+  return step;
+}
+
 CVokDoc::CVokDoc(Host host)
     : host_(std::move(host)),
       textures_(std::make_unique<zel::CSortStringArray>()),
@@ -108,15 +113,23 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     ShowFailure(hmqt::OpenFailureText("Der Katalog", path, problem));
     return false;
   }
-  // A catalogue another program has in use is opened only when the user
-  // wants it, and then not marked in use by this one.
-  const std::optional<LockOwner> owner = LockedByOther(path);
-  if (owner && !AskInUse(path, *owner, false)) return false;
+  // The catalogue is marked in use before it is read, so that a second
+  // program opening it meanwhile is told. One another program has in use
+  // is opened only when the user wants it, and then not marked in use by
+  // this one. The open catalogue again keeps its lock.
+  std::string lock;
+  int lockFd = -1;
+  const bool sameLock = !lockPath_.empty() && LockFileOf(path) == lockPath_;
+  if (!sameLock) {
+    LockOwner owner;
+    if (TakeLock(path, lock, lockFd, owner) == LockTaken::kOther && !AskInUse(path, owner, false)) return false;
+  }
   // The catalogue stays as it was unless the new one opened: the project
   // is swapped in only on success.
   IZelProject* previous = project_;
   project_ = nullptr;
   openLock_ = 1;
+  if (OpenStep()) OpenStep()("read");
   const zel::FileStamp read = zel::FileStampOf(path);
   try {
     CreateProject();
@@ -126,6 +139,7 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
       ReleaseProject();
       project_ = previous;
       openLock_ = 0;
+      DropLock(lock, lockFd);
       std::string reason = hmqt::LastXmlReadFailureReason(path);
       if (reason.empty()) reason = "die Datei ist kein lesbarer Katalog";
       ShowFailure(hmqt::OpenFailureText("Der Katalog", path, reason));
@@ -135,8 +149,13 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     previous = nullptr;
     path_ = path;
     onDisk_ = read;
-    ReleaseLock();
-    if (!owner) TakeLock(path);
+    if (!sameLock) {
+      ReleaseLock();
+      if (lockFd >= 0) {
+        lockPath_ = lock;
+        lockFd_ = lockFd;
+      }
+    }
     if (host_.addRecentFile) host_.addRecentFile(path);
     currentCfg_.clear();
     if (IZelBuildingCfg* cfg = GetBuildingCfg()) {
@@ -164,6 +183,8 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
       project_ = previous;
     }
     openLock_ = 0;
+    // Unless it became the document's.
+    if (lockFd != lockFd_) DropLock(lock, lockFd);
     ShowFailure(hmqt::OpenFailureText("Der Katalog", path, "das Datenmodell hat ihn nicht gelesen"));
     return false;
   }
@@ -217,12 +238,6 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
     ShowFailure("Der Katalog konnte nicht gespeichert werden:\n\"" + path + "\"\n\nunerwarteter Fehler im Datenmodell.");
     return false;
   }
-}
-
-bool CVokDoc::SameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  const QFileInfo x(QString::fromStdString(a)), y(QString::fromStdString(b));
-  return x.absoluteFilePath() == y.absoluteFilePath();
 }
 
 bool CVokDoc::QueryLeaveElement(std::string* dropped) {
@@ -297,8 +312,7 @@ bool CVokDoc::OnFileSaveAs() {
   if (!OnSaveDocument(*chosen)) return false;
   if (!SameFile(*chosen, path_)) {
     path_ = *chosen;
-    ReleaseLock();
-    TakeLock(path_);
+    HoldLock(path_);
   }
   onDisk_ = zel::FileStampOf(path_);
   if (host_.updateTitle) host_.updateTitle();

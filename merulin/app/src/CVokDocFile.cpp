@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include "AppSupport.h"
-#include "app/CVokApp.h"
+#include "InstanceMarks.h"
 #include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 
@@ -49,11 +49,11 @@ std::string Now() {
   return text;
 }
 
-// This process as "<pid>-<start ticks>", which a later process with the
-// same id does not share.
-std::string ProcessMark() {
-  const std::string mark = CVokApp::TempFolderName(static_cast<long>(::getpid()));
-  return mark.empty() ? std::to_string(::getpid()) : mark;
+// This process as "<pid>-<start ticks>" (its process identity), which a
+// later process with the same id does not share.
+std::string OwnIdentity() {
+  const std::string identity = merulin_app::ProcessIdentity(static_cast<long>(::getpid()));
+  return identity.empty() ? std::to_string(::getpid()) : identity;
 }
 
 CVokDoc::LockOwner ParseLock(const std::string& text) {
@@ -66,76 +66,188 @@ CVokDoc::LockOwner ParseLock(const std::string& text) {
   return owner;
 }
 
-// Whether the owner's process has ended: only a lock of this host can be
-// told to be left over, by the process mark it names.
-bool Ended(const CVokDoc::LockOwner& owner) {
-  if (owner.host.empty() || owner.host != merulin_app::HostName() || owner.process.empty()) return false;
+// Whether the process a lock names may still run: only a process of this
+// host can be seen to have ended, by the identity the lock names (an older
+// lock's bare process id: by that id). A running owner holds its lock's
+// flock, which is what decides; this only keeps the lock of a process
+// that is seen to run although the flock is free (an older version of the
+// program, which took none).
+bool MayRun(const CVokDoc::LockOwner& owner) {
+  if (owner.host.empty() || owner.host != merulin_app::HostName() || owner.process.empty()) return true;
   const std::size_t dash = owner.process.find('-');
-  long pid = 0;
-  try {
-    pid = std::stol(owner.process.substr(0, dash));
-  } catch (...) {
-    return false;
-  }
-  if (dash == std::string::npos) return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-  return CVokApp::TempFolderName(pid) != owner.process;
+  const std::string id = owner.process.substr(0, dash);
+  if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return true;
+  const long pid = std::stol(id);
+  if (dash == std::string::npos) return !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+  return merulin_app::ProcessIdentity(pid) == owner.process;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+enum class LockState { kNone, kHeld, kLeftOver };
+
+// Looks at a lock file, opened as file: its flock tried with
+// how (LOCK_SH to look, LOCK_EX to take it over; a flock taken stays with
+// file), its owner read into owner. The owner holds the flock as long as
+// it runs, in whatever process namespace and whether or not its process
+// can be seen from here: only a lock whose flock is free and whose line
+// names a process of this host that has ended is left over. Whatever
+// cannot be opened as a regular file, read whole within the marker files'
+// bound or flocked, and whatever names no process of this host, counts as
+// held (its owner unknown when its line cannot be read). kNone: no lock.
+LockState LookAt(merulin_app::MarkerFile& file, int how, CVokDoc::LockOwner& owner) {
+  owner = {};
+  if (!file.IsOpen()) return file.Error() == ENOENT ? LockState::kNone : LockState::kHeld;
+  if (CVokDoc::OpenStep()) CVokDoc::OpenStep()("lock opened");
+  // Another program merely looking holds the flock for a moment: the lock
+  // counts as held then, and the user is asked, which is the safe side.
+  const bool unheld = ::flock(file.Fd(), how | LOCK_NB) == 0;
+  // Read after the flock: an owner writes its line only once it holds the
+  // flock, so a line found under a free flock is one its owner has let go.
+  const std::optional<std::string> text = file.Text();
+  if (text) owner = ParseLock(*text);
+  if (!unheld || !text || MayRun(owner)) return LockState::kHeld;
+  return LockState::kLeftOver;
+}
+
+// The path with every symbolic link on the way resolved, the file's own
+// too; a file that is not there (yet): its folder resolved.
+std::string ResolvedPath(const std::string& path) {
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+  }
+  const QFileInfo file(QString::fromStdString(path));
+  std::string folder = file.absolutePath().toStdString();
+  if (char* real = ::realpath(folder.c_str(), nullptr)) {
+    folder = real;
+    std::free(real);
+  }
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + file.fileName().toStdString();
+}
+
+// Takes the flock of a lock file this process has just made. Someone
+// looking at it meanwhile holds the flock for a moment (LookAt); nobody
+// else holds it.
+bool FlockNew(int fd) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    ::usleep(2000);
+  }
+  return false;
+}
+
+bool WriteLine(int fd, const std::string& line) {
+  return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
 }  // namespace
 
 std::string CVokDoc::LockFileOf(const std::string& path) {
-  const QFileInfo file(QString::fromStdString(path));
-  return (file.absolutePath() + "/.~lock." + file.fileName() + "#").toStdString();
+  const std::string file = ResolvedPath(path);
+  const std::size_t slash = file.rfind('/');
+  return file.substr(0, slash + 1) + ".~lock." + file.substr(slash + 1) + "#";
+}
+
+bool CVokDoc::SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat x {}, y {};
+  if (::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0) return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return ResolvedPath(a) == ResolvedPath(b);
 }
 
 std::optional<CVokDoc::LockOwner> CVokDoc::LockedByOther(const std::string& path) const {
   const std::string lock = LockFileOf(path);
   if (lock == lockPath_) return std::nullopt;
-  struct stat st {};
-  if (::lstat(lock.c_str(), &st) != 0) return std::nullopt;
-  LockOwner owner = ParseLock(ReadAll(lock));
-  if (Ended(owner)) return std::nullopt;
+  merulin_app::MarkerFile file(lock);
+  LockOwner owner;
+  if (LookAt(file, LOCK_SH, owner) != LockState::kHeld) return std::nullopt;
   return owner;
 }
 
-bool CVokDoc::TakeLock(const std::string& path) {
-  const std::string lock = LockFileOf(path);
-  if (lock == lockPath_) return true;
-  const std::string text = Field(UserName()) + "," + Field(merulin_app::HostName()) + "," + Now() + "," + ProcessMark() + "\n";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      ::close(fd);
-      if (!written) {
-        ::unlink(lock.c_str());
-        break;
+CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock, int& fd, LockOwner& owner) {
+  lock = LockFileOf(path);
+  fd = -1;
+  const std::string line =
+      Field(UserName()) + "," + Field(merulin_app::HostName()) + "," + Now() + "," + OwnIdentity() + "\n";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // A new lock is made only where there is none (O_EXCL), and flocked
+    // before its line is written: whoever finds its line finds the flock
+    // held.
+    const int made = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (made >= 0) {
+      if (FlockNew(made) && WriteLine(made, line)) {
+        fd = made;
+        return LockTaken::kTaken;
       }
-      ReleaseLock();
-      lockPath_ = lock;
-      return true;
+      DropLock(lock, made);
+      break;
     }
     if (errno != EEXIST) break;
-    // One left by an ended process of this host is taken over.
-    if (!Ended(ParseLock(ReadAll(lock)))) return false;
-    ::unlink(lock.c_str());
+    // Another's lock is there. The flock is taken over the network only
+    // through a descriptor open for writing, so that is tried first.
+    merulin_app::MarkerFile file(lock, O_RDWR);
+    if (!file.IsOpen() && (file.Error() == EACCES || file.Error() == EPERM || file.Error() == EROFS))
+      file = merulin_app::MarkerFile(lock);
+    const LockState state = LookAt(file, LOCK_EX, owner);
+    if (state == LockState::kNone) continue;  // let go meanwhile: made anew
+    if (state == LockState::kHeld) return LockTaken::kOther;
+    if (OpenStep()) OpenStep()("lock stale");
+    // A left-over lock is taken over by renaming a new lock file of this
+    // process over it, while this process holds the left-over file's flock
+    // and the lock's name still leads to that file; the flock goes only
+    // after the rename. Another program taking it over at the same moment
+    // either tries the flock while this one holds it (and finds the lock
+    // held) or gets it after the rename (and finds that the name leads to
+    // another file now, and looks again): one of the two holds the lock.
+    // The name is never without a lock meanwhile, and nobody removes a
+    // lock file whose flock this process holds (its owner removes it only
+    // while holding the flock itself, before it lets it go).
+    if (!file.IsAt(lock)) continue;
+    // The new file, under a name nobody else knows, is flocked and
+    // written before the rename shows it.
+    std::string fresh = lock + ".XXXXXX";
+    const int mine = ::mkostemp(fresh.data(), O_CLOEXEC);
+    if (mine < 0) break;
+    if (::fchmod(mine, 0644) != 0 || ::flock(mine, LOCK_EX | LOCK_NB) != 0 || !WriteLine(mine, line) ||
+        ::rename(fresh.c_str(), lock.c_str()) != 0) {
+      ::unlink(fresh.c_str());
+      ::close(mine);
+      break;
+    }
+    fd = mine;
+    return LockTaken::kTaken;
   }
   Log(4, "CVokDoc::TakeLock - can not mark the catalogue in use: " + lock);
-  return false;
+  return LockTaken::kFailed;
+}
+
+void CVokDoc::HoldLock(const std::string& path) {
+  ReleaseLock();
+  std::string lock;
+  int fd = -1;
+  LockOwner owner;
+  if (TakeLock(path, lock, fd, owner) != LockTaken::kTaken) return;
+  lockPath_ = lock;
+  lockFd_ = fd;
+}
+
+void CVokDoc::DropLock(const std::string& lock, int fd) {
+  if (fd < 0) return;
+  // Only the lock file this process holds is removed (its flock held, so
+  // nobody takes it over meanwhile); then the flock goes.
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) == 0 && ::lstat(lock.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino)
+    ::unlink(lock.c_str());
+  ::close(fd);
 }
 
 void CVokDoc::ReleaseLock() {
-  if (lockPath_.empty()) return;
-  // Only a lock that still names this process is removed.
-  if (ParseLock(ReadAll(lockPath_)).process == ProcessMark()) ::unlink(lockPath_.c_str());
+  DropLock(lockPath_, lockFd_);
   lockPath_.clear();
+  lockFd_ = -1;
 }
 
 bool CVokDoc::AskInUse(const std::string& path, const LockOwner& owner, bool saving) {

@@ -66,10 +66,10 @@ class CVokApp : public CMainFrame::Owner {
   // another's files (an export in progress); its marker ".merulin-instance" ("host=<host>\nboot=<boot id>\n") stays
   // locked while the process runs. The first call also removes the folders of ended instances of this machine: only those whose marker names this host and boot and is not locked.
   std::string GetTempPath();
-  // The name of a running process's temporary folder: its process id and
-  // its start time (clock ticks after boot), "<pid>-<ticks>", so that a
-  // later process with the same id is told apart; "" when no process of
-  // that id runs.
+  // The name of a running process's temporary folder: its process
+  // identity, the process id and its start time (clock ticks after boot),
+  // "<pid>-<ticks>", so that a later process with the same id is told
+  // apart; "" when no process of that id runs.
   static std::string TempFolderName(long pid);
 
   // The update reminder: with "UserSettings"/"FreshetInterval" (default

@@ -80,6 +80,12 @@ class CVokDoc {
   // Whether Control is held now (QGuiApplication::queryKeyboardModifiers;
   // tests replace it).
   static std::function<bool()>& ControlHeld();
+  // Called at the steps of an open, so that a test can act as a second
+  // program in between: "read" (the catalogue's lock taken, the file not
+  // yet read), "lock opened" (a lock file found and opened, its owner's
+  // flock not yet tried) and "lock stale" (a lock left by an ended process
+  // found, not yet replaced). Empty unless a test sets it.
+  static std::function<void(const std::string& step)>& OpenStep();
 
   explicit CVokDoc(Host host = {});
   CVokDoc(const CVokDoc&) = delete;
@@ -96,10 +102,11 @@ class CVokDoc {
   // the command line): a file that cannot be opened (not there, not
   // readable, empty, cut off or damaged, another program's) is named in a
   // message with the reason, and with line and column where the reader
-  // found them; the open catalogue stays. A catalogue another program has
-  // in use (its lock file) is opened only when the user says so, and then
-  // without taking the lock. An opened catalogue is marked in use by this
-  // document.
+  // found them; the open catalogue stays. The catalogue's lock is taken
+  // before the file is read, so that a second program opening it
+  // meanwhile is told; a catalogue another program has in use (its lock
+  // file) is opened only when the user says so, and then without the lock.
+  // An open that fails gives back the lock it took.
   bool OnOpenDocument(const std::string& path);
   // The one way a catalogue is written. A failed save says so, naming the
   // file and the reason, and leaves the file, the path and the modified
@@ -147,13 +154,17 @@ class CVokDoc {
 
   // ---- the catalogue in use
   // Who has a catalogue in use, from its lock file "<folder>/.~lock.<name>#"
-  // (one line "user,host,since,process").
+  // (one line "user,host,since,<pid>-<start ticks>"), which its owner
+  // keeps flocked while it runs.
   struct LockOwner {
     std::string user, host, since, process;
   };
+  // The lock file beside the file path leads to (symbolic links to the
+  // file or its folders resolved).
   static std::string LockFileOf(const std::string& path);
-  // The owner of path's lock unless it is this document or a process of
-  // this host that has ended.
+  // The owner of path's lock unless it is this document, or the lock was
+  // left by an ended process of this host (flock free, process ended).
+  // What is no readable lock file counts as held, its owner unknown.
   std::optional<LockOwner> LockedByOther(const std::string& path) const;
   // The lock file this document holds, "" when none.
   const std::string& HeldLock() const { return lockPath_; }
@@ -288,11 +299,19 @@ class CVokDoc {
   friend class CVokView;
   void CreateProject();
   void ReleaseProject();
-  // The same file name once made absolute.
+  // The same file: device and inode where both are there, else the same
+  // path with the symbolic links on the way resolved.
   static bool SameFile(const std::string& a, const std::string& b);
-  // Takes path's lock (a left-over one of an ended process of this host
-  // too); false when another holds it or it cannot be written.
-  bool TakeLock(const std::string& path);
+  // Takes path's lock: made where there is none, a left-over one of an
+  // ended process of this host taken over. kTaken with the lock file and
+  // the descriptor that holds its flock (for DropLock), kOther with the
+  // owner of a lock held, kFailed (logged) when none can be made there.
+  enum class LockTaken { kTaken, kOther, kFailed };
+  LockTaken TakeLock(const std::string& path, std::string& lock, int& fd, LockOwner& owner);
+  // The document's lock let go, then path's taken when it can be.
+  void HoldLock(const std::string& path);
+  // Removes the lock file while it is the one fd holds, then closes fd.
+  static void DropLock(const std::string& lock, int fd);
   void ReleaseLock();
   bool AskInUse(const std::string& path, const LockOwner& owner, bool saving);
   bool AskChangedOnDisk(const std::string& path);
@@ -308,6 +327,7 @@ class CVokDoc {
   int openLock_ = 0;
   std::string path_;
   std::string lockPath_;
+  int lockFd_ = -1;  // holds lockPath_'s flock
   // The file as it was read or written: a save compares it with the disk.
   zel::FileStamp onDisk_;
   int modified_ = 0;

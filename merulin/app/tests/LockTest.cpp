@@ -1,0 +1,381 @@
+// The lock file that marks a catalogue in use, between two programs: taken
+// before the catalogue is read, decided alive by its owner's flock, taken
+// over by one of two programs at most, read without following a link,
+// waiting on a FIFO or reading a huge file, and placed beside the file a
+// link leads to.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "app/CVokApp.h"
+#include "app/CVokDoc.h"
+#include "com/Bstr.h"
+#include "com/coapi.h"
+#include "hmqt/Runners.h"
+#include "quadrel.h"
+#include "testsupport/Environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Lock : public ::testing::Test {
+ public:
+  void SetUp() override {
+    QCoreApplication::setApplicationName("MerulinLockTest");
+    // Resolved: the lock lies beside the real file.
+    folder = fs::canonical(testsupport::CurrentTestDir()).string() + "/";
+    com::SetProgramFolder(folder);
+    fs::copy_file(QUADREL_PATH, folder + "Quadrel.so");
+    CVokApp app(folder);
+    ASSERT_TRUE(app.RegisterComponent("Quadrel.so"));
+    hmqt::Runners r;
+    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                        QMessageBox::StandardButton) {
+      questions.push_back(text);
+      return reply;
+    };
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return chosen; };
+    runners = std::make_unique<hmqt::ScopedRunners>(r);
+    char name[256] = {};
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    hostName = name;
+  }
+  void TearDown() override {
+    CVokDoc::OpenStep() = nullptr;
+    com::SetProgramFolder("");
+  }
+  // A catalogue saved at path.
+  void MakeCatalogue(const std::string& path) {
+    CVokDoc maker(host);
+    ASSERT_TRUE(maker.OnNewDocument());
+    ASSERT_TRUE(maker.OnSaveDocument(path));
+  }
+  std::string folder, hostName;
+  CVokDoc::Host host;
+  std::vector<std::string> questions, messages;
+  QMessageBox::StandardButton reply = QMessageBox::No;
+  std::optional<std::string> chosen;
+  std::unique_ptr<hmqt::ScopedRunners> runners;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The lock files of a folder and whatever the making of one left behind.
+std::vector<std::string> LockFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(".~lock.", 0) == 0) names.push_back(entry.path().filename());
+  return names;
+}
+
+// The bytes this process has read through read() and its kin so far.
+long long BytesRead() {
+  const std::string io = testsupport::ReadFile("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
+// Two programs open one catalogue at the same moment: the second comes
+// while the first has looked for the lock but not yet read the file. It
+// is told who has the catalogue, as any later one is. An open that fails
+// after taking the lock gives it back, and keeps the lock of the catalogue
+// that stays open.
+TEST_F(Lock, ASecondProgramOpeningDuringAnOpenIsTold) {
+  const std::string file = folder + "Gleichzeitig.vep";
+  const std::string lock = folder + ".~lock.Gleichzeitig.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  CVokDoc first(host), second(host);
+  ASSERT_TRUE(second.OnNewDocument());
+  int steps = 0;
+  std::optional<bool> secondOpened;
+  CVokDoc::OpenStep() = [&](const std::string& step) {
+    if (step != "read" || steps++ != 0) return;
+    secondOpened = second.OnOpenDocument(file);
+  };
+  reply = QMessageBox::No;
+  EXPECT_TRUE(first.OnOpenDocument(file));
+  CVokDoc::OpenStep() = nullptr;
+  ASSERT_TRUE(secondOpened.has_value());
+  EXPECT_FALSE(*secondOpened);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(Contains(questions[0], "\"" + file + "\" wird seit ")) << questions[0];
+  EXPECT_TRUE(Contains(questions[0], "auf dem Rechner \"" + hostName + "\" bearbeitet")) << questions[0];
+  EXPECT_EQ(second.GetPathName(), "unbenannt");
+  EXPECT_EQ(second.HeldLock(), "");
+  EXPECT_EQ(first.HeldLock(), lock);
+
+  // A catalogue the model cannot read: its lock is there while it is
+  // read, and gone after the failure; the open catalogue keeps its own.
+  const std::string whole = testsupport::ReadFile(file);
+  const std::string cut = folder + "Halb.vep";
+  ASSERT_TRUE(testsupport::WriteFile(cut, whole.substr(0, whole.size() / 2)));
+  std::optional<bool> lockedWhileRead;
+  CVokDoc::OpenStep() = [&](const std::string& step) {
+    if (step == "read") lockedWhileRead = fs::exists(folder + ".~lock.Halb.vep#");
+  };
+  EXPECT_FALSE(first.OnOpenDocument(cut));
+  CVokDoc::OpenStep() = nullptr;
+  EXPECT_EQ(lockedWhileRead, std::optional<bool>(true));
+  EXPECT_FALSE(fs::exists(folder + ".~lock.Halb.vep#"));
+  EXPECT_EQ(first.GetPathName(), file);
+  EXPECT_EQ(first.HeldLock(), lock);
+  EXPECT_TRUE(fs::exists(lock));
+}
+
+// Two programs find the same left-over lock and take it over at once: one
+// of them holds it, the other is told. The second acts at each step of the
+// first's takeover: after the first opened the lock file, and after it
+// found it left over.
+TEST_F(Lock, TwoProgramsTakingOverOneStaleLockOneWins) {
+  const std::string file = folder + "Verwaist.vep";
+  const std::string lock = folder + ".~lock.Verwaist.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  const std::string stale = "alt," + hostName + ",01.01.2026 08:00,999999999-1\n";
+  for (const char* at : {"lock opened", "lock stale"}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(testsupport::WriteFile(lock, stale));
+    auto a = std::make_unique<CVokDoc>(host);
+    auto b = std::make_unique<CVokDoc>(host);
+    int steps = 0;
+    std::optional<bool> bOpened;
+    CVokDoc::OpenStep() = [&](const std::string& step) {
+      if (step != at || steps++ != 0) return;
+      bOpened = b->OnOpenDocument(file);
+    };
+    questions.clear();
+    reply = QMessageBox::No;  // the one told does not open anyway
+    const bool aOpened = a->OnOpenDocument(file);
+    CVokDoc::OpenStep() = nullptr;
+    ASSERT_TRUE(bOpened.has_value());
+    EXPECT_NE(aOpened, *bOpened);
+    EXPECT_EQ(int(a->HeldLock() == lock) + int(b->HeldLock() == lock), 1);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(Contains(questions[0], " bearbeitet.")) << questions[0];
+    EXPECT_NE(testsupport::ReadFile(lock), stale);
+    // The winner's lock is the one at the lock's name: it goes with it,
+    // and no other file is left.
+    (aOpened ? a : b).reset();
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_EQ(LockFiles(folder), std::vector<std::string>{});
+  }
+}
+
+// A lock whose owner runs holds its flock, also when this program cannot
+// see the owner's process (another user's under a /proc mounted with
+// hidepid, another PID namespace): it is never taken over. Once the owner
+// has ended, it is.
+TEST_F(Lock, ALiveOwnerWhoseProcessCannotBeSeenKeepsItsLock) {
+  const std::string file = folder + "Belegt.vep";
+  const std::string lock = folder + ".~lock.Belegt.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  // A process id no process of this machine has.
+  const std::string line = "kollege," + hostName + ",15.12.2026 09:00,999999999-17\n";
+  ASSERT_TRUE(testsupport::WriteFile(lock, line));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t owner = ::fork();
+  if (owner == 0) {
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(ready[1], "x", 1) == 1)
+      for (;;) ::pause();
+    ::_exit(1);
+  }
+  ASSERT_GT(owner, 0);
+  ::close(ready[1]);
+  char x = 0;
+  const bool holds = ::read(ready[0], &x, 1) == 1;
+  ::close(ready[0]);
+  auto end = [owner] {
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
+  };
+  if (!holds) end();
+  ASSERT_TRUE(holds);
+
+  CVokDoc doc(host);
+  reply = QMessageBox::No;
+  EXPECT_FALSE(doc.OnOpenDocument(file));
+  EXPECT_EQ(questions.size(), 1u);
+  if (!questions.empty()) {
+    EXPECT_TRUE(Contains(questions[0], "seit 15.12.2026 09:00 von kollege auf dem Rechner \"" + hostName + "\""))
+        << questions[0];
+  }
+  EXPECT_EQ(testsupport::ReadFile(lock), line);
+  // Opened anyway, without the lock.
+  reply = QMessageBox::Yes;
+  EXPECT_TRUE(doc.OnOpenDocument(file));
+  EXPECT_EQ(doc.HeldLock(), "");
+  EXPECT_EQ(testsupport::ReadFile(lock), line);
+
+  end();
+  questions.clear();
+  CVokDoc later(host);
+  EXPECT_TRUE(later.OnOpenDocument(file));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(later.HeldLock(), lock);
+  EXPECT_NE(testsupport::ReadFile(lock), line);
+}
+
+// What stands at the lock's name may be no lock file: a FIFO (a reader
+// that waits for a writer would hang Open), a symbolic link (to another
+// file, whose text is no owner) or a huge file (a 100 MB sparse one). Open
+// neither waits, nor follows, nor reads it all: it cannot tell who has the
+// catalogue, so it asks, and leaves the thing alone.
+TEST_F(Lock, WhatIsNoLockFileIsNeitherWaitedOnNorFollowedNorReadWhole) {
+  const std::string file = folder + "Katalog.vep";
+  const std::string lock = folder + ".~lock.Katalog.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  const std::string other = folder + "fremd.txt";
+  const std::string otherText = "geheim,anderer-rechner,01.01.2000 00:00,1-1\n";
+  ASSERT_TRUE(testsupport::WriteFile(other, otherText));
+  constexpr off_t kHuge = 100LL * 1024 * 1024;
+  struct Case {
+    const char* name;
+    std::function<bool()> make;
+    std::function<bool()> unchanged;
+  } cases[] = {
+      {"FIFO", [&] { return ::mkfifo(lock.c_str(), 0644) == 0; },
+       [&] {
+         struct stat st {};
+         return ::lstat(lock.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+       }},
+      {"symbolic link", [&] { return ::symlink(other.c_str(), lock.c_str()) == 0; },
+       [&] { return fs::is_symlink(lock) && testsupport::ReadFile(other) == otherText; }},
+      {"100 MB file",
+       [&] {
+         // Its first line looks like a lock of an ended process here.
+         const std::string head = "riese," + hostName + ",01.01.2026 08:00,999999999-1\n";
+         const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+         const bool made = fd >= 0 && ::write(fd, head.data(), head.size()) == ssize_t(head.size()) &&
+                           ::ftruncate(fd, kHuge) == 0;
+         if (fd >= 0) ::close(fd);
+         return made;
+       },
+       [&] {
+         struct stat st {};
+         return ::lstat(lock.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == kHuge;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.make());
+    // A reader hanging on the FIFO is let go after a while (and the test
+    // fails): the watch opens the FIFO's other end whenever one waits.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, hung = false;
+    std::thread watch([&] {
+      std::unique_lock<std::mutex> hold(m);
+      if (cv.wait_for(hold, std::chrono::seconds(10), [&] { return done; })) return;
+      while (!cv.wait_for(hold, std::chrono::milliseconds(200), [&] { return done; })) {
+        const int fd = ::open(lock.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          hung = true;
+          ::close(fd);
+        }
+      }
+    });
+    const long long before = BytesRead();
+    questions.clear();
+    CVokDoc doc(host);
+    reply = QMessageBox::No;
+    const bool refused = !doc.OnOpenDocument(file);
+    reply = QMessageBox::Yes;
+    const bool openedAnyway = doc.OnOpenDocument(file);
+    const long long read = BytesRead() - before;
+    {
+      std::lock_guard<std::mutex> hold(m);
+      done = true;
+    }
+    cv.notify_all();
+    watch.join();
+    EXPECT_FALSE(hung) << "Open waited on the FIFO";
+    EXPECT_LT(read, 8LL * 1024 * 1024) << "bytes read by two opens";
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(openedAnyway);
+    ASSERT_EQ(questions.size(), 2u);
+    for (const std::string& q : questions) {
+      EXPECT_TRUE(Contains(q, "von einem anderen Benutzer bearbeitet")) << q;
+      EXPECT_FALSE(Contains(q, "geheim") || Contains(q, "riese")) << q;
+    }
+    EXPECT_EQ(doc.HeldLock(), "");
+    EXPECT_TRUE(c.unchanged());
+    ::unlink(lock.c_str());
+  }
+}
+
+// A catalogue reached through a link to its folder or to itself is the
+// file the link leads to: its lock lies beside that file, another program
+// opening it by another way is told, and "Speichern unter" onto the same
+// file by another way is a save over the own file, which asks when another
+// program changed it since.
+TEST_F(Lock, ACatalogueReachedThroughALinkIsTheFileItLeadsTo) {
+  fs::create_directories(folder + "echt");
+  const std::string real = folder + "echt/Katalog.vep";
+  const std::string lock = folder + "echt/.~lock.Katalog.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(real));
+  fs::create_directory_symlink(folder + "echt", folder + "Ordnerverweis");
+  fs::create_symlink(real, folder + "Verweis.vep");
+  const std::string byFolder = folder + "Ordnerverweis/Katalog.vep", byFile = folder + "Verweis.vep";
+  struct Case {
+    std::string open, other;  // this document's way, the other program's and the Save As target
+  } cases[] = {{byFolder, real}, {byFile, real}, {real, byFolder}, {real, byFile}, {byFolder, byFile}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open + " / " + c.other);
+    auto doc = std::make_unique<CVokDoc>(host);
+    ASSERT_TRUE(doc->OnOpenDocument(c.open));
+    EXPECT_EQ(doc->HeldLock(), lock);
+    EXPECT_FALSE(fs::exists(folder + ".~lock.Verweis.vep#"));
+    // The other program is told; it opens anyway and saves a change.
+    CVokDoc other(host);
+    questions.clear();
+    reply = QMessageBox::No;
+    EXPECT_FALSE(other.OnOpenDocument(c.other));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(Contains(questions[0], " bearbeitet.")) << questions[0];
+    reply = QMessageBox::Yes;
+    ASSERT_TRUE(other.OnOpenDocument(c.other));
+    IZelBuilding* building = other.GetBuilding();
+    ASSERT_NE(building, nullptr);
+    building->put_Name(com::Bstr("Anderswo gespeichert"));
+    building->Release();
+    other.SetModifiedFlag();
+    ASSERT_TRUE(other.OnFileSave());
+    const std::string saved = testsupport::ReadFile(real);
+    ASSERT_TRUE(Contains(saved, "Anderswo gespeichert"));
+    // "Speichern unter" by the other way: the file changed on disk is
+    // asked about, and "Nein" writes nothing.
+    questions.clear();
+    reply = QMessageBox::No;
+    chosen = c.other;
+    doc->SetModifiedFlag();
+    EXPECT_FALSE(doc->OnFileSaveAs());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(Contains(questions[0], "wurde geändert")) << questions[0];
+    EXPECT_EQ(testsupport::ReadFile(real), saved);
+    EXPECT_EQ(doc->GetPathName(), c.open);
+    EXPECT_TRUE(fs::is_symlink(folder + "Verweis.vep"));
+    doc.reset();
+    EXPECT_FALSE(fs::exists(lock));
+  }
+}
+
+}  // namespace
