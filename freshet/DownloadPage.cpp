@@ -176,6 +176,7 @@ void CDownloadPage::StopUpdateRun() {
   status_->setText("Beende Transaktion ...");
   thread_.join();
   connected_ = run_->Connected();
+  checked_ = run_->Checked();
 }
 
 void CDownloadPage::ShowProgress(std::int64_t done, std::int64_t total) {

@@ -26,6 +26,8 @@ class CDownloadPage : public WizardPage {
   ~CDownloadPage() override;
 
   bool Connected() const { return connected_; }
+  // The run checked the installation against the server (UpdateRun::Checked).
+  bool Checked() const { return checked_; }
   // Stops the run and waits for its thread.
   void StopUpdateRun();
   bool Running() const { return thread_.joinable() && !finished_; }
@@ -56,6 +58,7 @@ class CDownloadPage : public WizardPage {
   std::thread thread_;
   std::atomic<bool> finished_{false};
   bool connected_ = false;
+  bool checked_ = false;
   bool stopRequested_ = false;
   QLabel* status_;
   QProgressBar* bar_;

@@ -1,5 +1,7 @@
 #include "FreshetApp.h"
 
+#include <QDate>
+
 #include "Dialogs.h"
 #include "DownloadPage.h"
 #include "SetupFileDlg.h"
@@ -38,6 +40,15 @@ std::string ReadProductSetting(const ProductRow& row, const std::string& program
 
 }  // namespace
 
+void CFreshetApp::RecordCheck() const {
+  if (!product_) return;
+  const std::string product = *product_->productKey ? product_->productKey : env_.programName;
+  registry::Registry::Default().SetString(
+      registry::Hive::CurrentUser,
+      std::string("Software\\") + product_->companyKey + "\\" + product + "\\UserSettings", "LastUpdate",
+      QDate::currentDate().toString("dd.MM.yyyy").toStdString());
+}
+
 CFreshetApp::CFreshetApp(Environment env) : env_(std::move(env)) {}
 
 CFreshetApp::~CFreshetApp() {
@@ -72,6 +83,7 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
     }
     worker->SetRemoteFolder(row->remoteFolder);
     workers_.push_back(std::move(worker));
+    product_ = row;
     proxyName_ = profile.GetString("Settings", "Proxy", "");
     proxyType_ = static_cast<int>(profile.GetDword("Settings", "ProxyType", 0));
     RunWizard(flags.GetFlagValue("s").value_or(""));
@@ -122,6 +134,7 @@ void CFreshetApp::RunWizard(const std::string& hostFlag) {
       const int result = hmqt::ExecDialog(p);
       p.StopUpdateRun();
       connected_ = p.Connected();
+      if (p.Checked()) RecordCheck();
       if (result != QDialog::Accepted) break;
       page = p.PageResult() == -1 ? 1 : 3;
     } else {

@@ -12,6 +12,8 @@
 
 namespace freshet {
 
+struct ProductRow;
+
 class CFreshetApp {
  public:
   struct Environment {
@@ -29,7 +31,10 @@ class CFreshetApp {
   // The options of an update run from the profile and the flag "s".
   RunOptions MakeRunOptions(const std::string& hostFlag) const;
   // The wizard over the workers; leaves connected_ set after a run that
-  // reached the server.
+  // reached the server. A run that checked the installation against the
+  // server records the day in the product's "UserSettings"/"LastUpdate"
+  // (its update reminder counts from there); a run that failed records
+  // nothing, so the reminder keeps reminding.
   void RunWizard(const std::string& hostFlag);
 
   bool Connected() const { return connected_; }
@@ -38,11 +43,15 @@ class CFreshetApp {
   std::vector<std::unique_ptr<CUpdateWorker>>& Workers() { return workers_; }
 
  private:
+  // Today as the product's "UserSettings"/"LastUpdate" ("dd.MM.yyyy").
+  void RecordCheck() const;
+
   Environment env_;
   std::vector<std::unique_ptr<CUpdateWorker>> workers_;
   int proxyType_ = 0;
   std::string proxyName_;
   bool connected_ = false;
+  const ProductRow* product_ = nullptr;
 };
 
 }  // namespace freshet

@@ -217,9 +217,12 @@ namespace {
 bool WriteSetupFileTold(const CSetupRecord& record, const std::string& path) {
   errno = 0;
   if (WriteSetupFile(record, path)) return true;
-  const int error = errno != 0 ? errno : EIO;
+  // Without a system error the text of the setup could not be made.
+  const int error = errno;
   Show(nullptr, "Die Setupdatei konnte nicht gespeichert werden:\n\"" + path + "\"\n\n" +
-                    hmqt::FileErrorReason(error) + ".");
+                    (error != 0 ? hmqt::FileErrorReason(error)
+                                : std::string("der Inhalt der Datei konnte nicht erzeugt werden")) +
+                    ".");
   return false;
 }
 

@@ -140,6 +140,7 @@ class RunTest : public ::testing::Test {
     UpdateRun run({&worker}, options, recorder);
     run.Run();
     connected = run.Connected();
+    checked = run.Checked();
     if (getenv("FRESHET_TRACE"))
       for (const auto& s : recorder.statuses) std::fprintf(stderr, "status: %s\n", s.c_str());
   }
@@ -149,6 +150,7 @@ class RunTest : public ::testing::Test {
   CUpdateWorker worker;
   Recorder recorder;
   bool connected = false;
+  bool checked = false;  // the run found the installation current at its end
 };
 
 TEST_F(RunTest, FetchesInstallsAndRegistersTheChangedFiles) {
@@ -157,6 +159,7 @@ TEST_F(RunTest, FetchesInstallsAndRegistersTheChangedFiles) {
   EXPECT_FALSE(reg.KeyExists(registry::Hive::ClassesRoot, "HmTest.Counter.1"));
   RunWith(Options(ftp->port()));
   EXPECT_TRUE(connected);
+  EXPECT_TRUE(checked);
   EXPECT_EQ(recorder.Last(), kSuccess);
   EXPECT_TRUE(recorder.nextEnabled);
   EXPECT_EQ(recorder.passwordQuestions, 0);
@@ -201,6 +204,7 @@ TEST_F(RunTest, ARefusingServerShowsTenDotsThenPassiveModeWorks) {
 TEST_F(RunTest, AClosedPortGivesTheHintWithoutAPassiveAttempt) {
   RunWith(Options(ClosedPort()));
   EXPECT_FALSE(connected);
+  EXPECT_FALSE(checked);  // an unreachable server checked nothing
   EXPECT_EQ(recorder.hints, 1);
   EXPECT_EQ(recorder.Last(), "Der Server ist nicht erreichbar. Freshet wurde abgebrochen");
   for (const auto& s : recorder.statuses) EXPECT_EQ(s.find("...."), std::string::npos) << s;
@@ -225,6 +229,8 @@ TEST_F(RunTest, AFlippedByteInstallsNothing) {
   testsupport::WriteFile(server + "/B.z", bytes);
   auto ftp = Serve();
   RunWith(Options(ftp->port()));
+  EXPECT_TRUE(connected);
+  EXPECT_FALSE(checked);
   EXPECT_EQ(recorder.Last(),
             "Die übertragenen Dateien waren fehlerhaft.\r\nFühren Sie Freshet erneut aus.");
   EXPECT_EQ(InstalledTree(install), before);

@@ -170,7 +170,10 @@ void UpdateRun::Run() {
   for (std::size_t i = 0; goOn && i < workers_.size() && !stop_; ++i)
     goOn = UpdateProduct(*session, *workers_[i]);
   if (stop_) return;
-  if (goOn && updated_) Final(kSuccess);
+  if (goOn && updated_) {
+    checked_ = true;
+    Final(kSuccess);
+  }
   if (finalMessage_ && !stop_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Status(*finalMessage_);
@@ -219,6 +222,7 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   }
   CFileListRecord& files = worker.Config().GetFiles();
   if (files.GetCount() == 0) {
+    checked_ = true;
     Final(kSuccess);
     finalMessage_ = "Ihre gegenwärtige Installation ist aktuell.";
     return false;

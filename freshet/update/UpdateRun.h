@@ -61,6 +61,11 @@ class UpdateRun {
   void Stop() { stop_ = true; }
   bool Stopping() const { return stop_; }
   bool Connected() const { return connected_; }
+  // The server's update set was read and compared with the installation,
+  // and the installation is current now (nothing to fetch, or every
+  // file of the set installed). A run that did not reach the server, or
+  // ended before that, checked nothing.
+  bool Checked() const { return checked_; }
 
  private:
   void Status(const std::string& text);
@@ -81,6 +86,7 @@ class UpdateRun {
   RunReporter& reporter_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> connected_{false};
+  std::atomic<bool> checked_{false};
   std::string status_;
   std::string password_;  // asked once per run, kept in memory only
   bool useNetrc_ = false;

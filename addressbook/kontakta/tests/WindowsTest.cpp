@@ -160,6 +160,31 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
   EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
 }
 
+// After a failed save the message names the way out of the window; Escape
+// then leaves it without writing the file.
+TEST_F(Registered, AFailedSaveNamesTheWayOut) {
+  Manager m(true);
+  const std::string before = m.File();
+  Script s;
+  s.answers = {QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    zel::saveWriteFault() = [](const std::string&) { return EACCES; };
+    w.close();
+    zel::saveWriteFault() = nullptr;
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_NE(s.messages[0].find("keine Berechtigung"), std::string::npos) << s.messages[0];
+    EXPECT_NE(s.messages[0].find("schließen Sie das Fenster mit der Taste „Esc“ ohne zu speichern"), std::string::npos)
+        << s.messages[0];
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  EXPECT_EQ(m.OpenWindow(), 2);
+  EXPECT_EQ(m.File(), before);
+}
+
 TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
   Manager m(true);
   const std::string before = m.File();

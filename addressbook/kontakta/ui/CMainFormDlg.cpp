@@ -319,9 +319,14 @@ bool CMainFormDlg::SaveBook() {
   if (!modified_) return true;
   if (!book_->Save("")) {
     // Said with the file and the reason; the window stays with the
-    // changes, which are lost only when the user closes it knowingly.
+    // changes, which are lost only when the user closes it knowingly: the
+    // message says how.
     hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(),
-                      hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName()), QMessageBox::Warning);
+                      hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName()) +
+                          "\n\nDas Fenster bleibt geöffnet, damit Ihre Änderungen nicht verloren gehen. "
+                          "Speichern Sie erneut, wenn der Grund behoben ist, oder schließen Sie das Fenster "
+                          "mit der Taste „Esc“ ohne zu speichern (die Datei bleibt dann, wie sie war).",
+                      QMessageBox::Warning);
     return false;
   }
   modified_ = false;

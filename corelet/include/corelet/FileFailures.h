@@ -10,8 +10,10 @@
 namespace zel {
 
 // The system's error number behind the last failed CFileUtility save of
-// this thread (ENOSPC, EACCES, ENOENT, ...; EIO where the system gave
-// none); 0 after a save that succeeded.
+// this thread (ENOSPC, EACCES, ENOENT, ...; ENOMEM when the content ran
+// out of memory); 0 after a save that succeeded, and after one whose
+// content could not be made (SaveStep::Content), which no system call
+// refused.
 int lastSaveErrno();
 
 // The step of the last failed CFileUtility save of this thread; None after
@@ -23,10 +25,16 @@ enum class SaveStep {
   ReadOnly,   // the file exists and this user may not write it
   Folder,     // the folder cannot be opened
   Temporary,  // no temporary file can be made or named
+  Content,    // the content could not be made: its writer gave up without
+              // a system error, or threw (lastSaveCause)
   Write,      // the content could not be written
   Replace,    // the temporary file could not take the file's place
 };
 SaveStep lastSaveStep();
+
+// What the content's writer threw in the last failed save of this thread
+// (its what()); "" when it threw nothing or something without a text.
+const std::string& lastSaveCause();
 
 // Asked by the save helper before the content is written, with the
 // target's path: a nonzero error number makes the write fail with it, as a

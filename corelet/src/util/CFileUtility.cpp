@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -155,6 +157,7 @@ class FdStreamBuf : public std::streambuf {
 thread_local std::string t_lastError;
 thread_local int t_lastErrno = 0;
 thread_local SaveStep t_lastStep = SaveStep::None;
+thread_local std::string t_lastCause;
 
 bool fail(SaveStep step, std::string text, int error) {
   t_lastError = std::move(text);
@@ -253,6 +256,7 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
   t_lastError.clear();
   t_lastErrno = 0;
   t_lastStep = SaveStep::None;
+  t_lastCause.clear();
   if (path.empty()) return fail(SaveStep::Name, "no file name given", EINVAL);
   fs::path target;
   if (!resolveTarget(path, target)) return fail(SaveStep::Name, path + ": the symbolic link cannot be followed", ELOOP);
@@ -309,14 +313,27 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
         ok = false;
       }
     }
-    ok = ok && fill(fd) && ::fsync(fd) == 0;
-    if (!ok) {
+    if (ok && !fill(fd)) {
+      ok = false;
+      // A writer that gave up without a system error refused its own
+      // content: no device or disk is to blame.
+      if (errno == 0) fail(SaveStep::Content, path + ": the content could not be made", 0);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok && t_lastStep == SaveStep::None) {
       const int error = errno != 0 ? errno : EIO;
       fail(SaveStep::Write, path + ": the content could not be written (" + errnoText(error) + ")", error);
     }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+    fail(SaveStep::Write, path + ": the content could not be written (out of memory)", ENOMEM);
+  } catch (const std::exception& e) {
+    ok = false;
+    fail(SaveStep::Content, path + ": the content could not be made (" + e.what() + ")", 0);
+    t_lastCause = e.what();
   } catch (...) {
     ok = false;
-    fail(SaveStep::Write, path + ": the content could not be written", ENOMEM);
+    fail(SaveStep::Content, path + ": the content could not be made", 0);
   }
   if (ok && !named) {
     // Locked before it gets a name: the next save of the target waits
@@ -409,6 +426,8 @@ const std::string& CFileUtility::lastSaveError() { return t_lastError; }
 int lastSaveErrno() { return t_lastErrno; }
 
 SaveStep lastSaveStep() { return t_lastStep; }
+
+const std::string& lastSaveCause() { return t_lastCause; }
 
 FileStamp FileStampOf(const std::string& path) {
   FileStamp stamp;

@@ -53,6 +53,13 @@ std::string LastSaveFailureReason() {
       return "die Datei ist schreibgeschützt";
     case zel::SaveStep::Replace:
       return "die bisherige Datei konnte nicht ersetzt werden (" + FileErrorReason(error) + ")";
+    case zel::SaveStep::Content:
+      // No device or disk failed: the program could not make what it was
+      // to write. The file is as it was.
+      return zel::lastSaveCause().empty()
+                 ? std::string("der Inhalt der Datei konnte nicht erzeugt werden; die Datei blieb unverändert")
+                 : "der Inhalt der Datei konnte nicht erzeugt werden (" + zel::lastSaveCause() +
+                       "); die Datei blieb unverändert";
     default:
       break;
   }

@@ -1,6 +1,8 @@
 #include "hmqt/Runners.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrintDialog>
@@ -16,6 +18,31 @@ namespace hmqt {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Opens a file with the desktop's program for it. The desktop's opener
+// (xdg-open) is run and given a moment: one that ends with an error found
+// no program for the file (or no file), which the caller tells the user;
+// Qt's own opener only knows whether the opener started. An opener still
+// running then runs the program itself and is left to it.
+bool OpenByDesktop(const std::string& path) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->start(opener, {Q(path)});
+  if (!process->waitForStarted(5000)) {
+    delete process;
+    return false;
+  }
+  if (process->waitForFinished(2000)) {
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+  }
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  return true;
+}
 
 // One entry of a chooser's filter, "Kataloge (*.vep)": its text, the
 // extensions its patterns name (".vep") and whether it offers all files.
@@ -168,9 +195,7 @@ Runners DefaultRunners() {
     if (!chosen.isValid()) return std::nullopt;
     return static_cast<unsigned long>(chosen.red()) | (chosen.green() << 8) | (chosen.blue() << 16);
   };
-  r.openWithDesktop = [](const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
-  };
+  r.openWithDesktop = [](const std::string& path) { return OpenByDesktop(path); };
   r.execDialog = [](QDialog& dialog) { return dialog.exec(); };
   return r;
 }

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
+#include <ostream>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "corelet/CFileUtility.h"
@@ -43,6 +48,40 @@ TEST(FileErrors, TheReasonComesFromTheFailedStepNotFromThePath) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
   ASSERT_FALSE(zel::CFileUtility::saveFile(folder, "x"));
   EXPECT_EQ(hmqt::LastSaveFailureReason(), "an dieser Stelle steht ein Ordner, keine Datei");
+}
+
+// A writer that cannot make the content is no failing device, and what
+// it threw is no lack of memory unless it is one; the file stays as it was.
+TEST(FileErrors, AContentThatCannotBeMadeIsNamedAsSuch) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.path().toStdString() + "/Katalog.vep";
+  ASSERT_TRUE(zel::CFileUtility::saveFile(path, "alt"));
+  const struct {
+    const char* what;
+    std::function<bool(std::ostream&)> writer;
+    const char* reason;
+  } cases[] = {
+      {"gives up", [](std::ostream& out) { return !(out << "halb"), false; },
+       "der Inhalt der Datei konnte nicht erzeugt werden; die Datei blieb unverändert"},
+      {"throws", [](std::ostream&) -> bool { throw std::runtime_error("Wert außerhalb des Bereichs"); },
+       "der Inhalt der Datei konnte nicht erzeugt werden (Wert außerhalb des Bereichs); die Datei blieb unverändert"},
+      {"runs out of memory", [](std::ostream&) -> bool { throw std::bad_alloc(); }, "nicht genug Arbeitsspeicher"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(zel::CFileUtility::saveFile(path, c.writer));
+    EXPECT_EQ(hmqt::LastSaveFailureReason(), c.reason);
+    EXPECT_EQ(hmqt::SaveFailureText("Der Katalog", path),
+              "Der Katalog konnte nicht gespeichert werden:\n\"" + path + "\"\n\n" + c.reason + ".");
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "alt");
+  }
+  // A save that then succeeds leaves no cause behind.
+  ASSERT_TRUE(zel::CFileUtility::saveFile(path, "neu"));
+  EXPECT_EQ(zel::lastSaveStep(), zel::SaveStep::None);
+  EXPECT_EQ(zel::lastSaveCause(), "");
 }
 
 }  // namespace

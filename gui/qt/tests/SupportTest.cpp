@@ -1,7 +1,12 @@
 // Profile access, the BMP writer and the replaceable runners.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -111,6 +116,34 @@ TEST(BmpTest, WriteReplacesTheFileWholeOrLeavesIt) {
   EXPECT_FALSE(hmqt::WriteBmp(QImage(), path));
   EXPECT_FALSE(hmqt::WriteBmp(image, dir + "/missing/out.bmp"));
   EXPECT_EQ(ReadFile(path).size(), expected.size());
+}
+
+// The desktop's opener that finds no program for a file says so only on
+// its error output and in its exit code: the default runner answers false
+// for it, true for an opener that opened the file or still runs.
+TEST(RunnersTest, TheDefaultOpenerTellsWhenNoProgramOpensTheFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string bin = dir.path().toStdString();
+  const std::string file = bin + "/Hilfe.pdf";
+  ASSERT_TRUE(testsupport::WriteFile(file, "%PDF-1.4\n"));
+  const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  const struct {
+    const char* script;
+    bool opened;
+  } cases[] = {
+      {"#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", false},
+      {"#!/bin/sh\nexit 0\n", true},
+      {"#!/bin/sh\nsleep 4\n", true},  // the viewer run by the opener itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_TRUE(testsupport::WriteFile(bin + "/xdg-open", c.script));
+    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+    EXPECT_EQ(hmqt::DefaultRunners().openWithDesktop(file), c.opened);
+  }
+  setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(RunnersTest, ScopedReplacementAndRestore) {

@@ -19,9 +19,9 @@
 
 #include "com/oleauto.h"
 #include "com/unknown.h"
-#include "corelet/CDateTime.h"
 #include "corelet/CMonitor.h"
 #include "guikit/AppProfile.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "hmqt/XStatusBar.h"
 #include "guikit/Pictures.h"
@@ -422,10 +422,9 @@ void CMainFrame::OnStartUpdater() {
     if (tried) cannotStart();
     return;
   }
-  zel::CDateTime now;
-  now.SetCurrentTime();
-  AppProfile().SetString("UserSettings", "LastUpdate", now.Format(zel::CDateTime::LocaleGerman,
-                                                                  zel::CDateTime::DateValueOnly));
+  // The day of the update is recorded by the updater once it has checked
+  // the installation against its server ("UserSettings"/"LastUpdate"): a
+  // run that did not reach the server leaves the reminder reminding.
   close();
 }
 
@@ -434,9 +433,21 @@ void CMainFrame::OnStartUpdater() {
 void CMainFrame::OnHelpHilfe() {
   try {
     const std::string document = owner_.GetProgramFolder() + kHelpDocument;
-    if (!hmqt::OpenWithDesktop(document))
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(),
-                        "Bitte installieren Sie ein Programm zum Anzeigen von PDF-Dateien.");
+    // A help file that is missing or unreadable is named as such; else
+    // the desktop found no program for it.
+    std::string reason;
+    if (access(document.c_str(), F_OK) != 0)
+      reason = "die Datei ist nicht vorhanden";
+    else if (access(document.c_str(), R_OK) != 0)
+      reason = "keine Berechtigung, die Datei zu lesen";
+    else if (!hmqt::OpenWithDesktop(document))
+      reason = "es ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet.\n"
+               "Bitte installieren Sie ein Programm zum Anzeigen von PDF-Dateien";
+    if (!reason.empty()) {
+      Log(zel::LEVEL_WARNING, "CMainFrame::OnHelpHilfe - cannot open " + document);
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), hmqt::OpenFailureText("Die Hilfe", document, reason),
+                        QMessageBox::Warning);
+    }
   } catch (...) {
     Log(zel::LEVEL_ERROR, "CMainFrame::OnHelpHilfe");
   }

@@ -152,7 +152,10 @@ TEST_F(MainFrame, WithoutAnUpdaterTheCommandIsDisabledAndDoesNothing) {
   EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
 }
 
-TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
+// The date of the update is the updater's to record, after its check: a
+// start of it records nothing (a check that fails must not silence the
+// reminder).
+TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndRecordsNoDate) {
   const std::string record = owner.folder + "args.txt";
   Write("Freshet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + record + "'\n", 0755);
   Frame frame(owner);
@@ -162,8 +165,7 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndTheDateIsWritten) {
   for (int i = 0; i < 200 && testsupport::ReadFile(record).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(testsupport::ReadFile(record), "[-Merulin3]\n");
-  const QString today = QDate::currentDate().toString("dd.MM.yyyy");
-  EXPECT_EQ(profile.GetString("UserSettings", "LastUpdate", ""), today.toStdString());
+  EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
   EXPECT_FALSE(frame.isVisible());
   // An updater that cannot start: a level-3 line, a message, no date.
   profile.RemoveSection("UserSettings");
@@ -207,8 +209,7 @@ TEST_F(MainFrame, TheUpdaterAsksAboutUnsavedWorkFirst) {
   EXPECT_EQ(testsupport::ReadFile(record), "started\n");
   ASSERT_FALSE(datesAtQuestion.empty());
   EXPECT_EQ(datesAtQuestion.front(), "");
-  EXPECT_EQ(profile.GetString("UserSettings", "LastUpdate", ""),
-            QDate::currentDate().toString("dd.MM.yyyy").toStdString());
+  EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
   EXPECT_FALSE(frame.isVisible());
 }
 
@@ -363,18 +364,31 @@ TEST_F(MainFrame, HelpAndAddressBook) {
   hmqt::ScopedRunners scoped(r);
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
+  // The help file missing: named, with the reason; nothing to open.
+  const std::string help = owner.folder + "Merulin_ErsteSchritte.pdf";
+  frame.RunCommand(CMainFrame::ID_HILFE);
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Die Hilfe \"" + help + "\" konnte nicht geöffnet werden:\n\ndie Datei ist nicht vorhanden.");
+  // There, but no program for PDF files: named, with the way out.
+  ASSERT_TRUE(testsupport::WriteFile(help, "%PDF-1.4\n"));
+  messages.clear();
   frame.RunCommand(CMainFrame::ID_HILFE);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], owner.folder + "Merulin_ErsteSchritte.pdf");
+  EXPECT_EQ(opened[0], help);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Bitte installieren Sie ein Programm zum Anzeigen von PDF-Dateien.");
+  EXPECT_EQ(messages[0], "Die Hilfe \"" + help +
+                             "\" konnte nicht geöffnet werden:\n\nes ist kein Programm zum Anzeigen von PDF-Dateien "
+                             "eingerichtet.\nBitte installieren Sie ein Programm zum Anzeigen von PDF-Dateien.");
   viewer = true;
+  messages.clear();
   frame.RunCommand(CMainFrame::ID_HILFE);
-  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(messages.empty());
   // Without an address book: a level-3 line and a message.
   FrameLog log;
   frame.OnStammdatenAdressen();
-  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages.size(), 1u);
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, 3);

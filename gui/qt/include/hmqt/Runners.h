@@ -59,7 +59,9 @@ struct Runners {
   std::function<std::optional<std::string>(QWidget* parent, const FileChoice& choice)> chooseFile;
   // A colour (0x00BBGGRR), or nothing when cancelled.
   std::function<std::optional<unsigned long>(QWidget* parent, unsigned long initial)> chooseColor;
-  // Opens a file with the desktop's program for it; false when that failed.
+  // Opens a file with the desktop's program for it; false when that failed
+  // (the default: the desktop's opener found no program for the file, or
+  // no file).
   std::function<bool(const std::string& path)> openWithDesktop;
   // Runs a modal dialog (property sheets, the programs' own dialogs); its
   // result code (QDialog::Accepted or Rejected).

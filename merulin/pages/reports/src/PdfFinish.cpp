@@ -324,6 +324,11 @@ bool CollectPages(const PdfReader& reader, const Ref& node, std::string resource
 
 }  // namespace
 
+std::function<QString()>& FinishPdfFault() {
+  static std::function<QString()> fault;
+  return fault;
+}
+
 QByteArray FinishPdf(const QByteArray& pdf, const PdfFinish& finish, QString& error) {
   const std::string_view data(pdf.constData(), std::size_t(pdf.size()));
   PdfReader reader(data);
@@ -332,6 +337,8 @@ QByteArray FinishPdf(const QByteArray& pdf, const PdfFinish& finish, QString& er
     error = QString::fromUtf8("das PDF ließ sich nicht vervollständigen (%1)").arg(QString::fromStdString(what));
     return QByteArray();
   };
+  if (FinishPdfFault())
+    if (const QString fault = FinishPdfFault()(); !fault.isEmpty()) return fail(fault.toStdString());
   if (!reader.Read(why)) return fail(why);
   const auto root = PdfReader::AsRef(PdfReader::Value(reader.Trailer(), "Root").value_or(""));
   if (!root) return fail("kein Katalog");

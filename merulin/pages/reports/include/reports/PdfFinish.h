@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace merulin::report {
 
 struct PdfFinish {
@@ -22,5 +24,10 @@ struct PdfFinish {
 // are not a PDF of the kind the engine writes (a cross-reference table,
 // a page tree).
 QByteArray FinishPdf(const QByteArray& pdf, const PdfFinish& finish, QString& error);
+
+// Asked by FinishPdf before it reads the bytes: a text makes it refuse
+// them with that reason, as it refuses bytes it cannot read. Empty
+// unless a test sets it.
+std::function<QString()>& FinishPdfFault();
 
 }  // namespace merulin::report

@@ -628,7 +628,12 @@ void CVokFormReportDlg::OnSelchangeListsystemtype() {
     system.final = f.final;
     system.co2 = f.co2;
     system.heatValue = f.heatValue;
-    host_.SaveCurSystem(system, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change);
+    if (!host_.SaveCurSystem(system, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change) && !showing_)
+      TellRefused(Refused::System,
+                  QString::fromUtf8("Die Anlagentechnik (Energieträger „%1“, Heizungsanlage „%2“) wurde")
+                      .arg(sources_->currentText(), systems_->currentText()));
+    else
+      refused_.erase(Refused::System);
     OnChangeInvest();
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::OnSelchangeListsystemtype");
@@ -647,7 +652,14 @@ void CVokFormReportDlg::OnChangeInvest() {
     const bool was = std::exchange(filling_, true);
     rest_->SetDouble(report::RestInvest(invest.invest, invest.sowieso));
     filling_ = was;
-    host_.SaveCurInvest(invest, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change);
+    if (!host_.SaveCurInvest(invest, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change) && !showing_)
+      TellRefused(Refused::Invest,
+                  QString::fromUtf8("Die Werte der Wirtschaftlichkeit (Investitionssumme %1 EUR, Sowieso-Kosten %2 EUR, "
+                                    "Kapitalzins %3 %, Energieträgerkosten %4 %5, Energiepreissteigerung %6 %) wurden")
+                      .arg(invest_->text(), sowieso_->text(), rate_->text(), energyCost_->text(), unit_->text(),
+                           growth_->text()));
+    else
+      refused_.erase(Refused::Invest);
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::OnChangeInvest");
   }
@@ -657,7 +669,24 @@ void CVokFormReportDlg::OnChangeElementarea() {
   // Only the user's typing reaches here (not the page's own filling): the
   // document stores a different area and marks the catalogue changed.
   elementArea_ = area_->GetDouble();
-  host_.SaveElementArea(elementArea_);
+  if (!host_.SaveElementArea(elementArea_))
+    TellRefused(Refused::Area, QString::fromUtf8("Die Bauteilfläche %1 m² wurde").arg(area_->text()));
+  else
+    refused_.erase(Refused::Area);
+}
+
+void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
+  Log(3, "CVokFormReportDlg - not stored: " + value.toStdString());
+  // Told once until a value of the kind is stored again: each key typed
+  // stores anew.
+  if (!refused_.insert(what).second) return;
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                    QString::fromUtf8("%1 nicht in den Katalog übernommen.\n\nGrund: der Katalog nimmt den Wert "
+                                      "nicht an (ist ein Gebäude und ein Bauteil gewählt?). Der Bericht zeigt den "
+                                      "bisher gespeicherten Wert.")
+                        .arg(value)
+                        .toStdString(),
+                    QMessageBox::Warning);
 }
 
 void CVokFormReportDlg::OnSelchangeListelementusage() { usageFactor_ = report::UsageFactor(Key(usages_), usageFactor_); }
@@ -887,8 +916,23 @@ void CVokFormReportDlg::OnFilePrint() {
     return;
   }
   browser_->print(printer.get());
-  // The printer must live until the page has printed.
-  connect(browser_, &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
+  // The printer must live until the page has printed; a print it did not
+  // take is told with the printer's name.
+  connect(
+      browser_, &QWebEngineView::printFinished, this,
+      [this, printer](bool printed) {
+        if (printed) return;
+        Log(3, "CVokFormReportDlg::OnFilePrint - not printed on " + printer->printerName().toStdString());
+        hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                          QString::fromUtf8("Der Bericht wurde nicht gedruckt.\n\nDrucker: %1\nGrund: der Drucker "
+                                            "hat den Druckauftrag nicht angenommen (ist er eingerichtet und "
+                                            "erreichbar?)")
+                              .arg(printer->printerName().isEmpty() ? QString::fromUtf8("(kein Drucker gewählt)")
+                                                                    : printer->printerName())
+                              .toStdString(),
+                          QMessageBox::Warning);
+      },
+      Qt::SingleShotConnection);
 }
 
 void CVokFormReportDlg::OnFilePreview() {
@@ -951,7 +995,8 @@ bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout,
   finish.creator = LoadString(57344) + " " + QString::fromStdString(host_.GetAppVersion());
   QString why;
   QByteArray pdf = report::FinishPdf(state->pdf, finish, why);
-  if (pdf.isEmpty()) {
+  const bool unfinished = pdf.isEmpty();
+  if (unfinished) {
     Log(3, "CVokFormReportDlg::WritePdf - " + why.toStdString());
     pdf = state->pdf;
   }
@@ -961,11 +1006,22 @@ bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout,
     lastError_ = QString::fromStdString(report::WriteFailure(path.toStdString()));
     return false;
   }
+  // The report's content is whole; what it lacks is told.
+  if (unfinished)
+    ReportFailure(QString::fromUtf8("Der Bericht wurde ohne Seitenzahlen und ohne Titel gespeichert."), path, why);
   return true;
 }
 
 void CVokFormReportDlg::OnFileExport() {
   if (!IsReportLoaded() || busy_) return;
+  QString chosen;  // the target, once the user has named it
+  // An export that ends by an unexpected error says so, with what failed.
+  const auto unexpected = [&](const QString& what) {
+    Log(3, "CVokFormReportDlg::OnFileExport - unexpected error: " + what.toStdString());
+    ReportFailure(QString::fromUtf8("Der Bericht wurde nicht exportiert."),
+                  chosen.isEmpty() ? QString::fromUtf8("(noch keine gewählt)") : chosen,
+                  QString::fromUtf8("ein unerwarteter Fehler ist aufgetreten (%1)").arg(what));
+  };
   try {
     Log(6, "CExportWord::ExportReport - starting export");
     // The text widths of the printed pages at the page's 96 dpi.
@@ -1007,6 +1063,7 @@ void CVokFormReportDlg::OnFileExport() {
     const auto target = hmqt::ChooseFile(this, choice, reports);
     if (!target) return;
     const QString targetName = QString::fromStdString(*target);
+    chosen = targetName;
     const std::string ext = QString::fromStdString(std::filesystem::path(*target).extension().string()).toLower().toStdString();
     const QString notWritten = QString::fromUtf8("Der Bericht wurde nicht exportiert.");
     // A folder that takes no file is told before the work.
@@ -1065,7 +1122,9 @@ void CVokFormReportDlg::OnFileExport() {
                         .arg(leftOut.size() == 1 ? QString::fromUtf8("ein Bild") : QString::fromUtf8("%1 Bilder").arg(leftOut.size())),
                     targetName, QString::fromUtf8("nicht lesbar oder außerhalb der Ordner des Programms: ") + pictures.join(", "));
     }
-  } catch (const std::exception&) {
-    Log(3, "CVokFormReportDlg::OnFileExport - unexpeced error");
+  } catch (const std::exception& e) {
+    unexpected(QString::fromUtf8(e.what()));
+  } catch (...) {
+    unexpected(QString::fromUtf8("unbekannte Ausnahme"));
   }
 }

@@ -4,6 +4,7 @@
 // values, the published objects, PDF output and the HTML export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -18,6 +19,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <stdexcept>
 
 #include "CProject.h"
 #include "com/Bstr.h"
@@ -30,6 +32,7 @@
 #include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
 #include "reports/DispatchCall.h"
+#include "reports/PdfFinish.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
 
@@ -69,11 +72,16 @@ class Host : public ReportHost {
   }
   bool GetCurSystem(System& s) override { return s = system, true; }
   bool SaveCurSystem(const System& s, Store why) override {
+    if (refuse) return false;
     return system = s, ++systemSaves, lastStore = why, true;
   }
   bool GetCurInvest(Invest& i) override { return i = invest, true; }
-  bool SaveCurInvest(const Invest& i, Store why) override { return invest = i, lastStore = why, true; }
+  bool SaveCurInvest(const Invest& i, Store why) override {
+    if (refuse) return false;
+    return invest = i, lastStore = why, true;
+  }
   bool SaveElementArea(double a) override {
+    if (refuse) return false;
     disp::Put(Dispatch(wall.get()), "DefaultArea", com::Variant(a));
     return ++areaSaves, true;
   }
@@ -99,6 +107,7 @@ class Host : public ReportHost {
   Invest invest;
   int systemSaves = 0;
   int areaSaves = 0;
+  bool refuse = false;  // the catalogue refuses every value stored
   Store lastStore = Store::Change;
   std::string diffusion;
   std::string folder;
@@ -312,6 +321,109 @@ TEST_F(ReportPage, TheHtmlExportHoldsItsPicture) {
   EXPECT_NE(html.find("<TABLE BORDER=0 CELLSPACING=3 CELLPADDING=0>"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(host->GetTempPath()));
   EXPECT_EQ(Eval("typeof mainApp").toString() == "object" || Eval("typeof mainApp").toString() == "undefined", true);
+}
+
+// The messages the page shows, captured.
+struct Messages {
+  Messages() : scoped(Make()) {}
+  hmqt::Runners Make() {
+    hmqt::Runners r;
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      texts.push_back(text);
+    };
+    r.print = [](QWidget*, QPrinter&) { return true; };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+      if (chooserFault) throw std::runtime_error(chooserFault);
+      return std::nullopt;
+    };
+    return r;
+  }
+  const char* chooserFault = nullptr;
+  std::vector<std::string> texts;
+  hmqt::ScopedRunners scoped;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Values typed that the catalogue refuses are told, naming them, once per
+// kind until one is stored again; values only shown are not.
+TEST_F(ReportPage, TypedValuesTheCatalogueRefusesAreTold) {
+  Messages shown;
+  host->refuse = true;
+  Page().show();
+  EXPECT_EQ(shown.texts, std::vector<std::string>{});
+  Page().findChild<CPatternEdit*>("1059")->setText("25");
+  Page().findChild<CPatternEdit*>("1059")->setText("26");
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_TRUE(Has(shown.texts[0], "Die Bauteilfläche 25 m² wurde nicht in den Katalog übernommen.")) << shown.texts[0];
+  EXPECT_TRUE(Has(shown.texts[0], "Grund: ")) << shown.texts[0];
+  Page().findChild<CPatternEdit*>("1463")->setText("1500");
+  ASSERT_EQ(shown.texts.size(), 2u);
+  EXPECT_TRUE(Has(shown.texts[1], "Investitionssumme 1500 EUR")) << shown.texts[1];
+  EXPECT_TRUE(Has(shown.texts[1], "wurden nicht in den Katalog übernommen.")) << shown.texts[1];
+  Page().findChild<CZelComboBox*>("1062")->SelectKey("GAS");
+  ASSERT_GE(shown.texts.size(), 3u);
+  EXPECT_TRUE(Has(shown.texts[2], "Die Anlagentechnik (Energieträger „Erdgas“")) << shown.texts[2];
+  // Stored again, then refused again: told again.
+  const std::size_t told = shown.texts.size();
+  host->refuse = false;
+  Page().findChild<CPatternEdit*>("1059")->setText("27");
+  EXPECT_EQ(shown.texts.size(), told);
+  host->refuse = true;
+  Page().findChild<CPatternEdit*>("1059")->setText("28");
+  ASSERT_EQ(shown.texts.size(), told + 1);
+  EXPECT_TRUE(Has(shown.texts.back(), "Die Bauteilfläche 28 m²")) << shown.texts.back();
+}
+
+// The PDF the page-number step refuses is written as the engine made it,
+// and the user learns what it lacks and why.
+TEST_F(ReportPage, APdfWithoutPageNumbersIsTold) {
+  Page().show();
+  Load("Bauteilbericht");
+  Messages shown;
+  merulin::report::FinishPdfFault() = [] { return QString::fromUtf8("Testfehler"); };
+  const QString path = QString::fromStdString(host->folder) + "ohne.pdf";
+  const bool saved = Page().SaveAsPdf(path);
+  merulin::report::FinishPdfFault() = nullptr;
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(testsupport::ReadFile(path.toStdString()).starts_with("%PDF"));
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_TRUE(Has(shown.texts[0], "Der Bericht wurde ohne Seitenzahlen und ohne Titel gespeichert.")) << shown.texts[0];
+  EXPECT_TRUE(Has(shown.texts[0], "Datei: " + path.toStdString())) << shown.texts[0];
+  EXPECT_TRUE(Has(shown.texts[0], "Testfehler")) << shown.texts[0];
+}
+
+// A print the printer does not take (here: no printer is set up) is told.
+TEST_F(ReportPage, AFailedPrintIsTold) {
+  Page().show();
+  Load("Bauteilbericht");
+  Messages shown;
+  bool finished = false, printed = true;
+  QObject::connect(Page().Browser(), &QWebEngineView::printFinished, [&](bool ok) {
+    finished = true;
+    printed = ok;
+  });
+  Page().OnFilePrint();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+  if (printed) GTEST_SKIP() << "a printer took the report";
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_TRUE(Has(shown.texts[0], "Der Bericht wurde nicht gedruckt.")) << shown.texts[0];
+  EXPECT_TRUE(Has(shown.texts[0], "Drucker: ")) << shown.texts[0];
+}
+
+// An export that ends by an unexpected error says so instead of only
+// giving back the cursor.
+TEST_F(ReportPage, AnExceptionDuringTheExportIsTold) {
+  Page().show();
+  Load("export");
+  Messages shown;
+  shown.chooserFault = "Dateiauswahl gestört";
+  Page().OnFileExport();
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_TRUE(Has(shown.texts[0], "Der Bericht wurde nicht exportiert.")) << shown.texts[0];
+  EXPECT_TRUE(Has(shown.texts[0], "Dateiauswahl gestört")) << shown.texts[0];
+  EXPECT_FALSE(Page().IsBusy());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ReportPage, NothingHappensWithoutAReport) {

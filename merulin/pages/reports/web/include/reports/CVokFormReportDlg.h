@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "reports/CScriptCaller.h"
@@ -119,6 +120,12 @@ class CVokFormReportDlg : public QWidget {
   bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
   // Tells the user what was not written and why.
   void ReportFailure(const QString& what, const QString& file, const QString& reason);
+  // Tells the user that the catalogue refused typed values ("Die
+  // Bauteilfläche 0,5 m² wurde"), once until a value of the kind is stored
+  // again.
+  enum class Refused { System, Invest, Area };
+  void TellRefused(Refused what, const QString& value);
+  std::set<Refused> refused_;
   class Busy;
 
   ReportHost& host_;
