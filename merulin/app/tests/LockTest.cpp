@@ -164,7 +164,12 @@ TEST_F(Lock, TwoProgramsTakingOverOneStaleLockOneWins) {
     reply = QMessageBox::No;  // the one told does not open anyway
     const bool aOpened = a->OnOpenDocument(file);
     CVokDoc::OpenStep() = nullptr;
-    ASSERT_TRUE(bOpened.has_value());
+    EXPECT_TRUE(bOpened.has_value()) << "the second program did not come";
+    if (!bOpened) {
+      a.reset();
+      fs::remove(lock);
+      continue;
+    }
     EXPECT_NE(aOpened, *bOpened);
     EXPECT_EQ(int(a->HeldLock() == lock) + int(b->HeldLock() == lock), 1);
     ASSERT_EQ(questions.size(), 1u);
