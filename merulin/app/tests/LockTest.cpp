@@ -5,6 +5,9 @@
 // link leads to.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMessageBox>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
