@@ -5,6 +5,9 @@
 // link leads to.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMessageBox>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -164,7 +167,12 @@ TEST_F(Lock, TwoProgramsTakingOverOneStaleLockOneWins) {
     reply = QMessageBox::No;  // the one told does not open anyway
     const bool aOpened = a->OnOpenDocument(file);
     CVokDoc::OpenStep() = nullptr;
-    ASSERT_TRUE(bOpened.has_value());
+    EXPECT_TRUE(bOpened.has_value()) << "the second program did not come";
+    if (!bOpened) {
+      a.reset();
+      fs::remove(lock);
+      continue;
+    }
     EXPECT_NE(aOpened, *bOpened);
     EXPECT_EQ(int(a->HeldLock() == lock) + int(b->HeldLock() == lock), 1);
     ASSERT_EQ(questions.size(), 1u);
