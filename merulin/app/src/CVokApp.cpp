@@ -30,6 +30,7 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlStruct.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "hmqt/Translations.h"
 #include "presetto.h"
@@ -176,6 +177,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();
+  TellConfigProblems();
   if (GetSimCountry(false).empty()) AskCountry();
   CheckUpdateReminder(QDate::currentDate());
   if (updaterStarted_) return true;
@@ -570,6 +572,14 @@ void CVokApp::OpenConfiguration(const std::string& part) {
       Check(configManager_->Open(com::Bstr(userFolder), com::Bstr(part), com::Variant(false), &answer));
       if (!Flag(answer)) {
         Log(4, "CVokApp::OpenConfiguration - problems opening userdata " + userFile);
+        // The user's own entries are missing now: told with the file and
+        // the reason. The file is not written over.
+        std::string reason = hmqt::LastXmlReadFailureReason(userFile);
+        if (reason.empty()) reason = hmqt::XmlFileProblem(userFile, "");
+        if (reason.empty()) reason = "ihr Inhalt passt nicht zu diesem Teil der Stammdaten";
+        configProblems_.push_back(hmqt::OpenFailureText("Die Stammdatendatei", userFile, reason) +
+                                  "\n\nIhre eigenen Einträge daraus fehlen, bis die Datei wieder gelesen werden "
+                                  "kann. Die Datei bleibt, wie sie ist.");
         return;
       }
       // User entries with a shipped entry's name were not taken: keep the
@@ -606,6 +616,14 @@ void CVokApp::OpenConfiguration(const std::string& part) {
   }
 }
 
+void CVokApp::TellConfigProblems() {
+  if (!frame_) return;
+  const std::vector<std::string> problems = std::move(configProblems_);
+  configProblems_.clear();
+  for (const std::string& text : problems)
+    hmqt::ShowMessage(frame_.get(), LoadString(57344).toStdString(), text, QMessageBox::Warning);
+}
+
 bool CVokApp::IsPartLoaded(const std::string& part) const {
   return std::find(loadedParts_.begin(), loadedParts_.end(), part) != loadedParts_.end();
 }
@@ -617,6 +635,7 @@ bool CVokApp::SetSimCountry(const std::string& country) {
   if (document_ && !document_->QueryLeaveElement()) return false;
   AppProfile().SetString("UserSettings", "SimCountry", country);
   UpdateConfiguration();
+  TellConfigProblems();
   if (document_) {
     if (frame_) frame_->ShowCountry();
     document_->UpdateAllViews(CVokDoc::kCountry);

@@ -511,6 +511,39 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   app.ExitInstance();
 }
 
+// A user master-data file that cannot be read is told with the file and
+// the reason, at the start and at a change of country (each country's own
+// file), and stays as it was.
+TEST_F(VokApp, AnUnreadableUserCatalogueIsToldAndKept) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  const std::string damaged = "<?xml version=\"1.0\"?>\n<WALLMATERIALS>\n  <MATERIAL NAME=\"Eigen";
+  const std::string german = folder + "userdata/config/D/WallMaterials.cfg";
+  const std::string austrian = folder + "userdata/config/A/WallStructures.cfg";
+  ASSERT_TRUE(testsupport::WriteFile(german, damaged));
+  ASSERT_TRUE(testsupport::WriteFile(austrian, damaged));
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  EXPECT_FALSE(app.IsPartLoaded("WallMaterials"));
+  EXPECT_TRUE(app.IsPartLoaded("WallStructures"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Die Stammdatendatei \"" + german + "\" konnte nicht geöffnet werden:\n\n"),
+            std::string::npos)
+      << messages[0];
+  EXPECT_NE(messages[0].find("Ihre eigenen Einträge daraus fehlen"), std::string::npos) << messages[0];
+  messages.clear();
+  ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
+  EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
+  EXPECT_FALSE(app.IsPartLoaded("WallStructures"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"" + austrian + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
+  EXPECT_EQ(testsupport::ReadFile(german), damaged);
+  EXPECT_EQ(testsupport::ReadFile(austrian), damaged);
+  app.ExitInstance();
+}
+
 TEST(Splash, PictureCentredByWholeNumbers) {
   EXPECT_EQ(CZelSplashWnd::PicturePosition({1025, 769}, {480, 281}), QPoint(512 - 240, 384 - 140));
   EXPECT_EQ(CZelSplashWnd::PicturePosition({300, 200}, {480, 280}), QPoint(150 - 240, 100 - 140));

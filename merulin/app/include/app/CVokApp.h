@@ -116,8 +116,13 @@ class CVokApp : public CMainFrame::Owner {
   // Before the user file is rewritten without the entries that carry a
   // shipped name, it is copied to "<part>.cfg.bak" (".bak.1", ... when
   // that exists) and each such name is logged at level 4. Every problem
-  // is logged; IsPartLoaded tells the outcome.
+  // is logged; IsPartLoaded tells the outcome. A user file that cannot be
+  // read is left as it is and noted for the user (TellConfigProblems).
   void OpenConfiguration(const std::string& part);
+  // Shows the noted problems of the catalogue parts' files, each naming
+  // the file and the reason, once there is a main window (a start as
+  // automation server only logs them).
+  void TellConfigProblems();
   // True when the part was loaded with its user file as the part's file,
   // so that edits of the part may be saved; false when the shipped file
   // was missing or the user file could not be read, kept or written.
@@ -172,6 +177,7 @@ class CVokApp : public CMainFrame::Owner {
   QPointer<CZelSplashWnd> splash_;
   bool updaterStarted_ = false;
   std::vector<std::string> loadedParts_;
+  std::vector<std::string> configProblems_;  // for TellConfigProblems
   bool tempSwept_ = false;  // leftovers of ended instances removed
 };
 
