@@ -29,6 +29,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "hmqt/ButtonTexts.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
@@ -70,6 +71,7 @@ class Doc : public ::testing::Test {
                         QMessageBox::StandardButton) {
       questions.push_back(text);
       offered.push_back(buttons);
+      saveTexts.push_back(hmqt::ButtonText(QMessageBox::Save));
       return reply;
     };
     r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
@@ -92,6 +94,7 @@ class Doc : public ::testing::Test {
   int titles = 0;
   std::vector<std::string> recent, questions, messages;
   std::vector<QMessageBox::StandardButtons> offered;  // the buttons of each question
+  std::vector<std::string> saveTexts;                 // and the text of its Save button
   std::vector<hmqt::FileChoice> choices;
   QMessageBox::StandardButton reply = QMessageBox::No;
   std::optional<std::string> chosen;
@@ -493,6 +496,7 @@ TEST_F(Doc, TheChangedOnDiskQuestionOffersSaveAsAndNamesTheOtherMerulin) {
   EXPECT_FALSE(second.OnFileSave());
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(offered[0], QMessageBox::Yes | QMessageBox::No | QMessageBox::Save);
+  EXPECT_EQ(saveTexts.back(), "Speichern unter …");
   EXPECT_TRUE(Contains(questions[0], "\"" + file + "\" wurde geändert, seit sie hier geöffnet")) << questions[0];
   // The first holds the lock: the question names it.
   EXPECT_TRUE(Contains(questions[0], "von einem zweiten Merulin")) << questions[0];
@@ -582,10 +586,12 @@ TEST_F(Doc, AReadOnlyCatalogueIsRefusedAndSaveAsOffered) {
       reply = QMessageBox::Cancel;
       EXPECT_FALSE(doc.OnFileSave());
       ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(saveTexts.back(), "Speichern unter …");
     }
     EXPECT_TRUE(Contains(questions[0], "\"" + file + "\"")) << questions[0];
     EXPECT_TRUE(Contains(questions[0], "die Datei ist schreibgeschützt")) << questions[0];
     EXPECT_TRUE(offered[0] & QMessageBox::Save);
+    EXPECT_EQ(hmqt::ButtonText(QMessageBox::Save), "");  // only while asked
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(choices.empty());
     EXPECT_TRUE(doc.IsModified());
