@@ -50,7 +50,7 @@ std::string LastSaveFailureReason() {
   const int error = zel::lastSaveErrno();
   switch (zel::lastSaveStep()) {
     case zel::SaveStep::ReadOnly:
-      return "die Datei ist schreibgeschützt";
+      return ReadOnlyFileReason();
     case zel::SaveStep::Replace:
       return "die bisherige Datei konnte nicht ersetzt werden (" + FileErrorReason(error) + ")";
     case zel::SaveStep::Content:
@@ -68,8 +68,14 @@ std::string LastSaveFailureReason() {
 }
 
 std::string SaveFailureText(const std::string& what, const std::string& path) {
-  return what + " konnte nicht gespeichert werden:\n\"" + path + "\"\n\n" + LastSaveFailureReason() + ".";
+  return SaveFailureText(what, path, LastSaveFailureReason());
 }
+
+std::string SaveFailureText(const std::string& what, const std::string& path, const std::string& reason) {
+  return what + " konnte nicht gespeichert werden:\n\"" + path + "\"\n\n" + reason + ".";
+}
+
+std::string ReadOnlyFileReason() { return "die Datei ist schreibgeschützt"; }
 
 namespace {
 

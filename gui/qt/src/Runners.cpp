@@ -7,12 +7,15 @@
 #include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtWidgets/QColorDialog>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
+
+#include "hmqt/ButtonTexts.h"
 
 namespace hmqt {
 
@@ -163,7 +166,13 @@ Runners DefaultRunners() {
   Runners r;
   r.question = [](QWidget* parent, const std::string& caption, const std::string& text,
                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    return QMessageBox::question(parent, Q(caption), Q(text), buttons, defaultButton);
+    // As QMessageBox::question, with the texts of ScopedButtonTexts.
+    QMessageBox box(QMessageBox::Question, Q(caption), Q(text), buttons, parent);
+    box.setDefaultButton(defaultButton);
+    for (const auto& [button, label] : CurrentButtonTexts())
+      if (QAbstractButton* shown = box.button(button)) shown->setText(Q(label));
+    if (box.exec() == -1) return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
   };
   r.message = [](QWidget* parent, const std::string& caption, const std::string& text,
                  QMessageBox::Icon icon) {

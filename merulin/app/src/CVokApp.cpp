@@ -398,7 +398,11 @@ std::string CVokApp::GetSimCountry(bool withDefault) {
   return country.empty() && withDefault ? "GERMANY" : country;
 }
 
-std::string CVokApp::GetProjectTitle() { return document_ ? document_->GetProjectTitle() : std::string(); }
+std::string CVokApp::GetProjectTitle() {
+  if (!document_) return {};
+  const std::string title = document_->GetProjectTitle();
+  return document_->IsReadOnly() && !title.empty() ? title + " (schreibgeschützt)" : title;
+}
 
 int SplitString(const std::string& text, char separator, std::vector<std::string>& parts) {
   parts.clear();

@@ -94,6 +94,7 @@ bool CVokDoc::OnNewDocument() {
     CreateProject();
     path_ = "unbenannt";
     onDisk_ = {};
+    readOnly_ = false;
     ReleaseLock();
     currentCfg_.clear();
     UpdateAllViews(kCatalogue);
@@ -149,6 +150,7 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     previous = nullptr;
     path_ = path;
     onDisk_ = read;
+    readOnly_ = !ReadOnlyReason(path).empty();
     if (!sameLock) {
       ReleaseLock();
       if (lockFd >= 0) {
@@ -201,13 +203,21 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
                         QMessageBox::NoIcon);
       return false;
     }
+    // A file without write permission is not replaced (the save helper
+    // would refuse most such files; root may write any).
+    if (const std::string reason = ReadOnlyReason(path); !reason.empty()) {
+      ShowFailure(hmqt::SaveFailureText("Der Katalog", path, reason));
+      return false;
+    }
     // No save overwrites unasked what another program saved since this
     // document read or wrote its file, nor another file that another
     // program has in use.
     const zel::FileStamp now = zel::FileStampOf(path);
     const bool ownFile = !IsUntitled(path_) && SameFile(path, path_);
     if (ownFile && now.exists && onDisk_.exists && !(now == onDisk_)) {
-      if (!AskChangedOnDisk(path)) return false;
+      const ChangedOnDisk answer = AskChangedOnDisk(path, !savingAs_);
+      if (answer == ChangedOnDisk::SaveAs) return OnFileSaveAs();
+      if (answer != ChangedOnDisk::Overwrite) return false;
     } else if (!ownFile && now.exists) {
       if (const std::optional<LockOwner> owner = LockedByOther(path); owner && !AskInUse(path, *owner, true))
         return false;
@@ -292,8 +302,14 @@ bool CVokDoc::IsUntitled(const std::string& path) {
 }
 
 bool CVokDoc::OnFileSave() {
-  if (!IsUntitled(path_)) return OnSaveDocument(path_);
-  return OnFileSaveAs();
+  if (IsUntitled(path_)) return OnFileSaveAs();
+  if (readOnly_ && ReadOnlyReason(path_).empty()) {
+    // Made writable since it was opened.
+    readOnly_ = false;
+    if (host_.updateTitle) host_.updateTitle();
+  }
+  if (readOnly_) return RefuseReadOnly(path_);
+  return OnSaveDocument(path_);
 }
 
 bool CVokDoc::OnFileSaveAs() {
@@ -309,11 +325,15 @@ bool CVokDoc::OnFileSaveAs() {
   if (!chosen || chosen->empty()) return false;
   // The document takes the new path only once the file is written: after
   // a failed save it keeps its last good one.
-  if (!OnSaveDocument(*chosen)) return false;
+  savingAs_ = true;
+  const bool saved = OnSaveDocument(*chosen);
+  savingAs_ = false;
+  if (!saved) return false;
   if (!SameFile(*chosen, path_)) {
     path_ = *chosen;
     HoldLock(path_);
   }
+  readOnly_ = false;
   onDisk_ = zel::FileStampOf(path_);
   if (host_.updateTitle) host_.updateTitle();
   return true;

@@ -20,6 +20,8 @@
 #include "AppSupport.h"
 #include "InstanceMarks.h"
 #include "guikit/Strings.h"
+#include "hmqt/ButtonTexts.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 
 using guikit::LoadString;
@@ -141,6 +143,9 @@ bool FlockNew(int fd) {
 bool WriteLine(int fd, const std::string& line) {
   return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
+
+// The caption of the button that saves under another name.
+std::string SaveAsText() { return "Speichern unter …"; }
 
 }  // namespace
 
@@ -264,12 +269,60 @@ bool CVokDoc::AskInUse(const std::string& path, const LockOwner& owner, bool sav
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool CVokDoc::AskChangedOnDisk(const std::string& path) {
-  const std::string text = "Die Datei \"" + path +
-                           "\" wurde geändert, seit sie hier geöffnet oder gespeichert wurde (von einem anderen "
-                           "Programm).\n\nWenn Sie speichern, gehen diese Änderungen verloren. Trotzdem speichern?";
-  return hmqt::AskQuestion(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(), text,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+CVokDoc::ChangedOnDisk CVokDoc::AskChangedOnDisk(const std::string& path, bool offerSaveAs) {
+  // Who changed it: a second Merulin that has the file in use tells so by
+  // its lock; any other writer is not known.
+  std::string who = "von einem anderen Programm";
+  if (const std::optional<LockOwner> owner = LockedByOther(path); owner && !owner->process.empty()) {
+    who = "von einem zweiten Merulin";
+    if (!owner->user.empty()) who += ", " + owner->user;
+    if (!owner->host.empty()) who += " auf dem Rechner \"" + owner->host + "\"";
+    if (!owner->since.empty()) who += ", dort geöffnet seit " + owner->since;
+  }
+  std::string text = "Die Datei \"" + path + "\" wurde geändert, seit sie hier geöffnet oder gespeichert wurde (" +
+                     who + ").\n\nWenn Sie speichern, gehen diese Änderungen verloren. Trotzdem speichern?";
+  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+  if (offerSaveAs) {
+    text += "\n\nMit \"" + SaveAsText() + "\" speichern Sie Ihren Stand in eine andere Datei; beide Fassungen "
+            "bleiben erhalten.";
+    buttons |= QMessageBox::Save;
+  }
+  const hmqt::ScopedButtonTexts texts({{QMessageBox::Save, SaveAsText()}});
+  switch (hmqt::AskQuestion(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(), text, buttons,
+                            QMessageBox::No)) {
+    case QMessageBox::Yes:
+      return ChangedOnDisk::Overwrite;
+    case QMessageBox::Save:
+      return offerSaveAs ? ChangedOnDisk::SaveAs : ChangedOnDisk::Keep;
+    default:
+      return ChangedOnDisk::Keep;
+  }
+}
+
+std::string CVokDoc::ReadOnlyReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // As the save helper decides (permission, immutable flag), and by the
+  // mode for root, whom no permission stops.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EROFS) return hmqt::FileErrorReason(EROFS);
+    if (errno == EACCES || errno == EPERM) return hmqt::ReadOnlyFileReason();
+    return {};
+  }
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? hmqt::ReadOnlyFileReason() : std::string();
+}
+
+bool CVokDoc::RefuseReadOnly(const std::string& path) {
+  std::string reason = ReadOnlyReason(path);
+  if (reason.empty()) reason = hmqt::ReadOnlyFileReason();
+  const std::string text = hmqt::SaveFailureText("Der Katalog", path, reason) + "\n\nMit \"" + SaveAsText() +
+                           "\" speichern Sie ihn in eine andere Datei.";
+  Log(4, "CVokDoc - " + path + ": " + reason + ", not saved");
+  const hmqt::ScopedButtonTexts texts({{QMessageBox::Save, SaveAsText()}});
+  if (hmqt::AskQuestion(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(), text,
+                        QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save) != QMessageBox::Save)
+    return false;
+  return OnFileSaveAs();
 }
 
 void CVokDoc::ShowFailure(const std::string& text) {

@@ -29,6 +29,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "hmqt/ButtonTexts.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
@@ -66,9 +67,11 @@ class Doc : public ::testing::Test {
     host.updateTitle = [this] { ++titles; };
     host.addRecentFile = [this](const std::string& path) { recent.push_back(path); };
     hmqt::Runners r;
-    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
                         QMessageBox::StandardButton) {
       questions.push_back(text);
+      offered.push_back(buttons);
+      saveTexts.push_back(hmqt::ButtonText(QMessageBox::Save));
       return reply;
     };
     r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
@@ -90,6 +93,8 @@ class Doc : public ::testing::Test {
   CVokDoc::Host host;
   int titles = 0;
   std::vector<std::string> recent, questions, messages;
+  std::vector<QMessageBox::StandardButtons> offered;  // the buttons of each question
+  std::vector<std::string> saveTexts;                 // and the text of its Save button
   std::vector<hmqt::FileChoice> choices;
   QMessageBox::StandardButton reply = QMessageBox::No;
   std::optional<std::string> chosen;
@@ -458,6 +463,169 @@ TEST_F(Doc, TwoProgramsOnOneCatalogue) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(Contains(questions[0], "seit 14.12.2026 17:30 von kollege auf dem Rechner \"anderer-rechner\""))
       << questions[0];
+}
+
+// The changed-on-disk question before a save offers "Speichern unter …"
+// beside Ja and Nein, and names a second Merulin that the lock tells of.
+TEST_F(Doc, TheChangedOnDiskQuestionOffersSaveAsAndNamesTheOtherMerulin) {
+  const std::string file = folder + "Zu zweit.vep";
+  {
+    CVokDoc maker(host);
+    ASSERT_TRUE(maker.OnNewDocument());
+    ASSERT_TRUE(maker.OnSaveDocument(file));
+  }
+  CVokDoc first(host), second(host);
+  ASSERT_TRUE(first.OnOpenDocument(file));
+  reply = QMessageBox::Yes;
+  ASSERT_TRUE(second.OnOpenDocument(file));  // "trotzdem öffnen"
+  first.SetModifiedFlag();
+  ASSERT_TRUE(first.OnFileSave());
+  const std::string firsts = testsupport::ReadFile(file);
+  IZelBuilding* building = second.GetBuilding();
+  ASSERT_NE(building, nullptr);
+  building->put_Name(com::Bstr("Zweiter Stand"));
+  building->Release();
+  second.SetModifiedFlag();
+  char hostName[256] = {};
+  ::gethostname(hostName, sizeof hostName - 1);
+
+  // "Nein": nothing is written, the changes stay.
+  questions.clear();
+  offered.clear();
+  reply = QMessageBox::No;
+  EXPECT_FALSE(second.OnFileSave());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(offered[0], QMessageBox::Yes | QMessageBox::No | QMessageBox::Save);
+  EXPECT_EQ(saveTexts.back(), "Speichern unter …");
+  EXPECT_TRUE(Contains(questions[0], "\"" + file + "\" wurde geändert, seit sie hier geöffnet")) << questions[0];
+  // The first holds the lock: the question names it.
+  EXPECT_TRUE(Contains(questions[0], "von einem zweiten Merulin")) << questions[0];
+  EXPECT_TRUE(Contains(questions[0], std::string("auf dem Rechner \"") + hostName + "\"")) << questions[0];
+  EXPECT_FALSE(Contains(questions[0], "anderen Programm")) << questions[0];
+  EXPECT_TRUE(second.IsModified());
+  EXPECT_EQ(testsupport::ReadFile(file), firsts);
+  EXPECT_TRUE(choices.empty());
+
+  // "Ja": overwritten, knowingly.
+  reply = QMessageBox::Yes;
+  ASSERT_TRUE(second.OnFileSave());
+  EXPECT_TRUE(Contains(testsupport::ReadFile(file), "Zweiter Stand"));
+  EXPECT_FALSE(second.IsModified());
+
+  // The first is asked in turn; its own lock tells nothing of the other,
+  // so the question keeps "ein anderes Programm". "Speichern unter …"
+  // writes its state to another file and keeps both.
+  const std::string seconds = testsupport::ReadFile(file);
+  first.SetModifiedFlag();
+  questions.clear();
+  offered.clear();
+  reply = QMessageBox::Save;
+  chosen = folder + "Erste Fassung.vep";
+  ASSERT_TRUE(first.OnFileSave());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(offered[0], QMessageBox::Yes | QMessageBox::No | QMessageBox::Save);
+  EXPECT_TRUE(Contains(questions[0], "(von einem anderen Programm)")) << questions[0];
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(first.GetPathName(), *chosen);
+  EXPECT_FALSE(first.IsModified());
+  EXPECT_EQ(testsupport::ReadFile(file), seconds);
+  EXPECT_FALSE(Contains(testsupport::ReadFile(*chosen), "Zweiter Stand"));
+  // A cancelled chooser saves nothing and keeps the changes.
+  second.SetModifiedFlag();
+  ASSERT_TRUE(testsupport::WriteFile(file, firsts));
+  chosen.reset();
+  EXPECT_FALSE(second.OnFileSave());
+  EXPECT_TRUE(second.IsModified());
+  EXPECT_EQ(testsupport::ReadFile(file), firsts);
+}
+
+// A catalogue without write permission opens read-only: Speichern refuses
+// with the reason and offers "Speichern unter …"; the exit question's
+// "Ja" does the same. Save As onto such a file is refused. (Root may write
+// any file: mode 0444 counts as read-only for it too.)
+TEST_F(Doc, AReadOnlyCatalogueIsRefusedAndSaveAsOffered) {
+  const std::string file = folder + "Nur lesen.vep", foreign = folder + "Fremd.vep";
+  {
+    CVokDoc maker(host);
+    ASSERT_TRUE(maker.OnNewDocument());
+    ASSERT_TRUE(maker.OnSaveDocument(file));
+    ASSERT_TRUE(maker.OnSaveDocument(foreign));
+  }
+  ::chmod(file.c_str(), 0444);
+  ::chmod(foreign.c_str(), 0444);
+  const std::string before = testsupport::ReadFile(file);
+  CVokDoc doc(host);
+  ASSERT_TRUE(doc.OnOpenDocument(file));
+  IZelBuilding* building = doc.GetBuilding();
+  ASSERT_NE(building, nullptr);
+  building->put_Name(com::Bstr("Geändert"));
+  building->Release();
+  doc.SetModifiedFlag();
+
+  for (const bool atExit : {false, true}) {
+    SCOPED_TRACE(atExit ? "the exit question's Ja" : "Speichern");
+    questions.clear();
+    offered.clear();
+    messages.clear();
+    int asked = 0;
+    if (atExit) {
+      // "Ja" at the exit question, then Cancel at the refusal.
+      hmqt::Runners r;
+      r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
+                       QMessageBox::StandardButton) {
+        questions.push_back(text);
+        offered.push_back(buttons);
+        return ++asked == 1 ? QMessageBox::Yes : QMessageBox::Cancel;
+      };
+      hmqt::ScopedRunners answers(r);
+      EXPECT_FALSE(doc.QuerySaveModified());
+      ASSERT_EQ(questions.size(), 2u);
+      questions.erase(questions.begin());
+      offered.erase(offered.begin());
+    } else {
+      reply = QMessageBox::Cancel;
+      EXPECT_FALSE(doc.OnFileSave());
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(saveTexts.back(), "Speichern unter …");
+    }
+    EXPECT_TRUE(Contains(questions[0], "\"" + file + "\"")) << questions[0];
+    EXPECT_TRUE(Contains(questions[0], "die Datei ist schreibgeschützt")) << questions[0];
+    EXPECT_TRUE(offered[0] & QMessageBox::Save);
+    EXPECT_EQ(hmqt::ButtonText(QMessageBox::Save), "");  // only while asked
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(choices.empty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(testsupport::ReadFile(file), before);
+    EXPECT_EQ(doc.GetPathName(), file);
+  }
+
+  // Save As onto another read-only file: refused with the reason.
+  chosen = foreign;
+  const std::string foreignBefore = testsupport::ReadFile(foreign);
+  EXPECT_FALSE(doc.OnFileSaveAs());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(Contains(messages[0], "\"" + foreign + "\"")) << messages[0];
+  EXPECT_TRUE(Contains(messages[0], "die Datei ist schreibgeschützt")) << messages[0];
+  EXPECT_EQ(testsupport::ReadFile(foreign), foreignBefore);
+  EXPECT_EQ(doc.GetPathName(), file);
+
+  // "Speichern unter …" at the refusal: the chooser, the new file written,
+  // and the catalogue goes on with it, writable.
+  choices.clear();
+  questions.clear();
+  reply = QMessageBox::Save;
+  chosen = folder + "Kopie.vep";
+  EXPECT_TRUE(doc.OnFileSave());
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(doc.GetPathName(), *chosen);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(Contains(testsupport::ReadFile(*chosen), "Geändert"));
+  EXPECT_EQ(testsupport::ReadFile(file), before);
+  questions.clear();
+  doc.SetModifiedFlag();
+  EXPECT_TRUE(doc.OnFileSave());
+  EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(Doc, ExampleCatalogueIsWrittenOnlyWithControl) {

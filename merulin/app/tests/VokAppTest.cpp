@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -439,6 +440,36 @@ TEST_F(VokApp, RecentFilesInTheFileMenu) {
   EXPECT_EQ(doc->GetPathName(), one);
   EXPECT_EQ(app.RecentFiles(), QStringList{QString::fromStdString(one)});
   EXPECT_EQ(entries(), (Entries{{"&1 " + QString::fromStdString(one), true}}));
+  AppProfile().RemoveSection("Recent File List");
+  app.ExitInstance();
+}
+
+// A catalogue without write permission says so in the window's title
+// until it is saved under another name.
+TEST_F(VokApp, AReadOnlyCatalogueSaysSoInTheTitle) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  CVokDoc* doc = app.GetDocument();
+  const std::string file = folder + "Vorlage.vep";
+  ASSERT_TRUE(doc->OnSaveDocument(file));
+  ::chmod(file.c_str(), 0444);
+  ASSERT_TRUE(doc->OnOpenDocument(file));
+  EXPECT_EQ(frame->windowTitle(), "Merulin - Vorlage (schreibgeschützt)");
+  // Speichern offers "Speichern unter …"; the copy is writable.
+  hmqt::Runners r;
+  r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    return folder + "Eigene.vep";
+  };
+  hmqt::ScopedRunners chooser(r);
+  reply = QMessageBox::Save;
+  doc->SetModifiedFlag();
+  EXPECT_TRUE(doc->OnFileSave());
+  EXPECT_EQ(frame->windowTitle(), "Merulin - Eigene");
+  EXPECT_TRUE(messages.empty());
   AppProfile().RemoveSection("Recent File List");
   app.ExitInstance();
 }

@@ -20,6 +20,12 @@ std::string LastSaveFailureReason();
 // "<what> konnte nicht gespeichert werden:\n\"<path>\"\n\n<reason>." for
 // the last failed save of this thread; what is e.g. "Der Katalog".
 std::string SaveFailureText(const std::string& what, const std::string& path);
+// The same with a reason the caller found before saving.
+std::string SaveFailureText(const std::string& what, const std::string& path, const std::string& reason);
+
+// "die Datei ist schreibgeschützt": why a file that may not be written
+// (by its permission or its immutable flag) is not saved.
+std::string ReadOnlyFileReason();
 
 // Why the XML file at path cannot be read, or "" when nothing is found
 // wrong before reading: not there, a folder, not readable, empty, or a

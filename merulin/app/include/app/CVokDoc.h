@@ -145,6 +145,14 @@ class CVokDoc {
   // for a file then.
   static bool IsUntitled(const std::string& path);
   bool OnFileSaveAs();
+  // Whether the catalogue was opened from a file without write permission
+  // (the title says "schreibgeschützt"); Speichern then refuses, naming the
+  // reason, and offers "Speichern unter …".
+  bool IsReadOnly() const { return readOnly_; }
+  // Why path may not be written, "" when it may (or does not exist): the
+  // user may not write it, or its mode lets nobody write it (root, who may
+  // write any file, keeps to the mode the owner set).
+  static std::string ReadOnlyReason(const std::string& path);
 
   // The catalogue file's name without folder and extension; "" when there
   // is no path.
@@ -314,7 +322,12 @@ class CVokDoc {
   static void DropLock(const std::string& lock, int fd);
   void ReleaseLock();
   bool AskInUse(const std::string& path, const LockOwner& owner, bool saving);
-  bool AskChangedOnDisk(const std::string& path);
+  // The answer to the question before overwriting a file changed on disk.
+  enum class ChangedOnDisk { Overwrite, Keep, SaveAs };
+  ChangedOnDisk AskChangedOnDisk(const std::string& path, bool offerSaveAs);
+  // Speichern of a read-only catalogue: the reason, and "Speichern unter …"
+  // offered; true when saved under another name.
+  bool RefuseReadOnly(const std::string& path);
   void ShowFailure(const std::string& text);
 
   Host host_;
@@ -330,5 +343,8 @@ class CVokDoc {
   int lockFd_ = -1;  // holds lockPath_'s flock
   // The file as it was read or written: a save compares it with the disk.
   zel::FileStamp onDisk_;
+  bool readOnly_ = false;
+  // Within Save As: its questions do not offer Save As again.
+  bool savingAs_ = false;
   int modified_ = 0;
 };

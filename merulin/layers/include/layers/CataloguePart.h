@@ -25,11 +25,14 @@ namespace merulin {
 std::string CountryLetter();
 // True when written; who names the caller in the log lines. A save that
 // fails says so (file and reason). When another program (a second
-// Merulin) saved the user file since this one read or wrote it, the file
-// is read into the part first, so its new entries are kept; of an entry
-// both have, this program's version is written.
+// Merulin) saved the user file since this one read or wrote it, the part
+// is merged with that file against the entries noted then: an entry this
+// program did not change takes the file's state (edited, deleted or added
+// there), one it changed keeps its own, and of one both changed the user
+// is asked which to keep (Abbrechen: nothing is written, false).
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who);
-// Notes the user file of the part as read or written now.
+// Notes the user file of the part as read or written now: its state and
+// its entries, against which a later save tells what changed where.
 void NoteCataloguePartFile(const std::string& part);
 // The same by the user file's whole path: what the program's start uses,
 // which reads the parts before the layer pages know the program folder and

@@ -1,8 +1,14 @@
 #include "layers/CataloguePart.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
+#include <array>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
@@ -36,10 +42,89 @@ std::string ProgramFolder() {
 
 namespace {
 
-// The user files as this program last read or wrote them: another program
-// (a second Merulin) may have saved one since.
-std::map<std::string, zel::FileStamp>& KnownFiles() {
-  static std::map<std::string, zel::FileStamp> known;
+// The entries of a user file by name, each as a text that holds its
+// element's tags, attributes and texts without the layout between the
+// elements: two entries differ when these texts differ.
+using Entries = std::map<std::string, std::string>;
+
+void Canonical(QXmlStreamReader& xml, std::string& out) {
+  QString pending;
+  const auto flush = [&] {
+    const QString text = pending.trimmed();
+    pending.clear();
+    if (text.isEmpty()) return;
+    QString escaped = text;
+    escaped.replace('&', "&amp;").replace('<', "&lt;");
+    out += escaped.toStdString();
+  };
+  // At the element's start: its tag with the attributes in name order.
+  out += '<' + xml.name().toString().toStdString();
+  std::map<std::string, std::string> attributes;
+  for (const QXmlStreamAttribute& a : xml.attributes())
+    attributes[a.qualifiedName().toString().toStdString()] = a.value().toString().toStdString();
+  for (const auto& [name, value] : attributes) out += ' ' + name + "=\"" + value + '"';
+  out += '>';
+  while (!xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        flush();
+        Canonical(xml, out);
+        break;
+      case QXmlStreamReader::Characters:
+        pending += xml.text();
+        break;
+      case QXmlStreamReader::EndElement:
+        flush();
+        out += "</" + xml.name().toString().toStdString() + '>';
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+// The entries of the file's text (the root's children with a NAME; of two
+// of one name the first, as the catalogue reads them); false when it is
+// no readable XML.
+bool ParseEntries(const QByteArray& text, Entries& entries) {
+  entries.clear();
+  if (text.isEmpty()) return true;
+  QXmlStreamReader xml(text);
+  while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
+  }
+  if (xml.tokenType() != QXmlStreamReader::StartElement) return !xml.hasError();
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement) break;
+    if (token != QXmlStreamReader::StartElement) continue;
+    const std::string name = xml.attributes().value(QStringLiteral("NAME")).toString().toStdString();
+    std::string entry;
+    Canonical(xml, entry);
+    entries.emplace(name, std::move(entry));
+  }
+  return !xml.hasError();
+}
+
+// The file's bytes; a missing file is empty. False when it cannot be read.
+bool ReadBytes(const std::string& file, QByteArray& bytes) {
+  bytes.clear();
+  QFile in(QString::fromStdString(file));
+  if (!in.exists()) return true;
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  bytes = in.readAll();
+  return in.error() == QFileDevice::NoError;
+}
+
+// A user file as this program last read or wrote it: the stamp tells
+// whether another program (a second Merulin) saved it since, the entries
+// what the file held then, against which both programs' changes are told.
+struct KnownFile {
+  zel::FileStamp stamp;
+  Entries entries;
+};
+
+std::map<std::string, KnownFile>& KnownFiles() {
+  static std::map<std::string, KnownFile> known;
   return known;
 }
 
@@ -47,16 +132,200 @@ std::string UserFile(const std::string& part) {
   return ProgramFolder() + "userdata/config/" + CountryLetter() + "/" + part + ".cfg";
 }
 
+// The name an entry of the part has in a question.
+std::string EntryNoun(const std::string& part) {
+  if (part == "WallMaterials") return "Das Material";
+  if (part == "WallStructures") return "Der Aufbau";
+  return "Der Eintrag";
+}
+
+// Removes the part's entry of that name; false when it has none. The
+// master-data parts by their own interfaces.
+template <class Collection, class Entry>
+bool RemoveFrom(const com::ComPtr<Collection>& items, const std::string& name) {
+  com::ComPtr<Entry> entry;
+  if (!items || FAILED(items->GetWithName(com::Bstr(name), &entry)) || !entry) return false;
+  com::Variant removed;
+  return SUCCEEDED(items->Remove(entry.get(), &removed)) && removed.vt == VT_BOOL && removed.boolVal != VARIANT_FALSE;
+}
+
+template <class Collection, class Entry>
+bool HasIn(const com::ComPtr<Collection>& items, const std::string& name) {
+  com::ComPtr<Entry> entry;
+  return items && SUCCEEDED(items->GetWithName(com::Bstr(name), &entry)) && entry;
+}
+
+// What the merge does to the part held in memory.
+struct PartAccess {
+  std::function<bool(const std::string& name)> remove, has;
+};
+
+bool Access(IZelConfigManager* root, const std::string& part, PartAccess& access) {
+  if (part == "WallMaterials") {
+    com::ComPtr<IZelWallMaterialCollection> items;
+    if (FAILED(root->get_WallMaterials(&items)) || !items) return false;
+    access.remove = [items](const std::string& name) {
+      return RemoveFrom<IZelWallMaterialCollection, IZelWallMaterial>(items, name);
+    };
+    access.has = [items](const std::string& name) { return HasIn<IZelWallMaterialCollection, IZelWallMaterial>(items, name); };
+    return true;
+  }
+  if (part == "WallStructures") {
+    com::ComPtr<IZelWallStructureCollection> items;
+    if (FAILED(root->get_WallStructures(&items)) || !items) return false;
+    access.remove = [items](const std::string& name) {
+      return RemoveFrom<IZelWallStructureCollection, IZelWallStructure>(items, name);
+    };
+    access.has = [items](const std::string& name) {
+      return HasIn<IZelWallStructureCollection, IZelWallStructure>(items, name);
+    };
+    return true;
+  }
+  return false;
+}
+
+enum class Keep { Mine, Theirs, Cancel };
+
+// The question for an entry both programs changed since the file was read.
+Keep AskWhichToKeep(QWidget* parent, const std::string& part, const std::string& name, bool mine, bool theirs,
+                    bool known) {
+  std::string text = EntryNoun(part) + " \"" + name + "\" wurde ";
+  std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
+  if (!known)
+    text += "hier neu angelegt und inzwischen auch von einem anderen Programm (einem zweiten Merulin), mit anderen "
+            "Werten.";
+  else if (mine && theirs)
+    text += "hier geändert und inzwischen auch von einem anderen Programm (einem zweiten Merulin).";
+  else if (mine) {
+    text += "hier geändert und inzwischen von einem anderen Programm (einem zweiten Merulin) gelöscht.";
+    no = "Nein: wie dort löschen";
+  } else {
+    text += "hier gelöscht und inzwischen von einem anderen Programm (einem zweiten Merulin) geändert.";
+    yes = "Ja: gelöscht lassen";
+    no = "Nein: die dort geänderte Fassung übernehmen";
+  }
+  text += "\n\nWelche Fassung soll gespeichert werden?\n\n" + yes + "\n" + no + "\nAbbrechen: nichts speichern";
+  const QMessageBox::StandardButton answer =
+      hmqt::AskQuestion(parent, LoadString(57344).toStdString(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Yes) return Keep::Mine;
+  if (answer == QMessageBox::No) return Keep::Theirs;
+  return Keep::Cancel;
+}
+
+const std::string* Lookup(const Entries& entries, const std::string& name) {
+  const auto at = entries.find(name);
+  return at == entries.end() ? nullptr : &at->second;
+}
+
+bool Same(const std::string* a, const std::string* b) { return a == b || (a && b && *a == *b); }
+
+enum class Merge { Done, Cancelled, Failed };
+
+// The three-way merge of the part in memory (this program's state) with
+// the user file another program saved since base was read or written:
+// an entry this program did not change takes the file's state (edited or
+// deleted there), one it changed keeps its own, one both changed is asked
+// about. The part in memory is brought to the result; the caller writes it.
+Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string& part, const std::string& file,
+                    const Entries& base, const std::string& who) {
+  PartAccess access;
+  if (!Access(root, part, access)) {
+    Log(3, who + " - " + part + " cannot be merged");
+    return Merge::Failed;
+  }
+  QByteArray diskBytes;
+  Entries theirs, mine;
+  if (!ReadBytes(file, diskBytes) || !ParseEntries(diskBytes, theirs)) {
+    Log(3, who + " - " + file + " changed by another program cannot be read");
+    return Merge::Failed;
+  }
+  // This program's entries as it would write them.
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return Merge::Failed;
+  const std::string scratchFolder = scratch.path().toStdString();
+  com::Variant written;
+  QByteArray mineBytes;
+  if (FAILED(root->SaveEx(com::Bstr(scratchFolder), com::Bstr(part), com::Variant(false), &written)) ||
+      written.vt != VT_BOOL || written.boolVal == VARIANT_FALSE ||
+      !ReadBytes(scratchFolder + "/" + part + ".cfg", mineBytes) || !ParseEntries(mineBytes, mine)) {
+    Log(3, who + " - " + part + " cannot be compared with " + file);
+    return Merge::Failed;
+  }
+  std::set<std::string> names;
+  for (const Entries* entries : std::array<const Entries*, 3>{&base, &theirs, &mine})
+    for (const auto& entry : *entries) names.insert(entry.first);
+  // Every question first: a cancel leaves the part as it was.
+  std::vector<std::string> takeTheirs;
+  for (const std::string& name : names) {
+    const std::string *b = Lookup(base, name), *m = Lookup(mine, name), *t = Lookup(theirs, name);
+    if (Same(m, t) || Same(t, b)) continue;  // alike, or changed here only
+    if (!Same(m, b)) {
+      const Keep keep = AskWhichToKeep(parent, part, name, m != nullptr, t != nullptr, b != nullptr);
+      if (keep == Keep::Cancel) return Merge::Cancelled;
+      if (keep == Keep::Mine) continue;
+    }
+    takeTheirs.push_back(name);
+  }
+  if (takeTheirs.empty()) return Merge::Done;
+  // The other's state of those entries: this program's are removed, and
+  // the file read (as read above) adds every entry of a name the part does
+  // not hold; those the result leaves out go again. A shipped entry of a
+  // name keeps its place (the read skips the name, nothing removes it).
+  std::set<std::string> heldBefore;
+  for (const auto& entry : theirs)
+    if (access.has(entry.first)) heldBefore.insert(entry.first);
+  std::set<std::string> taken(takeTheirs.begin(), takeTheirs.end());
+  for (const std::string& name : takeTheirs)
+    if (mine.count(name) != 0 && !access.remove(name)) {
+      Log(3, who + " - " + part + ": " + name + " cannot be replaced");
+      return Merge::Failed;
+    }
+  const std::string copy = scratchFolder + "/" + part + ".cfg";
+  QFile out(QString::fromStdString(copy));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(diskBytes) != diskBytes.size() ||
+      !out.flush()) {
+    Log(3, who + " - " + copy + " cannot be written");
+    return Merge::Failed;
+  }
+  out.close();
+  com::Variant read;
+  if (FAILED(root->Open(com::Bstr(scratchFolder), com::Bstr(part), com::Variant(false), &read)) ||
+      read.vt != VT_BOOL || read.boolVal == VARIANT_FALSE) {
+    Log(3, who + " - " + file + " changed by another program cannot be read");
+    return Merge::Failed;
+  }
+  for (const auto& entry : theirs) {
+    const std::string& name = entry.first;
+    const bool keepsOwn = mine.count(name) != 0 && taken.count(name) == 0;
+    if (taken.count(name) == 0 && !keepsOwn && heldBefore.count(name) == 0) access.remove(name);
+  }
+  Log(4, who + " - " + file + " was saved by another program meanwhile; " + std::to_string(takeTheirs.size()) +
+             " of its entries taken");
+  return Merge::Done;
+}
+
 }  // namespace
 
 void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(UserFile(part)); }
 
-void NoteUserCatalogueFile(const std::string& file) { KnownFiles()[file] = zel::FileStampOf(file); }
+void NoteUserCatalogueFile(const std::string& file) {
+  // The entries that go with the stamp: read again while the file changes
+  // under the read.
+  KnownFile known;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    known.stamp = zel::FileStampOf(file);
+    QByteArray bytes;
+    if (!ReadBytes(file, bytes) || !ParseEntries(bytes, known.entries)) known.entries.clear();
+    if (zel::FileStampOf(file) == known.stamp) break;
+  }
+  KnownFiles()[file] = std::move(known);
+}
 
 bool CataloguePartChangedOnDisk(const std::string& part) {
   const std::string file = UserFile(part);
   const auto known = KnownFiles().find(file);
-  return known != KnownFiles().end() && zel::FileStampOf(file).exists && !(zel::FileStampOf(file) == known->second);
+  return known != KnownFiles().end() && zel::FileStampOf(file).exists && !(zel::FileStampOf(file) == known->second.stamp);
 }
 
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who) {
@@ -71,22 +340,24 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   if (env.configManager) root.Attach(env.configManager());
   const std::string folder = ProgramFolder() + "userdata/config/" + CountryLetter();
   const std::string file = UserFile(part);
-  // Another program saved the file since it was read here: its entries
-  // are read into the part first (entries of a name the part has keep
-  // this program's version), so that this save does not drop them.
+  // Another program saved the file since it was read here: both programs'
+  // changes are merged into the part before it is written.
   if (root && CataloguePartChangedOnDisk(part)) {
-    com::Variant merged;
-    if (FAILED(root->Open(com::Bstr(folder), com::Bstr(part), com::Variant(false), &merged)) ||
-        merged.vt != VT_BOOL || merged.boolVal == VARIANT_FALSE) {
-      Log(3, who + " - " + file + " changed by another program cannot be read, not saved");
+    const Merge merged = MergeWithDisk(parent, root.get(), part, file, KnownFiles()[file].entries, who);
+    if (merged == Merge::Cancelled) {
+      Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
+      return false;
+    }
+    if (merged == Merge::Failed) {
+      Log(3, who + " - " + file + " changed by another program cannot be merged, not saved");
       hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
                         "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
                             "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht "
-                            "gelesen werden; sie wird nicht überschrieben.",
+                            "gelesen oder mit den Änderungen hier zusammengeführt werden; sie wird nicht "
+                            "überschrieben.",
                         QMessageBox::Warning);
       return false;
     }
-    Log(4, who + " - " + file + " was saved by another program meanwhile, its entries are kept");
   }
   com::Variant saved;
   if (!root || FAILED(root->SaveEx(com::Bstr(folder), com::Bstr(part), com::Variant(false), &saved)) ||
