@@ -91,6 +91,9 @@ bool CVokDoc::OnNewDocument() {
     onDisk_ = {};
     ReleaseLock();
     currentCfg_.clear();
+    // The elements shown and compared were the catalogue's before.
+    activeElement_.clear();
+    variant_.clear();
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     SetModifiedFlag(false);
@@ -152,6 +155,9 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
       }
       cfg->Release();
     }
+    // The elements shown and compared were the catalogue's before.
+    activeElement_.clear();
+    variant_.clear();
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     openLock_ = 0;

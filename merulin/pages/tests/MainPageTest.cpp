@@ -78,13 +78,16 @@ class MainPage : public PageFixture {
   FakePages fakes;
 };
 
-TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithANeutralZero) {
+// No element: the Info box says nothing (no U-value of 0), and neither
+// "..." beside it nor "Vergrößern" offers one.
+TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithAnEmptyInfoBox) {
   CVokFormMainDlg page(context, nullptr);
   EXPECT_EQ(page.Mode(), 0);
   page.OnUpdateDialog(CVokDoc::kCurrentConfiguration);
   EXPECT_EQ(page.Mode(), 0);
-  EXPECT_EQ(page.Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.000 W/m²K"));
+  EXPECT_EQ(page.Control<CBlinkStatic>(1004)->text(), "");
   EXPECT_EQ(page.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::NeutralColour());
+  EXPECT_FALSE(page.Control<QWidget>(1037)->isEnabled());
   EXPECT_FALSE(page.Control<QWidget>(1525)->isEnabled());
   EXPECT_EQ(page.Control<QPushButton>(1003)->text(), "Ansicht ...");
 }
