@@ -97,6 +97,9 @@ bool CVokDoc::OnNewDocument() {
     readOnly_ = false;
     ReleaseLock();
     currentCfg_.clear();
+    // The elements shown and compared were the catalogue's before.
+    activeElement_.clear();
+    variant_.clear();
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     SetModifiedFlag(false);
@@ -173,6 +176,9 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
       }
       cfg->Release();
     }
+    // The elements shown and compared were the catalogue's before.
+    activeElement_.clear();
+    variant_.clear();
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     openLock_ = 0;

@@ -206,10 +206,16 @@ void CVokFormCompareDlg::OnInitDialog() {
 }
 
 void CVokFormCompareDlg::OnUpdateDialog(int hint) {
-  if (hint != CVokDoc::kTextures) return;
   Guarded("CVokFormCompareDlg::OnUpdateDialog", [&] {
-    if (left_) left_->LoadTextures(true);
-    if (right_) right_->LoadTextures(true);
+    if (hint == CVokDoc::kTextures) {
+      if (left_) left_->LoadTextures(true);
+      if (right_) right_->LoadTextures(true);
+    } else if ((hint == CVokDoc::kCatalogue || hint == CVokDoc::kConfigurations) && isVisible()) {
+      // The elements changed under the shown sides (another catalogue, a
+      // stored or deleted element): both sides show the model's again.
+      ShowElementIST();
+      ShowElementSOLL();
+    }
   });
 }
 

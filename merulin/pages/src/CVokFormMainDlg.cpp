@@ -256,7 +256,9 @@ CTabKatalogDlg* CVokFormMainDlg::SelectedList() const { return List(listTabs_->G
 
 ElementInput CVokFormMainDlg::Element() const {
   ElementInput in;
-  in.name = context_.document->GetCurCfg();
+  // The element shown, not the list's current row: a single click in a
+  // list makes another element current without showing it.
+  in.name = shown_;
   in.rsi = rsi_;
   in.rse = rse_;
   in.ru = ru_;
@@ -287,28 +289,35 @@ void CVokFormMainDlg::OnUpdateDialog(int hint) {
     }
     if (hint == CVokDoc::kCountry) {
       // The edit is left before the country changes (QueryLeaveElement);
-      // one still open is kept, judged by the new country's rules.
+      // one still open is kept, judged by the new country's rules. A shown
+      // element is shown again from the model; no element stays none.
       if (mode_ == 2)
         Recalculate();
-      else
-        ShowElement(doc.GetElementActive(), mode_);
+      else if (mode_ == 1)
+        ShowElement(doc.HasCfg(shown_) ? shown_ : std::string(), doc.HasCfg(shown_) ? 1 : 0);
       return;
     }
     const bool refilled = hint == CVokDoc::kConfigurations || hint == CVokDoc::kCatalogue;
     if (refilled)
       for (int i = 0; i < listTabs_->GetItemCount(); ++i) List(i)->FillConfigList();
     name_ = doc.GetCurCfg();
-    kind_ = doc.GetCurCfgKind();
-    if (kind_ == "wall") listTabs_->SelectTab(0);
-    else if (kind_ == "ceiling") listTabs_->SelectTab(1);
-    else if (kind_ == "roof") listTabs_->SelectTab(2);
+    // kind_ stays the shown element's: the current one is only selected.
+    const std::string kind = doc.GetCurCfgKind();
+    if (kind == "wall") listTabs_->SelectTab(0);
+    else if (kind == "ceiling") listTabs_->SelectTab(1);
+    else if (kind == "roof") listTabs_->SelectTab(2);
     // A refilled list selects its first row: the current element stays the
     // selected one, so that the commands that take the list's selection
     // ("Speichern" among them) go on with it.
     if (refilled && !name_.empty())
       if (CTabKatalogDlg* list = SelectedList(); list && list->GetSelectedCfg() != name_)
         list->SetSelectedConfig(name_);
-    if (name_.empty()) {
+    if (hint == CVokDoc::kCatalogue && mode_ != 0) {
+      // Another catalogue: what the page showed belonged to the one before.
+      // It shows the new catalogue's current element, or nothing.
+      ShowElement(name_, name_.empty() ? 0 : 1);
+      SetMode(mode_);
+    } else if (name_.empty()) {
       ShowElement("", 0);
       SetMode(0);
     } else {
@@ -319,6 +328,9 @@ void CVokFormMainDlg::OnUpdateDialog(int hint) {
 
 void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
   CVokDoc& doc = *context_.document;
+  // The row of the element left may show the U-value of an edit given up:
+  // it shows the model's again.
+  if (!shown_.empty() && shown_ != name) ShowModelUValueInList(shown_);
   doc.SetCurCfg(name);
   doc.SetElementActive(name);
   mode_ = mode;
@@ -375,7 +387,7 @@ void CVokFormMainDlg::SetMode(int mode) {
   for (int id : {1008, 1011}) Control<QWidget>(id)->setEnabled(mode != 0 || hasCurrent);
   for (int id : {310, 307, 594, 941, 945}) Control<QWidget>(id)->setEnabled(mode == 2);
   Control<QWidget>(942)->setEnabled(mode == 2 && layerTabs_->GetCurSel() > 0);
-  for (int id : {943, 1525, 1003}) Control<QWidget>(id)->setEnabled(mode != 0);
+  for (int id : {943, 1525, 1003, 1037}) Control<QWidget>(id)->setEnabled(mode != 0);
   Control<QWidget>(1017)->setEnabled(mode != 0 && !Control<QLabel>(1009)->text().isEmpty());
   Control<QWidget>(1018)->setEnabled(mode != 0 && !Control<QLabel>(1010)->text().isEmpty());
   // While editing, the edited element's own list stays usable: choosing
@@ -716,6 +728,7 @@ void CVokFormMainDlg::SetFireClass(const std::string& fireClass) {
 
 void CVokFormMainDlg::OnUValueDetails() {
   Guarded("CVokFormMainDlg::OnUValueDetails", [&] {
+    if (shown_.empty()) return;
     if (!noU_.empty()) {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
       return;
@@ -799,7 +812,7 @@ void CVokFormMainDlg::OnLayersChanged(bool recalculate) {
   if (recalculate) Recalculate();
 }
 
-QString CVokFormMainDlg::GetConfigType() { return QString::fromStdString(context_.document->GetCurCfg()); }
+QString CVokFormMainDlg::GetConfigType() { return QString::fromStdString(shown_); }
 
 IZelBuildingCfg* CVokFormMainDlg::GetBuildingCfg() { return context_.document->GetBuildingCfg(); }
 
@@ -982,6 +995,17 @@ void CVokFormMainDlg::ShowUValueInList(const ElementU& u) {
     if (CTabKatalogDlg* list = List(i)) list->ShowUValue(shown_, text);
 }
 
+void CVokFormMainDlg::ShowModelUValueInList(const std::string& name) {
+  com::ComPtr<IDispatch> element;
+  element.Attach(context_.document->GetElementPtr(name));
+  if (!element) return;
+  const std::optional<ElementU> u = ElementUValue(element.get());
+  if (!u) return;
+  const std::string text = UValueCellText(*u).toStdString();
+  for (int i = 0; i < listTabs_->GetItemCount(); ++i)
+    if (CTabKatalogDlg* list = List(i)) list->ShowUValue(name, text);
+}
+
 void CVokFormMainDlg::OnChangeDescription() {
   if (mode_ != 2) return;
   Control<QGroupBox>(1024)->setTitle(QString::fromUtf8("In Bearbeitung: ") + QString::fromStdString(name_) +
@@ -1029,7 +1053,7 @@ void CVokFormMainDlg::ResetView() {
 }
 
 void CVokFormMainDlg::DrawElementView() {
-  if (context_.document->GetCurCfg().empty() || !viewShown_) return;
+  if (shown_.empty() || !viewShown_) return;
   Guarded("CVokFormMainDlg::DrawElementView", [&] {
     PageDrawing drawing;
     drawing.kind = kind_;

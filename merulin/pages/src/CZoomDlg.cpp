@@ -15,7 +15,10 @@
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "layers/DiffusionSettings.h"
+#include "layers/CPercentageAssistantDlg.h"
+#include "layers/CUValuesDlg.h"
 #include "layers/DialogSupport.h"
+#include "physics/CCalc6946.h"
 #include "stereon.h"
 #include "guikit/AppProfile.h"
 #include "guikit/CBlinkStatic.h"
@@ -161,6 +164,8 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
   uDetails->SetTooltipText(61533);
   auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {370, 686, 28, 26});
   mDetails->SetTooltipText(61549);
+  connect(uDetails, &QPushButton::clicked, this, [this] { OnUValueDetails(); });
+  connect(mDetails, &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
   connect(IconButton(this, 941, {410, 686, 120, 26}, 237, 61525, QString::fromUtf8("Neuer Aufbau")),
           &QPushButton::clicked, this, [this] { OnNewStructure(false); });
   connect(IconButton(this, 945, {534, 686, 120, 26}, 238, 61527, QString::fromUtf8("Kopiere Aufbau")),
@@ -371,6 +376,40 @@ void CZoomDlg::SetNoUValue(const UValueCheck& check) {
   field->setText(NoUValueText(check));
   field->setToolTip(QString::fromStdString(check.Reason()));
   field->SetBkColor(NeutralColour());
+}
+
+void CZoomDlg::OnUValueDetails() {
+  Guarded("CZoomDlg::OnUValueDetails", [&] {
+    const std::vector<ILayerPage*> pages = PagesOf(*tabs_);
+    const UValueCheck check = CheckPages(pages);
+    if (!check.Computable()) {
+      hmqt::ShowMessage(this, guikit::LoadString(57344).toStdString(),
+                        "Für dieses Bauteil lässt sich kein U-Wert berechnen: " + check.Reason() + ".",
+                        QMessageBox::Information);
+      return;
+    }
+    const ElementInput& in = source_.element;
+    physics::CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
+    AddSections(calc, pages, &in);
+    const bool existing = QString::fromStdString(source_.useCode).compare("FGT0", Qt::CaseInsensitive) != 0;
+    std::unique_ptr<CUValuesDlg> dlg =
+        CUValuesDlg::ForCountry(source_.country, existing ? 1 : 0, 1, in.name, &calc, this);
+    if (!dlg) {
+      hmqt::ShowMessage(this, guikit::LoadString(57344).toStdString(), guikit::LoadString(61566).toStdString(),
+                        QMessageBox::Information);
+      return;
+    }
+    hmqt::CurrentRunners().execDialog(*dlg);
+  });
+}
+
+void CZoomDlg::OnMoistureDetails() {
+  Guarded("CZoomDlg::OnMoistureDetails", [&] {
+    if (!host_->Lamello() || !source_.document) return;
+    host_->Lamello()->AddRef();  // the document releases the reference it gets
+    CMoistureInfoDlg dlg(QString::fromStdString(source_.document->GetAnalyseText(host_->Lamello())), this);
+    hmqt::CurrentRunners().execDialog(dlg);
+  });
 }
 
 void CZoomDlg::OnCamera(Camera camera) {

@@ -78,9 +78,9 @@ class MainPage : public PageFixture {
   FakePages fakes;
 };
 
-// Without an element there is no U-value to show: the field is empty, not
-// 0.000.
-TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithNoFigure) {
+// No element: the Info box says nothing (no U-value of 0), and neither
+// "..." beside it nor "Vergrößern" offers one.
+TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithAnEmptyInfoBox) {
   CVokFormMainDlg page(context, nullptr);
   EXPECT_EQ(page.Mode(), 0);
   page.OnUpdateDialog(CVokDoc::kCurrentConfiguration);
@@ -88,6 +88,7 @@ TEST_F(MainPage, WithoutAConfigurationItIsInModeZeroWithNoFigure) {
   EXPECT_EQ(page.Control<CBlinkStatic>(1004)->text(), "");
   EXPECT_EQ(page.Control<CBlinkStatic>(1012)->text(), "");
   EXPECT_EQ(page.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::NeutralColour());
+  EXPECT_FALSE(page.Control<QWidget>(1037)->isEnabled());
   EXPECT_FALSE(page.Control<QWidget>(1525)->isEnabled());
   EXPECT_EQ(page.Control<QPushButton>(1003)->text(), "Ansicht ...");
 }

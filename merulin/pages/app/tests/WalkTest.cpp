@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -45,8 +47,10 @@
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
 #include "layers/CMaterialListDlg.h"
+#include "layers/CUValuesDlg.h"
 #include "layers/ComValues.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "guikit/CListCtrlEx.h"
 #include "guikit/CPatternEdit.h"
 #include "com/Variant.h"
 #include "reports/CBasicSettingsDlg.h"
@@ -343,18 +347,27 @@ class Walk : public ::testing::TestWithParam<const char*> {
     return std::string(w.metaObject()->className()) + " \"" + w.windowTitle().toStdString() + "\"";
   }
 
-  // A catalogue with the three elements, saved and opened again from the
-  // command line as a user's file.
-  std::string MakeCatalogue() {
-    const std::string file = folder + "Rundgang.vep";
+  // An element of a catalogue the walk makes: kind, name, Rsi, Rse and the
+  // main section's layers.
+  struct MadeElement {
+    const char* kind;
+    const char* name;
+    double rsi, rse;
+    std::vector<pagestest::ModelLayerSpec> layers;
+  };
+
+  // A catalogue of those elements in the program folder, saved as a
+  // user's file ("Speichern unter").
+  std::string MakeCatalogue(const std::string& name, const std::vector<MadeElement>& elements) {
+    const std::string file = folder + name;
     CVokApp maker(folder);
     hmqt::Runners start;
     start.execDialog = [](QDialog& d) { return d.reject(), d.result(); };
     hmqt::ScopedRunners scoped(start);
     EXPECT_TRUE(maker.InitInstance({}));
     CVokDoc& doc = *maker.GetDocument();
-    for (const Element& e : kElements) {
-      EXPECT_TRUE(doc.NewCfg(e.kind, "AW", e.name, 0.13, 0.04)) << e.name;
+    for (const MadeElement& e : elements) {
+      EXPECT_TRUE(doc.NewCfg(e.kind, "AW", e.name, e.rsi, e.rse)) << e.name;
       com::ComPtr<IDispatch> disp;
       disp.Attach(doc.GetElementPtr(e.name));
       com::ComPtr<IZelElementCfg> element;
@@ -362,9 +375,7 @@ class Walk : public ::testing::TestWithParam<const char*> {
       if (!element) continue;
       com::ComPtr<IZelMaterialLayerSet> set;
       EXPECT_EQ(element->get_MaterialLayerSet(set.GetAddressOf()), S_OK);
-      pagestest::AddModelLayers(set.get(), {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
-                                            {"Ziegel", 0.175, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
-                                            {"Mineralwolle", 0.12, 0.04, 1, 0, 0, 5, "", "Dämmstoffe", 30}});
+      pagestest::AddModelLayers(set.get(), e.layers);
     }
     fileName = file;
     maker.MainFrame()->RunCommand(CMainFrame::ID_FILE_SAVE_AS);
@@ -373,11 +384,21 @@ class Walk : public ::testing::TestWithParam<const char*> {
     return file;
   }
 
-  // The program started on that catalogue, the splash clicked away; its
+  // A catalogue with the three elements, saved and opened again from the
+  // command line as a user's file.
+  std::string MakeCatalogue() {
+    std::vector<MadeElement> elements;
+    for (const Element& e : kElements)
+      elements.push_back({e.kind, e.name, 0.13, 0.04,
+                          {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                           {"Ziegel", 0.175, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
+                           {"Mineralwolle", 0.12, 0.04, 1, 0, 0, 5, "", "Dämmstoffe", 30}}});
+    return MakeCatalogue("Rundgang.vep", elements);
+  }
+
+  // The program started on a catalogue file, the splash clicked away; its
   // main window's view (null when the start failed).
-  merulin::CVokView* StartOnTheCatalogue() {
-    const std::string file = catalogue = MakeCatalogue();
-    if (HasFailure()) return nullptr;
+  merulin::CVokView* StartOn(const std::string& file) {
     app = std::make_unique<CVokApp>(folder);
     if (!app->InitInstance({QString::fromStdString(file)})) {
       ADD_FAILURE() << "the program did not start on " << file;
@@ -386,6 +407,13 @@ class Walk : public ::testing::TestWithParam<const char*> {
     if (QPointer<CZelSplashWnd> splash = app->Splash()) QTest::mouseClick(splash.data(), Qt::LeftButton);
     QApplication::processEvents();
     return dynamic_cast<merulin::CVokView*>(app->MainFrame()->centralWidget());
+  }
+
+  // The program started on the walk's catalogue.
+  merulin::CVokView* StartOnTheCatalogue() {
+    const std::string file = catalogue = MakeCatalogue();
+    if (HasFailure()) return nullptr;
+    return StartOn(file);
   }
 
   std::string folder, catalogue;
@@ -1085,6 +1113,397 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
 
 // One country: the questions do not depend on it.
 INSTANTIATE_TEST_SUITE_P(Germany, LeaveWalk, ::testing::Values("GERMANY"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ---------------------------------------------------------------- one element on the screen
+
+// An element as the model holds it: its description, Rsi and Rse, the
+// thicknesses of its main section's layers and the U-value the pages work
+// out from it.
+struct ModelElement {
+  bool found = false;
+  std::string description;
+  double rsi = 0, rse = 0;
+  std::vector<double> thicknesses;
+  std::optional<merulin::ElementU> u;
+};
+
+ModelElement ReadModel(CVokDoc& doc, const std::string& name) {
+  ModelElement m;
+  com::ComPtr<IDispatch> disp;
+  disp.Attach(doc.GetElementPtr(name));
+  com::ComPtr<IZelElementCfg> element;
+  if (!disp || disp.As(element) != S_OK) return m;
+  com::ComPtr<IZelMaterialLayerSet> set;
+  com::ComPtr<IZelMaterialLayerCollection> layers;
+  com::Variant ri, ra, count;
+  if (FAILED(element->get_MaterialLayerSet(set.GetAddressOf())) || !set ||
+      FAILED(set->get_InternalThermalResistance(&ri)) || FAILED(set->get_ExternalThermalResistance(&ra)) ||
+      FAILED(set->get_MaterialLayers(layers.GetAddressOf())) || !layers || FAILED(layers->get_Count(&count)))
+    return m;
+  for (long i = 0, n = merulin::AsLong(count); i < n; ++i) {
+    com::ComPtr<IZelMaterialLayer> layer;
+    com::Variant d;
+    if (FAILED(layers->GetAt(com::Variant(static_cast<LONG>(i)), layer.GetAddressOf())) || !layer ||
+        FAILED(layer->get_Thickness(&d)))
+      return m;
+    m.thicknesses.push_back(merulin::AsDouble(d));
+  }
+  m.found = true;
+  m.description = doc.GetCfgDescription(name);
+  m.rsi = merulin::AsDouble(ri);
+  m.rse = merulin::AsDouble(ra);
+  m.u = merulin::ElementUValue(disp.get());
+  return m;
+}
+
+// The names of the model's elements.
+std::vector<std::string> ModelNames(CVokDoc& doc) {
+  std::vector<std::string> names;
+  com::ComPtr<IZelBuildingCfg> cfg;
+  cfg.Attach(doc.GetBuildingCfg());
+  com::ComPtr<IZelConfigurationCollection> all;
+  com::Variant count;
+  if (!cfg || FAILED(cfg->get_Configurables(all.GetAddressOf())) || !all || FAILED(all->get_Count(&count)))
+    return names;
+  for (long i = 0, n = merulin::AsLong(count); i < n; ++i) {
+    BSTR type = nullptr;
+    if (SUCCEEDED(all->GetConfigTypeAt(com::Variant(static_cast<LONG>(i)), &type))) names.push_back(com::BstrToUtf8(type));
+    SysFreeString(type);
+  }
+  return names;
+}
+
+// The ways the model under the main page changes, and the user's clicks
+// that lead there.
+enum class Step {
+  Open,            // "Datei > Öffnen" of the other catalogue (start dialog, file chooser)
+  Recent,          // the other catalogue from the recent list
+  FailedOpen,      // "Datei > Öffnen" of a damaged file
+  New,             // "Datei > Neu"
+  Country,         // another country in "Grundeinstellungen"
+  EditAnotherNein, // "Bearbeiten", a thickness typed, another element chosen, "Bauteil speichern?" Nein
+  ShowRoof,        // the roof's tab, its row, "Anzeigen"
+  ClickWall,       // the walls' tab, a single click on a wall's row
+  CompareTab,      // the tab "Bauteilvergleich"
+};
+struct ShownRow {
+  const char* what;
+  std::vector<Step> steps;
+  bool otherCatalogue;  // the catalogue open at the end: the other one
+  const char* shown;    // the element the page shows then ("" none)
+};
+// Each row starts with the first catalogue open and its wall AW1 shown.
+// Its AW1 has a brick layer of 220 mm; the other catalogue's AW1 one of
+// 100 mm, and the other catalogue has no roof.
+const ShownRow kShownTable[] = {
+    {"another catalogue opened", {Step::Open}, true, "AW1"},
+    {"another catalogue from the recent list", {Step::Recent}, true, "AW1"},
+    {"a damaged file after another catalogue", {Step::Open, Step::FailedOpen}, true, "AW1"},
+    {"a damaged file", {Step::FailedOpen}, false, "AW1"},
+    {"a new catalogue", {Step::New}, false, ""},
+    {"a new catalogue, then another country", {Step::New, Step::Country}, false, ""},
+    {"another country", {Step::Country}, false, "AW1"},
+    {"the roof shown, another country", {Step::ShowRoof, Step::Country}, false, "DA1"},
+    {"the roof shown, another catalogue, another country", {Step::ShowRoof, Step::Open, Step::Country}, true, "AW1"},
+    {"an edit given up for another element", {Step::EditAnotherNein}, false, "AW2"},
+    {"the roof shown, a wall clicked", {Step::ShowRoof, Step::ClickWall}, false, "DA1"},
+    {"the roof shown, a wall clicked, another country", {Step::ShowRoof, Step::ClickWall, Step::Country}, false,
+     "DA1"},
+    {"the comparison shown, another catalogue opened", {Step::CompareTab, Step::Open}, true, "AW1"},
+};
+
+class ShownWalk : public Walk {
+ protected:
+  // What the "..." beside U-Wert showed.
+  struct Requirement {
+    bool shown = false;
+    std::string code;
+    QString limit, paragraphs, calculation;
+  };
+  // What "Vergrößern" showed, and its own "..." beside the U-value.
+  struct Zoom {
+    bool shown = false;
+    QString u;
+    std::vector<double> thicknesses;
+    Requirement requirement;
+  };
+
+  void Answering() {
+    hmqt::Runners r;
+    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton) {
+      questions.push_back(text);
+      return buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel;
+    };
+    r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) { return std::exchange(chosenFile, std::nullopt); };
+    r.execDialog = [this](QDialog& d) {
+      d.show();
+      QApplication::processEvents();
+      if (auto* start = dynamic_cast<CStartupDlg*>(&d)) {
+        // "Vorhandenen Katalog öffnen:", the file chooser's entry.
+        start->OpenButton()->setChecked(true);
+        start->List()->setCurrentRow(0);
+        d.findChild<QPushButton*>("1")->click();
+      } else if (auto* u = dynamic_cast<CUValuesDlg*>(&d)) {
+        requirement = {true, u->Code(), u->m_strLimit, u->m_strParagraphs, u->m_strCalculation};
+      } else if (auto* zoomed = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+        zoom.shown = true;
+        zoom.u = zoomed->Control<QLabel>(1004)->text();
+        auto* layers = dynamic_cast<CWallstructureLayerDlg*>(zoomed->Tabs()->GetTabWnd(0));
+        for (int row = 0; layers && row < layers->GetLayerCount(); ++row)
+          zoom.thicknesses.push_back(Thickness(*zoomed->Tabs(), row));
+        const Requirement page = std::exchange(requirement, Requirement{});
+        zoomed->Control<QPushButton>(1037)->click();
+        zoom.requirement = std::exchange(requirement, page);
+      } else if (dynamic_cast<CBasicSettingsDlg*>(&d)) {
+        auto* countries = d.findChild<CZelComboBox*>("1048");
+        EXPECT_TRUE(countries && countries->SelectKey(OtherCountry()));
+        d.findChild<QPushButton*>("1")->click();
+      }
+      if (d.isVisible()) d.reject();
+      return d.result();
+    };
+    runners.reset();
+    runners = std::make_unique<hmqt::ScopedRunners>(r);
+  }
+
+  static const char* OtherCountry() { return std::string(GetParam()) == "GERMANY" ? "AUSTRIA" : "GERMANY"; }
+
+  merulin::CVokView& View() { return *dynamic_cast<merulin::CVokView*>(app->MainFrame()->centralWidget()); }
+  CVokFormMainDlg& Page() { return *dynamic_cast<CVokFormMainDlg*>(View().PageWidget(0)); }
+
+  // The list's own selection of a row, as a click on it makes it.
+  static void Click(merulin::CTabKatalogDlg& list, const std::string& name) {
+    _DTabuloClient rows(list.List()->dispatch());
+    LONG count = 0;
+    rows.get_RowCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      com::ComPtr<IDispatch> row;
+      com::ComPtr<ITabuRow> cells;
+      com::Variant code;
+      if (FAILED(rows.GetRow(i, row.GetAddressOf())) || !row || row.As(cells) != S_OK ||
+          FAILED(cells->get_Value(0, &code)) || merulin::AsText(code) != name)
+        continue;
+      BOOL done = FALSE;
+      rows.SetSelectedRow(i, &done);
+      QApplication::processEvents();
+      return;
+    }
+    ADD_FAILURE() << "no row " << name;
+  }
+
+  void Run(Step step, const std::string& other, const std::string& damaged) {
+    CMainFrame& frame = *app->MainFrame();
+    CVokFormMainDlg& page = Page();
+    switch (step) {
+      case Step::Open:
+        chosenFile = other;
+        frame.RunCommand(CMainFrame::ID_FILE_OPEN);
+        break;
+      case Step::Recent: {
+        const std::vector<std::string> files = app->GetRecentFiles();
+        const auto at = std::find(files.begin(), files.end(), other);
+        ASSERT_NE(at, files.end());
+        ASSERT_NE(at, files.begin()) << "the other catalogue is not open";
+        frame.RunCommand(CMainFrame::ID_FILE_MRU + static_cast<int>(at - files.begin()));
+        break;
+      }
+      case Step::FailedOpen:
+        chosenFile = damaged;
+        frame.RunCommand(CMainFrame::ID_FILE_OPEN);
+        break;
+      case Step::New: frame.RunCommand(CMainFrame::ID_FILE_NEW); break;
+      case Step::Country: frame.RunCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN); break;
+      case Step::EditAnotherNein:
+        page.Control<QPushButton>(1008)->click();  // "Bearbeiten"
+        ASSERT_EQ(page.Mode(), 2);
+        ASSERT_NO_FATAL_FAILURE(TypeThickness(*page.LayerTabs(), 1, 333));
+        Click(*page.List(0), "AW2");
+        ASSERT_EQ(questions, std::vector<std::string>{"Bauteil speichern?"});
+        break;
+      case Step::ShowRoof:
+        ASSERT_TRUE(page.ListTabs()->SelectTab(2));
+        ASSERT_TRUE(page.List(2)->SetSelectedConfig("DA1"));
+        page.Control<QPushButton>(1011)->click();  // "Anzeigen"
+        break;
+      case Step::ClickWall:
+        ASSERT_TRUE(page.ListTabs()->SelectTab(0));
+        Click(*page.List(0), "AW1");
+        break;
+      case Step::CompareTab: ASSERT_TRUE(View().Tabs()->SelectTab(1)); break;
+    }
+    QApplication::processEvents();
+  }
+
+  // The page, its Info box, every list row, the "..." beside U-Wert and
+  // "Vergrößern" against the model: they show the element name as the
+  // model holds it, or nothing when name is "".
+  void ExpectShows(const std::string& name) {
+    CVokDoc& doc = *app->GetDocument();
+    CVokFormMainDlg& page = Page();
+    for (const std::string& element : ModelNames(doc)) {
+      const ModelElement m = ReadModel(doc, element);
+      ASSERT_TRUE(m.found && m.u) << element;
+      int rows = 0;
+      for (int i = 0; i < page.ListTabs()->GetItemCount(); ++i) {
+        const std::string shown = page.List(i)->UValueShown(element);
+        if (shown.empty()) continue;
+        ++rows;
+        EXPECT_EQ(shown, merulin::UValueCellText(*m.u).toStdString()) << "the list row of " << element;
+      }
+      EXPECT_EQ(rows, 1) << element;
+    }
+    const std::string title = page.Control<QGroupBox>(1024)->title().toStdString();
+    const QString u = page.Control<QLabel>(1004)->text();
+    auto* details = page.Control<QPushButton>(1037);
+    // The comparison, where it is on the screen: the element shown on its
+    // left, nothing on its right.
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(View().PageWidget(1));
+    if (compare && compare->isVisible()) {
+      const ModelElement m = ReadModel(doc, name);
+      EXPECT_EQ(compare->Control<CPatternEdit>(1048)->GetText(), name.empty() ? "" : name + " - " + m.description);
+      EXPECT_NEAR(compare->Control<CPatternEdit>(1052)->GetDouble(), m.u ? m.u->u : 0.0, 0.006);
+      EXPECT_EQ(compare->Control<CPatternEdit>(1063)->GetText(),
+                name.empty() ? "" : QString::asprintf("%.2f / %.2f", m.rsi, m.rse).toStdString());
+      EXPECT_EQ(compare->Control<CPatternEdit>(1049)->GetText(), "");
+    }
+    if (name.empty()) {
+      EXPECT_EQ(page.Mode(), 0);
+      EXPECT_EQ(title, "");
+      EXPECT_EQ(page.LayerTabs()->GetItemCount(), 0);
+      EXPECT_EQ(u.toStdString(), "") << "the Info box's U-value";
+      EXPECT_EQ(page.Control<QLabel>(1012)->text().toStdString(), "") << "the Info box's moisture";
+      EXPECT_FALSE(details->isEnabled()) << "the \"...\" beside U-Wert";
+      EXPECT_EQ(doc.GetElementActive(), "");
+      return;
+    }
+    const ModelElement m = ReadModel(doc, name);
+    ASSERT_TRUE(m.found) << name << " is not in the model";
+    ASSERT_TRUE(m.u && m.u->check.Computable()) << name;
+    EXPECT_EQ(page.Mode(), 1);
+    EXPECT_EQ(title, "Zur Ansicht: " + name + " - " + m.description);
+    EXPECT_EQ(doc.GetElementActive(), name);
+    auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page.LayerTabs()->GetTabWnd(0));
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->GetLayerCount(), static_cast<int>(m.thicknesses.size()));
+    for (std::size_t row = 0; row < m.thicknesses.size(); ++row)
+      EXPECT_NEAR(Thickness(*page.LayerTabs(), static_cast<int>(row)), m.thicknesses[row], 1e-6) << "layer " << row;
+    EXPECT_EQ(u, merulin::UValueText(m.u->u)) << "the Info box's U-value";
+
+    // "...": the requirement of the element's kind, its Rsi, Rse and U.
+    requirement = {};
+    ASSERT_TRUE(details->isEnabled());
+    details->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(requirement.shown);
+    std::string use;
+    const bool existing =
+        !(doc.GetCodeUseType(use) && QString::fromStdString(use).compare("FGT0", Qt::CaseInsensitive) == 0);
+    std::unique_ptr<CUValuesDlg> expected =
+        CUValuesDlg::ForCountry(app->GetSimCountry(true), existing ? 1 : 0, 1, name, m.rsi, m.rse);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(requirement.code, expected->Code());
+    expected->show();
+    QApplication::processEvents();
+    EXPECT_EQ(requirement.limit, expected->m_strLimit);
+    EXPECT_EQ(requirement.paragraphs, expected->m_strParagraphs);
+    expected->hide();
+    const QString parts[] = {QString::asprintf("Rsi = %.2f ", m.rsi), QString::asprintf("Rse = %.2f ", m.rse),
+                             QString::asprintf("U = %.3f ", m.u->u)};
+    for (const QString& part : parts)
+      EXPECT_TRUE(requirement.calculation.contains(part))
+          << part.toStdString() << " in " << requirement.calculation.toStdString();
+
+    // "Vergrößern": the same layers and U-value.
+    zoom = {};
+    page.Control<QPushButton>(1525)->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(zoom.shown);
+    EXPECT_EQ(zoom.u, merulin::UValueText(m.u->u)) << "the zoom dialog's U-value";
+    ASSERT_EQ(zoom.thicknesses.size(), m.thicknesses.size());
+    for (std::size_t row = 0; row < m.thicknesses.size(); ++row)
+      EXPECT_NEAR(zoom.thicknesses[row], m.thicknesses[row], 1e-6) << "the zoom dialog's layer " << row;
+    EXPECT_TRUE(zoom.requirement.shown) << "the zoom dialog's \"...\" beside its U-value";
+    EXPECT_EQ(zoom.requirement.code, expected->Code());
+    EXPECT_EQ(zoom.requirement.limit, expected->m_strLimit);
+    for (const QString& part : parts)
+      EXPECT_TRUE(zoom.requirement.calculation.contains(part))
+          << part.toStdString() << " in the zoom's " << zoom.requirement.calculation.toStdString();
+  }
+
+  Requirement requirement;
+  Zoom zoom;
+  std::optional<std::string> chosenFile;
+  std::vector<std::string> questions, messages;
+};
+
+TEST_P(ShownWalk, AfterEveryChangeOfTheModelThePageShowsOneElementOfIt) {
+  using Layers = std::vector<pagestest::ModelLayerSpec>;
+  const auto wall = [](double brick) {
+    return Layers{{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                  {"Ziegel", brick, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
+                  {"Mineralwolle", 0.12, 0.04, 1, 0, 0, 5, "", "Dämmstoffe", 30}};
+  };
+  const std::string first =
+      MakeCatalogue("Anzeige.vep", {{"wall", "AW1", 0.13, 0.04, wall(0.22)},
+                                    {"wall", "AW2", 0.13, 0.04,
+                                     {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                                      {"Ziegel", 0.30, 0.25, 5, 10, 0.2, 3, "", "Ziegel", 900}}},
+                                    {"roof", "DA1", 0.10, 0.04,
+                                     {{"Gipskarton", 0.0125, 0.25, 8, 0, 0, 1, "", "Gipsbauplatten"},
+                                      {"Mineralwolle", 0.2, 0.035, 1, 0, 0, 5, "", "Dämmstoffe", 30},
+                                      {"Holz", 0.024, 0.13, 40, 0, 0, 1, "", "Holz", 500}}}});
+  const std::string other = MakeCatalogue(
+      "Anzeige2.vep", {{"wall", "AW1", 0.13, 0.04, wall(0.10)},
+                       {"ceiling", "DE1", 0.10, 0.10, {{"Beton", 0.18, 2.3, 80, 0, 0, 4, "", "Beton", 2400}}}});
+  ASSERT_FALSE(HasFailure());
+  const std::string damaged = folder + "Anzeige_kaputt.vep";
+  {
+    std::ifstream in(first, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  }
+  auto* view = StartOn(first);
+  ASSERT_NE(view, nullptr);
+  Answering();
+  CVokDoc& doc = *app->GetDocument();
+  // Both catalogues on the recent list, the first one open.
+  ASSERT_TRUE(doc.OnOpenDocument(other));
+  ASSERT_TRUE(doc.OnOpenDocument(first));
+  ASSERT_NE(ReadModel(doc, "AW1").thicknesses, std::vector<double>{});
+
+  for (const ShownRow& row : kShownTable) {
+    SCOPED_TRACE(row.what);
+    CVokFormMainDlg& page = Page();
+    if (page.Mode() == 2) page.OnShowCancel();
+    if (app->GetSimCountry(false) != GetParam()) {
+      ASSERT_TRUE(app->SetSimCountry(GetParam()));
+    }
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnOpenDocument(first));
+    ASSERT_TRUE(view->Tabs()->SelectTab(0));
+    ASSERT_TRUE(page.ListTabs()->SelectTab(0));
+    ASSERT_TRUE(page.List(0)->SetSelectedConfig("AW1"));
+    page.Control<QPushButton>(1011)->click();  // "Anzeigen"
+    ASSERT_NO_FATAL_FAILURE(ExpectShows("AW1"));
+    questions.clear();
+    messages.clear();
+    for (Step step : row.steps) ASSERT_NO_FATAL_FAILURE(Run(step, other, damaged));
+    const auto failed = std::count(row.steps.begin(), row.steps.end(), Step::FailedOpen);
+    EXPECT_EQ(messages.size(), static_cast<std::size_t>(failed));
+    if (std::count(row.steps.begin(), row.steps.end(), Step::New) == 0) {
+      EXPECT_EQ(doc.GetPathName(), row.otherCatalogue ? other : first);
+    }
+    ExpectShows(row.shown);
+  }
+  app->ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, ShownWalk, ::testing::Values("GERMANY", "AUSTRIA"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -14,7 +14,13 @@
 // layer pages hold the user's edits asks before the pages are replaced
 // (QueryReplaceLayers). While editing, the other kinds' list tabs and the
 // view's other tabs stay disabled; the edited element's list row shows the
-// U-value of the edit.
+// U-value of the edit, and the model's again once the element is left.
+//
+// The page speaks of the element it shows, not of the document's current
+// one (a single click in a list makes another current without showing
+// it): the Info box, "..." and the zoom dialog take its name and kind.
+// Another catalogue replaces a shown element by the new catalogue's current
+// one, or by nothing, with the Info box empty and "..." off.
 #pragma once
 
 #include <QWidget>
@@ -154,6 +160,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void RememberChoices();
   // The edited element's row in its list shows u_.
   void ShowUValueInList(const ElementU& u);
+  // The row of name shows the U-value of the element in the model.
+  void ShowModelUValueInList(const std::string& name);
 
   PageContext context_;
   CVokView* view_;

@@ -67,6 +67,11 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   // Without a U-value: the dash, the defect, the reason as tip.
   void SetNoUValue(const UValueCheck& check);
   void SetMoisture(short state, double condensate);
+  // "..." beside the U-value: the country's requirement dialog over the
+  // dialog's own pages; "..." beside the condensate: the verdict on the
+  // dialog's wall diagram.
+  void OnUValueDetails();
+  void OnMoistureDetails();
   void OnCamera(Camera camera);
   void OnNewStructure(bool copy);
   void OnDeleteStructure();
