@@ -511,7 +511,6 @@ CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
     return text;
   };
   Choice choice;
-  choice.element = host_.GetCurCfg();
   choice.active = name(host_.GetElementActive());
   choice.variant = name(host_.GetElementVariant());
   choice.country = host_.GetSimCountry();

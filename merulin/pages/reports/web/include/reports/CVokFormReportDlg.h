@@ -49,7 +49,7 @@ class CVokFormReportDlg : public QWidget {
   // screen, else emptied until "Aktualisieren".
   void OnUpdatePage(int hint);
   // A report is shown and it is the current choice's: made for the
-  // element, the active element, its variant and the country now chosen.
+  // active element, its variant and the country now chosen.
   // Print, preview, export and SaveAsPdf do nothing otherwise.
   bool IsReportLoaded() const;
   // True while the report is being exported or printed: its commands are
@@ -93,9 +93,11 @@ class CVokFormReportDlg : public QWidget {
   void OnSelchangeListreport();
   // The active element's area and usage into their fields.
   void TakeElementValues();
-  // What a report is made for besides its template.
+  // What a report is made for besides its template: the active element
+  // (the one the page shows; the element list's selection may run ahead
+  // of it), its variant, the country.
   struct Choice {
-    std::string element, active, variant, country;
+    std::string active, variant, country;
     bool operator==(const Choice&) const = default;
   };
   Choice CurrentChoice() const;
