@@ -242,8 +242,25 @@ GROUPS = [
     ("Geschossdecken", "ceiling", "Decken zwischen beheizten Geschossen"),
 ]
 
+# Where a country files a group under another kind than GROUPS: in Germany
+# the ceiling under an unheated attic is a ceiling (code DE, held to the
+# requirement of "Decken unter nicht ausgebauten Dachräumen"); Austria
+# treats it as a ceiling against the attic with the roof's code DA.
+GROUP_TYPES = {"D": {"Oberste Geschossdecken": "ceiling"}, "A": {}}
+
+
+def groups(country):
+    return [(name, GROUP_TYPES[country].get(name, typ), desc) for name, typ, desc in GROUPS]
+
+
 # Usages: name, group type, text, Ri, Ra, prefix, Kmax (W/(m2 K); 0: no
-# requirement). Surface resistances from EN ISO 6946 (horizontal 0.13,
+# requirement). The prefix is the element code the requirement, the
+# temperature factor, the element's kind and the heat flow through its air
+# layers are read from (its first two letters name the requirement and the
+# heat flow). The ceiling between heated storeys gets ZDE: its first two
+# letters name no requirement, so no verdict is given for it, and the same
+# heat flow as DE; DE holds its kind further on. The wall between heated
+# rooms keeps IW: only AW and IW give a wall's horizontal heat flow. Surface resistances from EN ISO 6946 (horizontal 0.13,
 # upward 0.10, downward 0.17, outside 0.04; a face against an unheated space
 # takes the inside value, a face against the ground 0). Limits: Germany,
 # Gebäudeenergiegesetz (GEG) Anlage 7, residential buildings; Austria,
@@ -257,11 +274,11 @@ USAGES = {
         ("Innenwand", "wall", "Innenwand zwischen beheizten Räumen", 0.13, 0.13, "IW", 0.0),
         ("Steildach", "roof", "Dachfläche, Dachschräge", 0.10, 0.04, "DA", 0.24),
         ("Flachdach", "roof", "Flachdach mit Abdichtung", 0.10, 0.04, "DA", 0.20),
-        ("Oberste Geschossdecke", "roof", "Decke gegen unbeheizten Dachraum", 0.10, 0.10, "DA", 0.24),
+        ("Oberste Geschossdecke", "ceiling", "Decke gegen unbeheizten Dachraum", 0.10, 0.10, "DE", 0.24),
         ("Kellerdecke", "ceiling", "Decke gegen unbeheizten Keller", 0.17, 0.17, "DK", 0.30),
         ("Bodenplatte", "ceiling", "Fußboden gegen Erdreich", 0.17, 0.0, "FB", 0.30),
         ("Decke gegen Außenluft", "ceiling", "Decke nach unten gegen Außenluft", 0.17, 0.04, "FA", 0.24),
-        ("Geschossdecke", "ceiling", "Decke zwischen beheizten Geschossen", 0.17, 0.17, "DE", 0.0),
+        ("Geschossdecke", "ceiling", "Decke zwischen beheizten Geschossen", 0.17, 0.17, "ZDE", 0.0),
     ],
     "A": [
         ("Außenwand", "wall", "Wand gegen Außenluft", 0.13, 0.04, "AW", 0.35),
@@ -376,10 +393,10 @@ def layer_r(code, d, lam, display):
     return 1.0 / (ha + 4.172727272727272)
 
 
-def u_value(structure):
+def u_value(country, structure):
     """The catalogue server's U-value (Rsi 0.13, Rse 0.04, Ru 0)."""
     _, group, _, layers, subs = structure
-    gtype = dict((g[0], g[1]) for g in GROUPS)[group].lower()
+    gtype = dict((g[0], g[1]) for g in groups(country))[group].lower()
     code = "DA1" if gtype == "roof" else "FB1" if gtype == "ceiling" else "AW1"
     sections = [(1.0 - sum(s[1] for s in subs), layers)] + [(s[1], s[2]) for s in subs]
     secs = [(f, [(d * 0.01, MAT[k].lam, MAT[k].display) for k, d in ls]) for f, ls in sections]
@@ -471,7 +488,7 @@ def layers_xml(country, layers, depth):
 def structures_file(country):
     out = HEADER + "<WALLSTRUCTURES>\n"
     out += start("WALLSTRUCTUREGROUPS", "", 1)
-    for name, typ, desc in GROUPS:
+    for name, typ, desc in groups(country):
         out += start("WALLSTRUCTUREGROUP", name, 2)
         out += value("DEFAULT", 1, 3)
         out += value("DESCRIPTION", desc, 3)
@@ -541,7 +558,7 @@ def main():
         print("%s: %d materials, %d structures, %d groups" % (country, len(MATERIALS), len(structures(country)),
                                                             len(GROUPS)))
         for s in structures(country):
-            print("  U = %.3f  %s" % (u_value(s), s[0]))
+            print("  U = %.3f  %s" % (u_value(country, s), s[0]))
     return 0
 
 

@@ -426,8 +426,14 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
     colour = NeutralColour();
     return true;
   }
+  // An element code without a rule (an element between two heated rooms)
+  // gets no verdict: neither the colour of a met nor of a failed
+  // requirement.
   const int verdict = requirement->CheckUValue(std::round(shown * 1000.0) / 1000.0);
-  colour = verdict == CUValuesDlg::kMet ? GoodColour() : verdict == CUValuesDlg::kBand ? WarningColour() : BadColour();
+  colour = verdict == CUValuesDlg::kNoRequirement ? NeutralColour()
+           : verdict == CUValuesDlg::kMet         ? GoodColour()
+           : verdict == CUValuesDlg::kBand        ? WarningColour()
+                                                  : BadColour();
   return true;
 }
 
