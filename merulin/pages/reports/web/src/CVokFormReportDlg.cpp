@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPageRanges>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -101,9 +104,10 @@ QString Key(CZelComboBox* list) {
 // it and its columns, each cell its alignment, shading, rules, padding and
 // wrapping, each paragraph and classed span its colour, weight, size (and
 // a paragraph its spacing) as the page's rules give them, as attributes the
-// word processor reads. The word processor's own layout of a table without widths breaks
-// figures over lines; widths from the page, with room to spare, keep them
-// whole. Its HTML import keeps a cell's padding only beside a rule, a
+// word processor reads. The word processor's own layout of a table without
+// widths breaks words and figures inside; each column is given at least
+// the width of its widest piece that must stay whole, measured in the page.
+// Its HTML import keeps a cell's padding only beside a rule, a
 // superscript only without class or style, and a Word file joins two
 // tables with nothing between them: the body is dressed for that.
 const char* const kWalkScript = R"(
@@ -124,6 +128,34 @@ const char* const kWalkScript = R"(
     return '#' + [m[1], m[2], m[3]].map(function (v) { return ('0' + Number(v).toString(16)).slice(-2); }).join('');
   }
   function px(v) { return Math.round(parseFloat(v) || 0); }
+  // The widest piece of a cell's text that must stay on one line, in px
+  // as the page sets it (its own fonts, a bold or raised part too), with
+  // the cell's padding and rules: the whole text where the cell keeps one
+  // line, else its widest word, a word ending at a hyphen or a blank (a
+  // no-break space joins).
+  function WidestPiece(cell, keep) {
+    var cs = getComputedStyle(cell);
+    var frame = ['Left', 'Right'].reduce(function (a, side) {
+      return a + (parseFloat(cs['padding' + side]) || 0) + (parseFloat(cs['border' + side + 'Width']) || 0);
+    }, 0);
+    var range = document.createRange();
+    var widest = 0;
+    if (keep) {
+      range.selectNodeContents(cell);
+      widest = range.getBoundingClientRect().width;
+    } else {
+      var walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+        var piece = /[^ \t\r\n-]+-?|-/g, m;
+        while ((m = piece.exec(node.data)) !== null) {
+          range.setStart(node, m.index);
+          range.setEnd(node, m.index + m[0].length);
+          widest = Math.max(widest, range.getBoundingClientRect().width);
+        }
+      }
+    }
+    return widest + frame;
+  }
   function dress(live, copy) {
     var cs = getComputedStyle(live);
     if (live.tagName === 'TABLE') {
@@ -132,12 +164,15 @@ const char* const kWalkScript = R"(
       copy.setAttribute('cellpadding', '0');
       copy.setAttribute('border', '0');
       // The columns' widths from the row with the most cells none of
-      // which spans columns, each with room to spare where the text width
-      // has it: the word processor sets the same text a little wider than
-      // the page, and a column as narrow as the page's breaks its figures.
-      // A column that keeps its text on one line wants more than one that
-      // wraps; none is narrower than the page's, nor a wrapping one than
-      // its longest word (the page's table laid out as narrow as it goes).
+      // which spans columns. The word processor sets each cell as the page
+      // does (same font and size, same padding) but breaks a word that does
+      // not fit its column inside the word, and lines at blanks even where
+      // the page keeps a cell on one line. So no column is narrower than
+      // the widest piece of its cells that must stay whole: a word of a
+      // wrapping cell (a hyphen may end a line), the whole text of one the
+      // page keeps on one line, each with the cell's padding and rules and
+      // a little room for rounding. Where the text width allows, a column
+      // gets the width the page gives it; else the wrapping columns give.
       var chosen = null;
       Array.prototype.forEach.call(live.rows, function (row) {
         var cells = Array.prototype.slice.call(row.cells);
@@ -145,48 +180,31 @@ const char* const kWalkScript = R"(
         if (!chosen || cells.length > chosen.length) chosen = cells;
       });
       if (chosen) {
-        var measure = function () { return chosen.map(function (c) { return c.getBoundingClientRect().width; }); };
-        var laid = measure();
-        // The page's table as it was afterwards, without a style it had
-        // not (the HTML export writes the page's own tables). The engine
-        // writes a changed style into the attribute only when it is read:
-        // read before it is removed, an empty one would come back.
-        var keptStyle = live.getAttribute('style');
-        live.style.width = '1px';
-        var narrowest = measure();
-        live.style.removeProperty('width');
-        live.getAttribute('style');
-        if (keptStyle === null) live.removeAttribute('style'); else live.setAttribute('style', keptStyle);
-        // A column wraps when one of its cells may.
+        var laid = chosen.map(function (c) { return c.getBoundingClientRect().width; });
+        var need = chosen.map(function () { return 0; });
         var wrap = chosen.map(function () { return false; });
         Array.prototype.forEach.call(live.rows, function (row) {
           if (row.cells.length !== chosen.length) return;
           Array.prototype.forEach.call(row.cells, function (c, i) {
-            if (getComputedStyle(c).whiteSpace !== 'nowrap') wrap[i] = true;
+            var keep = getComputedStyle(c).whiteSpace === 'nowrap';
+            if (!keep) wrap[i] = true;
+            // The rules the word processor's cells get beside their
+            // padding (below), and room for its rounding.
+            need[i] = Math.max(need[i], Math.ceil(WidestPiece(c, keep) + 2) + 3);
           });
         });
         var total = function (list) { return list.reduce(function (a, w) { return a + w; }, 0); };
-        var base = laid.map(function (w) { return Math.ceil(w) + 2; });
-        var want = laid.map(function (w, i) { return wrap[i] ? Math.ceil(w * 1.05) + 2 : Math.ceil(w * 1.1) + 4; });
+        var want = laid.map(function (w, i) { return Math.max(need[i], Math.ceil(w) + (wrap[i] ? 2 : 4)); });
         var widths = want;
         if (total(want) > textWidth) {
-          var room = textWidth - total(base), more = total(want) - total(base);
+          var room = textWidth - total(need), more = total(want) - total(need);
           if (room >= 0) {
-            widths = base.map(function (b, i) { return b + Math.floor((want[i] - b) * room / more); });
+            widths = need.map(function (n, i) { return n + Math.floor((want[i] - n) * room / more); });
           } else {
-            // Narrower than the page's: only the wrapping columns give,
-            // down to their longest words.
-            var floor = base.map(function (b, i) { return wrap[i] ? Math.min(b, Math.ceil(narrowest[i]) + 2) : b; });
-            var give = total(base) - total(floor);
-            widths = base.map(function (b, i) {
-              return give > 0 ? b - Math.ceil((b - floor[i]) * Math.min(1, -room / give)) : b;
-            });
+            // Not even the pieces fit: every column gives alike.
+            var all = total(need);
+            widths = need.map(function (n) { return Math.floor(n * textWidth / all); });
           }
-        }
-        var over = total(widths) - textWidth;
-        if (over > 0) {
-          var all = total(widths);
-          widths = widths.map(function (w) { return Math.floor(w - over * w / all); });
         }
         copy.setAttribute('width', String(total(widths)));
         var group = document.createElement('colgroup');
@@ -323,6 +341,40 @@ const char* const kPrintScript = R"(
 
 }  // namespace
 
+// While the report is made, exported or printed: the wait cursor and a
+// note in the main window's status bar. An export or print also tells the
+// host (it offers the report's commands only while the page is not busy);
+// while a report is made, "Aktualisieren" is off.
+class CVokFormReportDlg::Busy {
+ public:
+  enum class Work { Making, Writing };
+  Busy(CVokFormReportDlg& page, const QString& note, Work work = Work::Writing) : page_(page), work_(work) {
+    if (work_ == Work::Writing) page_.busy_ = true;
+    else page_.refresh_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (auto* main = qobject_cast<QMainWindow*>(page_.window())) {
+      bar_ = main->statusBar();
+      bar_->showMessage(note);
+    }
+    if (work_ == Work::Writing && page_.busyHook_) page_.busyHook_();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~Busy() {
+    if (work_ == Work::Writing) page_.busy_ = false;
+    else page_.refresh_->setEnabled(true);
+    if (bar_) bar_->clearMessage();
+    QApplication::restoreOverrideCursor();
+    if (work_ == Work::Writing && page_.busyHook_) page_.busyHook_();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  CVokFormReportDlg& page_;
+  Work work_;
+  QPointer<QStatusBar> bar_;
+};
+
 CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidget(parent), host_(host) {
   PrepareWebEngine();
   setObjectName("1507");
@@ -395,7 +447,7 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   // Reports.
   reports_ = new CZelComboBox(this);
   reports_->setObjectName("1040");
-  auto* refresh = new QPushButton("Aktualisieren", this);
+  auto* refresh = refresh_ = new QPushButton("Aktualisieren", this);
   refresh->setObjectName("1041");
   refresh->setToolTip(LoadString(61538));
   auto* reportRow = new QHBoxLayout;
@@ -452,7 +504,7 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) { OnDocumentComplete(ok); });
 }
 
-CVokFormReportDlg::~CVokFormReportDlg() = default;
+CVokFormReportDlg::~CVokFormReportDlg() { making_.reset(); }
 
 void CVokFormReportDlg::keyPressEvent(QKeyEvent* event) {
   // Enter neither closes nor activates anything on this page.
@@ -615,12 +667,37 @@ void CVokFormReportDlg::OnSelchangeListreport() {
 }
 
 void CVokFormReportDlg::OnButtonRefresh() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (host_.GetCurCfg().empty())
+  if (busy_) return;
+  if (host_.GetCurCfg().empty()) {
     hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61539).toStdString());
-  else
-    SetCurrentReport(Key(reports_));
-  QApplication::restoreOverrideCursor();
+    return;
+  }
+  // Busy until the template has filled the page (EndMaking).
+  if (!making_) making_ = std::make_unique<Busy>(*this, QString::fromUtf8("Bericht wird erstellt …"), Busy::Work::Making);
+  SetCurrentReport(Key(reports_));
+  if (loadedReport_.isEmpty()) EndMaking();
+}
+
+void CVokFormReportDlg::EndMaking() { making_.reset(); }
+
+void CVokFormReportDlg::AwaitMade() {
+  if (!making_) return;
+  QPointer<CVokFormReportDlg> self(this);
+  browser_->page()->runJavaScript(
+      "document.body ? document.body.getAttribute('data-ready') : null", [self](const QVariant& ready) {
+        if (!self || !self->making_) return;
+        // A template that never says so is made when its requests for
+        // the program's values have ended; the page gives up after two
+        // minutes.
+        if (ready.toString() == "1" || (ready.isNull() && self->quiet_.elapsed() > 1000) ||
+            self->quiet_.elapsed() > 120000) {
+          self->EndMaking();
+          return;
+        }
+        QTimer::singleShot(100, self.data(), [self] {
+          if (self) self->AwaitMade();
+        });
+      });
 }
 
 void CVokFormReportDlg::SetCurrentReport(const QString& path) {
@@ -637,9 +714,13 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
 
 void CVokFormReportDlg::OnDocumentComplete(bool ok) {
   Log(6, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl");
-  if (!ok || loadedReport_.isEmpty()) return;
+  if (!ok || loadedReport_.isEmpty()) {
+    EndMaking();
+    return;
+  }
   if (!caller_.SetDocument(browser_->page())) {
     Log(3, "CVokFormReportDlg::SetCurrentReport - " + caller_.GetError().toStdString());
+    EndMaking();
     if (filled_) filled_();
     return;
   }
@@ -660,6 +741,12 @@ void CVokFormReportDlg::OnDocumentComplete(bool ok) {
       Log(3, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl - unexpeced error");
     }
     QApplication::restoreOverrideCursor();
+    if (!exists) {
+      self->EndMaking();
+    } else {
+      self->quiet_.start();
+      self->AwaitMade();
+    }
     if (self->filled_) self->filled_();
   });
 }
@@ -677,7 +764,9 @@ void CVokFormReportDlg::PublishGlobals() {
   }
   // The program's own values for the report (the element's calculation
   // and diagrams), which the model's objects do not hold.
-  globals_->PublishObject("mainApp", new CReportTarget(host_));
+  auto* target = new CReportTarget(host_);
+  target->SetAnsweredHook([this] { quiet_.start(); });
+  globals_->PublishObject("mainApp", target);
 }
 
 void CVokFormReportDlg::SetValueGlobals() {
@@ -770,35 +859,6 @@ QPageLayout CVokFormReportDlg::PreparePrinting() {
                      kPrintMargins, QPageLayout::Millimeter);
 }
 
-// While the report is exported or printed: the wait cursor, a note in the
-// main window's status bar, and the host told (it offers the report's
-// commands only while the page is not busy).
-class CVokFormReportDlg::Busy {
- public:
-  Busy(CVokFormReportDlg& page, const QString& note) : page_(page) {
-    page_.busy_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (auto* main = qobject_cast<QMainWindow*>(page_.window())) {
-      bar_ = main->statusBar();
-      bar_->showMessage(note);
-    }
-    if (page_.busyHook_) page_.busyHook_();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~Busy() {
-    page_.busy_ = false;
-    if (bar_) bar_->clearMessage();
-    QApplication::restoreOverrideCursor();
-    if (page_.busyHook_) page_.busyHook_();
-  }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  CVokFormReportDlg& page_;
-  QPointer<QStatusBar> bar_;
-};
-
 void CVokFormReportDlg::ReportFailure(const QString& what, const QString& file, const QString& reason) {
   Log(3, "CVokFormReportDlg - " + what.toStdString() + " " + file.toStdString() + ": " + reason.toStdString());
   hmqt::ShowMessage(this, LoadString(57344).toStdString(),
@@ -830,25 +890,56 @@ void CVokFormReportDlg::OnFilePrint() {
       ReportFailure(printed, printer->outputFileName(), lastError_);
     return;
   }
-  browser_->print(printer.get());
-  // The printer must live until the page has printed.
-  connect(browser_, &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
+  Busy busy(*this, QString::fromUtf8("Bericht wird gedruckt …"));
+  if (!PrintPages(*printer))
+    ReportFailure(QString::fromUtf8("Der Bericht wurde nicht gedruckt."), printer->printerName(), lastError_);
 }
 
 void CVokFormReportDlg::OnFilePreview() {
   if (!IsReportLoaded()) return;
+  // The printer as "Drucken" sets it up; the preview shows the pages
+  // printed on it.
   QPrinter printer(QPrinter::HighResolution);
   const QPageLayout layout = PreparePrinting();
   printer.setPageOrientation(layout.orientation());
   printer.setPageMargins(layout.margins(), layout.units());
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-    QEventLoop loop;
-    connect(browser_, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-    browser_->print(p);
-    loop.exec();
+    if (!PrintPages(*p)) Log(3, "CVokFormReportDlg::OnFilePreview - " + lastError_.toStdString());
   });
   hmqt::ExecDialog(preview);
+}
+
+bool CVokFormReportDlg::PrintPages(QPrinter& printer) {
+  lastError_.clear();
+  QByteArray pdf;
+  if (!FinishedPdf(printer.pageLayout(), printer.pageRanges(), pdf)) return false;
+  QTemporaryFile file(QDir::tempPath() + "/merulin-print-XXXXXX.pdf");
+  if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
+    lastError_ = QString::fromUtf8("Die Druckseiten ließen sich nicht zwischenspeichern (%1).").arg(file.errorString());
+    return false;
+  }
+  QPdfDocument document;
+  if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1) {
+    lastError_ = QString::fromUtf8("Die Druckseiten ließen sich nicht lesen.");
+    return false;
+  }
+  // Each page fills the paper: the PDF's pages are the paper with its
+  // margins. Drawn as pictures of at most 300 dpi.
+  printer.setFullPage(true);
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    lastError_ = QString::fromUtf8("Der Drucker nimmt keinen Auftrag an.");
+    return false;
+  }
+  const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+  const double scale = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
+  for (int page = 0; page < document.pageCount(); ++page) {
+    if (page > 0) printer.newPage();
+    const QImage image = document.render(page, QSize(int(paper.width() * scale), int(paper.height() * scale)));
+    painter.drawImage(QRect(QPoint(0, 0), paper.size()), image);
+  }
+  return painter.end();
 }
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
@@ -859,6 +950,18 @@ bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
 
 bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
   lastError_.clear();
+  QByteArray pdf;
+  if (!FinishedPdf(layout, ranges, pdf)) return false;
+  // Written as every other file of the program: through a temporary file,
+  // with the permissions the user's umask gives.
+  if (!zel::CFileUtility::saveFile(path.toStdString(), std::string_view(pdf.constData(), std::size_t(pdf.size())))) {
+    lastError_ = QString::fromStdString(report::WriteFailure(path.toStdString()));
+    return false;
+  }
+  return true;
+}
+
+bool CVokFormReportDlg::FinishedPdf(const QPageLayout& layout, const QPageRanges& ranges, QByteArray& pdf) {
   // The engine's answer may come after the wait has been given up: it
   // finds the state, not this frame.
   struct State {
@@ -894,16 +997,10 @@ bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout,
   finish.title = browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
   finish.creator = LoadString(57344) + " " + QString::fromStdString(host_.GetAppVersion());
   QString why;
-  QByteArray pdf = report::FinishPdf(state->pdf, finish, why);
+  pdf = report::FinishPdf(state->pdf, finish, why);
   if (pdf.isEmpty()) {
     Log(3, "CVokFormReportDlg::WritePdf - " + why.toStdString());
     pdf = state->pdf;
-  }
-  // Written as every other file of the program: through a temporary file,
-  // with the permissions the user's umask gives.
-  if (!zel::CFileUtility::saveFile(path.toStdString(), std::string_view(pdf.constData(), std::size_t(pdf.size())))) {
-    lastError_ = QString::fromStdString(report::WriteFailure(path.toStdString()));
-    return false;
   }
   return true;
 }
