@@ -92,12 +92,9 @@ class CVokFormReportDlg : public QWidget {
   // with the margins of a printed document. The web engine prints within
   // the margins of the layout it is given, not those of the page's CSS.
   QPageLayout PreparePrinting();
-  // The page as a finished PDF file (see SaveAsPdf); false with the
-  // reason in lastError_.
-  bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
-  // The engine's PDF of the page in that layout, finished (see SaveAsPdf);
-  // false with the reason in lastError_.
-  bool FinishedPdf(const QPageLayout& layout, const QPageRanges& ranges, QByteArray& pdf);
+  // The engine's PDF of the page in that layout (the export flow finishes
+  // it); empty with the reason in error.
+  QByteArray EnginePdf(const QPageLayout& layout, const QPageRanges& ranges, QString& error);
   // The print and its preview: the finished PDF's pages drawn onto the
   // printer's paper, each filling it, so both show what the PDF file
   // holds (page numbers too). False with the reason in lastError_.
@@ -111,6 +108,7 @@ class CVokFormReportDlg : public QWidget {
   void AwaitMade();
   void EndMaking();
   class Busy;
+  class Page;  // the page as the export flow (reports/ReportExport.h) reaches it
 
   ReportHost& host_;
   CScriptCaller caller_;
