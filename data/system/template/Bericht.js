@@ -6,9 +6,13 @@ function Esc(t) {
   return String(t).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 }
 function Has(v) { return v !== undefined && v !== null && v !== ''; }
+// A value that rounds to zero is written without a sign ("0.000", never
+// "-0.000").
 function Num(v, decimals) {
   var n = Number(v);
-  return Has(v) && isFinite(n) ? n.toFixed(decimals) : '';
+  if (!Has(v) || !isFinite(n)) return '';
+  var t = n.toFixed(decimals);
+  return /^-0(\.0*)?$/.test(t) ? t.slice(1) : t;
 }
 // A number with at most the given decimals, trailing zeros dropped.
 function Short(v, decimals) {
@@ -34,7 +38,11 @@ function Row(cells, header) {
     return '<' + tag + (cell.num ? ' class="num"' : '') + '>' + (cell.html || Esc(cell.text)) + '</' + tag + '>';
   }).join('') + '</tr>';
 }
-function Table(head, rows) { return '<table>' + Row(head, true) + rows.join('') + '</table>'; }
+// The heading row in THEAD: printed, and in the word processor's
+// documents, it is repeated on every page the table runs onto.
+function Table(head, rows) {
+  return '<table><thead>' + Row(head, true) + '</thead><tbody>' + rows.join('') + '</tbody></table>';
+}
 // A heading with the start of what it heads, kept on one page when the
 // report is printed: a heading never stands alone at the foot of a page.
 function Keep(html) { return '<div class="keep">' + html + '</div>'; }
@@ -93,7 +101,9 @@ function LayerTable(report) {
       rows.push('<tr><td colspan="9"><b>' + Esc(Given(s.name) || 'Bereich') + '</b>, Flächenanteil ' +
                 Esc(Num(s.share * 100, 1)) + ' %</td></tr>');
     (s.layers || []).forEach(function (l) {
-      var mue = Has(l.mue1) ? (l.mue2 && l.mue2 !== l.mue1 ? Num(l.mue1, 0) + ' / ' + Num(l.mue2, 0) :
+      // The lower and upper μ as one piece: no-break spaces keep the pair
+      // on one line wherever the text is laid out.
+      var mue = Has(l.mue1) ? (l.mue2 && l.mue2 !== l.mue1 ? Num(l.mue1, 0) + '\u00a0/\u00a0' + Num(l.mue2, 0) :
                                                              Num(l.mue1, 0)) : '';
       var r = {text: Given(l.defect) ? '– (' + l.defect + ')' : Num(l.r, 3), num: true};
       if (Has(l.r) && kResistanceNotes[l.rSource]) {
@@ -108,7 +118,7 @@ function LayerTable(report) {
   });
   return Table(['Nr.', 'Gruppe', 'Material', {text: 'd [mm]', num: true}, {text: 'λ [W/(mK)]', num: true},
                 {text: 'μ [-]', num: true}, {text: 'ρ [kg/m³]', num: true}, {text: 'sd [m]', num: true},
-                {text: 'R [m²K/W]', num: true}], rows) +
+                {text: 'R [m²K/W]', num: true}], rows).replace('<table>', '<table class="layers">') +
          notes.map(function (n, i) {
            return '<p class="note footnote">' + (i + 1) + ') ' + Esc(kResistanceNotes[n]) + '</p>';
          }).join('');

@@ -354,6 +354,9 @@ void ExpectPageNumbers(const QString& pdf) {
 // The words of a text, each with how often it stands there. A footnote
 // mark the layout text glues to its figure ("0.1841)") counts apart.
 std::map<QString, int> Words(QString text) {
+  // A no-break space keeps a μ pair on one line; the text read back from
+  // a PDF may hold it as a plain blank.
+  text.replace(QChar(0xa0), ' ');
   text.replace(QRegularExpression("(\\d)(\\d\\))(?=\\s|$)"), "\\1 \\2");
   std::map<QString, int> words;
   for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) ++words[word];

@@ -9,6 +9,12 @@
 CReportTarget::CReportTarget(ReportHost& host, QObject* parent) : QObject(parent), host_(host) {}
 
 QString CReportTarget::ElementReport(const QString& which) {
+  QString answer = Compute(which);
+  if (answered_) answered_();
+  return answer;
+}
+
+QString CReportTarget::Compute(const QString& which) {
   try {
     com::ComPtr<IDispatch> element;
     element.Attach(which == QLatin1String("variant") ? host_.GetElementVariant() : host_.GetElementActive());

@@ -5,14 +5,13 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPageRanges>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -20,6 +19,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -28,13 +28,10 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 
 #include "com/Variant.h"
-#include "corelet/CFileUtility.h"
 #include "guikit/AppProfile.h"
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
@@ -49,11 +46,11 @@
 #include "reports/ExportHtml.h"
 #include "reports/PdfFinish.h"
 #include "reports/PlantFactors.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportValues.h"
 #include "reports/ScriptText.h"
 #include "reports/WordProcessorDriver.h"
 
-using guikit::AppFileFolder;
 using guikit::AppProfile;
 using guikit::CPatternEdit;
 using guikit::CZelComboBox;
@@ -92,211 +89,6 @@ QString Key(CZelComboBox* list) {
   return list->GetCurKey(key) ? key : QString();
 }
 
-// The document walk of the export, in the page: title, orientation,
-// stylesheet links and style rules, IGNORETAG elements unwrapped after
-// their children, picture sources as absolute addresses; the body's HTML
-// afterwards. Before that, the body for the word processor: the page laid
-// out at the printed text width (%1 and %2 px, portrait and landscape, at
-// the page's 96 dpi), each table given the widths the page's layout gives
-// it and its columns, each cell its alignment, shading, rules, padding and
-// wrapping, each paragraph and classed span its colour, weight, size (and
-// a paragraph its spacing) as the page's rules give them, as attributes the
-// word processor reads. The word processor's own layout of a table without widths breaks
-// figures over lines; widths from the page, with room to spare, keep them
-// whole. Its HTML import keeps a cell's padding only beside a rule, a
-// superscript only without class or style, and a Word file joins two
-// tables with nothing between them: the body is dressed for that.
-const char* const kWalkScript = R"(
-(function (portraitWidth, landscapeWidth) {
-  var r = {title: '', landscape: false, stylesheets: [], styles: '', body: '', wordBody: ''};
-  var t = document.querySelector('title');
-  if (t) r.title = t.textContent;
-  document.querySelectorAll('meta').forEach(function (m) {
-    if ((m.getAttribute('name') || '').toLowerCase() === 'orientation')
-      r.landscape = (m.getAttribute('content') || '').toLowerCase() === 'landscape';
-  });
-  document.querySelectorAll('style').forEach(function (s) {
-    if (s.id !== 'hm-print-rule') r.styles += s.textContent + '\n';
-  });
-  function colour(c) {
-    var m = /rgba?\((\d+),\s*(\d+),\s*(\d+)(?:,\s*([\d.]+))?\)/.exec(c || '');
-    if (!m || (m[4] !== undefined && Number(m[4]) === 0)) return '';
-    return '#' + [m[1], m[2], m[3]].map(function (v) { return ('0' + Number(v).toString(16)).slice(-2); }).join('');
-  }
-  function px(v) { return Math.round(parseFloat(v) || 0); }
-  function dress(live, copy) {
-    var cs = getComputedStyle(live);
-    if (live.tagName === 'TABLE') {
-      copy.setAttribute('width', String(Math.min(Math.ceil(live.getBoundingClientRect().width) + 2, textWidth)));
-      copy.setAttribute('cellspacing', '0');
-      copy.setAttribute('cellpadding', '0');
-      copy.setAttribute('border', '0');
-      // The columns' widths from the row with the most cells none of
-      // which spans columns, each with room to spare where the text width
-      // has it: the word processor sets the same text a little wider than
-      // the page, and a column as narrow as the page's breaks its figures.
-      // A column that keeps its text on one line wants more than one that
-      // wraps; none is narrower than the page's, nor a wrapping one than
-      // its longest word (the page's table laid out as narrow as it goes).
-      var chosen = null;
-      Array.prototype.forEach.call(live.rows, function (row) {
-        var cells = Array.prototype.slice.call(row.cells);
-        if (cells.some(function (c) { return c.colSpan > 1; })) return;
-        if (!chosen || cells.length > chosen.length) chosen = cells;
-      });
-      if (chosen) {
-        var measure = function () { return chosen.map(function (c) { return c.getBoundingClientRect().width; }); };
-        var laid = measure();
-        // The page's table as it was afterwards, without a style it had
-        // not (the HTML export writes the page's own tables). The engine
-        // writes a changed style into the attribute only when it is read:
-        // read before it is removed, an empty one would come back.
-        var keptStyle = live.getAttribute('style');
-        live.style.width = '1px';
-        var narrowest = measure();
-        live.style.removeProperty('width');
-        live.getAttribute('style');
-        if (keptStyle === null) live.removeAttribute('style'); else live.setAttribute('style', keptStyle);
-        // A column wraps when one of its cells may.
-        var wrap = chosen.map(function () { return false; });
-        Array.prototype.forEach.call(live.rows, function (row) {
-          if (row.cells.length !== chosen.length) return;
-          Array.prototype.forEach.call(row.cells, function (c, i) {
-            if (getComputedStyle(c).whiteSpace !== 'nowrap') wrap[i] = true;
-          });
-        });
-        var total = function (list) { return list.reduce(function (a, w) { return a + w; }, 0); };
-        var base = laid.map(function (w) { return Math.ceil(w) + 2; });
-        var want = laid.map(function (w, i) { return wrap[i] ? Math.ceil(w * 1.05) + 2 : Math.ceil(w * 1.1) + 4; });
-        var widths = want;
-        if (total(want) > textWidth) {
-          var room = textWidth - total(base), more = total(want) - total(base);
-          if (room >= 0) {
-            widths = base.map(function (b, i) { return b + Math.floor((want[i] - b) * room / more); });
-          } else {
-            // Narrower than the page's: only the wrapping columns give,
-            // down to their longest words.
-            var floor = base.map(function (b, i) { return wrap[i] ? Math.min(b, Math.ceil(narrowest[i]) + 2) : b; });
-            var give = total(base) - total(floor);
-            widths = base.map(function (b, i) {
-              return give > 0 ? b - Math.ceil((b - floor[i]) * Math.min(1, -room / give)) : b;
-            });
-          }
-        }
-        var over = total(widths) - textWidth;
-        if (over > 0) {
-          var all = total(widths);
-          widths = widths.map(function (w) { return Math.floor(w - over * w / all); });
-        }
-        copy.setAttribute('width', String(total(widths)));
-        var group = document.createElement('colgroup');
-        widths.forEach(function (w) {
-          var col = document.createElement('col');
-          col.setAttribute('width', String(w));
-          group.appendChild(col);
-        });
-        copy.insertBefore(group, copy.firstChild);
-      }
-      return;
-    }
-    if (live.tagName === 'P' || live.tagName === 'SPAN') {
-      // Text takes its colour, weight and size from the page's rules, a
-      // paragraph its spacing: the word processor reads neither a rule
-      // of two classes nor the page's paragraph spacing.
-      var look = 'color: ' + (colour(cs.color) || '#000000') + '; font-weight: ' + cs.fontWeight +
-                 '; font-size: ' + cs.fontSize;
-      if (live.tagName === 'P') look += '; margin-top: ' + px(cs.marginTop) + 'px; margin-bottom: ' + px(cs.marginBottom) + 'px';
-      copy.setAttribute('style', look);
-      return;
-    }
-    var align = cs.textAlign === 'end' || cs.textAlign === 'right' ? 'right' :
-                cs.textAlign === 'center' ? 'center' : 'left';
-    copy.setAttribute('align', align);
-    copy.setAttribute('valign', cs.verticalAlign === 'middle' || cs.verticalAlign === 'bottom' ? cs.verticalAlign : 'top');
-    var shade = colour(cs.backgroundColor);
-    if (shade) copy.setAttribute('bgcolor', shade);
-    if (cs.whiteSpace === 'nowrap') copy.setAttribute('nowrap', '');
-    var style = 'padding: ' + [cs.paddingTop, cs.paddingRight, cs.paddingBottom, cs.paddingLeft].map(px).join('px ') +
-                'px; font-size: ' + cs.fontSize + '; font-weight: ' + cs.fontWeight;
-    // The word processor keeps a cell's padding only on a side with a
-    // rule: a side that has padding and no rule gets a rule in the cell's
-    // own colour, which does not show.
-    ['Top', 'Right', 'Bottom', 'Left'].forEach(function (side) {
-      var width = parseFloat(cs['border' + side + 'Width']) || 0;
-      if (width > 0 && cs['border' + side + 'Style'] !== 'none')
-        style += '; border-' + side.toLowerCase() + ': ' + Math.max(1, px(width)) + 'px solid ' +
-                 (colour(cs['border' + side + 'Color']) || '#000000');
-      else if ((side === 'Left' || side === 'Right') && px(cs['padding' + side]) > 0)
-        style += '; border-' + side.toLowerCase() + ': 1px solid ' + (shade || '#ffffff');
-    });
-    copy.setAttribute('style', style);
-  }
-  var body = document.body;
-  var textWidth = r.landscape ? landscapeWidth : portraitWidth;
-  if (body) {
-    var kept = body.getAttribute('style');
-    body.style.width = (r.landscape ? landscapeWidth : portraitWidth) + 'px';
-    body.style.margin = '0';
-    body.style.padding = '0';
-    var word = body.cloneNode(true);
-    var parts = 'table, th, td, p, span[class]';
-    var live = body.querySelectorAll(parts), copies = word.querySelectorAll(parts);
-    for (var i = 0; i < live.length && i < copies.length; ++i) dress(live[i], copies[i]);
-    // A footnote mark is raised by its tag alone: a class or style on it
-    // makes the word processor set it as plain text of its figure's run.
-    word.querySelectorAll('sup, sub').forEach(function (e) {
-      e.removeAttribute('class');
-      e.removeAttribute('style');
-    });
-    // Two tables with nothing between them become one in a Word file (the
-    // second one's columns forced on the first): a low paragraph parts
-    // them.
-    word.querySelectorAll('table').forEach(function (table) {
-      var after = table;
-      while (!after.nextElementSibling && after.parentElement && after.parentElement.tagName === 'DIV')
-        after = after.parentElement;
-      var next = after.nextElementSibling;
-      while (next && next.tagName === 'DIV' && next.firstElementChild) next = next.firstElementChild;
-      if (!next || next.tagName !== 'TABLE') return;
-      var gap = document.createElement('p');
-      gap.setAttribute('style', 'margin: 0; font-size: 2pt; line-height: 2pt');
-      gap.innerHTML = '&nbsp;';
-      table.parentNode.insertBefore(gap, table.nextSibling);
-    });
-    if (kept === null) body.removeAttribute('style'); else body.setAttribute('style', kept);
-    word.removeAttribute('style');
-    r.wordBody = word;
-  }
-  function prepare(e) {
-    var unwrap = (e.getAttribute('IGNORETAG') || '').toLowerCase() === 'true';
-    if (e.tagName === 'LINK' && (e.getAttribute('rel') || '').toLowerCase() === 'stylesheet')
-      r.stylesheets.push(e.getAttribute('href') || '');
-    else if (e.tagName === 'IMG')
-      e.setAttribute('src', e.src);
-    Array.prototype.slice.call(e.children).forEach(prepare);
-    if (unwrap) e.outerHTML = e.innerHTML;
-  }
-  document.querySelectorAll('link').forEach(function (l) {
-    if ((l.getAttribute('rel') || '').toLowerCase() === 'stylesheet' && !document.body.contains(l))
-      r.stylesheets.push(l.getAttribute('href') || '');
-  });
-  if (body) {
-    var word = r.wordBody;
-    // Its IGNORETAG elements unwrapped and its pictures' addresses made
-    // absolute as the page's own; its links are the page's.
-    var links = r.stylesheets.length;
-    var holder = document.createElement('div');
-    holder.appendChild(word);
-    prepare(word);
-    r.stylesheets.length = links;
-    r.wordBody = holder.innerHTML;
-    prepare(body);
-    r.body = body.outerHTML;
-  }
-  return JSON.stringify(r);
-})(%1, %2)
-)";
-
 // The margins of the printed and PDF pages, in mm: those of the word
 // processors' exports. The templates lay their pages out for them.
 const QMarginsF kPrintMargins(20, 20, 20, 20);
@@ -322,6 +114,74 @@ const char* const kPrintScript = R"(
 )";
 
 }  // namespace
+
+// While the report is made, exported or printed: the wait cursor and a
+// note in the main window's status bar. An export or print also tells the
+// host (it offers the report's commands only while the page is not busy);
+// while a report is made, "Aktualisieren" is off.
+class CVokFormReportDlg::Busy {
+ public:
+  enum class Work { Making, Writing };
+  Busy(CVokFormReportDlg& page, const QString& note, Work work = Work::Writing) : page_(page), work_(work) {
+    if (work_ == Work::Writing) page_.busy_ = true;
+    else page_.refresh_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (auto* main = qobject_cast<QMainWindow*>(page_.window())) {
+      bar_ = main->statusBar();
+      bar_->showMessage(note);
+    }
+    if (work_ == Work::Writing && page_.busyHook_) page_.busyHook_();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~Busy() {
+    if (work_ == Work::Writing) page_.busy_ = false;
+    else page_.refresh_->setEnabled(true);
+    if (bar_) bar_->clearMessage();
+    QApplication::restoreOverrideCursor();
+    if (work_ == Work::Writing && page_.busyHook_) page_.busyHook_();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  CVokFormReportDlg& page_;
+  Work work_;
+  QPointer<QStatusBar> bar_;
+};
+
+// The page as the export flow reaches it.
+class CVokFormReportDlg::Page : public report::ExportPage {
+ public:
+  explicit Page(CVokFormReportDlg& dialog) : dialog_(dialog) {}
+  QWidget* Widget() override { return &dialog_; }
+  QVariant Evaluate(const QString& script) override {
+    return CScriptCaller::Evaluate(dialog_.browser_->page(), script);
+  }
+  QPageLayout PrintLayout() override { return dialog_.PreparePrinting(); }
+  QByteArray EnginePdf(const QPageLayout& layout, const QPageRanges& ranges, QString& error) override {
+    return dialog_.EnginePdf(layout, ranges, error);
+  }
+  // Titled with the report and the element.
+  report::PdfFinish Finish() override {
+    report::PdfFinish finish;
+    const std::string code = dialog_.host_.GetCurCfg();
+    finish.title = dialog_.browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
+    finish.creator = LoadString(57344) + " " + QString::fromStdString(dialog_.host_.GetAppVersion());
+    return finish;
+  }
+  QString ReportPath() override { return dialog_.loadedReport_; }
+  std::string TemplateFolder() override { return dialog_.host_.GetProgramFolder() + "system/template"; }
+  std::string TempFolder() override { return dialog_.host_.GetTempPath(); }
+  std::shared_ptr<void> Busy(const QString& note) override {
+    return std::make_shared<CVokFormReportDlg::Busy>(dialog_, note);
+  }
+  void Failure(const QString& what, const QString& file, const QString& reason) override {
+    dialog_.ReportFailure(what, file, reason);
+  }
+
+ private:
+  CVokFormReportDlg& dialog_;
+};
 
 CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidget(parent), host_(host) {
   PrepareWebEngine();
@@ -395,7 +255,7 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   // Reports.
   reports_ = new CZelComboBox(this);
   reports_->setObjectName("1040");
-  auto* refresh = new QPushButton("Aktualisieren", this);
+  auto* refresh = refresh_ = new QPushButton("Aktualisieren", this);
   refresh->setObjectName("1041");
   refresh->setToolTip(LoadString(61538));
   auto* reportRow = new QHBoxLayout;
@@ -452,7 +312,7 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) { OnDocumentComplete(ok); });
 }
 
-CVokFormReportDlg::~CVokFormReportDlg() = default;
+CVokFormReportDlg::~CVokFormReportDlg() { making_.reset(); }
 
 void CVokFormReportDlg::keyPressEvent(QKeyEvent* event) {
   // Enter neither closes nor activates anything on this page.
@@ -698,12 +558,37 @@ void CVokFormReportDlg::OnSelchangeListreport() {
 }
 
 void CVokFormReportDlg::OnButtonRefresh() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (host_.GetCurCfg().empty())
+  if (busy_) return;
+  if (host_.GetCurCfg().empty()) {
     hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61539).toStdString());
-  else
-    SetCurrentReport(Key(reports_));
-  QApplication::restoreOverrideCursor();
+    return;
+  }
+  // Busy until the template has filled the page (EndMaking).
+  if (!making_) making_ = std::make_unique<Busy>(*this, QString::fromUtf8("Bericht wird erstellt …"), Busy::Work::Making);
+  SetCurrentReport(Key(reports_));
+  if (loadedReport_.isEmpty()) EndMaking();
+}
+
+void CVokFormReportDlg::EndMaking() { making_.reset(); }
+
+void CVokFormReportDlg::AwaitMade() {
+  if (!making_) return;
+  QPointer<CVokFormReportDlg> self(this);
+  browser_->page()->runJavaScript(
+      "document.body ? document.body.getAttribute('data-ready') : null", [self](const QVariant& ready) {
+        if (!self || !self->making_) return;
+        // A template that never says so is made when its requests for
+        // the program's values have ended; the page gives up after two
+        // minutes.
+        if (ready.toString() == "1" || (ready.isNull() && self->quiet_.elapsed() > 1000) ||
+            self->quiet_.elapsed() > 120000) {
+          self->EndMaking();
+          return;
+        }
+        QTimer::singleShot(100, self.data(), [self] {
+          if (self) self->AwaitMade();
+        });
+      });
 }
 
 void CVokFormReportDlg::SetCurrentReport(const QString& path) {
@@ -721,9 +606,13 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
 
 void CVokFormReportDlg::OnDocumentComplete(bool ok) {
   Log(6, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl");
-  if (!ok || loadedReport_.isEmpty()) return;
+  if (!ok || loadedReport_.isEmpty()) {
+    EndMaking();
+    return;
+  }
   if (!caller_.SetDocument(browser_->page())) {
     Log(3, "CVokFormReportDlg::SetCurrentReport - " + caller_.GetError().toStdString());
+    EndMaking();
     if (filled_) filled_();
     return;
   }
@@ -744,6 +633,12 @@ void CVokFormReportDlg::OnDocumentComplete(bool ok) {
       Log(3, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl - unexpeced error");
     }
     QApplication::restoreOverrideCursor();
+    if (!exists) {
+      self->EndMaking();
+    } else {
+      self->quiet_.start();
+      self->AwaitMade();
+    }
     if (self->filled_) self->filled_();
   });
 }
@@ -761,7 +656,9 @@ void CVokFormReportDlg::PublishGlobals() {
   }
   // The program's own values for the report (the element's calculation
   // and diagrams), which the model's objects do not hold.
-  globals_->PublishObject("mainApp", new CReportTarget(host_));
+  auto* target = new CReportTarget(host_);
+  target->SetAnsweredHook([this] { quiet_.start(); });
+  globals_->PublishObject("mainApp", target);
 }
 
 void CVokFormReportDlg::SetValueGlobals() {
@@ -854,35 +751,6 @@ QPageLayout CVokFormReportDlg::PreparePrinting() {
                      kPrintMargins, QPageLayout::Millimeter);
 }
 
-// While the report is exported or printed: the wait cursor, a note in the
-// main window's status bar, and the host told (it offers the report's
-// commands only while the page is not busy).
-class CVokFormReportDlg::Busy {
- public:
-  Busy(CVokFormReportDlg& page, const QString& note) : page_(page) {
-    page_.busy_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (auto* main = qobject_cast<QMainWindow*>(page_.window())) {
-      bar_ = main->statusBar();
-      bar_->showMessage(note);
-    }
-    if (page_.busyHook_) page_.busyHook_();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~Busy() {
-    page_.busy_ = false;
-    if (bar_) bar_->clearMessage();
-    QApplication::restoreOverrideCursor();
-    if (page_.busyHook_) page_.busyHook_();
-  }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  CVokFormReportDlg& page_;
-  QPointer<QStatusBar> bar_;
-};
-
 void CVokFormReportDlg::ReportFailure(const QString& what, const QString& file, const QString& reason) {
   Log(3, "CVokFormReportDlg - " + what.toStdString() + " " + file.toStdString() + ": " + reason.toStdString());
   hmqt::ShowMessage(this, LoadString(57344).toStdString(),
@@ -903,61 +771,84 @@ void CVokFormReportDlg::OnFilePrint() {
   // view's printing hands a printer every page as one picture, its text
   // lost and the file many megabytes large.
   if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-    const QString printed = QString::fromUtf8("Der Bericht wurde nicht in die Datei gedruckt.");
-    if (const std::string obstacle = report::WriteObstacle(printer->outputFileName().toStdString());
-        !obstacle.empty()) {
-      ReportFailure(printed, printer->outputFileName(), QString::fromStdString(obstacle));
-      return;
-    }
-    Busy busy(*this, QString::fromUtf8("Bericht wird gedruckt …"));
-    if (!WritePdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges()))
-      ReportFailure(printed, printer->outputFileName(), lastError_);
+    Page page(*this);
+    report::PrintToFile(page, printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
     return;
   }
-  browser_->print(printer.get());
-  // The printer must live until the page has printed; a print it did not
-  // take is told with the printer's name.
-  connect(
-      browser_, &QWebEngineView::printFinished, this,
-      [this, printer](bool printed) {
-        if (printed) return;
-        Log(3, "CVokFormReportDlg::OnFilePrint - not printed on " + printer->printerName().toStdString());
-        hmqt::ShowMessage(this, LoadString(57344).toStdString(),
-                          QString::fromUtf8("Der Bericht wurde nicht gedruckt.\n\nDrucker: %1\nGrund: der Drucker "
-                                            "hat den Druckauftrag nicht angenommen (ist er eingerichtet und "
-                                            "erreichbar?)")
-                              .arg(printer->printerName().isEmpty() ? QString::fromUtf8("(kein Drucker gewählt)")
-                                                                    : printer->printerName())
-                              .toStdString(),
-                          QMessageBox::Warning);
-      },
-      Qt::SingleShotConnection);
+  Busy busy(*this, QString::fromUtf8("Bericht wird gedruckt …"));
+  if (PrintPages(*printer)) return;
+  // A print that did not reach the printer is told with the printer's name.
+  Log(3, "CVokFormReportDlg::OnFilePrint - not printed on " + printer->printerName().toStdString() + ": " +
+             lastError_.toStdString());
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                    QString::fromUtf8("Der Bericht wurde nicht gedruckt.\n\nDrucker: %1\nGrund: %2")
+                        .arg(printer->printerName().isEmpty() ? QString::fromUtf8("(kein Drucker gewählt)")
+                                                              : printer->printerName(),
+                             lastError_)
+                        .toStdString(),
+                    QMessageBox::Warning);
 }
 
 void CVokFormReportDlg::OnFilePreview() {
   if (!IsReportLoaded()) return;
+  // The printer as "Drucken" sets it up; the preview shows the pages
+  // printed on it.
   QPrinter printer(QPrinter::HighResolution);
   const QPageLayout layout = PreparePrinting();
   printer.setPageOrientation(layout.orientation());
   printer.setPageMargins(layout.margins(), layout.units());
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-    QEventLoop loop;
-    connect(browser_, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
-    browser_->print(p);
-    loop.exec();
+    if (!PrintPages(*p)) Log(3, "CVokFormReportDlg::OnFilePreview - " + lastError_.toStdString());
   });
   hmqt::ExecDialog(preview);
+}
+
+bool CVokFormReportDlg::PrintPages(QPrinter& printer) {
+  lastError_.clear();
+  QByteArray pdf;
+  Page source(*this);
+  if (!report::FinishedPdf(source, printer.pageLayout(), printer.pageRanges(), pdf, lastError_)) return false;
+  QTemporaryFile file(QDir::tempPath() + "/merulin-print-XXXXXX.pdf");
+  if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
+    lastError_ = QString::fromUtf8("Die Druckseiten ließen sich nicht zwischenspeichern (%1).").arg(file.errorString());
+    return false;
+  }
+  QPdfDocument document;
+  if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1) {
+    lastError_ = QString::fromUtf8("Die Druckseiten ließen sich nicht lesen.");
+    return false;
+  }
+  // Each page fills the paper: the PDF's pages are the paper with its
+  // margins. Drawn as pictures of at most 300 dpi.
+  printer.setFullPage(true);
+  QPainter painter;
+  const QString refused =
+      QString::fromUtf8("der Drucker hat den Druckauftrag nicht angenommen (ist er eingerichtet und erreichbar?)");
+  if (!painter.begin(&printer)) {
+    lastError_ = refused;
+    return false;
+  }
+  const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+  const double scale = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
+  for (int page = 0; page < document.pageCount(); ++page) {
+    if (page > 0) printer.newPage();
+    const QImage image = document.render(page, QSize(int(paper.width() * scale), int(paper.height() * scale)));
+    painter.drawImage(QRect(QPoint(0, 0), paper.size()), image);
+  }
+  if (painter.end()) return true;
+  lastError_ = refused;
+  return false;
 }
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
   lastError_.clear();
   if (!IsReportLoaded()) return false;
-  return WritePdf(path, PreparePrinting(), {});
+  Page page(*this);
+  return report::WritePdf(page, path, PreparePrinting(), {}, lastError_);
 }
 
-bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
-  lastError_.clear();
+QByteArray CVokFormReportDlg::EnginePdf(const QPageLayout& layout, const QPageRanges& ranges, QString& error) {
   // The engine's answer may come after the wait has been given up: it
   // finds the state, not this frame.
   struct State {
@@ -979,151 +870,18 @@ bool CVokFormReportDlg::WritePdf(const QString& path, const QPageLayout& layout,
   if (!state->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
   state->loop = nullptr;
   if (!state->done) {
-    lastError_ = QString::fromUtf8("Das PDF war nach 60 Sekunden noch nicht fertig.");
-    return false;
+    error = QString::fromUtf8("Das PDF war nach 60 Sekunden noch nicht fertig.");
+    return {};
   }
   if (state->pdf.isEmpty()) {
-    lastError_ = QString::fromUtf8("Die Seite ließ sich nicht als PDF ausgeben.");
-    return false;
+    error = QString::fromUtf8("Die Seite ließ sich nicht als PDF ausgeben.");
+    return {};
   }
-  // Each page numbered, the document titled with the report and the
-  // element.
-  report::PdfFinish finish;
-  const std::string code = host_.GetCurCfg();
-  finish.title = browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
-  finish.creator = LoadString(57344) + " " + QString::fromStdString(host_.GetAppVersion());
-  QString why;
-  QByteArray pdf = report::FinishPdf(state->pdf, finish, why);
-  const bool unfinished = pdf.isEmpty();
-  if (unfinished) {
-    Log(3, "CVokFormReportDlg::WritePdf - " + why.toStdString());
-    pdf = state->pdf;
-  }
-  // Written as every other file of the program: through a temporary file,
-  // with the permissions the user's umask gives.
-  if (!zel::CFileUtility::saveFile(path.toStdString(), std::string_view(pdf.constData(), std::size_t(pdf.size())))) {
-    lastError_ = QString::fromStdString(report::WriteFailure(path.toStdString()));
-    return false;
-  }
-  // The report's content is whole; what it lacks is told.
-  if (unfinished)
-    ReportFailure(QString::fromUtf8("Der Bericht wurde ohne Seitenzahlen und ohne Titel gespeichert."), path, why);
-  return true;
+  return state->pdf;
 }
 
 void CVokFormReportDlg::OnFileExport() {
   if (!IsReportLoaded() || busy_) return;
-  QString chosen;  // the target, once the user has named it
-  // An export that ends by an unexpected error says so, with what failed.
-  const auto unexpected = [&](const QString& what) {
-    Log(3, "CVokFormReportDlg::OnFileExport - unexpected error: " + what.toStdString());
-    ReportFailure(QString::fromUtf8("Der Bericht wurde nicht exportiert."),
-                  chosen.isEmpty() ? QString::fromUtf8("(noch keine gewählt)") : chosen,
-                  QString::fromUtf8("ein unerwarteter Fehler ist aufgetreten (%1)").arg(what));
-  };
-  try {
-    Log(6, "CExportWord::ExportReport - starting export");
-    // The text widths of the printed pages at the page's 96 dpi.
-    const QVariant walked = CScriptCaller::Evaluate(
-        browser_->page(), QString::fromLatin1(kWalkScript)
-                              .arg(std::floor(report::ExportTextWidthCm(false) / 2.54 * 96))
-                              .arg(std::floor(report::ExportTextWidthCm(true) / 2.54 * 96)));
-    const QJsonObject found = QJsonDocument::fromJson(walked.toString().toUtf8()).object();
-    report::ExportDocument doc;
-    doc.title = found.value("title").toString();
-    doc.landscape = found.value("landscape").toBool();
-    for (const QJsonValue& s : found.value("stylesheets").toArray()) doc.stylesheets << s.toString();
-    doc.styles = found.value("styles").toString();
-    doc.body = found.value("body").toString();
-    doc.wordBody = found.value("wordBody").toString();
-    const std::string temp = host_.GetTempPath();
-    const std::string templates = host_.GetProgramFolder() + "system/template";
-    report::TakeInStylesheets(doc, loadedReport_, templates);
-    auto drivers = report::AvailableDrivers();
-    // The word processors' formats, the page's own PDF, the HTML file.
-    std::vector<std::string> formats;
-    for (const auto& d : drivers)
-      for (const std::string& ext : d->Extensions()) {
-        if (ext == ".htm") formats.push_back(".pdf");
-        formats.push_back(ext);
-      }
-    std::string filter;
-    for (const std::string& ext : formats)
-      filter += (filter.empty() ? "" : ";;") + report::ExportFormatName(ext) + " (*" + ext + ")";
-    hmqt::FileChoice choice;
-    choice.mode = hmqt::FileChoice::Mode::Save;
-    choice.caption = "Bericht exportieren";
-    const std::string title = doc.title.isEmpty() ? std::string("Bericht") : doc.title.toStdString();
-    const hmqt::FileFolder reports = AppFileFolder("Reports");
-    const std::string folder = reports.Start();
-    choice.folder = folder;
-    choice.name = report::FreeExportName(folder, title, formats.front());
-    choice.filter = filter;
-    const auto target = hmqt::ChooseFile(this, choice, reports);
-    if (!target) return;
-    const QString targetName = QString::fromStdString(*target);
-    chosen = targetName;
-    const std::string ext = QString::fromStdString(std::filesystem::path(*target).extension().string()).toLower().toStdString();
-    const QString notWritten = QString::fromUtf8("Der Bericht wurde nicht exportiert.");
-    // A folder that takes no file is told before the work.
-    if (const std::string obstacle = report::WriteObstacle(*target); !obstacle.empty()) {
-      ReportFailure(notWritten, targetName, QString::fromStdString(obstacle));
-      return;
-    }
-    Busy busy(*this, QString::fromUtf8("Bericht wird exportiert: %1 …").arg(targetName));
-    if (ext == ".pdf") {
-      if (!WritePdf(targetName, PreparePrinting(), {})) ReportFailure(notWritten, targetName, lastError_);
-      return;
-    }
-    report::IWordProcessorDriver* driver = nullptr;
-    for (const auto& d : drivers)
-      for (const std::string& e : d->Extensions())
-        if (!driver && e == ext) driver = d.get();
-    if (!driver) {
-      ReportFailure(notWritten, targetName,
-                    QString::fromUtf8("Das Format „%1“ kann nicht geschrieben werden.").arg(QString::fromStdString(ext)));
-      return;
-    }
-    std::error_code ec;
-    if (!temp.empty()) std::filesystem::create_directories(temp, ec);
-    const std::string file = report::CreateExportFile(temp);
-    if (file.empty()) {
-      Log(3, "CExportWord::ExportReport - directory dont exist: " + temp);
-      ReportFailure(notWritten, targetName,
-                    QString::fromUtf8("Im temporären Ordner %1 ließ sich keine Datei anlegen.").arg(QString::fromStdString(temp)));
-      return;
-    }
-    // The HTML file the user gets, or the one the word processor reads.
-    const bool html = ext == ".htm";
-    const QString source = html ? report::BuildExportHtml(doc, loadedReport_)
-                                : report::BuildWordProcessorHtml(doc, loadedReport_);
-    std::vector<std::string> leftOut;
-    const std::string content =
-        report::EmbedPictures(source.toStdString(), {templates, temp}, report::ExportTextWidthCm(doc.landscape), &leftOut);
-    if (!zel::CFileUtility::saveFile(file, content)) {
-      Log(3, "CExportWord::ExportReport - can't write " + file);
-      ReportFailure(notWritten, targetName,
-                    QString::fromStdString("die vorbereitete Datei " + file + ": " + report::WriteFailure(file)));
-      zel::CFileUtility::deleteFile(file);
-      return;
-    }
-    const bool converted = driver->Convert(file, *target);
-    zel::CFileUtility::deleteFile(file);
-    if (!converted) {
-      Log(3, "CExportWord::ExportReport - export failed: " + *target);
-      ReportFailure(notWritten, targetName, QString::fromStdString(driver->LastError()));
-      return;
-    }
-    if (!leftOut.empty()) {
-      QStringList pictures;
-      for (const std::string& p : leftOut) pictures << QString::fromStdString(p);
-      ReportFailure(QString::fromUtf8("Der Bericht wurde ohne %1 exportiert.")
-                        .arg(leftOut.size() == 1 ? QString::fromUtf8("ein Bild") : QString::fromUtf8("%1 Bilder").arg(leftOut.size())),
-                    targetName, QString::fromUtf8("nicht lesbar oder außerhalb der Ordner des Programms: ") + pictures.join(", "));
-    }
-  } catch (const std::exception& e) {
-    unexpected(QString::fromUtf8(e.what()));
-  } catch (...) {
-    unexpected(QString::fromUtf8("unbekannte Ausnahme"));
-  }
+  Page page(*this);
+  report::ExportReport(page);
 }

@@ -14,6 +14,7 @@
 // IsReportLoaded().
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QString>
@@ -35,6 +36,8 @@ namespace guikit {
 class CZelComboBox;
 }  // namespace guikit
 class QLabel;
+class QPrinter;
+class QPushButton;
 class QWebEngineView;
 
 class CVokFormReportDlg : public QWidget {
@@ -117,9 +120,13 @@ class CVokFormReportDlg : public QWidget {
   // with the margins of a printed document. The web engine prints within
   // the margins of the layout it is given, not those of the page's CSS.
   QPageLayout PreparePrinting();
-  // The page as a finished PDF file (see SaveAsPdf); false with the
-  // reason in lastError_.
-  bool WritePdf(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
+  // The engine's PDF of the page in that layout (the export flow finishes
+  // it); empty with the reason in error.
+  QByteArray EnginePdf(const QPageLayout& layout, const QPageRanges& ranges, QString& error);
+  // The print and its preview: the finished PDF's pages drawn onto the
+  // printer's paper, each filling it, so both show what the PDF file
+  // holds (page numbers too). False with the reason in lastError_.
+  bool PrintPages(QPrinter& printer);
   // Tells the user what was not written and why.
   void ReportFailure(const QString& what, const QString& file, const QString& reason);
   // Tells the user that the catalogue refused typed values ("Die
@@ -128,7 +135,14 @@ class CVokFormReportDlg : public QWidget {
   enum class Refused { System, Invest, Area };
   void TellRefused(Refused what, const QString& value);
   std::set<Refused> refused_;
+  // After "fktGenerateReport": the page shows that it works (wait cursor,
+  // status-bar note, "Aktualisieren" off) until the template says it is
+  // ready ("data-ready" on its body) or its requests for the program's
+  // values have been quiet for a second.
+  void AwaitMade();
+  void EndMaking();
   class Busy;
+  class Page;  // the page as the export flow (reports/ReportExport.h) reaches it
 
   ReportHost& host_;
   CScriptCaller caller_;
@@ -144,6 +158,8 @@ class CVokFormReportDlg : public QWidget {
   std::function<void()> busyHook_;
   bool busy_ = false;
   QString lastError_;
+  std::unique_ptr<Busy> making_;  // while a report is made
+  QElapsedTimer quiet_;           // since the script's last request or call
 
   guikit::CZelComboBox* sources_ = nullptr;
   guikit::CZelComboBox* systems_ = nullptr;
@@ -157,5 +173,6 @@ class CVokFormReportDlg : public QWidget {
   guikit::CPatternEdit* rest_ = nullptr;
   guikit::CPatternEdit* rate_ = nullptr;
   QLabel* unit_ = nullptr;
+  QPushButton* refresh_ = nullptr;
   QWebEngineView* browser_ = nullptr;
 };
