@@ -5,7 +5,8 @@
 // is in view, and every command is, whole and not covered by another part
 // of the window, once the view has scrolled to it; in view and in edit
 // mode, on every tab of the view. The picture of the window is kept for a
-// person to look at (screenshots/main-window-1366x728.png).
+// person to look at (screenshots/main-window-1366x728.png, and scrolled to
+// the end main-window-1366x728-scrolled.png).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -164,6 +165,11 @@ TEST_F(WindowSize, EveryCommandIsWithinAWindowOf1366By728) {
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
   EXPECT_TRUE(shot.save(shots + "/main-window-1366x728.png"));
+  // And scrolled to the end: the layer buttons and the element view's.
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(frame.grab().save(shots + "/main-window-1366x728-scrolled.png"));
+  area->verticalScrollBar()->setValue(0);
   page->Control<QPushButton>(1011)->click();  // "Abbrechen"
   app.GetDocument()->SetModifiedFlag(false);
   app.ExitInstance();
