@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "com/Bstr.h"
@@ -51,11 +52,17 @@ CVokView::CVokView(PageContext context, QWidget* parent) : CVokView(context, Def
 CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
     : ::CVokView(*context.document, parent), context_(std::move(context)), pages_(std::move(pages)) {
   setObjectName("101");
-  tabs_ = new CXTabCtrl(this);
+  // The tab control fills the view; where the view is smaller than the
+  // pages' layout (a notebook's screen), it scrolls.
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  tabs_ = new CXTabCtrl(scroll_);
   tabs_->setObjectName("1039");
+  scroll_->setWidget(tabs_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(tabs_);
+  layout->addWidget(scroll_);
   tabs_->installEventFilter(this);
   tabs_->SetSelChangeHandler([this](int) {
     PlacePages();
@@ -94,14 +101,12 @@ void CVokView::OnInitialUpdate() {
     m.page = m.make(*this, tabs_);
     if (m.page) tabs_->AddTab(m.page, LoadString(m.caption), 0);
   }
-  // Never smaller than the largest page needs, with the tab row and the
-  // insets of PlacePages and of the layout around the tabs.
+  // The tab control is never smaller than the largest page needs, with the
+  // tab row and the insets of PlacePages: below that the view scrolls.
   QSize pages;
   for (const Made& m : made)
     if (m.page) pages = pages.expandedTo(m.page->minimumSize());
-  const QMargins margins = layout()->contentsMargins();
-  setMinimumSize(pages + QSize(4 + kPageRight + margins.left() + margins.right(),
-                               tabs_->GetPageOffset().y() + kPageBottom + margins.top() + margins.bottom()));
+  tabs_->setMinimumSize(pages + QSize(4 + kPageRight, tabs_->GetPageOffset().y() + kPageBottom));
   SetLock(locked_);
   initialised_ = true;
   PlacePages();

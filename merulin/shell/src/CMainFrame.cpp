@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,11 +222,12 @@ bool CMainFrame::Create() {
   toolbar_->SetShowText(true);
   toolbar_->SetIconMode(iconMode);
   Action(ID_KLEINE_SYMBOLE)->setChecked(iconMode == 0);
-  const QSize minimum = GetDialogTemplateSize();
-  setMinimumSize(minimum);
-  resize(minimum);
   logo_ = new CHotBitmapButton(toolbar_);
   SetLogoBitmap(iconMode);
+  // The window starts with the document form's size, as far as the screen
+  // has room; below that the view scrolls its pages.
+  FitMinimumSize();
+  resize(StartSize());
   ShowCountry();
   Action(ID_START_UPDATER)->setEnabled(!updaterPath_.empty());
   RestorePlacement();
@@ -498,6 +501,7 @@ void CMainFrame::OnAnsichtKleineSymbole() {
   profile.SetDword(kSection, "IconMode", static_cast<std::uint32_t>(mode));
   SetLogoBitmap(mode);
   Action(ID_KLEINE_SYMBOLE)->setChecked(mode == 0);
+  FitMinimumSize();
 }
 
 void CMainFrame::RepositionToolbarButton() {
@@ -527,11 +531,27 @@ void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
 
 // -- placement -------------------------------------------------------------------
 
-void CMainFrame::SetView(QWidget* view) {
-  setCentralWidget(view);
-  const QSize minimum = GetDialogTemplateSize().expandedTo(minimumSizeHint());
+QSize CMainFrame::StartSize() const {
+  // The work area less the title bar and borders the window manager adds
+  // (known once the window has been shown).
+  const QSize decoration = frameGeometry().size() - size();
+  const QSize room = WorkArea().size() - decoration;
+  return GetDialogTemplateSize().boundedTo(room).expandedTo(minimumSize());
+}
+
+void CMainFrame::FitMinimumSize() {
+  // The bars and the view as their layouts need them; the toolbar as wide
+  // as its buttons with the logo beside them.
+  QSize minimum = minimumSizeHint();
+  if (toolbar_)
+    minimum.setWidth(std::max(minimum.width(), toolbar_->sizeHint().width() + (logo_ ? logo_->width() + 8 : 0)));
   setMinimumSize(minimum);
   resize(size().expandedTo(minimum));
+}
+
+void CMainFrame::SetView(QWidget* view) {
+  setCentralWidget(view);
+  FitMinimumSize();
 }
 
 void CMainFrame::RestorePlacement() {

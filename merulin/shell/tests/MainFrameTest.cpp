@@ -71,7 +71,8 @@ class Frame : public CMainFrame {
  public:
   using CMainFrame::CMainFrame;
   QRect ScreenGeometry() const override { return QRect(0, 0, 1280, 1024); }
-  QRect WorkArea() const override { return QRect(0, 0, 1280, 994); }
+  QRect WorkArea() const override { return work; }
+  QRect work{0, 0, 1280, 994};
 };
 
 class MainFrame : public ::testing::Test {
@@ -234,20 +235,37 @@ TEST_F(MainFrame, PlacementFromTheProfile) {
     frame.move(3, 4);
     ASSERT_TRUE(frame.Create());
     EXPECT_EQ(frame.pos(), c.moved ? c.at : QPoint(3, 4));
-    EXPECT_EQ(frame.size(), CMainFrame::GetDialogTemplateSize());  // the minimum size in every case
+    EXPECT_EQ(frame.size(), CMainFrame::GetDialogTemplateSize());  // the form's size in every case
   }
 }
 
 TEST_F(MainFrame, MinimumSizeHolds) {
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
-  const QSize min = CMainFrame::GetDialogTemplateSize();
+  const QSize form = CMainFrame::GetDialogTemplateSize();
   const QFontMetrics fm(QApplication::font());
-  EXPECT_GT(min.width(), 650 * 5 / 4);
-  EXPECT_EQ(min.height(), 366 * fm.height() / 8 + 95);
+  EXPECT_GT(form.width(), 650 * 5 / 4);
+  EXPECT_EQ(form.height(), 366 * fm.height() / 8 + 95);
+  EXPECT_EQ(frame.size(), form);  // the start, where the screen has room
+  // The minimum is what the bars need, far below the form's size: the
+  // window fits a notebook's screen.
+  const QSize min = frame.minimumSize();
+  EXPECT_GE(min.height(), frame.StatusBar()->height());
+  EXPECT_LT(min.height(), 400);
+  EXPECT_LT(min.width(), 1366);
   frame.show();
   frame.resize(100, 100);
-  EXPECT_EQ(frame.size(), min);
+  EXPECT_EQ(frame.size(), min.expandedTo(QSize(100, 100)));
+}
+
+TEST_F(MainFrame, StartSizeFitsTheWorkArea) {
+  // A notebook's screen of 1366 x 768 less a panel of 40 px.
+  Frame frame(owner);
+  frame.work = QRect(0, 0, 1366, 728);
+  ASSERT_TRUE(frame.Create());
+  const QSize form = CMainFrame::GetDialogTemplateSize();
+  EXPECT_EQ(frame.size(), QSize(std::min(form.width(), 1366), std::min(form.height(), 728)));
+  EXPECT_LE(frame.minimumSize().height(), 728);
 }
 
 TEST_F(MainFrame, IconModeToggles) {

@@ -231,6 +231,12 @@ class Walk : public ::testing::TestWithParam<const char*> {
     d.show();
     seen.push_back("dialog: " + d.windowTitle().toStdString());
     Look(d, "dialog \"" + d.windowTitle().toStdString() + "\"", true);
+    // The dialog fits a notebook's screen of 1366 x 768 less a panel of
+    // 40 px: as it opens, and at the least size it can be given.
+    for (const QSize& size : {d.frameGeometry().size(), d.minimumSize().expandedTo(d.minimumSizeHint())})
+      if (size.width() > 1366 || size.height() > 728)
+        faults.insert("dialog \"" + d.windowTitle().toStdString() + "\": " + std::to_string(size.width()) + "x" +
+                      std::to_string(size.height()) + " does not fit a screen of 1366 x 728");
     SwitchTabs(d, "dialog \"" + d.windowTitle().toStdString() + "\"");
     if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) WalkViewMenu(*zoom, "zoom dialog");
     const bool ok = closeWithOk;

@@ -2,7 +2,8 @@
 // (1039) holding the three pages "Bauteilbearbeitung", "Bauteilvergleich"
 // and "Berichte". It passes the document's hints on to the pages, routes
 // print, preview and export to the report page, and locks the tabs while
-// no element is shown or one is edited.
+// no element is shown or one is edited. The tab control scrolls inside the
+// view where the view is smaller than the pages' layout.
 //
 // Hints: 4 reaches only the report page, 6 only the main page's
 // recalculation, every other hint all three pages; after them, for 5, a
@@ -14,6 +15,8 @@
 
 #include "app/CVokDoc.h"
 #include "pages/PageContext.h"
+
+class QScrollArea;
 
 namespace guikit {
 class CXTabCtrl;
@@ -46,6 +49,9 @@ class CVokView : public ::CVokView {
   bool IsInitialised() const { return initialised_; }
 
   guikit::CXTabCtrl* Tabs() const { return tabs_; }
+  // The area the tab control scrolls in where the view is smaller than the
+  // pages' layout.
+  QScrollArea* PageArea() const { return scroll_; }
   IVokPage* Page(int index) const;
   QWidget* PageWidget(int index) const;
   const PageContext& Context() const { return context_; }
@@ -70,6 +76,7 @@ class CVokView : public ::CVokView {
   void PlacePages();
   PageContext context_;
   Pages pages_;
+  QScrollArea* scroll_;
   guikit::CXTabCtrl* tabs_;
   QWidget* main_ = nullptr;
   QWidget* compare_ = nullptr;

@@ -112,11 +112,16 @@ class CMainFrame : public QMainWindow {
   // units) plus (10, 95); measured once per process.
   static QSize GetDialogTemplateSize();
 
-  // The document view as the central widget. The window's minimum size
-  // grows to what the bars and the view need (never below the template
-  // size), and the window to at least that: below it the view's controls
-  // would overlap.
+  // The document view as the central widget. The window's minimum size is
+  // what the bars and the view need (the view scrolls its pages where it is
+  // smaller than they are), and the window grows to at least that.
   void SetView(QWidget* view);
+  // The size a new window starts with: the document form's size
+  // (GetDialogTemplateSize), bounded by the screen's work area.
+  QSize StartSize() const;
+  // The minimum: what the menu, the toolbar with its logo, the status bar
+  // and the view need; the window grows to at least that.
+  void FitMinimumSize();
 
  protected:
   // Screen and work area the placement is held inside.
