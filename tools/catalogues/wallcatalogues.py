@@ -257,9 +257,9 @@ def groups(country):
 # requirement). The prefix is the element code the requirement, the
 # temperature factor, the element's kind and the heat flow through its air
 # layers are read from (its first two letters name the requirement and the
-# heat flow). The ceiling between heated storeys gets ZDE: its first two
-# letters name no requirement, so no verdict is given for it, and the same
-# heat flow as DE; DE holds its kind further on. The wall between heated
+# heat flow). The ceiling between heated storeys gets ZD (Zwischendecke): it
+# names no requirement, so no verdict is given for it, its air layers take
+# the upward heat flow as DE's do, and the program knows it as a ceiling. The wall between heated
 # rooms keeps IW: only AW and IW give a wall's horizontal heat flow. Surface resistances from EN ISO 6946 (horizontal 0.13,
 # upward 0.10, downward 0.17, outside 0.04; a face against an unheated space
 # takes the inside value, a face against the ground 0). Limits: Germany,
@@ -278,7 +278,7 @@ USAGES = {
         ("Kellerdecke", "ceiling", "Decke gegen unbeheizten Keller", 0.17, 0.17, "DK", 0.30),
         ("Bodenplatte", "ceiling", "Fußboden gegen Erdreich", 0.17, 0.0, "FB", 0.30),
         ("Decke gegen Außenluft", "ceiling", "Decke nach unten gegen Außenluft", 0.17, 0.04, "FA", 0.24),
-        ("Geschossdecke", "ceiling", "Decke zwischen beheizten Geschossen", 0.17, 0.17, "ZDE", 0.0),
+        ("Geschossdecke", "ceiling", "Decke zwischen beheizten Geschossen", 0.17, 0.17, "ZD", 0.0),
     ],
     "A": [
         ("Außenwand", "wall", "Wand gegen Außenluft", 0.13, 0.04, "AW", 0.35),

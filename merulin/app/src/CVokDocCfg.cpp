@@ -36,7 +36,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"wall", "WallCfg", {"AW", "IW", "AE"}},
     {"roof", "RoofCfg", {"DA"}},
-    {"ceiling", "SlabFloorCfg", {"DE", "DK", "FB", "FA"}},
+    {"ceiling", "SlabFloorCfg", {"DE", "DK", "FB", "FA", "ZD"}},
 };
 
 // The kind of a name, null (with its line) when it holds no code.

@@ -204,7 +204,7 @@ class CVokDoc {
   // "<ConfigType> - <Description>", key the ConfigType, sorted.
   int GetPossibleVariants(const std::string& name, zel::CSortStringArray& list);
   // The kind by the first code in the name: "AW", "IW", "AE" a wall
-  // ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA" a slab
+  // ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA", "ZD" a slab
   // floor ("SlabFloorCfg"); className compared without regard to case.
   static bool IsElementOf(const std::string& name, const std::string& className);
   static std::string GetConfigTypeOf(IUnknown* configuration);

@@ -77,7 +77,8 @@ const std::vector<Expected> kGermany = {
     {"Decke gegen unbeheizten Keller", "ceiling", "DK", "0,4 - 0,5 W/m²K", "0.81 W/m²K", 0.6},
     {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", "0.93 W/m²K", 0.6},
     {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", "0.51 W/m²K", 0.6},
-    {"Decke zwischen beheizten Geschossen", "ceiling", "ZDE", "", "", 0.8},
+    // Between heated storeys: no requirement and no temperature factor.
+    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", "", 0.0},
 };
 // Austria's table reads DA as "Decken gegen Dachräume": its data is kept.
 const std::vector<Expected> kAustria = {
