@@ -1,7 +1,5 @@
 #include "CSheetExport.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <functional>
 #include <iterator>
 
+#include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -17,6 +16,8 @@
 #include "ColumnProfile.h"
 #include "corelet/CDateTime.h"
 #include "corelet/CFileUtility.h"
+#include "corelet/FileFailures.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Profile.h"
 
 namespace tabulo {
@@ -44,20 +45,19 @@ std::string FreeName(const std::string& name, const std::function<bool(const std
   return {};
 }
 
-// The workbook this process wrote last: where, in which form, its sheets.
+// The workbook this process wrote last: its file (the one the user chose;
+// in CSV form the first sheet's), its form, its sheets, and the file's
+// stamp after the write.
 struct Workbook {
-  std::string folder;
-  std::string base;  // the file name without ".xlsx"
+  std::string path;
   bool csv = false;
   std::vector<ExportSheet> sheets;
+  zel::FileStamp written;
 
-  std::string XlsxPath() const { return folder + "/" + base + ".xlsx"; }
-  std::string CsvPath(const std::string& sheet) const { return folder + "/" + base + " - " + sheet + ".csv"; }
-  bool FilesExist() const {
-    if (!csv) return zel::CFileUtility::existFile(XlsxPath());
-    for (const ExportSheet& s : sheets)
-      if (!zel::CFileUtility::existFile(CsvPath(s.name))) return false;
-    return true;
+  // A CSV sheet added later: "<name> - <sheet>.csv" beside the first.
+  std::string CsvPath(const std::string& sheet) const {
+    const std::filesystem::path first(path);
+    return (first.parent_path() / (first.stem().string() + " - " + sheet + ".csv")).string();
   }
 };
 
@@ -66,17 +66,27 @@ std::optional<Workbook>& Active() {
   return workbook;
 }
 
-// The folder the profile names, else the documents folder; empty when
-// there is no folder to write into.
-std::string ExportFolder(const hmqt::Profile& profile) {
-  std::string folder = profile.GetString("", "ExportFolder", "");
-  if (folder.empty()) {
-    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
-    if (!folder.empty()) zel::CFileUtility::createDirectory(folder);
-  }
-  if (folder.empty() || !zel::CFileUtility::existDirectory(folder) || access(folder.c_str(), W_OK) != 0) return {};
-  return folder;
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
 }
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Where the save dialog of a new workbook starts: the folder the profile
+// names, else the documents folder, else the home folder.
+std::string StartFolder(const hmqt::Profile& profile) {
+  const std::string kept = profile.GetString("", "ExportFolder", "");
+  if (IsFolder(kept)) return kept;
+  const std::string documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+  if (IsFolder(documents)) return documents;
+  return QDir::homePath().toStdString();
+}
+
+std::string Quoted(const std::string& text) { return "„" + text + "“"; }
 
 std::string NumberText(double value) {
   char buffer[32];
@@ -190,6 +200,7 @@ std::string CSheetExport::CsvText(const ExportSheet& sheet) {
 const char* CSheetExport::ResultText(Result result) {
   switch (result) {
     case Result::Done: return "";
+    case Result::Cancelled: return "";
     case Result::NoFolder: return "error creating instance";
     case Result::NoWorkbook: return "error creating workbook";
     case Result::NoActiveWorkbook: return "no active workbook";
@@ -200,51 +211,112 @@ const char* CSheetExport::ResultText(Result result) {
 
 void CSheetExport::ForgetActiveWorkbook() { Active().reset(); }
 
-CSheetExport::Result CSheetExport::Export(bool newWorkbook, ExportSheet sheet, std::string& path) {
-  const hmqt::Profile profile(kTabuloProfileKey);
-  const std::string folder = ExportFolder(profile);
-  if (folder.empty()) return Result::NoFolder;
-  const bool csv = EqualsNoCase(profile.GetString("", "ExportFormat", ""), "csv");
+CSheetExport::Outcome CSheetExport::Export(bool newWorkbook, ExportSheet sheet, const Chooser& choose) {
+  Outcome out;
+  const auto fail = [&out](Result result, std::string problem) {
+    out.result = result;
+    out.problem = std::move(problem);
+    return out;
+  };
+  hmqt::Profile profile(kTabuloProfileKey);
 
   Workbook book;
+  std::string base;
   if (newWorkbook) {
-    std::string base = sheet.name;
+    base = sheet.name;
     zel::CFileUtility::cleanFileName(base);
-    if (Trim(base).empty()) return Result::NoWorkbook;
-    book.folder = folder;
-    book.csv = csv;
-    book.base = FreeName(base, [&](const std::string& candidate) {
-      book.base = candidate;
-      return std::filesystem::exists(csv ? book.CsvPath(sheet.name) : book.XlsxPath());
-    });
-    if (book.base.empty()) return Result::NoWorkbook;
+    base = Trim(base);
+    if (base.empty()) return fail(Result::NoWorkbook, "Die Tabelle hat keinen Titel, nach dem die Arbeitsmappe benannt werden kann.");
   } else {
-    if (!Active() || !Active()->FilesExist()) return Result::NoActiveWorkbook;
+    if (!Active())
+      return fail(Result::NoActiveWorkbook,
+                  "Es gibt keine Arbeitsmappe, der die Tabelle hinzugefügt werden kann. Exportieren Sie sie in eine "
+                  "neue Arbeitsmappe.");
     book = *Active();
+    out.path = book.path;
+    out.chosen = true;
+    const zel::FileStamp now = zel::FileStampOf(book.path);
+    if (!now.exists)
+      return fail(Result::NoActiveWorkbook, "Die Arbeitsmappe " + Quoted(book.path) +
+                                                " ist nicht mehr vorhanden. Exportieren Sie die Tabelle in eine neue "
+                                                "Arbeitsmappe.");
+    // Adding rewrites the whole workbook from what this process wrote: a
+    // workbook changed since (saved by the spreadsheet program) would lose
+    // those changes.
+    if (!book.csv && now != book.written)
+      return fail(Result::NoActiveWorkbook, "Die Arbeitsmappe " + Quoted(book.path) +
+                                                " wurde seit dem Export geändert; die Tabelle wird ihr nicht "
+                                                "hinzugefügt, damit diese Änderungen erhalten bleiben. Exportieren "
+                                                "Sie sie in eine neue Arbeitsmappe.");
   }
 
-  // A name a sheet of the workbook has is compared without case.
+  // A name a sheet of the workbook has is compared without case; a CSV
+  // sheet's file beside the workbook is not written over either.
+  const std::string title = sheet.name;
   sheet.name = FreeName(sheet.name, [&](const std::string& candidate) {
     return std::any_of(book.sheets.begin(), book.sheets.end(),
-                       [&](const ExportSheet& s) { return EqualsNoCase(s.name, candidate); });
+                       [&](const ExportSheet& s) { return EqualsNoCase(s.name, candidate); }) ||
+           (!newWorkbook && book.csv && Exists(book.CsvPath(candidate)));
   });
-  if (!IsValidSheetName(sheet.name)) return Result::Failed;
+  if (!IsValidSheetName(sheet.name))
+    return fail(Result::Failed, Quoted(title) +
+                                    " kann nicht Name eines Tabellenblatts sein: erlaubt sind 1 bis 31 Zeichen, "
+                                    "ohne [ ] : * ? / \\ und ohne Apostroph am Anfang oder Ende.");
+
+  if (newWorkbook) {
+    ExportTarget offered;
+    offered.folder = StartFolder(profile);
+    offered.csv = EqualsNoCase(profile.GetString("", "ExportFormat", ""), "csv");
+    const std::string extension = offered.csv ? ".csv" : ".xlsx";
+    const std::string free = FreeName(base, [&](const std::string& candidate) {
+      return Exists(offered.folder + "/" + candidate + extension);
+    });
+    offered.name = (free.empty() ? base : free) + extension;
+    const std::optional<std::string> chosen = choose(offered);
+    if (!chosen || chosen->empty()) {
+      out.result = Result::Cancelled;
+      return out;
+    }
+    book.path = *chosen;
+    book.csv = EqualsNoCase(std::filesystem::path(book.path).extension().string(), ".csv");
+    out.path = book.path;
+    out.chosen = true;
+  }
   book.sheets.push_back(std::move(sheet));
 
   if (book.csv) {
-    // The earlier sheets are rewritten as they were; the new one comes last,
-    // so a failure leaves no file of it.
-    for (const ExportSheet& s : book.sheets)
-      if (!zel::CFileUtility::saveFile(book.CsvPath(s.name), CsvText(s))) return Result::Failed;
-    path = book.CsvPath(book.sheets.back().name);
+    // The sheets written before stay as they are on disk.
+    if (!newWorkbook) {
+      out.path = book.CsvPath(book.sheets.back().name);
+      out.chosen = false;
+    }
+    if (!zel::CFileUtility::saveFile(out.path, CsvText(book.sheets.back()))) {
+      const zel::SaveStep step = zel::lastSaveStep();
+      return fail(step == zel::SaveStep::Folder || step == zel::SaveStep::Temporary ? Result::NoFolder : Result::Failed,
+                  hmqt::SaveFailureText("Die Tabelle", out.path));
+    }
   } else {
     std::string bytes;
-    if (!XlsxBytes(book.sheets, bytes)) return Result::Failed;
-    if (!zel::CFileUtility::saveFile(book.XlsxPath(), bytes)) return Result::Failed;
-    path = book.XlsxPath();
+    if (!XlsxBytes(book.sheets, bytes))
+      return fail(Result::Failed,
+                  hmqt::SaveFailureText("Die Tabelle", out.path,
+                                        "der Inhalt der Arbeitsmappe konnte nicht erzeugt werden; die Datei blieb "
+                                        "unverändert"));
+    if (!zel::CFileUtility::saveFile(book.path, bytes)) {
+      const zel::SaveStep step = zel::lastSaveStep();
+      return fail(step == zel::SaveStep::Folder || step == zel::SaveStep::Temporary ? Result::NoFolder : Result::Failed,
+                  hmqt::SaveFailureText("Die Tabelle", book.path));
+    }
+  }
+  book.written = zel::FileStampOf(book.path);
+  if (newWorkbook) {
+    // The next new workbook is offered in the folder of this one.
+    const std::string folder = std::filesystem::path(book.path).parent_path().string();
+    if (!folder.empty()) profile.SetString("", "ExportFolder", folder);
   }
   Active() = std::move(book);
-  return Result::Done;
+  out.result = Result::Done;
+  return out;
 }
 
 }  // namespace tabulo

@@ -50,6 +50,27 @@ bool LoadPaletteInto(CReportCtrl* grid, LONG palette) {
   for (int i = 0; i < colours.GetSize(); ++i) grid->InsertColor(kFixedColours + i, colours.GetAt(i));
   return true;
 }
+
+constexpr const char* kExportCaption = "Export nach Excel";
+constexpr const char* kXlsxFirst = "Excel-Arbeitsmappe (*.xlsx);;CSV-Datei (*.csv)";
+constexpr const char* kCsvFirst = "CSV-Datei (*.csv);;Excel-Arbeitsmappe (*.xlsx)";
+
+// A caller's wait cursor gives way to the arrow while the export asks or
+// tells the user something.
+class ArrowWhileAsking {
+ public:
+  ArrowWhileAsking() : pushed_(QGuiApplication::overrideCursor() != nullptr) {
+    if (pushed_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~ArrowWhileAsking() {
+    if (pushed_) QGuiApplication::restoreOverrideCursor();
+  }
+  ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+  ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
+
+ private:
+  bool pushed_;
+};
 }  // namespace
 
 CTabuloCtrl::CTabuloCtrl() { SetDefaults(); }
@@ -504,8 +525,13 @@ ExportCell TextCell(std::string text) {
 
 // The comment lines, an empty row after them, the header of the shown
 // columns and one row of values per list row (all, or the selected ones
-// from top to bottom) as a new sheet; the written file is opened by the
-// desktop unless the profile's "OpenAfterExport" is 0.
+// from top to bottom) as a new sheet. A new workbook goes where the user
+// says in the save dialog; cancelled, nothing is written and the result is
+// FALSE without a word. The written file is opened by the desktop unless
+// the profile's "OpenAfterExport" is 0; a file the user did not choose (a
+// CSV sheet added beside the workbook), or one the desktop could not open,
+// is named in a message. A failure is logged and told with the file and
+// the reason.
 HRESULT CTabuloCtrl::ExportExcel(BOOL bNewMap, BOOL bOnlySelected, BSTR SheetTitle, BSTR Comments,
                                  BOOL* pResult) {
   if (pResult == nullptr) return E_POINTER;
@@ -540,13 +566,34 @@ HRESULT CTabuloCtrl::ExportExcel(BOOL bNewMap, BOOL bOnlySelected, BSTR SheetTit
       sheet.rows.back().push_back(ExportValue(value, v->GetColumn(c)->rules().dataType()));
     }
   }
-  std::string path;
-  const CSheetExport::Result result = CSheetExport::Export(bNewMap != FALSE, std::move(sheet), path);
-  if (result != CSheetExport::Result::Done) {
-    LogError((std::string("CTabuloCtrl::ExportExcel - ") + CSheetExport::ResultText(result)).c_str());
+  const CSheetExport::Outcome outcome =
+      CSheetExport::Export(bNewMap != FALSE, std::move(sheet), [v](const ExportTarget& offered) {
+        hmqt::FileChoice choice;
+        choice.mode = hmqt::FileChoice::Mode::Save;
+        choice.caption = "Tabelle exportieren";
+        choice.folder = offered.folder;
+        choice.name = offered.name;
+        choice.filter = offered.csv ? kCsvFirst : kXlsxFirst;
+        const ArrowWhileAsking arrow;
+        return hmqt::ChooseFile(v, choice);
+      });
+  if (outcome.result == CSheetExport::Result::Cancelled) return S_OK;
+  if (outcome.result != CSheetExport::Result::Done) {
+    LogError((std::string("CTabuloCtrl::ExportExcel - ") + CSheetExport::ResultText(outcome.result)).c_str());
+    const ArrowWhileAsking arrow;
+    hmqt::ShowMessage(v, kExportCaption, "Export nach Excel fehlgeschlagen.\n\n" + outcome.problem,
+                      QMessageBox::Warning);
     return S_OK;
   }
-  if (hmqt::Profile(kTabuloProfileKey).GetDword("", "OpenAfterExport", 1) != 0) hmqt::OpenWithDesktop(path);
+  const bool open = hmqt::Profile(kTabuloProfileKey).GetDword("", "OpenAfterExport", 1) != 0;
+  const bool opened = open && hmqt::OpenWithDesktop(outcome.path);
+  if (!outcome.chosen || open != opened) {
+    std::string text = "Die Tabelle wurde gespeichert:\n\"" + outcome.path + "\"";
+    if (open != opened)
+      text += "\n\nSie konnte nicht geöffnet werden: für diese Art von Datei ist kein Programm eingerichtet.";
+    const ArrowWhileAsking arrow;
+    hmqt::ShowMessage(v, kExportCaption, text, QMessageBox::Information);
+  }
   *pResult = TRUE;
   return S_OK;
 }

@@ -2,14 +2,21 @@
 // names, every cell (shared strings resolved, typed values), the comment
 // lines, hidden columns, only-selected rows, sheet and workbook naming,
 // CSV quoting, the failure lines, and that a failed export writes nothing.
+// The save dialog of a new workbook is answered by the test (the offered
+// file unless a case says otherwise); the messages are kept.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <cerrno>
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <regex>
+
+#include <QtGui/QGuiApplication>
 
 #include "CSheetExport.h"
 #include "CTabuColumn.h"
@@ -18,6 +25,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
+#include "corelet/FileFailures.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
@@ -91,11 +99,25 @@ class Export : public ::testing::Test {
     hmqt::Runners replaced;
     replaced.openWithDesktop = [this](const std::string& path) {
       opened.push_back(path);
-      return true;
+      return opens;
+    };
+    // The next answer, else the offered file.
+    replaced.chooseFile = [this](QWidget*, const hmqt::FileChoice& choice) -> std::optional<std::string> {
+      choices.push_back(choice);
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      cursors.push_back(cursor == nullptr ? Qt::ArrowCursor : cursor->shape());
+      if (answers.empty()) return choice.folder + "/" + choice.name;
+      std::optional<std::string> answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+    replaced.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
     };
     runners = std::make_unique<hmqt::ScopedRunners>(replaced);
   }
   void TearDown() override {
+    zel::saveWriteFault() = nullptr;
     profile.Remove("", "ExportFolder");
     profile.Remove("", "ExportFormat");
     profile.Remove("", "OpenAfterExport");
@@ -113,6 +135,11 @@ class Export : public ::testing::Test {
   hmqt::Profile profile{tabulo::kTabuloProfileKey};
   std::unique_ptr<hmqt::ScopedRunners> runners;
   std::vector<std::string> opened;
+  bool opens = true;  // what opening by the desktop answers
+  std::vector<hmqt::FileChoice> choices;
+  std::vector<Qt::CursorShape> cursors;  // the cursor while each dialog was shown
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> messages;
 };
 
 TEST_F(Export, CommentsHeaderAndRowsLandInTheirRows) {
@@ -193,7 +220,7 @@ TEST_F(Export, CsvQuotesCommaQuoteAndLineFeedInTheCLocale) {
   l.Add({"say \"hi\"", 2});
   l.Add({"l1\nl2", 0.25});
   ASSERT_EQ(Do(l, TRUE, FALSE, "Liste"), TRUE);
-  EXPECT_EQ(ReadFile(Path("Liste - Liste.csv")),
+  EXPECT_EQ(ReadFile(Path("Liste.csv")),
             "Text,Zahl\r\n\"a,b\",1.5\r\n\"say \"\"hi\"\"\",2\r\n\"l1\nl2\",0.25\r\n");
   ASSERT_EQ(Do(l, FALSE, FALSE, "Liste"), TRUE);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("Liste - Liste (1).csv"))));
@@ -233,8 +260,11 @@ TEST_F(Export, FailuresAreLoggedAndWriteNothing) {
   QFile::remove(QString::fromStdString(Path("T.xlsx")));
   EXPECT_EQ(Do(l, FALSE, FALSE, "T"), FALSE);
   profile.SetString("", "ExportFolder", Path("missing/deeper"));
+  answers = {Path("missing/deeper/T.xlsx")};
   EXPECT_EQ(Do(l, TRUE, FALSE, "T"), FALSE);
   EXPECT_TRUE(opened.empty());
+  // Each failure was told once.
+  EXPECT_EQ(messages.size(), 8u);
 
   std::vector<std::string> lines;
   for (const std::string& raw : receiver.receiveAll(300)) lines.push_back(raw.substr(20));
@@ -272,6 +302,176 @@ TEST_F(Export, TheHeaderMenusEntryShowsTheDialogFirst) {
   EXPECT_TRUE(l.view()->MenuExportAvailable());
   EXPECT_TRUE(l.view()->MenuRunExport());
   EXPECT_EQ(ReadBook(Path("Title.xlsx")).sheets, std::vector<std::string>{"Title"});
+}
+
+// A new workbook: the save dialog offers "<title>.xlsx" (".csv" in CSV
+// form, "<title> (n)" when taken) in the export folder, and the file goes
+// where the answer says, in the form of the answer's extension; the next
+// dialog starts in that folder.
+TEST_F(Export, ANewWorkbookGoesWhereTheDialogSays) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  const std::string other = elsewhere.path().toStdString();
+  struct Case {
+    const char* format;
+    const char* existing;  // a file already in the export folder
+    const char* offered;
+    std::string answer;  // "" takes the offered file
+    bool csv;
+  };
+  const Case cases[] = {
+      {"", "", "T.xlsx", other + "/Liste.xlsx", false},
+      {"", "T.xlsx", "T (1).xlsx", "", false},
+      {"csv", "", "T.csv", other + "/Liste.csv", true},
+      {"", "", "T.xlsx", other + "/Als Text.csv", true},
+  };
+  List l({{"A", 80, DataType_BStr, 0}});
+  l.Add({"a"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered + (" -> " + c.answer));
+    for (const QString& file : Files()) QFile::remove(QString::fromStdString(Path(file.toStdString())));
+    if (*c.existing) {
+      ASSERT_TRUE(testsupport::WriteFile(Path(c.existing), "alt"));
+    }
+    profile.SetString("", "ExportFolder", folder.path().toStdString());
+    profile.SetString("", "ExportFormat", c.format);
+    choices.clear();
+    opened.clear();
+    if (!c.answer.empty()) answers = {c.answer};
+    const std::string written = c.answer.empty() ? Path(c.offered) : c.answer;
+    ASSERT_EQ(Do(l, TRUE, FALSE, "T"), TRUE);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].mode, hmqt::FileChoice::Mode::Save);
+    EXPECT_EQ(choices[0].caption, "Tabelle exportieren");
+    EXPECT_EQ(choices[0].folder, folder.path().toStdString());
+    EXPECT_EQ(choices[0].name, c.offered);
+    if (c.csv) {
+      EXPECT_EQ(ReadFile(written), "A\r\na\r\n");
+    } else {
+      EXPECT_EQ(ReadBook(written).sheets, std::vector<std::string>{"T"});
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{written});
+    if (*c.existing) {
+      EXPECT_EQ(ReadFile(Path(c.existing)), "alt");
+    }
+    // The chosen file is known to the user: no message.
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    // The next new workbook is offered beside this one.
+    ASSERT_EQ(Do(l, TRUE, FALSE, "Weiter"), TRUE);
+    EXPECT_EQ(choices.back().folder, std::filesystem::path(written).parent_path().string());
+  }
+}
+
+// Cancelled: nothing written, FALSE, no message, nothing opened, and the
+// active workbook stays the one written before; the header menu's export
+// with its dialog alike. A caller's wait cursor (Ctrl+X) gives way to the
+// arrow while the dialog is shown.
+TEST_F(Export, ACancelledDialogWritesNothingAndSaysNothing) {
+  List l({{"A", 80, DataType_BStr, 0}});
+  l.Add({"a"});
+  ASSERT_EQ(Do(l, TRUE, FALSE, "T"), TRUE);
+  const QStringList files = Files();
+  opened.clear();
+  answers = {std::nullopt};
+  EXPECT_EQ(Do(l, TRUE, FALSE, "Neu"), FALSE);
+  answers = {std::nullopt};
+  QTest::keyClick(l.grid(), Qt::Key_X, Qt::ControlModifier);
+  ASSERT_EQ(cursors.size(), 3u);
+  EXPECT_EQ(cursors[2], Qt::ArrowCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  hmqt::Runners accept;
+  accept.execDialog = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
+  {
+    hmqt::ScopedRunners scoped(accept);
+    answers = {std::nullopt};
+    EXPECT_FALSE(l.view()->MenuRunExport());
+  }
+  EXPECT_EQ(choices.size(), 4u);
+  EXPECT_EQ(Files(), files);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  // Adding still goes to the workbook written before.
+  ASSERT_EQ(Do(l, FALSE, FALSE, "Dazu"), TRUE);
+  EXPECT_EQ(ReadBook(Path("T.xlsx")).sheets, (std::vector<std::string>{"T", "Dazu"}));
+}
+
+// A write that fails is told once, naming the file and the reason; no
+// file is left and nothing opened.
+TEST_F(Export, AFailedWriteNamesTheFileAndTheReason) {
+  List l({{"A", 80, DataType_BStr, 0}});
+  l.Add({"a"});
+  ASSERT_TRUE(testsupport::WriteFile(Path("plain.txt"), "x"));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Ordner.xlsx"))));
+  struct Case {
+    std::string answer;
+    int fault;  // the error the write meets, 0 for none
+    const char* reason;
+  };
+  const Case cases[] = {
+      {Path("plain.txt/T.xlsx"), 0, "der Ordner oder die Datei ist nicht (mehr) vorhanden"},
+      {Path("voll.xlsx"), ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
+      {Path("voll.csv"), ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
+      {Path("Ordner.xlsx"), 0, "an dieser Stelle steht ein Ordner, keine Datei"},
+  };
+  const QStringList files = Files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    messages.clear();
+    answers = {c.answer};
+    const int fault = c.fault;
+    zel::saveWriteFault() = [fault](const std::string&) { return fault; };
+    EXPECT_EQ(Do(l, TRUE, FALSE, "T"), FALSE);
+    zel::saveWriteFault() = nullptr;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Export nach Excel fehlgeschlagen.\n\n", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("\"" + c.answer + "\""), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+  }
+  EXPECT_EQ(Files(), files);
+  EXPECT_TRUE(opened.empty());
+}
+
+// A file the user did not choose (a CSV sheet added beside the workbook)
+// is named after the write, as is a file the desktop could not open; a
+// chosen file that is not to be opened is not.
+TEST_F(Export, AFileTheUserDidNotChooseOrThatCannotBeOpenedIsNamed) {
+  List l({{"A", 80, DataType_BStr, 0}});
+  l.Add({"a"});
+  profile.SetString("", "ExportFormat", "csv");
+  ASSERT_EQ(Do(l, TRUE, FALSE, "Liste"), TRUE);
+  EXPECT_TRUE(messages.empty());
+  // A file of an earlier run beside it is not written over.
+  ASSERT_TRUE(testsupport::WriteFile(Path("Liste - Liste (1).csv"), "alt"));
+  ASSERT_EQ(Do(l, FALSE, FALSE, "Liste"), TRUE);
+  EXPECT_EQ(ReadFile(Path("Liste - Liste (1).csv")), "alt");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Die Tabelle wurde gespeichert:\n\"" + Path("Liste - Liste (2).csv") + "\"");
+  EXPECT_EQ(opened.back(), Path("Liste - Liste (2).csv"));
+  profile.Remove("", "ExportFormat");
+  opens = false;
+  ASSERT_EQ(Do(l, TRUE, FALSE, "Offen"), TRUE);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "Die Tabelle wurde gespeichert:\n\"" + Path("Offen.xlsx") +
+                             "\"\n\nSie konnte nicht geöffnet werden: für diese Art von Datei ist kein Programm "
+                             "eingerichtet.");
+  profile.SetDword("", "OpenAfterExport", 0);
+  ASSERT_EQ(Do(l, TRUE, FALSE, "Zu"), TRUE);
+  EXPECT_EQ(messages.size(), 2u);
+}
+
+// The active workbook changed on disk since the export (saved by the
+// spreadsheet program) is not rewritten: adding is refused with its name.
+TEST_F(Export, AWorkbookChangedSinceIsNotRewritten) {
+  List l({{"A", 80, DataType_BStr, 0}});
+  l.Add({"a"});
+  ASSERT_EQ(Do(l, TRUE, FALSE, "T"), TRUE);
+  const std::string changed = ReadFile(Path("T.xlsx")) + "x";
+  ASSERT_TRUE(testsupport::WriteFile(Path("T.xlsx"), changed));
+  EXPECT_EQ(Do(l, FALSE, FALSE, "Dazu"), FALSE);
+  EXPECT_EQ(ReadFile(Path("T.xlsx")), changed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("„" + Path("T.xlsx") + "“ wurde seit dem Export geändert"), std::string::npos)
+      << messages[0];
 }
 
 TEST(ExportLines, TheSplitterTrimsAndDropsAnEmptyRest) {

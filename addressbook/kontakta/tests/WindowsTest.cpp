@@ -1,12 +1,16 @@
 // The address book's main window run by the address manager over a real
 // list control, driven as a user would: new entries through the detail
 // window, deleting through the toolbar and the list's own Delete key,
-// closing, Escape, a preset person, help.
+// closing, Escape, a preset person, help, the export.
 #include <QAction>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <cerrno>
+#include <deque>
+#include <optional>
 
 #include "CAddressManager.h"
 #include "CDetailBaseDlg.h"
@@ -18,6 +22,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "hmqt/Profile.h"
 #include "kontakta.h"
 
 using namespace addressbook;
@@ -319,6 +324,72 @@ TEST_F(Registered, TwoSelectedRowsDisableDetailAndHelpGoesToTheHost) {
   EXPECT_EQ(sink->calls[0].first, 393417);
   EXPECT_EQ(sink->calls[1], (std::pair<LONG, LONG>{CMainFormDlg::kHelpContext, 1}));
   sink->Unadvise();
+}
+
+// "Export" on the toolbar asks where the address list goes, offering
+// "Adressbuch.xlsx" in the documents folder, and writes it where the
+// answer says; cancelled, nothing is written; a file that cannot be
+// written is named with the reason.
+TEST_F(Registered, ExportAsksWhereTheListGoesAndWritesItThere) {
+  Manager m(true);
+  // This test's documents folder, and no export folder of an earlier run.
+  const std::string documents = m.dir + "/Dokumente";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(documents)));
+  ASSERT_TRUE(testsupport::WriteFile(std::string(getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",
+                                     "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n"));
+  ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(), documents);
+  hmqt::Profile tabulo("Halvemark\\Tabulo");
+  tabulo.Remove("", "ExportFolder");
+  tabulo.Remove("", "ExportFormat");
+  tabulo.Remove("", "OpenAfterExport");
+  Script s;
+  std::vector<hmqt::FileChoice> choices;
+  std::deque<std::optional<std::string>> answers = {std::nullopt, m.dir + "/Kontakte.xlsx",
+                                                    m.dir + "/addressbook.cfg/Kontakte.xlsx"};
+  std::vector<std::string> opened;
+  hmqt::Runners chooser;
+  chooser.chooseFile = [&](QWidget*, const hmqt::FileChoice& choice) {
+    choices.push_back(choice);
+    std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  };
+  chooser.openWithDesktop = [&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  hmqt::ScopedRunners scoped(chooser);
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.Action(CMainFormDlg::ID_EXPORT)->trigger();  // cancelled
+    EXPECT_TRUE(QDir(QString::fromStdString(m.dir)).entryList({"*.xlsx"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(s.messages.empty());
+    w.Action(CMainFormDlg::ID_EXPORT)->trigger();  // Kontakte.xlsx
+    EXPECT_TRUE(s.messages.empty());
+    w.Action(CMainFormDlg::ID_EXPORT)->trigger();  // below a file: fails
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  m.OpenWindow();
+  // Nothing went to the documents folder unasked.
+  EXPECT_EQ(QDir(QString::fromStdString(documents)).entryList(QDir::Files), QStringList());
+  ASSERT_EQ(choices.size(), 3u);
+  EXPECT_EQ(choices[0].mode, hmqt::FileChoice::Mode::Save);
+  EXPECT_EQ(choices[0].caption, "Tabelle exportieren");
+  EXPECT_EQ(choices[0].folder, documents);
+  EXPECT_EQ(choices[0].name, "Adressbuch.xlsx");
+  // After the export the dialog starts in the folder chosen.
+  EXPECT_EQ(choices[2].folder, m.dir);
+  QProcess unzip;
+  unzip.start("unzip", {"-p", QString::fromStdString(m.dir + "/Kontakte.xlsx"), "xl/sharedStrings.xml"});
+  ASSERT_TRUE(unzip.waitForFinished(10000));
+  const std::string strings = unzip.readAllStandardOutput().toStdString();
+  EXPECT_NE(strings.find("Mustermann, Erika"), std::string::npos) << strings;
+  EXPECT_EQ(opened, std::vector<std::string>{m.dir + "/Kontakte.xlsx"});
+  ASSERT_EQ(s.messages.size(), 1u);
+  EXPECT_NE(s.messages[0].find("\"" + m.dir + "/addressbook.cfg/Kontakte.xlsx\""), std::string::npos)
+      << s.messages[0];
+  EXPECT_NE(s.messages[0].find("nicht (mehr) vorhanden"), std::string::npos) << s.messages[0];
+  tabulo.Remove("", "ExportFolder");
 }
 
 }  // namespace

@@ -1385,13 +1385,35 @@ void CWallstructureLayerDlg::OnInsertLayer() {
   }
 }
 
+// The list asks where the file goes and tells a failure itself, with the
+// file and the reason; the page's own message is for a failure it said
+// nothing about, and a cancelled save dialog is no failure.
 void CWallstructureLayerDlg::OnExportExcel() {
   if (!List()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool spoken = false;
+  const hmqt::Runners inForce = hmqt::CurrentRunners();
+  hmqt::Runners watched;
+  watched.chooseFile = [&](QWidget* parent, const hmqt::FileChoice& choice) {
+    spoken = true;
+    return inForce.chooseFile(parent, choice);
+  };
+  watched.question = [&](QWidget* parent, const std::string& caption, const std::string& text,
+                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    spoken = true;
+    return inForce.question(parent, caption, text, buttons, defaultButton);
+  };
+  watched.message = [&](QWidget* parent, const std::string& caption, const std::string& text, QMessageBox::Icon icon) {
+    spoken = true;
+    inForce.message(parent, caption, text, icon);
+  };
   BOOL done = FALSE;
-  _DTabuloClient(List()).ExportExcel(TRUE, FALSE, com::Bstr(name_.toStdString()), com::Bstr(""), &done);
-  QApplication::restoreOverrideCursor();
-  if (!done) MessageBox(LoadString(61489));
+  {
+    const hmqt::ScopedRunners scoped(watched);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    _DTabuloClient(List()).ExportExcel(TRUE, FALSE, com::Bstr(name_.toStdString()), com::Bstr(""), &done);
+    QApplication::restoreOverrideCursor();
+  }
+  if (!done && !spoken) MessageBox(LoadString(61489));
 }
 
 void CWallstructureLayerDlg::OnCopyClipboard() {

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <set>
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include "com/Variant.h"
 #include "corelet/CSortStringArray.h"
 #include "hmqt/ControlHost.h"
+#include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "layers/CCopyElementLayerDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
@@ -613,6 +616,57 @@ TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
   EXPECT_EQ(messages[1], "Sollen die vorhandenen Schichten überschrieben werden ?");
   EXPECT_EQ(page->GetLayerCount(), 3);
   EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Kalk <&> putz");
+}
+
+// The page's export: the list asks where the file goes, offering the
+// page's name; cancelled, nothing is written and nothing said; a file that
+// cannot be written is told once, with "Export nach Excel fehlgeschlagen.",
+// the file and the reason.
+TEST_F(LayerPage, ExportAsksWhereAndTellsAFailureOnce) {
+  hmqt::Profile tabulo("Halvemark\\Tabulo");
+  tabulo.SetString("", "ExportFolder", folder + "export");
+  QDir().mkpath(QString::fromStdString(folder + "export"));
+  tabulo.SetDword("", "OpenAfterExport", 0);
+  ASSERT_TRUE(testsupport::WriteFile(folder + "plain.txt", "x"));
+  std::vector<std::string> messages;
+  std::vector<hmqt::FileChoice> choices;
+  std::deque<std::optional<std::string>> answers = {std::nullopt, folder + "Wand.xlsx", folder + "plain.txt/Wand.xlsx"};
+  hmqt::Runners runners;
+  runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                         QMessageBox::StandardButton) {
+    messages.push_back(text);
+    return QMessageBox::Ok;
+  };
+  runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  runners.chooseFile = [&](QWidget*, const hmqt::FileChoice& choice) -> std::optional<std::string> {
+    choices.push_back(choice);
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  };
+  hmqt::ScopedRunners scoped(runners);
+  Host host;
+  Page* page = host.Add(new Page(&host, true, "Haupt", true));
+  AddRow(*page, "Putz", "Kalkputz", 15, 0.7, 15, 0.225, "Putz");
+  page->OnExportExcel();  // cancelled
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_TRUE(QDir(QString::fromStdString(folder + "export")).isEmpty());
+  page->OnExportExcel();  // Wand.xlsx
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "Wand.xlsx")));
+  page->OnExportExcel();  // below a file
+  ASSERT_EQ(choices.size(), 3u);
+  EXPECT_EQ(choices[0].folder, folder + "export");
+  EXPECT_EQ(choices[0].name, "Haupt.xlsx");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Export nach Excel fehlgeschlagen.", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("\"" + folder + "plain.txt/Wand.xlsx\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("nicht (mehr) vorhanden"), std::string::npos) << messages[0];
+  tabulo.Remove("", "ExportFolder");
+  tabulo.Remove("", "OpenAfterExport");
 }
 
 // The rows area of a page's list: the parent of its vertical scroll bar.
