@@ -3,6 +3,7 @@
 // window, deleting through the toolbar and the list's own Delete key,
 // closing, Escape, a preset person, help, the export.
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -335,8 +336,8 @@ TEST_F(Registered, ExportAsksWhereTheListGoesAndWritesItThere) {
   // This test's documents folder, and no export folder of an earlier run.
   const std::string documents = m.dir + "/Dokumente";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(documents)));
-  ASSERT_TRUE(testsupport::WriteFile(std::string(getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",
-                                     "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n"));
+  const std::string userDirs = std::string(getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+  ASSERT_TRUE(testsupport::WriteFile(userDirs, "XDG_DOCUMENTS_DIR=\"" + documents + "\"\n"));
   ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(), documents);
   hmqt::Profile tabulo("Halvemark\\Tabulo");
   tabulo.Remove("", "ExportFolder");
@@ -370,6 +371,7 @@ TEST_F(Registered, ExportAsksWhereTheListGoesAndWritesItThere) {
     QTest::keyClick(&w, Qt::Key_Escape);
   });
   m.OpenWindow();
+  QFile::remove(QString::fromStdString(userDirs));
   // Nothing went to the documents folder unasked.
   EXPECT_EQ(QDir(QString::fromStdString(documents)).entryList(QDir::Files), QStringList());
   ASSERT_EQ(choices.size(), 3u);
