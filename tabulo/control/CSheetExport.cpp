@@ -226,7 +226,8 @@ CSheetExport::Outcome CSheetExport::Export(bool newWorkbook, ExportSheet sheet, 
     base = sheet.name;
     zel::CFileUtility::cleanFileName(base);
     base = Trim(base);
-    if (base.empty()) return fail(Result::NoWorkbook, "Die Tabelle hat keinen Titel, nach dem die Arbeitsmappe benannt werden kann.");
+    if (base.empty())
+      return fail(Result::NoWorkbook, "Die Tabelle hat keinen Titel, nach dem die Arbeitsmappe benannt werden kann.");
   } else {
     if (!Active())
       return fail(Result::NoActiveWorkbook,

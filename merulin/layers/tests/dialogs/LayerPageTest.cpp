@@ -630,7 +630,8 @@ TEST_F(LayerPage, ExportAsksWhereAndTellsAFailureOnce) {
   ASSERT_TRUE(testsupport::WriteFile(folder + "plain.txt", "x"));
   std::vector<std::string> messages;
   std::vector<hmqt::FileChoice> choices;
-  std::deque<std::optional<std::string>> answers = {std::nullopt, folder + "Wand.xlsx", folder + "plain.txt/Wand.xlsx"};
+  std::deque<std::optional<std::string>> answers = {std::nullopt, folder + "Wand.xlsx",
+                                                    folder + "plain.txt/Wand.xlsx"};
   hmqt::Runners runners;
   runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
                          QMessageBox::StandardButton) {
