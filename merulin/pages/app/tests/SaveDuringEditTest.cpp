@@ -47,11 +47,11 @@ namespace {
 using merulin::CVokFormMainDlg;
 namespace disp = merulin::disp;
 
+using merulin::test::Answer;
+using merulin::test::kAnswerNames;
 enum class Route { Menu, Toolbar, SaveAs };
-enum class Answer { Ja, Nein, Abbrechen };
 const char* const kRouteNames[] = {"\"Datei > Speichern\"", "the toolbar's \"Katalog Speichern\"",
                                    "\"Speichern unter\""};
-const char* const kAnswerNames[] = {"Ja", "Nein", "Abbrechen"};
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -103,14 +103,7 @@ class SaveDuringEdit : public ::testing::Test, protected merulin::test::ProgramI
       d.show();
       return AnswerDialog(d);
     };
-    r.question = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
-                        QMessageBox::StandardButton) {
-      asked.push_back(text);
-      const QMessageBox::StandardButton wanted[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-      const QMessageBox::StandardButton b = wanted[static_cast<int>(answer)];
-      if (!(buttons & b)) ADD_FAILURE() << "\"" << text << "\" offers no " << kAnswerNames[static_cast<int>(answer)];
-      return b;
-    };
+    r.question = merulin::test::AnswerQuestionsWith(asked, answer);
     r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return saveAs; };
     runners = std::make_unique<hmqt::ScopedRunners>(r);
   }

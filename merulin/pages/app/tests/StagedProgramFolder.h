@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -123,5 +125,23 @@ class ProgramInProcess {
   std::unique_ptr<hmqt::ScopedRunners> runners;
   CVokView* view = nullptr;
 };
+
+// The answers to the program's "Ja / Nein / Abbrechen" questions.
+enum class Answer { Ja, Nein, Abbrechen };
+inline const char* const kAnswerNames[] = {"Ja", "Nein", "Abbrechen"};
+
+// A question runner that keeps the text of every question in `asked` and
+// answers with `answer` as it stands when the question comes; a question
+// that does not offer that answer fails the test.
+inline auto AnswerQuestionsWith(std::vector<std::string>& asked, const Answer& answer) {
+  return [&asked, &answer](QWidget*, const std::string&, const std::string& text,
+                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) {
+    asked.push_back(text);
+    const QMessageBox::StandardButton wanted[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    const QMessageBox::StandardButton b = wanted[static_cast<int>(answer)];
+    if (!(buttons & b)) ADD_FAILURE() << "\"" << text << "\" offers no " << kAnswerNames[static_cast<int>(answer)];
+    return b;
+  };
+}
 
 }  // namespace merulin::test

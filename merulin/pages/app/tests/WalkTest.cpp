@@ -649,17 +649,17 @@ INSTANTIATE_TEST_SUITE_P(Countries, Walk, ::testing::Values("GERMANY", "AUSTRIA"
 // answered each way: the catalogue file read again holds what the answer
 // promised, and "Abbrechen" (or "Nein" where it keeps the work) leaves the
 // program where it was.
+using merulin::test::Answer;
+using merulin::test::kAnswerNames;
 enum class Work { Element, Area, CatalogueData, MasterData, Layers, Zoom };
 enum class Way {
   Exit, WindowClose, NewCatalogue, Open, RecentFile, AnotherElement, Country, AnotherGroup, AnotherStructure,
   ZoomEsc, ZoomCloseButton, ZoomCancelButton
 };
-enum class Answer { Ja, Nein, Abbrechen };
 const char* const kWayNames[] = {"Beenden", "the window's close button", "Neuer Katalog", "Öffnen",
                                  "a recent file", "another element", "another country in \"Grundeinstellungen\"",
                                  "another \"Gruppe\"", "another \"Aufbau\"", "Esc",
                                  "the dialog's close button", "the dialog's \"Abbrechen\""};
-const char* const kAnswerNames[] = {"Ja", "Nein", "Abbrechen"};
 struct LeaveRow {
   Work work;
   const char* what;
@@ -763,14 +763,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
   bool changeCountry = false, settingsStayed = false;
   int startDialogs = 0;
   hmqt::Runners r;
-  r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
-                   QMessageBox::StandardButton) {
-    asked.push_back(text);
-    const QMessageBox::StandardButton wanted[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    const QMessageBox::StandardButton b = wanted[static_cast<int>(answer)];
-    if (!(buttons & b)) ADD_FAILURE() << "\"" << text << "\" offers no " << kAnswerNames[static_cast<int>(answer)];
-    return b;
-  };
+  r.question = merulin::test::AnswerQuestionsWith(asked, answer);
   r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
     ADD_FAILURE() << "message: " << text;
   };
