@@ -118,7 +118,7 @@ void CMasterDataDlg::reject() {
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
     return;
   BeforeRestore();
-  RestoreCataloguePart(part_, "CWallStructureDlg::OnCancel",
+  RestoreCataloguePart(this, part_, std::string(who_) + "::OnCancel",
                        [this](const std::string& path, bool reset) { return OpenPart(path, reset); });
   CResizeDialog::reject();
 }

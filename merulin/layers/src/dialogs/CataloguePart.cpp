@@ -132,6 +132,21 @@ std::string UserFile(const std::string& part) {
   return ProgramFolder() + "userdata/config/" + CountryLetter() + "/" + part + ".cfg";
 }
 
+// User files whose last read into their part failed: the part lacks the
+// entries after the fault, so it is not written over such a file until the
+// file has been read (or written) again.
+std::set<std::string>& UnreadUserFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// The root element of the part's files ("" for a part not known here).
+std::string RootTag(const std::string& part) {
+  if (part == "WallMaterials") return "WALLMATERIALS";
+  if (part == "WallStructures") return "WALLSTRUCTURES";
+  return {};
+}
+
 // The name an entry of the part has in a question.
 std::string EntryNoun(const std::string& part) {
   if (part == "WallMaterials") return "Das Material";
@@ -310,6 +325,7 @@ Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string&
 void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(UserFile(part)); }
 
 void NoteUserCatalogueFile(const std::string& file) {
+  UnreadUserFiles().erase(file);
   // The entries that go with the stamp: read again while the file changes
   // under the read.
   KnownFile known;
@@ -340,6 +356,17 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   if (env.configManager) root.Attach(env.configManager());
   const std::string folder = ProgramFolder() + "userdata/config/" + CountryLetter();
   const std::string file = UserFile(part);
+  if (UnreadUserFiles().count(file) != 0) {
+    Log(4, who + " - " + file + " could not be read again, not saved");
+    hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
+                      "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
+                          "\"\n\nDie Datei konnte zuletzt nicht gelesen werden; Ihre eigenen Einträge daraus fehlen "
+                          "hier und würden beim Speichern in der Datei fehlen. Die Datei bleibt, wie sie ist.\n\n"
+                          "Beheben Sie die Ursache und verwerfen Sie die Änderungen mit Abbrechen: dann wird die "
+                          "Datei erneut gelesen, und Sie können Ihre Änderungen wiederholen.",
+                      QMessageBox::Warning);
+    return false;
+  }
   // Another program saved the file since it was read here: both programs'
   // changes are merged into the part before it is written.
   if (root && CataloguePartChangedOnDisk(part)) {
@@ -363,7 +390,10 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   if (!root || FAILED(root->SaveEx(com::Bstr(folder), com::Bstr(part), com::Variant(false), &saved)) ||
       saved.vt != VT_BOOL || saved.boolVal == VARIANT_FALSE) {
     Log(4, who + " - problems saving " + part);
-    hmqt::ShowMessage(parent, LoadString(57344).toStdString(), hmqt::SaveFailureText("Die Stammdaten", file),
+    hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
+                      hmqt::SaveFailureText("Die Stammdatendatei", file) +
+                          "\n\nIhre Änderungen sind nicht gespeichert und bleiben im Dialog. Beheben Sie die "
+                          "Ursache und wählen Sie erneut OK, oder verwerfen Sie die Änderungen mit Abbrechen.",
                       QMessageBox::Warning);
     return false;
   }
@@ -371,22 +401,66 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   return true;
 }
 
-void RestoreCataloguePart(const std::string& part, const std::string& who,
+void RestoreCataloguePart(QWidget* parent, const std::string& part, const std::string& who,
                           const std::function<bool(const std::string& path, bool reset)>& open) {
   const std::string letter = CountryLetter();
   const std::string shipped = ProgramFolder() + "system/config/" + letter + "/" + part + ".cfg";
   const std::string user = ProgramFolder() + "userdata/config/" + letter + "/" + part + ".cfg";
-  if (zel::CFileUtility::existFile(shipped)) {
-    Log(6, who + " - restore " + part + " (system): " + shipped);
-    if (!open(shipped, true)) Log(3, who + " - problems reading " + part + " (system): " + shipped);
-  } else {
-    Log(3, who + " - can't find " + part + " (system): " + shipped);
+  std::vector<std::string> problems;
+  // The shipped file empties the part also when it is missing: what was
+  // given up must not stay.
+  Log(6, who + " - restore " + part + " (system): " + shipped);
+  if (!open(shipped, true)) {
+    Log(3, who + " - problems reading " + part + " (system): " + shipped);
+    problems.push_back(ShippedCatalogueProblemText(part, shipped));
   }
+  bool userRead = true;
   if (zel::CFileUtility::existFile(user)) {
     Log(6, who + " - restore " + part + " (user): " + user);
-    if (!open(user, false)) Log(3, who + " - problems reading " + part + " (user): " + user);
+    userRead = open(user, false);
+    if (!userRead) {
+      Log(3, who + " - problems reading " + part + " (user): " + user);
+      problems.push_back(UserCatalogueProblemText(part, user) + "\n\nÄnderungen an den " +
+                         CataloguePartNoun(part) +
+                         " werden nicht gespeichert, bis die Datei wieder gelesen werden kann (beim nächsten "
+                         "Abbrechen mit Änderungen, beim Wechsel des Landes oder beim nächsten Start).");
+    }
   }
-  NoteCataloguePartFile(part);
+  if (userRead)
+    NoteCataloguePartFile(part);
+  else
+    UnreadUserFiles().insert(user);
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& problem : problems) text += (text.empty() ? "" : "\n\n") + problem;
+  hmqt::ShowMessage(parent, LoadString(57344).toStdString(), text, QMessageBox::Warning);
+}
+
+std::string CataloguePartNoun(const std::string& part) {
+  if (part == "WallMaterials") return "Materialien";
+  if (part == "WallStructures") return "Aufbauten";
+  return "Einträge";
+}
+
+std::string CatalogueFileProblem(const std::string& part, const std::string& file) {
+  std::string reason = hmqt::XmlFileProblem(file, RootTag(part));
+  if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(file);
+  if (reason.empty()) reason = "ihr Inhalt passt nicht zu diesem Teil der Stammdaten";
+  return reason;
+}
+
+std::string ShippedCatalogueProblemText(const std::string& part, const std::string& shippedFile) {
+  return hmqt::OpenFailureText("Die mitgelieferte Stammdatendatei", shippedFile,
+                               CatalogueFileProblem(part, shippedFile)) +
+         "\n\nDie mitgelieferten " + CataloguePartNoun(part) +
+         " fehlen ganz oder zum Teil, bis die Datei wieder gelesen werden kann; installieren Sie das Programm "
+         "gegebenenfalls neu.";
+}
+
+std::string UserCatalogueProblemText(const std::string& part, const std::string& userFile) {
+  return hmqt::OpenFailureText("Die Stammdatendatei", userFile, CatalogueFileProblem(part, userFile)) +
+         "\n\nIhre eigenen Einträge daraus fehlen, bis die Datei wieder gelesen werden kann. Die Datei bleibt, "
+         "wie sie ist.";
 }
 
 int SearchEntries(int start, int count, const std::function<bool(int index)>& match) {
