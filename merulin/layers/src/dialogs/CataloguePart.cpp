@@ -1,6 +1,7 @@
 #include "layers/CataloguePart.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -85,14 +86,19 @@ void Canonical(QXmlStreamReader& xml, std::string& out) {
 
 // The entries of the file's text (the root's children with a NAME; of two
 // of one name the first, as the catalogue reads them); false when it is
-// no readable XML.
-bool ParseEntries(const QByteArray& text, Entries& entries) {
+// no readable XML, and then where, when asked.
+bool ParseEntries(const QByteArray& text, Entries& entries, std::string* where = nullptr) {
   entries.clear();
   if (text.isEmpty()) return true;
   QXmlStreamReader xml(text);
   while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
   }
-  if (xml.tokenType() != QXmlStreamReader::StartElement) return !xml.hasError();
+  const auto done = [&] {
+    if (xml.hasError() && where)
+      *where = "Zeile " + std::to_string(xml.lineNumber()) + ", Spalte " + std::to_string(xml.columnNumber());
+    return !xml.hasError();
+  };
+  if (xml.tokenType() != QXmlStreamReader::StartElement) return done();
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::EndElement) break;
@@ -102,7 +108,7 @@ bool ParseEntries(const QByteArray& text, Entries& entries) {
     Canonical(xml, entry);
     entries.emplace(name, std::move(entry));
   }
-  return !xml.hasError();
+  return done();
 }
 
 // The file's bytes; a missing file is empty. False when it cannot be read.
@@ -242,8 +248,10 @@ enum class Merge { Done, Cancelled, Failed };
 // an entry this program did not change takes the file's state (edited or
 // deleted there), one it changed keeps its own, one both changed is asked
 // about. The part in memory is brought to the result; the caller writes it.
+// On failure reason says why in the user's words.
 Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string& part, const std::string& file,
-                    const Entries& base, const std::string& who) {
+                    const Entries& base, const std::string& who, std::string& reason) {
+  reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   PartAccess access;
   if (!Access(root, part, access)) {
     Log(3, who + " - " + part + " cannot be merged");
@@ -251,13 +259,24 @@ Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string&
   }
   QByteArray diskBytes;
   Entries theirs, mine;
-  if (!ReadBytes(file, diskBytes) || !ParseEntries(diskBytes, theirs)) {
+  // A file that is not this part's (another program's, a folder) or
+  // cannot be read is not merged, nor written over.
+  reason = hmqt::XmlFileProblem(file, RootTag(part));
+  std::string where;
+  if (!reason.empty() || !ReadBytes(file, diskBytes) || !ParseEntries(diskBytes, theirs, &where)) {
+    if (reason.empty())
+      reason = where.empty() ? std::string("die Datei kann nicht gelesen werden")
+                             : "die Datei ist beschädigt (" + where + ")";
     Log(3, who + " - " + file + " changed by another program cannot be read");
     return Merge::Failed;
   }
+  reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   // This program's entries as it would write them.
   QTemporaryDir scratch;
-  if (!scratch.isValid()) return Merge::Failed;
+  if (!scratch.isValid()) {
+    reason = "im Ordner für temporäre Dateien (" + QDir::tempPath().toStdString() + ") kann nichts angelegt werden";
+    return Merge::Failed;
+  }
   const std::string scratchFolder = scratch.path().toStdString();
   com::Variant written;
   QByteArray mineBytes;
@@ -370,7 +389,8 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   // Another program saved the file since it was read here: both programs'
   // changes are merged into the part before it is written.
   if (root && CataloguePartChangedOnDisk(part)) {
-    const Merge merged = MergeWithDisk(parent, root.get(), part, file, KnownFiles()[file].entries, who);
+    std::string reason;
+    const Merge merged = MergeWithDisk(parent, root.get(), part, file, KnownFiles()[file].entries, who, reason);
     if (merged == Merge::Cancelled) {
       Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
       return false;
@@ -380,8 +400,8 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
       hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
                         "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
                             "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht "
-                            "gelesen oder mit den Änderungen hier zusammengeführt werden; sie wird nicht "
-                            "überschrieben.",
+                            "mit den Änderungen hier zusammengeführt werden: " + reason +
+                            ". Sie wird nicht überschrieben; Ihre Änderungen bleiben im Dialog.",
                         QMessageBox::Warning);
       return false;
     }
