@@ -350,7 +350,8 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
   EXPECT_GE(merulin::IndexOf(Materials().get(), "Erster"), 0);
   EXPECT_LT(merulin::IndexOf(Materials().get(), "Zweiter"), 0);
   EXPECT_GE(merulin::IndexOf(Materials().get(), "Zementputz"), 0);
-  // A part the application could not load is not written.
+  // A part the application could not load is not written; as 61621 says,
+  // the changes stay for this session: OK closes with them.
   loaded = false;
   {
     CMaterialListDlg dlg(nullptr);
@@ -358,9 +359,11 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
     AddMaterial("Dritter", "Testputze");
     dlg.SetModified(true);
     Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
   }
   EXPECT_TRUE(AskedFor(61621));
   EXPECT_FALSE(UserFileHas("WallMaterials", "Dritter"));
+  EXPECT_GE(merulin::IndexOf(Materials().get(), "Dritter"), 0);
 }
 
 // Two programs on the master data: a material another Merulin saved since
