@@ -415,6 +415,26 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   }
   zel::saveWriteFault() = nullptr;
   EXPECT_EQ(testsupport::ReadFile(file), before);
+  // The message says the changes are kept; once the disk has room again,
+  // OK in the same dialog saves them.
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Vierter", "Testputze");
+    dlg.SetModified(true);
+    zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+    asked.clear();
+    Click(dlg, "1");
+    zel::saveWriteFault() = nullptr;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Ihre Änderungen sind nicht gespeichert und bleiben im Dialog"), std::string::npos)
+        << asked[0];
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(UserFileHas("WallMaterials", "Vierter"));
+    Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Vierter"));
 }
 
 // Cancel reads the part again from its files. A shipped file that is gone
