@@ -484,13 +484,30 @@ std::vector<std::pair<std::string, std::string>> EntryNames(const std::string& f
   return names;
 }
 
-// "<file>.bak", else the first free "<file>.bak.<n>"; "" when the copy
-// fails.
-std::string BackUp(const std::string& file) {
-  std::string target = file + ".bak";
-  for (int n = 1; zel::CFileUtility::existFile(target) && n < 10000; ++n) target = file + ".bak." + std::to_string(n);
-  if (zel::CFileUtility::existFile(target) || !zel::CFileUtility::copyFile(file, target, false)) return {};
-  return target;
+// Copies file to "<file>.bak", else to the first free "<file>.bak.<n>",
+// through the save helper. True when copied; target is the copy's name,
+// and on failure reason says why in the user's words.
+bool BackUp(const std::string& file, std::string& target, std::string& reason) {
+  target = file + ".bak";
+  for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)) && n < 10000; ++n)
+    target = file + ".bak." + std::to_string(n);
+  if (std::filesystem::exists(std::filesystem::symlink_status(target))) {
+    reason = "es gibt keinen freien Namen für die Kopie mehr";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  if (in) content << in.rdbuf();
+  if (!in || in.bad()) {
+    reason = hmqt::XmlFileProblem(file, "");
+    if (reason.empty()) reason = "die Datei kann nicht gelesen werden";
+    return false;
+  }
+  if (!zel::CFileUtility::saveFile(target, content.view())) {
+    reason = hmqt::LastSaveFailureReason();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -564,11 +581,21 @@ void CVokApp::OpenConfiguration(const std::string& part) {
     const std::string systemFolder = programFolder_ + "system/config/" + letter;
     const std::string userFile = userFolder + "/" + part + ".cfg";
     const std::string systemFile = systemFolder + "/" + part + ".cfg";
-    if (!zel::CFileUtility::existDirectory(userFolder)) zel::CFileUtility::createDirectory(userFolder);
+    std::error_code folderError;
+    if (!zel::CFileUtility::existDirectory(userFolder)) std::filesystem::create_directories(userFolder, folderError);
+    const std::string noun = merulin::CataloguePartNoun(part);
     com::Variant answer;
     Check(configManager_->Open(com::Bstr(systemFolder), com::Bstr(part), com::Variant(true), &answer));
     if (!Flag(answer)) {
       Log(4, "CVokApp::OpenConfiguration - problems opening system " + systemFile);
+      // The shipped entries are missing: told with the file and the
+      // reason. The user's file is neither read nor written then.
+      std::string text = merulin::ShippedCatalogueProblemText(part, systemFile);
+      if (zel::CFileUtility::existFile(userFile))
+        text += " Ihre eigenen " + noun + " aus \"" + userFile +
+                "\" werden deshalb nicht gelesen; die Datei bleibt, wie sie ist, und Änderungen an den " + noun +
+                " können bis dahin nicht gespeichert werden.";
+      configProblems_.push_back(text);
       return;
     }
     if (zel::CFileUtility::existFile(userFile)) {
@@ -578,12 +605,7 @@ void CVokApp::OpenConfiguration(const std::string& part) {
         Log(4, "CVokApp::OpenConfiguration - problems opening userdata " + userFile);
         // The user's own entries are missing now: told with the file and
         // the reason. The file is not written over.
-        std::string reason = hmqt::LastXmlReadFailureReason(userFile);
-        if (reason.empty()) reason = hmqt::XmlFileProblem(userFile, "");
-        if (reason.empty()) reason = "ihr Inhalt passt nicht zu diesem Teil der Stammdaten";
-        configProblems_.push_back(hmqt::OpenFailureText("Die Stammdatendatei", userFile, reason) +
-                                  "\n\nIhre eigenen Einträge daraus fehlen, bis die Datei wieder gelesen werden "
-                                  "kann. Die Datei bleibt, wie sie ist.");
+        configProblems_.push_back(merulin::UserCatalogueProblemText(part, userFile));
         return;
       }
       // User entries with a shipped entry's name were not taken: keep the
@@ -594,9 +616,21 @@ void CVokApp::OpenConfiguration(const std::string& part) {
         if (std::find(shippedNames.begin(), shippedNames.end(), entry) != shippedNames.end())
           dropped.push_back(entry.second);
       if (!dropped.empty()) {
-        const std::string backup = BackUp(userFile);
-        if (backup.empty()) {
-          Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile + ".bak");
+        std::string backup, reason;
+        if (!BackUp(userFile, backup, reason)) {
+          Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + backup);
+          // Without the copy the file is not rewritten, and the part, which
+          // lacks those entries, is not written over it later either.
+          std::string names;
+          for (const std::string& name : dropped) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+          configProblems_.push_back(
+              hmqt::SaveFailureText("Die Sicherungskopie der Stammdatendatei", backup, reason) +
+              "\n\nIhre Stammdatendatei \"" + userFile +
+              "\" enthält Einträge mit dem Namen eines mitgelieferten Eintrags (" + names +
+              "); sie werden vor dem Speichern in dieser Kopie aufbewahrt. Ohne die Kopie bleibt die Datei, wie "
+              "sie ist, und Änderungen an den " + noun +
+              " können nicht gespeichert werden, bis die Kopie angelegt werden kann (beim Wechsel des Landes oder "
+              "beim nächsten Start).");
           return;
         }
         for (const std::string& name : dropped)
@@ -608,7 +642,15 @@ void CVokApp::OpenConfiguration(const std::string& part) {
     Check(configManager_->SaveEx(com::Bstr(userFolder), com::Bstr(part), com::Variant(false), &answer));
     if (!Flag(answer)) {
       Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile);
-      return;
+      // Everything was read: the part stays loaded, and a later save tries
+      // again and says so when it fails too.
+      const std::string reason = folderError ? "der Ordner \"" + userFolder + "\" kann nicht angelegt werden (" +
+                                                   hmqt::FileErrorReason(folderError.value()) + ")"
+                                             : hmqt::LastSaveFailureReason();
+      configProblems_.push_back(hmqt::SaveFailureText("Die Stammdatendatei", userFile, reason) +
+                                "\n\nDie Einträge sind gelesen; die Datei bleibt, wie sie ist. Solange sie nicht "
+                                "geschrieben werden kann, können auch Änderungen an den " + noun +
+                                " nicht gespeichert werden.");
     }
     // A later save of the part compares the file with this state.
     merulin::NoteUserCatalogueFile(userFile);
@@ -624,8 +666,11 @@ void CVokApp::TellConfigProblems() {
   if (!frame_) return;
   const std::vector<std::string> problems = std::move(configProblems_);
   configProblems_.clear();
-  for (const std::string& text : problems)
-    hmqt::ShowMessage(frame_.get(), LoadString(57344).toStdString(), text, QMessageBox::Warning);
+  // One message for all the parts' problems of a start or a change of
+  // country.
+  std::string text;
+  for (const std::string& problem : problems) text += (text.empty() ? "" : "\n\n") + problem;
+  if (!text.empty()) hmqt::ShowMessage(frame_.get(), LoadString(57344).toStdString(), text, QMessageBox::Warning);
 }
 
 bool CVokApp::IsPartLoaded(const std::string& part) const {

@@ -14,6 +14,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
 #include "guikit/AppProfile.h"
+#include "hmqt/FileErrors.h"
 
 using guikit::AppProfile;
 
@@ -74,12 +75,32 @@ IDispatch* CVokDoc::GetAdressManager() {
       Log(3, "CVokDoc::GetAdressManager - can not create the address book " + id);
       return nullptr;
     }
+    // The book's file in the folder, as the book names it: an existing
+    // one is read, a missing one made.
+    const std::string file = folder + (id == kPostelle ? "/outlookcache.cfg" : "/addressbook.cfg");
+    const bool existed = zel::CFileUtility::existFile(file);
+    addressBookUnread_ = false;
     com::Variant opened;
-    if (FAILED(CallByName(addressBook_, "Open", DISPATCH_METHOD, {com::Variant(folder)}, &opened)) || !Flag(opened))
+    if (FAILED(CallByName(addressBook_, "Open", DISPATCH_METHOD, {com::Variant(folder)}, &opened)) || !Flag(opened)) {
       Log(4, "CVokDoc::GetAdressManager - problems opening AddressManager with base path: " + folder);
+      addressBookUnread_ = true;
+      // Told once, with the file and the reason; a book that could not be
+      // read gets no sample person written over it.
+      if (existed) {
+        std::string reason = hmqt::XmlFileProblem(file, "PERSONS");
+        if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(file);
+        if (reason.empty()) reason = "ihr Inhalt passt nicht zu einem Adressbuch";
+        ShowFailure(hmqt::OpenFailureText("Das Adressbuch", file, reason) +
+                    "\n\nDie Adressen daraus fehlen, bis die Datei wieder gelesen werden kann. Speichern Sie im "
+                    "Adressbuch bis dahin nichts: die Datei würde dabei ersetzt.");
+      } else {
+        ShowFailure(hmqt::SaveFailureText("Das Adressbuch", file) +
+                    "\n\nAdressen, die Sie eintragen, können so nicht gespeichert werden.");
+      }
+    }
   }
   addressBookId_ = id;
-  if (id == kKontakta) {
+  if (id == kKontakta && !addressBookUnread_) {
     com::Variant persons, count;
     if (SUCCEEDED(CallByName(addressBook_, "Persons", DISPATCH_PROPERTYGET, {}, &persons)) &&
         persons.vt == VT_DISPATCH && persons.pdispVal &&

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
@@ -12,6 +13,7 @@
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/CSortStringArray.h"
+#include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
 #include "guikit/AppProfile.h"
@@ -163,6 +165,51 @@ TEST_F(Lists, AddressBookKontaktaWithOneSamplePerson) {
   EXPECT_EQ(doc.GetAdressManager(), nullptr);
   EXPECT_TRUE(log.Has(3, "CVokDoc::GetAdressManager - can not create the address book "
                          "24B62CD4-E885-4c26-B90B-E32C7B8FB344"));
+}
+
+// An address book that cannot be read or made is told with its file and
+// the reason, and the sample person is not saved over it: the user's
+// addresses stay in the file.
+TEST_F(Lists, AnAddressBookThatCannotBeReadIsToldAndNotReplaced) {
+  fs::copy_file(KONTAKTA_PATH, folder + "Kontakta.so");
+  CVokApp app(folder);
+  ASSERT_TRUE(app.RegisterComponent("Kontakta.so"));
+  const std::string config = folder + "userdata/config", book = config + "/addressbook.cfg";
+  const std::string damaged = "<?xml version=\"1.0\"?>\n<PERSONS>\n  <PERSON ID=\"1";
+  std::vector<std::string> messages;
+  hmqt::Runners runners;
+  runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  hmqt::ScopedRunners scoped(runners);
+  const struct Row {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> said;
+    std::string kept, keptText;  // a file that stays as it was
+  } rows[] = {
+      {"a damaged book", [&] { ASSERT_TRUE(testsupport::WriteFile(book, damaged)); },
+       {"Das Adressbuch \"" + book + "\" konnte nicht geöffnet werden:\n\n", "abgeschnitten"}, book, damaged},
+      {"no folder for a new book", [&] { ASSERT_TRUE(testsupport::WriteFile(folder + "userdata/config", "x")); },
+       {"Das Adressbuch konnte nicht gespeichert werden:\n\"" + book + "\"\n\n"}, config, "x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(folder + "userdata");
+    fs::create_directories(folder + "userdata");
+    ASSERT_NO_FATAL_FAILURE(row.make());
+    messages.clear();
+    CVokDoc doc(host);
+    IDispatch* opened = doc.GetAdressManager();
+    ASSERT_NE(opened, nullptr);
+    // Asked again: the same book, nothing said again.
+    IDispatch* again = doc.GetAdressManager();
+    ASSERT_EQ(messages.size(), 1u);
+    for (const std::string& text : row.said) EXPECT_NE(messages[0].find(text), std::string::npos) << messages[0];
+    EXPECT_EQ(testsupport::ReadFile(row.kept), row.keptText);
+    again->Release();
+    opened->Release();
+  }
 }
 
 }  // namespace

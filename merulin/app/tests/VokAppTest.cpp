@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
@@ -572,6 +573,113 @@ TEST_F(VokApp, AnUnreadableUserCatalogueIsToldAndKept) {
   EXPECT_NE(messages[0].find("\"" + austrian + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(german), damaged);
   EXPECT_EQ(testsupport::ReadFile(austrian), damaged);
+  app.ExitInstance();
+}
+
+// The shipped master-data file of the country missing or damaged, the
+// backup of a user file that cannot be made, and a user file that cannot
+// be written: each is told at the start and at a change of country, in one
+// message naming the file and the reason, and the user's file stays as it
+// was. Over the shipped catalogues of both countries.
+TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  const std::string system = folder + "system/config/", user = folder + "userdata/config/";
+  // An own material of the user, and one that carries a shipped name.
+  const std::string shippedName = [&] {
+    const std::string text = testsupport::ReadFile(system + "D/WallMaterials.cfg");
+    const std::size_t at = text.find("NAME=\"") + 6;
+    return text.substr(at, text.find('"', at) - at);
+  }();
+  const auto userMaterials = [](const std::vector<std::string>& names) {
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n<WALLMATERIALS>\n";
+    for (const std::string& name : names)
+      xml += "\t<WALLMATERIAL NAME=\"" + name + "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
+             "\t</WALLMATERIAL>\n";
+    return xml + "</WALLMATERIALS>\n";
+  };
+  const std::string own = userMaterials({"Mein Putz"});
+  ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", own));
+  const std::string shippedD = testsupport::ReadFile(system + "D/WallMaterials.cfg");
+  const std::string shippedA = testsupport::ReadFile(system + "A/WallStructures.cfg");
+  ASSERT_FALSE(shippedName.empty());
+
+  struct Row {
+    const char* what;
+    const char* country;               // "" for the start (Germany)
+    std::function<void()> fault, mend;
+    std::string part;                  // the part whose file failed
+    bool loaded;                       // the part may be saved afterwards
+    std::vector<std::string> said;     // in the one message
+    std::string kept, keptText;        // a file that stays as it was
+  };
+  const std::vector<Row> rows = {
+      {"shipped materials missing", "", [&] { std::filesystem::remove(system + "D/WallMaterials.cfg"); },
+       [&] { ASSERT_TRUE(testsupport::WriteFile(system + "D/WallMaterials.cfg", shippedD)); }, "WallMaterials",
+       false,
+       {"Die mitgelieferte Stammdatendatei \"" + system + "D/WallMaterials.cfg\" konnte nicht geöffnet werden:\n\n"
+        "die Datei ist nicht vorhanden.",
+        "Die mitgelieferten Materialien fehlen", "\"" + user + "D/WallMaterials.cfg\""},
+       user + "D/WallMaterials.cfg", own},
+      {"shipped structures cut off", "AUSTRIA",
+       [&] { ASSERT_TRUE(testsupport::WriteFile(system + "A/WallStructures.cfg", shippedA.substr(0, 5000))); },
+       [&] { ASSERT_TRUE(testsupport::WriteFile(system + "A/WallStructures.cfg", shippedA)); }, "WallStructures",
+       false,
+       {"Die mitgelieferte Stammdatendatei \"" + system + "A/WallStructures.cfg\" konnte nicht geöffnet werden:",
+        "abgeschnitten", "Zeile ", "Die mitgelieferten Aufbauten fehlen"},
+       "", ""},
+      {"backup of the user's materials on a full disk", "GERMANY",
+       [&] {
+         ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", userMaterials({"Mein Putz", shippedName})));
+         zel::saveWriteFault() = [](const std::string& path) {
+           return path.find(".bak") != std::string::npos ? ENOSPC : 0;
+         };
+       },
+       [] { zel::saveWriteFault() = nullptr; }, "WallMaterials", false,
+       {"Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" + user +
+            "D/WallMaterials.cfg.bak\"\n\nauf dem Datenträger ist kein Platz mehr.",
+        "\"" + user + "D/WallMaterials.cfg\"", shippedName, "Ohne die Kopie bleibt die Datei, wie sie ist"},
+       user + "D/WallMaterials.cfg", userMaterials({"Mein Putz", shippedName})},
+      {"user folder that cannot be made", "AUSTRIA",
+       [&] {
+         std::filesystem::remove_all(user + "A");
+         ASSERT_TRUE(testsupport::WriteFile(user + "A", "a file where the folder belongs"));
+       },
+       [&] { std::filesystem::remove(user + "A"); }, "WallMaterials", true,
+       {"Die Stammdatendatei konnte nicht gespeichert werden:\n\"" + user + "A/WallMaterials.cfg\"\n\n",
+        "Die Stammdatendatei konnte nicht gespeichert werden:\n\"" + user + "A/WallStructures.cfg\"\n\n",
+        "der Ordner \"" + user + "A\" kann nicht angelegt werden ("},
+       user + "A", "a file where the folder belongs"},
+  };
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  auto runners = Runners();
+  CVokApp app(folder);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(row.fault());
+    if (*row.country == '\0') {
+      ASSERT_TRUE(app.InitInstance({}));
+    } else {
+      ASSERT_TRUE(app.SetSimCountry(row.country));
+    }
+    zel::saveWriteFault() = nullptr;
+    // One message for everything the start or the change found.
+    ASSERT_EQ(messages.size(), 1u);
+    for (const std::string& text : row.said) EXPECT_NE(messages[0].find(text), std::string::npos) << messages[0];
+    EXPECT_EQ(app.IsPartLoaded(row.part), row.loaded);
+    if (!row.kept.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(row.kept), row.keptText);
+    }
+    ASSERT_NO_FATAL_FAILURE(row.mend());
+  }
+  // Mended: the next change reads everything and says nothing.
+  messages.clear();
+  ASSERT_TRUE(app.SetSimCountry("GERMANY"));
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
+  EXPECT_NE(testsupport::ReadFile(user + "D/WallMaterials.cfg").find("Mein Putz"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak"), userMaterials({"Mein Putz", shippedName}));
   app.ExitInstance();
 }
 

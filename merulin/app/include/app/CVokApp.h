@@ -116,16 +116,21 @@ class CVokApp : public CMainFrame::Owner {
   // Before the user file is rewritten without the entries that carry a
   // shipped name, it is copied to "<part>.cfg.bak" (".bak.1", ... when
   // that exists) and each such name is logged at level 4. Every problem
-  // is logged; IsPartLoaded tells the outcome. A user file that cannot be
-  // read is left as it is and noted for the user (TellConfigProblems).
+  // is logged; IsPartLoaded tells the outcome. A shipped file that is
+  // missing or cannot be read, a user file that cannot be read, a backup
+  // that cannot be made (the user file is then left as it is) and a user
+  // file that cannot be written are noted for the user, each with the
+  // file and the reason (TellConfigProblems).
   void OpenConfiguration(const std::string& part);
-  // Shows the noted problems of the catalogue parts' files, each naming
-  // the file and the reason, once there is a main window (a start as
-  // automation server only logs them).
+  // Shows the noted problems of the catalogue parts' files in one message,
+  // once there is a main window (a start as automation server only logs
+  // them).
   void TellConfigProblems();
   // True when the part was loaded with its user file as the part's file,
   // so that edits of the part may be saved; false when the shipped file
-  // was missing or the user file could not be read, kept or written.
+  // was missing or the user file could not be read or kept (a user file
+  // that was read but could not be written back leaves the part loaded:
+  // a later save tries again and says so when it fails).
   bool IsPartLoaded(const std::string& part) const;
   // Writes and reloads for another country; the same one changes nothing.
   // With a document the status bar shows it and the views get hint 7.

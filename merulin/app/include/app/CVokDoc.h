@@ -272,8 +272,10 @@ class CVokDoc {
   // The address book of "UserSettings"/"Adressbook" (Kontakta unless the
   // value is exactly Postelle's "24B62CD4-E885-4c26-B90B-E32C7B8FB344"),
   // opened on "<program folder>userdata/config"; an empty Kontakta book
-  // gets a sample person and is saved. With a reference; null when the
-  // server cannot be made.
+  // gets a sample person and is saved. A book whose file cannot be read
+  // or made is told once (file and reason) and gets no sample person, so
+  // nothing is written over the user's file. With a reference; null when
+  // the server cannot be made.
   IDispatch* GetAdressManager();
   // The fourteen material groups' textures ("TextureConfig"/<group> when
   // it names an existing file, else the shipped default; a stale value is
@@ -336,6 +338,7 @@ class CVokDoc {
   std::string currentCfg_, activeElement_, variant_;
   IDispatch* addressBook_ = nullptr;
   std::string addressBookId_;
+  bool addressBookUnread_ = false;  // its file could not be read or made
   std::unique_ptr<zel::CSortStringArray> textures_, templates_;
   int openLock_ = 0;
   std::string path_;

@@ -15,6 +15,7 @@
 #include "guikit/CZelComboBox.h"
 #include "guikit/Strings.h"
 #include "hmqt/ControlHost.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/DialogSupport.h"
@@ -177,7 +178,11 @@ void CCopyElementLayerDlg::OnSelectproject() {
   com::Variant opened;
   if (FAILED(project->Open(com::Bstr(*chosen), &opened)) || opened.vt != VT_BOOL || opened.boolVal == VARIANT_FALSE) {
     Log(3, "CCopyElementLayerDlg::OnSelectproject - opening failed: " + *chosen);
-    MessageBox(LoadString(61483));
+    // The file and what is wrong with it, as far as it can be told.
+    std::string reason = hmqt::XmlFileProblem(*chosen, "PROJECT");
+    if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(*chosen);
+    if (reason.empty()) reason = "die Datei ist kein lesbarer Katalog";
+    MessageBox(LoadString(61483) + QString::fromStdString("\n\n\"" + *chosen + "\":\n" + reason + "."));
     return;
   }
   project_ = project;

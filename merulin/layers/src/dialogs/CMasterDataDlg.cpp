@@ -9,6 +9,7 @@
 
 #include "guikit/Strings.h"
 #include "hmqt/Runners.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "layers/CataloguePart.h"
 #include "layers/DialogSupport.h"
 
@@ -99,12 +100,16 @@ void CMasterDataDlg::accept() {
   // Values the dialog could not take (said why) keep it open with them.
   if (!BeforeSave()) return;
   if (IsModified()) {
+    // A part the application could not load is never written (61621 says
+    // so): its changes stay for this session, and the dialog closes.
+    const auto& loaded = LayerEnvironment().partLoaded;
+    const bool writable = !loaded || loaded(part_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = SaveCataloguePart(this, part_, std::string(who_) + "::OnOK");
     QApplication::restoreOverrideCursor();
     // A failed save has been told; the dialog stays with the changes, so
     // that they can be saved once the cause is mended, or given up.
-    if (!saved) return;
+    if (!saved && writable) return;
   }
   CResizeDialog::accept();
 }
@@ -118,7 +123,7 @@ void CMasterDataDlg::reject() {
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
     return;
   BeforeRestore();
-  RestoreCataloguePart(part_, "CWallStructureDlg::OnCancel",
+  RestoreCataloguePart(this, part_, std::string(who_) + "::OnCancel",
                        [this](const std::string& path, bool reset) { return OpenPart(path, reset); });
   CResizeDialog::reject();
 }

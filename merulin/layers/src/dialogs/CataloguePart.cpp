@@ -1,6 +1,7 @@
 #include "layers/CataloguePart.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -85,14 +86,19 @@ void Canonical(QXmlStreamReader& xml, std::string& out) {
 
 // The entries of the file's text (the root's children with a NAME; of two
 // of one name the first, as the catalogue reads them); false when it is
-// no readable XML.
-bool ParseEntries(const QByteArray& text, Entries& entries) {
+// no readable XML, and then where, when asked.
+bool ParseEntries(const QByteArray& text, Entries& entries, std::string* where = nullptr) {
   entries.clear();
   if (text.isEmpty()) return true;
   QXmlStreamReader xml(text);
   while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
   }
-  if (xml.tokenType() != QXmlStreamReader::StartElement) return !xml.hasError();
+  const auto done = [&] {
+    if (xml.hasError() && where)
+      *where = "Zeile " + std::to_string(xml.lineNumber()) + ", Spalte " + std::to_string(xml.columnNumber());
+    return !xml.hasError();
+  };
+  if (xml.tokenType() != QXmlStreamReader::StartElement) return done();
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::EndElement) break;
@@ -102,7 +108,7 @@ bool ParseEntries(const QByteArray& text, Entries& entries) {
     Canonical(xml, entry);
     entries.emplace(name, std::move(entry));
   }
-  return !xml.hasError();
+  return done();
 }
 
 // The file's bytes; a missing file is empty. False when it cannot be read.
@@ -130,6 +136,21 @@ std::map<std::string, KnownFile>& KnownFiles() {
 
 std::string UserFile(const std::string& part) {
   return ProgramFolder() + "userdata/config/" + CountryLetter() + "/" + part + ".cfg";
+}
+
+// User files whose last read into their part failed: the part lacks the
+// entries after the fault, so it is not written over such a file until the
+// file has been read (or written) again.
+std::set<std::string>& UnreadUserFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// The root element of the part's files ("" for a part not known here).
+std::string RootTag(const std::string& part) {
+  if (part == "WallMaterials") return "WALLMATERIALS";
+  if (part == "WallStructures") return "WALLSTRUCTURES";
+  return {};
 }
 
 // The name an entry of the part has in a question.
@@ -227,8 +248,10 @@ enum class Merge { Done, Cancelled, Failed };
 // an entry this program did not change takes the file's state (edited or
 // deleted there), one it changed keeps its own, one both changed is asked
 // about. The part in memory is brought to the result; the caller writes it.
+// On failure reason says why in the user's words.
 Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string& part, const std::string& file,
-                    const Entries& base, const std::string& who) {
+                    const Entries& base, const std::string& who, std::string& reason) {
+  reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   PartAccess access;
   if (!Access(root, part, access)) {
     Log(3, who + " - " + part + " cannot be merged");
@@ -236,13 +259,24 @@ Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string&
   }
   QByteArray diskBytes;
   Entries theirs, mine;
-  if (!ReadBytes(file, diskBytes) || !ParseEntries(diskBytes, theirs)) {
+  // A file that is not this part's (another program's, a folder) or
+  // cannot be read is not merged, nor written over.
+  reason = hmqt::XmlFileProblem(file, RootTag(part));
+  std::string where;
+  if (!reason.empty() || !ReadBytes(file, diskBytes) || !ParseEntries(diskBytes, theirs, &where)) {
+    if (reason.empty())
+      reason = where.empty() ? std::string("die Datei kann nicht gelesen werden")
+                             : "die Datei ist beschädigt (" + where + ")";
     Log(3, who + " - " + file + " changed by another program cannot be read");
     return Merge::Failed;
   }
+  reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   // This program's entries as it would write them.
   QTemporaryDir scratch;
-  if (!scratch.isValid()) return Merge::Failed;
+  if (!scratch.isValid()) {
+    reason = "im Ordner für temporäre Dateien (" + QDir::tempPath().toStdString() + ") kann nichts angelegt werden";
+    return Merge::Failed;
+  }
   const std::string scratchFolder = scratch.path().toStdString();
   com::Variant written;
   QByteArray mineBytes;
@@ -310,6 +344,7 @@ Merge MergeWithDisk(QWidget* parent, IZelConfigManager* root, const std::string&
 void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(UserFile(part)); }
 
 void NoteUserCatalogueFile(const std::string& file) {
+  UnreadUserFiles().erase(file);
   // The entries that go with the stamp: read again while the file changes
   // under the read.
   KnownFile known;
@@ -340,10 +375,22 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   if (env.configManager) root.Attach(env.configManager());
   const std::string folder = ProgramFolder() + "userdata/config/" + CountryLetter();
   const std::string file = UserFile(part);
+  if (UnreadUserFiles().count(file) != 0) {
+    Log(4, who + " - " + file + " could not be read again, not saved");
+    hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
+                      "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
+                          "\"\n\nDie Datei konnte zuletzt nicht gelesen werden; Ihre eigenen Einträge daraus fehlen "
+                          "hier und würden beim Speichern in der Datei fehlen. Die Datei bleibt, wie sie ist.\n\n"
+                          "Beheben Sie die Ursache und verwerfen Sie die Änderungen mit Abbrechen: dann wird die "
+                          "Datei erneut gelesen, und Sie können Ihre Änderungen wiederholen.",
+                      QMessageBox::Warning);
+    return false;
+  }
   // Another program saved the file since it was read here: both programs'
   // changes are merged into the part before it is written.
   if (root && CataloguePartChangedOnDisk(part)) {
-    const Merge merged = MergeWithDisk(parent, root.get(), part, file, KnownFiles()[file].entries, who);
+    std::string reason;
+    const Merge merged = MergeWithDisk(parent, root.get(), part, file, KnownFiles()[file].entries, who, reason);
     if (merged == Merge::Cancelled) {
       Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
       return false;
@@ -353,8 +400,8 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
       hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
                         "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
                             "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht "
-                            "gelesen oder mit den Änderungen hier zusammengeführt werden; sie wird nicht "
-                            "überschrieben.",
+                            "mit den Änderungen hier zusammengeführt werden: " + reason +
+                            ". Sie wird nicht überschrieben; Ihre Änderungen bleiben im Dialog.",
                         QMessageBox::Warning);
       return false;
     }
@@ -363,7 +410,10 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   if (!root || FAILED(root->SaveEx(com::Bstr(folder), com::Bstr(part), com::Variant(false), &saved)) ||
       saved.vt != VT_BOOL || saved.boolVal == VARIANT_FALSE) {
     Log(4, who + " - problems saving " + part);
-    hmqt::ShowMessage(parent, LoadString(57344).toStdString(), hmqt::SaveFailureText("Die Stammdaten", file),
+    hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
+                      hmqt::SaveFailureText("Die Stammdatendatei", file) +
+                          "\n\nIhre Änderungen sind nicht gespeichert und bleiben im Dialog. Beheben Sie die "
+                          "Ursache und wählen Sie erneut OK, oder verwerfen Sie die Änderungen mit Abbrechen.",
                       QMessageBox::Warning);
     return false;
   }
@@ -371,22 +421,66 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   return true;
 }
 
-void RestoreCataloguePart(const std::string& part, const std::string& who,
+void RestoreCataloguePart(QWidget* parent, const std::string& part, const std::string& who,
                           const std::function<bool(const std::string& path, bool reset)>& open) {
   const std::string letter = CountryLetter();
   const std::string shipped = ProgramFolder() + "system/config/" + letter + "/" + part + ".cfg";
   const std::string user = ProgramFolder() + "userdata/config/" + letter + "/" + part + ".cfg";
-  if (zel::CFileUtility::existFile(shipped)) {
-    Log(6, who + " - restore " + part + " (system): " + shipped);
-    if (!open(shipped, true)) Log(3, who + " - problems reading " + part + " (system): " + shipped);
-  } else {
-    Log(3, who + " - can't find " + part + " (system): " + shipped);
+  std::vector<std::string> problems;
+  // The shipped file empties the part also when it is missing: what was
+  // given up must not stay.
+  Log(6, who + " - restore " + part + " (system): " + shipped);
+  if (!open(shipped, true)) {
+    Log(3, who + " - problems reading " + part + " (system): " + shipped);
+    problems.push_back(ShippedCatalogueProblemText(part, shipped));
   }
+  bool userRead = true;
   if (zel::CFileUtility::existFile(user)) {
     Log(6, who + " - restore " + part + " (user): " + user);
-    if (!open(user, false)) Log(3, who + " - problems reading " + part + " (user): " + user);
+    userRead = open(user, false);
+    if (!userRead) {
+      Log(3, who + " - problems reading " + part + " (user): " + user);
+      problems.push_back(UserCatalogueProblemText(part, user) + "\n\nÄnderungen an den " +
+                         CataloguePartNoun(part) +
+                         " werden nicht gespeichert, bis die Datei wieder gelesen werden kann (beim nächsten "
+                         "Abbrechen mit Änderungen, beim Wechsel des Landes oder beim nächsten Start).");
+    }
   }
-  NoteCataloguePartFile(part);
+  if (userRead)
+    NoteCataloguePartFile(part);
+  else
+    UnreadUserFiles().insert(user);
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& problem : problems) text += (text.empty() ? "" : "\n\n") + problem;
+  hmqt::ShowMessage(parent, LoadString(57344).toStdString(), text, QMessageBox::Warning);
+}
+
+std::string CataloguePartNoun(const std::string& part) {
+  if (part == "WallMaterials") return "Materialien";
+  if (part == "WallStructures") return "Aufbauten";
+  return "Einträge";
+}
+
+std::string CatalogueFileProblem(const std::string& part, const std::string& file) {
+  std::string reason = hmqt::XmlFileProblem(file, RootTag(part));
+  if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(file);
+  if (reason.empty()) reason = "ihr Inhalt passt nicht zu diesem Teil der Stammdaten";
+  return reason;
+}
+
+std::string ShippedCatalogueProblemText(const std::string& part, const std::string& shippedFile) {
+  return hmqt::OpenFailureText("Die mitgelieferte Stammdatendatei", shippedFile,
+                               CatalogueFileProblem(part, shippedFile)) +
+         "\n\nDie mitgelieferten " + CataloguePartNoun(part) +
+         " fehlen ganz oder zum Teil, bis die Datei wieder gelesen werden kann; installieren Sie das Programm "
+         "gegebenenfalls neu.";
+}
+
+std::string UserCatalogueProblemText(const std::string& part, const std::string& userFile) {
+  return hmqt::OpenFailureText("Die Stammdatendatei", userFile, CatalogueFileProblem(part, userFile)) +
+         "\n\nIhre eigenen Einträge daraus fehlen, bis die Datei wieder gelesen werden kann. Die Datei bleibt, "
+         "wie sie ist.";
 }
 
 int SearchEntries(int start, int count, const std::function<bool(int index)>& match) {

@@ -890,6 +890,9 @@ TEST_F(LayerPage, CopyDialogOffersComponentsPartsAndLayers) {
   dlg.OnSelectproject();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].substr(0, 36), "Fehler bei Öffnen der Projektdatei.");
+  // With the file and what is wrong with it.
+  EXPECT_NE(messages[0].find("\"" + broken + "\""), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("das ist keine XML-Datei (Zeile 1, Spalte 1)"), std::string::npos) << messages[0];
   EXPECT_EQ(dlg.ComponentList()->count(), 3);
   // Back to the main layer, OK: the caller gets its layers.
   dlg.PartList()->setCurrentIndex(0);

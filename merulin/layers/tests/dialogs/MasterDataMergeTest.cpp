@@ -269,4 +269,55 @@ TEST_F(MasterDataMerge, TheNextSaveStartsFromTheMergedFile) {
   root.reset();
 }
 
+// Another program left a user file that cannot be read (cut off, another
+// program's file, a folder in its place): the save says so with the file
+// and the reason and writes nothing over it; this program's entry stays in
+// memory for another try.
+TEST_F(MasterDataMerge, AChangedFileThatCannotBeReadIsToldAndNotOverwritten) {
+  const std::string user = folder + "userdata/config/D";
+  const struct Row {
+    const char* what;
+    std::string text;  // the file the other program left; "" a folder
+    std::string reason;
+  } rows[] = {
+      {"cut off", "<?xml version='1.0' encoding='UTF-8'?>\n<WALLMATERIALS>\n\t<WALLMATERIAL NAME=\"Alt A\">\n\t\t<LAM",
+       "die Datei ist beschädigt (Zeile "},
+      {"another program's file", "<?xml version='1.0'?>\n<PROJECT NAME=\"x\"/>\n",
+       "sie beginnt mit <PROJECT> statt <WALLMATERIALS>"},
+      {"a folder", "", "an dieser Stelle steht ein Ordner"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string file = user + "/WallMaterials.cfg";
+    std::filesystem::remove_all(file);
+    com::ComPtr<IZelConfigManager> mine;
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kMaterials));
+    ASSERT_TRUE(kMaterials.add(mine.get(), "Alt A", 1));
+    com::Variant written;
+    ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallMaterials"), com::Variant(false), &written), S_OK);
+    root = mine;
+    merulin::NoteCataloguePartFile("WallMaterials");
+    std::filesystem::remove(file);
+    if (row.text.empty()) {
+      std::filesystem::create_directory(file);
+    } else {
+      ASSERT_TRUE(testsupport::WriteFile(file, row.text));
+    }
+    ASSERT_TRUE(kMaterials.add(mine.get(), "Neu M", 44));
+    asked.clear();
+    EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, "WallMaterials", "MasterDataMerge"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Die Stammdaten wurden nicht gespeichert:\n\"" + file + "\""), std::string::npos)
+        << asked[0];
+    EXPECT_NE(asked[0].find(row.reason), std::string::npos) << asked[0];
+    if (row.text.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(file));
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(file), row.text);
+    }
+    EXPECT_EQ(kMaterials.get(mine.get(), "Neu M"), Value(44.0));
+    root.reset();
+  }
+}
+
 }  // namespace

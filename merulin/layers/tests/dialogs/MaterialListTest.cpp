@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -349,7 +350,8 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
   EXPECT_GE(merulin::IndexOf(Materials().get(), "Erster"), 0);
   EXPECT_LT(merulin::IndexOf(Materials().get(), "Zweiter"), 0);
   EXPECT_GE(merulin::IndexOf(Materials().get(), "Zementputz"), 0);
-  // A part the application could not load is not written.
+  // A part the application could not load is not written; as 61621 says,
+  // the changes stay for this session: OK closes with them.
   loaded = false;
   {
     CMaterialListDlg dlg(nullptr);
@@ -357,9 +359,11 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
     AddMaterial("Dritter", "Testputze");
     dlg.SetModified(true);
     Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
   }
   EXPECT_TRUE(AskedFor(61621));
   EXPECT_FALSE(UserFileHas("WallMaterials", "Dritter"));
+  EXPECT_GE(merulin::IndexOf(Materials().get(), "Dritter"), 0);
 }
 
 // Two programs on the master data: a material another Merulin saved since
@@ -411,6 +415,170 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   }
   zel::saveWriteFault() = nullptr;
   EXPECT_EQ(testsupport::ReadFile(file), before);
+  // The message says the changes are kept; once the disk has room again,
+  // OK in the same dialog saves them.
+  {
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    AddMaterial("Vierter", "Testputze");
+    dlg.SetModified(true);
+    zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+    asked.clear();
+    Click(dlg, "1");
+    zel::saveWriteFault() = nullptr;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Ihre Änderungen sind nicht gespeichert und bleiben im Dialog"), std::string::npos)
+        << asked[0];
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(UserFileHas("WallMaterials", "Vierter"));
+    Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Vierter"));
+}
+
+// Cancel reads the part again from its files. A shipped file that is gone
+// or damaged, or a user file that cannot be read, is told in one message
+// naming the file and the reason; the part then holds what could be read,
+// and a part without the user's own entries is not written over their
+// file until it has been read again. Over the shipped materials of both
+// countries.
+TEST_F(MaterialList, ACancelThatCannotReadAFileSaysSoAndLosesNoOwnEntry) {
+  namespace fs = std::filesystem;
+  for (const char* letter : {"A", "D"}) {
+    fs::create_directories(folder + "system/config/" + letter);
+    fs::create_directories(folder + "userdata/config/" + letter);
+    fs::copy_file(testsupport::SourceDir() + "/data/system/config/" + letter + "/WallMaterials.cfg",
+                  folder + "system/config/" + letter + "/WallMaterials.cfg", fs::copy_options::overwrite_existing);
+  }
+  enum Fault { ShippedGone, ShippedCut, UserCut };
+  const struct Row {
+    const char* country;
+    const char* letter;
+    Fault fault;
+  } rows[] = {{"GERMANY", "D", ShippedGone}, {"AUSTRIA", "A", ShippedCut}, {"AUSTRIA", "A", UserCut},
+              {"GERMANY", "D", UserCut}};
+  const std::string question = guikit::LoadString(61476).toStdString();
+  const auto told = [&] {
+    std::vector<std::string> messages;
+    for (const std::string& text : asked)
+      if (text != question) messages.push_back(text);
+    return messages;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.letter) + " fault " + std::to_string(row.fault));
+    country = row.country;
+    const std::string shipped = folder + "system/config/" + row.letter + "/WallMaterials.cfg";
+    const std::string user = folder + "userdata/config/" + row.letter + "/WallMaterials.cfg";
+    const std::string shippedText = testsupport::ReadFile(shipped);
+    const std::size_t at = shippedText.find("NAME=\"") + 6;
+    const std::string shippedName = shippedText.substr(at, shippedText.find('"', at) - at);
+    // The country's part as the program reads it, with an own material
+    // saved in the user's file.
+    fs::remove(user);
+    com::Variant opened;
+    ASSERT_EQ(root->Open(com::Bstr(folder + "system/config/" + row.letter), com::Bstr("WallMaterials"),
+                         com::Variant(true), &opened),
+              S_OK);
+    const std::string own = std::string("Eigener ") + row.letter;
+    {
+      CMaterialListDlg dlg(nullptr);
+      Open(dlg);
+      AddMaterial(own.c_str(), "Testputze");
+      dlg.SetModified(true);
+      Click(dlg, "1");
+      ASSERT_FALSE(dlg.isVisible());
+    }
+    const std::string userText = testsupport::ReadFile(user);
+    ASSERT_NE(userText.find(own), std::string::npos);
+    // A change given up while a file cannot be read.
+    asked.clear();
+    {
+      CMaterialListDlg dlg(nullptr);
+      Open(dlg);
+      AddMaterial("Verworfen", "Testputze");
+      dlg.SetModified(true);
+      if (row.fault == ShippedGone) fs::remove(shipped);
+      if (row.fault == ShippedCut) {
+        ASSERT_TRUE(testsupport::WriteFile(shipped, shippedText.substr(0, at + 3)));
+      }
+      if (row.fault == UserCut) {
+        ASSERT_TRUE(testsupport::WriteFile(user, userText.substr(0, userText.size() / 2)));
+      }
+      answers = {QMessageBox::Yes};
+      Click(dlg, "2");
+      EXPECT_FALSE(dlg.isVisible());
+    }
+    std::vector<std::string> messages = told();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0];
+    EXPECT_LT(merulin::IndexOf(Materials().get(), "Verworfen"), 0);
+    if (row.fault == ShippedGone) {
+      EXPECT_NE(text.find("Die mitgelieferte Stammdatendatei \"" + shipped +
+                          "\" konnte nicht geöffnet werden:\n\ndie Datei ist nicht vorhanden."),
+                std::string::npos)
+          << text;
+    }
+    if (row.fault == ShippedCut) {
+      EXPECT_NE(text.find("Die mitgelieferte Stammdatendatei \"" + shipped + "\" konnte nicht geöffnet werden:"),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("abgeschnitten"), std::string::npos) << text;
+    }
+    if (row.fault != UserCut) {
+      EXPECT_NE(text.find("Die mitgelieferten Materialien fehlen"), std::string::npos) << text;
+      EXPECT_LT(merulin::IndexOf(Materials().get(), shippedName), 0);
+      EXPECT_GE(merulin::IndexOf(Materials().get(), own), 0);
+    } else {
+      EXPECT_NE(text.find("Die Stammdatendatei \"" + user + "\" konnte nicht geöffnet werden:"), std::string::npos)
+          << text;
+      EXPECT_NE(text.find("abgeschnitten"), std::string::npos) << text;
+      EXPECT_NE(text.find("Ihre eigenen Einträge daraus fehlen"), std::string::npos) << text;
+      EXPECT_GE(merulin::IndexOf(Materials().get(), shippedName), 0);
+    }
+    // A new material and OK: saved beside the own one, unless the part
+    // lacks the user's entries; then the dialog stays and the file too.
+    const std::string onDisk = testsupport::ReadFile(user);
+    asked.clear();
+    {
+      CMaterialListDlg dlg(nullptr);
+      Open(dlg);
+      AddMaterial("Dritter", "Testputze");
+      dlg.SetModified(true);
+      Click(dlg, "1");
+      EXPECT_EQ(dlg.isVisible(), row.fault == UserCut);
+      if (row.fault == UserCut) {
+        messages = told();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("\"" + user + "\""), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("nicht gespeichert"), std::string::npos) << messages[0];
+        EXPECT_EQ(testsupport::ReadFile(user), onDisk);
+        EXPECT_FALSE(fs::exists(user + ".bak"));
+        // The file mended, Cancel reads it again, and the next OK saves.
+        ASSERT_TRUE(testsupport::WriteFile(user, userText));
+        asked.clear();
+        answers = {QMessageBox::Yes};
+        Click(dlg, "2");
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_TRUE(told().empty());
+      } else {
+        EXPECT_TRUE(told().empty());
+      }
+    }
+    if (row.fault == UserCut) {
+      EXPECT_GE(merulin::IndexOf(Materials().get(), own), 0);
+      CMaterialListDlg dlg(nullptr);
+      Open(dlg);
+      AddMaterial("Dritter", "Testputze");
+      dlg.SetModified(true);
+      Click(dlg, "1");
+      EXPECT_FALSE(dlg.isVisible());
+    }
+    const std::string saved = testsupport::ReadFile(user);
+    EXPECT_NE(saved.find(own), std::string::npos);
+    EXPECT_NE(saved.find("Dritter"), std::string::npos);
+    ASSERT_TRUE(testsupport::WriteFile(shipped, shippedText));
+  }
 }
 
 // A λ the commit refuses (empty or 0) keeps the user's other typed values:
