@@ -24,9 +24,7 @@ bool CPersonCollection::Save(const std::string& path) {
   std::string note;
   const bool mayReplace = backupGuard_.beforeSave(fileName_, note);
   backupError_ = backupGuard_.lastError();
-  if (!note.empty())
-    zel::CMonitor::getMonitor()->send(mayReplace ? zel::LEVEL_WARNING : zel::LEVEL_ERROR,
-                                      "CPersonCollection::Save - " + note);
+  if (!note.empty()) zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CPersonCollection::Save - " + note);
   if (!mayReplace) return false;
   if (!backupGuard_.lastBackup().empty()) keptBackup_ = backupGuard_.lastBackup();
   zel::CXmlTreeBuilder builder(this, "1.0");

@@ -379,7 +379,7 @@ bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
   const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = in < 0 ? errno : EINVAL;
+    const int error = in < 0 || st.st_mode == 0 ? errno : EINVAL;  // EINVAL: no regular file
     if (in >= 0) ::close(in);
     errno = error;
     return false;
