@@ -10,15 +10,31 @@ bool CPersonCollection::Load(const std::string& path) {
   fileName_ = path;
   RemoveAll();
   zel::CXmlTreeBuilder builder(this, "1.0");
-  return builder.ReadDataFile(path, false);
+  const bool read = builder.ReadDataFile(path, false);
+  backupGuard_.readFinished(path, read);
+  return read;
 }
 
 bool CPersonCollection::Save(const std::string& path) {
   if (!path.empty()) fileName_ = path;
   zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
                                     "CPersonCollection::Save - saving addressbook to " + fileName_);
+  // A file the last load could not read whole is copied aside first; no
+  // copy, no save.
+  std::string note;
+  const bool mayReplace = backupGuard_.beforeSave(fileName_, note);
+  backupError_ = backupGuard_.lastError();
+  if (!note.empty()) zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CPersonCollection::Save - " + note);
+  if (!mayReplace) return false;
+  if (!backupGuard_.lastBackup().empty()) keptBackup_ = backupGuard_.lastBackup();
   zel::CXmlTreeBuilder builder(this, "1.0");
   return builder.WriteDataFile(fileName_, "PERSONS", false, false);
+}
+
+std::string CPersonCollection::TakeKeptBackup() {
+  std::string backup;
+  backup.swap(keptBackup_);
+  return backup;
 }
 
 bool CPersonCollection::OpenOrCreate(const std::string& path) {

@@ -5,12 +5,19 @@
 // or save with a path, the last-selected person id and (in the book of the
 // mail client's contacts) the folder id of its last import; none of these
 // is written to the file.
+//
+// A file that exists but could not be read whole holds persons the book
+// never took: the first save over it copies it to "<file>.bak" (".bak.1",
+// ... without overwriting an earlier copy) and only then replaces it; when
+// no copy can be made the save writes nothing. The window tells the user
+// the copy's name (TakeKeptBackup) or why nothing was saved.
 #pragma once
 
 #include <string>
 
 #include "CPerson.h"
 #include "CRecordCollection.h"
+#include "corelet/CFileBackupGuard.h"
 
 namespace addressbook {
 
@@ -24,8 +31,15 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // the whole file was read.
   bool Load(const std::string& path);
   // Writes the book to path, or to the remembered file when path is empty;
-  // true when the file was written.
+  // true when the file was written. Over a file whose last read failed it
+  // first keeps the file as a copy; false without writing when it cannot.
   bool Save(const std::string& path);
+  // The copy of an unread file a save made and nobody was told of yet;
+  // "" when none. Handed out once.
+  std::string TakeKeptBackup();
+  // The system's error number when the last Save wrote nothing because the
+  // unread file could not be copied aside; 0 otherwise.
+  int GetBackupError() const { return backupError_; }
   const std::string& GetFileName() const { return fileName_; }
   // Loads the file when it exists, else writes the book there as a new file
   // (normally empty); true when the file was read or written.
@@ -41,6 +55,9 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   std::string fileName_;
   std::string lastSelected_;
   std::string folderId_;
+  zel::CFileBackupGuard backupGuard_;
+  std::string keptBackup_;
+  int backupError_ = 0;
 };
 
 }  // namespace addressbook

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 #include "CAddressManager.h"
@@ -36,17 +37,19 @@ namespace {
 struct Manager {
   com::ComObject<CAddressManager>* object = nullptr;
   std::string dir = testsupport::CurrentTestDir();
-  explicit Manager(bool withFixture) {
+  // fixture: the book file of the folder (none for an empty folder);
+  // opened: what Open reports for it.
+  explicit Manager(bool withFixture, const char* fixture = "one_person.cfg", LONG opened = 1) {
     kontakta::InstallWindows();
     if (withFixture) {
       EXPECT_TRUE(testsupport::WriteFile(dir + "/addressbook.cfg",
-                                         testsupport::ReadFile(std::string(KONTAKTA_FIXTURES) + "/one_person.cfg")));
+                                         testsupport::ReadFile(std::string(KONTAKTA_FIXTURES) + "/" + fixture)));
     }
     EXPECT_EQ(com::ComObject<CAddressManager>::CreateInstance(&object), S_OK);
     object->AddRef();
-    com::Variant opened;
-    EXPECT_EQ(object->Open(com::Bstr(dir).get(), &opened), S_OK);
-    EXPECT_EQ(opened.lVal, 1);
+    com::Variant isOpened;
+    EXPECT_EQ(object->Open(com::Bstr(dir).get(), &isOpened), S_OK);
+    EXPECT_EQ(isOpened.lVal, opened);
   }
   ~Manager() { object->Release(); }
   CPersonCollection& Book() { return object->Book(); }
@@ -189,6 +192,85 @@ TEST_F(Registered, AFailedSaveNamesTheWayOut) {
   });
   EXPECT_EQ(m.OpenWindow(), 2);
   EXPECT_EQ(m.File(), before);
+}
+
+// A book whose file could not be read whole shows what was read. The
+// window's first save keeps the unread file as "<file>.bak" before it
+// replaces it and says so with both names; a later save makes no second
+// copy and says nothing.
+TEST_F(Registered, TheFirstSaveOverAnUnreadBookKeepsItAsABackupAndSaysSo) {
+  Manager m(true, "damaged.cfg", 0);
+  const std::string file = m.dir + "/addressbook.cfg", damaged = m.File();
+  ASSERT_NE(m.Book().Lookup("P-1"), nullptr);
+  Script s;
+  s.answers = {QMessageBox::Yes, QMessageBox::Yes};
+  const auto deleteErikaAndClose = [&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRow(kontakta::CTabulo::Position(w.List().GetRowWithId("P-1").get()));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    EXPECT_EQ(m.Book().Lookup("P-1"), nullptr);
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+  };
+  s.steps.push_back(deleteErikaAndClose);
+  EXPECT_EQ(m.OpenWindow(), 1);
+  EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
+  EXPECT_EQ(m.File().find("Mustermann"), std::string::npos);
+  ASSERT_EQ(s.messages.size(), 1u);
+  const std::string said[] = {"\"" + file + "\"", "\"" + file + ".bak\"", "nicht vollständig gelesen"};
+  for (const std::string& part : said)
+    EXPECT_NE(s.messages[0].find(part), std::string::npos) << part << "\n" << s.messages[0];
+  // Read again whole, the next change is saved without a copy or a word.
+  com::ComPtr<IZelPerson> erika;
+  ASSERT_EQ(m.object->NewPerson(com::Bstr("Name=Mustermann, Erika").get(), &erika), S_OK);
+  BSTR id = nullptr;
+  ASSERT_EQ(erika->get_PersonId(&id), S_OK);
+  const std::string erikaId = com::BstrToUtf8(id);
+  SysFreeString(id);
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRow(kontakta::CTabulo::Position(w.List().GetRowWithId(erikaId).get()));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+  });
+  EXPECT_EQ(m.OpenWindow(), 1);
+  EXPECT_EQ(s.messages.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak.1"));
+  EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
+}
+
+// When the unread file cannot be copied aside (the disk is full), the save
+// is refused with the file and the reason: the file keeps its bytes and
+// the window its change; with room again the save keeps the copy and
+// closes.
+TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
+  Manager m(true, "damaged.cfg", 0);
+  const std::string file = m.dir + "/addressbook.cfg", damaged = m.File();
+  Script s;
+  s.answers = {QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRow(kontakta::CTabulo::Position(w.List().GetRowWithId("P-1").get()));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    zel::saveWriteFault() = [](const std::string& path) {
+      return path.size() > 4 && path.compare(path.size() - 4, 4, ".bak") == 0 ? ENOSPC : 0;
+    };
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+    zel::saveWriteFault() = nullptr;
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.IsBookModified());
+    EXPECT_EQ(m.File(), damaged);
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    ASSERT_EQ(s.messages.size(), 1u);
+    for (const char* part : {"nicht vollständig gelesen", "nicht ersetzt", "kein Platz mehr"})
+      EXPECT_NE(s.messages[0].find(part), std::string::npos) << part << "\n" << s.messages[0];
+    EXPECT_NE(s.messages[0].find("\"" + file + "\""), std::string::npos) << s.messages[0];
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+  });
+  EXPECT_EQ(m.OpenWindow(), 1);
+  zel::saveWriteFault() = nullptr;
+  EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
+  EXPECT_EQ(m.File().find("Mustermann"), std::string::npos);
+  EXPECT_EQ(s.messages.size(), 2u);
 }
 
 TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "BookSaveTexts.h"
 #include "CAddressManager.h"
 #include "CPersonDetailDlg.h"
 #include "DialogUnits.h"
@@ -320,9 +321,10 @@ bool CMainFormDlg::SaveBook() {
   if (!book_->Save("")) {
     // Said with the file and the reason; the window stays with the
     // changes, which are lost only when the user closes it knowingly: the
-    // message says how.
+    // message says how. A file that could not be read and not be copied
+    // aside is not replaced, and the message says why.
     hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(),
-                      hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName()) +
+                      BookSaveFailureText(*book_) +
                           "\n\nDas Fenster bleibt geöffnet, damit Ihre Änderungen nicht verloren gehen. "
                           "Speichern Sie erneut, wenn der Grund behoben ist, oder schließen Sie das Fenster "
                           "mit der Taste „Esc“ ohne zu speichern (die Datei bleibt dann, wie sie war).",
@@ -330,6 +332,9 @@ bool CMainFormDlg::SaveBook() {
     return false;
   }
   modified_ = false;
+  // The file the book could not read was kept before it was replaced.
+  const std::string kept = KeptBackupText(*book_);
+  if (!kept.empty()) hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(), kept, QMessageBox::Information);
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QDir>
 
+#include <filesystem>
+
 #include "CMainFormDlg.h"
 #include "COutlookManager.h"
 #include "HelpRecorder.h"
@@ -36,12 +38,17 @@ std::string Fixture(const char* name) { return std::string(POSTELLE_FIXTURES) + 
 struct Manager {
   com::ComObject<COutlookManager>* object = nullptr;
   std::string dir = testsupport::CurrentTestDir();
-  Manager() {
+  // cache: the text of the folder's cache file before Open ("" for none);
+  // opened: what Open reports for it.
+  explicit Manager(const std::string& cache = "", LONG opened = 1) {
+    if (!cache.empty()) {
+      EXPECT_TRUE(testsupport::WriteFile(dir + "/outlookcache.cfg", cache));
+    }
     EXPECT_EQ(com::ComObject<COutlookManager>::CreateInstance(&object), S_OK);
     object->AddRef();
-    com::Variant opened;
-    EXPECT_EQ(object->Open(com::Bstr(dir).get(), &opened), S_OK);
-    EXPECT_EQ(opened.lVal, 1);
+    com::Variant isOpened;
+    EXPECT_EQ(object->Open(com::Bstr(dir).get(), &isOpened), S_OK);
+    EXPECT_EQ(isOpened.lVal, opened);
   }
   ~Manager() { object->Release(); }
   std::string Cache() const { return testsupport::ReadFile(dir + "/outlookcache.cfg"); }
@@ -111,6 +118,27 @@ TEST_F(PostelleWindow, AnUpdateSavesTheCacheAndItsTimeInTheCLocale) {
   EXPECT_EQ(persons, 10u);
   const std::string last = CRegAccess("Halvemark", "Postelle").GetProfileString(kSection, "LastUpdate", "");
   EXPECT_TRUE(QRegularExpression("^[0-9]+\\.[0-9]{6}$").match(QString::fromStdString(last)).hasMatch()) << last;
+}
+
+// A cache file that could not be read whole is kept as "<file>.bak" before
+// the update's save replaces it, and the window names the copy once.
+TEST(PostelleWindowFlows, AnUnreadCacheIsKeptAsABackupBeforeTheUpdateReplacesIt) {
+  const std::string damaged = testsupport::ReadFile(std::string(ADDRESSBOOK_FIXTURES) + "/damaged.cfg");
+  ASSERT_FALSE(damaged.empty());
+  Manager m(damaged, 0);
+  const std::string file = m.dir + "/outlookcache.cfg";
+  Choose(Fixture("twelve_items.vcf"));
+  Prompts prompts;
+  CMainFormDlg w(&m.object->Book(), m.object);
+  Show(w);
+  QTest::mouseClick(w.Button(210), Qt::LeftButton);
+  EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
+  EXPECT_EQ(m.Cache().find("Mustermann"), std::string::npos);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_NE(prompts.messages[0].find("\"" + file + ".bak\""), std::string::npos) << prompts.messages[0];
+  QTest::mouseClick(w.Button(210), Qt::LeftButton);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak.1"));
 }
 
 TEST(PostelleWindowFlows, AnUnreadableSourceTurnsRedAndChangesNothing) {

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "guikit/CBlinkStatic.h"
+#include "BookSaveTexts.h"
 #include "CContactImport.h"
 #include "CGradientBar.h"
 #include "COutlookManager.h"
@@ -215,11 +216,12 @@ void CMainFormDlg::OnUpdate() {
   LineStatus status(status_);
   if (CContactImport::Import(*book_, source, location, progress, status)) {
     if (!book_->Save("")) {
-      hmqt::ShowMessage(this, "Postelle", hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName()),
-                        QMessageBox::Warning);
+      hmqt::ShowMessage(this, "Postelle", addressbook::BookSaveFailureText(*book_), QMessageBox::Warning);
       ShowStatistics();
       return;
     }
+    const std::string kept = addressbook::KeptBackupText(*book_);
+    if (!kept.empty()) hmqt::ShowMessage(this, "Postelle", kept, QMessageBox::Information);
     zel::CDateTime now;
     now.SetCurrentTime(false, false);
     settings_.WriteProfileString(kSection, "LastUpdate", DateText(now.GetDATE()).c_str());

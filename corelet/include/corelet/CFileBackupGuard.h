@@ -19,9 +19,16 @@ class CFileBackupGuard {
   // names the backup made ("" when none was needed). False when a backup
   // was needed and could not be made: the save must not replace the file.
   bool beforeSave(const std::string& file, std::string& message);
+  // The copy the last beforeSave made ("" when it made none), and the
+  // system's error number when it was needed and could not be made (0
+  // otherwise), for the message a window shows.
+  const std::string& lastBackup() const { return backup_; }
+  int lastError() const { return error_; }
 
  private:
   std::string damaged_;  // the existing file whose last read failed
+  std::string backup_;
+  int error_ = 0;
 };
 
 }  // namespace zel

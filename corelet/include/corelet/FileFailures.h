@@ -37,8 +37,9 @@ SaveStep lastSaveStep();
 const std::string& lastSaveCause();
 
 // Asked by the save helper before the content is written, with the
-// target's path: a nonzero error number makes the write fail with it, as a
-// full disk or a failing device would. Empty unless a test sets it.
+// target's path, and by CFileUtility::keepBackup with "<file>.bak": a
+// nonzero error number makes the write fail with it, as a full disk or a
+// failing device would. Empty unless a test sets it.
 std::function<int(const std::string& path)>& saveWriteFault();
 
 // The last failed CXmlTreeBuilder::ReadDataFile of this thread, by

@@ -1,5 +1,7 @@
 #include "corelet/CFileBackupGuard.h"
 
+#include <cerrno>
+
 #include "corelet/CFileUtility.h"
 
 namespace zel {
@@ -13,13 +15,17 @@ void CFileBackupGuard::readFinished(const std::string& file, bool ok) {
 
 bool CFileBackupGuard::beforeSave(const std::string& file, std::string& message) {
   message.clear();
+  backup_.clear();
+  error_ = 0;
   if (damaged_.empty() || damaged_ != file || !CFileUtility::existFile(file)) return true;
   std::string backup;
   if (!CFileUtility::keepBackup(file, backup)) {
+    error_ = errno != 0 ? errno : EIO;
     message = file + " could not be read and cannot be copied to a backup; it is not replaced";
     return false;
   }
   damaged_.clear();
+  backup_ = backup;
   message = file + " could not be read; it was kept as " + backup;
   return true;
 }

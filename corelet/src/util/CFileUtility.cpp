@@ -379,8 +379,18 @@ bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
   const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = in < 0 || st.st_mode == 0 ? errno : EINVAL;  // EINVAL: no regular file
     if (in >= 0) ::close(in);
+    errno = error;
     return false;
+  }
+  // A test's write fault stands for a full disk or a failing device.
+  if (saveWriteFault()) {
+    if (const int fault = saveWriteFault()(path + ".bak")) {
+      ::close(in);
+      errno = fault;
+      return false;
+    }
   }
   const fs::path target(path);
   const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -413,11 +423,13 @@ bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
     if (!ok && !backup.empty()) ::unlinkat(folder, fs::path(backup).filename().c_str(), 0);
   }
   ok = ok && !backup.empty();
+  const int error = ok ? 0 : (errno != 0 ? errno : EIO);
   if (ok) ::fsync(folder);
   else backup.clear();
   if (out >= 0) ::close(out);
   if (folder >= 0) ::close(folder);
   ::close(in);
+  errno = error;
   return ok;
 }
 

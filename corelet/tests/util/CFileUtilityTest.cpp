@@ -321,4 +321,24 @@ TEST_F(CoreletFileUtility, BackupNeverOverwritesAnEarlierOne) {
   EXPECT_FALSE(CFileUtility::keepBackup(dir, backup));  // a folder
 }
 
+// A copy that cannot be written says why in errno and leaves no file.
+TEST_F(CoreletFileUtility, AFailedBackupSaysWhyAndLeavesNothing) {
+  const std::string file = dir + "/Parts.cfg";
+  WriteFile(file, "damaged");
+  std::string backup = "x";
+  errno = 0;
+  EXPECT_FALSE(CFileUtility::keepBackup(dir + "/missing.cfg", backup));
+  EXPECT_EQ(errno, ENOENT);
+  saveWriteFault() = [&](const std::string& path) { return path == file + ".bak" ? ENOSPC : 0; };
+  errno = 0;
+  const bool kept = CFileUtility::keepBackup(file, backup);
+  const int error = errno;
+  saveWriteFault() = nullptr;
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(error, ENOSPC);
+  EXPECT_EQ(backup, "");
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+  EXPECT_EQ(ReadFile(file), "damaged");
+}
+
 }  // namespace

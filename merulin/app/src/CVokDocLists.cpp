@@ -92,7 +92,8 @@ IDispatch* CVokDoc::GetAdressManager() {
         if (reason.empty()) reason = "ihr Inhalt passt nicht zu einem Adressbuch";
         ShowFailure(hmqt::OpenFailureText("Das Adressbuch", file, reason) +
                     "\n\nDie Adressen daraus fehlen, bis die Datei wieder gelesen werden kann. Speichern Sie im "
-                    "Adressbuch bis dahin nichts: die Datei würde dabei ersetzt.");
+                    "Adressbuch, bleibt die Datei, wie sie jetzt ist, daneben als Sicherungskopie erhalten; "
+                    "das Adressbuch nennt sie beim Speichern.");
       } else {
         ShowFailure(hmqt::SaveFailureText("Das Adressbuch", file) +
                     "\n\nAdressen, die Sie eintragen, können so nicht gespeichert werden.");

@@ -63,8 +63,10 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
   void ShowMaterial(IZelWallMaterial* material);
   void FillList(const QString& filter);
   void OnChangeValue();
-  // Takes the typed values into the material; false (nothing taken, the
-  // reason said) for a λ not above 0.
+  // Takes the typed values into the material, all or none; false (nothing
+  // taken, the reason said) for a λ not above 0 or a value the material
+  // refuses: the refused field shows the material's value again, the
+  // other typed values wait for the next commit.
   bool OnCommit();
   void OnNew();
   void OnDelete();

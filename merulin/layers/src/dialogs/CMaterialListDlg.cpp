@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "guikit/CPatternEdit.h"
 #include "corelet/CMathUtility.h"
@@ -450,9 +452,11 @@ void CMaterialListDlg::OnChangeValue() {
 
 bool CMaterialListDlg::OnCommit() {
   commitButton_->setEnabled(false);
+  std::string name;
   try {
     if (!current_) throw ModelError(E_POINTER);
     IZelWallMaterial* m = current_.get();
+    name = GetText(m, &IZelWallMaterial::get_Name);
     if (!(lambda_->GetDouble() > 0)) {
       // No material has a λ of 0 or below: nothing is taken, the field
       // shows the material's λ again and the other edits wait for a commit.
@@ -461,20 +465,88 @@ bool CMaterialListDlg::OnCommit() {
       commitButton_->setEnabled(true);
       return false;
     }
+    // Each value with its field's name, the text typed, how it goes into
+    // the material, how the material's value before goes back, and how the
+    // field shows that value again.
+    struct Value {
+      const char* label;
+      QString typed;
+      std::function<HRESULT()> put, restore;
+      std::function<void()> showBefore;
+    };
+    const auto number = [m](const char* label, const QString& typed, HRESULT (IZelWallMaterial::*get)(VARIANT*),
+                            HRESULT (IZelWallMaterial::*put)(VARIANT), const com::Variant& value,
+                            std::function<void(const VARIANT&)> show) {
+      const com::Variant before = GetValue(m, get);
+      return Value{label, typed, [m, put, value] { return (m->*put)(value); },
+                   [m, put, before] { return (m->*put)(before); }, [show, before] { show(before); }};
+    };
     QString key;
     hatch_->GetCurKey(key);
-    Check(m->put_Sd(com::Variant(sd_->GetDouble())));
-    Check(m->put_Ro(com::Variant(static_cast<LONG>(ro_->GetInt()))));
-    Check(m->put_Mue(com::Variant(static_cast<LONG>(mue_->GetInt()))));
-    Check(m->put_Mue2(com::Variant(static_cast<LONG>(mue2_->GetInt()))));
-    Check(m->put_Lambda(com::Variant(lambda_->GetDouble())));
-    Check(m->put_SpecificHeatCapacity(com::Variant(c_->GetDouble())));
-    Check(m->put_DisplayType(com::Variant(static_cast<LONG>(key.toInt()))));
-    Check(m->put_Description(com::Bstr(description_->toPlainText().toStdString())));
+    const std::string description = description_->toPlainText().toStdString();
+    const std::string descriptionBefore = GetText(m, &IZelWallMaterial::get_Description);
+    std::vector<Value> values;
+    values.push_back(number("Sd", sd_->text(), &IZelWallMaterial::get_Sd, &IZelWallMaterial::put_Sd,
+                            com::Variant(sd_->GetDouble()), [this](const VARIANT& v) { sd_->SetDouble(ToReal(v)); }));
+    values.push_back(number("Ro", ro_->text(), &IZelWallMaterial::get_Ro, &IZelWallMaterial::put_Ro,
+                            com::Variant(static_cast<LONG>(ro_->GetInt())),
+                            [this](const VARIANT& v) { ro_->SetInt(merulin::ToWhole(v)); }));
+    values.push_back(number("µ1", mue_->text(), &IZelWallMaterial::get_Mue, &IZelWallMaterial::put_Mue,
+                            com::Variant(static_cast<LONG>(mue_->GetInt())),
+                            [this](const VARIANT& v) { mue_->SetInt(merulin::ToWhole(v)); }));
+    values.push_back(number("µ2", mue2_->text(), &IZelWallMaterial::get_Mue2, &IZelWallMaterial::put_Mue2,
+                            com::Variant(static_cast<LONG>(mue2_->GetInt())),
+                            [this](const VARIANT& v) { mue2_->SetInt(merulin::ToWhole(v)); }));
+    values.push_back(number("Lambda", lambda_->text(), &IZelWallMaterial::get_Lambda, &IZelWallMaterial::put_Lambda,
+                            com::Variant(lambda_->GetDouble()),
+                            [this](const VARIANT& v) { lambda_->SetDouble(ToReal(v)); }));
+    values.push_back(number("C", c_->text(), &IZelWallMaterial::get_SpecificHeatCapacity,
+                            &IZelWallMaterial::put_SpecificHeatCapacity, com::Variant(c_->GetDouble()),
+                            [this](const VARIANT& v) { c_->SetDouble(ToReal(v)); }));
+    values.push_back(number("Schraffur", hatch_->currentText(), &IZelWallMaterial::get_DisplayType,
+                            &IZelWallMaterial::put_DisplayType, com::Variant(static_cast<LONG>(key.toInt())),
+                            [this](const VARIANT& v) { hatch_->SelectKey(QString::number(merulin::ToWhole(v))); }));
+    values.push_back(Value{"Beschreibung", QString::fromStdString(description),
+                           [m, description] { return m->put_Description(com::Bstr(description)); },
+                           [m, descriptionBefore] { return m->put_Description(com::Bstr(descriptionBefore)); },
+                           [this, descriptionBefore] {
+                             description_->setPlainText(QString::fromStdString(descriptionBefore));
+                           }});
+    // All values or none: a material half of whose values were taken
+    // would be neither the user's nor the one before.
+    std::vector<const Value*> taken, refused;
+    for (const Value& v : values) (SUCCEEDED(v.put()) ? taken : refused).push_back(&v);
+    if (!refused.empty()) {
+      for (const Value* v : taken)
+        if (FAILED(v->restore()))
+          Log(3, "CMaterialListDlg::OnCommit - a value of " + name + " could not be set back: " + v->label);
+      std::string list;
+      showing_ = true;
+      for (const Value* v : refused) {
+        list += std::string("\n") + v->label + ": \"" + v->typed.toStdString() + "\"";
+        v->showBefore();
+      }
+      showing_ = false;
+      MessageBox(QString::fromStdString(
+          "Das Material \"" + name + "\" hat " +
+          (refused.size() == 1 ? "diesen eingegebenen Wert" : "diese eingegebenen Werte") + " nicht angenommen:\n" +
+          list +
+          "\n\nKeiner der Werte wurde übernommen; " +
+          (refused.size() == 1 ? "das Feld zeigt" : "die Felder zeigen") +
+          " wieder den bisherigen Wert. Ihre übrigen Eingaben bleiben in den Feldern, bis Sie sie übernehmen."));
+      commitButton_->setEnabled(true);
+      return false;
+    }
     edited_ = false;
     grid_->UpdateMaterial(m);
   } catch (const ModelError&) {
-    Log(3, "CWallStructureDlg::OnCommit - problems saving WallMaterials");
+    // The material could not be read: nothing is claimed as taken.
+    Log(3, "CMaterialListDlg::OnCommit - problems saving WallMaterials");
+    MessageBox(QString::fromStdString(
+        (name.empty() ? std::string("Die eingegebenen Werte") : "Die eingegebenen Werte des Materials \"" + name + "\"") +
+        " konnten nicht übernommen werden."));
+    commitButton_->setEnabled(true);
+    return false;
   }
   SetModified(true);
   return true;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -618,6 +619,112 @@ TEST_F(MaterialList, ARefusedLambdaKeepsTheOtherTypedValues) {
   EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Sd)), 3.3);
   EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Lambda)), 0.7);
   EXPECT_TRUE(UserFileHas("WallMaterials", "Eigener Putz"));
+}
+
+
+// A material of the catalogue whose one property refuses every value put
+// into it (as a model refuses a value it cannot hold); the rest is the
+// real material's.
+class Refusing : public IZelWallMaterial {
+ public:
+  Refusing(IZelWallMaterial* real, std::string refusedName) : refused(std::move(refusedName)), real_(real) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IDispatch::iid || riid == IZelWallMaterial::iid) {
+      *ppv = static_cast<IZelWallMaterial*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+#define HM_FORWARD_GET(Name, Type) \
+  HRESULT get_##Name(Type* p) override { return real_->get_##Name(p); }
+#define HM_FORWARD(Name, Type)                                                   \
+  HM_FORWARD_GET(Name, Type)                                                     \
+  HRESULT put_##Name(Type v) override { return refused == #Name ? E_INVALIDARG : real_->put_##Name(v); }
+  HM_FORWARD_GET(Name, BSTR)
+  HM_FORWARD(Description, BSTR)
+  HM_FORWARD(Lambda, VARIANT)
+  HM_FORWARD(Default, VARIANT)
+  HM_FORWARD(Mue, VARIANT)
+  HM_FORWARD(DisplayType, VARIANT)
+  HM_FORWARD(Ro, VARIANT)
+  HM_FORWARD(Mue2, VARIANT)
+  HM_FORWARD(SpecificHeatCapacity, VARIANT)
+  HM_FORWARD(SubType, BSTR)
+  HM_FORWARD(Sd, VARIANT)
+  HM_FORWARD(Source, BSTR)
+  HM_FORWARD(Type, BSTR)
+  HM_FORWARD_GET(AcousticProps, IZelAcousticProps*)
+  HM_FORWARD(Number, BSTR)
+#undef HM_FORWARD
+#undef HM_FORWARD_GET
+  std::string refused;  // the property's name; "" refuses nothing
+  ULONG refs_ = 1;
+
+ private:
+  IZelWallMaterial* real_;
+};
+
+// A typed value the material refuses is told with the material, the field
+// and the value; nothing of the commit is taken, the field shows the
+// material's value again, the other typed values wait, and OK leaves the
+// dialog open without a save. Once the material takes the values, OK
+// saves them.
+TEST_F(MaterialList, AValueTheMaterialRefusesIsToldAndNothingIsTaken) {
+  const struct Row {
+    const char* refused;  // the property the material refuses
+    const char* said;     // the field as the message names it
+    const char* typed;
+  } rows[] = {{"Mue2", "µ2", "12"}, {"Description", "Beschreibung", "Grobputz, innen"}};
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.refused);
+    const std::string name = "Eigener Putz " + std::to_string(++n);
+    com::ComPtr<IZelWallMaterial> own = AddMaterial(name.c_str(), "Testputze");
+    Refusing refusing(own.get(), row.refused);
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    dlg.ShowMaterial(&refusing);  // as the grid's selection shows it
+    ASSERT_EQ(dlg.CurrentMaterial(), &refusing);
+    dlg.Field(444)->setText("0.8");
+    dlg.Field(452)->setText("3.30");
+    dlg.Field(450)->setText(row.refused == std::string("Mue2") ? row.typed : "7");
+    if (row.refused == std::string("Description"))
+      dlg.findChild<QPlainTextEdit*>("244")->setPlainText(QString::fromUtf8(row.typed));
+    asked.clear();
+    Click(dlg, "1");
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(asked.size(), 1u);
+    for (const std::string& part : {"\"" + name + "\"", std::string(row.said), std::string(row.typed)})
+      EXPECT_NE(asked[0].find(part), std::string::npos) << part << "\n" << asked[0];
+    // Nothing taken: the material keeps every value it had.
+    EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Lambda)), 0.5);
+    EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Sd)), 0.0);
+    EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Mue2)), 0.0);
+    EXPECT_EQ(merulin::GetText(own.get(), &IZelWallMaterial::get_Description), "");
+    EXPECT_FALSE(UserFileHas("WallMaterials", name.c_str()));
+    // The typed values wait for a commit; the refused field shows the
+    // material's value.
+    EXPECT_TRUE(dlg.ValuesEdited());
+    EXPECT_TRUE(dlg.findChild<QPushButton*>("6")->isEnabled());
+    EXPECT_DOUBLE_EQ(dlg.Field(452)->GetDouble(), 3.3);
+    EXPECT_DOUBLE_EQ(dlg.Field(444)->GetDouble(), 0.8);
+    if (row.refused == std::string("Mue2")) EXPECT_EQ(dlg.Field(450)->GetInt(), 0);
+    else EXPECT_EQ(dlg.findChild<QPlainTextEdit*>("244")->toPlainText(), "");
+    // Taken once the material accepts them.
+    refusing.refused.clear();
+    Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(UserFileHas("WallMaterials", name.c_str()));
+    EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), &IZelWallMaterial::get_Lambda)), 0.8);
+  }
 }
 
 }  // namespace
