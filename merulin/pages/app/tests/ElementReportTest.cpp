@@ -801,15 +801,18 @@ void ExpectHeadedPages(const QString& pdf) {
   int rows = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     bool headed = false;
+    QStringList unheaded;
     for (const PdfLine& line : pages[i].lines) {
       if (line.text.startsWith("Nr. Gruppe Material")) {
         headed = true;
       } else if (row.match(line.text).hasMatch()) {
         ++rows;
-        EXPECT_TRUE(headed) << "page " << i + 1 << ": a layer row without the heading row above it: "
-                            << line.text.toStdString();
+        if (!headed) unheaded << line.text;
       }
     }
+    EXPECT_TRUE(unheaded.isEmpty()) << "page " << i + 1 << ": " << unheaded.size()
+                                    << " layer rows without the table's heading row above them, the first: "
+                                    << unheaded.value(0).toStdString();
   }
   EXPECT_GT(rows, 10);
 }
