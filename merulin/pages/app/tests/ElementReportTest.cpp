@@ -1146,6 +1146,39 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     ASSERT_NO_FATAL_FAILURE(MakeShipped(page, *b, variant));
   }
 
+  // The element reports of the country's hardest shipped structures, its
+  // walls or the rest, made elements, exported as PDF, ODT and DOCX: whole
+  // in the word processor's layout.
+  void ExpectShippedReportsWhole(bool walls) {
+    const QString country = GetParam();
+    std::vector<const ShippedStructure*> chosen = Hardest(Shipped());
+    ASSERT_GE(chosen.size(), 5u);
+    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                [&](const ShippedStructure* s) { return (s->kind == "wall") != walls; }),
+                 chosen.end());
+    ASSERT_GE(chosen.size(), 2u);
+    CVokApp app(folder);
+    CVokFormMainDlg* page = Start(app);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> codes(chosen.size());
+    for (std::size_t i = 0; i < chosen.size(); ++i) ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *chosen[i], codes[i]));
+    merulin::CVokReportPage* report = ReportPage();
+    ASSERT_NE(report, nullptr);
+    std::vector<Exported> reports;
+    for (const std::string& code : codes) {
+      page->ShowElement(code, 1);
+      view->Tabs()->SelectTab(2);
+      Generate(*report, "Bauteilbericht");
+      reports.push_back({QString::fromStdString(folder) + "Bauteilbericht-" + QString::fromStdString(code) + "-" + country,
+                         Headings(*report), Heads(*report)});
+      for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, reports.back().stem + ext);
+      view->Tabs()->SelectTab(0);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>());
+    app.ExitInstance();
+    ExpectWholeInTheWordProcessor(reports);
+  }
+
   // The shown report exported as the user does it: the file chosen in the
   // export's file chooser.
   void ExportTo(merulin::CVokReportPage& report, const QString& file) {
@@ -1549,35 +1582,14 @@ TEST_P(ElementReports, AnElementWithoutAUValueGetsTheReasonInsteadOfFigures) {
 
 // The element reports of the shipped structures whose layer tables are
 // the hardest to lay out (the longest names, groups and μ values of the
-// country's catalogue, the two-section roofs with a vapour retarder),
-// exported as PDF, ODT and DOCX; the word-processor documents laid out by
-// the word processor itself keep every word, figure (with its footnote
-// mark) and μ pair of the same report's PDF export whole on one line.
-TEST_P(ElementReports, ShippedStructuresStayWholeInTheWordProcessor) {
-  const QString country = GetParam();
-  const std::vector<const ShippedStructure*> hardest = Hardest(Shipped());
-  ASSERT_GE(hardest.size(), 5u);
-  CVokApp app(folder);
-  CVokFormMainDlg* page = Start(app);
-  ASSERT_NE(page, nullptr);
-  std::vector<std::string> codes(hardest.size());
-  for (std::size_t i = 0; i < hardest.size(); ++i) ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *hardest[i], codes[i]));
-  merulin::CVokReportPage* report = ReportPage();
-  ASSERT_NE(report, nullptr);
-  std::vector<Exported> reports;
-  for (const std::string& code : codes) {
-    page->ShowElement(code, 1);
-    view->Tabs()->SelectTab(2);
-    Generate(*report, "Bauteilbericht");
-    reports.push_back({QString::fromStdString(folder) + "Bauteilbericht-" + QString::fromStdString(code) + "-" + country,
-                       Headings(*report), Heads(*report)});
-    for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, reports.back().stem + ext);
-    view->Tabs()->SelectTab(0);
-  }
-  EXPECT_EQ(messages, std::vector<std::string>());
-  app.ExitInstance();
-  ExpectWholeInTheWordProcessor(reports);
-}
+// country's catalogue, a still air layer, the two-section roofs with a
+// vapour retarder), exported as PDF, ODT and DOCX; the word-processor
+// documents laid out by the word processor itself keep every word, figure
+// (with its footnote mark) and μ pair of the same report's PDF export whole
+// on one line. In two cases, the walls and the rest, which run side by
+// side.
+TEST_P(ElementReports, ShippedWallsStayWholeInTheWordProcessor) { ExpectShippedReportsWhole(true); }
+TEST_P(ElementReports, ShippedRoofsAndCeilingsStayWholeInTheWordProcessor) { ExpectShippedReportsWhole(false); }
 
 // The comparison of the two shipped structures whose layer tables run
 // longest (a two-section roof with a vapour retarder against the longest
