@@ -50,6 +50,18 @@ function Block(lines) {
   var kept = lines.filter(function (l) { return l !== ''; });
   return kept.length ? kept.map(Esc).join('<br>') : '';
 }
+// The report is made: the body says so (data-ready) once every picture
+// of the page has loaded or failed. A print or export before that would
+// lay the pages out without the diagrams.
+function Ready() {
+  var pending = Array.prototype.filter.call(document.images, function (i) { return !i.complete; });
+  Promise.all(pending.map(function (i) {
+    return new Promise(function (resolve) {
+      i.addEventListener('load', resolve);
+      i.addEventListener('error', resolve);
+    });
+  })).then(function () { document.body.setAttribute('data-ready', '1'); });
+}
 function Ask(object, name) {
   return new Promise(function (resolve) {
     if (!object) { resolve(''); return; }

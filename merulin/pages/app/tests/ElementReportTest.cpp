@@ -19,6 +19,14 @@
 // is told. One program start per case; one LibreOffice start per
 // word-processor export and two more (the reports of the other elements, and
 // the PDFs of the documents).
+//
+// Over the shipped catalogue of the country: the structures whose layer
+// tables are the hardest to lay out, made elements as a user makes them,
+// keep every word, figure and μ pair of their element reports whole in the
+// word processor's layout of the ODT and DOCX exports; the comparison of
+// the two whose tables run longest heads every page with its table's
+// heading row and ends none with a heading, in every format; and
+// "Druckvorschau" shows the pages "Drucken" prints.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,8 +35,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -38,6 +49,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +67,7 @@
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "pages/ApplicationView.h"
+#include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokReportPage.h"
 #include "pages/CVokView.h"
@@ -292,6 +305,7 @@ struct PdfPage {
   double width = 0, height = 0;
   int words = 0;
   std::vector<PdfLine> lines;
+  std::vector<PdfLine> boxes;  // each word with its own box
 };
 std::vector<PdfPage> PdfLayout(const QString& pdf) {
   const QString xml = Program("pdftotext", {"-bbox", pdf, "-"});
@@ -302,7 +316,7 @@ std::vector<PdfPage> PdfLayout(const QString& pdf) {
   for (auto it = tag.globalMatch(xml); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     if (!m.captured(1).isEmpty()) {
-      pages.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), 0, {}});
+      pages.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), 0, {}, {}});
       continue;
     }
     if (pages.empty()) continue;
@@ -312,6 +326,7 @@ std::vector<PdfPage> PdfLayout(const QString& pdf) {
         "&amp;", "&");
     PdfPage& page = pages.back();
     ++page.words;
+    page.boxes.push_back({word, left, top, right, bottom});
     // A word belongs to the line whose middle it shares.
     const double middle = (top + bottom) / 2;
     auto line = std::find_if(page.lines.begin(), page.lines.end(),
@@ -328,17 +343,62 @@ std::vector<PdfPage> PdfLayout(const QString& pdf) {
   return pages;
 }
 
-// How far down the page of a PDF file anything is drawn, in points.
-double LowestInk(const QString& pdf, int page) {
+// How far down the page of a PDF file anything is drawn above a height
+// (in points from the top), in points.
+double LowestInk(const QString& pdf, int page, double above = 1e9) {
   QTemporaryDir dir;
   const QString stem = dir.path() + "/page";
   Program("pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", "-f", QString::number(page), "-l",
                        QString::number(page), pdf, stem});
   const QImage image(stem + ".png");
-  for (int y = image.height() - 1; y >= 0; --y)
+  for (int y = std::min(image.height(), int(above)) - 1; y >= 0; --y)
     for (int x = 0; x < image.width(); ++x)
       if (qGray(image.pixel(x, y)) < 160) return y;
   return 0;
+}
+
+// A line of a layer table's section: "Gefach, Flächenanteil 85.0 %".
+bool IsSectionRow(const QString& line) {
+  static const QRegularExpression section("^\\S.*, Flächenanteil [0-9.]+ %$");
+  return section.match(line).hasMatch();
+}
+
+// A line that begins a table's heading row (the texts of the heading
+// rows' first cells): "Nr. Gruppe Material …", "Größe Wert".
+bool IsHeadingRow(const QString& line, const QStringList& heads) {
+  return std::any_of(heads.begin(), heads.end(),
+                     [&](const QString& head) { return line == head || line.startsWith(head + " "); });
+}
+
+// The pages of a PDF with their lines of text but the page number.
+std::vector<PdfPage> PdfLayoutWithoutNumbers(const QString& pdf) {
+  std::vector<PdfPage> pages = PdfLayout(pdf);
+  static const QRegularExpression number("^Seite \\d+ von \\d+$");
+  for (PdfPage& page : pages)
+    page.lines.erase(std::remove_if(page.lines.begin(), page.lines.end(),
+                                    [](const PdfLine& line) { return number.match(line.text).hasMatch(); }),
+                     page.lines.end());
+  return pages;
+}
+
+// No page but the last ends with a heading whose content follows on the
+// next (a heading as a page's last line of text has a picture below it),
+// with a table's heading row or with a section's row of a layer table.
+void ExpectNoHeadingAtAFoot(const QString& pdf, const QStringList& headings, const QStringList& heads) {
+  SCOPED_TRACE(pdf.toStdString());
+  const std::vector<PdfPage> pages = PdfLayout(pdf), text = PdfLayoutWithoutNumbers(pdf);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i].lines.empty()) continue;
+    const PdfLine& last = text[i].lines.back();
+    // Below the heading, above the page number: a picture or nothing.
+    const double footer = pages[i].lines.size() > text[i].lines.size() ? pages[i].lines.back().top : 1e9;
+    if (headings.contains(last.text)) {
+      EXPECT_GT(LowestInk(pdf, int(i) + 1, footer - 2), last.bottom + 12)
+          << "page " << i + 1 << " ends with the heading \"" << last.text.toStdString() << "\"";
+    }
+    EXPECT_FALSE(IsHeadingRow(last.text, heads)) << "page " << i + 1 << " ends with a heading row: " << last.text.toStdString();
+    EXPECT_FALSE(IsSectionRow(last.text)) << "page " << i + 1 << " ends with a section's row: " << last.text.toStdString();
+  }
 }
 
 // Every page of a PDF carries "Seite i von n".
@@ -378,10 +438,14 @@ void ExpectWholeWords(const QString& layout, const std::map<QString, int>& page,
   EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(" | ").toStdString() << "\n" << layout.toStdString();
 }
 
-// The word processor's own PDFs of its documents, all made by one start:
-// each document copied under a name of its own first (a PDF takes its
-// document's stem). The PDFs, in the documents' order.
-QStringList WordProcessorPdfs(const QStringList& documents, const QString& profile, const QString& dir) {
+// The word processor's own PDFs of its documents, all made by one start
+// with a profile of its own: each document copied under a name of its own
+// first (a PDF takes its document's stem). The PDFs, in the documents'
+// order. A start that fails, or has not finished after ten minutes (on a
+// busy machine LibreOffice takes minutes for a batch), or leaves a
+// document without its PDF is a failure that says which and what
+// LibreOffice wrote.
+QStringList WordProcessorPdfs(const QStringList& documents, const QString& dir) {
   QStringList copies, pdfs;
   for (qsizetype i = 0; i < documents.size(); ++i) {
     const QFileInfo info(documents[i]);
@@ -391,12 +455,31 @@ QStringList WordProcessorPdfs(const QStringList& documents, const QString& profi
     copies << copy;
     pdfs << dir + "/" + info.completeBaseName() + "-" + info.suffix() + ".pdf";
   }
+  QTemporaryDir profile;
+  EXPECT_TRUE(profile.isValid()) << profile.errorString().toStdString();
   QProcess office;
+  office.setProcessChannelMode(QProcess::MergedChannels);
   office.start("soffice", QStringList{"--headless", "--norestore",
-                                      "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+                                      "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
                                       "--convert-to", "pdf", "--outdir", dir} +
                               copies);
-  EXPECT_TRUE(office.waitForFinished(300000));
+  const bool started = office.waitForStarted(60000);
+  const bool finished = started && office.waitForFinished(600000);
+  if (started && !finished) {
+    office.kill();
+    office.waitForFinished();
+  }
+  QStringList missing;
+  for (const QString& pdf : pdfs)
+    if (!QFileInfo::exists(pdf)) missing << QFileInfo(pdf).fileName();
+  const QString said = QString::fromUtf8(office.readAll()).trimmed();
+  EXPECT_TRUE(finished && missing.isEmpty())
+      << "LibreOffice (soffice --convert-to pdf) "
+      << (!started    ? "did not start: " + office.errorString().toStdString()
+          : !finished ? std::string("had not finished after 600 s and was ended")
+                      : "ended with exit code " + std::to_string(office.exitCode()))
+      << "; no PDF for " << missing.size() << " of " << pdfs.size() << " documents: " << missing.join(", ").toStdString()
+      << "\nLibreOffice wrote: " << said.toStdString();
   return pdfs;
 }
 
@@ -484,16 +567,8 @@ void ExpectWholePdf(const QString& pdf, bool landscape, int expectedPages, const
       EXPECT_LE(line.right, page.width - margin) << line.text.toStdString();
       EXPECT_LE(line.bottom, page.height - margin) << line.text.toStdString();
     }
-    // A heading as the page's last line of text must have a picture
-    // below it: the page drawn, its lowest ink a line below the heading.
-    if (i + 1 < layout.size() && !page.lines.empty()) {
-      const PdfLine& last = page.lines.back();
-      if (headings.contains(last.text)) {
-        EXPECT_GT(LowestInk(pdf, int(i) + 1), last.bottom + 12)
-            << "the heading \"" << last.text.toStdString() << "\" ends the page";
-      }
-    }
   }
+  ExpectNoHeadingAtAFoot(pdf, headings, {});
 }
 
 // The texts of the report's headings, as the page shows them.
@@ -505,6 +580,18 @@ QStringList Headings(merulin::CVokReportPage& report) {
                              .split('\n', Qt::SkipEmptyParts);
   for (QString& heading : headings) heading = Flat(heading);
   return headings;
+}
+
+// The texts of the first cells of the report's tables' heading rows.
+QStringList Heads(merulin::CVokReportPage& report) {
+  QStringList heads = CScriptCaller::Evaluate(report.Report().Browser()->page(),
+                                              "Array.prototype.map.call(document.querySelectorAll('thead tr'), "
+                                              "function (r) { return r.cells[0].innerText; }).join('\\n')")
+                          .toString()
+                          .split('\n', Qt::SkipEmptyParts);
+  for (QString& head : heads) head = Flat(head);
+  heads.removeDuplicates();
+  return heads;
 }
 
 // The words of the shown report as the export takes it: the parts marked
@@ -521,10 +608,395 @@ std::map<QString, int> PageWords(merulin::CVokReportPage& report) {
                    .toString());
 }
 
+// A structure of the shipped catalogue as the report shows its layers.
+struct ShippedLayer {
+  QString material, group, mue;  // μ as the layer table writes it: "15 / 20" or "60"
+  double sd = 0;
+  bool air = false;  // a still air layer: its R by the standard, marked with a footnote
+};
+struct ShippedStructure {
+  QString group, name, kind;  // kind: wall, ceiling or roof
+  int sections = 1;  // the main layers and each further part
+  std::vector<ShippedLayer> layers;
+};
+
+// Every structure of a shipped WallStructures.cfg.
+std::vector<ShippedStructure> ShippedStructures(const QString& file) {
+  QFile in(file);
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+  QXmlStreamReader xml(&in);
+  std::map<QString, QString> kinds;  // group: kind
+  std::vector<ShippedStructure> structures;
+  QString groupName;
+  QStringList path;
+  ShippedLayer layer;
+  QString mue, mue2;
+  std::map<std::size_t, int> sublayers;  // structure: its sections
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const QString name = xml.name().toString();
+      path << name;
+      const QString parent = path.size() > 1 ? path[path.size() - 2] : QString();
+      if (name == "WALLSTRUCTUREGROUP" && parent == "WALLSTRUCTUREGROUPS") {
+        groupName = xml.attributes().value("NAME").toString();
+      } else if (name == "TYPE" && parent == "WALLSTRUCTUREGROUP") {
+        kinds[groupName] = xml.readElementText();
+        path.removeLast();
+      } else if (name == "WALLSTRUCTURE") {
+        structures.push_back({});
+        structures.back().name = xml.attributes().value("NAME").toString();
+      } else if (name == "WALLSTRUCTUREGROUP" && parent == "WALLSTRUCTURE") {
+        structures.back().group = xml.readElementText();
+        structures.back().kind = kinds[structures.back().group];
+        path.removeLast();
+      } else if (name == "WALLSUBLAYER" && !structures.empty()) {
+        // Each part beside the main layers is a section of its own.
+        ++sublayers[structures.size() - 1];
+      } else if (name == "WALLLAYER" && !structures.empty()) {
+        layer = {};
+        mue.clear();
+        mue2.clear();
+      } else if (!structures.empty() && parent == "WALLLAYER" &&
+                 QStringList{"MATERIAL", "TYPE", "MUE", "MUE2", "SD", "DISPLAYTYPE"}.contains(name)) {
+        const QString text = xml.readElementText();
+        path.removeLast();
+        if (name == "MATERIAL") layer.material = text;
+        else if (name == "TYPE") layer.group = text;
+        else if (name == "MUE") mue = text;
+        else if (name == "MUE2") mue2 = text;
+        else if (name == "SD") layer.sd = text.toDouble();
+        else if (name == "DISPLAYTYPE") layer.air = text.toInt() == 6;
+      }
+    } else if (xml.isEndElement()) {
+      if (xml.name() == QLatin1String("WALLLAYER") && !structures.empty()) {
+        const QString lower = QString::number(std::round(mue.toDouble()), 'f', 0);
+        const QString upper = QString::number(std::round(mue2.toDouble()), 'f', 0);
+        layer.mue = mue2.isEmpty() || upper == lower || upper == "0" ? lower : lower + " / " + upper;
+        structures.back().layers.push_back(layer);
+      }
+      if (!path.isEmpty()) path.removeLast();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  for (const auto& [index, count] : sublayers) structures[index].sections = 1 + count;
+  return structures;
+}
+
+// The longest word of a text (at blanks).
+qsizetype LongestWord(const QString& text) {
+  qsizetype longest = 0;
+  for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) longest = std::max(longest, word.size());
+  return longest;
+}
+
+// The two-section roofs with a vapour retarder, the one with the most
+// layers first.
+std::vector<const ShippedStructure*> RoofsWithARetarder(const std::vector<ShippedStructure>& all) {
+  std::vector<const ShippedStructure*> roofs;
+  for (const ShippedStructure& s : all)
+    if (s.kind == "roof" && s.sections == 2 &&
+        std::any_of(s.layers.begin(), s.layers.end(), [](const ShippedLayer& l) { return l.sd > 0; }))
+      roofs.push_back(&s);
+  std::stable_sort(roofs.begin(), roofs.end(),
+                   [](const ShippedStructure* a, const ShippedStructure* b) { return a->layers.size() > b->layers.size(); });
+  return roofs;
+}
+
+// The structures whose layer tables are the hardest to lay out: the
+// longest material name, material word, group name, group word, μ and μ
+// pair, a still air layer (its R with a footnote mark, the widest figure
+// of its column), and the two-section roofs with a vapour retarder (a
+// layer with an sd of its own), the one with the most layers first.
+std::vector<const ShippedStructure*> Hardest(const std::vector<ShippedStructure>& all) {
+  std::vector<const ShippedStructure*> chosen;
+  const auto add = [&](const ShippedStructure* s) {
+    if (s && std::find(chosen.begin(), chosen.end(), s) == chosen.end()) chosen.push_back(s);
+  };
+  const std::function<qsizetype(const ShippedLayer&)> measures[] = {
+      [](const ShippedLayer& l) { return l.material.size(); },
+      [](const ShippedLayer& l) { return LongestWord(l.material); },
+      [](const ShippedLayer& l) { return l.group.size(); },
+      [](const ShippedLayer& l) { return LongestWord(l.group); },
+      [](const ShippedLayer& l) { return l.mue.contains('/') ? qsizetype(0) : l.mue.size(); },
+      [](const ShippedLayer& l) { return l.mue.contains('/') ? l.mue.size() : qsizetype(0); },
+      [](const ShippedLayer& l) { return qsizetype(l.air); },
+  };
+  for (const auto& measure : measures) {
+    const ShippedStructure* best = nullptr;
+    qsizetype most = 0;
+    for (const ShippedStructure& s : all)
+      for (const ShippedLayer& l : s.layers)
+        if (measure(l) > most) most = measure(l), best = &s;
+    add(best);
+  }
+  for (const ShippedStructure* roof : RoofsWithARetarder(all)) add(roof);
+  return chosen;
+}
+
+// The comparison whose tables run longest: the two-section roof with a
+// vapour retarder and the most layers against the two-section structure
+// with the most layers besides it (another such roof where the catalogue
+// has one).
+std::pair<const ShippedStructure*, const ShippedStructure*> LongestComparison(const std::vector<ShippedStructure>& all) {
+  const std::vector<const ShippedStructure*> roofs = RoofsWithARetarder(all);
+  if (roofs.empty()) return {nullptr, nullptr};
+  if (roofs.size() > 1) return {roofs[0], roofs[1]};
+  const ShippedStructure* other = nullptr;
+  for (const ShippedStructure& s : all)
+    if (&s != roofs[0] && s.sections == 2 && (!other || s.layers.size() > other->layers.size())) other = &s;
+  return {roofs[0], other};
+}
+
+// A PDF's text as laid out, without its page numbers, a no-break space as
+// a blank. A figure and its footnote mark ("0.184" raised "1)", which the
+// text may give with or without a blank between) are one piece,
+// "0.184^1)": a mark broken off its figure is a piece broken.
+QString LaidText(const QString& pdf) {
+  QString text = Program("pdftotext", {"-layout", pdf, "-"});
+  text.replace(QChar(0xa0), ' ');
+  text.remove(QRegularExpression("Seite \\d+ von \\d+"));
+  text.replace(QRegularExpression("(\\d) ?(\\d\\))(?=\\s|$)"), "\\1^\\2");
+  return text;
+}
+
+// What of a laid-out text must stay whole: every μ pair "a / b" and every
+// word or figure of four letters or digits and more (a word may end at its
+// hyphen), each with how often it stands there.
+std::map<QString, int> WholePieces(const QString& text) {
+  std::map<QString, int> pieces;
+  for (auto it = QRegularExpression("(?<![\\d.])\\d+ / \\d+(?![\\d.])").globalMatch(text); it.hasNext();)
+    ++pieces[it.next().captured(0)];
+  QString words = text;
+  words.replace(QRegularExpression("-(?=\\w)", QRegularExpression::UseUnicodePropertiesOption), "- ");
+  for (const QString& word : words.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    if (word.count(QRegularExpression("[\\w]", QRegularExpression::UseUnicodePropertiesOption)) -
+            word.count('_') >= 4)
+      ++pieces[word];
+  return pieces;
+}
+
+// Every piece of the reference PDF's text stands whole in the word
+// processor's laid-out PDF, as often.
+void ExpectPiecesWhole(const QString& reference, const QString& laid) {
+  SCOPED_TRACE(laid.toStdString());
+  const std::map<QString, int> want = WholePieces(LaidText(reference));
+  const QString text = LaidText(laid);
+  const std::map<QString, int> have = WholePieces(text);
+  QStringList broken;
+  for (const auto& [piece, count] : want) {
+    const auto it = have.find(piece);
+    if (it == have.end() || it->second < count) broken << piece;
+  }
+  EXPECT_TRUE(broken.isEmpty()) << "not whole: " << broken.join(" | ").toStdString() << "\n" << text.toStdString();
+}
+
+// The pages of a PDF with layer tables, which run past the first: no layer
+// row on a page without the table's heading row above it.
+void ExpectHeadedPages(const QString& pdf) {
+  SCOPED_TRACE(pdf.toStdString());
+  static const QRegularExpression row("^\\d{1,2} \\D.* \\d+\\.\\d{3}\\b");
+  const std::vector<PdfPage> pages = PdfLayoutWithoutNumbers(pdf);
+  EXPECT_GE(pages.size(), 2u) << "the tables should run past a page";
+  int rows = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    bool headed = false;
+    QStringList unheaded;
+    for (const PdfLine& line : pages[i].lines) {
+      if (line.text.startsWith("Nr. Gruppe Material")) {
+        headed = true;
+      } else if (row.match(line.text).hasMatch()) {
+        ++rows;
+        if (!headed) unheaded << line.text;
+      }
+    }
+    EXPECT_TRUE(unheaded.isEmpty()) << "page " << i + 1 << ": " << unheaded.size()
+                                    << " layer rows without the table's heading row above them, the first: "
+                                    << unheaded.value(0).toStdString();
+  }
+  EXPECT_GT(rows, 10);
+}
+
+// A page of a PDF file drawn in grey at the given resolution, each pixel
+// the mean of its 3 by 3 neighbourhood: what two renderers smooth apart
+// (a glyph's edge, an image's compression) evens out.
+QImage PdfPicture(const QString& pdf, int page, int dpi) {
+  QTemporaryDir dir;
+  const QString stem = dir.path() + "/page";
+  Program("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", QString::number(page), "-l",
+                       QString::number(page), pdf, stem});
+  const QImage drawn = QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
+  QImage smooth = drawn;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) {
+      int sum = 0, n = 0;
+      for (int yy = std::max(0, y - 1); yy <= std::min(drawn.height() - 1, y + 1); ++yy)
+        for (int xx = std::max(0, x - 1); xx <= std::min(drawn.width() - 1, x + 1); ++xx) sum += drawn.constScanLine(yy)[xx], ++n;
+      smooth.scanLine(y)[x] = uchar(sum / n);
+    }
+  return smooth;
+}
+
+// How alike two pictures of a page are inside a box (in pixels): the
+// correlation of their greys, 1 for the same drawing, about 0 for one
+// unrelated or blank where the other has ink; the first picture may be
+// moved by up to two pixels either way (two renderers place a glyph on
+// the pixel grid a little apart), the best fit counts.
+double Alike(const QImage& a, const QImage& b, const QRect& box) {
+  double best = -1;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const QRect r = box & b.rect() & a.rect().translated(-dx, -dy);
+      const int n = r.width() * r.height();
+      if (n == 0) continue;
+      double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* la = a.constScanLine(y + dy) + dx;
+        const uchar* lb = b.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x) {
+          const double va = la[x], vb = lb[x];
+          sa += va, sb += vb, saa += va * va, sbb += vb * vb, sab += va * vb;
+        }
+      }
+      const double covariance = sab - sa * sb / n, spreadA = saa - sa * sa / n, spreadB = sbb - sb * sb / n;
+      const double alike = spreadA < 1 && spreadB < 1   ? 1.0
+                           : spreadA < 1 || spreadB < 1 ? 0.0
+                                                        : covariance / std::sqrt(spreadA * spreadB);
+      best = std::max(best, alike);
+    }
+  return best;
+}
+
+// The pages of a print preview, printed from it to a file, against the
+// PDF file "Drucken" wrote: as many pages (and as many as the preview
+// counted), each on paper of the same size, and on each every word of the
+// printed page (its text and page number) drawn in the preview's page at
+// the same place alike, and the two pages alike in blocks of 5 mm (the
+// pictures and rules too). The preview draws its pages as pictures, so its
+// words are compared as drawn: a page cut, scaled or moved, or a page
+// number missing, leaves words unlike.
+void ExpectPreviewShowsPrint(const QString& preview, const QString& printed, int previewPages) {
+  SCOPED_TRACE(preview.toStdString());
+  ASSERT_TRUE(QFileInfo::exists(preview));
+  const std::vector<PdfPage> print = PdfLayout(printed), shown = PdfLayout(preview);
+  ASSERT_FALSE(print.empty()) << printed.toStdString();
+  EXPECT_EQ(previewPages, int(print.size())) << "pages the preview counts";
+  ASSERT_EQ(shown.size(), print.size()) << "pages printed from the preview";
+  constexpr int dpi = 100, block = 20;  // 20 px at 100 dpi: 5 mm
+  const double px = dpi / 72.0;
+  for (std::size_t i = 0; i < print.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    EXPECT_NEAR(shown[i].width, print[i].width, 1.0);
+    EXPECT_NEAR(shown[i].height, print[i].height, 1.0);
+    const QImage a = PdfPicture(preview, int(i) + 1, dpi), b = PdfPicture(printed, int(i) + 1, dpi);
+    ASSERT_FALSE(b.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_GE(print[i].boxes.size(), 10u);
+    QStringList unlike;
+    for (const PdfLine& word : print[i].boxes) {
+      const QRect box(QPoint(int(std::floor(word.left * px)) - 1, int(std::floor(word.top * px)) - 1),
+                      QPoint(int(std::ceil(word.right * px)) + 1, int(std::ceil(word.bottom * px)) + 1));
+      if (Alike(a, b, box) < 0.8) unlike << word.text;
+    }
+    EXPECT_TRUE(unlike.isEmpty()) << unlike.size() << " of " << print[i].boxes.size()
+                                  << " words of the printed page not drawn alike in the preview: "
+                                  << unlike.join(" ").toStdString();
+    QStringList blocks;
+    for (int by = 0; by + block <= b.height(); by += block)
+      for (int bx = 0; bx + block <= b.width(); bx += block) {
+        double ga = 0, gb = 0;
+        for (int y = by; y < by + block; ++y)
+          for (int x = bx; x < bx + block; ++x) ga += a.constScanLine(y)[x], gb += b.constScanLine(y)[x];
+        if (std::abs(ga - gb) / (block * block) > 24)
+          blocks << QString("%1/%2 mm").arg(bx * 25.4 / dpi, 0, 'f', 0).arg(by * 25.4 / dpi, 0, 'f', 0);
+      }
+    EXPECT_TRUE(blocks.isEmpty()) << blocks.size() << " blocks of 5 mm of the preview unlike the print, at (left/top) "
+                                  << blocks.mid(0, 12).join(", ").toStdString();
+  }
+}
+
 QString Shots() {
   const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
   QDir().mkpath(shots);
   return shots;
+}
+
+// Every figure with a footnote mark ("0.184" and the raised "1)") stands
+// on its row's line: its foot no lower than that of the figure left of
+// it. A raised mark that makes its line higher pushes its figure down,
+// where it reads as a line of its own. How many marked figures there are.
+int ExpectMarkedFiguresInLine(const QString& pdf) {
+  SCOPED_TRACE(pdf.toStdString());
+  static const QRegularExpression figure("^\\d+\\.\\d+$"), glued("^\\d+\\.\\d+\\d\\)$"), mark("^\\d\\)$");
+  int marked = 0;
+  for (const PdfPage& page : PdfLayout(pdf)) {
+    const std::vector<PdfLine>& words = page.boxes;
+    const auto beside = [](const PdfLine& a, const PdfLine& b) { return a.top < b.bottom && b.top < a.bottom; };
+    for (const PdfLine& w : words) {
+      const bool withMark =
+          glued.match(w.text).hasMatch() ||
+          (figure.match(w.text).hasMatch() && std::any_of(words.begin(), words.end(), [&](const PdfLine& m) {
+             return mark.match(m.text).hasMatch() && std::abs(m.left - w.right) < 1.5 && beside(m, w);
+           }));
+      if (!withMark) continue;
+      ++marked;
+      // The nearest word to its left on its row.
+      const PdfLine* left = nullptr;
+      for (const PdfLine& n : words) {
+        const double middle = (n.top + n.bottom) / 2;
+        if (n.right < w.left - 1 && middle > w.top && middle < w.bottom && !mark.match(n.text).hasMatch() &&
+            (!left || n.right > left->right))
+          left = &n;
+      }
+      if (!left) {
+        ADD_FAILURE() << "no word left of the marked figure " << w.text.toStdString();
+        continue;
+      }
+      EXPECT_LE(w.bottom - left->bottom, 0.5)
+          << "the marked figure " << w.text.toStdString() << " stands " << w.bottom - left->bottom
+          << " pt below its row (" << left->text.toStdString() << " left of it)";
+    }
+  }
+  return marked;
+}
+
+// A report exported as PDF, ODT and DOCX beside each other (the files'
+// stem), with the texts of its headings and of its heading rows' first
+// cells.
+struct Exported {
+  QString stem;
+  QStringList headings, heads;
+};
+
+// Reports exported as PDF, ODT and DOCX, the ODT and DOCX laid out by the
+// word processor in one start: each keeps every piece of its report's PDF
+// export whole and its marked figures on their rows' lines, and no page of
+// theirs or of the PDF export but the last ends with a heading or a heading
+// row. Every page of them and of the PDF
+// export is kept as a picture in the screenshots. The word processor's
+// PDFs, the ODT's and the DOCX's of each report in turn.
+QStringList ExpectWholeInTheWordProcessor(const std::vector<Exported>& reports) {
+  QStringList documents;
+  for (const Exported& r : reports) documents << r.stem + ".odt" << r.stem + ".docx";
+  const QString dir = QFileInfo(reports.front().stem).absolutePath() + "/laid";
+  QDir().mkpath(dir);
+  const QStringList pdfs = WordProcessorPdfs(documents, dir);
+  int marks = 0;  // the marked figures of the PDF export
+  for (qsizetype i = 0; i < pdfs.size(); ++i) {
+    const Exported& r = reports[std::size_t(i / 2)];
+    const QString reference = r.stem + ".pdf";
+    if (i % 2 == 0) {
+      ExpectNoHeadingAtAFoot(reference, r.headings, r.heads);
+      marks = ExpectMarkedFiguresInLine(reference);
+      Program("pdftoppm", {"-png", "-r", "60", reference, Shots() + "/" + QFileInfo(reference).completeBaseName() + "-pdf"});
+    }
+    if (!QFileInfo::exists(pdfs[i])) continue;
+    ExpectPiecesWhole(reference, pdfs[i]);
+    ExpectNoHeadingAtAFoot(pdfs[i], r.headings, r.heads);
+    EXPECT_EQ(ExpectMarkedFiguresInLine(pdfs[i]), marks) << "marked figures in " << pdfs[i].toStdString();
+    Program("pdftoppm", {"-png", "-r", "60", pdfs[i], Shots() + "/" + QFileInfo(pdfs[i]).completeBaseName()});
+  }
+  return pdfs;
 }
 
 class ElementReports : public ::testing::TestWithParam<const char*>, protected merulin::test::ProgramInProcess {
@@ -630,11 +1102,120 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     return CScriptCaller::Evaluate(report.Report().Browser()->page(), script).toString();
   }
 
+  // The report page, counting the reports it has filled.
+  merulin::CVokReportPage* ReportPage() {
+    auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+    if (report) report->SetFilledHook([this] { ++filled; });
+    return report;
+  }
+
+  // The country's shipped structures, from the staged program's catalogue.
+  const std::vector<ShippedStructure>& Shipped() {
+    if (shipped.empty())
+      shipped = ShippedStructures(QString::fromStdString(folder) + "system/config/" +
+                                  (std::string(GetParam()) == "AUSTRIA" ? "A" : "D") + "/WallStructures.cfg");
+    return shipped;
+  }
+
+  // A shipped structure made an element as a user does it on the element
+  // page: a new element of its kind, its "Gruppe" and "Aufbau" chosen,
+  // "Speichern". Its code.
+  void MakeShipped(CVokFormMainDlg& page, const ShippedStructure& s, std::string& code) {
+    SCOPED_TRACE(s.name.toStdString());
+    const int tab = s.kind == "wall" ? 0 : s.kind == "ceiling" ? 1 : 2;
+    code = (s.kind == "wall" ? "AW" : s.kind == "ceiling" ? "FB" : "DA") + std::to_string(++made);
+    CVokDoc& doc = view->Document();
+    page.ListTabs()->SelectTab(tab);
+    ASSERT_TRUE(doc.NewCfg(s.kind.toStdString(), "", code, 0.13, 0.04));
+    ASSERT_TRUE(page.List(tab)->SetSelectedConfig(code));
+    page.ShowElement(code, 2);
+    ASSERT_TRUE(page.Control<CZelComboBox>(310)->SelectKey(s.group));
+    page.OnSelchangeListgroups();
+    ASSERT_TRUE(page.Control<CZelComboBox>(307)->SelectKey(s.name));
+    page.OnSelchangeListstructures();
+    page.Control<QPushButton>(1008)->click();  // "Speichern"
+    ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+  }
+
+  // The elements of the comparison whose tables run longest, made from the
+  // shipped structures: the active element's code, then the variant's.
+  void MakeLongestComparison(CVokFormMainDlg& page, std::string& active, std::string& variant) {
+    const auto [a, b] = LongestComparison(Shipped());
+    ASSERT_TRUE(a && b) << "a two-section roof with a vapour retarder and another two-section structure";
+    ASSERT_NO_FATAL_FAILURE(MakeShipped(page, *a, active));
+    ASSERT_NO_FATAL_FAILURE(MakeShipped(page, *b, variant));
+  }
+
+  // The element reports of the country's hardest shipped structures, its
+  // walls or the rest, made elements, exported as PDF, ODT and DOCX: whole
+  // in the word processor's layout.
+  void ExpectShippedReportsWhole(bool walls) {
+    const QString country = GetParam();
+    std::vector<const ShippedStructure*> chosen = Hardest(Shipped());
+    ASSERT_GE(chosen.size(), 5u);
+    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                [&](const ShippedStructure* s) { return (s->kind == "wall") != walls; }),
+                 chosen.end());
+    ASSERT_GE(chosen.size(), 2u);
+    CVokApp app(folder);
+    CVokFormMainDlg* page = Start(app);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> codes(chosen.size());
+    for (std::size_t i = 0; i < chosen.size(); ++i) ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *chosen[i], codes[i]));
+    merulin::CVokReportPage* report = ReportPage();
+    ASSERT_NE(report, nullptr);
+    std::vector<Exported> reports;
+    for (const std::string& code : codes) {
+      page->ShowElement(code, 1);
+      view->Tabs()->SelectTab(2);
+      Generate(*report, "Bauteilbericht");
+      reports.push_back({QString::fromStdString(folder) + "Bauteilbericht-" + QString::fromStdString(code) + "-" + country,
+                         Headings(*report), Heads(*report)});
+      for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, reports.back().stem + ext);
+      view->Tabs()->SelectTab(0);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>());
+    app.ExitInstance();
+    ExpectWholeInTheWordProcessor(reports);
+  }
+
+  // The shown report exported as the user does it: the file chosen in the
+  // export's file chooser.
+  void ExportTo(merulin::CVokReportPage& report, const QString& file) {
+    exportTo = file.toStdString();
+    report.Report().OnFileExport();
+    EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << (messages.empty() ? "" : ": " + messages.back());
+  }
+
+  // "Druckvorschau" of the shown report, its pages printed from the
+  // preview into a PDF file. The pages the preview counted.
+  int PreviewPrintedTo(merulin::CVokReportPage& report, const QString& file) {
+    int pages = -1;
+    hmqt::Runners r = hmqt::CurrentRunners();
+    r.execDialog = [&](QDialog& d) {
+      auto* dialog = qobject_cast<QPrintPreviewDialog*>(&d);
+      auto* preview = d.findChild<QPrintPreviewWidget*>();
+      if (dialog && preview) {
+        preview->updatePreview();
+        pages = preview->pageCount();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(file);
+        preview->print();
+      }
+      return int(QDialog::Rejected);
+    };
+    hmqt::ScopedRunners scoped(r);
+    report.Report().OnFilePreview();
+    return pages;
+  }
+
   std::optional<std::string> exportTo;
   std::function<void()> chosen;  // runs as the export's file is chosen
   std::string filters;  // the export's file types as last offered
   QString printTo;
   int filled = 0;
+  std::vector<ShippedStructure> shipped;
+  int made = 0;  // elements made from shipped structures
 };
 
 // The element's RT: the layers' d/λ or, for air, the standard's R, and
@@ -935,15 +1516,15 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     EXPECT_NEAR(width, file.contains("Variantenvergleich") ? 25.7 : 17.0, 0.05);
     EXPECT_EQ(nested, 0);
   }
-  QTemporaryDir profile, laid;
-  ASSERT_TRUE(profile.isValid() && laid.isValid());
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
 
   // The documents as the word processor lays them out, read through its
   // own PDF: numbered pages, every word and figure of the page whole, the
   // footnote mark raised.
   QStringList files;
   for (const auto& d : documents) files << d.first;
-  const QStringList pdfs = WordProcessorPdfs(files, profile.path(), laid.path());
+  const QStringList pdfs = WordProcessorPdfs(files, laid.path());
   for (std::size_t i = 0; i < documents.size(); ++i) {
     SCOPED_TRACE(documents[i].first.toStdString());
     const QString pdf = pdfs[qsizetype(i)];
@@ -997,6 +1578,82 @@ TEST_P(ElementReports, AnElementWithoutAUValueGetsTheReasonInsteadOfFigures) {
     EXPECT_FALSE(compared.contains(QString::fromUtf8(figure))) << figure;
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
+}
+
+// The element reports of the shipped structures whose layer tables are
+// the hardest to lay out (the longest names, groups and μ values of the
+// country's catalogue, a still air layer, the two-section roofs with a
+// vapour retarder), exported as PDF, ODT and DOCX; the word-processor
+// documents laid out by the word processor itself keep every word, figure
+// (with its footnote mark) and μ pair of the same report's PDF export whole
+// on one line. In two cases, the walls and the rest, which run side by
+// side.
+TEST_P(ElementReports, ShippedWallsStayWholeInTheWordProcessor) { ExpectShippedReportsWhole(true); }
+TEST_P(ElementReports, ShippedRoofsAndCeilingsStayWholeInTheWordProcessor) { ExpectShippedReportsWhole(false); }
+
+// The comparison of the two shipped structures whose layer tables run
+// longest (a two-section roof with a vapour retarder against the longest
+// other two-section structure) runs past its first page. In the PDF export,
+// the printed PDF and the ODT and DOCX exports as the word processor lays
+// them out, each page with layer rows has the table's heading row above
+// them and no page ends with a heading or a heading row; the word
+// processor keeps every piece of the PDF export whole.
+TEST_P(ElementReports, ComparisonPastAPageHasHeadedPages) {
+  const QString country = GetParam();
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  std::string active, variant;
+  ASSERT_NO_FATAL_FAILURE(MakeLongestComparison(*page, active, variant));
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement(active, 1);
+  view->Document().SetElementVariant(variant);
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Variantenvergleich");
+  const Exported comparison{QString::fromStdString(folder) + "Variantenvergleich-" + country, Headings(*report),
+                            Heads(*report)};
+  for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, comparison.stem + ext);
+  printTo = comparison.stem + "-printed.pdf";
+  report->Report().OnFilePrint();
+  EXPECT_EQ(messages, std::vector<std::string>());
+  app.ExitInstance();
+  ExpectNoHeadingAtAFoot(printTo, comparison.headings, comparison.heads);
+  const QStringList laid = ExpectWholeInTheWordProcessor({comparison});
+  for (const QString& pdf : QStringList{comparison.stem + ".pdf", printTo} + laid) ExpectHeadedPages(pdf);
+}
+
+// "Druckvorschau" shows the pages "Drucken" prints: the element report of a
+// shipped two-section roof (portrait, with its diagrams) and its comparison
+// with the longest other structure (landscape, past a page), each
+// previewed and printed from the preview into a file, against the same
+// report printed into a PDF file.
+TEST_P(ElementReports, PreviewShowsThePrintedPages) {
+  const QString country = GetParam();
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  std::string active, variant;
+  ASSERT_NO_FATAL_FAILURE(MakeLongestComparison(*page, active, variant));
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement(active, 1);
+  view->Document().SetElementVariant(variant);
+  view->Tabs()->SelectTab(2);
+  std::vector<std::pair<QString, int>> previews;  // the stem of each report, the pages its preview counted
+  for (const char* name : {"Bauteilbericht", "Variantenvergleich"}) {
+    Generate(*report, name);
+    const QString stem = QString::fromStdString(folder) + name + "-" + country;
+    printTo = stem + "-printed.pdf";
+    report->Report().OnFilePrint();
+    previews.emplace_back(stem, PreviewPrintedTo(*report, stem + "-preview.pdf"));
+  }
+  EXPECT_EQ(messages, std::vector<std::string>());
+  app.ExitInstance();
+  for (const auto& [stem, pages] : previews) {
+    ExpectPreviewShowsPrint(stem + "-preview.pdf", stem + "-printed.pdf", pages);
+    Program("pdftoppm", {"-png", "-r", "60", stem + "-preview.pdf", Shots() + "/" + QFileInfo(stem).fileName() + "-preview"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

@@ -190,9 +190,20 @@ const char* const kWalkScript = R"(
     for (var i = 0; i < live.length && i < copies.length; ++i) dress(live[i], copies[i]);
     // A footnote mark is raised by its tag alone: a class or style on it
     // makes the word processor set it as plain text of its figure's run.
-    word.querySelectorAll('sup, sub').forEach(function (e) {
+    // Its size goes on a span inside it: two thirds of the text around it,
+    // which keeps the raised mark inside its line's height. A larger one
+    // makes the line higher and pushes its figure below the row's other
+    // figures (in a Word file by a whole line's height).
+    var marks = body.querySelectorAll('sup, sub');
+    word.querySelectorAll('sup, sub').forEach(function (e, i) {
       e.removeAttribute('class');
       e.removeAttribute('style');
+      var around = marks[i] && marks[i].parentElement ? parseFloat(getComputedStyle(marks[i].parentElement).fontSize) : 0;
+      if (!(around > 0)) return;
+      var size = document.createElement('span');
+      size.setAttribute('style', 'font-size: ' + Math.round(around * 0.75 * 2 / 3 * 2) / 2 + 'pt');
+      while (e.firstChild) size.appendChild(e.firstChild);
+      e.appendChild(size);
     });
     // Two tables with nothing between them become one in a Word file (the
     // second one's columns forced on the first): a low paragraph parts

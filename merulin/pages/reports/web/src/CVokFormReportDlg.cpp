@@ -833,7 +833,13 @@ bool CVokFormReportDlg::PrintPages(QPrinter& printer) {
   const double scale = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
   for (int page = 0; page < document.pageCount(); ++page) {
     if (page > 0) printer.newPage();
-    const QImage image = document.render(page, QSize(int(paper.width() * scale), int(paper.height() * scale)));
+    // The page's picture is transparent where the page draws nothing (its
+    // margins): laid on white paper first, so that a printer or a PDF file
+    // gets no mask whose edge shows as a frame round the text.
+    const QImage drawn = document.render(page, QSize(int(paper.width() * scale), int(paper.height() * scale)));
+    QImage image(drawn.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, drawn);
     painter.drawImage(QRect(QPoint(0, 0), paper.size()), image);
   }
   if (painter.end()) return true;
