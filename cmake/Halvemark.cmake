@@ -97,7 +97,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 # again, compile in half the time. The sanitizers check -O0 code alike.
 # CHECKS marks code that only checks (test programs, fuzz replays, and the
 # precompiled header of the test programs): the optimised build compiles it
-# at -O1, in a quarter less time than at -O2 (a fifth to two fifths a source:
+# at -O1, in a quarter less time than at -O2 (a tenth to two fifths a source:
 # GCC spends most of a test source's time optimising the code of its cases),
 # with the flow analysis that GCC's warnings need; the libraries under test
 # keep -O2. Benchmarks keep the build's level: they measure it.
