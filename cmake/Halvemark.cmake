@@ -90,15 +90,23 @@ include(GoogleTest)
 # Qt 6 Widgets for every window of the suite (GUI code only).
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 
-# hm_test_code(target): the code of tests, benchmarks and fuzz replays. In the
-# sanitizer build it is compiled without optimisation: the libraries under
-# test keep the preset's -Og, so the tests run nearly as fast, and their own
-# sources, which instantiate the servers' templates over again, compile in
-# half the time. The sanitizers check -O0 code alike.
+# hm_test_code(target [CHECKS]): the code of tests, benchmarks and fuzz
+# replays. In the sanitizer build it is compiled without optimisation: the
+# libraries under test keep the preset's -Og, so the tests run nearly as
+# fast, and their own sources, which instantiate the servers' templates over
+# again, compile in half the time. The sanitizers check -O0 code alike.
+# CHECKS marks code that only checks (test programs, fuzz replays, and the
+# precompiled header of the test programs): the optimised build compiles it
+# at -O1, in a quarter less time than at -O2 (a tenth to two fifths a source:
+# GCC spends most of a test source's time optimising the code of its cases),
+# with the flow analysis that GCC's warnings need; the libraries under test
+# keep -O2. Benchmarks keep the build's level: they measure it.
 function(hm_test_code target)
   set_target_properties(${target} PROPERTIES HM_TEST_CODE ON)
   if(HM_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
+  elseif("CHECKS" IN_LIST ARGN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
@@ -119,7 +127,7 @@ endforeach()
 set_target_properties(hm_qt_pch_exe hm_qt_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 target_compile_options(hm_qt_pch_exe PRIVATE -fPIE)
 target_compile_options(hm_qt_pch_test PRIVATE -fPIE)
-hm_test_code(hm_qt_pch_test)
+hm_test_code(hm_qt_pch_test CHECKS)
 set_target_properties(hm_qt_pch_hidden PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 function(hm_qt_pch target)
@@ -168,7 +176,7 @@ function(hm_test name)
   # file names and types): the largest starts in a third of the time.
   target_link_options(${name} PRIVATE -no-pie)
   hm_warnings(${name})
-  hm_test_code(${name})
+  hm_test_code(${name} CHECKS)
   if(T_XVFB)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
     hm_qt_pch(${name})
