@@ -312,7 +312,10 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) { OnDocumentComplete(ok); });
 }
 
-CVokFormReportDlg::~CVokFormReportDlg() { making_.reset(); }
+CVokFormReportDlg::~CVokFormReportDlg() {
+  alive_.reset();
+  making_.reset();
+}
 
 void CVokFormReportDlg::keyPressEvent(QKeyEvent* event) {
   // Enter neither closes nor activates anything on this page.
@@ -573,10 +576,12 @@ void CVokFormReportDlg::EndMaking() { making_.reset(); }
 
 void CVokFormReportDlg::AwaitMade() {
   if (!making_) return;
-  QPointer<CVokFormReportDlg> self(this);
   browser_->page()->runJavaScript(
-      "document.body ? document.body.getAttribute('data-ready') : null", [self](const QVariant& ready) {
-        if (!self || !self->making_) return;
+      "document.body ? document.body.getAttribute('data-ready') : null",
+      [alive = std::weak_ptr<CVokFormReportDlg*>(alive_)](const QVariant& ready) {
+        const std::shared_ptr<CVokFormReportDlg*> held = alive.lock();
+        if (!held || !(*held)->making_) return;
+        CVokFormReportDlg* self = *held;
         // A template that never says so is made when its requests for
         // the program's values have ended; the page gives up after two
         // minutes.
@@ -585,8 +590,8 @@ void CVokFormReportDlg::AwaitMade() {
           self->EndMaking();
           return;
         }
-        QTimer::singleShot(100, self.data(), [self] {
-          if (self) self->AwaitMade();
+        QTimer::singleShot(100, self, [alive] {
+          if (const std::shared_ptr<CVokFormReportDlg*> again = alive.lock()) (*again)->AwaitMade();
         });
       });
 }
@@ -618,9 +623,13 @@ void CVokFormReportDlg::OnDocumentComplete(bool ok) {
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The page answers after this handler: the rest runs then.
-  QPointer<CVokFormReportDlg> self(this);
-  caller_.FunctionExists("fktGenerateReport", [self](bool exists) {
-    if (!self) return;
+  caller_.FunctionExists("fktGenerateReport", [alive = std::weak_ptr<CVokFormReportDlg*>(alive_)](bool exists) {
+    const std::shared_ptr<CVokFormReportDlg*> held = alive.lock();
+    if (!held) {
+      QApplication::restoreOverrideCursor();
+      return;
+    }
+    CVokFormReportDlg* self = *held;
     try {
       if (!exists) {
         Log(4, "CVokFormReportDlg::SetCurrentReport - no support for fktGenerateReport");

@@ -159,6 +159,11 @@ class CVokFormReportDlg : public QWidget {
   bool busy_ = false;
   QString lastError_;
   std::unique_ptr<Busy> making_;  // while a report is made
+  // The page's answers come in callbacks, some of them while the web view
+  // is destroyed with this dialog's widgets: they reach the dialog only
+  // while this holds it, which ends first thing in its destructor (a
+  // QPointer would still point at the half-destroyed widget then).
+  std::shared_ptr<CVokFormReportDlg*> alive_ = std::make_shared<CVokFormReportDlg*>(this);
   QElapsedTimer quiet_;           // since the script's last request or call
 
   guikit::CZelComboBox* sources_ = nullptr;
