@@ -61,4 +61,29 @@ inline void OpenCatalogue(com::ComPtr<IZelConfigManager>& root, const std::strin
   }
 }
 
+// A test's stand-in for one interface of a catalogue object: IUnknown and
+// IDispatch answer for that interface alone, and the count of references
+// is its own (the test owns the object; the count shows what the code
+// under test still holds). The interface's own members are the stand-in's.
+template <class Interface>
+class StandIn : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IDispatch::iid || riid == Interface::iid) {
+      *ppv = static_cast<Interface*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+  ULONG refs_ = 1;
+};
+
 }  // namespace layerstest

@@ -474,24 +474,9 @@ TEST_F(LayerPage, StoresIntoModelAndCatalogue) {
 }
 
 // A catalogue layer collection whose second layer cannot be read.
-class HalfReadable : public IZelWallLayerCollection {
+class HalfReadable : public layerstest::StandIn<IZelWallLayerCollection> {
  public:
   explicit HalfReadable(IZelWallLayerCollection* real) : real_(real) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IDispatch::iid || riid == IZelWallLayerCollection::iid) {
-      *ppv = static_cast<IZelWallLayerCollection*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
   HRESULT get_Count(VARIANT* pVal) override { return real_->get_Count(pVal); }
   HRESULT GetAt(VARIANT Index, IZelWallLayer** pVal) override {
     if (Index.vt == VT_I4 && Index.lVal == 1) return E_FAIL;
@@ -506,7 +491,6 @@ class HalfReadable : public IZelWallLayerCollection {
   HRESULT Restore(VARIANT*) override { return E_NOTIMPL; }
   HRESULT Flush(VARIANT*) override { return E_NOTIMPL; }
   HRESULT Import(BSTR, VARIANT*) override { return E_NOTIMPL; }
-  ULONG refs_ = 1;
 
  private:
   IZelWallLayerCollection* real_;

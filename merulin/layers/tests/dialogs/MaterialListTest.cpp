@@ -625,24 +625,9 @@ TEST_F(MaterialList, ARefusedLambdaKeepsTheOtherTypedValues) {
 // A material of the catalogue whose one property refuses every value put
 // into it (as a model refuses a value it cannot hold); the rest is the
 // real material's.
-class Refusing : public IZelWallMaterial {
+class Refusing : public layerstest::StandIn<IZelWallMaterial> {
  public:
   Refusing(IZelWallMaterial* real, std::string refusedName) : refused(std::move(refusedName)), real_(real) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IDispatch::iid || riid == IZelWallMaterial::iid) {
-      *ppv = static_cast<IZelWallMaterial*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 #define HM_FORWARD_GET(Name, Type) \
   HRESULT get_##Name(Type* p) override { return real_->get_##Name(p); }
 #define HM_FORWARD(Name, Type)                                                   \
@@ -666,7 +651,6 @@ class Refusing : public IZelWallMaterial {
 #undef HM_FORWARD
 #undef HM_FORWARD_GET
   std::string refused;  // the property's name; "" refuses nothing
-  ULONG refs_ = 1;
 
  private:
   IZelWallMaterial* real_;

@@ -1137,13 +1137,20 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
   }
 
-  // The elements of the comparison whose tables run longest, made from the
-  // shipped structures: the active element's code, then the variant's.
-  void MakeLongestComparison(CVokFormMainDlg& page, std::string& active, std::string& variant) {
+  // The two shipped structures whose comparison runs longest, made as
+  // elements, the first shown with the second as its variant, the report
+  // tab open.
+  void ShowLongestComparison(CVokFormMainDlg& page, merulin::CVokReportPage*& report) {
     const auto [a, b] = LongestComparison(Shipped());
     ASSERT_TRUE(a && b) << "a two-section roof with a vapour retarder and another two-section structure";
+    std::string active, variant;
     ASSERT_NO_FATAL_FAILURE(MakeShipped(page, *a, active));
     ASSERT_NO_FATAL_FAILURE(MakeShipped(page, *b, variant));
+    report = ReportPage();
+    ASSERT_NE(report, nullptr);
+    page.ShowElement(active, 1);
+    view->Document().SetElementVariant(variant);
+    view->Tabs()->SelectTab(2);
   }
 
   // The element reports of the country's hardest shipped structures, its
@@ -1603,13 +1610,8 @@ TEST_P(ElementReports, ComparisonPastAPageHasHeadedPages) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
-  std::string active, variant;
-  ASSERT_NO_FATAL_FAILURE(MakeLongestComparison(*page, active, variant));
-  merulin::CVokReportPage* report = ReportPage();
-  ASSERT_NE(report, nullptr);
-  page->ShowElement(active, 1);
-  view->Document().SetElementVariant(variant);
-  view->Tabs()->SelectTab(2);
+  merulin::CVokReportPage* report = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowLongestComparison(*page, report));
   Generate(*report, "Variantenvergleich");
   const Exported comparison{QString::fromStdString(folder) + "Variantenvergleich-" + country, Headings(*report),
                             Heads(*report)};
@@ -1633,13 +1635,8 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
-  std::string active, variant;
-  ASSERT_NO_FATAL_FAILURE(MakeLongestComparison(*page, active, variant));
-  merulin::CVokReportPage* report = ReportPage();
-  ASSERT_NE(report, nullptr);
-  page->ShowElement(active, 1);
-  view->Document().SetElementVariant(variant);
-  view->Tabs()->SelectTab(2);
+  merulin::CVokReportPage* report = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowLongestComparison(*page, report));
   std::vector<std::pair<QString, int>> previews;  // the stem of each report, the pages its preview counted
   for (const char* name : {"Bauteilbericht", "Variantenvergleich"}) {
     Generate(*report, name);
