@@ -571,25 +571,25 @@ void ExpectWholePdf(const QString& pdf, bool landscape, int expectedPages, const
   ExpectNoHeadingAtAFoot(pdf, headings, {});
 }
 
-// The texts of the report's headings, as the page shows them.
-QStringList Headings(merulin::CVokReportPage& report) {
-  QStringList headings = CScriptCaller::Evaluate(report.Report().Browser()->page(),
-                                                 "Array.prototype.map.call(document.querySelectorAll('h1, h2, h3'), "
-                                                 "function (h) { return h.innerText; }).join('\\n')")
-                             .toString()
-                             .split('\n', Qt::SkipEmptyParts);
-  for (QString& heading : headings) heading = Flat(heading);
-  return headings;
+// The texts of the shown report's elements that `selector` finds, each the
+// script expression `text` of its element `e`, in the page's order and
+// flattened.
+QStringList ElementTexts(merulin::CVokReportPage& report, const QString& selector, const QString& text) {
+  QStringList texts = CScriptCaller::Evaluate(report.Report().Browser()->page(),
+                                              "Array.prototype.map.call(document.querySelectorAll('" + selector +
+                                                  "'), function (e) { return " + text + "; }).join('\\n')")
+                          .toString()
+                          .split('\n', Qt::SkipEmptyParts);
+  for (QString& t : texts) t = Flat(t);
+  return texts;
 }
+
+// The texts of the report's headings, as the page shows them.
+QStringList Headings(merulin::CVokReportPage& report) { return ElementTexts(report, "h1, h2, h3", "e.innerText"); }
 
 // The texts of the first cells of the report's tables' heading rows.
 QStringList Heads(merulin::CVokReportPage& report) {
-  QStringList heads = CScriptCaller::Evaluate(report.Report().Browser()->page(),
-                                              "Array.prototype.map.call(document.querySelectorAll('thead tr'), "
-                                              "function (r) { return r.cells[0].innerText; }).join('\\n')")
-                          .toString()
-                          .split('\n', Qt::SkipEmptyParts);
-  for (QString& head : heads) head = Flat(head);
+  QStringList heads = ElementTexts(report, "thead tr", "e.cells[0].innerText");
   heads.removeDuplicates();
   return heads;
 }
