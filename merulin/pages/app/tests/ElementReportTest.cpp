@@ -423,6 +423,16 @@ std::map<QString, int> Words(QString text) {
   return words;
 }
 
+// What of `want` stands less often in `have` than there.
+QStringList Fewer(const std::map<QString, int>& want, const std::map<QString, int>& have) {
+  QStringList fewer;
+  for (const auto& [text, count] : want) {
+    const auto it = have.find(text);
+    if (it == have.end() || it->second < count) fewer << text;
+  }
+  return fewer;
+}
+
 // Every word and figure of the page stands whole, on its own, in the laid
 // out text of a document, as often as on the page at least: a figure
 // broken over lines ("20." over "0") or a label run into its value
@@ -430,11 +440,7 @@ std::map<QString, int> Words(QString text) {
 void ExpectWholeWords(const QString& layout, const std::map<QString, int>& page, const QString& where) {
   SCOPED_TRACE(where.toStdString());
   const std::map<QString, int> laid = Words(layout);
-  QStringList missing;
-  for (const auto& [word, count] : page) {
-    const auto it = laid.find(word);
-    if (it == laid.end() || it->second < count) missing << word;
-  }
+  const QStringList missing = Fewer(page, laid);
   EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(" | ").toStdString() << "\n" << layout.toStdString();
 }
 
@@ -783,11 +789,7 @@ void ExpectPiecesWhole(const QString& reference, const QString& laid) {
   const std::map<QString, int> want = WholePieces(LaidText(reference));
   const QString text = LaidText(laid);
   const std::map<QString, int> have = WholePieces(text);
-  QStringList broken;
-  for (const auto& [piece, count] : want) {
-    const auto it = have.find(piece);
-    if (it == have.end() || it->second < count) broken << piece;
-  }
+  const QStringList broken = Fewer(want, have);
   EXPECT_TRUE(broken.isEmpty()) << "not whole: " << broken.join(" | ").toStdString() << "\n" << text.toStdString();
 }
 
