@@ -224,37 +224,12 @@ template <class T>
 class HM_COM_HIDDEN ComObject final : private detail::ModuleLockHolder, public T {
  public:
   template <class... A>
-  explicit ComObject(A&&... args) : T(std::forward<A>(args)...) {
-    this->controllingUnknown_ = detail::DefaultUnknown(static_cast<T*>(this));
-  }
-  ~ComObject() {
-    this->refCount_ = 1;  // references taken and given back now cannot end it twice
-    detail::CallFinalRelease(static_cast<T*>(this));
-  }
+  explicit ComObject(A&&... args);
+  ~ComObject();
 
   // A new object with a count of 0 (the caller takes the first reference)
   // that holds one module lock. Null out gives E_POINTER; out is nulled first.
-  static HRESULT CreateInstance(ComObject<T>** pp) {
-    if (pp == nullptr) return E_POINTER;
-    *pp = nullptr;
-    ComObject<T>* p = nullptr;
-    try {
-      p = new ComObject<T>();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (...) {
-      return E_UNEXPECTED;
-    }
-    p->refCount_ = 1;  // keeps the object alive through FinalConstruct
-    HRESULT h = detail::CallFinalConstruct(static_cast<T*>(p));
-    if (FAILED(h)) {
-      delete p;
-      return h;
-    }
-    p->refCount_ = 0;
-    *pp = p;
-    return S_OK;
-  }
+  static HRESULT CreateInstance(ComObject<T>** pp);
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     return detail::QueryInterfaceOf(static_cast<T*>(this), riid, ppv);
@@ -270,6 +245,47 @@ class HM_COM_HIDDEN ComObject final : private detail::ModuleLockHolder, public T
     return static_cast<ULONG>(n);
   }
 };
+
+// The constructor, the destructor and CreateInstance are defined outside
+// the class, so that they are not inline: a source that sees the wrapper of
+// a class declared as made elsewhere (`extern template`, see
+// HM_COM_OBJECT_MADE_ELSEWHERE) then compiles neither them nor the class's
+// own constructor and vtable with every inline virtual function of the
+// class and its bases, which is most of what such a wrapper costs.
+template <class T>
+template <class... A>
+ComObject<T>::ComObject(A&&... args) : T(std::forward<A>(args)...) {
+  this->controllingUnknown_ = detail::DefaultUnknown(static_cast<T*>(this));
+}
+
+template <class T>
+ComObject<T>::~ComObject() {
+  this->refCount_ = 1;  // references taken and given back now cannot end it twice
+  detail::CallFinalRelease(static_cast<T*>(this));
+}
+
+template <class T>
+HRESULT ComObject<T>::CreateInstance(ComObject<T>** pp) {
+  if (pp == nullptr) return E_POINTER;
+  *pp = nullptr;
+  ComObject<T>* p = nullptr;
+  try {
+    p = new ComObject<T>();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+  p->refCount_ = 1;  // keeps the object alive through FinalConstruct
+  HRESULT h = detail::CallFinalConstruct(static_cast<T*>(p));
+  if (FAILED(h)) {
+    delete p;
+    return h;
+  }
+  p->refCount_ = 0;
+  *pp = p;
+  return S_OK;
+}
 
 // ------------------------------------------------------------ aggregation
 // The class's part of an aggregate: its interfaces pass QueryInterface,
@@ -363,32 +379,47 @@ using InstanceCreator = HRESULT (*)(IUnknown* outer, REFIID riid, void** ppv);
 
 template <class T>
 struct Creator {
-  static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    IUnknown* unk = nullptr;
-    if (outer != nullptr) {
-      if constexpr (!T::Aggregatable) {
-        return CLASS_E_NOAGGREGATION;
-      } else {
-        if (riid != IUnknown::iid) return CLASS_E_NOAGGREGATION;
-        ComAggObject<T>* p = nullptr;
-        HRESULT h = ComAggObject<T>::CreateInstance(outer, &p);
-        if (FAILED(h)) return h;
-        unk = p;
-      }
-    } else {
-      ComObject<T>* p = nullptr;
-      HRESULT h = ComObject<T>::CreateInstance(&p);
-      if (FAILED(h)) return h;
-      unk = detail::DefaultUnknown(static_cast<T*>(p));
-    }
-    unk->AddRef();
-    HRESULT h = unk->QueryInterface(riid, ppv);
-    unk->Release();  // ends the object when the interface was refused
-    return h;
-  }
+  static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv);
 };
+
+template <class T>
+HRESULT Creator<T>::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  *ppv = nullptr;
+  IUnknown* unk = nullptr;
+  if (outer != nullptr) {
+    if constexpr (!T::Aggregatable) {
+      return CLASS_E_NOAGGREGATION;
+    } else {
+      if (riid != IUnknown::iid) return CLASS_E_NOAGGREGATION;
+      ComAggObject<T>* p = nullptr;
+      HRESULT h = ComAggObject<T>::CreateInstance(outer, &p);
+      if (FAILED(h)) return h;
+      unk = p;
+    }
+  } else {
+    ComObject<T>* p = nullptr;
+    HRESULT h = ComObject<T>::CreateInstance(&p);
+    if (FAILED(h)) return h;
+    unk = detail::DefaultUnknown(static_cast<T*>(p));
+  }
+  unk->AddRef();
+  HRESULT h = unk->QueryInterface(riid, ppv);
+  unk->Release();  // ends the object when the interface was refused
+  return h;
+}
+
+// Declares, in a source that sees the class, that its wrappers are made in
+// another source of the same library by HM_COM_MAKE_OBJECT: this source
+// then compiles no copy of them.
+#define HM_COM_OBJECT_MADE_ELSEWHERE(Class)     \
+  extern template class com::ComObject<Class>; \
+  extern template struct com::Creator<Class>;
+// Makes the wrappers of a class (and its aggregate, when the creator makes
+// one) for the sources that declared them made elsewhere.
+#define HM_COM_MAKE_OBJECT(Class)        \
+  template class com::ComObject<Class>; \
+  template struct com::Creator<Class>;
 
 // ------------------------------------------------------------ class binding
 // Binds a class to its class id (also the source of its error information)
