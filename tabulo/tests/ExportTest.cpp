@@ -408,7 +408,7 @@ TEST_F(Export, AFailedWriteNamesTheFileAndTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {Path("plain.txt/T.xlsx"), 0, "der Ordner oder die Datei ist nicht (mehr) vorhanden"},
+      {Path("plain.txt/T.xlsx"), 0, "im Pfad steht eine Datei, wo ein Ordner sein müsste"},
       {Path("voll.xlsx"), ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
       {Path("voll.csv"), ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
       {Path("Ordner.xlsx"), 0, "an dieser Stelle steht ein Ordner, keine Datei"},

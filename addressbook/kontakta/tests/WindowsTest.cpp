@@ -472,7 +472,7 @@ TEST_F(Registered, ExportAsksWhereTheListGoesAndWritesItThere) {
   ASSERT_EQ(s.messages.size(), 1u);
   EXPECT_NE(s.messages[0].find("\"" + m.dir + "/addressbook.cfg/Kontakte.xlsx\""), std::string::npos)
       << s.messages[0];
-  EXPECT_NE(s.messages[0].find("nicht (mehr) vorhanden"), std::string::npos) << s.messages[0];
+  EXPECT_NE(s.messages[0].find("im Pfad steht eine Datei, wo ein Ordner sein müsste"), std::string::npos) << s.messages[0];
   tabulo.Remove("", "ExportFolder");
 }
 

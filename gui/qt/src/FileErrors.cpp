@@ -18,8 +18,9 @@ std::string FileErrorReason(int error) {
     case EPERM:
       return "keine Berechtigung für diesen Ordner oder diese Datei";
     case ENOENT:
-    case ENOTDIR:
       return "der Ordner oder die Datei ist nicht (mehr) vorhanden";
+    case ENOTDIR:
+      return "im Pfad steht eine Datei, wo ein Ordner sein müsste";
     case ENOSPC:
     case EDQUOT:
       return "auf dem Datenträger ist kein Platz mehr";

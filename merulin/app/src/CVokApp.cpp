@@ -11,11 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <QMessageBox>
 
@@ -484,32 +483,6 @@ std::vector<std::pair<std::string, std::string>> EntryNames(const std::string& f
   return names;
 }
 
-// Copies file to "<file>.bak", else to the first free "<file>.bak.<n>",
-// through the save helper. True when copied; target is the copy's name,
-// and on failure reason says why in the user's words.
-bool BackUp(const std::string& file, std::string& target, std::string& reason) {
-  target = file + ".bak";
-  for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target)) && n < 10000; ++n)
-    target = file + ".bak." + std::to_string(n);
-  if (std::filesystem::exists(std::filesystem::symlink_status(target))) {
-    reason = "es gibt keinen freien Namen für die Kopie mehr";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in || in.bad()) {
-    reason = hmqt::XmlFileProblem(file, "");
-    if (reason.empty()) reason = "die Datei kann nicht gelesen werden";
-    return false;
-  }
-  if (!zel::CFileUtility::saveFile(target, content.view())) {
-    reason = hmqt::LastSaveFailureReason();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const std::vector<std::string>& CVokApp::WallParts() {
@@ -616,8 +589,12 @@ void CVokApp::OpenConfiguration(const std::string& part) {
         if (std::find(shippedNames.begin(), shippedNames.end(), entry) != shippedNames.end())
           dropped.push_back(entry.second);
       if (!dropped.empty()) {
-        std::string backup, reason;
-        if (!BackUp(userFile, backup, reason)) {
+        // Linked under the first free name: never over a copy another
+        // program made of the same file meanwhile.
+        std::string backup;
+        if (!zel::CFileUtility::keepBackup(userFile, backup)) {
+          const std::string reason = hmqt::FileErrorReason(errno);
+          backup = userFile + ".bak";
           Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + backup);
           // Without the copy the file is not rewritten, and the part, which
           // lacks those entries, is not written over it later either.

@@ -580,7 +580,8 @@ TEST_F(VokApp, AnUnreadableUserCatalogueIsToldAndKept) {
 // backup of a user file that cannot be made, and a user file that cannot
 // be written: each is told at the start and at a change of country, in one
 // message naming the file and the reason, and the user's file stays as it
-// was. Over the shipped catalogues of both countries.
+// was; a copy another program makes meanwhile is kept beside this one's.
+// Over the shipped catalogues of both countries.
 TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
   ShippedCatalogues();
@@ -680,6 +681,23 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
   EXPECT_NE(testsupport::ReadFile(user + "D/WallMaterials.cfg").find("Mein Putz"), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak"), userMaterials({"Mein Putz", shippedName}));
+  // Another program makes its copy of the same file while this one makes
+  // its own: both copies stay.
+  ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
+  ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", userMaterials({"Mein Putz", shippedName})));
+  const std::string otherCopy = user + "D/WallMaterials.cfg.bak.1";
+  zel::saveWriteFault() = [&](const std::string& path) {
+    if (path.find(".bak") != std::string::npos && !std::filesystem::exists(otherCopy)) {
+      EXPECT_TRUE(testsupport::WriteFile(otherCopy, "the other program's copy"));
+    }
+    return 0;
+  };
+  messages.clear();
+  ASSERT_TRUE(app.SetSimCountry("GERMANY"));
+  zel::saveWriteFault() = nullptr;
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(testsupport::ReadFile(otherCopy), "the other program's copy");
+  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), userMaterials({"Mein Putz", shippedName}));
   app.ExitInstance();
 }
 

@@ -649,7 +649,7 @@ TEST_F(LayerPage, ExportAsksWhereAndTellsAFailureOnce) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Export nach Excel fehlgeschlagen.", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("\"" + folder + "plain.txt/Wand.xlsx\""), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("nicht (mehr) vorhanden"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("im Pfad steht eine Datei, wo ein Ordner sein müsste"), std::string::npos) << messages[0];
   tabulo.Remove("", "ExportFolder");
   tabulo.Remove("", "OpenAfterExport");
 }
