@@ -32,6 +32,9 @@
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "presetto.h"
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/FileFailures.h"
 #include "hmqt/Runners.h"
@@ -39,6 +42,7 @@
 #include "guikit/CPromptDlg.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/AppProfile.h"
+#include "guikit/CResizeDialog.h"
 #include "guikit/Strings.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
@@ -573,6 +577,109 @@ TEST_F(VokApp, AnUnreadableUserCatalogueIsToldAndKept) {
   EXPECT_NE(messages[0].find("\"" + austrian + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(german), damaged);
   EXPECT_EQ(testsupport::ReadFile(austrian), damaged);
+  app.ExitInstance();
+}
+
+// A user master-data file that could not be read at the start or at a
+// change of country, mended: Cancel with changes in its dialog reads the
+// part whole again (the promise of the message at a failed re-read), and
+// from then on OK saves the part into the user's file beside the entries
+// there, not "until the program ends". Over the shipped catalogues of both
+// countries: the German materials at the start, the Austrian structures at
+// a change of country.
+TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  const std::string head = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n";
+  const struct Row {
+    const char* country;
+    const char* part;
+    int command;
+    std::string file, damaged, mended, own;
+  } rows[] = {
+      {"GERMANY", "WallMaterials", CMainFrame::ID_MATERIALDATEN, folder + "userdata/config/D/WallMaterials.cfg",
+       "<?xml version=\"1.0\"?>\n<WALLMATERIALS>\n  <WALLMATERIAL NAME=\"Eigen",
+       head + "<WALLMATERIALS>\n\t<WALLMATERIAL NAME=\"Mein Putz\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
+              "\t</WALLMATERIAL>\n</WALLMATERIALS>\n",
+       "Mein Putz"},
+      {"AUSTRIA", "WallStructures", CMainFrame::ID_BAUTEILE, folder + "userdata/config/A/WallStructures.cfg",
+       "<?xml version=\"1.0\"?>\n<WALLSTRUCTURES>\n  <WALLSTRUCTURE NAME=\"Eigen",
+       head + "<WALLSTRUCTURES>\n</WALLSTRUCTURES>\n", ""},
+  };
+  for (const Row& row : rows) ASSERT_TRUE(testsupport::WriteFile(row.file, row.damaged));
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  ASSERT_NE(frame, nullptr);
+  // A new entry of the row's part in the catalogue, as the dialog's own
+  // commands make it.
+  const auto add = [&](const Row& row, const std::string& name) {
+    com::ComPtr<IZelConfigManager> root;
+    root.Attach(app.GetZelConfigManager());
+    ASSERT_TRUE(root);
+    if (std::string(row.part) == "WallMaterials") {
+      com::ComPtr<IZelWallMaterialCollection> materials;
+      ASSERT_EQ(root->get_WallMaterials(&materials), S_OK);
+      com::ComPtr<IZelWallMaterial> m;
+      ASSERT_EQ(materials->NewItem(com::Bstr(name), &m), S_OK);
+      m->put_Type(com::Bstr("Testputze"));
+      m->put_Source(com::Bstr("USERDEFINED"));
+      m->put_Default(com::Variant(false));
+      m->put_Lambda(com::Variant(0.5));
+    } else {
+      com::ComPtr<IZelWallStructureCollection> structures;
+      ASSERT_EQ(root->get_WallStructures(&structures), S_OK);
+      com::ComPtr<IZelWallStructureGroupCollection> groups;
+      ASSERT_EQ(structures->get_WallStructureGroups(&groups), S_OK);
+      com::ComPtr<IZelWallStructureGroup> group;
+      ASSERT_EQ(groups->GetAt(com::Variant(LONG(0)), &group), S_OK);
+      com::ComPtr<IZelWallStructure> s;
+      ASSERT_EQ(structures->NewItem(com::Bstr(name), &s), S_OK);
+      s->put_WallStructureGroup(group.get());
+      s->put_Default(com::Variant(false));
+    }
+  };
+  // The dialog of the row's part: an entry added, then Cancel ("Ja" to
+  // giving the changes up) or OK.
+  const auto edit = [&](const Row& row, const std::string& name, bool ok) {
+    answer = [&, name, ok](QDialog& d) {
+      add(row, name);
+      static_cast<guikit::CResizeDialog&>(d).SetModified(true);
+      if (ok)
+        d.accept();
+      else
+        d.reject();
+      return d.result();
+    };
+    reply = QMessageBox::Yes;
+    frame->RunCommand(row.command);
+    answer = nullptr;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    if (std::string(row.country) != "GERMANY") {
+      messages.clear();
+      ASSERT_TRUE(app.SetSimCountry(row.country));
+    }
+    ASSERT_EQ(messages.size(), 1u);  // the file that could not be read
+    EXPECT_NE(messages[0].find("\"" + row.file + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
+    EXPECT_FALSE(app.IsPartLoaded(row.part));
+    ASSERT_TRUE(testsupport::WriteFile(row.file, row.mended));
+    messages.clear();
+    edit(row, "Verworfen", false);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(testsupport::ReadFile(row.file), row.mended);
+    edit(row, "Neu gespeichert", true);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    const std::string saved = testsupport::ReadFile(row.file);
+    EXPECT_NE(saved.find("NAME=\"Neu gespeichert\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Verworfen"), std::string::npos) << saved;
+    if (!row.own.empty()) {
+      EXPECT_NE(saved.find("NAME=\"" + row.own + "\""), std::string::npos) << saved;
+    }
+  }
   app.ExitInstance();
 }
 
