@@ -680,6 +680,49 @@ TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
       EXPECT_NE(saved.find("NAME=\"" + row.own + "\""), std::string::npos) << saved;
     }
   }
+  // Mended with an own entry that carries a shipped name, which the part
+  // does not take: as at the start, the file is kept in a copy before the
+  // part counts as loaded; without the copy it does not, and says why.
+  const Row& row = rows[0];
+  ASSERT_TRUE(testsupport::WriteFile(row.file, row.damaged));
+  messages.clear();
+  ASSERT_TRUE(app.SetSimCountry("GERMANY"));
+  ASSERT_FALSE(app.IsPartLoaded(row.part));
+  const std::string shippedName = [&] {
+    const std::string text = testsupport::ReadFile(folder + "system/config/D/WallMaterials.cfg");
+    const std::size_t at = text.find("NAME=\"") + 6;
+    return text.substr(at, text.find('"', at) - at);
+  }();
+  ASSERT_FALSE(shippedName.empty());
+  std::string shadowed = row.mended;
+  shadowed.insert(shadowed.find("</WALLMATERIALS>"), "\t<WALLMATERIAL NAME=\"" + shippedName +
+                                                         "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.7</LAMBDA>\n"
+                                                         "\t</WALLMATERIAL>\n");
+  ASSERT_TRUE(testsupport::WriteFile(row.file, shadowed));
+  zel::saveWriteFault() = [](const std::string& path) { return path.find(".bak") != std::string::npos ? ENOSPC : 0; };
+  messages.clear();
+  edit(row, "Verworfen", false);
+  zel::saveWriteFault() = nullptr;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" +
+                             row.file + ".bak\""),
+            std::string::npos)
+      << messages[0];
+  messages.clear();
+  edit(row, "Nicht gespeichert", true);
+  EXPECT_EQ(messages, std::vector<std::string>{LoadString(61621).toStdString()});
+  EXPECT_EQ(testsupport::ReadFile(row.file), shadowed);
+  // With room for the copy, the next Cancel makes it and the OK after it
+  // saves.
+  messages.clear();
+  edit(row, "Verworfen", false);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(testsupport::ReadFile(row.file + ".bak"), shadowed);
+  edit(row, "Wieder gespeichert", true);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  const std::string saved = testsupport::ReadFile(row.file);
+  EXPECT_NE(saved.find("NAME=\"Wieder gespeichert\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("NAME=\"" + row.own + "\""), std::string::npos) << saved;
   app.ExitInstance();
 }
 
