@@ -173,6 +173,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     return document_ ? &document_->Textures() : nullptr;
   };
   merulin::LayerEnvironment().partLoaded = [this](const std::string& part) { return IsPartLoaded(part); };
+  merulin::LayerEnvironment().partReadAgain = [this](const std::string& part) { return PartReadAgain(part); };
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();
@@ -483,6 +484,42 @@ std::vector<std::pair<std::string, std::string>> EntryNames(const std::string& f
   return names;
 }
 
+// The user's entries of the part that carry a shipped entry's name are not
+// taken by the reader: before the user file is written without them, the
+// file is copied (keepBackup) and each name logged at level 4. "" when done or
+// there are none; else what to tell the user: without the copy the file
+// stays as it is, and the part, which lacks those entries, is not written
+// over it either.
+std::string KeepShadowedEntries(const std::string& part, const std::string& systemFile, const std::string& userFile,
+                                const std::string& who) {
+  const auto shippedNames = EntryNames(systemFile);
+  std::vector<std::string> dropped;
+  for (const auto& entry : EntryNames(userFile))
+    if (std::find(shippedNames.begin(), shippedNames.end(), entry) != shippedNames.end())
+      dropped.push_back(entry.second);
+  if (dropped.empty()) return {};
+  // Linked under the first free name: never over a copy another program
+  // made of the same file meanwhile.
+  std::string backup;
+  if (!zel::CFileUtility::keepBackup(userFile, backup)) {
+    const std::string reason = hmqt::FileErrorReason(errno);
+    backup = userFile + ".bak";
+    Log(4, who + " - problems saving userdata " + backup);
+    std::string names;
+    for (const std::string& name : dropped) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    return hmqt::SaveFailureText("Die Sicherungskopie der Stammdatendatei", backup, reason) +
+           "\n\nIhre Stammdatendatei \"" + userFile +
+           "\" enthält Einträge mit dem Namen eines mitgelieferten Eintrags (" + names +
+           "); sie werden vor dem Speichern in dieser Kopie aufbewahrt. Ohne die Kopie bleibt die Datei, wie "
+           "sie ist, und Änderungen an den " + merulin::CataloguePartNoun(part) +
+           " können nicht gespeichert werden, bis die Kopie angelegt werden kann (beim Wechsel des Landes oder "
+           "beim nächsten Start).";
+  }
+  for (const std::string& name : dropped)
+    Log(4, who + " - user entry with the name of a shipped one kept in " + backup + ": " + name);
+  return {};
+}
+
 }  // namespace
 
 const std::vector<std::string>& CVokApp::WallParts() {
@@ -583,36 +620,10 @@ void CVokApp::OpenConfiguration(const std::string& part) {
       }
       // User entries with a shipped entry's name were not taken: keep the
       // user's file as it is before it is written without them.
-      const auto shippedNames = EntryNames(systemFile);
-      std::vector<std::string> dropped;
-      for (const auto& entry : EntryNames(userFile))
-        if (std::find(shippedNames.begin(), shippedNames.end(), entry) != shippedNames.end())
-          dropped.push_back(entry.second);
-      if (!dropped.empty()) {
-        // Linked under the first free name: never over a copy another
-        // program made of the same file meanwhile.
-        std::string backup;
-        if (!zel::CFileUtility::keepBackup(userFile, backup)) {
-          const std::string reason = hmqt::FileErrorReason(errno);
-          backup = userFile + ".bak";
-          Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + backup);
-          // Without the copy the file is not rewritten, and the part, which
-          // lacks those entries, is not written over it later either.
-          std::string names;
-          for (const std::string& name : dropped) names += (names.empty() ? "\"" : ", \"") + name + "\"";
-          configProblems_.push_back(
-              hmqt::SaveFailureText("Die Sicherungskopie der Stammdatendatei", backup, reason) +
-              "\n\nIhre Stammdatendatei \"" + userFile +
-              "\" enthält Einträge mit dem Namen eines mitgelieferten Eintrags (" + names +
-              "); sie werden vor dem Speichern in dieser Kopie aufbewahrt. Ohne die Kopie bleibt die Datei, wie "
-              "sie ist, und Änderungen an den " + noun +
-              " können nicht gespeichert werden, bis die Kopie angelegt werden kann (beim Wechsel des Landes oder "
-              "beim nächsten Start).");
-          return;
-        }
-        for (const std::string& name : dropped)
-          Log(4, "CVokApp::OpenConfiguration - user entry with the name of a shipped one kept in " + backup + ": " +
-                     name);
+      const std::string problem = KeepShadowedEntries(part, systemFile, userFile, "CVokApp::OpenConfiguration");
+      if (!problem.empty()) {
+        configProblems_.push_back(problem);
+        return;
       }
     }
     answer.Clear();
@@ -652,6 +663,18 @@ void CVokApp::TellConfigProblems() {
 
 bool CVokApp::IsPartLoaded(const std::string& part) const {
   return std::find(loadedParts_.begin(), loadedParts_.end(), part) != loadedParts_.end();
+}
+
+std::string CVokApp::PartReadAgain(const std::string& part) {
+  if (IsPartLoaded(part)) return {};
+  const std::string letter = GetSimCountry(true) == "AUSTRIA" ? "A" : "D";
+  const std::string systemFile = programFolder_ + "system/config/" + letter + "/" + part + ".cfg";
+  const std::string userFile = programFolder_ + "userdata/config/" + letter + "/" + part + ".cfg";
+  const std::string problem = KeepShadowedEntries(part, systemFile, userFile, "CVokApp::PartReadAgain");
+  if (!problem.empty()) return problem;
+  Log(6, "CVokApp::PartReadAgain - " + part + " read again whole: loaded");
+  loadedParts_.push_back(part);
+  return {};
 }
 
 bool CVokApp::SetSimCountry(const std::string& country) {

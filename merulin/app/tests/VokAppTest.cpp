@@ -32,6 +32,9 @@
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "presetto.h"
+#include "com/Bstr.h"
+#include "com/ComPtr.h"
+#include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/FileFailures.h"
 #include "hmqt/Runners.h"
@@ -39,6 +42,7 @@
 #include "guikit/CPromptDlg.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/AppProfile.h"
+#include "guikit/CResizeDialog.h"
 #include "guikit/Strings.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
@@ -573,6 +577,152 @@ TEST_F(VokApp, AnUnreadableUserCatalogueIsToldAndKept) {
   EXPECT_NE(messages[0].find("\"" + austrian + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(german), damaged);
   EXPECT_EQ(testsupport::ReadFile(austrian), damaged);
+  app.ExitInstance();
+}
+
+// A user master-data file that could not be read at the start or at a
+// change of country, mended: Cancel with changes in its dialog reads the
+// part whole again (the promise of the message at a failed re-read), and
+// from then on OK saves the part into the user's file beside the entries
+// there, not "until the program ends". Over the shipped catalogues of both
+// countries: the German materials at the start, the Austrian structures at
+// a change of country.
+TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  const std::string head = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n";
+  const struct Row {
+    const char* country;
+    const char* part;
+    int command;
+    std::string file, damaged, mended, own;
+  } rows[] = {
+      {"GERMANY", "WallMaterials", CMainFrame::ID_MATERIALDATEN, folder + "userdata/config/D/WallMaterials.cfg",
+       "<?xml version=\"1.0\"?>\n<WALLMATERIALS>\n  <WALLMATERIAL NAME=\"Eigen",
+       head + "<WALLMATERIALS>\n\t<WALLMATERIAL NAME=\"Mein Putz\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
+              "\t</WALLMATERIAL>\n</WALLMATERIALS>\n",
+       "Mein Putz"},
+      {"AUSTRIA", "WallStructures", CMainFrame::ID_BAUTEILE, folder + "userdata/config/A/WallStructures.cfg",
+       "<?xml version=\"1.0\"?>\n<WALLSTRUCTURES>\n  <WALLSTRUCTURE NAME=\"Eigen",
+       head + "<WALLSTRUCTURES>\n</WALLSTRUCTURES>\n", ""},
+  };
+  for (const Row& row : rows) ASSERT_TRUE(testsupport::WriteFile(row.file, row.damaged));
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  ASSERT_NE(frame, nullptr);
+  // A new entry of the row's part in the catalogue, as the dialog's own
+  // commands make it.
+  const auto add = [&](const Row& row, const std::string& name) {
+    com::ComPtr<IZelConfigManager> root;
+    root.Attach(app.GetZelConfigManager());
+    ASSERT_TRUE(root);
+    if (std::string(row.part) == "WallMaterials") {
+      com::ComPtr<IZelWallMaterialCollection> materials;
+      ASSERT_EQ(root->get_WallMaterials(&materials), S_OK);
+      com::ComPtr<IZelWallMaterial> m;
+      ASSERT_EQ(materials->NewItem(com::Bstr(name), &m), S_OK);
+      m->put_Type(com::Bstr("Testputze"));
+      m->put_Source(com::Bstr("USERDEFINED"));
+      m->put_Default(com::Variant(false));
+      m->put_Lambda(com::Variant(0.5));
+    } else {
+      com::ComPtr<IZelWallStructureCollection> structures;
+      ASSERT_EQ(root->get_WallStructures(&structures), S_OK);
+      com::ComPtr<IZelWallStructureGroupCollection> groups;
+      ASSERT_EQ(structures->get_WallStructureGroups(&groups), S_OK);
+      com::ComPtr<IZelWallStructureGroup> group;
+      ASSERT_EQ(groups->GetAt(com::Variant(LONG(0)), &group), S_OK);
+      com::ComPtr<IZelWallStructure> s;
+      ASSERT_EQ(structures->NewItem(com::Bstr(name), &s), S_OK);
+      s->put_WallStructureGroup(group.get());
+      s->put_Default(com::Variant(false));
+    }
+  };
+  // The dialog of the row's part: an entry added, then Cancel ("Ja" to
+  // giving the changes up) or OK.
+  const auto edit = [&](const Row& row, const std::string& name, bool ok) {
+    answer = [&, name, ok](QDialog& d) {
+      add(row, name);
+      static_cast<guikit::CResizeDialog&>(d).SetModified(true);
+      if (ok)
+        d.accept();
+      else
+        d.reject();
+      return d.result();
+    };
+    reply = QMessageBox::Yes;
+    frame->RunCommand(row.command);
+    answer = nullptr;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    if (std::string(row.country) != "GERMANY") {
+      messages.clear();
+      ASSERT_TRUE(app.SetSimCountry(row.country));
+    }
+    ASSERT_EQ(messages.size(), 1u);  // the file that could not be read
+    EXPECT_NE(messages[0].find("\"" + row.file + "\" konnte nicht geöffnet werden"), std::string::npos) << messages[0];
+    EXPECT_FALSE(app.IsPartLoaded(row.part));
+    ASSERT_TRUE(testsupport::WriteFile(row.file, row.mended));
+    messages.clear();
+    edit(row, "Verworfen", false);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(testsupport::ReadFile(row.file), row.mended);
+    edit(row, "Neu gespeichert", true);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    const std::string saved = testsupport::ReadFile(row.file);
+    EXPECT_NE(saved.find("NAME=\"Neu gespeichert\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Verworfen"), std::string::npos) << saved;
+    if (!row.own.empty()) {
+      EXPECT_NE(saved.find("NAME=\"" + row.own + "\""), std::string::npos) << saved;
+    }
+  }
+  // Mended with an own entry that carries a shipped name, which the part
+  // does not take: as at the start, the file is kept in a copy before the
+  // part counts as loaded; without the copy it does not, and says why.
+  const Row& row = rows[0];
+  ASSERT_TRUE(testsupport::WriteFile(row.file, row.damaged));
+  messages.clear();
+  ASSERT_TRUE(app.SetSimCountry("GERMANY"));
+  ASSERT_FALSE(app.IsPartLoaded(row.part));
+  const std::string shippedName = [&] {
+    const std::string text = testsupport::ReadFile(folder + "system/config/D/WallMaterials.cfg");
+    const std::size_t at = text.find("NAME=\"") + 6;
+    return text.substr(at, text.find('"', at) - at);
+  }();
+  ASSERT_FALSE(shippedName.empty());
+  std::string shadowed = row.mended;
+  shadowed.insert(shadowed.find("</WALLMATERIALS>"), "\t<WALLMATERIAL NAME=\"" + shippedName +
+                                                         "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.7</LAMBDA>\n"
+                                                         "\t</WALLMATERIAL>\n");
+  ASSERT_TRUE(testsupport::WriteFile(row.file, shadowed));
+  zel::saveWriteFault() = [](const std::string& path) { return path.find(".bak") != std::string::npos ? ENOSPC : 0; };
+  messages.clear();
+  edit(row, "Verworfen", false);
+  zel::saveWriteFault() = nullptr;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" +
+                             row.file + ".bak\""),
+            std::string::npos)
+      << messages[0];
+  messages.clear();
+  edit(row, "Nicht gespeichert", true);
+  EXPECT_EQ(messages, std::vector<std::string>{LoadString(61621).toStdString()});
+  EXPECT_EQ(testsupport::ReadFile(row.file), shadowed);
+  // With room for the copy, the next Cancel makes it and the OK after it
+  // saves.
+  messages.clear();
+  edit(row, "Verworfen", false);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(testsupport::ReadFile(row.file + ".bak"), shadowed);
+  edit(row, "Wieder gespeichert", true);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  const std::string saved = testsupport::ReadFile(row.file);
+  EXPECT_NE(saved.find("NAME=\"Wieder gespeichert\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("NAME=\"" + row.own + "\""), std::string::npos) << saved;
   app.ExitInstance();
 }
 

@@ -132,6 +132,12 @@ class CVokApp : public CMainFrame::Owner {
   // that was read but could not be written back leaves the part loaded:
   // a later save tries again and says so when it fails).
   bool IsPartLoaded(const std::string& part) const;
+  // A master-data dialog read the part again whole from both its files of
+  // the country (its Cancel): a part that was not loaded counts as loaded
+  // from now on, once the user's entries that carry a shipped name are kept
+  // in a copy as at the start. "" then, else why the part still may not be
+  // written (the dialog tells it).
+  std::string PartReadAgain(const std::string& part);
   // Writes and reloads for another country; the same one changes nothing.
   // With a document the status bar shows it and the views get hint 7.
   // An element being edited is left first (CVokDoc::QueryLeaveElement):

@@ -113,6 +113,11 @@ struct LayerPageEnvironment {
   // Whether a catalogue part was loaded so that it may be written back
   // (empty: taken as loaded).
   std::function<bool(const std::string& part)> partLoaded;
+  // The part was read again whole from both its files (a master-data
+  // dialog's Cancel): the application counts it as loaded from now on and
+  // answers "", or why it still may not be written (told with the read's
+  // problems). Empty: nothing to note.
+  std::function<std::string(const std::string& part)> partReadAgain;
 };
 LayerPageEnvironment& LayerEnvironment();
 

@@ -13,7 +13,9 @@
 // Reading again: the shipped file "<program>/system/config/<D|A>/<part>.cfg"
 // empties the part and is read, then the user file adds the user's entries.
 // A file that cannot be read is told (file and reason); a user file that
-// could not be read again is not written over until it has been read.
+// could not be read again is not written over until it has been read. Both
+// files read whole, the application counts the part as loaded from then on
+// (LayerEnvironment().partReadAgain), also when it could not load it.
 #pragma once
 
 #include <functional>

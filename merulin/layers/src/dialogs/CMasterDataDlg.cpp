@@ -100,8 +100,9 @@ void CMasterDataDlg::accept() {
   // Values the dialog could not take (said why) keep it open with them.
   if (!BeforeSave()) return;
   if (IsModified()) {
-    // A part the application could not load is never written (61621 says
-    // so): its changes stay for this session, and the dialog closes.
+    // A part the application could not load is not written (61621 says
+    // so) until a Cancel has read it whole again: its changes stay for
+    // this session, and the dialog closes.
     const auto& loaded = LayerEnvironment().partLoaded;
     const bool writable = !loaded || loaded(part_);
     QApplication::setOverrideCursor(Qt::WaitCursor);

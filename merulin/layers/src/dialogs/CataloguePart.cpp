@@ -430,7 +430,8 @@ void RestoreCataloguePart(QWidget* parent, const std::string& part, const std::s
   // The shipped file empties the part also when it is missing: what was
   // given up must not stay.
   Log(6, who + " - restore " + part + " (system): " + shipped);
-  if (!open(shipped, true)) {
+  const bool shippedRead = open(shipped, true);
+  if (!shippedRead) {
     Log(3, who + " - problems reading " + part + " (system): " + shipped);
     problems.push_back(ShippedCatalogueProblemText(part, shipped));
   }
@@ -450,6 +451,13 @@ void RestoreCataloguePart(QWidget* parent, const std::string& part, const std::s
     NoteCataloguePartFile(part);
   else
     UnreadUserFiles().insert(user);
+  // Read whole: a part the application could not load (at the start or a
+  // change of country) may be written from now on.
+  const LayerPageEnvironment& env = LayerEnvironment();
+  if (shippedRead && userRead && env.partReadAgain) {
+    const std::string problem = env.partReadAgain(part);
+    if (!problem.empty()) problems.push_back(problem);
+  }
   if (problems.empty()) return;
   std::string text;
   for (const std::string& problem : problems) text += (text.empty() ? "" : "\n\n") + problem;

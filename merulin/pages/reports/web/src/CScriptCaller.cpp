@@ -19,6 +19,8 @@ bool IsIdentifier(const QString& name) {
 
 }  // namespace
 
+CScriptCaller::~CScriptCaller() { alive_.reset(); }
+
 bool CScriptCaller::SetDocument(QWebEnginePage* page) {
   if (!page) {
     error_ = "JSCall Error: NULL pointer";
@@ -61,10 +63,14 @@ void CScriptCaller::FunctionExists(const QString& name, std::function<void(bool)
     error_ = "JSCall Error: invalid name " + name;
     return done(false);
   }
-  page_->runJavaScript("typeof " + name + " === 'function'", [this, name, done](const QVariant& answer) {
-    if (!answer.toBool()) error_ = "JSCall Error: Unknown name " + name;
-    done(answer.toBool());
-  });
+  page_->runJavaScript("typeof " + name + " === 'function'",
+                       [alive = std::weak_ptr<CScriptCaller*>(alive_), name, done](const QVariant& answer) {
+                         const bool exists = answer.toBool();
+                         if (!exists)
+                           if (const std::shared_ptr<CScriptCaller*> held = alive.lock())
+                             (*held)->error_ = "JSCall Error: Unknown name " + name;
+                         done(exists);
+                       });
 }
 
 bool CScriptCaller::CallFunction(const QString& name) {

@@ -314,6 +314,9 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
 
 CVokFormReportDlg::~CVokFormReportDlg() {
   alive_.reset();
+  // The web view goes after this dialog's members, with the widgets: what
+  // it signals while it goes must not reach them.
+  browser_->disconnect(this);
   making_.reset();
 }
 
@@ -666,7 +669,9 @@ void CVokFormReportDlg::PublishGlobals() {
   // The program's own values for the report (the element's calculation
   // and diagrams), which the model's objects do not hold.
   auto* target = new CReportTarget(host_);
-  target->SetAnsweredHook([this] { quiet_.start(); });
+  target->SetAnsweredHook([alive = std::weak_ptr<CVokFormReportDlg*>(alive_)] {
+    if (const std::shared_ptr<CVokFormReportDlg*> held = alive.lock()) (*held)->quiet_.start();
+  });
   globals_->PublishObject("mainApp", target);
 }
 

@@ -19,8 +19,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "CProject.h"
@@ -521,6 +526,45 @@ TEST_F(ReportPage, NothingHappensWithoutAReport) {
   Page().OnFileExport();
   EXPECT_FALSE(Page().SaveAsPdf("/nonexistent/x.pdf"));
   EXPECT_EQ(asked, 0);
+}
+
+// The report page closes while the page's answer to a test for a function
+// is pending: the caller goes first (the dialog's members before its web
+// view), and the answer comes later, or as the page itself goes. The
+// answer still reaches done, and nothing of the caller is written then.
+// The caller lives in storage the test owns, zeroed once it is destroyed
+// (all zeros is an empty QString, QPointer and shared_ptr): any write into
+// the destroyed caller shows there.
+TEST(ScriptCaller, AnAnswerAfterTheCallerHasGoneTouchesNothingOfIt) {
+  // The engine refuses to start as root unless its sandbox is off (the
+  // report page does the same).
+  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  for (const bool pageGoesToo : {false, true}) {
+    SCOPED_TRACE(pageGoesToo ? "the page goes before it answers" : "the page answers");
+    auto page = std::make_unique<QWebEnginePage>();
+    bool loaded = false;
+    QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+    page->setHtml("<html><body><script>function fktGenerateReport() {}</script></body></html>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 60000));
+    alignas(CScriptCaller) std::byte storage[sizeof(CScriptCaller)];
+    auto* caller = new (storage) CScriptCaller;
+    ASSERT_TRUE(caller->SetDocument(page.get()));
+    int answers = 0;
+    bool exists = true;
+    caller->FunctionExists("noSuchFunction", [&](bool e) {
+      ++answers;
+      exists = e;
+    });
+    caller->~CScriptCaller();
+    std::memset(storage, 0, sizeof storage);
+    if (pageGoesToo) page.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 30000));
+    QTest::qWait(100);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(exists);
+    const std::byte zeros[sizeof storage] = {};
+    EXPECT_EQ(std::memcmp(storage, zeros, sizeof storage), 0) << "the destroyed caller was written";
+  }
 }
 
 }  // namespace
