@@ -97,16 +97,30 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 # again, compile in half the time. The sanitizers check -O0 code alike.
 # CHECKS marks code that only checks (test programs, fuzz replays, and the
 # precompiled header of the test programs): the optimised build compiles it
-# at -O1, in a quarter less time than at -O2 (a tenth to two fifths a source:
-# GCC spends most of a test source's time optimising the code of its cases),
-# with the flow analysis that GCC's warnings need; the libraries under test
-# keep -O2. Benchmarks keep the build's level: they measure it.
+# at -Og, which keeps the flow analysis that GCC's warnings need but little
+# else: GCC spends most of a test source's time optimising the code of its
+# cases, a third less than at -O2 at -O1 and a tenth less again at -Og (up to
+# two fifths for some sources). The libraries under test keep -O2.
+# Benchmarks keep the build's level: they measure it.
 function(hm_test_code target)
   set_target_properties(${target} PROPERTIES HM_TEST_CODE ON)
   if(HM_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   elseif("CHECKS" IN_LIST ARGN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()
+
+# hm_unoptimised_when_sanitized(target): in the sanitizer build the target
+# is compiled without optimisation. For the object servers' model code,
+# which consists mostly of the object templates instantiated for each of
+# its classes: clang optimises those about three times as long as it
+# compiles them, while no test spends a noticeable part of its time in
+# them (their tests and the program's run as fast either way). The
+# sanitizers check -O0 code alike.
+function(hm_unoptimised_when_sanitized target)
+  if(HM_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
