@@ -1451,7 +1451,10 @@ void CWallstructureLayerDlg::CheckLayers(merulin::UValueCheck& check, int sectio
 
 void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
   if (!List()) return;
-  merulin::UValueCheck check;
+  // The page is one section of its own: without layers it has no U- or
+  // R-value either.
+  merulin::UValueCheck check(merulin::UValueCheck::Scope::Element);
+  check.AddSection(0, name_.toStdString(), 1.0);
   CheckLayers(check, 0);
   try {
     physics::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);

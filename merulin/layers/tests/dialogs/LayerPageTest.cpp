@@ -458,6 +458,13 @@ TEST_F(LayerPage, StoresIntoModelAndCatalogue) {
   Page* empty = host.Add(new Page(&host, true, "Leer", true));
   ASSERT_TRUE(empty->StoreMainLayer(set.get()));
   EXPECT_EQ(CountOf(layers.get()), 0);
+  // A page without layers has no U- or R-value: the dash and the reason,
+  // never 0.000.
+  empty->CalcUValue(0.13, 0.04);
+  for (int id : {314, 315}) {
+    EXPECT_EQ(empty->Field(id)->text(), QString::fromUtf8("–")) << id;
+    EXPECT_EQ(empty->Field(id)->toolTip(), QString::fromUtf8("keine Schichten")) << id;
+  }
   // Values of a row for the hosts' calculations; an index past the rows.
   double d = 1, lambda = 1;
   int type = 1;
