@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "corelet/CFileUtility.h"
 #include "hmqt/FileErrors.h"
@@ -249,7 +250,22 @@ std::string ExportFormatName(const std::string& extension) {
   return extension.empty() || extension[0] != '.' ? extension : extension.substr(1);
 }
 
+namespace {
+
+// The factory of the innermost ScopedDrivers; empty when none lives.
+ScopedDrivers::Factory& ReplacedDrivers() {
+  static ScopedDrivers::Factory factory;
+  return factory;
+}
+
+}  // namespace
+
+ScopedDrivers::ScopedDrivers(Factory factory) : saved_(std::exchange(ReplacedDrivers(), std::move(factory))) {}
+
+ScopedDrivers::~ScopedDrivers() { ReplacedDrivers() = std::move(saved_); }
+
 std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers() {
+  if (ReplacedDrivers()) return ReplacedDrivers()();
   std::vector<std::unique_ptr<IWordProcessorDriver>> drivers;
   if (auto office = LibreOfficeDriver::Find())
     drivers.push_back(std::move(office));

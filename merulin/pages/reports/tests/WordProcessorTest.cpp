@@ -1,5 +1,6 @@
 // The export drivers: pictures embedded only from the allowed folders,
-// the HTML file always, LibreOffice's .odt and .docx when it is installed.
+// the HTML file always, LibreOffice's .odt and .docx when it is installed,
+// a test's own drivers while it replaces them.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -109,6 +110,62 @@ TEST_F(Export, LibreOfficeWritesOdtAndDocxWithHeadingAndPicture) {
   ASSERT_TRUE(office->Convert(landscape, dir + "/wide.docx"));
   EXPECT_NE(Unzip(dir + "/wide.docx", "word/document.xml").find("w:orient=\"landscape\""), std::string::npos);
   EXPECT_FALSE(office->Convert(portrait, dir + "/out.pdf"));
+}
+
+// A driver of a test, known by its name; it converts nothing.
+class NamedDriver : public IWordProcessorDriver {
+ public:
+  explicit NamedDriver(std::string name) : name_(std::move(name)) {}
+  std::string Name() const override { return name_; }
+  std::string Version() const override { return "1"; }
+  std::vector<std::string> Extensions() const override { return {".odt"}; }
+  bool Convert(const std::string&, const std::string&) override { return false; }
+
+ private:
+  std::string name_;
+};
+
+std::vector<std::string> AvailableNames() {
+  std::vector<std::string> names;
+  for (const auto& driver : AvailableDrivers()) names.push_back(driver->Name());
+  return names;
+}
+
+// While a ScopedDrivers lives the export gets its factory's drivers, made
+// anew on each call as the real ones are; an inner scope's replace them
+// and the outer's come back at its end; after the last scope the drivers
+// at hand again: LibreOffice first when installed, the HTML file always.
+TEST(Drivers, AScopeReplacesTheDriversAtHandUntilItEnds) {
+  std::vector<std::string> atHand;
+  if (LibreOfficeDriver::Find()) atHand.push_back("LibreOffice");
+  atHand.push_back("HTML");
+  ASSERT_EQ(AvailableNames(), atHand);
+  int made = 0;
+  {
+    ScopedDrivers outer([&] {
+      ++made;
+      std::vector<std::unique_ptr<IWordProcessorDriver>> drivers;
+      drivers.push_back(std::make_unique<NamedDriver>("Deferred"));
+      drivers.push_back(std::make_unique<HtmlFileDriver>());
+      return drivers;
+    });
+    EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"Deferred", "HTML"}));
+    EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"Deferred", "HTML"}));
+    EXPECT_EQ(made, 2);
+    {
+      ScopedDrivers inner([] {
+        std::vector<std::unique_ptr<IWordProcessorDriver>> drivers;
+        drivers.push_back(std::make_unique<NamedDriver>("Inner"));
+        return drivers;
+      });
+      EXPECT_EQ(AvailableNames(), std::vector<std::string>{"Inner"});
+      EXPECT_EQ(made, 2);
+    }
+    EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"Deferred", "HTML"}));
+    EXPECT_EQ(made, 3);
+  }
+  EXPECT_EQ(AvailableNames(), atHand);
+  EXPECT_EQ(made, 3);
 }
 
 // What keeps an export from its file is told in German, naming the

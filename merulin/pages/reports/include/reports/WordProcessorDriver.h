@@ -4,6 +4,7 @@
 // (".odt" and ".docx" through its headless conversion).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,6 +77,22 @@ std::string ExportFormatName(const std::string& extension);
 // The drivers at hand, LibreOffice first when present. Without it one
 // level-6 line says so.
 std::vector<std::unique_ptr<IWordProcessorDriver>> AvailableDrivers();
+
+// Replaces the drivers at hand for a scope (tests): while one lives,
+// AvailableDrivers returns what its factory makes, anew on each call as
+// with the real ones; the drivers in force before come back at the end of
+// the scope.
+class ScopedDrivers {
+ public:
+  using Factory = std::function<std::vector<std::unique_ptr<IWordProcessorDriver>>()>;
+  explicit ScopedDrivers(Factory factory);
+  ~ScopedDrivers();
+  ScopedDrivers(const ScopedDrivers&) = delete;
+  ScopedDrivers& operator=(const ScopedDrivers&) = delete;
+
+ private:
+  Factory saved_;
+};
 
 // The report's pictures for the export file: each IMG whose source is a
 // file inside one of the allowed folders gets the picture as a data URI
