@@ -16,7 +16,7 @@
 // defines every class it uses; the PDF files are titled and get the mode
 // the other exports get. While an export runs its commands are off, the
 // status bar says so and the cursor waits; a file that cannot be written
-// is told. One program start per case; one LibreOffice start per
+// is told. One program start per case; here one LibreOffice start per
 // word-processor export and two more (the reports of the other elements, and
 // the PDFs of the documents).
 //
@@ -26,12 +26,17 @@
 // word processor's layout of the ODT and DOCX exports; the comparison of
 // the two whose tables run longest heads every page with its table's
 // heading row and ends none with a heading, in every format; and
-// "Druckvorschau" shows the pages "Drucken" prints.
+// "Druckvorschau" shows the pages "Drucken" prints. The element reports'
+// ODT and DOCX exports run through the export as the user's do, all but
+// the word processor's conversion, which writes them together afterwards:
+// one LibreOffice start per format and one for the PDFs of the documents;
+// the comparison's two exports one start each and one for their PDFs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -1001,6 +1006,73 @@ QStringList ExpectWholeInTheWordProcessor(const std::vector<Exported>& reports) 
   return pdfs;
 }
 
+// The file types the export offers with LibreOffice at hand.
+const char kExportFilters[] =
+    "OpenDocument-Text (*.odt);;Word-Dokument (*.docx);;PDF-Dokument (*.pdf);;HTML-Seite (*.htm)";
+
+// The ODT and DOCX exports of a scope written together, with one
+// LibreOffice start per format (a start costs seconds; each export would
+// start it once). While it lives the export offers the file types it
+// offers with LibreOffice and runs as ever up to the conversion; its driver
+// for .odt and .docx keeps a copy of the prepared HTML file (the export
+// removes its own right after) for Write.
+class DeferredWordProcessor {
+ public:
+  DeferredWordProcessor()
+      : drivers_([this] {
+          std::vector<std::unique_ptr<merulin::report::IWordProcessorDriver>> drivers;
+          drivers.push_back(std::make_unique<Driver>(*this));
+          drivers.push_back(std::make_unique<merulin::report::HtmlFileDriver>());
+          return drivers;
+        }) {}
+
+  // Whether an export handed file over to be written.
+  bool Holds(const QString& file) const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const auto& job) { return job.second == file.toStdString(); });
+  }
+
+  // LibreOffice writes every file handed over, each of which is then there.
+  void Write() {
+    ASSERT_FALSE(jobs_.empty());
+    auto office = merulin::report::LibreOfficeDriver::Find();
+    ASSERT_NE(office, nullptr) << "LibreOffice is needed for the export";
+    // Several documents for one start: more time than one export gets.
+    office->SetTimeout(600000);
+    ASSERT_TRUE(office->ConvertAll(jobs_)) << office->LastError();
+    for (const auto& job : jobs_) EXPECT_TRUE(std::filesystem::exists(job.second)) << job.second;
+  }
+
+ private:
+  class Driver : public merulin::report::IWordProcessorDriver {
+   public:
+    explicit Driver(DeferredWordProcessor& deferred) : deferred_(deferred) {}
+    std::string Name() const override { return "LibreOffice"; }
+    std::string Version() const override { return {}; }
+    std::vector<std::string> Extensions() const override { return {".odt", ".docx"}; }
+    // The copy is named after its target and format and numbered, since
+    // LibreOffice names what it writes after the HTML file.
+    bool Convert(const std::string& htmlFile, const std::string& target) override {
+      lastError_.clear();
+      const QFileInfo to(QString::fromStdString(target));
+      const QString copy = deferred_.folder_.path() + "/" + QString::number(deferred_.jobs_.size()) + "-" +
+                           to.completeBaseName() + "-" + to.suffix() + ".htm";
+      if (!deferred_.folder_.isValid() || !QFile::copy(QString::fromStdString(htmlFile), copy)) {
+        lastError_ = "die vorbereitete Datei ist nicht nach " + copy.toStdString() + " kopiert";
+        return false;
+      }
+      deferred_.jobs_.emplace_back(copy.toStdString(), target);
+      return true;
+    }
+
+   private:
+    DeferredWordProcessor& deferred_;
+  };
+
+  QTemporaryDir folder_;  // the copies of the prepared files
+  std::vector<std::pair<std::string, std::string>> jobs_;  // (copy, target)
+  merulin::report::ScopedDrivers drivers_;
+};
+
 class ElementReports : public ::testing::TestWithParam<const char*>, protected merulin::test::ProgramInProcess {
  protected:
   void SetUp() override {
@@ -1156,8 +1228,9 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
   }
 
   // The element reports of the country's hardest shipped structures, its
-  // walls or the rest, made elements, exported as PDF, ODT and DOCX: whole
-  // in the word processor's layout.
+  // walls or the rest, made elements, exported as PDF, ODT and DOCX (the
+  // ODT and DOCX written together after the last export): whole in the
+  // word processor's layout.
   void ExpectShippedReportsWhole(bool walls) {
     const QString country = GetParam();
     std::vector<const ShippedStructure*> chosen = Hardest(Shipped());
@@ -1174,6 +1247,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     merulin::CVokReportPage* report = ReportPage();
     ASSERT_NE(report, nullptr);
     std::vector<Exported> reports;
+    deferred.emplace();
     for (const std::string& code : codes) {
       page->ShowElement(code, 1);
       view->Tabs()->SelectTab(2);
@@ -1183,17 +1257,21 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
       for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, reports.back().stem + ext);
       view->Tabs()->SelectTab(0);
     }
+    ASSERT_NO_FATAL_FAILURE(deferred->Write());
+    deferred.reset();
     EXPECT_EQ(messages, std::vector<std::string>());
     app.ExitInstance();
     ExpectWholeInTheWordProcessor(reports);
   }
 
   // The shown report exported as the user does it: the file chosen in the
-  // export's file chooser.
+  // export's file chooser. A deferred file is there once written.
   void ExportTo(merulin::CVokReportPage& report, const QString& file) {
     exportTo = file.toStdString();
     report.Report().OnFileExport();
-    EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << (messages.empty() ? "" : ": " + messages.back());
+    EXPECT_TRUE((deferred && deferred->Holds(file)) || QFileInfo::exists(file))
+        << file.toStdString() << (messages.empty() ? "" : ": " + messages.back());
+    EXPECT_EQ(filters, kExportFilters);
   }
 
   // "Druckvorschau" of the shown report, its pages printed from the
@@ -1219,6 +1297,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
   }
 
   std::optional<std::string> exportTo;
+  std::optional<DeferredWordProcessor> deferred;  // while set, the ODT and DOCX exports wait for its Write
   std::function<void()> chosen;  // runs as the export's file is chosen
   std::string filters;  // the export's file types as last offered
   QString printTo;
@@ -1301,8 +1380,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     exportTo = file.toStdString();
     report->Report().OnFileExport();
     EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-    EXPECT_EQ(filters, "OpenDocument-Text (*.odt);;Word-Dokument (*.docx);;PDF-Dokument (*.pdf);;"
-                       "HTML-Seite (*.htm)");
+    EXPECT_EQ(filters, kExportFilters);
   };
   QStringList docx;  // word-processor exports that LibreOffice reads back below
   // The word-processor documents the export wrote, with the words of the
