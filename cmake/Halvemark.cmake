@@ -138,10 +138,26 @@ foreach(kind exe lib hidden test)
     <QtCore/QObject> <QtCore/QString> <QtGui/QPainter> <QtGui/QMouseEvent> <QtGui/QKeyEvent>
     <QtWidgets/QWidget> <QtWidgets/QApplication>)
 endforeach()
-set_target_properties(hm_qt_pch_exe hm_qt_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+# Every test source includes GoogleTest, which takes a compiler about a
+# second to read: the test programs' header holds it too, and the test
+# programs without Qt get one of their own that holds only it. (QtTest
+# cannot join them: what it includes depends on the Qt modules of each test
+# program.)
+add_library(hm_test_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/QtPch.cpp")
+foreach(target hm_qt_pch_test hm_test_pch)
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${target} PRIVATE -fPIE)
+  hm_test_code(${target} CHECKS)
+endforeach()
+# Qt makes the code of every program that uses it position-independent
+# (-fPIC after the program's -fPIE); the test programs without Qt window
+# code may still use it through their libraries, so all of them are
+# compiled with -fPIC, as their header is.
+target_compile_options(hm_test_pch PRIVATE -fPIC)
+set_target_properties(hm_qt_pch_exe PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 target_compile_options(hm_qt_pch_exe PRIVATE -fPIE)
-target_compile_options(hm_qt_pch_test PRIVATE -fPIE)
-hm_test_code(hm_qt_pch_test CHECKS)
 set_target_properties(hm_qt_pch_hidden PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
 function(hm_qt_pch target)
@@ -204,6 +220,8 @@ function(hm_test name)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout})
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM hm_test_pch)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
 endfunction()
