@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include <QMessageBox>
 
@@ -484,9 +486,57 @@ std::vector<std::pair<std::string, std::string>> EntryNames(const std::string& f
   return names;
 }
 
+// The content of a regular file (not followed through a link), at most
+// limit bytes; nullopt when it cannot be read or is longer.
+std::optional<std::string> SmallFileContent(const std::string& path, std::uintmax_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> content;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) <= limit) {
+    std::string bytes(std::size_t(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    if (done == bytes.size()) content = std::move(bytes);
+  }
+  ::close(fd);
+  return content;
+}
+
+// A copy of the user file as it is now that an earlier load kept beside it
+// ("<file>.bak", "<file>.bak.N"): while the file cannot be written without
+// the shadowed entries (read-only, a full disk) every start finds them
+// again, and one copy of them is enough. "" when there is none.
+std::string EarlierCopy(const std::string& userFile) {
+  namespace fs = std::filesystem;
+  const fs::path file(userFile);
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) return {};
+  const auto content = SmallFileContent(userFile, size);
+  if (!content) return {};
+  const std::string stem = file.filename().string() + ".bak";
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, stem.size(), stem) != 0) continue;
+    const std::string rest = name.substr(stem.size());
+    if (!rest.empty() && (rest[0] != '.' || rest.size() == 1 ||
+                          !std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; })))
+      continue;
+    if (SmallFileContent(it->path().string(), size) == content) return it->path().string();
+  }
+  return {};
+}
+
 // The user's entries of the part that carry a shipped entry's name are not
 // taken by the reader: before the user file is written without them, the
-// file is copied (keepBackup) and each name logged at level 4. "" when done or
+// file is copied (keepBackup, unless an earlier load kept the same copy)
+// and each name logged at level 4. "" when done or
 // there are none; else what to tell the user: without the copy the file
 // stays as it is, and the part, which lacks those entries, is not written
 // over it either.
@@ -500,8 +550,8 @@ std::string KeepShadowedEntries(const std::string& part, const std::string& syst
   if (dropped.empty()) return {};
   // Linked under the first free name: never over a copy another program
   // made of the same file meanwhile.
-  std::string backup;
-  if (!zel::CFileUtility::keepBackup(userFile, backup)) {
+  std::string backup = EarlierCopy(userFile);
+  if (backup.empty() && !zel::CFileUtility::keepBackup(userFile, backup)) {
     const std::string reason = hmqt::FileErrorReason(errno);
     backup = userFile + ".bak";
     Log(4, who + " - problems saving userdata " + backup);

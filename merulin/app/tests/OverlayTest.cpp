@@ -11,6 +11,7 @@
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
 #include "com/coapi.h"
+#include "corelet/FileFailures.h"
 #include "guikit/AppProfile.h"
 #include "presetto.h"
 #include "testsupport/Environment.h"
@@ -111,6 +112,47 @@ TEST_F(Overlay, UserEntriesStayAndThoseWithAShippedNameAreKeptInABackup) {
   app->OpenConfiguration("WallMaterials");
   EXPECT_EQ(Read("userdata/config/D/WallMaterials.cfg.bak"), user);
   EXPECT_EQ(Read("userdata/config/D/WallMaterials.cfg.bak.1"), again);
+}
+
+// While the user file cannot be written without its entries of a shipped
+// name (read-only, a full disk), every load finds them again: one copy of
+// the file is kept, at the first load, and the later loads name it instead
+// of making another. A copy of other content does not count.
+TEST_F(Overlay, AFileThatCannotBeWrittenIsCopiedOnce) {
+  const std::string file = "userdata/config/D/WallMaterials.cfg";
+  const std::string user = Materials({{"Eigener Putz", 0}, {"Ziegel", 0}});
+  const std::string older = Materials({{"Kalkputz", 0}});
+  const struct Row {
+    const char* what;
+    std::string earlier;  // the copy beside the file before the first load; "" none
+    const char* copy;  // where the file is kept
+  } rows[] = {
+      {"no earlier copy", "", ".bak"},
+      {"an earlier copy of other content", older, ".bak.1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const char* name : {".bak", ".bak.1", ".bak.2"}) fs::remove(folder + file + name);
+    Write(file, user);
+    if (!row.earlier.empty()) Write(file + ".bak", row.earlier);
+    testsupport::LogCapture log(kLogKey, "Merulin Overlay Test");
+    zel::saveWriteFault() = [](const std::string& path) {
+      return path.size() >= 17 && path.compare(path.size() - 17, 17, "WallMaterials.cfg") == 0 ? EACCES : 0;
+    };
+    for (int load = 0; load < 3; ++load) app->OpenConfiguration("WallMaterials");
+    zel::saveWriteFault() = nullptr;
+    EXPECT_EQ(Read(file), user);  // never written
+    EXPECT_EQ(Read(file + row.copy), user);
+    if (!row.earlier.empty()) {
+      EXPECT_EQ(Read(file + ".bak"), row.earlier);
+    }
+    EXPECT_FALSE(Has(file + (row.earlier.empty() ? ".bak.1" : ".bak.2")));
+    const std::string kept = "CVokApp::OpenConfiguration - user entry with the name of a shipped one kept in " +
+                             folder + file + row.copy + ": Ziegel";
+    int told = 0;
+    for (const auto& line : log.Lines()) told += line == testsupport::LogLine{4, kept};
+    EXPECT_EQ(told, 3);
+  }
 }
 
 TEST_F(Overlay, MissingShippedFileLeavesTheUserFileAlone) {

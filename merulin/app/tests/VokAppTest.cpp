@@ -832,9 +832,10 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   EXPECT_NE(testsupport::ReadFile(user + "D/WallMaterials.cfg").find("Mein Putz"), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak"), userMaterials({"Mein Putz", shippedName}));
   // Another program makes its copy of the same file while this one makes
-  // its own: both copies stay.
+  // its own: both copies stay. (The file differs from the first copy,
+  // which would serve again.)
   ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
-  ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", userMaterials({"Mein Putz", shippedName})));
+  ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", userMaterials({"Mein Estrich", shippedName})));
   const std::string otherCopy = user + "D/WallMaterials.cfg.bak.1";
   zel::saveWriteFault() = [&](const std::string& path) {
     if (path.find(".bak") != std::string::npos && !std::filesystem::exists(otherCopy)) {
@@ -847,7 +848,7 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   zel::saveWriteFault() = nullptr;
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(otherCopy), "the other program's copy");
-  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), userMaterials({"Mein Putz", shippedName}));
+  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), userMaterials({"Mein Estrich", shippedName}));
   app.ExitInstance();
 }
 
