@@ -102,7 +102,22 @@ CVokApp::CVokApp(std::string programFolder)
   };
 }
 
+namespace {
+
+// The application whose callbacks the layer pages' environment holds.
+const CVokApp* layerEnvironmentOwner = nullptr;
+
+}  // namespace
+
 CVokApp::~CVokApp() {
+  // The layer pages' environment no longer calls into this application
+  // (unless a later one has put its own callbacks there).
+  if (layerEnvironmentOwner == this) {
+    merulin::LayerEnvironment().textures = nullptr;
+    merulin::LayerEnvironment().partLoaded = nullptr;
+    merulin::LayerEnvironment().partReadAgain = nullptr;
+    layerEnvironmentOwner = nullptr;
+  }
   // The window's views hold the document: they go first, also when
   // ExitInstance was not run.
   frame_.reset();
@@ -176,6 +191,7 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   };
   merulin::LayerEnvironment().partLoaded = [this](const std::string& part) { return IsPartLoaded(part); };
   merulin::LayerEnvironment().partReadAgain = [this](const std::string& part) { return PartReadAgain(part); };
+  layerEnvironmentOwner = this;
   frame_->show();
   frame_->OnUpdateFrameTitle(true);
   if (splash_) splash_->raise();

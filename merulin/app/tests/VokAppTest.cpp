@@ -29,6 +29,7 @@
 #include <functional>
 
 #include "app/CVokApp.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "presetto.h"
@@ -370,6 +371,31 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(splash.isNull());
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The layer pages' environment calls into the running application only:
+// once the application has gone, so have its callbacks; one that ends
+// without having started leaves the callbacks of another in place.
+TEST_F(VokApp, TheLayerPagesCallOnlyTheRunningApplication) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  merulin::LayerPageEnvironment& environment = merulin::LayerEnvironment();
+  {
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(environment.textures && environment.partLoaded && environment.partReadAgain);
+    EXPECT_TRUE(environment.partLoaded("WallMaterials"));
+    EXPECT_EQ(environment.partReadAgain("WallMaterials"), "");
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+  EXPECT_FALSE(environment.textures);
+  EXPECT_FALSE(environment.partLoaded);
+  EXPECT_FALSE(environment.partReadAgain);
+  environment.partLoaded = [](const std::string&) { return false; };
+  { CVokApp never(folder); }
+  EXPECT_TRUE(environment.partLoaded);
+  environment.partLoaded = nullptr;
 }
 
 // The address book from the menu "&Stammdaten", as the project data
