@@ -27,6 +27,11 @@ function Given(v) {
   var t = String(v).trim();
   return t === 'not set' || t === '<<nicht gesetzt>>' ? '' : t;
 }
+// A name with each figure tied to its unit by a no-break space ("sd = 20 m",
+// "500 kg/m³"): no layout breaks a figure from its unit.
+function Figures(t) {
+  return String(t).replace(/(\d) (?=(?:mm|cm|m|kg\/m³|%)(?:[\s),;]|$))/g, '$1\u00a0');
+}
 function Join(parts, separator) {
   return parts.map(Given).filter(function (p) { return p !== ''; }).join(separator);
 }
@@ -111,7 +116,7 @@ function LayerTable(report) {
   sections.forEach(function (s) {
     if (sections.length > 1)
       rows.push('<tr><td colspan="9"><b>' + Esc(Given(s.name) || 'Bereich') + '</b>, Flächenanteil ' +
-                Esc(Num(s.share * 100, 1)) + ' %</td></tr>');
+                Esc(Num(s.share * 100, 1)) + '\u00a0%</td></tr>');
     (s.layers || []).forEach(function (l) {
       // The lower and upper μ as one piece: no-break spaces keep the pair
       // on one line wherever the text is laid out.
@@ -122,7 +127,7 @@ function LayerTable(report) {
         if (notes.indexOf(l.rSource) < 0) notes.push(l.rSource);
         r = {html: Esc(r.text) + '<sup class="mark">' + (notes.indexOf(l.rSource) + 1) + ')</sup>', num: true};
       }
-      rows.push(Row([{text: String(l.nr), num: true}, Given(l.group), Given(l.material),
+      rows.push(Row([{text: String(l.nr), num: true}, Figures(Given(l.group)), Figures(Given(l.material)),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
                      {text: mue, num: true}, {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true},
                      r]));

@@ -771,13 +771,16 @@ QString LaidText(const QString& pdf) {
   return text;
 }
 
-// What of a laid-out text must stay whole: every μ pair "a / b" and every
-// word or figure of four letters or digits and more (a word may end at its
-// hyphen), each with how often it stands there.
+// What of a laid-out text must stay whole: every μ pair "a / b", every
+// figure with the unit after it ("20 m", "0,05 mm", "500 kg/m³", "90.0 %",
+// as the shipped materials' names and the section rows have them) and
+// every word or figure of four letters or digits and more (a word may end
+// at its hyphen), each with how often it stands there.
 std::map<QString, int> WholePieces(const QString& text) {
   std::map<QString, int> pieces;
-  for (auto it = QRegularExpression("(?<![\\d.])\\d+ / \\d+(?![\\d.])").globalMatch(text); it.hasNext();)
-    ++pieces[it.next().captured(0)];
+  for (const char* piece : {"(?<![\\d.])\\d+ / \\d+(?![\\d.])",
+                            "(?<![\\d.,])\\d+(?:[.,]\\d+)? (?:mm|cm|m|kg/m³|%)(?=[\\s),;]|$)"})
+    for (auto it = QRegularExpression(piece).globalMatch(text); it.hasNext();) ++pieces[it.next().captured(0)];
   QString words = text;
   words.replace(QRegularExpression("-(?=\\w)", QRegularExpression::UseUnicodePropertiesOption), "- ");
   for (const QString& word : words.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
