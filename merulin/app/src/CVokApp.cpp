@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -110,12 +109,11 @@ const CVokApp* layerEnvironmentOwner = nullptr;
 }  // namespace
 
 CVokApp::~CVokApp() {
-  // The layer pages' environment no longer calls into this application
-  // (unless a later one has put its own callbacks there).
+  // The layer pages' environment, whose callbacks the start put there
+  // (with the layer commands'), no longer calls into this application or
+  // its window (unless a later one has put its own callbacks there).
   if (layerEnvironmentOwner == this) {
-    merulin::LayerEnvironment().textures = nullptr;
-    merulin::LayerEnvironment().partLoaded = nullptr;
-    merulin::LayerEnvironment().partReadAgain = nullptr;
+    merulin::LayerEnvironment() = {};
     layerEnvironmentOwner = nullptr;
   }
   // The window's views hold the document: they go first, also when
@@ -502,27 +500,6 @@ std::vector<std::pair<std::string, std::string>> EntryNames(const std::string& f
   return names;
 }
 
-// The content of a regular file (not followed through a link), at most
-// limit bytes; nullopt when it cannot be read or is longer.
-std::optional<std::string> SmallFileContent(const std::string& path, std::uintmax_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> content;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) <= limit) {
-    std::string bytes(std::size_t(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += std::size_t(n);
-    }
-    if (done == bytes.size()) content = std::move(bytes);
-  }
-  ::close(fd);
-  return content;
-}
-
 // A copy of the user file as it is now that an earlier load kept beside it
 // ("<file>.bak", "<file>.bak.N"): while the file cannot be written without
 // the shadowed entries (read-only, a full disk) every start finds them
@@ -531,9 +508,12 @@ std::string EarlierCopy(const std::string& userFile) {
   namespace fs = std::filesystem;
   const fs::path file(userFile);
   std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) return {};
-  const auto content = SmallFileContent(userFile, size);
+  // The file itself also when reached through a link, as the copy is made.
+  const merulin_app::MarkerFile own(fs::canonical(file, ec).string());
+  struct stat st {};
+  if (ec || !own.IsOpen() || ::fstat(own.Fd(), &st) != 0) return {};
+  const std::size_t size = std::size_t(st.st_size);
+  const auto content = own.Text(size);
   if (!content) return {};
   const std::string stem = file.filename().string() + ".bak";
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
@@ -541,10 +521,10 @@ std::string EarlierCopy(const std::string& userFile) {
     const std::string name = it->path().filename().string();
     if (name.compare(0, stem.size(), stem) != 0) continue;
     const std::string rest = name.substr(stem.size());
-    if (!rest.empty() && (rest[0] != '.' || rest.size() == 1 ||
+    if (!rest.empty() && (rest[0] != '.' || rest.size() == 1 || rest[1] == '0' ||
                           !std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; })))
       continue;
-    if (SmallFileContent(it->path().string(), size) == content) return it->path().string();
+    if (merulin_app::MarkerFile(it->path().string()).Text(size) == content) return it->path().string();
   }
   return {};
 }

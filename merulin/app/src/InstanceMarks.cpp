@@ -73,12 +73,12 @@ void MarkerFile::Close() {
   fd_ = -1;
 }
 
-std::optional<std::string> MarkerFile::Text() const {
+std::optional<std::string> MarkerFile::Text(std::size_t limit) const {
   if (fd_ < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > kLimit) return std::nullopt;
+  if (::fstat(fd_, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > limit) return std::nullopt;
   // One byte more than the limit tells a file that grew meanwhile.
-  std::string text(kLimit + 1, '\0');
+  std::string text(limit + 1, '\0');
   std::size_t got = 0;
   while (got < text.size()) {
     const ssize_t n = ::pread(fd_, text.data() + got, text.size() - got, static_cast<off_t>(got));
@@ -87,7 +87,7 @@ std::optional<std::string> MarkerFile::Text() const {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got > kLimit) return std::nullopt;
+  if (got > limit) return std::nullopt;
   text.resize(got);
   return text;
 }

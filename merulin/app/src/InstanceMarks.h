@@ -49,8 +49,8 @@ class MarkerFile {
   int Error() const { return error_; }
   int Fd() const { return fd_; }
   // The whole text from its start, read now; none when it cannot be read
-  // or is longer than kLimit.
-  std::optional<std::string> Text() const;
+  // or is longer than limit.
+  std::optional<std::string> Text(std::size_t limit = kLimit) const;
   // Whether path names this very file now (device and inode; a symbolic
   // link at path is not followed).
   bool IsAt(const std::string& path) const;

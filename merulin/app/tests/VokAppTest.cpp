@@ -374,8 +374,9 @@ TEST_F(VokApp, StartShowsTheMainWindow) {
 }
 
 // The layer pages' environment calls into the running application only:
-// once the application has gone, so have its callbacks; one that ends
-// without having started leaves the callbacks of another in place.
+// once the application has gone, so have its callbacks and its window's;
+// one that ends without having started leaves the callbacks of another in
+// place.
 TEST_F(VokApp, TheLayerPagesCallOnlyTheRunningApplication) {
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
   ShippedCatalogues();
@@ -384,12 +385,18 @@ TEST_F(VokApp, TheLayerPagesCallOnlyTheRunningApplication) {
   {
     CVokApp app(folder);
     ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_TRUE(environment.textures && environment.partLoaded && environment.partReadAgain);
+    ASSERT_TRUE(environment.programFolder && environment.configManager && environment.textures &&
+                environment.materialList && environment.simCountry && environment.partLoaded &&
+                environment.partReadAgain);
     EXPECT_TRUE(environment.partLoaded("WallMaterials"));
     EXPECT_EQ(environment.partReadAgain("WallMaterials"), "");
     EXPECT_EQ(app.ExitInstance(), 0);
   }
+  EXPECT_FALSE(environment.programFolder);
+  EXPECT_FALSE(environment.configManager);
   EXPECT_FALSE(environment.textures);
+  EXPECT_FALSE(environment.materialList);
+  EXPECT_FALSE(environment.simCountry);
   EXPECT_FALSE(environment.partLoaded);
   EXPECT_FALSE(environment.partReadAgain);
   environment.partLoaded = [](const std::string&) { return false; };
