@@ -257,10 +257,15 @@ def groups(country):
 # requirement). The prefix is the element code the requirement, the
 # temperature factor, the element's kind and the heat flow through its air
 # layers are read from (its first two letters name the requirement and the
-# heat flow). The ceiling between heated storeys gets ZD (Zwischendecke): it
-# names no requirement, so no verdict is given for it, its air layers take
-# the upward heat flow as DE's do, and the program knows it as a ceiling. The wall between heated
-# rooms keeps IW: only AW and IW give a wall's horizontal heat flow. Surface resistances from EN ISO 6946 (horizontal 0.13,
+# heat flow). The ceiling between heated storeys gets ZD (Zwischendecke) and
+# the wall between heated rooms ZW (Zwischenwand): both sides are heated, so
+# neither gets a requirement, a temperature factor, nor a moisture or corner
+# verdict; ZD's air layers take the upward heat flow as DE's do, ZW's the
+# horizontal one of a wall, and the program knows them as a ceiling and a
+# wall. In Germany a wall against unheated rooms (IW) is held to the walls'
+# R 1,2 (Neubau) and 0,5 W/m2K (Bestand); the staircase rows (R 0,25 and
+# 0,07) hold only for the wall against a staircase (TR, Treppenraum), which
+# counts as a wall against unheated rooms otherwise. Surface resistances from EN ISO 6946 (horizontal 0.13,
 # upward 0.10, downward 0.17, outside 0.04; a face against an unheated space
 # takes the inside value, a face against the ground 0). Limits: Germany,
 # Gebäudeenergiegesetz (GEG) Anlage 7, residential buildings; Austria,
@@ -271,7 +276,8 @@ USAGES = {
         ("Außenwand", "wall", "Außenwand gegen Außenluft", 0.13, 0.04, "AW", 0.24),
         ("Außenwand gegen Erdreich", "wall", "Wand gegen Erdreich", 0.13, 0.0, "AE", 0.30),
         ("Wand gegen unbeheizt", "wall", "Wand gegen unbeheizte Räume", 0.13, 0.13, "IW", 0.30),
-        ("Innenwand", "wall", "Innenwand zwischen beheizten Räumen", 0.13, 0.13, "IW", 0.0),
+        ("Wand gegen Treppenraum", "wall", "Wand gegen Treppenraum", 0.13, 0.13, "TR", 0.30),
+        ("Innenwand", "wall", "Innenwand zwischen beheizten Räumen", 0.13, 0.13, "ZW", 0.0),
         ("Steildach", "roof", "Dachfläche, Dachschräge", 0.10, 0.04, "DA", 0.24),
         ("Flachdach", "roof", "Flachdach mit Abdichtung", 0.10, 0.04, "DA", 0.20),
         ("Oberste Geschossdecke", "ceiling", "Decke gegen unbeheizten Dachraum", 0.10, 0.10, "DE", 0.24),

@@ -176,6 +176,8 @@ function RequirementHtml(report) {
   var r = report.requirement;
   if (!r) return '<p>Für dieses Land ist keine Anforderung hinterlegt.</p>';
   var v = kRequirementVerdicts[r.verdict] || kRequirementVerdicts.none;
+  // Inside the heated envelope: no requirement, and why.
+  if (Given(r.reason)) v = ['', 'Keine Anforderung: ' + r.reason + '.'];
   var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
   return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') + '<p>' + Esc(r.heading) + '</p>' +
          (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
@@ -186,6 +188,7 @@ function RequirementHtml(report) {
 function GlaserHtml(report, heading) {
   var c = report.climate || {};
   var g = report.glaser;
+  if (g && Given(g.bothHeated)) return Keep(heading + '<p id="glaser-verdict">– (' + Esc(g.bothHeated) + ')</p>');
   var climate = Table(['Periode', {text: 'θi [°C]', num: true}, {text: 'φi [%]', num: true},
                        {text: 'θe [°C]', num: true}, {text: 'φe [%]', num: true}, {text: 'Dauer [h]', num: true}],
                       [Row(['Tauperiode', {text: Num(c.insideTemperatureWinter, 1), num: true},
@@ -215,6 +218,8 @@ function GlaserHtml(report, heading) {
 function CornerHtml(report) {
   var k = report.corner;
   if (!k) return '';
+  if (Given(k.bothHeated))
+    return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(k.bothHeated) + ')</p>');
   var c = report.climate || {};
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
               Table(['Größe', {text: 'Wert', num: true}],
@@ -252,7 +257,8 @@ function PlantHtml(u) {
   rows.push(Row(['Heizwert Hu', {text: Num(Global('dHeatValue'), 2) + ' kWh/' + unit, num: true}]));
   var area = Number(Global('dDefaultArea')), fx = Number(Global('dFx'));
   rows.push(Row(['Bauteilfläche A', {text: Num(area, 2) + ' m²', num: true}]));
-  rows.push(Row(['Temperatur-Korrekturfaktor Fx', {text: Num(fx, 2), num: true}]));
+  // An element without a usage (both sides heated) has no factor.
+  rows.push(Row(['Temperatur-Korrekturfaktor Fx', {text: fx > 0 ? Num(fx, 2) : '– (keine Verwendung)', num: true}]));
   if (u > 0 && area > 0 && fx > 0)
     rows.push(Row(['Wärmeverlust je Kelvin H = U · A · Fx = ' + Num(u, 3) + ' · ' + Num(area, 2) + ' · ' + Num(fx, 2),
                    {text: Num(u * area * fx, 2) + ' W/K', num: true}]));

@@ -24,6 +24,7 @@
 #include "app/CVokDoc.h"
 #include "app/CZelSplash.h"
 #include "com/Bstr.h"
+#include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "com/types.h"
@@ -566,6 +567,23 @@ std::string KeepShadowedEntries(const std::string& part, const std::string& syst
   return {};
 }
 
+// The structure catalogue empties only its structures when it is read
+// anew; its usages and groups keep the first definition of a name. Before
+// a country's shipped file is read they go, so that the "Verwendung" lists
+// and the groups' kinds are that country's alone (the user's file holds no
+// usages, and its groups are read after the shipped ones).
+void ForgetCountryLists(IZelConfigManager* root) {
+  com::ComPtr<IZelWallStructureCollection> structures;
+  if (FAILED(root->get_WallStructures(structures.GetAddressOf())) || !structures) {
+    Log(3, "CVokApp::OpenConfiguration - no wall structure catalogue");
+    return;
+  }
+  com::ComPtr<IZelWallUsageCollection> usages;
+  if (SUCCEEDED(structures->get_WallUsages(usages.GetAddressOf())) && usages) usages->RemoveAll();
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  if (SUCCEEDED(structures->get_WallStructureGroups(groups.GetAddressOf())) && groups) groups->RemoveAll();
+}
+
 }  // namespace
 
 const std::vector<std::string>& CVokApp::WallParts() {
@@ -641,6 +659,7 @@ void CVokApp::OpenConfiguration(const std::string& part) {
     if (!zel::CFileUtility::existDirectory(userFolder)) std::filesystem::create_directories(userFolder, folderError);
     const std::string noun = merulin::CataloguePartNoun(part);
     com::Variant answer;
+    if (part == "WallStructures") ForgetCountryLists(configManager_);
     Check(configManager_->Open(com::Bstr(systemFolder), com::Bstr(part), com::Variant(true), &answer));
     if (!Flag(answer)) {
       Log(4, "CVokApp::OpenConfiguration - problems opening system " + systemFile);

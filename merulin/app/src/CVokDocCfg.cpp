@@ -34,7 +34,7 @@ struct Kind {
   std::vector<const char*> codes;
 };
 const Kind kKinds[] = {
-    {"wall", "WallCfg", {"AW", "IW", "AE"}},
+    {"wall", "WallCfg", {"AW", "IW", "AE", "TR", "ZW"}},
     {"roof", "RoofCfg", {"DA"}},
     {"ceiling", "SlabFloorCfg", {"DE", "DK", "FB", "FA", "ZD"}},
 };
@@ -156,6 +156,11 @@ std::string CVokDoc::GetCurCfgKind() {
 bool CVokDoc::IsElementOf(const std::string& name, const std::string& className) {
   const Kind* kind = KindOf(name);
   return kind && QString(kind->className).compare(QString::fromStdString(className), Qt::CaseInsensitive) == 0;
+}
+
+bool CVokDoc::BothSidesHeated(const std::string& name) {
+  const QString code = QString::fromStdString(name.substr(0, 2));
+  return code.compare("ZD", Qt::CaseInsensitive) == 0 || code.compare("ZW", Qt::CaseInsensitive) == 0;
 }
 
 std::string CVokDoc::GetConfigTypeOf(IUnknown* configuration) {

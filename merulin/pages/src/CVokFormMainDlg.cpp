@@ -56,6 +56,11 @@ namespace merulin {
 
 namespace {
 
+// An element with both sides heated: why "Feuchteschutz" gives no verdict.
+constexpr const char* kNoMoistureVerdict =
+    "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet: "
+    "beide Seiten sind beheizt (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).";
+
 struct ModelError {};
 void Check(HRESULT hr) {
   if (FAILED(hr)) throw ModelError{};
@@ -708,6 +713,16 @@ void CVokFormMainDlg::SetMoisture(short state, double condensate) {
     for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(true);
     return;
   }
+  if (CVokDoc::BothSidesHeated(shown_)) {
+    // Inside the heated envelope no condensate is judged against an
+    // outside climate: the field says why ("..." says it whole).
+    condensate_ = 0;
+    field->setText(QString::fromUtf8(CVokDoc::kBothSidesHeated));
+    field->setToolTip(QString::fromUtf8(kNoMoistureVerdict));
+    field->SetBkColor(NeutralColour());
+    for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(true);
+    return;
+  }
   field->setToolTip(QString());
   field->setText(state == 0 ? QString() : MoistureText(condensate));
   field->SetBkColor(MoistureColour(state, field->GetBkColor()));
@@ -751,6 +766,10 @@ void CVokFormMainDlg::OnMoistureDetails() {
   Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
     if (!noU_.empty()) {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
+      return;
+    }
+    if (CVokDoc::BothSidesHeated(shown_)) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), kNoMoistureVerdict, QMessageBox::Information);
       return;
     }
     if (!host_->Lamello()) return;

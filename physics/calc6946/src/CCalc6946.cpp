@@ -152,14 +152,16 @@ double CCalc6946::calcLayerResistance(double d, double lambda, int displayType) 
   if (displayType != 6) return d / lambda;
 
   // Unventilated air layer: the convective coefficient by the direction of
-  // the heat flow, which the element code tells.
+  // the heat flow, which the element code tells: walls (outside wall AW,
+  // wall against unheated rooms IW, against a staircase TR, between heated
+  // rooms ZW) horizontal.
   const double conduction = 0.025 / d;
   double ha;
   const bool horizontal = hasCodePrefix("AW", m_code) ||
 #if defined(HM_CALC6946_CATALOGUE)
                           hasCodePrefix("AN", m_code) ||
 #endif
-                          hasCodePrefix("IW", m_code);
+                          hasCodePrefix("IW", m_code) || hasCodePrefix("ZW", m_code) || hasCodePrefix("TR", m_code);
   bool downward = false;
   if (!horizontal)
     downward = hasCodePrefix("FB", m_code) ||

@@ -203,10 +203,17 @@ class CVokDoc {
   // The configurations of the same kind as name, itself included: text
   // "<ConfigType> - <Description>", key the ConfigType, sorted.
   int GetPossibleVariants(const std::string& name, zel::CSortStringArray& list);
-  // The kind by the first code in the name: "AW", "IW", "AE" a wall
-  // ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA", "ZD" a slab
+  // The kind by the first code in the name: "AW", "IW", "AE", "TR", "ZW" a
+  // wall ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA", "ZD" a slab
   // floor ("SlabFloorCfg"); className compared without regard to case.
   static bool IsElementOf(const std::string& name, const std::string& className);
+  // Whether the element's code names an element inside the heated envelope,
+  // heated on both sides ("ZD" the ceiling between heated storeys, "ZW" the
+  // wall between heated rooms, the code's first two letters, any case): it
+  // gets no requirement verdict, no temperature factor, and no moisture or
+  // corner verdict; where a field would show one it says kBothSidesHeated.
+  static bool BothSidesHeated(const std::string& name);
+  static constexpr const char* kBothSidesHeated = "beide Seiten beheizt";
   static std::string GetConfigTypeOf(IUnknown* configuration);
   // kind "wall", "ceiling" or "roof". A name that a configuration already
   // has is refused (false, level 4, nothing made or changed).

@@ -140,7 +140,8 @@ const std::vector<Requirement> kGermanyExisting{
     {{"DE"}, "0,3", {&E6}, 0.3, 0},
     {{"DK"}, "0,4 - 0,5 W/m²K", {&E7, &E5}, 0.5, 0.4},
     {{"DA"}, "0,25 - 0,3 W/m²K", {&E8, &E9}, 0.3, 0.25},
-    {{"IW"}, "0,5 W/m²K", {&E10}, 0.5, 0},
+    // Walls against unheated rooms, a staircase's too.
+    {{"IW", "TR"}, "0,5 W/m²K", {&E10}, 0.5, 0},
     {{"AF"}, "1,5 - 1,7 W/m²K", {&E11, &E12}, 1.7, 1.5},
     {{"AT"}, "2,9 W/m²K", {&E13}, 2.9, 0}};
 
@@ -189,8 +190,11 @@ struct NewRequirement {
   double r, r2;
   std::vector<const Paragraph*> paragraphs;
 };
-const std::vector<NewRequirement> kGermanyNew{{{"AE", "AW"}, 1.2, 0, {&D1, &D2, &D3}},
-                                              {{"IW", "IT"}, 0.25, 0.07, {&D4, &D5}},
+// A wall against unheated rooms (IW) is held to the walls' R 1,2; the
+// staircase rows only to a wall against a staircase (TR). The codes of
+// elements with both sides heated (ZD, ZW) have no row: no verdict.
+const std::vector<NewRequirement> kGermanyNew{{{"AE", "AW", "IW"}, 1.2, 0, {&D1, &D2, &D3}},
+                                              {{"TR", "IT"}, 0.25, 0.07, {&D4, &D5}},
                                               {{"FB", "DK", "DE"}, 0.9, 0, {&D6, &D7, &D8, &D9, &D10}},
                                               {{"FA"}, 1.75, 0, {&D11, &D10}},
                                               {{"DA"}, 1.2, 0, {&D12, &D13}},

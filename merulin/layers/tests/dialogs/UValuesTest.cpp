@@ -39,8 +39,15 @@ TEST(UValues, CheckUValue) {
       {"GERMANY", 0, "fa", 0.13, 0.04, 0.40, 1}, {"GERMANY", 0, "XX", 0.13, 0.04, 0.1, -1},
       // Germany, new buildings (DIN 4108-2)
       {"GERMANY", 1, "AW", 0.13, 0.04, 0.72, 0}, {"GERMANY", 1, "AW", 0.13, 0.04, 0.73, 2},
-      {"GERMANY", 1, "IW", 0.13, 0.13, 1.96, 0}, {"GERMANY", 1, "IW", 0.13, 0.13, 1.97, 1},
-      {"GERMANY", 1, "IW", 0.13, 0.13, 3.03, 1}, {"GERMANY", 1, "IW", 0.13, 0.13, 3.04, 2},
+      // The staircase rows hold for a wall against a staircase (TR); a wall
+      // against unheated rooms (IW) is held to the walls' R 1,2; walls and
+      // ceilings with both sides heated (ZW, ZD) to none.
+      {"GERMANY", 1, "TR", 0.13, 0.13, 1.96, 0}, {"GERMANY", 1, "TR", 0.13, 0.13, 1.97, 1},
+      {"GERMANY", 1, "TR", 0.13, 0.13, 3.03, 1}, {"GERMANY", 1, "TR", 0.13, 0.13, 3.04, 2},
+      {"GERMANY", 1, "IW", 0.13, 0.13, 0.68, 0}, {"GERMANY", 1, "IW", 0.13, 0.13, 0.69, 2},
+      {"GERMANY", 0, "TR", 0.13, 0.13, 0.50, 0}, {"GERMANY", 0, "TR", 0.13, 0.13, 0.51, 2},
+      {"GERMANY", 1, "ZW", 0.13, 0.13, 9.0, -1}, {"GERMANY", 0, "ZW", 0.13, 0.13, 9.0, -1},
+      {"GERMANY", 1, "ZD", 0.17, 0.17, 9.0, -1},
       {"GERMANY", 1, "AF", 0.13, 0.04, 0.01, 1}, {"GERMANY", 1, "AF", 0.13, 0.04, 9.0, 1},
       {"GERMANY", 1, "XX", 0.13, 0.04, 0.1, -1},
   };
@@ -62,7 +69,8 @@ struct Limit {
 TEST(UValues, NewBuildingLimitsFromTheSurfaceResistances) {
   const Limit cases[] = {{"AW", 0.13, 0.04, "0.73 W/m²K"},          {"DA", 0.10, 0.04, "0.75 W/m²K"},
                          {"FA", 0.17, 0.04, "0.51 W/m²K"},          {"FB", 0.17, 0.17, "0.81 W/m²K"},
-                         {"IW", 0.13, 0.13, "1.96 - 3.03 W/m²K"},   {"AT", 0.13, 0.04, "---"},
+                         {"TR", 0.13, 0.13, "1.96 - 3.03 W/m²K"},   {"IW", 0.13, 0.13, "0.68 W/m²K"},
+                         {"AT", 0.13, 0.04, "---"},
                          {"XX", 0.13, 0.04, ""}};
   for (const Limit& l : cases) {
     CUValuesGERMANYDlg dlg(0, 1, l.code, l.rsi, l.rse);

@@ -241,6 +241,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     }
     out["thermal"] = thermal;
 
+    // An element inside the heated envelope: no requirement, moisture or
+    // corner verdict, each section says why.
+    const bool bothHeated = CVokDoc::BothSidesHeated(code);
     // The requirement as the U-value field judges it.
     const std::string useCode = [&] {
       std::string c;
@@ -260,6 +263,10 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};
       r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
+      if (bothHeated) {
+        r["verdict"] = QStringLiteral("none");
+        r["reason"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
+      }
       out["requirement"] = r;
     }
 
@@ -286,6 +293,11 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       noFigure["noU"] = QString::fromStdString(decided->check.Reason());
       out["glaser"] = noFigure;
       out["corner"] = noFigure;
+    } else if (bothHeated) {
+      QJsonObject none;
+      none["bothHeated"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
+      out["glaser"] = none;
+      out["corner"] = none;
     }
     const std::vector<Row>& main = sections[0].rows;
     if (!main.empty() && computable) {
@@ -315,39 +327,41 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           PutDiagramLayer(lamello, static_cast<short>(i + 1), l);
         }
         PutDrawFlags(lamello, 1);
-        QJsonObject glaser;
-        double dew = 0, evaporated = 0;
-        short state = 0;
-        c.get_DewInWall(&dew);
-        c.get_Evaporated(&evaporated);
-        c.get_State(&state);
-        glaser["condensate"] = dew;
-        glaser["evaporation"] = evaporated;
-        glaser["state"] = state;
-        lamello->AddRef();  // the verdict releases the reference it is given
-        glaser["verdict"] = QString::fromStdString(document.GetAnalyseText(lamello));
-        // The condensation planes: the layers whose faces collect water,
-        // from the control's layer table (last field: condensate).
-        BSTR table = nullptr;
-        c.get_FormatedLayerData(&table);
-        const QStringList lines = QString::fromStdString(com::BstrToUtf8(table)).split('\n', Qt::SkipEmptyParts);
-        SysFreeString(table);
-        QJsonArray planes;
-        for (int i = 1; i < lines.size(); ++i) {
-          const QStringList f = lines[i].split('\t');
-          if (f.size() < 15) continue;
-          const int record = f[0].toInt();
-          const double water = DiffusionSettings::toDouble(f[14].toStdString());
-          if (water > 0 && record >= 1 && record <= static_cast<int>(main.size())) {
-            QJsonObject plane;
-            plane["layer"] = record;
-            plane["material"] = QString::fromStdString(main[record - 1].material);
-            plane["condensate"] = water;
-            planes.append(plane);
+        if (!bothHeated) {
+          QJsonObject glaser;
+          double dew = 0, evaporated = 0;
+          short state = 0;
+          c.get_DewInWall(&dew);
+          c.get_Evaporated(&evaporated);
+          c.get_State(&state);
+          glaser["condensate"] = dew;
+          glaser["evaporation"] = evaporated;
+          glaser["state"] = state;
+          lamello->AddRef();  // the verdict releases the reference it is given
+          glaser["verdict"] = QString::fromStdString(document.GetAnalyseText(lamello));
+          // The condensation planes: the layers whose faces collect water,
+          // from the control's layer table (last field: condensate).
+          BSTR table = nullptr;
+          c.get_FormatedLayerData(&table);
+          const QStringList lines = QString::fromStdString(com::BstrToUtf8(table)).split('\n', Qt::SkipEmptyParts);
+          SysFreeString(table);
+          QJsonArray planes;
+          for (int i = 1; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split('\t');
+            if (f.size() < 15) continue;
+            const int record = f[0].toInt();
+            const double water = DiffusionSettings::toDouble(f[14].toStdString());
+            if (water > 0 && record >= 1 && record <= static_cast<int>(main.size())) {
+              QJsonObject plane;
+              plane["layer"] = record;
+              plane["material"] = QString::fromStdString(main[record - 1].material);
+              plane["condensate"] = water;
+              planes.append(plane);
+            }
           }
+          glaser["planes"] = planes;
+          out["glaser"] = glaser;
         }
-        glaser["planes"] = planes;
-        out["glaser"] = glaser;
 
         QJsonObject pictures;
         if (!input.pictureFolder.empty()) {
@@ -355,7 +369,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           QDir().mkpath(folder);
           const QString stem = QString::fromStdString(code).replace(QRegularExpression("[^A-Za-z0-9_-]"), "_");
           const char* const names[] = {"proportional", "glaser", "temperature"};
-          for (int k = 1; k <= 3; ++k) {
+          // With both sides heated the section alone: the Glaser diagram and
+          // the temperature profile hold the moisture and corner figures.
+          for (int k = 1; k <= (bothHeated ? 1 : 3); ++k) {
             const QString file = PictureOf(lamello, k, folder, stem + "-" + names[k - 1]);
             if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
           }
@@ -364,9 +380,11 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
 
         // The corner check (drawing kind 3): its temperature replaces the
         // Glaser verdict in the control, so it is read last.
-        PutDrawFlags(lamello, 3);
         double corner = -999;
-        c.get_CornerTemperatureValue(&corner);
+        if (!bothHeated) {
+          PutDrawFlags(lamello, 3);
+          c.get_CornerTemperatureValue(&corner);
+        }
         if (corner > -100) {
           QJsonObject cornerJson;
           cornerJson["temperature"] = corner;

@@ -4,7 +4,10 @@
 // and "Neubau"), the report page's temperature factor and the report's
 // requirement. In Germany the ceiling under an unheated attic is held to
 // R 0,90 ("Decken unter nicht ausgebauten Dachräumen"), not to a roof's
-// R 1,2, and a ceiling between heated storeys gets no verdict.
+// R 1,2, a wall against unheated rooms to the walls' R 1,2, the staircase
+// rows only to a wall against a staircase, and the ceiling between heated
+// storeys and the wall between heated rooms get no verdict at all: no
+// requirement, no temperature factor, no moisture or corner verdict.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWebEnginePage>
 
 #include <cmath>
 #include <map>
@@ -29,9 +33,13 @@
 #include "layers/CWallstructureNewDlg.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
+#include "pages/CVokReportPage.h"
+#include "pages/CVokView.h"
 #include "pages/ElementReport.h"
 #include "pages/LayerPages.h"
+#include "reports/CVokFormReportDlg.h"
 #include "reports/ReportValues.h"
+#include "shell/CMainFrame.h"
 
 using guikit::CBlinkStatic;
 using guikit::CZelComboBox;
@@ -53,7 +61,8 @@ struct Offered {
 // What each shipped usage must give: its kind, its code's first letters,
 // the "Bestand" limit, the "Neubau" limit (from R with the usage's Rsi and
 // Rse), the report page's temperature factor (0: none of the country's
-// rows), and whether a verdict is given at all.
+// rows, no usage), and whether both sides are heated (no verdict of the
+// envelope: requirement, moisture, corner).
 struct Expected {
   const char* text;
   const char* kind;
@@ -61,15 +70,19 @@ struct Expected {
   const char* existing;
   const char* newBuilding;
   double factor;
+  bool bothHeated = false;
 };
+// The factor a usage key gives when it names none: a value no row has.
+constexpr double kNoFactor = -7.0;
 const std::vector<Expected> kGermany = {
     {"Außenwand gegen Außenluft", "wall", "AW", "0,35 - 0,45 W/m²K", "0.73 W/m²K", 1.0},
     {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", "0.75 W/m²K", 0.6},
-    {"Wand gegen unbeheizte Räume", "wall", "IW", "0,5 W/m²K", "1.96 - 3.03 W/m²K", 0.5},
-    // Keeps IW: the calculator takes the heat flow's direction through an
-    // air layer from the code's first two letters, and only AW and IW give
-    // a wall's.
-    {"Innenwand zwischen beheizten Räumen", "wall", "IW", "0,5 W/m²K", "1.96 - 3.03 W/m²K", 0.5},
+    // R 1,2 with Rsi = Rse = 0,13: 1 / 1,46.
+    {"Wand gegen unbeheizte Räume", "wall", "IW", "0,5 W/m²K", "0.68 W/m²K", 0.5},
+    // The staircase rows: R 0,25 and 0,07 with Rsi = Rse = 0,13.
+    {"Wand gegen Treppenraum", "wall", "TR", "0,5 W/m²K", "1.96 - 3.03 W/m²K", 0.5},
+    // A code of its own, a wall's for the calculator and the document.
+    {"Innenwand zwischen beheizten Räumen", "wall", "ZW", "", "", 0.0, true},
     {"Dachfläche, Dachschräge", "roof", "DA", "0,25 - 0,3 W/m²K", "0.75 W/m²K", 1.0},
     {"Flachdach mit Abdichtung", "roof", "DA", "0,25 - 0,3 W/m²K", "0.75 W/m²K", 1.0},
     // Oberste Geschossdecke: R 0,90 with Rsi = Rse = 0,10 gives 1 / 1,10.
@@ -78,7 +91,7 @@ const std::vector<Expected> kGermany = {
     {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", "0.93 W/m²K", 0.6},
     {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", "0.51 W/m²K", 0.6},
     // Between heated storeys: no requirement and no temperature factor.
-    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", "", 0.0},
+    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", "", 0.0, true},
 };
 // Austria's table reads DA as "Decken gegen Dachräume": its data is kept.
 const std::vector<Expected> kAustria = {
@@ -204,15 +217,21 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
   std::string shownExisting, shownNew;
 };
 
-// Every shipped usage of the country: the code "Neues Bauteil" gives it,
-// the kind that code stands for, the requirement as the U-value field and
-// its dialog judge it, and the report page's temperature factor.
+// Every shipped usage of the country, after a change to the other country
+// and back (the lists hold this country's usages alone): the code "Neues
+// Bauteil" gives it, the kind that code stands for, the requirement as the
+// U-value field and its dialog judge it, the report page's temperature
+// factor; and for an element made with it from a shipped structure, the
+// report's requirement, moisture and corner sections and the page's
+// "Feuchteschutz" field, which judge it unless both sides are heated.
 TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
   country = std::string(GetParam());
   const std::vector<Expected>& table = country == "GERMANY" ? kGermany : kAustria;
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(app.SetSimCountry(country == "GERMANY" ? "AUSTRIA" : "GERMANY"));
+  ASSERT_TRUE(app.SetSimCountry(country));
   ReadUsages(*page);
   EXPECT_EQ(offered.size(), table.size());
   for (const Expected& e : table) {
@@ -247,10 +266,44 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
       ASSERT_TRUE(merulin::JudgeUValue(0.1, country, newBuilding ? "FGT66" : "FGT82", in, colour, nullptr));
       EXPECT_EQ(colour, judged ? merulin::GoodColour() : merulin::NeutralColour()) << "U 0.1";
     }
-    // The report page's usage and factor for the element.
+    // The report page's usage and factor for the element: none where the
+    // country has no row for it.
     const QString usage = merulin::report::UsageOfConfigType(country, QString::fromStdString(o.code));
-    EXPECT_DOUBLE_EQ(merulin::report::UsageFactor(usage, 0.0), e.factor) << usage.toStdString();
+    EXPECT_EQ(usage.isEmpty(), e.factor == 0.0) << usage.toStdString();
+    EXPECT_DOUBLE_EQ(merulin::report::UsageFactor(usage, kNoFactor), e.factor == 0.0 ? kNoFactor : e.factor)
+        << usage.toStdString();
+
+    // An element of that usage from a shipped structure of its kind.
+    const bool wall = o.kind == "wall", roof = o.kind == "roof";
+    const std::string name =
+        NewElementOf(*page, e.text, wall ? "Innenwände" : roof ? "Flachdächer" : "Geschossdecken",
+                     wall   ? "Innenwand Ziegel 24 cm"
+                     : roof ? "Flachdach Stahlbeton, EPS 20 cm"
+                            : "Geschossdecke Stahlbeton mit schwimmendem Estrich",
+                     "");
+    ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
+    const QJsonObject report = Report(name);
+    const QJsonObject requirement = report.value("requirement").toObject();
+    EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.existing);
+    EXPECT_EQ(requirement.value("verdict").toString() == "none", !judged);
+    EXPECT_EQ(requirement.value("reason").toString().toStdString(), e.bothHeated ? "beide Seiten beheizt" : "");
+    const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
+    if (e.bothHeated) {
+      EXPECT_EQ(glaser.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
+      EXPECT_FALSE(glaser.contains("verdict") || glaser.contains("condensate"));
+      EXPECT_EQ(corner.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
+      EXPECT_FALSE(corner.contains("verdict") || corner.contains("fRsi"));
+      EXPECT_FALSE(report.value("pictures").toObject().contains("glaser"));
+    } else {
+      EXPECT_FALSE(glaser.value("verdict").toString().isEmpty());
+      EXPECT_FALSE(corner.value("verdict").toString().isEmpty());
+      EXPECT_FALSE(glaser.contains("bothHeated") || corner.contains("bothHeated"));
+    }
+    // The main page's "Feuchteschutz" beside the element.
+    const QString moisture = page->Control<CBlinkStatic>(1012)->text();
+    EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
   }
+  view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
 
@@ -258,13 +311,20 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
 // user makes them, from the shipped structures: the "…" dialog, the
 // U-value field and the report judge the attic ceiling by R 0,90 (Neubau
 // 1 / (0,90 + 0,10 + 0,10) = 0.91 W/m²K) and the ZoDI value 0,30, and give
-// the ceiling between heated storeys no verdict.
+// the ceiling between heated storeys no verdict. The report page, looked
+// at after each, shows the element's own usage and factor: none for the
+// ceiling between heated storeys shown after the attic ceiling.
 TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
   country = std::string(GetParam());
   if (country != "GERMANY") GTEST_SKIP() << "the German usages";
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
+  app.MainFrame()->show();
+  auto* reportPage = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_NE(reportPage, nullptr);
+  auto* usages = reportPage->findChild<CZelComboBox*>("1064");
+  ASSERT_NE(usages, nullptr);
   ReadUsages(*page);
   struct Case {
     const char* usage;
@@ -274,15 +334,19 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
     const char* newBuilding;
     const char* verdict;
     const char* oldCode;
+    const char* reportUsage;  // the report page's usage row ("": none)
+    double factor;            // and its factor (0: none)
   };
   const Case cases[] = {
       {"Decke gegen unbeheizten Dachraum", "Oberste Geschossdecken",
-       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "0.91 W/m²K", "met", ""},
+       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "0.91 W/m²K", "met", "",
+       "Oberste Geschossdecke, Abseitenwand", 0.8},
       {"Decke zwischen beheizten Geschossen", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
-       "", "", "none", ""},
+       "", "", "none", "", "", 0.0},
       // An attic ceiling of an older catalogue keeps its stored code DA and
       // with it a roof's requirement (R 1,2: 1 / (1,2 + 0,10 + 0,10)).
-      {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,25 - 0,3 W/m²K", "0.71 W/m²K", "met", "DA7"},
+      {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,25 - 0,3 W/m²K", "0.71 W/m²K", "met", "DA7",
+       "Wand, Dach (Systemgrenze)", 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.usage) + c.oldCode);
@@ -299,6 +363,13 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
     const QJsonObject requirement = Report(name).value("requirement").toObject();
     EXPECT_EQ(requirement.value("limit").toString().toStdString(), c.existing);
     EXPECT_EQ(requirement.value("verdict").toString().toStdString(), c.verdict);
+    // The report page takes the element's usage and factor as it is shown.
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    EXPECT_EQ(usages->currentText().toStdString(), c.reportUsage);
+    EXPECT_DOUBLE_EQ(reportPage->Report().UsageFactor(), c.factor);
+    view->Tabs()->SelectTab(0);
+    QApplication::processEvents();
   }
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();

@@ -24,8 +24,12 @@ TEST(ReportValues, UsagesAndFactors) {
     const char* key;
   } types[] = {{"GERMANY", "AW", "FX_1_0"},   {"GERMANY", "DE", "FX_0_8"},   {"GERMANY", "DK", "FX_0_6"},
                {"GERMANY", "IW", "FX_0_5"},   {"AUSTRIA", "DE", "FX_0_9"},   {"AUSTRIA", "AE", "FX_0_8_2"},
-               {"AUSTRIA", "FA", "FX_1_0"},   {"AUSTRIA", "IW", "FX_0_7_2"}, {"GERMANY", "XY", "XY"},
-               {"SWITZERLAND", "AW", "AW"}};
+               {"AUSTRIA", "FA", "FX_1_0"},   {"AUSTRIA", "IW", "FX_0_7_2"}, {"GERMANY", "TR1", "FX_0_5"},
+               // No row, no usage: never the type itself, which a caller
+               // would take for a key (and keep the factor it had).
+               {"GERMANY", "XY", ""},         {"GERMANY", "ZD1", ""},        {"GERMANY", "ZW1", ""},
+               {"GERMANY", "ZDE1", ""},       {"GERMANY", "aw1", "FX_1_0"},
+               {"AUSTRIA", "ZW1", ""},        {"SWITZERLAND", "AW", ""}};
   for (const Type& t : types) EXPECT_EQ(UsageOfConfigType(t.country, t.type), QString(t.key)) << t.country << t.type;
 }
 

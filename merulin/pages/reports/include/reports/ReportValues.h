@@ -17,8 +17,9 @@ std::vector<std::pair<QString, QString>> UsageRows(const std::string& country);
 // The factor a usage key stands for ("FX_1_0" 1.0 ... "FX_0_5" 0.5, the
 // first that occurs in the key); current when none does.
 double UsageFactor(const QString& key, double current);
-// The usage key for an element's configuration type; the type itself
-// when no rule of the country takes it.
+// The usage key for an element's configuration type; empty (no usage, no
+// factor) when no rule of the country takes it: an element with both sides
+// heated, a code of an older file, another country.
 QString UsageOfConfigType(const std::string& country, const QString& configType);
 
 // Investment minus the costs that arise anyway, 0 unless positive.

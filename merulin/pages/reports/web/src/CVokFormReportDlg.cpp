@@ -450,9 +450,11 @@ void CVokFormReportDlg::TakeElementValues() {
       elementArea_ = SUCCEEDED(real.ChangeType(VT_R8, &area)) ? real.dblVal : 0.0;
       area_->SetDouble(elementArea_);
       const QString type = QString::fromStdString(disp::Text(disp::Get(element, "ConfigType")));
+      // An element without a usage row (both sides heated, a code of an
+      // older file) has no usage and no factor, never the previous one's.
       const QString key = report::UsageOfConfigType(host_.GetSimCountry(), type);
-      usageFactor_ = report::UsageFactor(key, usageFactor_);
-      usages_->SelectKey(key);
+      usageFactor_ = report::UsageFactor(key, 0.0);
+      if (key.isEmpty() || !usages_->SelectKey(key)) usages_->setCurrentIndex(-1);
     } catch (const std::exception&) {
       Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
     }
