@@ -3,6 +3,7 @@
 // the messages of failed saves and opens.
 #include "app/CVokDoc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -12,10 +13,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
+#include <vector>
 
 #include "AppSupport.h"
 #include "InstanceMarks.h"
@@ -58,6 +62,41 @@ std::string OwnIdentity() {
   return identity.empty() ? std::to_string(::getpid()) : identity;
 }
 
+// A lock file's owner writes its line right after making and flocking
+// it: a line that names no owner is taken for one still being written
+// for this long after the file's last change.
+constexpr double kOwnerlessLockSeconds = 10;
+
+// Whether a lock's text names an owner: its whole line (a line end
+// written), of four fields with a process. An empty file, a line cut off
+// by a program that ended while writing it or by a power loss (often
+// zeros), or no lock line at all name none.
+bool NamesOwner(const std::string& text) {
+  const std::size_t end = text.find('\n');
+  if (end == std::string::npos) return false;
+  const std::string line = text.substr(0, end);
+  if (line.find('\0') != std::string::npos) return false;
+  const std::size_t third = line.find(',', line.find(',', line.find(',') + 1) + 1);
+  return third != std::string::npos && third + 1 < line.size();
+}
+
+// The seconds since the file's last change (negative: a clock ahead of
+// this one's).
+double SecondsSinceChange(int fd) {
+  struct stat st {};
+  timespec now {};
+  if (::fstat(fd, &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+  return double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+}
+
+// Whether path names the file fd is open on (device and inode; a symbolic
+// link at path is not followed).
+bool Names(const std::string& path, int fd) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 CVokDoc::LockOwner ParseLock(const std::string& text) {
   CVokDoc::LockOwner owner;
   std::istringstream in(text.substr(0, text.find('\n')));
@@ -94,7 +133,10 @@ enum class LockState { kNone, kHeld, kLeftOver };
 // names a process of this host that has ended is left over. Whatever
 // cannot be opened as a regular file, read whole within the marker files'
 // bound or flocked, and whatever names no process of this host, counts as
-// held (its owner unknown when its line cannot be read). kNone: no lock.
+// held (its owner unknown when its line cannot be read), except a lock
+// file within the bound whose line names no owner (NamesOwner; unreadable
+// too): left over once it has not changed for kOwnerlessLockSeconds, held
+// before, while its owner may still be writing it. kNone: no lock.
 LockState LookAt(merulin_app::MarkerFile& file, int how, CVokDoc::LockOwner& owner) {
   owner = {};
   if (!file.IsOpen()) return file.Error() == ENOENT ? LockState::kNone : LockState::kHeld;
@@ -104,10 +146,50 @@ LockState LookAt(merulin_app::MarkerFile& file, int how, CVokDoc::LockOwner& own
   const bool unheld = ::flock(file.Fd(), how | LOCK_NB) == 0;
   // Read after the flock: an owner writes its line only once it holds the
   // flock, so a line found under a free flock is one its owner has let go.
+  struct stat st {};
+  if (::fstat(file.Fd(), &st) != 0 || st.st_size > off_t(merulin_app::MarkerFile::kLimit)) return LockState::kHeld;
   const std::optional<std::string> text = file.Text();
-  if (text) owner = ParseLock(*text);
-  if (!unheld || !text || MayRun(owner)) return LockState::kHeld;
+  if (!text || !NamesOwner(*text))
+    return unheld && SecondsSinceChange(file.Fd()) > kOwnerlessLockSeconds ? LockState::kLeftOver : LockState::kHeld;
+  owner = ParseLock(*text);
+  if (!unheld || MayRun(owner)) return LockState::kHeld;
   return LockState::kLeftOver;
+}
+
+// Another's lock file opened to take its flock over: over the network
+// only a descriptor open for writing takes it, so that is tried first.
+merulin_app::MarkerFile OpenToFlock(const std::string& path) {
+  merulin_app::MarkerFile file(path, O_RDWR);
+  if (!file.IsOpen() && (file.Error() == EACCES || file.Error() == EPERM || file.Error() == EROFS))
+    file = merulin_app::MarkerFile(path);
+  return file;
+}
+
+// A takeover that ended before its rename left its new lock file
+// "<lock>.XXXXXX" (mkostemp's six characters). One whose flock is free and
+// that has not changed for kOwnerlessLockSeconds is removed: its maker
+// flocks it right after making it and holds the flock until the rename.
+void RemoveLeftOverTakeovers(const std::string& lock) {
+  const std::size_t slash = lock.rfind('/');
+  const std::string folder = lock.substr(0, slash + 1), prefix = lock.substr(slash + 1) + ".";
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        std::all_of(name.end() - 6, name.end(), alnum))
+      found.push_back(folder + name);
+  }
+  ::closedir(dir);
+  for (const std::string& path : found) {
+    const merulin_app::MarkerFile file = OpenToFlock(path);
+    if (!file.IsOpen() || ::flock(file.Fd(), LOCK_EX | LOCK_NB) != 0 ||
+        SecondsSinceChange(file.Fd()) <= kOwnerlessLockSeconds || !file.IsAt(path))
+      continue;
+    if (::unlink(path.c_str()) == 0) Log(4, "CVokDoc::TakeLock - removed a left-over lock file: " + path);
+  }
 }
 
 // The path with every symbolic link on the way resolved, the file's own
@@ -176,25 +258,29 @@ CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock,
   fd = -1;
   const std::string line =
       Field(UserName()) + "," + Field(merulin_app::HostName()) + "," + Now() + "," + OwnIdentity() + "\n";
+  RemoveLeftOverTakeovers(lock);
   for (int attempt = 0; attempt < 3; ++attempt) {
     // A new lock is made only where there is none (O_EXCL), and flocked
     // before its line is written: whoever finds its line finds the flock
     // held.
     const int made = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (made >= 0) {
-      if (FlockNew(made) && WriteLine(made, line)) {
+      const bool written = FlockNew(made) && WriteLine(made, line);
+      // Another program whose clock found the new file old (a file
+      // server's clock behind this one's) may have taken it over before
+      // the flock: its lock is at the name then, and is looked at anew.
+      const bool replaced = !Names(lock, made);
+      if (written && !replaced) {
         fd = made;
         return LockTaken::kTaken;
       }
       DropLock(lock, made);
+      if (replaced) continue;
       break;
     }
     if (errno != EEXIST) break;
-    // Another's lock is there. The flock is taken over the network only
-    // through a descriptor open for writing, so that is tried first.
-    merulin_app::MarkerFile file(lock, O_RDWR);
-    if (!file.IsOpen() && (file.Error() == EACCES || file.Error() == EPERM || file.Error() == EROFS))
-      file = merulin_app::MarkerFile(lock);
+    // Another's lock is there.
+    merulin_app::MarkerFile file = OpenToFlock(lock);
     const LockState state = LookAt(file, LOCK_EX, owner);
     if (state == LockState::kNone) continue;  // let go meanwhile: made anew
     if (state == LockState::kHeld) return LockTaken::kOther;
@@ -242,10 +328,7 @@ void CVokDoc::DropLock(const std::string& lock, int fd) {
   if (fd < 0) return;
   // Only the lock file this process holds is removed (its flock held, so
   // nobody takes it over meanwhile); then the flock goes.
-  struct stat held {}, named {};
-  if (::fstat(fd, &held) == 0 && ::lstat(lock.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-      held.st_ino == named.st_ino)
-    ::unlink(lock.c_str());
+  if (Names(lock, fd)) ::unlink(lock.c_str());
   ::close(fd);
 }
 

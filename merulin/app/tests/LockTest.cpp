@@ -13,8 +13,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -240,6 +242,107 @@ TEST_F(Lock, ALiveOwnerWhoseProcessCannotBeSeenKeepsItsLock) {
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(later.HeldLock(), lock);
   EXPECT_NE(testsupport::ReadFile(lock), line);
+}
+
+// Sets a file's modification time seconds before now.
+bool Age(const std::string& path, int seconds) {
+  timespec times[2] = {};
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A lock file whose line names no owner (nothing written yet, cut off by
+// a program that ended while writing it or by a power loss, or no lock
+// line at all), with its flock free: while it is new, its owner may still
+// be writing it, and it counts as held; once older than a few seconds it
+// is left over and taken over as a lock of an ended process is. A whole
+// line of another host's program stays held however old it is.
+TEST_F(Lock, ALockNamingNoOwnerIsHeldWhileNewAndTakenOverWhenOld) {
+  const std::string file = folder + "Kaputt.vep";
+  const std::string lock = folder + ".~lock.Kaputt.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  const struct {
+    const char* name;
+    std::string text;
+    int age;       // seconds
+    bool takenOver;
+  } cases[] = {
+      {"empty, new", "", 0, false},
+      {"empty, old", "", 60, true},
+      {"cut off, new", "kollege," + hostName + ",15.12.2026 09:", 0, false},
+      {"cut off, old", "kollege," + hostName + ",15.12.2026 09:", 60, true},
+      {"zeros of a power loss, old", std::string(48, '\0'), 3600, true},
+      {"no lock line, old", "\x89PNG\r\n", 60, true},
+      {"another host's whole line, old", "kollege,anderer-rechner,15.12.2026 09:00,4711-99\n", 3600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testsupport::WriteFile(lock, c.text));
+    ASSERT_TRUE(Age(lock, c.age));
+    questions.clear();
+    reply = QMessageBox::No;
+    auto doc = std::make_unique<CVokDoc>(host);
+    EXPECT_EQ(doc->OnOpenDocument(file), c.takenOver);
+    if (c.takenOver) {
+      EXPECT_EQ(questions, std::vector<std::string>{});
+      EXPECT_EQ(doc->HeldLock(), lock);
+      EXPECT_TRUE(Contains(testsupport::ReadFile(lock), "," + hostName + ",")) << testsupport::ReadFile(lock);
+      doc.reset();
+      EXPECT_FALSE(fs::exists(lock));
+    } else {
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_TRUE(Contains(questions[0], " bearbeitet.")) << questions[0];
+      EXPECT_EQ(testsupport::ReadFile(lock), c.text);
+      EXPECT_TRUE(doc->LockedByOther(file).has_value());
+      ::unlink(lock.c_str());
+    }
+    EXPECT_EQ(LockFiles(folder), std::vector<std::string>{});
+  }
+}
+
+// A takeover that ended between making its new lock file and renaming it
+// over the old one left ".~lock.<name>#.XXXXXX": the next program taking
+// the lock removes it once it is older than a few seconds and its flock is
+// free. One whose flock is held (a takeover under way), a new one, and
+// another catalogue's lock stay.
+TEST_F(Lock, ATakeoversLeftOverFileIsRemoved) {
+  const std::string file = folder + "Uebernahme.vep";
+  const std::string lock = folder + ".~lock.Uebernahme.vep#";
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  const std::string line = "alt," + hostName + ",01.01.2026 08:00,999999999-1\n";
+  const std::string leftOver = lock + ".a1B2c3", underWay = lock + ".d4E5f6", young = lock + ".g7H8i9",
+                    other = folder + ".~lock.Anderer.vep#", otherLeftOver = other + ".j0K1l2";
+  for (const std::string& f : {leftOver, underWay, young, other, otherLeftOver}) {
+    ASSERT_TRUE(testsupport::WriteFile(f, line));
+    ASSERT_TRUE(Age(f, f == young ? 0 : 600));
+  }
+  const int held = ::open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  {
+    CVokDoc doc(host);
+    EXPECT_TRUE(doc.OnOpenDocument(file));
+    EXPECT_EQ(doc.HeldLock(), lock);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_FALSE(fs::exists(leftOver));
+    for (const std::string& f : {underWay, young, other, otherLeftOver})
+      EXPECT_EQ(testsupport::ReadFile(f), line) << f;
+  }
+  ::close(held);
+  // The lock's own takeover leaves nothing: the new one's file is renamed.
+  ASSERT_TRUE(testsupport::WriteFile(lock, line));
+  ASSERT_TRUE(Age(lock, 600));
+  ASSERT_TRUE(Age(young, 600));
+  {
+    CVokDoc doc(host);
+    EXPECT_TRUE(doc.OnOpenDocument(file));
+    EXPECT_EQ(doc.HeldLock(), lock);
+  }
+  std::vector<std::string> left = LockFiles(folder);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".~lock.Anderer.vep#", ".~lock.Anderer.vep#.j0K1l2"}));
 }
 
 // What stands at the lock's name may be no lock file: a FIFO (a reader

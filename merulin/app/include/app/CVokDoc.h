@@ -171,7 +171,8 @@ class CVokDoc {
   // file or its folders resolved).
   static std::string LockFileOf(const std::string& path);
   // The owner of path's lock unless it is this document, or the lock was
-  // left by an ended process of this host (flock free, process ended).
+  // left by an ended process of this host (flock free, process ended) or
+  // names no owner and has not changed for a few seconds (flock free).
   // What is no readable lock file counts as held, its owner unknown.
   std::optional<LockOwner> LockedByOther(const std::string& path) const;
   // The lock file this document holds, "" when none.
@@ -319,8 +320,8 @@ class CVokDoc {
   // The same file: device and inode where both are there, else the same
   // path with the symbolic links on the way resolved.
   static bool SameFile(const std::string& a, const std::string& b);
-  // Takes path's lock: made where there is none, a left-over one of an
-  // ended process of this host taken over. kTaken with the lock file and
+  // Takes path's lock: made where there is none, a left-over one (see
+  // LockedByOther) taken over, a takeover's left-over file removed. kTaken with the lock file and
   // the descriptor that holds its flock (for DropLock), kOther with the
   // owner of a lock held, kFailed (logged) when none can be made there.
   enum class LockTaken { kTaken, kOther, kFailed };

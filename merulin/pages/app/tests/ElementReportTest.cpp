@@ -40,8 +40,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -82,6 +80,7 @@
 #include "reports/WordProcessorDriver.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
+#include "testsupport/PrintPreview.h"
 #include "guikit/AppProfile.h"
 #include "guikit/CBlinkStatic.h"
 #include "guikit/CXTabCtrl.h"
@@ -1281,20 +1280,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
   // preview into a PDF file. The pages the preview counted.
   int PreviewPrintedTo(merulin::CVokReportPage& report, const QString& file) {
     int pages = -1;
-    hmqt::Runners r = hmqt::CurrentRunners();
-    r.execDialog = [&](QDialog& d) {
-      auto* dialog = qobject_cast<QPrintPreviewDialog*>(&d);
-      auto* preview = d.findChild<QPrintPreviewWidget*>();
-      if (dialog && preview) {
-        preview->updatePreview();
-        pages = preview->pageCount();
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(file);
-        preview->print();
-      }
-      return int(QDialog::Rejected);
-    };
-    hmqt::ScopedRunners scoped(r);
+    hmqt::ScopedRunners scoped(testsupport::PreviewRunners(pages, file));
     report.Report().OnFilePreview();
     return pages;
   }

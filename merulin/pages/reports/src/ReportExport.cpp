@@ -306,6 +306,10 @@ bool WritePdf(ExportPage& page, const QString& path, const QPageLayout& layout, 
   return true;
 }
 
+QString UnexpectedFailure(const QString& what) {
+  return QString::fromUtf8("ein unerwarteter Fehler ist aufgetreten (%1)").arg(what);
+}
+
 void ExportReport(ExportPage& page) {
   QString chosen;  // the target, once the user has named it
   // An export that ends by an unexpected error says so, with what failed.
@@ -313,7 +317,7 @@ void ExportReport(ExportPage& page) {
     merulin::Log(3, "CVokFormReportDlg::OnFileExport - unexpected error: " + what.toStdString());
     page.Failure(QString::fromUtf8("Der Bericht wurde nicht exportiert."),
                  chosen.isEmpty() ? QString::fromUtf8("(noch keine gewählt)") : chosen,
-                 QString::fromUtf8("ein unerwarteter Fehler ist aufgetreten (%1)").arg(what));
+                 UnexpectedFailure(what));
   };
   try {
     merulin::Log(6, "CExportWord::ExportReport - starting export");

@@ -67,6 +67,9 @@ bool FinishedPdf(ExportPage& page, const QPageLayout& layout, const QPageRanges&
 bool WritePdf(ExportPage& page, const QString& path, const QPageLayout& layout, const QPageRanges& ranges,
               QString& error);
 
+// The reason told for a failure by an unexpected error (what: its text).
+QString UnexpectedFailure(const QString& what);
+
 // "Bericht exportieren": the format and file chosen, written; every
 // failure, every picture left out and an unexpected error told.
 void ExportReport(ExportPage& page);

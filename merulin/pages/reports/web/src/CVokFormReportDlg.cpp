@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPageRanges>
@@ -792,17 +793,45 @@ void CVokFormReportDlg::OnFilePrint() {
     return;
   }
   Busy busy(*this, QString::fromUtf8("Bericht wird gedruckt …"));
-  if (PrintPages(*printer)) return;
+  PrintTold(*printer);
+}
+
+bool CVokFormReportDlg::PrintTold(QPrinter& printer) {
+  // The preview draws on its own engine, a picture of each page.
+  const bool preview = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+  QString unfinished;
+  bool printed = false;
+  try {
+    printed = PrintPages(printer, unfinished);
+  } catch (const std::exception& e) {
+    lastError_ = report::UnexpectedFailure(QString::fromUtf8(e.what()));
+  } catch (...) {
+    lastError_ = report::UnexpectedFailure(QString::fromUtf8("unbekannte Ausnahme"));
+  }
+  if (printed && unfinished.isEmpty()) return true;
+  const QString reason = printed ? unfinished : lastError_;
+  if (preview) {
+    ReportFailure(printed ? QString::fromUtf8("Die Druckvorschau zeigt den Bericht ohne Seitenzahlen und ohne Titel.")
+                          : QString::fromUtf8("Die Druckvorschau ließ sich nicht erstellen."),
+                  loadedReport_, reason);
+    return printed;
+  }
+  const QString lacking = QString::fromUtf8("Der Bericht wurde ohne Seitenzahlen und ohne Titel gedruckt.");
+  // A print into a file (from the preview's print dialog) names the file.
+  if (const QString file = printer.outputFileName(); !file.isEmpty()) {
+    ReportFailure(printed ? lacking : QString::fromUtf8("Der Bericht wurde nicht in die Datei gedruckt."), file, reason);
+    return printed;
+  }
   // A print that did not reach the printer is told with the printer's name.
-  Log(3, "CVokFormReportDlg::OnFilePrint - not printed on " + printer->printerName().toStdString() + ": " +
-             lastError_.toStdString());
+  const QString name =
+      printer.printerName().isEmpty() ? QString::fromUtf8("(kein Drucker gewählt)") : printer.printerName();
+  Log(3, "CVokFormReportDlg::PrintTold - on " + name.toStdString() + ": " + reason.toStdString());
   hmqt::ShowMessage(this, LoadString(57344).toStdString(),
-                    QString::fromUtf8("Der Bericht wurde nicht gedruckt.\n\nDrucker: %1\nGrund: %2")
-                        .arg(printer->printerName().isEmpty() ? QString::fromUtf8("(kein Drucker gewählt)")
-                                                              : printer->printerName(),
-                             lastError_)
+                    QString::fromUtf8("%1\n\nDrucker: %2\nGrund: %3")
+                        .arg(printed ? lacking : QString::fromUtf8("Der Bericht wurde nicht gedruckt."), name, reason)
                         .toStdString(),
                     QMessageBox::Warning);
+  return printed;
 }
 
 void CVokFormReportDlg::OnFilePreview() {
@@ -814,17 +843,17 @@ void CVokFormReportDlg::OnFilePreview() {
   printer.setPageOrientation(layout.orientation());
   printer.setPageMargins(layout.margins(), layout.units());
   QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-    if (!PrintPages(*p)) Log(3, "CVokFormReportDlg::OnFilePreview - " + lastError_.toStdString());
-  });
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTold(*p); });
   hmqt::ExecDialog(preview);
 }
 
-bool CVokFormReportDlg::PrintPages(QPrinter& printer) {
+bool CVokFormReportDlg::PrintPages(QPrinter& printer, QString& unfinished) {
   lastError_.clear();
+  unfinished.clear();
   QByteArray pdf;
   Page source(*this);
-  if (!report::FinishedPdf(source, printer.pageLayout(), printer.pageRanges(), pdf, lastError_)) return false;
+  if (!report::FinishedPdf(source, printer.pageLayout(), printer.pageRanges(), pdf, lastError_, &unfinished))
+    return false;
   QTemporaryFile file(QDir::tempPath() + "/merulin-print-XXXXXX.pdf");
   if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
     lastError_ = QString::fromUtf8("Die Druckseiten ließen sich nicht zwischenspeichern (%1).").arg(file.errorString());
@@ -842,7 +871,10 @@ bool CVokFormReportDlg::PrintPages(QPrinter& printer) {
   const QString refused =
       QString::fromUtf8("der Drucker hat den Druckauftrag nicht angenommen (ist er eingerichtet und erreichbar?)");
   if (!painter.begin(&printer)) {
-    lastError_ = refused;
+    // Into a file: what keeps the file from being written, where known.
+    const std::string obstacle =
+        printer.outputFileName().isEmpty() ? std::string() : report::WriteObstacle(printer.outputFileName().toStdString());
+    lastError_ = obstacle.empty() ? refused : QString::fromStdString(obstacle);
     return false;
   }
   const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,6 +43,7 @@
 #include "reports/PdfFinish.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/PrintPreview.h"
 
 using guikit::AppProfile;
 using guikit::CPatternEdit;
@@ -418,6 +420,71 @@ TEST_F(ReportPage, AFailedPrintIsTold) {
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_TRUE(Has(shown.texts[0], "Der Bericht wurde nicht gedruckt.")) << shown.texts[0];
   EXPECT_TRUE(Has(shown.texts[0], "Drucker: ")) << shown.texts[0];
+}
+
+// "Druckvorschau" and "Drucken" tell every failure as the export does, in
+// German, naming the file and why: the page-number step refusing (the
+// pages are shown and printed without numbers and title) and an
+// unexpected error in it, in the preview, in a print from the preview (to
+// a file, where also a folder that takes no file is told) and in
+// "Drucken" (no printer is set up here, so only its failure shows).
+TEST_F(ReportPage, PreviewAndPrintFailuresAreTold) {
+  Page().show();
+  Load("Bauteilbericht");
+  const std::string report = Page().LoadedReport().toStdString();
+  const std::string folder = host->folder;
+  const std::string unfinished = "Grund: das PDF ließ sich nicht vervollständigen (Testfehler)";
+  const std::string unexpected = "Grund: ein unerwarteter Fehler ist aufgetreten (Testausnahme)";
+  // The printer "Drucken" prints on: the system's default.
+  std::string printer = QPrinter().printerName().toStdString();
+  if (printer.empty()) printer = "(kein Drucker gewählt)";
+  enum class Fault { None, Refused, Thrown };
+  const struct {
+    const char* name;
+    Fault fault;
+    std::string printTo;  // "": the preview only; "-": "Drucken"
+    std::vector<std::string> told;  // the messages
+  } cases[] = {
+      {"preview, page numbers refused", Fault::Refused, "",
+       {"Die Druckvorschau zeigt den Bericht ohne Seitenzahlen und ohne Titel.\n\nDatei: " + report + "\n" + unfinished}},
+      {"printed from the preview, page numbers refused", Fault::Refused, folder + "Vorschau.pdf",
+       {"Die Druckvorschau zeigt den Bericht ohne Seitenzahlen und ohne Titel.\n\nDatei: " + report + "\n" + unfinished,
+        "Der Bericht wurde ohne Seitenzahlen und ohne Titel gedruckt.\n\nDatei: " + folder + "Vorschau.pdf\n" +
+            unfinished}},
+      {"printed from the preview into a folder that takes no file", Fault::None, "/sys/Vorschau.pdf",
+       {"Der Bericht wurde nicht in die Datei gedruckt.\n\nDatei: /sys/Vorschau.pdf\n"
+        "Grund: im Ordner /sys darf nicht geschrieben werden"}},
+      {"preview, unexpected error", Fault::Thrown, "",
+       {"Die Druckvorschau ließ sich nicht erstellen.\n\nDatei: " + report + "\n" + unexpected}},
+      {"Drucken, unexpected error", Fault::Thrown, "-",
+       {"Der Bericht wurde nicht gedruckt.\n\nDrucker: " + printer + "\n" + unexpected}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages shown;
+    merulin::report::FinishPdfFault() = [&c]() -> QString {
+      if (c.fault == Fault::Thrown) throw std::runtime_error("Testausnahme");
+      return c.fault == Fault::Refused ? QString::fromUtf8("Testfehler") : QString();
+    };
+    int pages = -1;
+    {
+      hmqt::ScopedRunners scoped(
+          testsupport::PreviewRunners(pages, c.printTo == "-" ? QString() : QString::fromStdString(c.printTo)));
+      if (c.printTo == "-")
+        Page().OnFilePrint();
+      else
+        Page().OnFilePreview();
+    }
+    merulin::report::FinishPdfFault() = nullptr;
+    EXPECT_EQ(shown.texts, c.told);
+    if (c.printTo != "-") {
+      EXPECT_EQ(pages, c.fault == Fault::Thrown ? 0 : 1);
+    }
+    if (c.printTo.starts_with(folder)) {
+      EXPECT_TRUE(testsupport::ReadFile(c.printTo).starts_with("%PDF"));
+    }
+    EXPECT_FALSE(Page().IsBusy());
+  }
 }
 
 // An export that ends by an unexpected error says so instead of only

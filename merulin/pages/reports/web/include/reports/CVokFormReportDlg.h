@@ -125,8 +125,13 @@ class CVokFormReportDlg : public QWidget {
   QByteArray EnginePdf(const QPageLayout& layout, const QPageRanges& ranges, QString& error);
   // The print and its preview: the finished PDF's pages drawn onto the
   // printer's paper, each filling it, so both show what the PDF file
-  // holds (page numbers too). False with the reason in lastError_.
-  bool PrintPages(QPrinter& printer);
+  // holds (page numbers too). False with the reason in lastError_; the
+  // pages printed without page numbers and title: why in unfinished.
+  bool PrintPages(QPrinter& printer, QString& unfinished);
+  // The pages printed on printer (the preview's printer too), and every
+  // failure and what the pages lack told in German: a preview's naming
+  // the report, a print's the printer or the file printed into.
+  bool PrintTold(QPrinter& printer);
   // Tells the user what was not written and why.
   void ReportFailure(const QString& what, const QString& file, const QString& reason);
   // Tells the user that the catalogue refused typed values ("Die
