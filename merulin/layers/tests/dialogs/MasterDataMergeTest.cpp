@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "CatalogueTestSupport.h"
+#include "corelet/FileFailures.h"
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CMaterialListDlg.h"
 #include "layers/CataloguePart.h"
@@ -374,6 +375,7 @@ class MasterDataRaces : public MasterDataMerge {
     QApplication::processEvents();
   }
   void TearDown() override {
+    zel::saveWriteFault() = nullptr;
     merulin::UserCatalogueWritten() = nullptr;
     mine.reset();
     other.reset();
@@ -439,32 +441,49 @@ TEST_F(MasterDataRaces, ASaveOfTheOtherDuringTheQuestionIsMergedToo) {
   }
 }
 
-// The other program saves right after this one wrote the file and before
-// it noted what it wrote: this program's next save merges that save
-// instead of writing over it.
-TEST_F(MasterDataRaces, ASaveOfTheOtherRightAfterTheWriteIsMergedByTheNextSave) {
+// The other program saves while this one writes the file (after its last
+// read, before the rename), or right after the write and before this one
+// noted what it wrote: that save is merged, by the same save or by the
+// next one, instead of being written over. The other reads the file as it
+// stands and saves its own new entry.
+TEST_F(MasterDataRaces, ASaveOfTheOtherDuringOrRightAfterTheWriteIsMerged) {
+  const char* moments[] = {"while the file is written", "between the write and the note"};
   for (const Part* part : {&kMaterials, &kStructures}) {
-    SCOPED_TRACE(part->name);
-    ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
-    ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
-    // The other reads the file as written and saves its own entry.
-    merulin::UserCatalogueWritten() = [&](const std::string&) {
+    for (const std::string moment : moments) {
+      SCOPED_TRACE(std::string(part->name) + ": " + moment);
+      ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+      ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
+      bool saved = false;
+      const auto othersSave = [&] {
+        saved = true;
+        other.reset();
+        Start(other, *part);
+        EXPECT_TRUE(part->add(other.get(), "Neu N", 33));
+        EXPECT_TRUE(SaveTo(other, *part));
+      };
+      if (moment == moments[0]) {
+        zel::saveWriteFault() = [&](const std::string& path) {
+          if (path == File(*part) && !saved) othersSave();
+          return 0;
+        };
+      } else {
+        merulin::UserCatalogueWritten() = [&](const std::string&) {
+          if (!saved) othersSave();
+        };
+      }
+      asked.clear();
+      EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      zel::saveWriteFault() = nullptr;
       merulin::UserCatalogueWritten() = nullptr;
-      other.reset();
-      Start(other, *part);
-      EXPECT_EQ(part->get(other.get(), "Alt A"), Value(55.0));
-      EXPECT_TRUE(part->add(other.get(), "Neu N", 33));
-      EXPECT_TRUE(SaveTo(other, *part));
-    };
-    ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
-    ASSERT_TRUE(part->add(mine.get(), "Neu M", 44));
-    asked.clear();
-    ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
-    EXPECT_TRUE(asked.empty()) << asked[0];
-    const std::map<std::string, Value> both = {{"Alt A", 55.0}, {"Neu N", 33.0}, {"Neu M", 44.0}};
-    EXPECT_EQ(FileHolds(*part, {"Alt A", "Neu N", "Neu M"}), both);
-    EXPECT_EQ(Holds(*part, {"Alt A", "Neu N", "Neu M"}), both);
-    root.reset();
+      EXPECT_TRUE(saved);
+      ASSERT_TRUE(part->add(mine.get(), "Neu M", 44));
+      ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      EXPECT_TRUE(asked.empty()) << asked[0];
+      const std::map<std::string, Value> both = {{"Alt A", 55.0}, {"Neu N", 33.0}, {"Neu M", 44.0}};
+      EXPECT_EQ(FileHolds(*part, {"Alt A", "Neu N", "Neu M"}), both);
+      EXPECT_EQ(Holds(*part, {"Alt A", "Neu N", "Neu M"}), both);
+      root.reset();
+    }
   }
 }
 
