@@ -673,6 +673,9 @@ void CVokApp::OpenConfiguration(const std::string& part) {
       configProblems_.push_back(text);
       return;
     }
+    // Noted before the read: a save by another program meanwhile counts as
+    // that program's when the part is written.
+    merulin::NoteUserCatalogueFile(userFile);
     if (zel::CFileUtility::existFile(userFile)) {
       answer.Clear();
       Check(configManager_->Open(com::Bstr(userFolder), com::Bstr(part), com::Variant(false), &answer));
@@ -691,22 +694,33 @@ void CVokApp::OpenConfiguration(const std::string& part) {
         return;
       }
     }
-    answer.Clear();
-    Check(configManager_->SaveEx(com::Bstr(userFolder), com::Bstr(part), com::Variant(false), &answer));
-    if (!Flag(answer)) {
+    // The file is written (without the shipped entries) through the merge
+    // of the master-data dialogs, which leaves a file alone that holds the
+    // same entries and takes what another program saved meanwhile.
+    std::string reason;
+    const merulin::UserFileWrite written = merulin::WriteUserCatalogue(
+        nullptr, configManager_, part, userFile, false, "CVokApp::OpenConfiguration", reason);
+    if (written == merulin::UserFileWrite::NotMerged) {
+      Log(4, "CVokApp::OpenConfiguration - userdata " + userFile + " changed by another program, not merged");
+      configProblems_.push_back("Die Stammdatendatei \"" + userFile +
+                                "\" wurde während des Lesens von einem anderen Programm geändert und kann nicht "
+                                "mit dem Stand hier zusammengeführt werden: " + reason +
+                                ". Sie bleibt, wie sie ist; beim Speichern der " + noun +
+                                " wird erneut zusammengeführt.");
+    } else if (written == merulin::UserFileWrite::NotWritten) {
       Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile);
       // Everything was read: the part stays loaded, and a later save tries
       // again and says so when it fails too.
-      const std::string reason = folderError ? "der Ordner \"" + userFolder + "\" kann nicht angelegt werden (" +
-                                                   hmqt::FileErrorReason(folderError.value()) + ")"
-                                             : hmqt::LastSaveFailureReason();
+      if (folderError)
+        reason = "der Ordner \"" + userFolder + "\" kann nicht angelegt werden (" +
+                 hmqt::FileErrorReason(folderError.value()) + ")";
+      else if (reason.empty())
+        reason = hmqt::LastSaveFailureReason();
       configProblems_.push_back(hmqt::SaveFailureText("Die Stammdatendatei", userFile, reason) +
                                 "\n\nDie Einträge sind gelesen; die Datei bleibt, wie sie ist. Solange sie nicht "
                                 "geschrieben werden kann, können auch Änderungen an den " + noun +
                                 " nicht gespeichert werden.");
     }
-    // A later save of the part compares the file with this state.
-    merulin::NoteUserCatalogueFile(userFile);
     loadedParts_.push_back(part);
   } catch (const ComError&) {
     Log(3, "CVokApp::OpenConfiguration - unexpected error reading " + part);

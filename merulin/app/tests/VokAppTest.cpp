@@ -885,6 +885,83 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   app.ExitInstance();
 }
 
+// Another program saves the user's materials while the start or a change
+// of country writes them (it adds "Fremder Putz" to the file as it was
+// read): this program's change of the file (a user entry of a shipped name
+// left out, kept in a copy) and the other's entry both reach the file and
+// the catalogue. A file that holds what the part would write is not
+// written again. Over the shipped catalogues of both countries.
+TEST_F(VokApp, TheStartAndAChangeOfCountryMergeTheUserFileAndLeaveItAloneWhenNothingChanged) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  const std::string system = folder + "system/config/", user = folder + "userdata/config/";
+  const auto firstName = [](const std::string& file) {
+    const std::string text = testsupport::ReadFile(file);
+    const std::size_t at = text.find("NAME=\"") + 6;
+    return text.substr(at, text.find('"', at) - at);
+  };
+  const auto userMaterials = [](const std::vector<std::string>& names) {
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n<WALLMATERIALS>\n";
+    for (const std::string& name : names)
+      xml += "\t<WALLMATERIAL NAME=\"" + name + "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
+             "\t</WALLMATERIAL>\n";
+    return xml + "</WALLMATERIALS>\n";
+  };
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  auto runners = Runners();
+  CVokApp app(folder);
+  const auto holds = [&](const std::string& name) {
+    com::ComPtr<IZelConfigManager> root;
+    root.Attach(app.GetZelConfigManager());
+    com::ComPtr<IZelWallMaterialCollection> materials;
+    if (!root || root->get_WallMaterials(&materials) != S_OK) return false;
+    com::ComPtr<IZelWallMaterial> m;
+    return materials->GetWithName(com::Bstr(name), &m) == S_OK && m;
+  };
+  for (const std::string letter : {"D", "A"}) {
+    SCOPED_TRACE(letter);
+    const std::string file = user + letter + "/WallMaterials.cfg";
+    const std::string shippedName = firstName(system + letter + "/WallMaterials.cfg");
+    ASSERT_FALSE(shippedName.empty());
+    ASSERT_TRUE(testsupport::WriteFile(file, userMaterials({"Mein Putz", shippedName})));
+    bool saved = false;
+    zel::saveWriteFault() = [&](const std::string& path) {
+      if (path == file && !saved) {
+        saved = true;
+        EXPECT_TRUE(testsupport::WriteFile(file, userMaterials({"Mein Putz", shippedName, "Fremder Putz"})));
+      }
+      return 0;
+    };
+    messages.clear();
+    if (letter == "D") {
+      ASSERT_TRUE(app.InitInstance({}));
+    } else {
+      ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
+    }
+    zel::saveWriteFault() = nullptr;
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    const std::string text = testsupport::ReadFile(file);
+    EXPECT_NE(text.find("NAME=\"Mein Putz\""), std::string::npos) << text;
+    EXPECT_NE(text.find("NAME=\"Fremder Putz\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("NAME=\"" + shippedName + "\""), std::string::npos) << text;
+    EXPECT_TRUE(holds("Mein Putz"));
+    EXPECT_TRUE(holds("Fremder Putz"));
+  }
+  // The German file in another layout but with the same entries: the next
+  // change of country reads it and leaves it as it is.
+  const std::string file = user + "D/WallMaterials.cfg";
+  std::string text = testsupport::ReadFile(file);
+  for (std::size_t at = 0; (at = text.find('\t', at)) != std::string::npos;) text.replace(at, 1, "  ");
+  ASSERT_TRUE(testsupport::WriteFile(file, text));
+  messages.clear();
+  ASSERT_TRUE(app.SetSimCountry("GERMANY"));
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(testsupport::ReadFile(file), text);
+  EXPECT_TRUE(holds("Fremder Putz"));
+  app.ExitInstance();
+}
+
 TEST(Splash, PictureCentredByWholeNumbers) {
   EXPECT_EQ(CZelSplashWnd::PicturePosition({1025, 769}, {480, 281}), QPoint(512 - 240, 384 - 140));
   EXPECT_EQ(CZelSplashWnd::PicturePosition({300, 200}, {480, 280}), QPoint(150 - 240, 100 - 140));

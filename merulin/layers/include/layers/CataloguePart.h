@@ -4,8 +4,10 @@
 //
 // Writing goes to the user folder of the country
 // ("<program>/userdata/config/D" or ".../A") through the catalogue root's
-// SaveEx with the shipped entries left out, never through the part's own
-// file: after a re-read that file may be the shipped one. A part the
+// SaveEx with the shipped entries left out (into a scratch folder; the save
+// helper then writes those bytes over the user file while it still holds
+// what was merged), never through the part's own file: after a re-read
+// that file may be the shipped one. A part the
 // application could not load with its user file is not written (message
 // 61621, level-4 line), so a user file that could not be read is never
 // replaced by a part without its entries.
@@ -22,6 +24,7 @@
 #include <string>
 
 class QWidget;
+struct IZelConfigManager;
 
 namespace merulin {
 
@@ -33,16 +36,53 @@ std::string CountryLetter();
 // is merged with that file against the entries noted then: an entry this
 // program did not change takes the file's state (edited, deleted or added
 // there), one it changed keeps its own, and of one both changed the user
-// is asked which to keep (Abbrechen: nothing is written, false).
+// is asked which to keep, seeing both versions' values (Abbrechen:
+// nothing is written, false). See WriteUserCatalogue.
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who);
-// Notes the user file of the part as read or written now: its state and
-// its entries, against which a later save tells what changed where.
+
+// What became of WriteUserCatalogue.
+enum class UserFileWrite {
+  Written,
+  Unchanged,  // the file holds these entries already and was left alone
+  Cancelled,  // a question was cancelled: nothing written, the part as it was
+  NotMerged,  // the other program's file cannot be merged (reason): nothing
+              // written, the part as it was
+  NotWritten  // the write failed (reason, or "" for the save helper's)
+};
+// Writes root's part into the user file through the three-way merge: the
+// file is read again right before the write and merged against the
+// entries noted for it (NoteUserCatalogueFile), again as long as it
+// changes, also when another program saves while the file is being
+// written; the part in memory is brought to the result only when the
+// merge is whole, and a failed apply puts its entries back. ask: an entry
+// both programs changed is asked about over parent, with both versions'
+// values; without, the file's version is taken (the start and a change of
+// country, which have no changes of their own but what reading made). A
+// file that holds the same entries already is not written. The entries
+// written become the file's noted entries (whatever another program saves
+// after the write).
+UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
+                                 const std::string& file, bool ask, const std::string& who, std::string& reason);
+// Called after WriteUserCatalogue wrote a file, before it notes the
+// entries written: a test's second program saves there. Empty otherwise.
+std::function<void(const std::string& file)>& UserCatalogueWritten();
+// Takes what another program saved into the part's user file since this
+// one noted it into the part in memory, as a save merges it (asking about
+// an entry both changed): the master-data dialogs call it when they open,
+// so they show the file's current entries. A failure is told; the part
+// then stays as it was.
+void ReadCataloguePartChanges(QWidget* parent, const std::string& part, const std::string& who);
+// Notes the user file of the part as read or written now: its entries,
+// against which a later save tells what changed where. Read (also by the
+// start) before the part reads the file, so that a save by another
+// program in between counts as that program's.
 void NoteCataloguePartFile(const std::string& part);
 // The same by the user file's whole path: what the program's start uses,
 // which reads the parts before the layer pages know the program folder and
 // the country.
 void NoteUserCatalogueFile(const std::string& file);
-// Whether the user file changed since it was noted.
+// Whether the user file now holds other entries than noted (a file that
+// cannot be read counts as changed; a missing one not).
 bool CataloguePartChangedOnDisk(const std::string& part);
 // open(path, reset) is the collection's Open; the result its answer. The
 // shipped file empties the part also when it is missing; what cannot be

@@ -262,6 +262,9 @@ CConfigWallstructureDlg::~CConfigWallstructureDlg() = default;
 
 void CConfigWallstructureDlg::OnInitDialog() {
   CResizeDialog::OnInitDialog();
+  // What another program saved since this one read or wrote the part is
+  // shown too.
+  ReadCataloguePartChanges(this, "WallStructures", "CConfigWallstructureDlg::OnInitDialog");
   ResetSearch();
   SetCurrentStructure(nullptr);
   FillGrid();

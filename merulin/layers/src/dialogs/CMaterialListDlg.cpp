@@ -337,6 +337,9 @@ CPatternEdit* CMaterialListDlg::Field(int id) const { return findChild<CPatternE
 
 void CMaterialListDlg::OnInitDialog() {
   CResizeDialog::OnInitDialog();
+  // What another program saved since this one read or wrote the part is
+  // shown too.
+  ReadCataloguePartChanges(this, "WallMaterials", "CMaterialListDlg::OnInitDialog");
   lambda_->SetDoubleRange(0.0, 1000.0);
   ro_->SetIntRange(0, 100000);
   mue_->SetIntRange(0, 1000000);

@@ -2,11 +2,22 @@
 // this one read the file and what this one changed both reach the file;
 // an entry both changed is asked about. Over the materials and the
 // structures of the shipped German catalogue.
+#include <QApplication>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 
 #include "CatalogueTestSupport.h"
+#include "corelet/FileFailures.h"
+#include "layers/CConfigWallstructureDlg.h"
+#include "layers/CMaterialListDlg.h"
 #include "layers/CataloguePart.h"
 #include "layers/ComValues.h"
 
@@ -316,6 +327,299 @@ TEST_F(MasterDataMerge, AChangedFileThatCannotBeReadIsToldAndNotOverwritten) {
       EXPECT_EQ(testsupport::ReadFile(file), row.text);
     }
     EXPECT_EQ(kMaterials.get(mine.get(), "Neu M"), Value(44.0));
+    root.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both programs start on a file with "Alt A" 1 and "Alt B" 2 of their own
+// (this one wrote it), as the matrix above.
+class MasterDataRaces : public MasterDataMerge {
+ protected:
+  std::string File(const Part& part) const { return folder + "userdata/config/D/" + part.name + ".cfg"; }
+  void StartBoth(const Part& part) {
+    std::filesystem::remove(File(part));
+    ASSERT_NO_FATAL_FAILURE(Start(mine, part));
+    ASSERT_TRUE(part.add(mine.get(), "Alt A", 1));
+    ASSERT_TRUE(part.add(mine.get(), "Alt B", 2));
+    ASSERT_TRUE(SaveTo(mine, part));
+    root = mine;
+    merulin::NoteCataloguePartFile(part.name);
+    ASSERT_NO_FATAL_FAILURE(Start(other, part));
+  }
+  bool SaveTo(const com::ComPtr<IZelConfigManager>& program, const Part& part) {
+    com::Variant saved;
+    return program->SaveEx(com::Bstr(folder + "userdata/config/D"), com::Bstr(part.name), com::Variant(false),
+                           &saved) == S_OK &&
+           saved.boolVal == VARIANT_TRUE;
+  }
+  // The entries as a third program reads the file.
+  std::map<std::string, Value> FileHolds(const Part& part, const std::vector<std::string>& names) {
+    com::ComPtr<IZelConfigManager> reader;
+    Start(reader, part);
+    std::map<std::string, Value> values;
+    for (const std::string& name : names) values[name] = part.get(reader.get(), name);
+    return values;
+  }
+  std::map<std::string, Value> Holds(const Part& part, const std::vector<std::string>& names) {
+    std::map<std::string, Value> values;
+    for (const std::string& name : names) values[name] = part.get(mine.get(), name);
+    return values;
+  }
+  static void Open(QDialog& dlg) {
+    dlg.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    zel::saveWriteFault() = nullptr;
+    merulin::UserCatalogueWritten() = nullptr;
+    mine.reset();
+    other.reset();
+    MasterDataMerge::TearDown();
+  }
+  com::ComPtr<IZelConfigManager> mine, other;
+};
+
+// The other program saves while this one asks which version to keep (its
+// change of another entry, "Alt B" 77): whatever the answer, that save is
+// merged too; Abbrechen writes nothing and leaves this program's part as
+// it was.
+TEST_F(MasterDataRaces, ASaveOfTheOtherDuringTheQuestionIsMergedToo) {
+  using C = Change;
+  const std::vector<std::string> names = {"Alt A", "Alt B", "Neu N"};
+  struct Row {
+    const char* name;
+    Change other, mine;
+    QMessageBox::StandardButton answer;
+    std::map<std::string, Value> file, kept;  // kept: this program's part after the save
+  } rows[] = {
+      {"both edit A, this one's kept", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 55}, QMessageBox::Yes,
+       {{"Alt A", 55.0}, {"Alt B", 77.0}, {"Neu N", std::nullopt}}, {}},
+      {"both edit A, the other's taken", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 55}, QMessageBox::No,
+       {{"Alt A", 11.0}, {"Alt B", 77.0}, {"Neu N", std::nullopt}}, {}},
+      {"other deletes A, this edits it, deleted", {C::Delete, "Alt A"}, {C::Edit, "Alt A", 55}, QMessageBox::No,
+       {{"Alt A", std::nullopt}, {"Alt B", 77.0}, {"Neu N", std::nullopt}}, {}},
+      {"other edits A, this deletes it, deleted", {C::Edit, "Alt A", 11}, {C::Delete, "Alt A"}, QMessageBox::Yes,
+       {{"Alt A", std::nullopt}, {"Alt B", 77.0}, {"Neu N", std::nullopt}}, {}},
+      {"both add N, the other's taken", {C::Add, "Neu N", 33}, {C::Add, "Neu N", 44}, QMessageBox::No,
+       {{"Alt A", 1.0}, {"Alt B", 77.0}, {"Neu N", 33.0}}, {}},
+      {"both edit A, cancelled", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 55}, QMessageBox::Cancel,
+       {{"Alt A", 11.0}, {"Alt B", 77.0}, {"Neu N", std::nullopt}},
+       {{"Alt A", 55.0}, {"Alt B", 2.0}, {"Neu N", std::nullopt}}},
+  };
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(part->name) + ": " + row.name);
+      ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+      ASSERT_TRUE(Apply(*part, other.get(), row.other));
+      ASSERT_TRUE(SaveTo(other, *part));
+      ASSERT_TRUE(Apply(*part, mine.get(), row.mine));
+      int questions = 0;
+      hmqt::Runners during = runners;
+      during.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                            QMessageBox::StandardButton) {
+        asked.push_back(text);
+        if (questions++ == 0) {
+          EXPECT_TRUE(part->set(other.get(), "Alt B", 77));
+          EXPECT_TRUE(SaveTo(other, *part));
+        }
+        return row.answer;
+      };
+      hmqt::ScopedRunners scope(during);
+      asked.clear();
+      const bool saved = merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces");
+      EXPECT_EQ(saved, row.answer != QMessageBox::Cancel);
+      EXPECT_EQ(questions, 1);
+      EXPECT_EQ(FileHolds(*part, names), row.file);
+      EXPECT_EQ(Holds(*part, names), row.kept.empty() ? row.file : row.kept);
+      root.reset();
+    }
+  }
+}
+
+// The other program saves while this one writes the file (after its last
+// read, before the rename), or right after the write and before this one
+// noted what it wrote: that save is merged, by the same save or by the
+// next one, instead of being written over. The other reads the file as it
+// stands and saves its own new entry.
+TEST_F(MasterDataRaces, ASaveOfTheOtherDuringOrRightAfterTheWriteIsMerged) {
+  const char* moments[] = {"while the file is written", "between the write and the note"};
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    for (const std::string moment : moments) {
+      SCOPED_TRACE(std::string(part->name) + ": " + moment);
+      ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+      ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
+      bool saved = false;
+      const auto othersSave = [&] {
+        saved = true;
+        other.reset();
+        Start(other, *part);
+        EXPECT_TRUE(part->add(other.get(), "Neu N", 33));
+        EXPECT_TRUE(SaveTo(other, *part));
+      };
+      if (moment == moments[0]) {
+        zel::saveWriteFault() = [&](const std::string& path) {
+          if (path == File(*part) && !saved) othersSave();
+          return 0;
+        };
+      } else {
+        merulin::UserCatalogueWritten() = [&](const std::string&) {
+          if (!saved) othersSave();
+        };
+      }
+      asked.clear();
+      EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      zel::saveWriteFault() = nullptr;
+      merulin::UserCatalogueWritten() = nullptr;
+      EXPECT_TRUE(saved);
+      ASSERT_TRUE(part->add(mine.get(), "Neu M", 44));
+      ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      EXPECT_TRUE(asked.empty()) << asked[0];
+      const std::map<std::string, Value> both = {{"Alt A", 55.0}, {"Neu N", 33.0}, {"Neu M", 44.0}};
+      EXPECT_EQ(FileHolds(*part, {"Alt A", "Neu N", "Neu M"}), both);
+      EXPECT_EQ(Holds(*part, {"Alt A", "Neu N", "Neu M"}), both);
+      root.reset();
+    }
+  }
+}
+
+// The other program's file holds an entry this program's catalogue cannot
+// read (nested deeper than the reader takes) beside its version of "Alt
+// A", which the user chooses: the save is refused with the file and the
+// reason, nothing is written, and this program's part keeps its own "Alt
+// A" and takes nothing of the other's.
+TEST_F(MasterDataRaces, AFailedApplyIsToldAndLeavesThePartAsItWas) {
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    SCOPED_TRACE(part->name);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+    ASSERT_TRUE(part->set(other.get(), "Alt A", 11));
+    ASSERT_TRUE(part->add(other.get(), "Neu N", 33));
+    ASSERT_TRUE(SaveTo(other, *part));
+    // The unreadable entry goes first in the file.
+    std::string text = testsupport::ReadFile(File(*part));
+    const std::string tag = std::string(part == &kMaterials ? "WALLMATERIAL" : "WALLSTRUCTURE");
+    std::string deep;
+    for (int i = 0; i < 1100; ++i) deep += "<X>";
+    for (int i = 0; i < 1100; ++i) deep += "</X>";
+    const std::size_t first = text.find("<" + tag + " ");
+    ASSERT_NE(first, std::string::npos);
+    text.insert(first, "<" + tag + " NAME=\"Alt 0\">" + deep + "</" + tag + ">\n\t");
+    ASSERT_TRUE(testsupport::WriteFile(File(*part), text));
+    ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
+    asked.clear();
+    answers = {QMessageBox::No};  // the other's "Alt A"
+    EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[1].find("Die Stammdaten wurden nicht gespeichert:\n\"" + File(*part) + "\""), std::string::npos)
+        << asked[1];
+    EXPECT_EQ(testsupport::ReadFile(File(*part)), text);
+    const std::map<std::string, Value> own = {
+        {"Alt 0", std::nullopt}, {"Alt A", 55.0}, {"Alt B", 2.0}, {"Neu N", std::nullopt}};
+    EXPECT_EQ(Holds(*part, {"Alt 0", "Alt A", "Alt B", "Neu N"}), own);
+    root.reset();
+  }
+}
+
+// The question shows what each version holds where the two differ, and
+// that the other's was saved by a second Merulin into the file.
+TEST_F(MasterDataRaces, TheQuestionShowsBothVersionsAndWhoWroteTheOther) {
+  using C = Change;
+  const struct Row {
+    const char* name;
+    Change other, mine;
+    std::string here, there;  // in this program's and in the other's part of the text
+  } rows[] = {
+      {"both edit A", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 0.55}, ": 0,55\n", ": 11\n"},
+      {"other deletes A, this edits it", {C::Delete, "Alt A"}, {C::Edit, "Alt A", 0.55}, ": 0,55\n", "  gelöscht\n"},
+      {"other edits A, this deletes it", {C::Edit, "Alt A", 11}, {C::Delete, "Alt A"}, "  gelöscht\n", ": 11\n"},
+  };
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(part->name) + ": " + row.name);
+      ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+      ASSERT_TRUE(Apply(*part, other.get(), row.other));
+      ASSERT_TRUE(SaveTo(other, *part));
+      ASSERT_TRUE(Apply(*part, mine.get(), row.mine));
+      asked.clear();
+      answers = {QMessageBox::Cancel};
+      EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      ASSERT_EQ(asked.size(), 1u);
+      const std::string& text = asked[0];
+      const std::size_t here = text.find("Ihre Fassung (in diesem Programm):\n");
+      const std::size_t there = text.find("Fassung des anderen Programms (eines zweiten Merulin, das \"" + File(*part) +
+                                          "\" am ");
+      ASSERT_NE(here, std::string::npos) << text;
+      ASSERT_NE(there, std::string::npos) << text;
+      ASSERT_LT(here, there);
+      const std::string caption = part == &kMaterials ? "  λ" : "  U";
+      const std::string mineText = text.substr(here, there - here), otherText = text.substr(there);
+      EXPECT_NE(mineText.find(row.here[0] == ':' ? caption + row.here : row.here), std::string::npos) << text;
+      EXPECT_NE(otherText.find(row.there[0] == ':' ? caption + row.there : row.there), std::string::npos) << text;
+      EXPECT_NE(otherText.find("Welche Fassung soll gespeichert werden?"), std::string::npos) << text;
+      root.reset();
+    }
+  }
+}
+
+// A named pipe or a folder at the user file's place: noting and saving the
+// part neither waits for a writer nor takes it for the file.
+TEST_F(MasterDataRaces, AUserFileThatIsNoRegularFileIsNotWaitedFor) {
+  const std::string file = File(kMaterials);
+  ASSERT_NO_FATAL_FAILURE(StartBoth(kMaterials));
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  auto done = std::async(std::launch::async, [] {
+    merulin::NoteCataloguePartFile("WallMaterials");
+    return merulin::CataloguePartChangedOnDisk("WallMaterials");
+  });
+  const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!returned) {
+    // Lets a reader that waits for a writer go.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(done.get());  // no file of the part's: counts as changed
+  ASSERT_TRUE(kMaterials.add(mine.get(), "Neu M", 44));
+  asked.clear();
+  EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, "WallMaterials", "MasterDataRaces"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("das ist keine gewöhnliche Datei"), std::string::npos) << asked[0];
+  EXPECT_TRUE(std::filesystem::is_fifo(file));
+  root.reset();
+}
+
+// Materialdaten and Bauteile show what the other program saved since this
+// one read the part, without a save of their own first.
+TEST_F(MasterDataRaces, TheMasterDataDialogsShowTheFilesEntriesWhenOpened) {
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    SCOPED_TRACE(part->name);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+    ASSERT_TRUE(part->set(other.get(), "Alt A", 11));
+    ASSERT_TRUE(part->add(other.get(), "Neu N", 33));
+    ASSERT_TRUE(part->remove(other.get(), "Alt B"));
+    ASSERT_TRUE(SaveTo(other, *part));
+    const std::string before = testsupport::ReadFile(File(*part));
+    if (part == &kMaterials) {
+      CMaterialListDlg dlg(nullptr);
+      Open(dlg);
+    } else {
+      CConfigWallstructureDlg dlg(StructuresOf(mine.get()).get());
+      Open(dlg);
+    }
+    const std::map<std::string, Value> others = {{"Alt A", 11.0}, {"Alt B", std::nullopt}, {"Neu N", 33.0}};
+    EXPECT_EQ(Holds(*part, {"Alt A", "Alt B", "Neu N"}), others);
+    EXPECT_EQ(testsupport::ReadFile(File(*part)), before);
+    // Saved after that, nothing is asked and the file keeps the other's.
+    ASSERT_TRUE(part->add(mine.get(), "Neu M", 44));
+    asked.clear();
+    ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+    EXPECT_TRUE(asked.empty()) << asked[0];
+    EXPECT_EQ(FileHolds(*part, {"Alt A", "Alt B", "Neu N"}), others);
     root.reset();
   }
 }
