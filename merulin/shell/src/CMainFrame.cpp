@@ -531,12 +531,15 @@ void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
 
 // -- placement -------------------------------------------------------------------
 
-QSize CMainFrame::StartSize() const {
+QSize CMainFrame::StartSize() const { return StartSize(WorkArea()); }
+
+QSize CMainFrame::StartSize(const QRect& workArea) const {
   // The work area less the title bar and borders the window manager adds
   // (known once the window has been shown).
   const QSize decoration = frameGeometry().size() - size();
-  const QSize room = WorkArea().size() - decoration;
-  return GetDialogTemplateSize().boundedTo(room).expandedTo(minimumSize());
+  const QSize room = workArea.size() - decoration;
+  // The bars with the whole view (its size hint: the pages unscrolled).
+  return GetDialogTemplateSize().expandedTo(sizeHint()).boundedTo(room).expandedTo(minimumSize());
 }
 
 void CMainFrame::FitMinimumSize() {
@@ -552,6 +555,8 @@ void CMainFrame::FitMinimumSize() {
 void CMainFrame::SetView(QWidget* view) {
   setCentralWidget(view);
   FitMinimumSize();
+  // A window not shown yet starts as large as the view needs.
+  if (!isVisible()) resize(StartSize());
 }
 
 void CMainFrame::RestorePlacement() {

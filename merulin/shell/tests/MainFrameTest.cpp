@@ -268,6 +268,46 @@ TEST_F(MainFrame, StartSizeFitsTheWorkArea) {
   EXPECT_LE(frame.minimumSize().height(), 728);
 }
 
+// The view set before the window shows: the window starts large enough
+// for the whole view (its size hint) where the work area has room, and
+// never beyond the work area.
+TEST_F(MainFrame, StartsWithTheWholeView) {
+  struct Pages : QWidget {
+    QSize sizeHint() const override { return need; }
+    QSize need;
+  };
+  const QSize form = CMainFrame::GetDialogTemplateSize();
+  const struct Case {
+    QRect work;
+    QSize view;
+  } cases[] = {
+      {QRect(0, 0, 1400, 960), form + QSize(40, 60)},  // a large screen: the view whole
+      {QRect(0, 0, 1366, 728), form + QSize(40, 60)},  // a notebook: the work area
+      {QRect(0, 0, 1400, 960), QSize(300, 200)},       // a small view: the form's size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.work.width()) + " x " + std::to_string(c.work.height()));
+    Frame frame(owner);
+    frame.work = c.work;
+    ASSERT_TRUE(frame.Create());
+    auto* view = new Pages;
+    view->need = c.view;
+    frame.SetView(view);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_LE(frame.width(), c.work.width());
+    EXPECT_LE(frame.height(), c.work.height());
+    const bool room = frame.sizeHint().width() <= c.work.width() && frame.sizeHint().height() <= c.work.height();
+    if (room) {
+      EXPECT_GE(view->width(), c.view.width());
+      EXPECT_GE(view->height(), c.view.height());
+      EXPECT_EQ(frame.size(), form.expandedTo(frame.sizeHint()));
+    } else {
+      EXPECT_EQ(frame.size(), form.expandedTo(frame.sizeHint()).boundedTo(c.work.size()));
+    }
+  }
+}
+
 TEST_F(MainFrame, IconModeToggles) {
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());

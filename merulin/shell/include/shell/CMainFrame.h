@@ -114,11 +114,15 @@ class CMainFrame : public QMainWindow {
 
   // The document view as the central widget. The window's minimum size is
   // what the bars and the view need (the view scrolls its pages where it is
-  // smaller than they are), and the window grows to at least that.
+  // smaller than they are), and the window grows to at least that; a
+  // window not shown yet takes its StartSize.
   void SetView(QWidget* view);
-  // The size a new window starts with: the document form's size
-  // (GetDialogTemplateSize), bounded by the screen's work area.
+  // The size a new window starts with: what the bars and the whole view
+  // need (the view's size hint), at least the document form's size
+  // (GetDialogTemplateSize), bounded by the screen's work area (WorkArea,
+  // or the one given).
   QSize StartSize() const;
+  QSize StartSize(const QRect& workArea) const;
   // The minimum: what the menu, the toolbar with its logo, the status bar
   // and the view need; the window grows to at least that.
   void FitMinimumSize();
