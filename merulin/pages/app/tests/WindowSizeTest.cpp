@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "hmqt/XStatusBar.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokView.h"
+#include "shell/COOExToolBar.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
 
@@ -246,6 +249,7 @@ TEST_F(ShownWall, TheViewKeepsItsScrollPositionAcrossDialogsAndSaves) {
   CVokApp app(folder);
   CVokFormMainDlg* page = StartWithWall(app);
   ASSERT_NE(page, nullptr);
+  CMainFrame& frame = *app.MainFrame();
   QScrollBar* bar = view->PageArea()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   int dialogs = 0;
@@ -253,40 +257,68 @@ TEST_F(ShownWall, TheViewKeepsItsScrollPositionAcrossDialogsAndSaves) {
     ++dialogs;
     return int(QDialog::Rejected);
   };
+  // "Bauteil speichern?": Ja; the catalogue's name.
+  hmqt::Runners r = hmqt::CurrentRunners();
+  r.question = [](QWidget*, const std::string&, const std::string&, QMessageBox::StandardButtons buttons,
+                  QMessageBox::StandardButton) { return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok; };
+  r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    return folder + "Katalog.vep";
+  };
+  hmqt::ScopedRunners scoped(r);
+  auto button = [&](int id) { return page->Control<QPushButton>(id); };
   // Clicked with the mouse, as a user does: the button takes the focus.
   auto click = [&](int id) {
-    auto* button = page->Control<QPushButton>(id);
-    EXPECT_TRUE(button->isEnabled()) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-    QTest::qWait(20);
+    EXPECT_TRUE(button(id)->isEnabled()) << id;
+    QTest::mouseClick(button(id), Qt::LeftButton);
+  };
+  auto toolbarSave = [&] {
+    QTest::mouseClick(frame.ToolBar()->widgetForAction(frame.ToolBar()->Button(CMainFrame::ID_FILE_SAVE)),
+                      Qt::LeftButton);
   };
   const struct Step {
     const char* what;
-    int button;
-    int mode;
-  } steps[] = {{"\"Randbedingungen ...\" closed", 944, 1},
-               {"\"Bearbeiten\"", 1008, 2},
-               {"\"Randbedingungen ...\" closed while editing", 944, 2},
-               {"\"Speichern\"", 1008, 1},
-               {"\"Erweitert ...\" closed", 943, 1}};
+    int mode;          // the page's mode before
+    int scroll;        // 0: the top, 1: half way
+    int focus;         // the control that has the focus before, 0: none
+    std::function<void()> act;
+    int after;         // the page's mode after
+  } steps[] = {
+      {"\"Randbedingungen ...\" clicked and closed", 1, 1, 0, [&] { click(944); }, 1},
+      {"\"Bearbeiten\" clicked", 1, 1, 0, [&] { click(1008); }, 2},
+      {"\"Randbedingungen ...\" clicked and closed while editing", 2, 1, 0, [&] { click(944); }, 2},
+      {"\"Speichern\" clicked", 2, 1, 0, [&] { click(1008); }, 1},
+      {"\"Erweitert ...\" clicked and closed", 1, 1, 0, [&] { click(943); }, 1},
+      // The description typed, then saved with the toolbar: the description
+      // greys while it has the focus.
+      {"the toolbar's \"Katalog Speichern\" after typing the description", 2, 0, 594, toolbarSave, 1},
+      {"the same half way down", 2, 1, 594, toolbarSave, 1},
+      // "Neues Bauteil" with the keyboard: it greys while it has the focus.
+      {"\"Neues Bauteil\" with the space bar and its dialog closed",
+       1, 0, 1000, [&] { QTest::keyClick(button(1000), Qt::Key_Space); }, 2},
+  };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    // Scrolled so that the button is in view, a little above the bottom.
-    bar->setValue(bar->maximum() / 2);
+    if (page->Mode() != step.mode) button(1008)->click();  // "Bearbeiten" / "Speichern"
+    QApplication::processEvents();
+    ASSERT_EQ(page->Mode(), step.mode);
+    if (step.focus) page->Control<QWidget>(step.focus)->setFocus(Qt::TabFocusReason);
+    bar->setValue(step.scroll ? bar->maximum() / 2 : 0);
     QApplication::processEvents();
     const int before = bar->value();
-    click(step.button);
-    EXPECT_EQ(page->Mode(), step.mode);
+    step.act();
+    QApplication::processEvents();
+    QTest::qWait(20);
+    EXPECT_EQ(page->Mode(), step.after);
     EXPECT_EQ(bar->value(), before);
   }
   EXPECT_GE(dialogs, 3);
+  button(1011)->click();  // "Abbrechen"
+  QApplication::processEvents();
   // Tab still brings the next control into view.
   bar->setValue(0);
-  page->Control<QPushButton>(942)->setFocus(Qt::TabFocusReason);
+  button(1011)->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
-  QWidget* focus = QApplication::focusWidget();
-  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
   for (int i = 0; i < 40 && bar->value() == 0; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_GT(bar->value(), 0);
   app.GetDocument()->SetModifiedFlag(false);
