@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -306,6 +307,35 @@ TEST_F(MainFrame, StartsWithTheWholeView) {
       EXPECT_EQ(frame.size(), form.expandedTo(frame.sizeHint()).boundedTo(c.work.size()));
     }
   }
+}
+
+// The start size cannot count the title bar and borders, which the window
+// manager adds once it frames the shown window: then, once, the framed
+// window is held inside the work area; a later size of the user's stays.
+TEST_F(MainFrame, TheFramedWindowFitsTheWorkAreaOnce) {
+  struct Framed : Frame {
+    using Frame::Frame;
+    QSize Decoration() const override { return framed ? QSize(2, 24) : QSize(0, 0); }
+    bool framed = false;
+  };
+  struct Pages : QWidget {
+    QSize sizeHint() const override { return {1300, 900}; }
+  };
+  Framed frame(owner);
+  frame.work = QRect(0, 0, 1366, 768);
+  ASSERT_TRUE(frame.Create());
+  frame.SetView(new Pages);
+  frame.show();
+  QApplication::processEvents();
+  EXPECT_EQ(frame.height(), 768);  // the whole work area: no frame known yet
+  frame.framed = true;
+  QMoveEvent framing(QPoint(0, 24), QPoint(0, 0));
+  QApplication::sendEvent(&frame, &framing);
+  EXPECT_EQ(frame.height(), 768 - 24);
+  EXPECT_LE(frame.width() + 2, 1366);
+  frame.resize(frame.width(), 760);
+  QApplication::sendEvent(&frame, &framing);
+  EXPECT_EQ(frame.height(), 760);
 }
 
 TEST_F(MainFrame, IconModeToggles) {

@@ -131,12 +131,20 @@ class CMainFrame : public QMainWindow {
   // Screen and work area the placement is held inside.
   virtual QRect ScreenGeometry() const;
   virtual QRect WorkArea() const;
+  // The title bar and borders the window manager adds (empty until it has
+  // framed the shown window).
+  virtual QSize Decoration() const;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The first move or resize after the window manager framed the window
+  // holds the framed window inside the work area (FitFrameOnce).
+  bool event(QEvent* event) override;
 
  private:
   void BuildMenu();
   bool BuildStatusBar();
+  void FitFrameOnce();
+  bool framed_ = false;
   void ReplaceUpdater();
   void RestorePlacement();
   void StorePlacement();
