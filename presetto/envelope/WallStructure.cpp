@@ -1,10 +1,12 @@
 #include "envelope/WallStructure.h"
 
 #include <ostream>
+#include <vector>
 
 #include "catalogues/FamilyTable.h"
 #include "corelet/CMonitor.h"
 #include "physics/CCalc6946.h"
+#include "physics/MainShare.h"
 #include "corelet/CStringUtility.h"
 
 namespace presetto {
@@ -96,7 +98,11 @@ double CWallStructure::CalculateUValue() const {
         item->addLayer(layer->thickness() * 0.01, layer->lambda(), layer->displayType());
       }
     };
-    addSection(*layers_, 1.0 - sublayers_->GetSublayerPartSum());
+    // The main layers get what the sublayers leave, as the pages give it.
+    std::vector<double> shares;
+    for (long j = 0; j < sublayers_->Count(); ++j)
+      shares.push_back(static_cast<const CWallSublayer*>(sublayers_->ItemAt(j))->sublayerPart());
+    addSection(*layers_, physics::MainShare(shares));
     for (long j = 0; j < sublayers_->Count(); ++j) {
       const auto* sublayer = static_cast<const CWallSublayer*>(sublayers_->ItemAt(j));
       addSection(*sublayer->wallLayers(), sublayer->sublayerPart());

@@ -1,5 +1,9 @@
 #include "CMaterial.h"
 
+#include <vector>
+
+#include "physics/MainShare.h"
+
 namespace quadrel {
 
 CAcousticProperties* CAcousticProperties::clone(const CAcousticPropertiesImpl& source, CRootImpl* owner) {
@@ -177,9 +181,10 @@ void CMaterialLayerSet::FinalRelease() {
 HRESULT CMaterialLayerSet::get_LayerPart(VARIANT* pVal) {
   return Guard("get_LayerPart", [&]() -> HRESULT {
     if (HRESULT h = InitOut(pVal); FAILED(h)) return h;
-    double shares = 0.0;
-    for (CMaterialSublayerImpl* sublayer : *sublayers_) shares += sublayer->sublayerPart();
-    values::R8::Put(pVal, 1.0 - shares);
+    // What the sublayers leave, as the pages give it to the main layer.
+    std::vector<double> shares;
+    for (CMaterialSublayerImpl* sublayer : *sublayers_) shares.push_back(sublayer->sublayerPart());
+    values::R8::Put(pVal, physics::MainShare(shares));
     return S_OK;
   });
 }

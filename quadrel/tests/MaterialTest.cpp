@@ -144,12 +144,14 @@ TEST(QuadrelMaterialLayers, ListsDeleteAndTheEdgesOfTheTwoCollections) {
   EXPECT_EQ(deleted.boolVal, VARIANT_FALSE);
 }
 
-TEST(QuadrelMaterialLayers, LayerPartIsOneMinusTheShares) {
+// The main share the pages give (physics::MainShare): shares of 100 % or
+// more leave none.
+TEST(QuadrelMaterialLayers, LayerPartIsWhatTheSharesLeave) {
   struct Case {
     std::vector<double> shares;
     double part;
   };
-  const Case cases[] = {{{}, 1.0}, {{0.25, 0.1}, 0.65}, {{0.8, 0.4}, -0.2}};
+  const Case cases[] = {{{}, 1.0}, {{0.25, 0.1}, 0.65}, {{0.8, 0.4}, 0.0}, {{0.7, 0.2, 0.1}, 0.0}};
   for (const Case& c : cases) {
     auto set = Make<CMaterialLayerSet, IZelMaterialLayerSet>();
     for (double share : c.shares) {

@@ -201,7 +201,9 @@ void CStateImageButton::paintEvent(QPaintEvent*) {
   QRect caption;
   DrawTheImage(p, r, pressed, caption);
   DrawTheText(p, caption, pressed);
-  if (hasFocus() && !flat_) {
+  // The focus frame on every button, the flat ones too: a user working
+  // with the keyboard sees where the focus is.
+  if (hasFocus()) {
     QStyleOptionFocusRect opt;
     opt.initFrom(this);
     opt.rect = rect().adjusted(3, 3, -3, -3);

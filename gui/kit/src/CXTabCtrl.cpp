@@ -215,6 +215,14 @@ void CXTabCtrl::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(tab.enabled ? QPalette::Active : QPalette::Disabled,
                              tab.enabled ? QPalette::ButtonText : QPalette::Text));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, tab.text);
+    // The control with the focus frames its selected tab (Ctrl+Left and
+    // Ctrl+Right change it).
+    if (i == current_ && hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = rects_[i].adjusted(3, 3, -3, -2);
+      p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
   }
 }
 

@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 
 #include "guikit/CPageSetupDlg.h"
 #include "guikit/CStateImageButton.h"
+#include "guikit/CXTabCtrl.h"
 #include "guikit/Pictures.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
@@ -79,6 +82,74 @@ TEST(StateImageButton, AFlatButtonFramesOnlyUnderTheMouse) {
   EXPECT_EQ(corner(), light);
   b->setDefault(true);
   EXPECT_EQ(corner(), QColor(Qt::black));
+}
+
+// The widgets the style drew a focus frame for.
+struct FocusFrames : QProxyStyle {
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect) framed.insert(widget);
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+  mutable QSet<const QWidget*> framed;
+};
+
+// The style's focus frame is drawn on a button while it has the focus,
+// flat or raised, and on no button without it: the keyboard's place can be
+// seen.
+TEST(StateImageButton, TheFocusedButtonShowsTheFocusFrame) {
+  FocusFrames recorder;
+  QWidget window;
+  window.resize(200, 80);
+  auto* flat = new CStateImageButton("Neu", &window);
+  flat->setGeometry(10, 10, 80, 30);
+  auto* raised = new CStateImageButton("OK", &window);
+  raised->setGeometry(100, 10, 80, 30);
+  raised->SetFlat(false);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (CStateImageButton* b : {flat, raised}) {
+    SCOPED_TRACE(b->text().toStdString());
+    b->setStyle(&recorder);
+    b->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(b->hasFocus());
+    recorder.framed.clear();
+    b->grab();
+    EXPECT_TRUE(recorder.framed.contains(b));
+    (b == flat ? raised : flat)->setFocus(Qt::TabFocusReason);
+    recorder.framed.clear();
+    b->grab();
+    EXPECT_FALSE(recorder.framed.contains(b));
+    b->setStyle(nullptr);
+  }
+}
+
+// The tab control takes the focus (Ctrl+Left and Ctrl+Right change its
+// tab): with it, it frames its selected tab.
+TEST(XTabCtrl, TheFocusedControlFramesItsTab) {
+  FocusFrames recorder;
+  QWidget window;
+  window.resize(300, 200);
+  auto* tabs = new guikit::CXTabCtrl(&window);
+  tabs->setGeometry(0, 0, 300, 150);
+  tabs->AddTab(new QWidget, "Eins");
+  tabs->AddTab(new QWidget, "Zwei");
+  auto* other = new QLineEdit(&window);
+  other->setGeometry(0, 160, 100, 24);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  tabs->setStyle(&recorder);
+  tabs->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(tabs->hasFocus());
+  tabs->grab();
+  EXPECT_TRUE(recorder.framed.contains(tabs));
+  other->setFocus(Qt::TabFocusReason);
+  recorder.framed.clear();
+  tabs->grab();
+  EXPECT_FALSE(recorder.framed.contains(tabs));
+  tabs->setStyle(nullptr);
 }
 
 TEST(StateImageButton, ImagePlacementAndDisabledLook) {

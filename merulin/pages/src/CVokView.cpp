@@ -1,8 +1,10 @@
 #include "pages/CVokView.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "com/Bstr.h"
@@ -24,6 +26,25 @@ namespace {
 
 // The pages' insets from the tab control's right and bottom edges.
 constexpr int kPageRight = 6, kPageBottom = 7;
+
+// The view's scroll area. QScrollArea brings the widget that gets the
+// focus into view whenever the focus moves on to the next widget; Qt moves
+// it on by itself too when the focus widget is disabled or hidden (a page
+// that changes its mode after a save, or while a dialog is open), and the
+// view then jumped by itself. Here only a move from a widget that could
+// keep the focus (the user's Tab or Shift+Tab) scrolls; the scroll position
+// stays where the focus widget went away.
+class PageScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    const QWidget* from = window()->focusWidget();
+    if (from && from->isVisible() && from->isEnabled()) return QScrollArea::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
+  }
+};
 
 // The report tab where the maker of the view gives none (the program's
 // own pages, ApplicationPages, give the report page): an empty page.
@@ -54,7 +75,7 @@ CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
   setObjectName("101");
   // The tab control fills the view; where the view is smaller than the
   // pages' layout (a notebook's screen), it scrolls.
-  scroll_ = new QScrollArea(this);
+  scroll_ = new PageScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   tabs_ = new CXTabCtrl(scroll_);
@@ -68,6 +89,21 @@ CVokView::CVokView(PageContext context, Pages pages, QWidget* parent)
     PlacePages();
     RefreshCommands();
   });
+  // Ctrl+Tab and Ctrl+Shift+Tab step through the enabled tabs from
+  // anywhere in the main window (the pages' own tab controls keep
+  // Ctrl+Left and Ctrl+Right).
+  const struct {
+    QList<QKeySequence> keys;
+    int direction;
+  } steps[] = {{{QKeySequence(Qt::CTRL | Qt::Key_Tab)}, +1},
+               {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+                -1}};
+  for (const auto& step : steps) {
+    auto* shortcut = new QShortcut(this);
+    shortcut->setKeys(step.keys);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, direction = step.direction] { StepTab(direction); });
+  }
   if (context_.frame) {
     // The frame may outlive the view: the handlers hold it weakly.
     QPointer<CVokView> self(this);
@@ -111,6 +147,26 @@ void CVokView::OnInitialUpdate() {
   initialised_ = true;
   PlacePages();
   RefreshCommands();
+}
+
+bool CVokView::StepTab(int direction) {
+  const int count = tabs_->GetItemCount();
+  for (int step = 1; step < count; ++step) {
+    const int index = ((tabs_->GetCurSel() + direction * step) % count + count) % count;
+    if (!tabs_->IsTabEnabled(index)) continue;
+    // The focus on the tab control, which frames the chosen tab (the
+    // focus widget on the page left behind is hidden now).
+    tabs_->setFocus(Qt::TabFocusReason);
+    return tabs_->SelectTab(index);
+  }
+  return false;
+}
+
+QSize CVokView::sizeHint() const {
+  // The pages whole, unscrolled: the tab control's minimum (the largest
+  // page with the tab row) inside the view's margins.
+  if (tabs_->minimumSize().isEmpty()) return ::CVokView::sizeHint();
+  return tabs_->minimumSize().grownBy(layout()->contentsMargins());
 }
 
 IVokPage* CVokView::Page(int index) const { return dynamic_cast<IVokPage*>(PageWidget(index)); }

@@ -209,14 +209,10 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
                        QWidget* messageParent) {
   if (pages.empty()) return input.du;
   if (setShares) {
-    double main = 1.0;
-    if (pages.size() > 1) {
-      for (std::size_t i = 1; i < pages.size(); ++i) main -= pages[i]->GetLayerPart();
-      if (!(main > 0)) {
-        Message(messageParent, 61491);
-        main = 0;
-      }
-    }
+    std::vector<double> others;
+    for (std::size_t i = 1; i < pages.size(); ++i) others.push_back(pages[i]->GetLayerPart());
+    const double main = MainShare(others);
+    if (main == 0) Message(messageParent, 61491);
     pages[0]->SetLayerPart(main);
   }
   CCalc6946 calc(input.name, input.rsi, input.rse, input.insideFlat);
@@ -389,14 +385,14 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     }
     // The main section gets what the sublayers leave, as CalculateUValue
     // gives it to the main page.
-    double main = 1.0;
-    for (const Sublayer& sub : sublayers) main -= sub.share;
-    if (!(main > 0)) main = 0;
+    std::vector<double> shares;
+    for (const Sublayer& sub : sublayers) shares.push_back(sub.share);
+    const double main = MainShare(shares);
     const ThicknessUnit unit = PageThicknessUnit();
     CCalc6946 calc(name, AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
     ElementU result;
     result.check = UValueCheck(UValueCheck::Scope::Element);
-    const double mainShare = sublayers.empty() ? 1.0 : KeptShare(main);
+    const double mainShare = KeptShare(main);
     result.check.AddSection(0, std::string(), mainShare);
     AddModelLayers(*calc.addItem(mainShare), own.get(), unit, result.check, 0, std::string());
     int index = 0;

@@ -513,6 +513,30 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
   RepositionToolbarButton();
 }
 
+bool CMainFrame::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (!framed_ && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    FitFrameOnce();
+  return handled;
+}
+
+void CMainFrame::FitFrameOnce() {
+  // The start size could not count the title bar and borders: the window
+  // manager adds them once it frames the shown window. Then, once, the
+  // window with its frame is held inside the work area.
+  const QSize decoration = Decoration();
+  if (decoration.width() <= 0 && decoration.height() <= 0) return;
+  framed_ = true;
+  if (windowState() != Qt::WindowNoState) return;
+  const QRect work = WorkArea();
+  const QSize fitted = size().boundedTo(work.size() - decoration).expandedTo(minimumSize());
+  if (fitted != size()) resize(fitted);
+  const QRect frame(pos(), fitted + decoration);
+  if (frame.bottom() > work.bottom() || frame.right() > work.right())
+    move(std::max(work.left(), std::min(frame.left(), work.right() + 1 - frame.width())),
+         std::max(work.top(), std::min(frame.top(), work.bottom() + 1 - frame.height())));
+}
+
 void CMainFrame::ShowCountry() {
   if (!statusBar_) return;
   const std::string country = owner_.GetSimCountry(true);
@@ -531,12 +555,17 @@ void CMainFrame::OnUpdateFrameTitle(bool addToTitle) {
 
 // -- placement -------------------------------------------------------------------
 
-QSize CMainFrame::StartSize() const {
+QSize CMainFrame::StartSize() const { return StartSize(WorkArea()); }
+
+QSize CMainFrame::Decoration() const { return frameGeometry().size() - size(); }
+
+QSize CMainFrame::StartSize(const QRect& workArea) const {
   // The work area less the title bar and borders the window manager adds
   // (known once the window has been shown).
-  const QSize decoration = frameGeometry().size() - size();
-  const QSize room = WorkArea().size() - decoration;
-  return GetDialogTemplateSize().boundedTo(room).expandedTo(minimumSize());
+  const QSize decoration = Decoration().expandedTo(QSize(0, 0));
+  const QSize room = workArea.size() - decoration;
+  // The bars with the whole view (its size hint: the pages unscrolled).
+  return GetDialogTemplateSize().expandedTo(sizeHint()).boundedTo(room).expandedTo(minimumSize());
 }
 
 void CMainFrame::FitMinimumSize() {
@@ -552,6 +581,8 @@ void CMainFrame::FitMinimumSize() {
 void CMainFrame::SetView(QWidget* view) {
   setCentralWidget(view);
   FitMinimumSize();
+  // A window not shown yet starts as large as the view needs.
+  if (!isVisible()) resize(StartSize());
 }
 
 void CMainFrame::RestorePlacement() {

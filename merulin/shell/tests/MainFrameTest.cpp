@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -266,6 +267,75 @@ TEST_F(MainFrame, StartSizeFitsTheWorkArea) {
   const QSize form = CMainFrame::GetDialogTemplateSize();
   EXPECT_EQ(frame.size(), QSize(std::min(form.width(), 1366), std::min(form.height(), 728)));
   EXPECT_LE(frame.minimumSize().height(), 728);
+}
+
+// The view set before the window shows: the window starts large enough
+// for the whole view (its size hint) where the work area has room, and
+// never beyond the work area.
+TEST_F(MainFrame, StartsWithTheWholeView) {
+  struct Pages : QWidget {
+    QSize sizeHint() const override { return need; }
+    QSize need;
+  };
+  const QSize form = CMainFrame::GetDialogTemplateSize();
+  const struct Case {
+    QRect work;
+    QSize view;
+  } cases[] = {
+      {QRect(0, 0, 1400, 960), form + QSize(40, 60)},  // a large screen: the view whole
+      {QRect(0, 0, 1366, 728), form + QSize(40, 60)},  // a notebook: the work area
+      {QRect(0, 0, 1400, 960), QSize(300, 200)},       // a small view: the form's size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.work.width()) + " x " + std::to_string(c.work.height()));
+    Frame frame(owner);
+    frame.work = c.work;
+    ASSERT_TRUE(frame.Create());
+    auto* view = new Pages;
+    view->need = c.view;
+    frame.SetView(view);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_LE(frame.width(), c.work.width());
+    EXPECT_LE(frame.height(), c.work.height());
+    const bool room = frame.sizeHint().width() <= c.work.width() && frame.sizeHint().height() <= c.work.height();
+    if (room) {
+      EXPECT_GE(view->width(), c.view.width());
+      EXPECT_GE(view->height(), c.view.height());
+      EXPECT_EQ(frame.size(), form.expandedTo(frame.sizeHint()));
+    } else {
+      EXPECT_EQ(frame.size(), form.expandedTo(frame.sizeHint()).boundedTo(c.work.size()));
+    }
+  }
+}
+
+// The start size cannot count the title bar and borders, which the window
+// manager adds once it frames the shown window: then, once, the framed
+// window is held inside the work area; a later size of the user's stays.
+TEST_F(MainFrame, TheFramedWindowFitsTheWorkAreaOnce) {
+  struct Framed : Frame {
+    using Frame::Frame;
+    QSize Decoration() const override { return framed ? QSize(2, 24) : QSize(0, 0); }
+    bool framed = false;
+  };
+  struct Pages : QWidget {
+    QSize sizeHint() const override { return {1300, 900}; }
+  };
+  Framed frame(owner);
+  frame.work = QRect(0, 0, 1366, 768);
+  ASSERT_TRUE(frame.Create());
+  frame.SetView(new Pages);
+  frame.show();
+  QApplication::processEvents();
+  EXPECT_EQ(frame.height(), 768);  // the whole work area: no frame known yet
+  frame.framed = true;
+  QMoveEvent framing(QPoint(0, 24), QPoint(0, 0));
+  QApplication::sendEvent(&frame, &framing);
+  EXPECT_EQ(frame.height(), 768 - 24);
+  EXPECT_LE(frame.width() + 2, 1366);
+  frame.resize(frame.width(), 760);
+  QApplication::sendEvent(&frame, &framing);
+  EXPECT_EQ(frame.height(), 760);
 }
 
 TEST_F(MainFrame, IconModeToggles) {

@@ -2,7 +2,8 @@
 // and pressed state if wanted) beside its caption, the classic raised look
 // or a flat look whose frame shows only under the mouse, a tooltip, a
 // toggle mode (checkable), a black frame around a non-flat default button,
-// and its own grey and darker copies of an image.
+// the style's focus frame while it has the focus (flat or not), and its own
+// grey and darker copies of an image.
 #pragma once
 
 #include <QImage>

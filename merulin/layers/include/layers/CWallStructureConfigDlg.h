@@ -9,7 +9,10 @@
 // Opened without a structure it asks for the structure type first
 // (cancelled: the dialog ends and makes nothing) and makes the structure
 // on OK. Nothing reaches the catalogue before OK. OK refuses, in this
-// order: U not above 0 (61502), group or name empty (61503), a group name
+// order: a structure the element pages would not store (a layer's
+// thickness or λ, or a section's share, not above 0: the element page's
+// message naming the layer or section), U not above 0 (61502), group or
+// name empty (61503), a group name
 // of another type (61504), a name taken (61477). A catalogue error during
 // OK keeps the dialog open (61620) and removes a structure this OK made;
 // a shipped structure (read-only) is not written: OK only closes.
@@ -63,6 +66,9 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
   void OnCheckRequirements();
   void CalcUValue();
   void UpdateDiagram();
+  // The pages as the element pages check them (every section with its
+  // share, the main layer's what the others leave).
+  merulin::UValueCheck CheckPages() const;
 
   guikit::CXTabCtrl* Tabs() const { return tabs_; }
   CWallstructureLayerDlg* PageAt(int index) const;

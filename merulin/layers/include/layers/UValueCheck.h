@@ -10,7 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "physics/MainShare.h"
+
 namespace merulin {
+
+// The main section's share: what the other sections leave (a rest not
+// above physics::kShareTolerance is 0). The one rule for the share
+// AddSection is given for section 0 wherever a component has other
+// sections; the catalogue server and the data model use the same function.
+using physics::MainShare;
 
 class UValueCheck {
  public:
@@ -22,7 +30,7 @@ class UValueCheck {
   explicit UValueCheck(Scope scope = Scope::Layers) : scope_(scope) {}
 
   // A section of the component (0 the main layer) with its share as the
-  // calculation takes it (the main section's: what the others leave). A
+  // calculation takes it (the main section's: MainShare of the others). A
   // section only named in AddLayer counts with a share above 0.
   void AddSection(int section, const std::string& sectionName, double share);
   // One layer of section (the section's name is named in the reason from

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "guikit/CPatternEdit.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
@@ -483,21 +485,17 @@ void CWallStructureConfigDlg::CalcUValue() {
   for (QWidget* w : std::initializer_list<QWidget*>{flatLabel_, outsideButton_, insideButton_, errorLabel_, error_,
                                                     percentLabel_})
     w->setEnabled(count > 1);
-  double mainShare = 1.0;
+  std::vector<double> others;
   for (int i = 1; i < count; ++i)
-    if (PageAt(i)) mainShare -= PageAt(i)->GetLayerPart();
-  if (mainShare <= 1e-9) {
-    MessageBox(LoadString(61491));
-    mainShare = 0.0;
-  }
+    if (PageAt(i)) others.push_back(PageAt(i)->GetLayerPart());
+  const double mainShare = merulin::MainShare(others);
+  if (mainShare == 0) MessageBox(LoadString(61491));
   if (PageAt(0)) PageAt(0)->SetLayerPart(mainShare);
   physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
-  merulin::UValueCheck check;
   for (int i = 0; i < count; ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
     page->CalcUValue(rsi_, rse_);
-    page->CheckLayers(check, i);
     physics::CCalc6946Item* item = calc.addItem(page->GetLayerPart());
     for (int r = 0; r < page->GetLayerCount(); ++r) {
       double d = 0, lambda = 0;
@@ -505,6 +503,9 @@ void CWallStructureConfigDlg::CalcUValue() {
       if (page->GetLayerValue(r, d, lambda, type)) item->addLayer(d, lambda, type);
     }
   }
+  // The whole structure as the element pages check it: a layer, and a
+  // section whose share is not above 0 or that has no layers.
+  const merulin::UValueCheck check = CheckPages();
   if (check.Computable()) {
     uField_->SetDouble(calc.calcUValue(0.0));
   } else {
@@ -515,6 +516,17 @@ void CWallStructureConfigDlg::CalcUValue() {
   uField_->setToolTip(QString::fromStdString(check.Reason()));
   error_->SetInt(count == 1 ? 0 : static_cast<int>(calc.getRoundedError()));
   UpdateDiagram();
+}
+
+merulin::UValueCheck CWallStructureConfigDlg::CheckPages() const {
+  merulin::UValueCheck check(merulin::UValueCheck::Scope::Element);
+  for (int i = 0; tabs_ && i < tabs_->GetItemCount(); ++i) {
+    CWallstructureLayerDlg* page = PageAt(i);
+    if (!page) continue;
+    check.AddSection(i, page->GetLayerName(), page->GetLayerPart());
+    page->CheckLayers(check, i);
+  }
+  return check;
 }
 
 void CWallStructureConfigDlg::UpdateDiagram() {
@@ -606,6 +618,13 @@ void CWallStructureConfigDlg::accept() {
   // A shipped structure is shown read-only: OK only closes.
   if (!editable_) {
     CResizeDialog::accept();
+    return;
+  }
+  // A layer or a section the element pages would refuse (a share of 0,
+  // such as the main layer's when the sublayers take 100 %) is not stored
+  // either: named as the element page names it.
+  if (const merulin::UValueCheck check = CheckPages(); check.RefusesStore()) {
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), merulin::RefusedStoreText(check), QMessageBox::Warning);
     return;
   }
   const double u = uField_->GetDouble();

@@ -58,7 +58,7 @@ UValueCheck CheckStructure(IZelWallStructure* structure) {
       com::ComPtr<IZelWallLayerCollection> layers;
     };
     std::vector<Part> parts;
-    double main = 1.0;
+    std::vector<double> shares;
     for (LONG i = 0, n = subs ? CountOf(subs.get()) : 0; i < n; ++i) {
       com::ComPtr<IZelWallSublayer> sub;
       Check(subs->GetAt(com::Variant(i), &sub));
@@ -66,14 +66,13 @@ UValueCheck CheckStructure(IZelWallStructure* structure) {
       Part part{GetText(sub.get(), &IZelWallSublayer::get_Name),
                 ToReal(GetValue(sub.get(), &IZelWallSublayer::get_SublayerPart)), nullptr};
       Check(sub->get_WallLayers(&part.layers));
-      main -= part.share;
+      shares.push_back(part.share);
       parts.push_back(part);
     }
-    // What the parts leave, as the pages give it to the main layer.
-    if (main <= 1e-9) main = 0;
     com::ComPtr<IZelWallLayerCollection> own;
     Check(structure->get_WallLayers(&own));
-    check.AddSection(0, std::string(), parts.empty() ? 1.0 : main);
+    // What the parts leave, as the pages give it to the main layer.
+    check.AddSection(0, std::string(), MainShare(shares));
     AddLayers(check, 0, std::string(), own.get());
     int index = 0;
     for (const Part& part : parts) {

@@ -16,6 +16,7 @@
 #include "guikit/CZelComboBox.h"
 #include "hmqt/ControlHost.h"
 #include "layers/CWallStructureConfigDlg.h"
+#include "layers/UValueCheck.h"
 
 using guikit::CPatternEdit;
 using guikit::CSelectListDlg;
@@ -196,6 +197,51 @@ TEST_F(StructureDialog, SublayerSharesOfAHundredPercent) {
   share->SetDouble(39.0);
   dlg.PageAt(2)->OnChangeLayerPart();
   EXPECT_NEAR(dlg.PageAt(0)->GetLayerPart(), 0.01, 1e-9);
+}
+
+// A structure the element pages would refuse is not stored either: OK
+// names the layer or section as the element page does (sublayers of 60 % +
+// 40 % leave the main layer no share), the dialog stays open, the U-value
+// shows the dash, and the structure keeps its name, U-value and sublayers.
+TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
+  const std::vector<LayerSpec> kNoLambda = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
+                                            {"Konstruktionsholz", 16, 0.0, 40, 40, 5}};
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<double, std::vector<LayerSpec>>> subs;
+    const char* reason;
+  } cases[] = {
+      {"Sechzig und vierzig", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
+      {"Siebzig, zwanzig, zehn", {{0.7, kStud}, {0.2, kStud}, {0.1, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
+      {"Ohne Anteil", {{0.0, kStud}}, "Anteil ≤ 0 im Bereich „Teil 1“"},
+      {"Ohne Lambda", {{0.12, kNoLambda}}, "λ ≤ 0 in Schicht 2 (Konstruktionsholz) im Bereich „Teil 1“"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    com::ComPtr<IZelWallStructure> s = Wall(c.name, kBay, c.subs);
+    s->put_UValue(com::Variant(0.5));
+    const LONG structures = merulin::CountOf(Structures().get());
+    CWallStructureConfigDlg dlg(Structures().get(), s.get());
+    Open(dlg);
+    EXPECT_EQ(dlg.findChild<CPatternEdit*>("314")->text().toStdString(), merulin::kNoUValue);
+    dlg.findChild<QLineEdit*>("335")->setText("Umbenannt");
+    asked.clear();
+    Click(dlg, "1");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.back(), "Das Bauteil wird nicht gespeichert: " + std::string(c.reason) +
+                                ". Geben Sie jeder Schicht eine Dicke und eine Wärmeleitfähigkeit λ größer als 0 "
+                                "und jedem Bereich einen Flächenanteil größer als 0, oder löschen Sie die Schicht "
+                                "bzw. den Bereich.");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(merulin::GetText(s.get(), &IZelWallStructure::get_Name), c.name);
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(s.get(), &IZelWallStructure::get_UValue)), 0.5);
+    com::ComPtr<IZelWallSublayerCollection> sublayers;
+    s->get_WallSublayers(&sublayers);
+    EXPECT_EQ(merulin::CountOf(sublayers.get()), static_cast<LONG>(c.subs.size()));
+    EXPECT_EQ(merulin::CountOf(Structures().get()), structures);
+    dlg.reject();
+  }
 }
 
 TEST_F(StructureDialog, WallDiagramGetsTheCurrentPage) {

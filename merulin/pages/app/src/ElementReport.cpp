@@ -151,15 +151,15 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     sections.push_back({TextOf(set.get(), "LayerName"), 1.0, RowsOf(disp::GetObject(set.get(), "MaterialLayers").get())});
     const auto subs = disp::GetObject(set.get(), "MaterialSublayers");
     const long subCount = disp::Int(disp::Get(subs.get(), "Count"));
-    double rest = 1.0;
+    std::vector<double> shares;
     for (long i = 0; i < subCount; ++i) {
       const auto sub = disp::GetObject(subs.get(), "GetAt", {com::Variant(static_cast<LONG>(i))});
       Section s{TextOf(sub.get(), "Name"), KeptShare(RealOf(sub.get(), "SublayerPart")),
                 RowsOf(disp::GetObject(sub.get(), "MaterialLayers").get())};
-      rest -= s.share;
+      shares.push_back(s.share);
       sections.push_back(std::move(s));
     }
-    if (sections.size() > 1) sections[0].share = KeptShare(rest > 0 ? rest : 0);
+    sections[0].share = KeptShare(MainShare(shares));
 
     // Whether the layers allow a U-value, decided as for the element list
     // and the pages; without one the report names the reason and gives no

@@ -3,7 +3,10 @@
 // and "Berichte". It passes the document's hints on to the pages, routes
 // print, preview and export to the report page, and locks the tabs while
 // no element is shown or one is edited. The tab control scrolls inside the
-// view where the view is smaller than the pages' layout.
+// view where the view is smaller than the pages' layout; the view keeps its
+// scroll position when the focus widget goes away (only the user's Tab
+// scrolls to the next one). Ctrl+Tab and Ctrl+Shift+Tab step through the
+// enabled tabs, round.
 //
 // Hints: 4 reaches only the report page, 6 only the main page's
 // recalculation, every other hint all three pages; after them, for 5, a
@@ -45,6 +48,11 @@ class CVokView : public ::CVokView {
   bool QueryLeaveElement(std::string* dropped) override;
   // Lock: only the main page's tab can be chosen.
   void SetLock(bool lock);
+  // Selects the next enabled tab in that direction (+1, -1), round from
+  // the last to the first; false when there is none.
+  bool StepTab(int direction);
+  // The size that shows the pages whole, without scrolling.
+  QSize sizeHint() const override;
   bool IsLocked() const { return locked_; }
   bool IsInitialised() const { return initialised_; }
 

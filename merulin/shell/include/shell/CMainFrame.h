@@ -114,11 +114,15 @@ class CMainFrame : public QMainWindow {
 
   // The document view as the central widget. The window's minimum size is
   // what the bars and the view need (the view scrolls its pages where it is
-  // smaller than they are), and the window grows to at least that.
+  // smaller than they are), and the window grows to at least that; a
+  // window not shown yet takes its StartSize.
   void SetView(QWidget* view);
-  // The size a new window starts with: the document form's size
-  // (GetDialogTemplateSize), bounded by the screen's work area.
+  // The size a new window starts with: what the bars and the whole view
+  // need (the view's size hint), at least the document form's size
+  // (GetDialogTemplateSize), bounded by the screen's work area (WorkArea,
+  // or the one given).
   QSize StartSize() const;
+  QSize StartSize(const QRect& workArea) const;
   // The minimum: what the menu, the toolbar with its logo, the status bar
   // and the view need; the window grows to at least that.
   void FitMinimumSize();
@@ -127,12 +131,20 @@ class CMainFrame : public QMainWindow {
   // Screen and work area the placement is held inside.
   virtual QRect ScreenGeometry() const;
   virtual QRect WorkArea() const;
+  // The title bar and borders the window manager adds (empty until it has
+  // framed the shown window).
+  virtual QSize Decoration() const;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The first move or resize after the window manager framed the window
+  // holds the framed window inside the work area (FitFrameOnce).
+  bool event(QEvent* event) override;
 
  private:
   void BuildMenu();
   bool BuildStatusBar();
+  void FitFrameOnce();
+  bool framed_ = false;
   void ReplaceUpdater();
   void RestorePlacement();
   void StorePlacement();
