@@ -27,10 +27,22 @@ function Given(v) {
   var t = String(v).trim();
   return t === 'not set' || t === '<<nicht gesetzt>>' ? '' : t;
 }
-// A name with each figure tied to its unit by a no-break space ("sd = 20 m",
-// "500 kg/m³"): no layout breaks a figure from its unit.
+// A name with each figure tied by no-break spaces to its unit ("20 m",
+// "500 kg/m³") and to the label before it ("WLS 035", "λ 0,035",
+// "sd = 20 m", "≤ 1000 kg/m³"): no layout breaks a figure from either.
 function Figures(t) {
-  return String(t).replace(/(\d) (?=(?:mm|cm|m|kg\/m³|%)(?:[\s),;]|$))/g, '$1\u00a0');
+  return String(t)
+      .replace(/(^|[\s(])(WLS|WLG|sd|[λµμρ≤≥])( =)? (?=\d)/g, function (all, before, label, equals) {
+        return before + label + (equals ? '\u00a0=' : '') + '\u00a0';
+      })
+      .replace(/(\d) (?=(?:mm|cm|m|kg\/m³|%)(?:[\s),;]|$))/g, '$1\u00a0');
+}
+// The report's date and the program that made it ("16.12.2026, Merulin
+// 3.0.0.0"), placed into the element of that id.
+function PutDate(id) {
+  var date = new Date();
+  Put(id, Esc(date.getDate() + '.' + (date.getMonth() + 1) + '.' + date.getFullYear()) +
+      (Given(Global('sAppName')) ? ', ' + Esc(Global('sAppName')) + ' ' + Esc(Global('sAppVersion') || '') : ''));
 }
 function Join(parts, separator) {
   return parts.map(Given).filter(function (p) { return p !== ''; }).join(separator);

@@ -772,13 +772,15 @@ QString LaidText(const QString& pdf) {
 
 // What of a laid-out text must stay whole: every μ pair "a / b", every
 // figure with the unit after it ("20 m", "0,05 mm", "500 kg/m³", "90.0 %",
-// as the shipped materials' names and the section rows have them) and
-// every word or figure of four letters or digits and more (a word may end
-// at its hyphen), each with how often it stands there.
+// as the shipped materials' names and the section rows have them), every
+// figure with the label before it ("WLS 035", "λ 0,035", "sd = 20",
+// "≤ 1000") and every word or figure of four letters or digits and more (a
+// word may end at its hyphen), each with how often it stands there.
 std::map<QString, int> WholePieces(const QString& text) {
   std::map<QString, int> pieces;
   for (const char* piece : {"(?<![\\d.])\\d+ / \\d+(?![\\d.])",
-                            "(?<![\\d.,])\\d+(?:[.,]\\d+)? (?:mm|cm|m|kg/m³|%)(?=[\\s),;]|$)"})
+                            "(?<![\\d.,])\\d+(?:[.,]\\d+)? (?:mm|cm|m|kg/m³|%)(?=[\\s),;]|$)",
+                            "(?<![\\w])(?:WLS|WLG|sd =|λ|µ|μ|ρ|≤|≥) \\d+(?:[.,]\\d+)?"})
     for (auto it = QRegularExpression(piece).globalMatch(text); it.hasNext();) ++pieces[it.next().captured(0)];
   QString words = text;
   words.replace(QRegularExpression("-(?=\\w)", QRegularExpression::UseUnicodePropertiesOption), "- ");

@@ -10,12 +10,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -35,7 +41,9 @@
 #include "guikit/AppProfile.h"
 #include "guikit/CListCtrlEx.h"
 #include "guikit/CXTabCtrl.h"
+#include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
@@ -45,6 +53,8 @@
 #include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
 #include "reports/DispatchCall.h"
+#include "reports/PlantFactors.h"
+#include "reports/ReportValues.h"
 #include "shell/CMainFrame.h"
 
 using guikit::AppProfile;
@@ -137,6 +147,28 @@ class ReportChoice : public ::testing::TestWithParam<std::tuple<const char*, boo
     ASSERT_EQ(project->put_Name(com::Bstr(name)), S_OK);
   }
 
+  // The report page empty, and nothing to hand out until "Aktualisieren":
+  // Druckvorschau, Drucken and Export off, neither the main window's
+  // Export nor the page's offers a file, no PDF is written.
+  void ExpectNothingHandedOut(CMainFrame& frame, merulin::CVokReportPage& report) {
+    const auto text = [&] {
+      return CScriptCaller::Evaluate(report.Report().Browser()->page(), "document.body ? document.body.innerText : ''")
+          .toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text().trimmed().isEmpty(); }, 10000))
+        << "the page shows: " << text().left(200).toStdString();
+    EXPECT_FALSE(report.Report().IsReportLoaded());
+    for (int id : {CMainFrame::ID_EXPORT, CMainFrame::ID_FILE_PRINT, CMainFrame::ID_PREVIEW}) {
+      QAction* command = frame.Action(id);
+      EXPECT_FALSE(command && command->isEnabled()) << id;
+    }
+    offered.clear();
+    frame.Action(CMainFrame::ID_EXPORT)->trigger();
+    report.Report().OnFileExport();
+    EXPECT_EQ(offered.size(), 0u) << "an export was offered";
+    EXPECT_FALSE(report.Report().SaveAsPdf(QString::fromStdString(folder + "stale.pdf")));
+  }
+
   std::optional<std::string> open, exportTo, saveAs;
   std::vector<std::string> offered;  // the names the export offered
 };
@@ -192,10 +224,6 @@ TEST_P(ReportChoice, NoReportButTheChosenOne) {
   const auto action = [&](int id) {
     QAction* command = frame.Action(id);
     return command && command->isEnabled();
-  };
-  const auto text = [&] {
-    return CScriptCaller::Evaluate(report->Report().Browser()->page(), "document.body ? document.body.innerText : ''")
-        .toString();
   };
   const auto waitFilled = [&](int before) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000)) << "no report was made";
@@ -284,17 +312,7 @@ TEST_P(ReportChoice, NoReportButTheChosenOne) {
       // Made anew at once.
       ASSERT_NO_FATAL_FAILURE(waitFilled(before));
     } else {
-      // Empty, and nothing to hand out until "Aktualisieren".
-      EXPECT_TRUE(QTest::qWaitFor([&] { return text().trimmed().isEmpty(); }, 10000))
-          << "the page shows: " << text().left(200).toStdString();
-      EXPECT_FALSE(report->Report().IsReportLoaded());
-      for (int id : {CMainFrame::ID_EXPORT, CMainFrame::ID_FILE_PRINT, CMainFrame::ID_PREVIEW})
-        EXPECT_FALSE(action(id)) << id;
-      offered.clear();
-      frame.Action(CMainFrame::ID_EXPORT)->trigger();
-      report->Report().OnFileExport();
-      EXPECT_EQ(offered.size(), 0u) << "an export was offered";
-      EXPECT_FALSE(report->Report().SaveAsPdf(QString::fromStdString(folder + "stale.pdf")));
+      ExpectNothingHandedOut(frame, *report);
       if (!c.element) continue;
       const int again = filled;
       refresh->click();
@@ -308,6 +326,326 @@ TEST_P(ReportChoice, NoReportButTheChosenOne) {
   doc.SetModifiedFlag(false);
   app.ExitInstance();
 }
+
+// The report page of a started program: its report made, read and
+// exported as the user does it. The web view's loads are counted: a report
+// is made when a load started after the change has ended with the
+// template's "data-ready" and the report is the page's.
+class ReportInputs : public ReportChoice {
+ protected:
+  // The program started with the wall AW1 ("Wand eins") shown; the
+  // report page's commands and lists at hand.
+  void Begin(CVokApp& app) {
+    page = ProgramInProcess::Start(app, {}, {1280, 900});
+    ASSERT_NE(page, nullptr);
+    frame = app.MainFrame();
+    frame->show();
+    report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+    ASSERT_NE(report, nullptr);
+    QWebEngineView* browser = report->Report().Browser();
+    QObject::connect(browser, &QWebEngineView::loadStarted, browser, [this] { ++started; });
+    QObject::connect(browser, &QWebEngineView::loadFinished, browser, [this] { ++finished; });
+    reports = report->findChild<CZelComboBox*>("1040");
+    refresh = report->findChild<QPushButton*>("1041");
+    sources = report->findChild<CZelComboBox*>("1062");
+    systems = report->findChild<CZelComboBox*>("1063");
+    usages = report->findChild<CZelComboBox*>("1064");
+    ASSERT_TRUE(reports && refresh && sources && systems && usages);
+    ASSERT_NO_FATAL_FAILURE(MakeWall(view->Document(), "AW1", "Wand eins"));
+    ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  }
+  void ShowWall(const char* code) {
+    view->Tabs()->SelectTab(0);
+    ASSERT_TRUE(page->List(0)->SetSelectedConfig(code));
+    page->ShowElement(code, 1);
+  }
+  bool Enabled(int id) const {
+    QAction* command = frame->Action(id);
+    return command && command->isEnabled();
+  }
+  QString Shown() const {
+    return CScriptCaller::Evaluate(report->Report().Browser()->page(), "document.body ? document.body.innerText : ''")
+        .toString();
+  }
+  bool Ready() const {
+    return started == finished && refresh->isEnabled() && report->Report().IsReportLoaded() &&
+           CScriptCaller::Evaluate(report->Report().Browser()->page(),
+                                   "document.body ? document.body.getAttribute('data-ready') : null")
+                   .toString() == "1";
+  }
+  // No load under way and no report waiting to be made anew; the loads
+  // started so far.
+  int Settle() {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return started == finished && (report->Report().LoadedReport().isEmpty() || Ready()); }, 60000));
+    return started;
+  }
+  // A report made by a load started after `since`, ready, the page's.
+  void WaitMade(int since) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started > since && Ready(); }, 60000)) << "no report was made";
+  }
+  // The report chosen in "Berichtsauswahl" and made: at once with
+  // automatic loading, else by "Aktualisieren".
+  void MakeReport(const char* name) {
+    view->Tabs()->SelectTab(2);
+    const int since = Settle();
+    const int row = reports->findText(name);
+    ASSERT_GE(row, 0) << name;
+    const bool another = reports->currentIndex() != row;
+    reports->setCurrentIndex(row);
+    // The kind chosen anew starts its load with automatic loading.
+    const bool loaded = report->Report().LoadedReport() == reports->GetKeyAt(row) && report->Report().IsReportLoaded();
+    if (loaded && !another) return;
+    if (!loaded) refresh->click();
+    ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+  }
+  // The report as the main window's Export hands it out (to HTML), as
+  // text: tags gone, blanks of any kind single.
+  QString Exported() {
+    exportTo = folder + "export-" + std::to_string(++exports) + ".htm";
+    offered.clear();
+    frame->Action(CMainFrame::ID_EXPORT)->trigger();
+    EXPECT_EQ(offered.size(), 1u);
+    QString text = QString::fromStdString(FileText(*exportTo));
+    text.remove(QRegularExpression("<(script|style)\\b.*?</\\1>",
+                                   QRegularExpression::DotMatchesEverythingOption |
+                                       QRegularExpression::CaseInsensitiveOption));
+    text.replace(QRegularExpression("<[^>]*>"), " ");
+    text.replace("&nbsp;", " ").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+    text.replace("&amp;", "&").replace(QChar(0xa0), ' ');
+    return text.simplified();
+  }
+  // After a change of the page's inputs (the loads started before it
+  // `since`): the report made anew (automatic loading) or the page empty
+  // with nothing to hand out until "Aktualisieren", then made. The report
+  // handed out then.
+  void AfterChange(int since, QString& text) {
+    if (std::get<1>(GetParam())) {
+      ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(ExpectNothingHandedOut(*frame, *report));
+      const int again = Settle();
+      refresh->click();
+      ASSERT_NO_FATAL_FAILURE(WaitMade(again));
+    }
+    EXPECT_TRUE(Enabled(CMainFrame::ID_EXPORT));
+    text = Exported();
+  }
+  // What the report gives for the plant the page shows.
+  QStringList PlantShown() const {
+    QString price, energy;
+    merulin::plant::UnitsOf(sources->GetKeyAt(sources->currentIndex()), price, energy);
+    const merulin::plant::Figures f = merulin::plant::FiguresOf(systems->GetKeyAt(systems->currentIndex()));
+    return {QString::fromUtf8("Energieträger ") + sources->currentText(),
+            "Heizungsanlage " + systems->currentText(),
+            QString::fromUtf8("Primärenergiefaktor ep ") + QString::number(f.primary, 'f', 2),
+            "Endenergiefaktor e " + QString::number(f.final, 'f', 2),
+            "CO2-Faktor " + QString::number(f.co2, 'f', 1) + " g/kWh",
+            "Heizwert Hu " + QString::number(f.heatValue, 'f', 2) + " kWh/" + energy};
+  }
+  // A figure typed over the field's text, key by key.
+  static void Type(guikit::CPatternEdit* edit, const char* text) {
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  // The first row after the current one that `differs` accepts, chosen as
+  // the user chooses it.
+  static void ChooseOther(CZelComboBox* list, const std::function<bool(int)>& differs) {
+    for (int i = 1; i < list->count(); ++i) {
+      const int row = (list->currentIndex() + i) % list->count();
+      if (differs(row)) {
+        list->setCurrentIndex(row);
+        return;
+      }
+    }
+    FAIL() << "no other row to choose";
+  }
+
+  CVokFormMainDlg* page = nullptr;
+  CMainFrame* frame = nullptr;
+  merulin::CVokReportPage* report = nullptr;
+  CZelComboBox *reports = nullptr, *sources = nullptr, *systems = nullptr, *usages = nullptr;
+  QPushButton* refresh = nullptr;
+  int started = 0, finished = 0, exports = 0;
+};
+
+// Each input of the report page changed as the user changes it: the report
+// is made anew (automatic loading) or the page empties and hands nothing
+// out until "Aktualisieren"; the report handed out then holds the new
+// value, which the one before did not.
+TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  QString previous = Exported();
+  const auto edit = [&](const char* id) { return report->findChild<guikit::CPatternEdit*>(id); };
+  const auto factor = [&](int row) {
+    return merulin::report::UsageFactor(usages->GetKeyAt(row), -1.0);
+  };
+  const auto finalOf = [&](int row) {
+    return merulin::plant::FiguresOf(systems->GetKeyAt(row)).final;
+  };
+  struct InputChange {
+    const char* what;
+    std::function<void()> make;
+    std::function<QStringList()> holds;  // read after the change
+  };
+  const std::vector<InputChange> changes = {
+      {"Bauteilfläche", [&] { Type(edit("1059"), "40"); },
+       [] { return QStringList{QString::fromUtf8("Bauteilfläche A 40.00 m²")}; }},
+      {"Verwendung",
+       [&] {
+         const double now = report->Report().UsageFactor();
+         ChooseOther(usages, [&](int row) { return factor(row) > 0 && std::abs(factor(row) - now) > 0.005; });
+       },
+       [&] {
+         return QStringList{"Temperatur-Korrekturfaktor Fx " +
+                            QString::number(report->Report().UsageFactor(), 'f', 2)};
+       }},
+      {"Energieträger",
+       [&] {
+         const QString now = sources->GetKeyAt(sources->currentIndex());
+         ChooseOther(sources, [&](int row) {
+           const QString key = sources->GetKeyAt(row);
+           return merulin::plant::HeatingSystemsOf(key).size() > 0 &&
+                  merulin::plant::FiguresOf(merulin::plant::HeatingSystemsOf(key).front().second).primary !=
+                      merulin::plant::FiguresOf(merulin::plant::HeatingSystemsOf(now).front().second).primary;
+         });
+       },
+       [&] { return PlantShown(); }},
+      {"Heizungsanlage",
+       [&] {
+         const double now = finalOf(systems->currentIndex());
+         ChooseOther(systems, [&](int row) { return std::abs(finalOf(row) - now) > 0.005; });
+       },
+       [&] { return PlantShown(); }},
+      {"Investitionssumme", [&] { Type(edit("1463"), "1234.5"); },
+       [] { return QStringList{"Investitionssumme 1234.50 EUR"}; }},
+      {"Sowieso-Kosten", [&] { Type(edit("1467"), "234"); },
+       [] { return QStringList{"Sowieso-Kosten 234.00 EUR"}; }},
+      {"Kapitalzins", [&] { Type(edit("1430"), "4.25"); },
+       [] { return QStringList{"Kapitalzins 4.25 % p.a."}; }},
+      {"Energieträgerkosten", [&] { Type(edit("1465"), "0.321"); },
+       [&] { return QStringList{"Energiepreis 0.321 " + report->findChild<QLabel*>("1466")->text()}; }},
+      {"Energiepreissteigerung", [&] { Type(edit("1433"), "3.5"); },
+       [] { return QStringList{"Energiepreissteigerung 3.50 % p.a."}; }},
+  };
+  for (const InputChange& c : changes) {
+    SCOPED_TRACE(c.what);
+    const int since = Settle();
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    const QStringList holds = c.holds();
+    ASSERT_FALSE(std::all_of(holds.begin(), holds.end(), [&](const QString& s) { return previous.contains(s); }))
+        << "the report held " << holds.join(" | ").toStdString() << " before the change";
+    QString now;
+    ASSERT_NO_FATAL_FAILURE(AfterChange(since, now));
+    for (const QString& s : holds) EXPECT_TRUE(now.contains(s)) << "lacks " << s.toStdString() << "\n" << now.toStdString();
+    previous = now;
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A catalogue opened while the report page is shown: the page shows the
+// catalogue's plant values (those it showed, where the catalogue has none),
+// and the report made then gives the figures of the plant the page shows,
+// never zeros.
+TEST_P(ReportInputs, AReportRightAfterOpenGivesThePlantShown) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  // B: saved before the report page was ever shown, with no plant values.
+  const std::string b = folder + "B.vep", c = folder + "C.vep";
+  ASSERT_NO_FATAL_FAILURE(Name(doc, "Katalog B"));
+  saveAs = b;
+  ASSERT_TRUE(doc.OnFileSaveAs());
+  // C: Erdgas chosen on the report page, saved.
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_NO_FATAL_FAILURE(MakeWall(doc, "AW1", "Wand in C"));
+  ASSERT_NO_FATAL_FAILURE(Name(doc, "Katalog C"));
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  ASSERT_TRUE(sources->SelectKey("GAS"));
+  saveAs = c;
+  ASSERT_TRUE(doc.OnFileSaveAs());
+  // A: Heizöl on the page, a report made.
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_NO_FATAL_FAILURE(MakeWall(doc, "AW1", "Wand in A"));
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  ASSERT_TRUE(sources->SelectKey("OIL"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+
+  const struct {
+    const char* what;
+    std::string file;
+    const char* source;  // the energy source the page shows afterwards
+  } opens[] = {{"a catalogue without plant values", b, "OIL"}, {"a catalogue with its own", c, "GAS"}};
+  for (const auto& o : opens) {
+    SCOPED_TRACE(o.what);
+    view->Tabs()->SelectTab(2);
+    const int since = Settle();
+    open = o.file;
+    frame->Action(CMainFrame::ID_FILE_OPEN)->trigger();
+    open.reset();
+    ASSERT_EQ(doc.GetPathName(), o.file);
+    QApplication::processEvents();
+    EXPECT_EQ(sources->GetKeyAt(sources->currentIndex()).toStdString(), o.source);
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(AfterChange(since, text));
+    for (const QString& s : PlantShown()) EXPECT_TRUE(text.contains(s)) << "lacks " << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("Primärenergiefaktor ep 0.00")));
+  }
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Every report carries its date and the program's name, and its PDF is
+// titled with the report and the element it was made for, also after a
+// single click on another row of the element list.
+TEST_P(ReportInputs, ReportsCarryTheirDateAndElement) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  ASSERT_NO_FATAL_FAILURE(MakeWall(view->Document(), "AW2", "Wand zwei"));
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Document().SetElementVariant("AW2");
+  const QRegularExpression dated(QRegularExpression::escape(QDate::currentDate().toString("d.M.yyyy") + ", " +
+                                                            guikit::LoadString(57344)) +
+                                 " \\d+\\.\\d+");
+  for (const char* kind : {"Bauteilbericht", "Variantenvergleich"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+    ASSERT_NO_FATAL_FAILURE(MakeReport(kind));
+    EXPECT_TRUE(Shown().contains(dated)) << Shown().left(300).toStdString();
+    // A single click on the other row: the list's current row, not the
+    // element shown.
+    view->Tabs()->SelectTab(0);
+    ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW2"));
+    QApplication::processEvents();
+    ASSERT_EQ(view->Document().GetCurCfg(), "AW2");
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    ASSERT_TRUE(report->Report().IsReportLoaded());
+    const QString pdf = QString::fromStdString(folder) + kind + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf)) << report->Report().LastError().toStdString();
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Title:\\s+" + QString(kind) + " AW1\\n"))) << out.toStdString();
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(CountriesAndLoading, ReportInputs,
+                         ::testing::Combine(::testing::Values("GERMANY", "AUSTRIA"), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                           return std::string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "Autoload" : "OnRefresh");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(CountriesAndLoading, ReportChoice,
                          ::testing::Combine(::testing::Values("GERMANY", "AUSTRIA"), ::testing::Bool()),

@@ -16,10 +16,12 @@ class ReportHost {
   struct System {
     std::string energySource, systemType;
     double primary = 0, final = 0, co2 = 0, heatValue = 0;
+    bool operator==(const System&) const = default;
   };
   struct Invest {
     double invest = 0, sowieso = 0, rate = 0, energyCost = 0, growth = 0;
     std::string energyCostUnit;
+    bool operator==(const Invest&) const = default;
   };
   // Why the page stores its values: the user changed one, or the page
   // stores what it shows while it is being shown. The latter is only

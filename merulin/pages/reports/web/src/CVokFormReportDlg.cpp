@@ -162,10 +162,11 @@ class CVokFormReportDlg::Page : public report::ExportPage {
   QByteArray EnginePdf(const QPageLayout& layout, const QPageRanges& ranges, QString& error) override {
     return dialog_.EnginePdf(layout, ranges, error);
   }
-  // Titled with the report and the element.
+  // Titled with the report and the element it was made for (the element
+  // list's current row may be another by now).
   report::PdfFinish Finish() override {
     report::PdfFinish finish;
-    const std::string code = dialog_.host_.GetCurCfg();
+    const std::string& code = dialog_.loadedFor_.active;
     finish.title = dialog_.browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
     finish.creator = LoadString(57344) + " " + QString::fromStdString(dialog_.host_.GetAppVersion());
     return finish;
@@ -282,6 +283,13 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   layout->addLayout(left);
   layout->addLayout(right, 1);
 
+  // A report after the user changed an input is made anew once typing
+  // has paused.
+  remake_ = new QTimer(this);
+  remake_->setSingleShot(true);
+  remake_->setInterval(400);
+  connect(remake_, &QTimer::timeout, this, [this] { FollowChoice(false, true); });
+
   // Initialisation: the seven energy sources (row 0), usages, reports.
   for (const plant::EnergySource& s : plant::EnergySources())
     sources_->AddItem(QString::fromUtf8(s.text), QString::fromLatin1(s.key));
@@ -289,24 +297,36 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   FillUsageList();
   FillReportList();
 
+  // The user's changes of the report's inputs: each is stored, and a
+  // report made before follows them.
   connect(sources_, &QComboBox::currentIndexChanged, this, [this] {
-    if (!filling_) OnSelchangeListenergysource();
+    if (filling_) return;
+    OnSelchangeListenergysource();
+    InputChanged();
   });
   connect(systems_, &QComboBox::currentIndexChanged, this, [this] {
-    if (!filling_) OnSelchangeListsystemtype();
+    if (filling_) return;
+    OnSelchangeListsystemtype();
+    InputChanged();
   });
   connect(usages_, &QComboBox::currentIndexChanged, this, [this] {
-    if (!filling_) OnSelchangeListelementusage();
+    if (filling_) return;
+    OnSelchangeListelementusage();
+    InputChanged();
   });
   connect(reports_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) OnSelchangeListreport();
   });
   connect(area_, &QLineEdit::textChanged, this, [this] {
-    if (!filling_) OnChangeElementarea();
+    if (filling_) return;
+    OnChangeElementarea();
+    InputChanged();
   });
   for (CPatternEdit* e : {rate_, invest_, energyCost_, growth_, sowieso_})
     connect(e, &QLineEdit::textChanged, this, [this] {
-      if (!filling_) OnChangeInvest();
+      if (filling_) return;
+      OnChangeInvest();
+      InputChanged();
     });
   connect(factors, &QPushButton::clicked, this, [this] { OnButtonFactor(); });
   connect(refresh, &QPushButton::clicked, this, [this] { OnButtonRefresh(); });
@@ -357,8 +377,12 @@ void CVokFormReportDlg::OnUpdatePage(int hint) {
   // element's area and usage, and no report of what was chosen before.
   // Hint 1 comes while the element is being changed (the active element
   // follows it): the page empties, and makes the report when it is shown.
+  // Another catalogue on screen shows its plant and economy values (or
+  // stores those shown where it has none), as being shown does: a report
+  // made now gives what the page shows.
   if (hint == 0 || hint == 1 || hint == 5 || hint == 7) {
-    if (hint != 0 && isVisible()) TakeElementValues();
+    if (hint == 5 && isVisible()) ShowStoredValues();
+    else if (hint != 0 && isVisible()) TakeElementValues();
     FollowChoice(hint == 0 || hint == 5, hint != 1);
   }
 }
@@ -381,6 +405,11 @@ CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
   choice.active = name(host_.GetElementActive());
   choice.variant = name(host_.GetElementVariant());
   choice.country = host_.GetSimCountry();
+  choice.area = elementArea_;
+  choice.factor = usageFactor_;
+  choice.usage = Key(usages_);
+  host_.GetCurSystem(choice.system);
+  host_.GetCurInvest(choice.invest);
   return choice;
 }
 
@@ -394,7 +423,20 @@ void CVokFormReportDlg::FollowChoice(bool changed, bool remake) {
     EmptyReport();
 }
 
+void CVokFormReportDlg::InputChanged() {
+  if (loadedReport_.isEmpty() || busy_ || CurrentChoice() == loadedFor_) return;
+  if (isVisible() && Autoload()) {
+    // Made anew once typing has paused; the report's commands are off
+    // meanwhile (IsReportLoaded).
+    remake_->start();
+    if (busyHook_) busyHook_();
+  } else {
+    FollowChoice(false, false);
+  }
+}
+
 void CVokFormReportDlg::EmptyReport() {
+  remake_->stop();
   loadedReport_.clear();
   loadedFor_ = {};
   globals_->Clear();
@@ -404,6 +446,14 @@ void CVokFormReportDlg::EmptyReport() {
 
 void CVokFormReportDlg::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ShowStoredValues();
+  // A report made for another element, variant, country or inputs is
+  // made anew or emptied.
+  FollowChoice(false, true);
+  if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();
+}
+
+void CVokFormReportDlg::ShowStoredValues() {
   // The plant and economy values are stored again as the page shows
   // them; being looked at does not change the catalogue.
   const bool wasShowing = std::exchange(showing_, true);
@@ -435,10 +485,6 @@ void CVokFormReportDlg::showEvent(QShowEvent* event) {
   }
   OnChangeInvest();
   showing_ = wasShowing;
-  // A report made for another element, variant or country is made anew
-  // or emptied.
-  FollowChoice(false, true);
-  if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();
 }
 
 void CVokFormReportDlg::TakeElementValues() {

@@ -38,6 +38,7 @@ class CZelComboBox;
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QTimer;
 class QWebEngineView;
 
 class CVokFormReportDlg : public QWidget {
@@ -49,11 +50,13 @@ class CVokFormReportDlg : public QWidget {
   // longer the current choice's (hint 1: another element; 5: another
   // catalogue; 7: another country; 0: the catalogue's elements changed)
   // is made anew when reports load automatically and the page is on
-  // screen, else emptied until "Aktualisieren".
+  // screen, else emptied until "Aktualisieren". Another catalogue on
+  // screen shows its plant and economy values at once, as being shown
+  // does.
   void OnUpdatePage(int hint);
   // A report is shown and it is the current choice's: made for the
-  // active element, its variant and the country now chosen.
-  // Print, preview, export and SaveAsPdf do nothing otherwise.
+  // active element, its variant, the country and the page's inputs now
+  // chosen. Print, preview, export and SaveAsPdf do nothing otherwise.
   bool IsReportLoaded() const;
   // True while the report is being exported or printed: its commands are
   // not offered again meanwhile.
@@ -96,11 +99,25 @@ class CVokFormReportDlg : public QWidget {
   void OnSelchangeListreport();
   // The active element's area and usage into their fields.
   void TakeElementValues();
+  // The catalogue's plant and economy values and the element's into the
+  // fields; what the fields then show is stored (without marking the
+  // catalogue changed), so that a report gives what the page shows.
+  void ShowStoredValues();
+  // The user changed an input of the report (area, usage, plant or
+  // economy value): a report made before is remade (automatic loading,
+  // after typing has paused) or emptied.
+  void InputChanged();
   // What a report is made for besides its template: the active element
   // (the one the page shows; the element list's selection may run ahead
-  // of it), its variant, the country.
+  // of it), its variant, the country, and the page's inputs as the report
+  // takes them (the area and usage factor of the page, the plant and
+  // economy values stored in the catalogue).
   struct Choice {
     std::string active, variant, country;
+    double area = 0, factor = 0;
+    QString usage;
+    ReportHost::System system;
+    ReportHost::Invest invest;
     bool operator==(const Choice&) const = default;
   };
   Choice CurrentChoice() const;
@@ -170,6 +187,7 @@ class CVokFormReportDlg : public QWidget {
   // QPointer would still point at the half-destroyed widget then).
   std::shared_ptr<CVokFormReportDlg*> alive_ = std::make_shared<CVokFormReportDlg*>(this);
   QElapsedTimer quiet_;           // since the script's last request or call
+  QTimer* remake_ = nullptr;      // the remaking after an input changed
 
   guikit::CZelComboBox* sources_ = nullptr;
   guikit::CZelComboBox* systems_ = nullptr;
