@@ -644,6 +644,14 @@ std::string CVokFormMainDlg::UseCode() {
 void CVokFormMainDlg::Recalculate() {
   Guarded("CVokFormMainDlg::Recalculate", [&] {
     const std::vector<ILayerPage*> pages = PagesOf(*layerTabs_);
+    if (shown_.empty()) {
+      // No element shown (a row only selected, an empty list): no figure
+      // and no reason of an element, the view empty.
+      ClearUValue();
+      SetMoisture(0, 0);
+      host_->SetPlaceholderText(QString());
+      return;
+    }
     if (context_.document->GetCurCfg().empty()) {
       DrawElementView();
       return;
@@ -766,6 +774,8 @@ void CVokFormMainDlg::OnExtended() {
     CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), nullptr);
     CExtendedSettingsDlg dlg(rsi_, rse_, ru_, du_, &calc, mode_ != 2, this);
+    // The pages' own check: without a U-value the dialog gives the reason.
+    if (const UValueCheck check = CheckPages(PagesOf(*layerTabs_)); !check.Computable()) dlg.noU = check.Reason();
     if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
     rsi_ = dlg.m_dRsi;
     rse_ = dlg.m_dRse;
@@ -1057,6 +1067,7 @@ void CVokFormMainDlg::DrawElementView() {
   Guarded("CVokFormMainDlg::DrawElementView", [&] {
     PageDrawing drawing;
     drawing.kind = kind_;
+    drawing.code = shown_;
     drawing.rsi = rsi_;
     drawing.rse = rse_;
     drawing.insideFlat = insideFlat_;

@@ -300,6 +300,7 @@ void CZoomDlg::DrawInfo() {
   Guarded("CZoomDlg::DrawInfo", [&] {
     PageDrawing drawing;
     drawing.kind = source_.kind;
+    drawing.code = source_.element.name;
     drawing.rsi = source_.element.rsi;
     drawing.rse = source_.element.rse;
     drawing.insideFlat = source_.element.insideFlat;

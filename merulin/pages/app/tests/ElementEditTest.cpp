@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTextEdit>
@@ -30,9 +31,12 @@
 #include "com/ComPtr.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
+#include "lamello.h"
+#include "layers/CExtendedSettingsDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "layers/CWallstructureNewDlg.h"
+#include "pages/CInfoWnd.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokView.h"
@@ -464,6 +468,22 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   app.ExitInstance();
 }
 
+// What the wall diagram control of a host draws, "" for nothing (no host,
+// no control, or a control without layers whose picture is blank inside its
+// frame); else what it holds and draws.
+std::string DiagramDraws(hmqt::ControlHost* host) {
+  if (!host || !host->dispatch()) return "";
+  SHORT size = -1;
+  _DLamelloClient(host->dispatch()).get_Size(&size);
+  const QImage image = host->grab().toImage();
+  int marks = 0;
+  for (int y = 3; y < image.height() - 3; ++y)
+    for (int x = 3; x < image.width() - 3; ++x)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) ++marks;
+  if (size == 0 && marks == 0) return "";
+  return "Size " + std::to_string(size) + ", " + std::to_string(marks) + " marked pixels";
+}
+
 // Elements whose layers allow no U-value (thickness 0, λ 0 in a further
 // section, an empty section of share 0, no layers at all): every place
 // that shows a U-value or a figure worked out from the layers shows the
@@ -488,6 +508,15 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
   }
 
   ASSERT_TRUE(doc->OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
+  // After Open no element is shown. A row only selected, and the page
+  // worked out again (as "Katalogeigenschaften" -> OK does): still no figure
+  // nor reason of an element, the view empty.
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+  doc->SetCurCfg("AW1");
+  page->Recalculate();
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), "");
+  EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), "");
+  EXPECT_EQ(page->Control<QTextEdit>(1006)->toPlainText(), "");
   struct Case {
     const char* code;
     const char* brief;
@@ -529,15 +558,58 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
     other = nullptr;
     EXPECT_EQ(zoomMoisture, QString::fromUtf8("– ") + QString::fromUtf8(c.brief));
 
-    // The Glaser diagram and the temperature profile: the view says why.
+    // Every kind of the wall diagram (the proportional view, the Glaser
+    // diagram, the temperature profile) on the main page, in the zoom
+    // dialog and on the comparison page: the view says why, the diagram
+    // control holds no layer and draws nothing, no picture of it goes out.
     auto* placeholder = page->Control<QTextEdit>(1006);
-    for (int kind : {2, 3}) {
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+    ASSERT_NE(compare, nullptr);
+    for (int kind : {1, 2, 3}) {
       page->SetView(kind);
       EXPECT_TRUE(placeholder->isVisible()) << kind;
       EXPECT_EQ(placeholder->toPlainText().toStdString(), sentence) << kind;
       EXPECT_EQ(moisture->text(), QString::fromUtf8("– ") + QString::fromUtf8(c.brief)) << kind;
+      EXPECT_EQ(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << kind;
+      for (int output : {994, 936, 937}) EXPECT_FALSE(page->Control<QWidget>(output)->isEnabled()) << kind;
+
+      std::string zoomText, zoomDraws = "not opened";
+      other = [&](QDialog& d) {
+        if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+          zoom->show();
+          zoom->SetView(kind);
+          zoomText = zoom->Control<QTextEdit>(1006)->toPlainText().toStdString();
+          zoomDraws = DiagramDraws(zoom->findChild<hmqt::ControlHost*>("103"));
+        }
+        return int(QDialog::Rejected);
+      };
+      page->Control<QPushButton>(1525)->click();
+      other = nullptr;
+      EXPECT_EQ(zoomText, sentence) << kind;
+      EXPECT_EQ(zoomDraws, "") << kind;
+
+      compare->ChooseView(32784 + kind);
+      ASSERT_EQ(compare->ViewType(), kind);
+      EXPECT_EQ(compare->Control<QTextEdit>(1042)->toPlainText().toStdString(), sentence) << kind;
+      EXPECT_EQ(DiagramDraws(compare->Side(true)->Host().Host()), "") << kind;
     }
     page->SetView(1);
+    compare->ChooseView(32785);
+
+    // "Erweitert ...": the reason, and no error figure.
+    QString error = "not opened", description;
+    other = [&](QDialog& d) {
+      if (auto* extended = dynamic_cast<CExtendedSettingsDlg*>(&d)) {
+        extended->show();
+        error = extended->Control<QLineEdit>(1542)->text();
+        description = extended->Control<QPlainTextEdit>(246)->toPlainText();
+      }
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(943)->click();
+    other = nullptr;
+    EXPECT_EQ(error, QString::fromUtf8("–"));
+    EXPECT_EQ(description.toStdString(), sentence);
 
     // The report: no moisture or corner figure, the reason instead.
     com::ComPtr<IDispatch> element;

@@ -1353,8 +1353,11 @@ void ExpectValues(const QString& text, const Element& e, const Seen& seen, const
   EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.verdict)))) << seen.verdict;
   if (!seen.corner.empty()) {
     EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.corner)))) << seen.corner;
-    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]*θi = [-0-9.]+ °C, "
-                                                                   "θe = [-0-9.]+ °C 0\\.\\d\\d"))));
+    // The corner check names the conditions of DIN 4108-2 it was worked
+    // out under, not the drawing's climate.
+    EXPECT_TRUE(text.contains(QString::fromUtf8(
+        "Randbedingungen nach DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20.0 °C, θe = -5.0 °C, fRsi ≥ 0.70")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]* 0\\.\\d\\d"))));
   }
   for (const char* never : {"undefined", "NaN", "()", "not set", "nicht gesetzt"})
     EXPECT_FALSE(text.contains(never)) << never;
