@@ -1059,6 +1059,8 @@ void CVokFormMainDlg::ResetView() {
   viewShown_ = false;
   Control<QPushButton>(1003)->setText(ViewButtonText(0));
   for (int id : {1521, 1522, 1523, 1524, 994, 936, 937, 944}) Control<QWidget>(id)->setEnabled(false);
+  // No element: the view is empty, without the text of the one shown before.
+  host_->SetPlaceholderText(QString());
   host_->ShowPlaceholder(true);
 }
 
@@ -1078,9 +1080,7 @@ void CVokFormMainDlg::DrawElementView() {
     double condensate = 0;
     const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
     // Without a U-value no picture of the diagram goes out either.
-    for (int id : {994, 936, 937})
-      Control<QWidget>(id)->setEnabled(viewKind_ <= 4 && (host_->Lamello() || host_->Stereon()) &&
-                                       !(drawing.noU.size() && DiagramNeedsUValue(viewKind_)));
+    for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     if (drawn) {
       SetMoisture(state, condensate);
       return;

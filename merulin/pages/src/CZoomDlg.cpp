@@ -309,7 +309,10 @@ void CZoomDlg::DrawInfo() {
     if (!noU_.empty()) drawing.noU = NoUValueSentence(noU_);
     short state = 0;
     double condensate = 0;
-    if (DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate)) {
+    const bool drawn = DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate);
+    // Without a U-value no picture of the diagram goes out either.
+    for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
+    if (drawn) {
       SetMoisture(state, condensate);
       return;
     }

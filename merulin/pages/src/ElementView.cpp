@@ -16,7 +16,6 @@
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "layers/DiffusionSettings.h"
-#include "physics/CCalc6946.h"
 #include "pages/CViewSelectDlg.h"
 #include "stereon.h"
 #include "guikit/AppProfile.h"
@@ -178,14 +177,6 @@ void PutDrawFlags(IDispatch* lamello, int kind) {
   c.put_WinterDrawSteamDiffusion(kind == 1 ? TRUE : FALSE);
   c.put_DrawGlaser(kind == 2 ? TRUE : FALSE);
   c.put_CornerTemperature(kind == 3 ? TRUE : FALSE);
-}
-
-short DiagramDirection(const std::string& code) {
-  switch (physics::CCalc6946::heatFlowOf(code)) {
-    case physics::CCalc6946::HeatFlow::Horizontal: return 0;
-    case physics::CCalc6946::HeatFlow::Downward: return 2;
-    default: return 1;
-  }
 }
 
 void LoadTextures(IDispatch* stereon, const CSortStringArray& textures) {

@@ -477,6 +477,11 @@ QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
 
 bool DiagramNeedsUValue(int viewType) { return viewType >= 1 && viewType <= 3; }
 
+bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing) {
+  return drawing.viewType >= 1 && drawing.viewType <= 4 && (host.Lamello() || host.Stereon()) &&
+         !(!drawing.noU.empty() && DiagramNeedsUValue(drawing.viewType));
+}
+
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
                const CSortStringArray& textures, short& state, double& condensate) {
   state = 0;

@@ -68,11 +68,6 @@ int UnitThickness();
 void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
 // WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature of kinds 1 to 3.
 void PutDrawFlags(IDispatch* lamello, int kind);
-// The wall diagram's Direction for an element code: the heat flow through
-// air layers that the U-value takes for the code (0 horizontal, 1 upward,
-// 2 downward), so that the Glaser check and the U-value give a layer the
-// same resistance.
-short DiagramDirection(const std::string& code);
 
 // ClearTextures, then one AddTexture per entry with its position as id.
 void LoadTextures(IDispatch* stereon, const zel::CSortStringArray& textures);

@@ -205,6 +205,10 @@ struct PageDrawing {
 // curves with the condensate and evaporation figures, the Glaser diagram
 // (2), the temperature profile with the corner check (3)).
 bool DiagramNeedsUValue(int viewType);
+// Whether a picture of the view may go out (save, copy, print): a diagram
+// or 3D view was made, and it is none that needs the U-value the element
+// lacks.
+bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing);
 bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
                const zel::CSortStringArray& textures, short& state, double& condensate);
 
