@@ -371,7 +371,8 @@ LAMELLO_OFFSET(Bottom, bottom, false)
 
 HRESULT CLamelloCtrl::get_Direction(SHORT* pVal) { return Out(pVal, model_.direction); }
 HRESULT CLamelloCtrl::put_Direction(SHORT newVal) {
-  if (newVal < 2 && model_.direction >= 0) model_.direction = newVal;
+  // 0 horizontal, 1 upward, 2 downward heat flow.
+  if (newVal < 3 && model_.direction >= 0) model_.direction = newVal;
   return S_OK;
 }
 

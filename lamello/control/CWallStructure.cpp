@@ -289,7 +289,7 @@ HRESULT CWallStructure::put_Caption(BSTR newVal) {
 }
 HRESULT CWallStructure::get_Direction(SHORT* pVal) { return Out(pVal, model_.direction); }
 HRESULT CWallStructure::put_Direction(SHORT newVal) {
-  if (newVal > 1 || model_.direction < 0) return E_INVALIDARG;
+  if (newVal > 2 || model_.direction < 0) return E_INVALIDARG;
   model_.direction = newVal;
   return S_OK;
 }

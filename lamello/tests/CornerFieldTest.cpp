@@ -205,12 +205,14 @@ TEST(LamelloCornerField, VerdictsReadTheRelaxedCorner) {
         {"Kalkzementputz", 10, 1.0, 35}},
        209,
        1},
-      // Porous brick 365 mm, lambda 0.27: f about 0.73, but 11.9 degC at the
-      // corner. (The former model read 13.77 degC, f 0.79: text 209.)
+      // Porous brick 365 mm, lambda 0.27: f about 0.73, 11.9 degC at the
+      // corner in the drawing's -10 / 20 degC, but 13.3 degC under the
+      // check's -5 / 20 degC: in order. (The former model read 13.77 degC,
+      // f 0.79: text 209.)
       {"porous brick",
        {{"Kalkgipsputz", 15, 0.70, 10}, {"Hochlochziegel", 365, 0.27, 10}, {"Kalkzementputz", 20, 1.0, 35}},
-       211,
-       2},
+       209,
+       1},
   };
   for (const Case& c : cases) {
     CDrawing wall;
@@ -222,7 +224,7 @@ TEST(LamelloCornerField, VerdictsReadTheRelaxedCorner) {
     EXPECT_EQ(thetaC, corner->Nodes()[corner->CornerNode()].T) << c.wall;
     const double f = (thetaC + 10) / 30;
     EXPECT_EQ(wall.State(), c.state) << c.wall;
-    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, c.text == 211 ? thetaC : f)) << c.wall;
+    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, c.text == 211 ? -5 + 25 * f : f)) << c.wall;
   }
 }
 
@@ -247,11 +249,12 @@ TEST(LamelloCornerField, ARunThatReachesItsCapHasNotConverged) {
   EXPECT_TRUE(has(4, "CDrawing::DrawCornerTemperature - iteration exceeded maximum - calculation failed"));
   EXPECT_TRUE(has(5, "CCornerCalculation::FindIsolines - model not calculated"));
   // No corner temperature is read from an unsettled field: the verdict is
-  // that of the plain inside surface (11.77 degC, f 0.73 at 20 / -10 degC).
+  // that of the plain inside surface (11.77 degC at 20 / -10 degC, f 0.73:
+  // 13.2 degC under the check's -5 / 20 degC).
   EXPECT_TRUE(has(3, "CDrawing::GetCornerTemperature - invalid model or calculation failed"));
   EXPECT_EQ(wall.GetCornerTemperature(), -999);
   EXPECT_TRUE(corner->Isolines().empty());
-  EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(211, wall.layers[1].T1));
+  EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(209, (wall.layers[1].T1 + 10) / 30));
 }
 
 }  // namespace

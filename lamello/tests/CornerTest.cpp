@@ -284,6 +284,58 @@ TEST(LamelloCorner, ReadingTheCornerTemperatureJudgesTheCorner) {
   EXPECT_EQ(wall.AnalyseText(), LoadLamelloString(201));
 }
 
+// The corner check under the conditions of DIN 4108-2 whatever the element's
+// inside surface resistance and the drawing's climate: an old wall of R 0.40
+// (Rsi 0.13 / Rse 0.04 for its U-value, the standard climate -10 / 20 degC
+// of the drawing) has the plane factor 1 - 0.25 / (0.25 + 0.40 + 0.04) =
+// 0.64 under DIN's Rsi 0.25 (0.77 with Rsi 0.13); its corner is colder
+// still, and fails f_Rsi >= 0.70. A well insulated wall passes in any
+// climate.
+TEST(LamelloCorner, TheCornerIsJudgedUnderTheConditionsOfDin4108_2) {
+  struct Case {
+    std::vector<Layer> layers;
+    CClimate climate;
+    int text;
+  } cases[] = {
+      {{{"Vollziegel", 240, 0.6, 10}}, {-10, 80, 20, 50, 1440}, 210},
+      {{{"Vollziegel", 240, 0.6, 10}}, {-15, 80, 22, 60, 1440}, 210},
+      {test::MasonryWithExternalInsulation(), {-10, 80, 20, 50, 1440}, 209},
+      {test::MasonryWithExternalInsulation(), {0, 80, 18, 50, 1440}, 209},
+  };
+  for (const Case& c : cases) {
+    CDrawing wall;
+    test::Fill(wall, c.layers, 0.13, 0.04);
+    wall.dewClimate = c.climate;
+    ASSERT_TRUE(wall.calculate());
+    ASSERT_TRUE(wall.CalculateCorner());
+    const double f = wall.CornerTemperatureFactor();
+    SCOPED_TRACE(f);
+    // The corner model's plane profile at the ends of its legs: the factor
+    // of the plane wall with Rsi 0.25.
+    const auto& rev = wall.CornerModel()->Layers();
+    double R = 0;
+    for (const CLayerRecord& r : wall.layers)
+      if (r.kind != KIND_INSIDE_SURFACE && r.kind != KIND_OUTSIDE_SURFACE) R += r.d * 0.001 / r.lambda;
+    const double plane = 1 - 0.25 / (0.25 + R + 0.04);
+    EXPECT_NEAR((rev.back().T1 - c.climate.outsideT) / (c.climate.insideT - c.climate.outsideT), plane, 1e-9);
+    // The corner's own factor, below the plane's, is what is judged.
+    EXPECT_NEAR((wall.GetCornerTemperature() - c.climate.outsideT) / (c.climate.insideT - c.climate.outsideT), f,
+                1e-9);
+    EXPECT_LT(f, plane);
+    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, f));
+    EXPECT_EQ(wall.State(), c.text == 209 ? 1 : 2);
+  }
+  // The figure of the old wall: 0.64 for the plane, the corner
+  // lower.
+  CDrawing old;
+  test::Fill(old, {{"Vollziegel", 240, 0.6, 10}}, 0.13, 0.04);
+  ASSERT_TRUE(old.calculate());
+  ASSERT_TRUE(old.CalculateCorner());
+  const auto& rev = old.CornerModel()->Layers();
+  EXPECT_EQ(FormatFixed((rev.back().T1 + 10) / 30, 2), "0.64");
+  EXPECT_LT(old.CornerTemperatureFactor(), 0.64);
+}
+
 TEST(LamelloCorner, EqualInsideAndOutsideGivesNoVerdict) {
   LogCapture log;
   CDrawing wall;

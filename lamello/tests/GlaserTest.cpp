@@ -103,6 +103,10 @@ TEST(LamelloGlaser, ResistancesOfSurfacesAirLayersAndLayersWithoutLambda) {
       {0.01, 0, 1 / (1.25 + 4.172727272727272), true},
       {0.02, 1, 1 / (1.95 + 4.172727272727272), false},
       {0.035, 1, 1 / (1.95 + 4.172727272727272), false},
+      // Downward heat flow: 0.12 d^-0.44 (0.495 for 40 mm), unless lambda / d
+      // is larger.
+      {0.01, 2, 1 / (0.12 * std::pow(0.04, -0.44) + 4.172727272727272), true},
+      {0.025, 2, 1 / (0.625 + 4.172727272727272), false},
   };
   for (const Case& c : cases) {
     auto records = test::Records({{"Luft", 40, c.lambda, 1, 0, KIND_AIR_LAYER}});
@@ -112,7 +116,7 @@ TEST(LamelloGlaser, ResistancesOfSurfacesAirLayersAndLayersWithoutLambda) {
     g.SetRa(0);  // gives the outside surface lambda 400
     log.Lines();
     g.CalculateHeatTransmitResistant();
-    EXPECT_DOUBLE_EQ(g.Layers()[1].R, c.R) << c.lambda;
+    EXPECT_DOUBLE_EQ(g.Layers()[1].R, c.R) << c.lambda << " " << c.direction;
     EXPECT_EQ(log.Has(4, notAir), c.warned) << c.lambda;
     EXPECT_DOUBLE_EQ(g.Layers()[0].R, 0.13);
     EXPECT_DOUBLE_EQ(g.Layers()[0].lambda, 0.02 / 0.13);

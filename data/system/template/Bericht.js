@@ -232,13 +232,13 @@ function CornerHtml(report) {
   if (!k) return '';
   if (Given(k.bothHeated))
     return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(k.bothHeated) + ')</p>');
-  var c = report.climate || {};
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
+              '<p id="corner-conditions">Randbedingungen nach DIN 4108-2: Rsi = ' + Num(k.rsi, 2) +
+              ' m²K/W, θi = ' + Num(k.insideTemperature, 1) + ' °C, θe = ' + Num(k.outsideTemperature, 1) +
+              ' °C, fRsi ≥ ' + Num(0.7, 2) + '</p>' +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
-                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) mit θi = ' +
-                          Num(c.insideTemperatureWinter, 1) + ' °C, θe = ' +
-                          Num(c.outsideTemperatureWinter, 1) + ' °C', {text: Num(k.fRsi, 2), num: true}])]) +
+                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +
               '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Given(k.verdict)) + '</p>');
 }
 

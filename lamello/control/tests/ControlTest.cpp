@@ -198,11 +198,15 @@ TEST_F(Registered, IndexRulesAndPuts) {
   EXPECT_EQ(hybrid, FALSE);
   EXPECT_TRUE(log.Has(3, "CLamelloCtrl::GetHybridElement - index 5 out of range (max: 5)"));
 
-  // Direction: 2 ignored; -1 stored and then every put ignored.
+  // Direction: 3 ignored, 2 (downward) stored; -1 stored and then every
+  // put ignored.
   SHORT direction = 0;
-  c.put_Direction(2);
+  c.put_Direction(3);
   c.get_Direction(&direction);
   EXPECT_EQ(direction, 1);
+  c.put_Direction(2);
+  c.get_Direction(&direction);
+  EXPECT_EQ(direction, 2);
   c.put_Direction(-1);
   c.put_Direction(0);
   c.get_Direction(&direction);

@@ -159,7 +159,7 @@ TEST(LabelPlacement, TextsNeitherMeetNorLeaveTheDrawingNorLieOnTheField) {
       }
       if (kind == CDrawing::KIND_CORNER) {
         results.push_back(Celsius(model.CornerTemperatureValue()));
-        results.push_back(Celsius(model.layers.front().T2));
+        results.push_back(Celsius(model.CornerModel()->Layers().back().T1));  // the corner model's inner surface
       }
       for (const Size& size : kSizes) {
         const int W = size.size.width(), H = size.size.height();

@@ -72,7 +72,8 @@ TEST(WallStructure, AnswersForIndexesAndFailedCalculations) {
       {"Temperature(9, 0)", m.wall->get_Temperature(9, 0, &value), E_INVALIDARG},
       {"put Temperature", m.wall->put_Temperature(1, 0, 3.0), E_NOTIMPL},
       {"Size 0", m.wall->put_Size(0), E_INVALIDARG},
-      {"Direction 2", m.wall->put_Direction(2), E_INVALIDARG},
+      {"Direction 3", m.wall->put_Direction(3), E_INVALIDARG},
+      {"Direction 2", m.wall->put_Direction(2), S_OK},
       {"Direction 0", m.wall->put_Direction(0), S_OK},
       {"Sd(-1)", m.wall->get_Sd(-1, &value), E_INVALIDARG},
   };

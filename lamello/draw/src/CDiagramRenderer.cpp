@@ -833,7 +833,10 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     const CCornerNode& inner = nodes[static_cast<std::size_t>((m - 1) * K + K - 1)];
     const QPoint innerEnd(std::max(X(inner.x), leftLimit), Y(inner.y));
     const int cornerX = X(nodes[static_cast<std::size_t>(cornerNode)].x);
-    const QString innerText = Fixed(model.layers.front().T2, 1) + Text("°C");
+    // The surface temperatures of the corner model's own profile (the
+    // check's inside surface resistance), which the field joins at the
+    // ends of its legs.
+    const QString innerText = Fixed(corner->Layers().back().T1, 1) + Text("°C");
     bool moved = false;
     const auto innerBox = PutResult(
         p,
@@ -858,7 +861,7 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
           for (int step = 0; step < 8; ++step) out.push_back({outerEnd.x() + 10 + step * 20, outerEnd.y() - 7 - fm.height()});
           return out;
         },
-        Fixed(model.layers.back().T1, 1) + Text("°C"), true, &moved);
+        Fixed(corner->Layers().front().T2, 1) + Text("°C"), true, &moved);
     if (outerBox && moved) Leader(p, outerEnd, *outerBox);
   }
 

@@ -107,9 +107,12 @@ void CDIN4108::CalculateHeatTransmitResistant() {
         log(zel::LEVEL_WARNING,
             "CDIN4108::CalculateHeatTransmitResistant - given lamda value does not correspond to "
             "air/gas layer");
-      // Convective coefficient (1.25 horizontal heat flow, 1.95 upwards)
-      // and radiative coefficient of an unventilated air layer.
-      const double h0 = direction_ == 0 ? 1.25 : 1.95;
+      // Convective coefficient (1.25 horizontal heat flow, 0.12 d^-0.44
+      // downwards, 1.95 upwards) and radiative coefficient of an
+      // unventilated air layer.
+      const double h0 = direction_ == 0   ? 1.25
+                        : direction_ == 2 ? 0.12 * std::pow(r.d * 0.001, -0.44)
+                                          : 1.95;
       r.R = 1 / (std::max(h0, r.lambda / (r.d * 0.001)) + 4.172727272727272);
     } else {
       r.R = r.d * 0.001 / r.lambda;

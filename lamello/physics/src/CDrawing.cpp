@@ -93,6 +93,7 @@ bool CDrawing::calculate() {
   if (Pmax_ > 0.0001) {
     calculated_ = true;
     corner_.reset();
+    cornerF_ = kNoValue;
     return true;
   }
   log(zel::LEVEL_WARNING, "CDrawing::calculate - internel saturation pressure less or equal to zero");
@@ -155,6 +156,29 @@ double CDrawing::GetCornerCondensationHumidity() {
   return CondensationHumidity(corner, layers[0].T1);
 }
 
+std::vector<CLayerRecord> CDrawing::CornerRecords() const {
+  // The calculated records with the check's inside surface resistance, and
+  // the profile through them again (the layers' own resistances, air layers
+  // included, stay as the Glaser check gave them).
+  std::vector<CLayerRecord> records = layers;
+  if (records.size() < 3) return records;
+  CLayerRecord& inside = records.front();
+  inside.R = kCornerRsi;
+  inside.lambda = inside.d * 0.001 / kCornerRsi;
+  double sumR = 0;
+  for (const CLayerRecord& r : records) sumR += r.R;
+  if (!(sumR > 0)) return records;
+  const double q = (dewClimate.insideT - dewClimate.outsideT) / sumR;
+  double T = dewClimate.insideT;
+  for (CLayerRecord& r : records) {
+    r.T1 = T;
+    T -= q * r.R;
+    r.T2 = T;
+  }
+  records.back().T2 = dewClimate.outsideT;
+  return records;
+}
+
 CDrawing::CornerVerdict CDrawing::JudgeCorner(double thetaI, double thetaE, double thetaC) {
   CornerVerdict v;
   const double span = thetaI - thetaE;
@@ -190,7 +214,7 @@ bool CDrawing::CalculateCorner(ICornerProgress* progress) {
   // The run keeps its own reference: whatever the observer does to the
   // wall model, the grid being relaxed stays alive until the run ends.
   const std::shared_ptr<CCornerCalculation> corner = corner_;
-  corner->SetLayers(layers);
+  corner->SetLayers(CornerRecords());
   int value = 0;
   if (!corner->Build_FiniteElement_Model(value)) {
     log(zel::LEVEL_ERROR, "CDrawing::DrawCornerTemperature - building finite elements failed");
@@ -227,7 +251,14 @@ bool CDrawing::CalculateCorner(ICornerProgress* progress) {
   const double thetaE = rev.front().T1;
   double thetaC = GetCornerTemperature();
   if (thetaC < -100) thetaC = rev.back().T1;
-  const CornerVerdict v = JudgeCorner(thetaI, thetaE, thetaC);
+  // The temperature factor of the field, judged with the temperatures of
+  // the check.
+  const CornerVerdict field = JudgeCorner(thetaI, thetaE, thetaC);
+  const CornerVerdict v =
+      field.valid ? JudgeCorner(kCornerInsideT, kCornerOutsideT,
+                                kCornerOutsideT + field.f * (kCornerInsideT - kCornerOutsideT))
+                  : field;
+  cornerF_ = v.valid ? v.f : kNoValue;
   if (!v.valid) {
     log(zel::LEVEL_ERROR,
         "CDrawing::DrawCornerTemperature - inside and outside air temperature are equal: no temperature factor");

@@ -117,6 +117,12 @@ std::vector<ModelLayer> ReadLayers(IZelMaterialLayerCollection* layers) {
   return out;
 }
 
+com::Variant NullVariant() {
+  com::Variant v;
+  v.vt = VT_NULL;
+  return v;
+}
+
 }  // namespace
 
 ElementValues ReadElementValues(IDispatch* configuration) {
@@ -173,7 +179,7 @@ void CInfoWnd::LoadTextures(bool redraw) {
 }
 
 void CInfoWnd::AddTableRow(long number, const std::string& group, const std::string& material, double thickness,
-                           const VARIANT& density, double resistance, const VARIANT& sd) {
+                           const VARIANT& density, const VARIANT& resistance, const VARIANT& sd) {
   if (!table_ || !table_->dispatch()) return;
   _DTabuloClient list(table_->dispatch());
   com::ComPtr<IDispatch> added;
@@ -184,7 +190,7 @@ void CInfoWnd::AddTableRow(long number, const std::string& group, const std::str
   Check(row->put_Value(1, com::Variant(group)));
   Check(row->put_Value(2, com::Variant(material)));
   Check(row->put_Value(3, com::Variant(thickness)));
-  Check(row->put_Value(5, com::Variant(resistance)));
+  Check(row->put_Value(5, resistance));
   Check(row->put_Value(4, density));
   Check(row->put_Value(6, sd));
 }
@@ -236,11 +242,13 @@ void CInfoWnd::DrawInfo(const std::string& name) {
   auto addRows = [&](const std::vector<ModelLayer>& layers) {
     long number = 1;
     for (const ModelLayer& l : layers)
-      // A layer without a thickness or λ above 0 has no resistance.
+      // A layer without a thickness or λ above 0 has no resistance: its
+      // cell stays empty (a null value, which the number column does not
+      // take, rather than 0).
       AddTableRow(number++, l.type, l.name, l.thickness * unit, l.density,
                   LayerDefect(l.thickness, l.lambda).empty()
-                      ? calc.calcLayerResistance(l.thickness, l.lambda, l.displayType)
-                      : 0.0,
+                      ? com::Variant(calc.calcLayerResistance(l.thickness, l.lambda, l.displayType))
+                      : NullVariant(),
                   l.sd);
   };
 
@@ -264,7 +272,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       Check(set->get_ExternalThermalResistance(&ra));
       c.put_Ri(AsDouble(ri));
       c.put_Ra(AsDouble(ra));
-      c.put_Direction(values.kind == "wall" ? 1 : 0);
+      c.put_Direction(DiagramDirection(name));
       PutClimate(lamello, climate);
       const std::vector<ModelLayer> shown = layersOf(layerIndex_);
       c.put_Size(static_cast<SHORT>(shown.size()));

@@ -649,6 +649,14 @@ std::string CVokFormMainDlg::UseCode() {
 void CVokFormMainDlg::Recalculate() {
   Guarded("CVokFormMainDlg::Recalculate", [&] {
     const std::vector<ILayerPage*> pages = PagesOf(*layerTabs_);
+    if (shown_.empty()) {
+      // No element shown (a row only selected, an empty list): no figure
+      // and no reason of an element, the view empty.
+      ClearUValue();
+      SetMoisture(0, 0);
+      host_->SetPlaceholderText(QString());
+      return;
+    }
     if (context_.document->GetCurCfg().empty()) {
       DrawElementView();
       return;
@@ -785,6 +793,8 @@ void CVokFormMainDlg::OnExtended() {
     CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), nullptr);
     CExtendedSettingsDlg dlg(rsi_, rse_, ru_, du_, &calc, mode_ != 2, this);
+    // The pages' own check: without a U-value the dialog gives the reason.
+    if (const UValueCheck check = CheckPages(PagesOf(*layerTabs_)); !check.Computable()) dlg.noU = check.Reason();
     if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
     rsi_ = dlg.m_dRsi;
     rse_ = dlg.m_dRse;
@@ -1068,6 +1078,8 @@ void CVokFormMainDlg::ResetView() {
   viewShown_ = false;
   Control<QPushButton>(1003)->setText(ViewButtonText(0));
   for (int id : {1521, 1522, 1523, 1524, 994, 936, 937, 944}) Control<QWidget>(id)->setEnabled(false);
+  // No element: the view is empty, without the text of the one shown before.
+  host_->SetPlaceholderText(QString());
   host_->ShowPlaceholder(true);
 }
 
@@ -1076,6 +1088,7 @@ void CVokFormMainDlg::DrawElementView() {
   Guarded("CVokFormMainDlg::DrawElementView", [&] {
     PageDrawing drawing;
     drawing.kind = kind_;
+    drawing.code = shown_;
     drawing.rsi = rsi_;
     drawing.rse = rse_;
     drawing.insideFlat = insideFlat_;
@@ -1086,9 +1099,7 @@ void CVokFormMainDlg::DrawElementView() {
     double condensate = 0;
     const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
     // Without a U-value no picture of the diagram goes out either.
-    for (int id : {994, 936, 937})
-      Control<QWidget>(id)->setEnabled(viewKind_ <= 4 && (host_->Lamello() || host_->Stereon()) &&
-                                       !(drawing.noU.size() && DiagramNeedsUValue(viewKind_)));
+    for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     if (drawn) {
       SetMoisture(state, condensate);
       return;

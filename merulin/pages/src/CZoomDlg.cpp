@@ -300,6 +300,7 @@ void CZoomDlg::DrawInfo() {
   Guarded("CZoomDlg::DrawInfo", [&] {
     PageDrawing drawing;
     drawing.kind = source_.kind;
+    drawing.code = source_.element.name;
     drawing.rsi = source_.element.rsi;
     drawing.rse = source_.element.rse;
     drawing.insideFlat = source_.element.insideFlat;
@@ -308,7 +309,10 @@ void CZoomDlg::DrawInfo() {
     if (!noU_.empty()) drawing.noU = NoUValueSentence(noU_);
     short state = 0;
     double condensate = 0;
-    if (DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate)) {
+    const bool drawn = DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate);
+    // Without a U-value no picture of the diagram goes out either.
+    for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
+    if (drawn) {
       SetMoisture(state, condensate);
       return;
     }

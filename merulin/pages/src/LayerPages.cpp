@@ -471,7 +471,12 @@ QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
   return caption;
 }
 
-bool DiagramNeedsUValue(int viewType) { return viewType == 2 || viewType == 3; }
+bool DiagramNeedsUValue(int viewType) { return viewType >= 1 && viewType <= 3; }
+
+bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing) {
+  return drawing.viewType >= 1 && drawing.viewType <= 4 && (host.Lamello() || host.Stereon()) &&
+         !(!drawing.noU.empty() && DiagramNeedsUValue(drawing.viewType));
+}
 
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
                const CSortStringArray& textures, short& state, double& condensate) {
@@ -484,8 +489,8 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     ILayerPage* page = selected >= 0 && selected < static_cast<int>(pages.size()) ? pages[selected] : nullptr;
     _DLamelloClient c(lamello);
     if (!drawing.noU.empty()) {
-      // No U-value: the proportional drawing still shows the layers, the
-      // diagrams worked out from them show why there is none.
+      // No U-value: no diagram worked out from the layers is drawn, the
+      // view shows why there is none.
       const bool needs = DiagramNeedsUValue(drawing.viewType);
       if (needs) c.put_Size(0);
       host.SetPlaceholderText(QString::fromStdString(drawing.noU));
@@ -499,7 +504,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     if (rows < 1) return false;
     c.put_Ri(drawing.rsi);
     c.put_Ra(drawing.rse);
-    c.put_Direction(drawing.kind == "wall" ? 1 : 0);
+    c.put_Direction(DiagramDirection(drawing.code));
     c.put_HybridElement(-1, pages.size() >= 2 ? TRUE : FALSE);
     PutClimate(lamello, DiffusionSettings::read(drawing.diffusionSettings));
     for (int r = 0; r < rows; ++r) {

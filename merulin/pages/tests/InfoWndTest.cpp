@@ -5,10 +5,12 @@
 #include <QTextEdit>
 
 #include "PagesTestSupport.h"
+#include "com/Bstr.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "pages/CInfoWnd.h"
+#include "physics/CCalc6946.h"
 #include "pages/CViewSelectDlg.h"
 #include "guikit/CPatternEdit.h"
 #include "tabulo.h"
@@ -102,7 +104,7 @@ TEST_F(InfoWnd, FillsTheDiagramInTheHostsOrder) {
   ASSERT_TRUE(controls.lamello);
   Recorder& r = *controls.lamello;
   EXPECT_EQ(r.Puts(-504).size(), 1u);
-  EXPECT_DOUBLE_EQ(r.Puts(kDirection)[0].Value(), 1);
+  EXPECT_DOUBLE_EQ(r.Puts(kDirection)[0].Value(), 0);  // a wall: horizontal heat flow
   EXPECT_DOUBLE_EQ(r.Puts(kInsideTemperatureWinter)[0].Value(), 18);
   EXPECT_DOUBLE_EQ(r.Puts(kOutsideTemperatureWinter)[0].Value(), -5);
   EXPECT_DOUBLE_EQ(r.Puts(kRi)[0].Value(), 0.13);
@@ -130,7 +132,7 @@ TEST_F(InfoWnd, ASublayerIndexShowsItsLayersAndOtherKindsLookDown) {
   Make();
   info->SetView("DA1", 2, 1);
   Recorder& r = *controls.lamello;
-  EXPECT_DOUBLE_EQ(r.Puts(kDirection)[0].Value(), 0);
+  EXPECT_DOUBLE_EQ(r.Puts(kDirection)[0].Value(), 1);  // a roof: upward heat flow
   EXPECT_DOUBLE_EQ(r.Puts(kInsideTemperatureWinter)[0].Value(), 20);
   EXPECT_DOUBLE_EQ(r.Puts(kSize)[0].Value(), 1);
   EXPECT_EQ(Rows(), 1);
@@ -253,9 +255,50 @@ TEST_F(InfoWnd, TheRealDiagramControlReadsBack) {
   BOOL hybrid = FALSE;
   c.get_HybridElement(-1, &hybrid);
   EXPECT_NE(hybrid, FALSE);
-  SHORT direction = 0;
+  SHORT direction = 1;
   c.get_Direction(&direction);
-  EXPECT_EQ(direction, 1);
+  EXPECT_EQ(direction, 0);
+}
+
+// The temperature profile of the wall diagram gives an unventilated air
+// layer the resistance the U-value gives it: the heat flow of the element
+// code (a wall horizontal, a roof and an attic ceiling upward, a floor and a
+// cellar ceiling downward), read back from the real control's layer table.
+TEST_F(InfoWnd, TheDiagramGivesAnAirLayerTheResistanceOfTheUValue) {
+  Register(HM_LAMELLO_PATH);
+  const struct {
+    const char* kind;
+    const char* code;
+  } cases[] = {{"wall", "AW7"}, {"roof", "DA7"}, {"ceiling", "OD7"}, {"ceiling", "FB7"}, {"ceiling", "DK7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(doc.NewCfg(c.kind, std::string(c.code).substr(0, 2), c.code, 0.13, 0.04));
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr(c.code));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    ASSERT_EQ(element->get_MaterialLayerSet(set.GetAddressOf()), S_OK);
+    AddModelLayers(set.get(), {{"Ziegel", 0.175, 0.99, 15, 20, 0, 3, "", "Mauerwerk"},
+                               {"Luftschicht, ruhend", 0.04, 0.025, 1, 1, 0, 6, "", "Luftschichten"},
+                               {"Klinker", 0.115, 0.81, 10, 16, 0, 3, "", "Mauerwerk"}});
+    Make();
+    page.show();
+    info->SetView(c.code, 0, 1);
+    ASSERT_NE(info->Host().Lamello(), nullptr);
+    BSTR table = nullptr;
+    _DLamelloClient(info->Host().Lamello()).get_FormatedLayerData(&table);
+    const QStringList lines = QString::fromStdString(com::BstrToUtf8(table)).split('\n', Qt::SkipEmptyParts);
+    SysFreeString(table);
+    // The heading, the inside surface, the three layers, the outside surface.
+    ASSERT_EQ(lines.size(), 6);
+    const QStringList air = lines[3].split('\t');
+    ASSERT_GE(air.size(), 5);
+    EXPECT_EQ(air[1], QString::fromUtf8("Luftschicht, ruhend"));
+    const physics::CCalc6946 calc(c.code, 0.13, 0.04, 0);
+    EXPECT_NEAR(air[4].toDouble(), calc.calcLayerResistance(0.04, 0.025, 6), 1e-5);
+    info.reset();
+  }
 }
 
 }  // namespace

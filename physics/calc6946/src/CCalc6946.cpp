@@ -147,34 +147,36 @@ bool CCalc6946::hasCodePrefix(const std::string& prefix, const std::string& code
   return prefix.compare(0, 2, code, 0, 2) == 0;
 }
 
+CCalc6946::HeatFlow CCalc6946::heatFlowOf(const std::string& code) {
+  if (hasCodePrefix("AW", code) ||
+#if defined(HM_CALC6946_CATALOGUE)
+      hasCodePrefix("AN", code) ||
+#endif
+      hasCodePrefix("AE", code) || hasCodePrefix("IW", code) || hasCodePrefix("ZW", code) ||
+      hasCodePrefix("TR", code))
+    return HeatFlow::Horizontal;
+  if (hasCodePrefix("FB", code) ||
+#if defined(HM_CALC6946_CATALOGUE)
+      hasCodePrefix("FN", code) ||
+#endif
+      hasCodePrefix("FA", code) || hasCodePrefix("DK", code))
+    return HeatFlow::Downward;
+  return HeatFlow::Upward;
+}
+
 double CCalc6946::calcLayerResistance(double d, double lambda, int displayType) const {
   if (d == 0.0 || lambda == 0.0) return 0.0;
   if (displayType != 6) return d / lambda;
 
   // Unventilated air layer: the convective coefficient by the direction of
-  // the heat flow, which the element code tells: walls (outside wall AW,
-  // wall against unheated rooms IW, against a staircase TR, between heated
-  // rooms ZW) horizontal.
+  // the heat flow, which the element code tells (heatFlowOf).
   const double conduction = 0.025 / d;
   double ha;
-  const bool horizontal = hasCodePrefix("AW", m_code) ||
-#if defined(HM_CALC6946_CATALOGUE)
-                          hasCodePrefix("AN", m_code) ||
-#endif
-                          hasCodePrefix("IW", m_code) || hasCodePrefix("ZW", m_code) || hasCodePrefix("TR", m_code);
-  bool downward = false;
-  if (!horizontal)
-    downward = hasCodePrefix("FB", m_code) ||
-#if defined(HM_CALC6946_CATALOGUE)
-               hasCodePrefix("FN", m_code) ||
-#endif
-               hasCodePrefix("FA", m_code) || hasCodePrefix("DK", m_code);
-  if (horizontal)
-    ha = 1.25;
-  else if (downward)
-    ha = 0.12 * std::pow(d, -0.44);
-  else
-    ha = 1.95;
+  switch (heatFlowOf(m_code)) {
+    case HeatFlow::Horizontal: ha = 1.25; break;
+    case HeatFlow::Downward: ha = 0.12 * std::pow(d, -0.44); break;
+    default: ha = 1.95; break;
+  }
   if (conduction > ha) ha = conduction;
   return 1.0 / (ha + kRadiative);
 }

@@ -41,6 +41,16 @@ class CDrawing {
   // Most sweeps of a corner relaxation; a run that reaches them has not
   // converged.
   static constexpr int kMaxSweeps = 3000;
+  // The conditions of the corner check of DIN 4108-2: the inside surface
+  // resistance 0.25 m2 K/W, inside 20 degC, outside -5 degC, and the least
+  // temperature factor f_Rsi 0.70. The corner field is worked out with this
+  // inside surface resistance (the element's own one stays for the Glaser
+  // check and the U-value) in the drawing's climate; its temperature factor
+  // does not depend on the climate, and the verdict judges it, and the
+  // surface temperature it gives, at -5 / 20 degC.
+  static constexpr double kCornerRsi = 0.25;
+  static constexpr double kCornerInsideT = 20;
+  static constexpr double kCornerOutsideT = -5;
 
   CDrawing();
   ~CDrawing();
@@ -49,7 +59,9 @@ class CDrawing {
 
   // --- input ---
   std::vector<CLayerRecord> layers;  // empty or Size + 2 records
-  int direction = 1;                 // handed to the Glaser check (air layers)
+  // The heat flow through air layers in the Glaser check: 0 horizontal,
+  // 1 (and -1) upward, 2 downward.
+  int direction = 1;
   bool colorSwitch = true;           // colour or grey corner field
   double Ri = 0.04, Ra = 0.14;       // m2 K/W
   CClimate dewClimate{-10, 80, 20, 50, 1440};
@@ -95,8 +107,12 @@ class CDrawing {
   // judges the corner; runs straight through, with no event handling, and
   // keeps its model alive while it runs.
   bool CalculateCorner(ICornerProgress* progress = nullptr);
-  // Lowest inside surface temperature in the corner, degC, or -999.
+  // Lowest inside surface temperature in the corner, degC, or -999: in the
+  // drawing's climate, with the check's inside surface resistance.
   double GetCornerTemperature();
+  // The temperature factor f_Rsi of the last corner check, or -999 without
+  // one.
+  double CornerTemperatureFactor() const { return cornerF_; }
   double CornerTemperatureValue() { return GetCornerTemperature(); }
   std::shared_ptr<CCornerCalculation> CornerModel() const { return corner_; }
 
@@ -107,6 +123,10 @@ class CDrawing {
     double f = 0;
     std::string text;
   };
+  // The records of the corner model: the wall's layers with the check's
+  // inside surface resistance, calculated in the drawing's climate.
+  std::vector<CLayerRecord> CornerRecords() const;
+
   // The check of DIN 4108-2: temperature factor f = (thetaC - thetaE) /
   // (thetaI - thetaE) of at least 0.70 and a surface temperature of at
   // least 12.6 degC.
@@ -120,6 +140,7 @@ class CDrawing {
   int state_ = 0;
   std::string analyseText_;
   std::shared_ptr<CCornerCalculation> corner_;
+  double cornerF_ = -999;
   double Tmax_ = 20, Tmin_ = -10, Trange_ = 0;
   double Pmax_ = 2400;
 };

@@ -9,6 +9,8 @@
 // describe the component without Ru).
 #pragma once
 
+#include <string>
+
 #include "guikit/CResizeDialog.h"
 
 namespace physics {
@@ -40,6 +42,10 @@ class CExtendedSettingsDlg : public guikit::CResizeDialog {
   // In and out values; read by the caller after OK.
   double m_dRsi, m_dRse, m_dRu, m_dU;
   int m_bInsideFlat = 0;
+  // Why the element's layers allow no U-value ("" when they do), set before
+  // the dialog is shown: then the description gives the reason and the
+  // error field the dash, never a figure.
+  std::string noU;
 
   template <class W>
   W* Control(int id) const {

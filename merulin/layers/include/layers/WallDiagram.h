@@ -24,6 +24,11 @@ struct DiagramLayer {
 // and 9 for its surface records, so any other display type goes as 0.
 void PutDiagramLayer(IDispatch* diagram, short index, const DiagramLayer& layer);
 
+// The Direction for an element code: the heat flow through air layers that
+// the U-value takes for the code (0 horizontal, 1 upward, 2 downward), so
+// that the Glaser check and the U-value give a layer the same resistance.
+short DiagramDirection(const std::string& code);
+
 // The three drawing switches off (the control only repaints).
 void ResetDiagram(IDispatch* diagram);
 // Size = layers (nothing more without layers), Ri, Ra, Direction,

@@ -13,6 +13,7 @@
 #include "hmqt/Runners.h"
 #include "layers/CExampleTableDlg.h"
 #include "layers/DialogSupport.h"
+#include "layers/UValueCheck.h"
 #include "physics/CCalc6946.h"
 #include "guikit/CStateImageButton.h"
 #include "guikit/Strings.h"
@@ -210,9 +211,14 @@ void CExtendedSettingsDlg::ShowCalculation() {
     calc_->getDescription(text);
     error = calc_->getRoundedError();
   }
-  Control<QPlainTextEdit>(246)->setPlainText(QString::fromStdString(text));
   auto* field = Control<CPatternEdit>(1542);
   field->SetType(1);
+  if (!noU.empty()) {
+    Control<QPlainTextEdit>(246)->setPlainText(QString::fromStdString(merulin::NoUValueSentence(noU)));
+    field->setText(QString::fromUtf8(merulin::kNoUValue));
+    return;
+  }
+  Control<QPlainTextEdit>(246)->setPlainText(QString::fromStdString(text));
   field->SetInt(static_cast<int>(error));
 }
 

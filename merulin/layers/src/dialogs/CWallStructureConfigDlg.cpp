@@ -555,9 +555,10 @@ void CWallStructureConfigDlg::UpdateDiagram() {
       l.kind = static_cast<short>(GetDisplayTypeIndex(CellText(list, i, CWallstructureLayerDlg::kHatch)));
       layers.push_back(std::move(l));
     }
-    // Direction 1 for a wall, as the element pages give it.
-    merulin::DrawDiagram(diagram, rsi_, rse_, elementType_ == "wall" ? 1 : 0, tabs_ && tabs_->GetItemCount() > 1,
-                         layers);
+    // The heat flow of the usage's code, as the U-value and the element
+    // pages take it.
+    merulin::DrawDiagram(diagram, rsi_, rse_, merulin::DiagramDirection(code_.toStdString()),
+                         tabs_ && tabs_->GetItemCount() > 1, layers);
   } catch (const ModelError&) {
     Log(3, "CWallStructureConfigDlg::UpdateDiagram - unexpected error");
   }

@@ -2,6 +2,7 @@
 
 #include "com/Bstr.h"
 #include "lamello.h"
+#include "physics/CCalc6946.h"
 
 namespace merulin {
 
@@ -16,6 +17,14 @@ void PutDiagramLayer(IDispatch* diagram, short index, const DiagramLayer& l) {
   // A layer of a later display type (plasterboard 8, ...) must not become
   // a surface resistance.
   c.put_Kind(index, l.kind >= 0 && l.kind <= 7 ? l.kind : 0);
+}
+
+short DiagramDirection(const std::string& code) {
+  switch (physics::CCalc6946::heatFlowOf(code)) {
+    case physics::CCalc6946::HeatFlow::Horizontal: return 0;
+    case physics::CCalc6946::HeatFlow::Downward: return 2;
+    default: return 1;
+  }
 }
 
 void ResetDiagram(IDispatch* diagram) {

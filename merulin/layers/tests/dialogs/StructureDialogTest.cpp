@@ -17,6 +17,7 @@
 #include "hmqt/ControlHost.h"
 #include "layers/CWallStructureConfigDlg.h"
 #include "layers/UValueCheck.h"
+#include "physics/CCalc6946.h"
 
 using guikit::CPatternEdit;
 using guikit::CSelectListDlg;
@@ -256,7 +257,31 @@ TEST_F(StructureDialog, WallDiagramGetsTheCurrentPage) {
   EXPECT_EQ(p.mue2, 15.0);
   // Sd 0 was not put: the control has its own.
   EXPECT_GT(p.sd, 0.0);
-  EXPECT_EQ(p.direction, 1);
+  EXPECT_EQ(p.direction, 0);  // a wall (AW): horizontal heat flow
+}
+
+// The temperature profile of the dialog's diagram gives an unventilated air
+// layer of a wall the resistance its U-value gives it (horizontal heat
+// flow), read back from the control's layer table.
+TEST_F(StructureDialog, TheDiagramGivesAnAirLayerTheResistanceOfTheUValue) {
+  profile.WriteProfileInt("WallstructureUnitsDlg", "UnitThickness", 100);
+  com::ComPtr<IZelWallStructure> s = Wall("Zweischalig", {{"Ziegel", 17.5, 0.99, 15, 15, 3},
+                                                          {"Luftschicht, ruhend", 4, 0.025, 1, 1, 6},
+                                                          {"Klinker", 11.5, 0.81, 10, 10, 3}},
+                                          {});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  ASSERT_EQ(dlg.findChild<QLineEdit*>("595")->text(), "AW");
+  ASSERT_NE(dlg.Diagram(), nullptr);
+  const QStringList lines =
+      QString::fromStdString(layerstest::ReadDiagram(dlg.Diagram(), 2).table).split('\n', Qt::SkipEmptyParts);
+  // The heading, the inside surface, the three layers, the outside surface.
+  ASSERT_EQ(lines.size(), 6);
+  const QStringList air = lines[3].split('\t');
+  ASSERT_GE(air.size(), 5);
+  EXPECT_EQ(air[1], QString::fromUtf8("Luftschicht, ruhend"));
+  const physics::CCalc6946 calc("AW", 0.13, 0.04, 0);
+  EXPECT_NEAR(air[4].toDouble(), calc.calcLayerResistance(0.04, 0.025, 6), 1e-5);
 }
 
 // Plasterboard (display type 8) and wood fibre board (10) are layers like

@@ -2,6 +2,7 @@
 // that include the catalogue's interfaces: both name a "WallStructure").
 #include "WallDiagramProbe.h"
 
+#include "com/Bstr.h"
 #include "lamello.h"
 
 namespace layerstest {
@@ -15,6 +16,10 @@ DiagramProbe ReadDiagram(IDispatch* diagram, short layer) {
   c.get_Mue2(layer, &p.mue2);
   c.get_Sd(layer, &p.sd);
   c.get_Kind(layer, &p.kind);
+  BSTR table = nullptr;
+  c.get_FormatedLayerData(&table);
+  p.table = com::BstrToUtf8(table);
+  SysFreeString(table);
   return p;
 }
 

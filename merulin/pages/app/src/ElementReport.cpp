@@ -309,7 +309,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         c.put_Size(static_cast<SHORT>(main.size()));
         c.put_Ri(rsi);
         c.put_Ra(rse);
-        c.put_Direction(kind == "wall" ? 1 : 0);
+        c.put_Direction(DiagramDirection(code));
         c.put_HybridElement(-1, sections.size() >= 2 ? TRUE : FALSE);
         PutClimate(lamello, climate);
         for (std::size_t i = 0; i < main.size(); ++i) {
@@ -386,10 +386,22 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           c.get_CornerTemperatureValue(&corner);
         }
         if (corner > -100) {
+          // The control works the corner out with the inside surface
+          // resistance of DIN 4108-2 in the drawing's climate; its
+          // temperature factor holds for any climate, and the report gives
+          // it with the surface temperature under the standard's
+          // conditions, which it names.
+          constexpr double kRsi = 0.25, kInside = 20, kOutside = -5;
           QJsonObject cornerJson;
-          cornerJson["temperature"] = corner;
+          cornerJson["rsi"] = kRsi;
+          cornerJson["insideTemperature"] = kInside;
+          cornerJson["outsideTemperature"] = kOutside;
           const double span = climate.insideTemperatureWinter - climate.outsideTemperatureWinter;
-          if (span != 0) cornerJson["fRsi"] = (corner - climate.outsideTemperatureWinter) / span;
+          if (span != 0) {
+            const double f = (corner - climate.outsideTemperatureWinter) / span;
+            cornerJson["fRsi"] = f;
+            cornerJson["temperature"] = kOutside + f * (kInside - kOutside);
+          }
           BSTR text = nullptr;
           c.get_AnalyseText(&text);
           cornerJson["verdict"] = QString::fromStdString(com::BstrToUtf8(text));

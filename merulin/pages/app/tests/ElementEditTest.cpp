@@ -11,8 +11,12 @@
 #include <QJsonObject>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTextEdit>
@@ -20,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "BrickWallLines.h"
@@ -30,9 +35,12 @@
 #include "com/ComPtr.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
+#include "lamello.h"
+#include "layers/CExtendedSettingsDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
 #include "layers/CWallstructureNewDlg.h"
+#include "pages/CInfoWnd.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokView.h"
@@ -464,6 +472,42 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   app.ExitInstance();
 }
 
+// What the wall diagram control of a host draws, "" for nothing (no host,
+// no control, or a control without layers whose picture is blank inside its
+// frame); else what it holds and draws.
+std::string DiagramDraws(hmqt::ControlHost* host) {
+  if (!host || !host->dispatch()) return "";
+  SHORT size = -1;
+  _DLamelloClient(host->dispatch()).get_Size(&size);
+  const QImage image = host->grab().toImage();
+  int marks = 0;
+  for (int y = 3; y < image.height() - 3; ++y)
+    for (int x = 3; x < image.width() - 3; ++x)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) ++marks;
+  if (size == 0 && marks == 0) return "";
+  return "Size " + std::to_string(size) + ", " + std::to_string(marks) + " marked pixels";
+}
+
+// The rows of a list control as it shows them (its copy to the clipboard:
+// the header, then one line per row, cells apart by TAB), each row as the
+// cells under the headers; empty without the control.
+std::vector<std::map<QString, QString>> ListRowsShown(hmqt::ControlHost* host) {
+  std::vector<std::map<QString, QString>> rows;
+  BOOL copied = FALSE;
+  if (!host || !host->dispatch() || FAILED(_DTabuloClient(host->dispatch()).CopyToClipboard(FALSE, &copied)) ||
+      !copied)
+    return rows;
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty()) return rows;
+  const QStringList headers = lines.front().split('\t');
+  for (qsizetype l = 1; l < lines.size(); ++l) {
+    const QStringList cells = lines[l].split('\t');
+    std::map<QString, QString>& row = rows.emplace_back();
+    for (qsizetype c = 0; c < headers.size() && c < cells.size(); ++c) row[headers[c]] = cells[c];
+  }
+  return rows;
+}
+
 // Elements whose layers allow no U-value (thickness 0, λ 0 in a further
 // section, an empty section of share 0, no layers at all): every place
 // that shows a U-value or a figure worked out from the layers shows the
@@ -488,16 +532,49 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
   }
 
   ASSERT_TRUE(doc->OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
+  // After Open no element is shown. A row only selected, and the page
+  // worked out again (as "Katalogeigenschaften" -> OK does): still no figure
+  // nor reason of an element, the view empty.
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+  doc->SetCurCfg("AW1");
+  page->Recalculate();
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), "");
+  EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), "");
+  EXPECT_EQ(page->Control<QTextEdit>(1006)->toPlainText().toStdString(), "");
+  // The zoom dialog of the page in a view kind: its text, what its diagram
+  // draws, its output buttons that are on.
+  struct Zoomed {
+    std::string text, draws = "not opened", outputs;
+  };
+  auto Zoom = [&](int kind) {
+    Zoomed zoomed;
+    other = [&](QDialog& d) {
+      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+        zoom->show();
+        zoom->SetView(kind);
+        zoomed.text = zoom->Control<QTextEdit>(1006)->toPlainText().toStdString();
+        zoomed.draws = DiagramDraws(zoom->findChild<hmqt::ControlHost*>("103"));
+        for (int output : {994, 936, 937})
+          if (zoom->Control<QWidget>(output)->isEnabled()) zoomed.outputs += std::to_string(output) + " ";
+      }
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(1525)->click();
+    other = nullptr;
+    return zoomed;
+  };
   struct Case {
     const char* code;
     const char* brief;
     const char* reason;
+    int section;  // the section with the defective layer (-1: none)
+    int row;      // the defective layer's row in it
   };
   const Case cases[] = {
-      {"AW1", "Dicke ≤ 0", "Dicke ≤ 0 in Schicht 2 (Mineralwolle)"},
-      {"AW2", "λ ≤ 0", "λ ≤ 0 in Schicht 1 (Holz) im Bereich „Ständer“"},
-      {"AW5", "Anteil ≤ 0", "Anteil ≤ 0 im Bereich „Gefach“"},
-      {"AW6", "keine Schichten", "keine Schichten"},
+      {"AW1", "Dicke ≤ 0", "Dicke ≤ 0 in Schicht 2 (Mineralwolle)", 0, 1},
+      {"AW2", "λ ≤ 0", "λ ≤ 0 in Schicht 1 (Holz) im Bereich „Ständer“", 1, 0},
+      {"AW5", "Anteil ≤ 0", "Anteil ≤ 0 im Bereich „Gefach“", -1, -1},
+      {"AW6", "keine Schichten", "keine Schichten", -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -529,15 +606,69 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
     other = nullptr;
     EXPECT_EQ(zoomMoisture, QString::fromUtf8("– ") + QString::fromUtf8(c.brief));
 
-    // The Glaser diagram and the temperature profile: the view says why.
+    // Every kind of the wall diagram (the proportional view, the Glaser
+    // diagram, the temperature profile) on the main page, in the zoom
+    // dialog and on the comparison page: the view says why, the diagram
+    // control holds no layer and draws nothing, no picture of it goes out.
     auto* placeholder = page->Control<QTextEdit>(1006);
-    for (int kind : {2, 3}) {
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+    ASSERT_NE(compare, nullptr);
+    for (int kind : {1, 2, 3}) {
       page->SetView(kind);
       EXPECT_TRUE(placeholder->isVisible()) << kind;
       EXPECT_EQ(placeholder->toPlainText().toStdString(), sentence) << kind;
       EXPECT_EQ(moisture->text(), QString::fromUtf8("– ") + QString::fromUtf8(c.brief)) << kind;
+      EXPECT_EQ(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << kind;
+      for (int output : {994, 936, 937}) EXPECT_FALSE(page->Control<QWidget>(output)->isEnabled()) << kind;
+
+      const Zoomed zoom = Zoom(kind);
+      EXPECT_EQ(zoom.text, sentence) << kind;
+      EXPECT_EQ(zoom.draws, "") << kind;
+      EXPECT_EQ(zoom.outputs, "") << kind;  // no picture goes out of the zoom dialog either
+
+      compare->ChooseView(32784 + kind);
+      ASSERT_EQ(compare->ViewType(), kind);
+      EXPECT_EQ(compare->Control<QTextEdit>(1042)->toPlainText().toStdString(), sentence) << kind;
+      EXPECT_EQ(DiagramDraws(compare->Side(true)->Host().Host()), "") << kind;
     }
     page->SetView(1);
+    compare->ChooseView(32785);
+
+    // The comparison's layer table as it shows it: the defective layer's
+    // resistance cell stays empty (not 0.000), the others give theirs.
+    if (c.section >= 0) {
+      auto* sections = compare->Control<CZelComboBox>(1069);
+      sections->setCurrentIndex(c.section);
+      compare->OnSelchangeLayerIST();
+      const auto rows = ListRowsShown(compare->Control<hmqt::ControlHost>(1057));
+      ASSERT_GT(rows.size(), static_cast<std::size_t>(c.row));
+      const QString resistance = LoadString(61486);
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].count(resistance), 1u) << r;
+        const QString shown = rows[r].at(resistance);
+        if (static_cast<int>(r) == c.row)
+          EXPECT_EQ(shown.toStdString(), "") << r;
+        else
+          EXPECT_TRUE(QRegularExpression("^\\d+,\\d{3}$").match(shown).hasMatch()) << r << " " << shown.toStdString();
+      }
+      sections->setCurrentIndex(0);
+      compare->OnSelchangeLayerIST();
+    }
+
+    // "Erweitert ...": the reason, and no error figure.
+    QString error = "not opened", description;
+    other = [&](QDialog& d) {
+      if (auto* extended = dynamic_cast<CExtendedSettingsDlg*>(&d)) {
+        extended->show();
+        error = extended->Control<QLineEdit>(1542)->text();
+        description = extended->Control<QPlainTextEdit>(246)->toPlainText();
+      }
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(943)->click();
+    other = nullptr;
+    EXPECT_EQ(error, QString::fromUtf8("–"));
+    EXPECT_EQ(description.toStdString(), sentence);
 
     // The report: no moisture or corner figure, the reason instead.
     com::ComPtr<IDispatch> element;
@@ -553,6 +684,38 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
     }
     EXPECT_FALSE(report.value("pictures").toObject().contains("glaser"));
     EXPECT_FALSE(report.value("pictures").toObject().contains("temperature"));
+  }
+
+  // An element with a U-value draws every kind, and its picture may go out
+  // of the page and the zoom dialog.
+  Look(*page, "AW3");
+  for (int kind : {1, 2, 3}) {
+    page->SetView(kind);
+    EXPECT_NE(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << kind;
+    for (int output : {994, 936, 937}) EXPECT_TRUE(page->Control<QWidget>(output)->isEnabled()) << kind;
+    EXPECT_EQ(Zoom(kind).outputs, "994 936 937 ") << kind;
+  }
+  page->SetView(1);
+
+  // A list tab without elements (the catalogue has no ceiling) shows none:
+  // the Info box and the view are empty, no reason of the element shown
+  // before, also when the page is worked out again (as "Katalogeigenschaften"
+  // -> OK does).
+  for (const char* before : {"AW6", "AW3"}) {
+    SCOPED_TRACE(before);
+    Look(*page, before);
+    ASSERT_NE(page->Control<CBlinkStatic>(1004)->text(), "");
+    page->ListTabs()->SelectTab(1);
+    QApplication::processEvents();
+    ASSERT_EQ(page->List(1)->GetSelectedCfg(), "");
+    for (bool again : {false, true}) {
+      if (again) doc->UpdateAllViews(CVokDoc::kProjectData);
+      EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), "") << again;
+      EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), "") << again;
+      EXPECT_EQ(page->Control<QTextEdit>(1006)->toPlainText().toStdString(), "") << again;
+      EXPECT_EQ(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << again;
+    }
+    page->ListTabs()->SelectTab(0);
   }
 
   // "Bearbeiten" of a sound element, its layers replaced by the free entry:

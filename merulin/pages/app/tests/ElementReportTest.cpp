@@ -39,6 +39,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -73,6 +75,7 @@
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokReportPage.h"
+#include "pages/ElementReport.h"
 #include "pages/CVokView.h"
 #include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
@@ -1341,8 +1344,11 @@ void ExpectValues(const QString& text, const Element& e, const Seen& seen, const
   EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.verdict)))) << seen.verdict;
   if (!seen.corner.empty()) {
     EXPECT_TRUE(text.contains(Flat(QString::fromStdString(seen.corner)))) << seen.corner;
-    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]*θi = [-0-9.]+ °C, "
-                                                                   "θe = [-0-9.]+ °C 0\\.\\d\\d"))));
+    // The corner check names the conditions of DIN 4108-2 it was worked
+    // out under, not the drawing's climate.
+    EXPECT_TRUE(text.contains(QString::fromUtf8(
+        "Randbedingungen nach DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20.0 °C, θe = -5.0 °C, fRsi ≥ 0.70")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]* 0\\.\\d\\d"))));
   }
   for (const char* never : {"undefined", "NaN", "()", "not set", "nicht gesetzt"})
     EXPECT_FALSE(text.contains(never)) << never;
@@ -1654,6 +1660,41 @@ TEST_P(ElementReports, AnElementWithoutAUValueGetsTheReasonInsteadOfFigures) {
       << compared.toStdString();
   for (const char* figure : {"-inf", "NaN", "undefined"})
     EXPECT_FALSE(compared.contains(QString::fromUtf8(figure))) << figure;
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The corner check of the report under the conditions of DIN 4108-2,
+// whatever the element's inside surface resistance and the drawing's
+// climate: an old wall of R 0.40 (Rsi 0.13 / Rse 0.04 for its U-value, the
+// standard climate -10 / 20 degC) has the plane factor 1 - 0.25 / (0.25 +
+// 0.40 + 0.04) = 0.64 under the check's Rsi 0.25 (0.77 with its own 0.13),
+// its corner less: the report names the conditions and gives the corner's
+// surface temperature at -5 / 20 degC with its factor; the U-value keeps the
+// element's Rsi.
+TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element old{"AW8", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}};
+  Make(old);
+  com::ComPtr<IDispatch> element;
+  element.Attach(view->Document().GetElementPtr(old.code));
+  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                         view->Document(), element.get(), {GetParam(), ""})))
+                                 .object();
+  EXPECT_NEAR(report.value("thermal").toObject().value("u").toDouble(), 1 / (0.13 + 0.24 / 0.6 + 0.04), 5e-4);  // 1.754
+  const QJsonObject corner = report.value("corner").toObject();
+  EXPECT_EQ(corner.value("rsi").toDouble(), 0.25);
+  EXPECT_EQ(corner.value("insideTemperature").toDouble(), 20);
+  EXPECT_EQ(corner.value("outsideTemperature").toDouble(), -5);
+  const double f = corner.value("fRsi").toDouble(-1);
+  EXPECT_GT(f, 0.3);
+  EXPECT_LT(f, 1 - 0.25 / (0.25 + 0.24 / 0.6 + 0.04));
+  EXPECT_NEAR(corner.value("temperature").toDouble(), -5 + 25 * f, 1e-9);
+  EXPECT_TRUE(corner.value("verdict").toString().contains(QString::number(f, 'f', 2)))
+      << corner.value("verdict").toString().toStdString();
+  EXPECT_EQ(corner.value("state").toInt(), 2);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }

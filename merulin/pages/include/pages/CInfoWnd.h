@@ -54,7 +54,7 @@ class CInfoWnd {
   void ClearTable();
   void SelectFirstRow();
   void AddTableRow(long number, const std::string& group, const std::string& material, double thickness,
-                   const VARIANT& density, double resistance, const VARIANT& sd);
+                   const VARIANT& density, const VARIANT& resistance, const VARIANT& sd);
 
   short viewType_ = 0;
   long layerIndex_ = 0;

@@ -189,6 +189,7 @@ QString FreeCaption(const guikit::CXTabCtrl& tabs, const QString& name);
 // view); false when nothing was drawn on the diagram.
 struct PageDrawing {
   std::string kind;  // "wall", "ceiling", "roof"
+  std::string code;  // the element code: the heat flow through air layers
   double rsi = 0, rse = 0;
   int insideFlat = 0;
   std::string diffusionSettings;
@@ -199,9 +200,15 @@ struct PageDrawing {
   // drawn to read a condensate from.
   std::string noU;
 };
-// The wall diagram's kinds worked out from the layers' resistances: the
-// Glaser diagram (2) and the temperature profile with the corner check (3).
+// The wall diagram's kinds worked out from the layers' resistances: every
+// one (the proportional view (1) draws the temperature and vapour-pressure
+// curves with the condensate and evaporation figures, the Glaser diagram
+// (2), the temperature profile with the corner check (3)).
 bool DiagramNeedsUValue(int viewType);
+// Whether a picture of the view may go out (save, copy, print): a diagram
+// or 3D view was made, and it is none that needs the U-value the element
+// lacks.
+bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing);
 bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
                const zel::CSortStringArray& textures, short& state, double& condensate);
 

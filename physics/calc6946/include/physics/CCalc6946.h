@@ -114,6 +114,13 @@ class CCalc6946 {
   double getRu() const { return m_ru; }
 #endif
 
+  // The direction of the heat flow through the element, which the element
+  // code tells (walls horizontal; floors and ceilings over outside air or
+  // unheated rooms below downward; roofs and every other code upward): it
+  // chooses the convective coefficient of an unventilated air layer.
+  enum class HeatFlow { Horizontal, Upward, Downward };
+  static HeatFlow heatFlowOf(const std::string& code);
+
   // The resistance of one layer or slice of thickness d; reads only the
   // element code.
   double calcLayerResistance(double d, double lambda, int displayType) const;
