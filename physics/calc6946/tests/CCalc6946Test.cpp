@@ -140,8 +140,8 @@ TEST_P(Calc6946Air, UnventilatedAirLayer) {
   EXPECT_EQ(c.calcLayerResistance(a.d, 0.0, 6), 0.0);
 }
 
-// Resistances of the air-layer table: horizontal (the walls "AW", "IW",
-// "ZW", "TR"), upward
+// Resistances of the air-layer table: horizontal (the walls "AW", "AE",
+// "IW", "ZW", "TR"), upward
 // (anything else, also wrong case and short codes), downward ("FB", "FA",
 // "DK").
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         AirCase{"AW1", 0.01, 0.149864}, AirCase{"AW1", 0.02, 0.184409},
         AirCase{"AW1", 0.05, 0.184409}, AirCase{"AW1", 0.10, 0.184409},
         AirCase{"IW2", 0.05, 0.184409}, AirCase{"ZW1", 0.05, 0.184409},
-        AirCase{"TR1", 0.05, 0.184409}, AirCase{"ZD1", 0.05, 0.163326},
+        AirCase{"TR1", 0.05, 0.184409}, AirCase{"AE1", 0.05, 0.184409},
+        AirCase{"ZD1", 0.05, 0.163326},
         AirCase{"DA1", 0.01, 0.149864},
         AirCase{"DA1", 0.02, 0.163326}, AirCase{"DA1", 0.05, 0.163326},
         AirCase{"DA1", 0.10, 0.163326}, AirCase{"FB1", 0.01, 0.149864},
