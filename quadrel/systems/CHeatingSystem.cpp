@@ -368,7 +368,11 @@ CHeatingSystem* CHeatingSystem::clone(const CHeatingSystem& source, CRootImpl* b
     copy.copyFrom(source);
     if (!AppendParameterCopies(source.assumptions(), copy.assumptions())) return false;
     const auto& products = const_cast<CHeatingSystem&>(source).products();
-    std::unordered_map<std::string_view, CDistributionFlowElementImpl*> copies;
+    // Each device's copy by the device itself: a pump's exchanger and a
+    // device model's device are found by pointer, without reading and
+    // hashing their ids (with thousands of devices the originals are no
+    // longer in the cache, and each id is a block of its own).
+    std::unordered_map<const CRootImpl*, CDistributionFlowElementImpl*> copies;
     copies.reserve(products.size());
     auto isEarly = [](CRootImpl* p) {
       return dynamic_cast<CStorageDevice*>(p) != nullptr || dynamic_cast<CHeatExchanger*>(p) != nullptr;
@@ -379,7 +383,7 @@ CHeatingSystem* CHeatingSystem::clone(const CHeatingSystem& source, CRootImpl* b
       if (c == nullptr) return false;
       c->setParentSystem(&copy);
       early.push_back(c);
-      copies.emplace(p->get_GlobalId().get(), c);
+      copies.emplace(p, c);
     }
     for (CRootImpl* p : products) {
       const HeatingKind* kind = HeatingKindOf(p);
@@ -391,11 +395,11 @@ CHeatingSystem* CHeatingSystem::clone(const CHeatingSystem& source, CRootImpl* b
       CDistributionFlowElementImpl* c = kind->clone(*dynamic_cast<CDistributionFlowElementImpl*>(p), building);
       if (c == nullptr) return false;
       if (auto* pump = dynamic_cast<CHeatPump*>(p); pump != nullptr && pump->heatExchanger() != nullptr) {
-        auto it = copies.find(pump->heatExchanger()->get_GlobalId().get());
+        auto it = copies.find(pump->heatExchanger());
         static_cast<CHeatPump*>(c)->linkExchanger(it == copies.end() ? nullptr : it->second);
       }
       copy.adoptDevice(c);
-      copies.emplace(p->get_GlobalId().get(), c);
+      copies.emplace(p, c);
     }
     for (CHeatingSystemThermalModelImpl* m : *source.thermalModels_) {
       auto& model = static_cast<CHeatingSystemThermalModel&>(*m);
@@ -409,7 +413,7 @@ CHeatingSystem* CHeatingSystem::clone(const CHeatingSystem& source, CRootImpl* b
       for (std::size_t j = 0; j < sourceModels.size() && j < copiedModels.size(); ++j) {
         CDistributionFlowElementImpl* device = sourceModels[j]->device();
         if (device == nullptr) continue;
-        auto it = copies.find(device->get_GlobalId().get());
+        auto it = copies.find(static_cast<const CRootImpl*>(device));
         if (it != copies.end()) copiedModels[j]->setDevice(it->second);
       }
     }

@@ -555,6 +555,56 @@ TEST(QuadrelHeatingSystemFile, UnknownElementsAreSkippedAndReferencesKept) {
 }
 
 // ------------------------------------------------------------ copy
+// Two devices of a system may share an id (a file can hold such): the copy
+// links each pump and device model to the copy of its own device, not to
+// the copy of another device of the same id.
+TEST(QuadrelHeatingSystemCopy, RelinksToTheCopyOfTheSameDeviceWhenIdsRepeat) {
+  FullPlant plant;
+  auto& from = plant.system()->products();
+  auto indexOfKind = [&](auto* kind) {
+    for (std::size_t i = 0; i < from.size(); ++i)
+      if (dynamic_cast<decltype(kind)>(from[i]) != nullptr) return i;
+    return from.size();
+  };
+  const std::size_t firstExchanger = indexOfKind(static_cast<quadrel::CHeatExchanger*>(nullptr));
+  const std::size_t firstRadiator = indexOfKind(static_cast<quadrel::CRadiator*>(nullptr));
+  ASSERT_LT(firstExchanger, from.size());
+  ASSERT_LT(firstRadiator, from.size());
+  ComPtr<IZelHeatExchanger> exchanger;
+  ASSERT_EQ(plant.heating->NewHeatExchanger(Bstr("X2").get(), nullptr, &exchanger), S_OK);
+  ComPtr<IZelRadiator> radiator;
+  ASSERT_EQ(plant.heating->NewRadiator(Bstr("R2").get(), nullptr, &radiator), S_OK);
+  const long secondExchanger = from.indexOf(static_cast<quadrel::CHeatExchanger*>(exchanger.get()));
+  const long secondRadiator = from.indexOf(static_cast<quadrel::CRadiator*>(radiator.get()));
+  ASSERT_GE(secondExchanger, 0);
+  ASSERT_GE(secondRadiator, 0);
+  from[static_cast<std::size_t>(secondExchanger)]->set_GlobalId(RootId(from[firstExchanger]));
+  from[static_cast<std::size_t>(secondRadiator)]->set_GlobalId(RootId(from[firstRadiator]));
+  // The pump and the benefit model move to the second devices.
+  quadrel::CHeatPump* pump = nullptr;
+  for (CRootImpl* p : from)
+    if (auto* hp = dynamic_cast<quadrel::CHeatPump*>(p)) pump = hp;
+  ASSERT_NE(pump, nullptr);
+  pump->linkExchanger(from[static_cast<std::size_t>(secondExchanger)]);
+  auto* model = static_cast<quadrel::CHeatingSystemThermalModel*>((*plant.system()->thermalModels())[0]);
+  ASSERT_EQ(model->deviceModels()->size(), 2u);
+  (*model->deviceModels())[0]->setDevice(dynamic_cast<quadrel::CDistributionFlowElementImpl*>(from[static_cast<std::size_t>(secondRadiator)]));
+
+  CHeatingSystem* copy = CHeatingSystem::clone(*plant.system(), plant.impl());
+  ASSERT_NE(copy, nullptr);
+  ComPtr<IZelHeatingSystem> held(static_cast<IZelHeatingSystem*>(copy));
+  static_cast<IZelHeatingSystem*>(copy)->Release();  // the clone's reference is held
+  auto& to = copy->products();
+  ASSERT_EQ(to.size(), from.size());
+  quadrel::CHeatPump* copiedPump = nullptr;
+  for (CRootImpl* p : to)
+    if (auto* hp = dynamic_cast<quadrel::CHeatPump*>(p)) copiedPump = hp;
+  ASSERT_NE(copiedPump, nullptr);
+  EXPECT_EQ(to.indexOf(copiedPump->heatExchanger()), secondExchanger);
+  auto* copiedModel = static_cast<quadrel::CHeatingSystemThermalModel*>((*copy->thermalModels())[0]);
+  EXPECT_EQ(to.indexOf((*copiedModel->deviceModels())[0]->device()), secondRadiator);
+}
+
 TEST(QuadrelHeatingSystemCopy, CopiesDevicesInPlaceAndRelinks) {
   FullPlant plant;
   Plant target;
