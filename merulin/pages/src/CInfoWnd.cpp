@@ -257,12 +257,15 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     Check(set->get_MaterialLayers(own.GetAddressOf()));
     com::Variant ownCount;
     Check(Need(own.get())->get_Count(&ownCount));
-    // Layers without a U-value give no Glaser diagram nor temperature
+    // Layers without a U-value give no diagram worked out from them, an
+    // element with both sides heated no Glaser diagram nor temperature
     // profile: the view says why (as the main page does).
     const std::optional<ElementU> u = ElementUValue(cfg.get());
-    if (u && !u->check.Computable() && DiagramNeedsUValue(viewType_)) {
+    const std::string withheld = DiagramWithheld(
+        viewType_, u && !u->check.Computable() ? NoUValueSentence(u->check.Reason()) : std::string(), name);
+    if (!withheld.empty()) {
       _DLamelloClient(lamello).put_Size(0);
-      host_.SetPlaceholderText(QString::fromStdString(NoUValueSentence(u->check.Reason())));
+      host_.SetPlaceholderText(QString::fromStdString(withheld));
       host_.ShowPlaceholder(true);
       addRows(layersOf(layerIndex_));
     } else if (Count(ownCount) >= 1) {

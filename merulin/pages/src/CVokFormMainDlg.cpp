@@ -56,11 +56,6 @@ namespace merulin {
 
 namespace {
 
-// An element with both sides heated: why "Feuchteschutz" gives no verdict.
-constexpr const char* kNoMoistureVerdict =
-    "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet: "
-    "beide Seiten sind beheizt (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).";
-
 struct ModelError {};
 void Check(HRESULT hr) {
   if (FAILED(hr)) throw ModelError{};
@@ -711,23 +706,10 @@ void CVokFormMainDlg::SetNoUValue(const UValueCheck& check) {
 void CVokFormMainDlg::SetMoisture(short state, double condensate) {
   condensate_ = condensate;
   auto* field = Control<CBlinkStatic>(1012);
-  if (!noU_.empty()) {
-    // Layers without a U-value give no moisture figure nor verdict: the
-    // dash and the reason, as beside U-Wert ("..." says it whole).
+  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, shown_)) {
+    // No U-value, or both sides heated: no figure nor verdict, the field
+    // says why ("..." says it whole).
     condensate_ = 0;
-    field->setText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(noUBrief_));
-    field->setToolTip(QString::fromStdString(noU_));
-    field->SetBkColor(NeutralColour());
-    for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(true);
-    return;
-  }
-  if (CVokDoc::BothSidesHeated(shown_)) {
-    // Inside the heated envelope no condensate is judged against an
-    // outside climate: the field says why ("..." says it whole).
-    condensate_ = 0;
-    field->setText(QString::fromUtf8(CVokDoc::kBothSidesHeated));
-    field->setToolTip(QString::fromUtf8(kNoMoistureVerdict));
-    field->SetBkColor(NeutralColour());
     for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(true);
     return;
   }
@@ -777,7 +759,7 @@ void CVokFormMainDlg::OnMoistureDetails() {
       return;
     }
     if (CVokDoc::BothSidesHeated(shown_)) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), kNoMoistureVerdict, QMessageBox::Information);
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
       return;
     }
     if (!host_->Lamello()) return;

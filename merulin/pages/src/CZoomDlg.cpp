@@ -327,12 +327,10 @@ void CZoomDlg::SetMoisture(short state, double condensate) {
   condensateShown_ = condensate;
   auto* field = Control<CBlinkStatic>(1012);
   field->setToolTip(QString());
-  if (!noU_.empty()) {
-    // Layers without a U-value give no moisture figure nor verdict.
+  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, source_.element.name)) {
+    // No U-value, or both sides heated: no figure nor verdict, nor the
+    // analysis behind "...".
     condensateShown_ = 0;
-    field->setText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(noUBrief_));
-    field->setToolTip(QString::fromStdString(noU_));
-    field->SetBkColor(NeutralColour());
     Control<QWidget>(1038)->setEnabled(false);
     return;
   }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/CVokDoc.h"
+#include "guikit/CBlinkStatic.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "physics/CCalc6946.h"
@@ -32,6 +34,7 @@
 #include "hmqt/Runners.h"
 #include "guikit/Strings.h"
 
+using guikit::CBlinkStatic;
 using guikit::CRegAccess;
 using guikit::CResizeDialog;
 using guikit::CXTabCtrl;
@@ -448,6 +451,31 @@ QString MoistureText(double condensate) {
   return QString::asprintf("%.3f", condensate).replace(',', '.') + QString::fromUtf8(" kg/m²");
 }
 
+std::string BothSidesHeatedSentence() {
+  return QString::fromUtf8("Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der "
+                           "Ecke bewertet: %1 (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).")
+      .arg(QString::fromUtf8(CVokDoc::kBothSidesHeated))
+      .toStdString();
+}
+
+bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const std::string& brief,
+                           const std::string& code) {
+  if (!noU.empty()) {
+    // Layers without a U-value give no moisture figure nor verdict.
+    field.setText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(brief));
+    field.setToolTip(QString::fromStdString(noU));
+  } else if (CVokDoc::BothSidesHeated(code)) {
+    // Inside the heated envelope no condensate is judged against an
+    // outside climate.
+    field.setText(QString::fromUtf8(CVokDoc::kBothSidesHeated));
+    field.setToolTip(QString::fromStdString(BothSidesHeatedSentence()));
+  } else {
+    return false;
+  }
+  field.SetBkColor(NeutralColour());
+  return true;
+}
+
 QColor MoistureColour(int state, const QColor& previous) {
   switch (state) {
     case 0: return NeutralColour();
@@ -473,9 +501,15 @@ QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
 
 bool DiagramNeedsUValue(int viewType) { return viewType >= 1 && viewType <= 3; }
 
+std::string DiagramWithheld(int viewType, const std::string& noU, const std::string& code) {
+  if (!noU.empty() && DiagramNeedsUValue(viewType)) return noU;
+  if ((viewType == 2 || viewType == 3) && CVokDoc::BothSidesHeated(code)) return BothSidesHeatedSentence();
+  return {};
+}
+
 bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing) {
   return drawing.viewType >= 1 && drawing.viewType <= 4 && (host.Lamello() || host.Stereon()) &&
-         !(!drawing.noU.empty() && DiagramNeedsUValue(drawing.viewType));
+         DiagramWithheld(drawing.viewType, drawing.noU, drawing.code).empty();
 }
 
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
@@ -488,17 +522,16 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     const int selected = tabs.GetCurSel();
     ILayerPage* page = selected >= 0 && selected < static_cast<int>(pages.size()) ? pages[selected] : nullptr;
     _DLamelloClient c(lamello);
-    if (!drawing.noU.empty()) {
-      // No U-value: no diagram worked out from the layers is drawn, the
-      // view shows why there is none.
-      const bool needs = DiagramNeedsUValue(drawing.viewType);
-      if (needs) c.put_Size(0);
-      host.SetPlaceholderText(QString::fromStdString(drawing.noU));
-      host.ShowPlaceholder(needs);
-      if (needs) return false;
-    } else {
-      host.ShowPlaceholder(false);
+    if (const std::string withheld = DiagramWithheld(drawing.viewType, drawing.noU, drawing.code);
+        !withheld.empty()) {
+      // A diagram the element gives no figures for (no U-value; both sides
+      // heated) is not drawn: the view shows why there is none.
+      c.put_Size(0);
+      host.SetPlaceholderText(QString::fromStdString(withheld));
+      host.ShowPlaceholder(true);
+      return false;
     }
+    host.ShowPlaceholder(false);
     const int rows = page ? page->GetLayerCount() : 0;
     c.put_Size(static_cast<SHORT>(rows));
     if (rows < 1) return false;

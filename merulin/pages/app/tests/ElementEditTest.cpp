@@ -28,6 +28,7 @@
 #include <string>
 
 #include "BrickWallLines.h"
+#include "ElementViewPlaces.h"
 #include "StagedProgramFolder.h"
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
@@ -472,22 +473,6 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   app.ExitInstance();
 }
 
-// What the wall diagram control of a host draws, "" for nothing (no host,
-// no control, or a control without layers whose picture is blank inside its
-// frame); else what it holds and draws.
-std::string DiagramDraws(hmqt::ControlHost* host) {
-  if (!host || !host->dispatch()) return "";
-  SHORT size = -1;
-  _DLamelloClient(host->dispatch()).get_Size(&size);
-  const QImage image = host->grab().toImage();
-  int marks = 0;
-  for (int y = 3; y < image.height() - 3; ++y)
-    for (int x = 3; x < image.width() - 3; ++x)
-      if (image.pixelColor(x, y) != QColor(Qt::white)) ++marks;
-  if (size == 0 && marks == 0) return "";
-  return "Size " + std::to_string(size) + ", " + std::to_string(marks) + " marked pixels";
-}
-
 // The rows of a list control as it shows them (its copy to the clipboard:
 // the header, then one line per row, cells apart by TAB), each row as the
 // cells under the headers; empty without the control.
@@ -541,28 +526,6 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
   EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), "");
   EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), "");
   EXPECT_EQ(page->Control<QTextEdit>(1006)->toPlainText().toStdString(), "");
-  // The zoom dialog of the page in a view kind: its text, what its diagram
-  // draws, its output buttons that are on.
-  struct Zoomed {
-    std::string text, draws = "not opened", outputs;
-  };
-  auto Zoom = [&](int kind) {
-    Zoomed zoomed;
-    other = [&](QDialog& d) {
-      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
-        zoom->show();
-        zoom->SetView(kind);
-        zoomed.text = zoom->Control<QTextEdit>(1006)->toPlainText().toStdString();
-        zoomed.draws = DiagramDraws(zoom->findChild<hmqt::ControlHost*>("103"));
-        for (int output : {994, 936, 937})
-          if (zoom->Control<QWidget>(output)->isEnabled()) zoomed.outputs += std::to_string(output) + " ";
-      }
-      return int(QDialog::Rejected);
-    };
-    page->Control<QPushButton>(1525)->click();
-    other = nullptr;
-    return zoomed;
-  };
   struct Case {
     const char* code;
     const char* brief;
@@ -609,27 +572,22 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
     // Every kind of the wall diagram (the proportional view, the Glaser
     // diagram, the temperature profile) on the main page, in the zoom
     // dialog and on the comparison page: the view says why, the diagram
-    // control holds no layer and draws nothing, no picture of it goes out.
+    // control holds no layer and draws nothing, no picture of it goes out;
+    // the 3D view still draws the layers.
     auto* placeholder = page->Control<QTextEdit>(1006);
     auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
     ASSERT_NE(compare, nullptr);
-    for (int kind : {1, 2, 3}) {
-      page->SetView(kind);
-      EXPECT_TRUE(placeholder->isVisible()) << kind;
-      EXPECT_EQ(placeholder->toPlainText().toStdString(), sentence) << kind;
-      EXPECT_EQ(moisture->text(), QString::fromUtf8("– ") + QString::fromUtf8(c.brief)) << kind;
-      EXPECT_EQ(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << kind;
-      for (int output : {994, 936, 937}) EXPECT_FALSE(page->Control<QWidget>(output)->isEnabled()) << kind;
-
-      const Zoomed zoom = Zoom(kind);
-      EXPECT_EQ(zoom.text, sentence) << kind;
-      EXPECT_EQ(zoom.draws, "") << kind;
-      EXPECT_EQ(zoom.outputs, "") << kind;  // no picture goes out of the zoom dialog either
-
-      compare->ChooseView(32784 + kind);
-      ASSERT_EQ(compare->ViewType(), kind);
-      EXPECT_EQ(compare->Control<QTextEdit>(1042)->toPlainText().toStdString(), sentence) << kind;
-      EXPECT_EQ(DiagramDraws(compare->Side(true)->Host().Host()), "") << kind;
+    for (int kind : {1, 2, 3, 4}) {
+      const bool drawn = kind == 4;
+      for (const merulin::test::PlaceShown& p : merulin::test::ShowInEveryPlace(*page, *view, other, kind)) {
+        SCOPED_TRACE(std::string(p.place) + ", view kind " + std::to_string(kind));
+        EXPECT_EQ(p.text, drawn ? "" : sentence);
+        EXPECT_EQ(p.draws, drawn ? "3D" : "");
+        if (std::string(p.place) == "comparison") continue;
+        EXPECT_EQ(p.outputs, drawn ? "994 936 937 " : "");  // no picture goes out of the zoom dialog either
+        EXPECT_EQ(p.moisture, QString::fromUtf8("– ") + QString::fromUtf8(c.brief));
+      }
+      EXPECT_EQ(placeholder->isVisible(), !drawn) << kind;
     }
     page->SetView(1);
     compare->ChooseView(32785);
@@ -690,10 +648,10 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
   // of the page and the zoom dialog.
   Look(*page, "AW3");
   for (int kind : {1, 2, 3}) {
-    page->SetView(kind);
-    EXPECT_NE(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << kind;
-    for (int output : {994, 936, 937}) EXPECT_TRUE(page->Control<QWidget>(output)->isEnabled()) << kind;
-    EXPECT_EQ(Zoom(kind).outputs, "994 936 937 ") << kind;
+    const std::vector<merulin::test::PlaceShown> shown = merulin::test::ShowInEveryPlace(*page, *view, other, kind);
+    for (const merulin::test::PlaceShown& p : shown) EXPECT_NE(p.draws, "") << p.place << " " << kind;
+    for (std::size_t place : {0u, 1u})  // the main page and the zoom dialog
+      EXPECT_EQ(shown[place].outputs, "994 936 937 ") << shown[place].place << " " << kind;
   }
   page->SetView(1);
 
@@ -713,7 +671,7 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
       EXPECT_EQ(page->Control<CBlinkStatic>(1004)->text(), "") << again;
       EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), "") << again;
       EXPECT_EQ(page->Control<QTextEdit>(1006)->toPlainText().toStdString(), "") << again;
-      EXPECT_EQ(DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << again;
+      EXPECT_EQ(merulin::test::DiagramDraws(page->findChild<hmqt::ControlHost*>("103")), "") << again;
     }
     page->ListTabs()->SelectTab(0);
   }

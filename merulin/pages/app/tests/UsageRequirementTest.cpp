@@ -7,7 +7,8 @@
 // R 1,2, a wall against unheated rooms to the walls' R 1,2, the staircase
 // rows only to a wall against a staircase, and the ceiling between heated
 // storeys and the wall between heated rooms get no verdict at all: no
-// requirement, no temperature factor, no moisture or corner verdict.
+// requirement, no temperature factor, no moisture or corner verdict, nor
+// a Glaser diagram or temperature profile where the element is drawn.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ElementViewPlaces.h"
 #include "StagedProgramFolder.h"
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
@@ -74,6 +76,11 @@ struct Expected {
 };
 // The factor a usage key gives when it names none: a value no row has.
 constexpr double kNoFactor = -7.0;
+// Why an element with both sides heated shows no Glaser diagram nor
+// temperature profile (and "..." beside "Feuchteschutz" no analysis).
+const std::string kBothSidesHeatedSentence =
+    "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet: "
+    "beide Seiten beheizt (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).";
 const std::vector<Expected> kGermany = {
     {"Außenwand gegen Außenluft", "wall", "AW", "0,35 - 0,45 W/m²K", "0.73 W/m²K", 1.0},
     {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", "0.75 W/m²K", 0.6},
@@ -223,7 +230,8 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
 // U-value field and its dialog judge it, the report page's temperature
 // factor; and for an element made with it from a shipped structure, the
 // report's requirement, moisture and corner sections and the page's
-// "Feuchteschutz" field, which judge it unless both sides are heated.
+// "Feuchteschutz" field, which judge it unless both sides are heated; and
+// every drawing kind of it at every place that draws it.
 TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
   country = std::string(GetParam());
   const std::vector<Expected>& table = country == "GERMANY" ? kGermany : kAustria;
@@ -302,6 +310,35 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
     // The main page's "Feuchteschutz" beside the element.
     const QString moisture = page->Control<CBlinkStatic>(1012)->text();
     EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
+
+    // Every drawing kind at every place that draws the element (main page,
+    // zoom dialog, comparison): with both sides heated the Glaser diagram
+    // and the temperature profile with its corner check show no figure nor
+    // curve, but why, and no picture of them goes out; the proportional
+    // view and the 3D view draw the element as they do for any other.
+    for (const int kind : {1, 2, 3, 4}) {
+      const bool withheld = e.bothHeated && (kind == 2 || kind == 3);
+      for (const merulin::test::PlaceShown& p : merulin::test::ShowInEveryPlace(*page, *view, other, kind)) {
+        SCOPED_TRACE(std::string(p.place) + ", view kind " + std::to_string(kind));
+        EXPECT_EQ(p.text, withheld ? kBothSidesHeatedSentence : "");
+        if (withheld)
+          EXPECT_EQ(p.draws, "");
+        else if (kind == 4)
+          EXPECT_EQ(p.draws, "3D");
+        else
+          EXPECT_EQ(p.draws.rfind("Size ", 0), 0u) << p.draws;
+        if (std::string(p.place) == "comparison") continue;
+        EXPECT_EQ(p.outputs, withheld ? "" : "994 936 937 ");
+        EXPECT_EQ(p.moisture == "beide Seiten beheizt", e.bothHeated) << p.moisture.toStdString();
+      }
+    }
+    page->SetView(1);
+    if (e.bothHeated) {
+      // "..." beside "Feuchteschutz" gives the same sentence.
+      messages.clear();
+      page->Control<QPushButton>(1038)->click();
+      EXPECT_EQ(messages, std::vector<std::string>{kBothSidesHeatedSentence});
+    }
   }
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();

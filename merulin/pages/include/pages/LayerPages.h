@@ -22,6 +22,7 @@
 #include "layers/UValueCheck.h"
 
 namespace guikit {
+class CBlinkStatic;
 class CXTabCtrl;
 }  // namespace guikit
 class QWidget;
@@ -179,6 +180,17 @@ QString NoUValueText(const UValueCheck& check);
 QString UValueCellText(const ElementU& u);
 QString MoistureText(double condensate);
 QColor MoistureColour(int state, const QColor& previous);
+// Why an element with both sides heated (CVokDoc::BothSidesHeated) gets no
+// moisture nor corner verdict: the "..." text beside "Feuchteschutz" and
+// what the diagrams judging it against an outside climate show instead.
+std::string BothSidesHeatedSentence();
+// A "Feuchteschutz" field of an element whose moisture is not judged:
+// without a U-value (noU its reason, brief the short defect) the dash and
+// the brief defect, with both sides heated (the element's code) "beide
+// Seiten beheizt"; the tip gives the whole reason, the colour is neutral.
+// False, the field untouched, where the moisture is judged.
+bool ShowNoMoistureVerdict(guikit::CBlinkStatic& field, const std::string& noU, const std::string& brief,
+                           const std::string& code);
 
 // A name no page of tabs carries yet: name, else "name (1)", "name (2)", ...
 QString FreeCaption(const guikit::CXTabCtrl& tabs, const QString& name);
@@ -205,9 +217,17 @@ struct PageDrawing {
 // curves with the condensate and evaporation figures, the Glaser diagram
 // (2), the temperature profile with the corner check (3)).
 bool DiagramNeedsUValue(int viewType);
+// Why a view kind draws no diagram of the element, "" where it draws one:
+// noU (the no-U sentence, "" with a U-value) for a kind that needs the
+// U-value; BothSidesHeatedSentence for the kinds that judge the element
+// against an outside climate (the Glaser diagram (2), the temperature
+// profile with its corner check (3)) where the element of that code has
+// both sides heated. The proportional view and the 3D view draw it.
+// Every view shows this text in place of such a diagram.
+std::string DiagramWithheld(int viewType, const std::string& noU, const std::string& code);
 // Whether a picture of the view may go out (save, copy, print): a diagram
-// or 3D view was made, and it is none that needs the U-value the element
-// lacks.
+// or 3D view was made, and it is none the element's diagram is withheld
+// from (DiagramWithheld).
 bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing);
 bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
                const zel::CSortStringArray& textures, short& state, double& condensate);

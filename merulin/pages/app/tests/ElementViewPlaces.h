@@ -1,0 +1,121 @@
+// What the element view shows in one drawing kind at each place that draws
+// the shown element: the main page, its zoom dialog ("Vergrößern") and the
+// comparison page, read from the controls themselves (what the wall
+// diagram control holds and draws, whether the 3D control is there, the
+// view's text, the output commands that are on, "Feuchteschutz").
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "guikit/CBlinkStatic.h"
+#include "guikit/CXTabCtrl.h"
+#include "hmqt/ControlHost.h"
+#include "lamello.h"
+#include "pages/CInfoWnd.h"
+#include "pages/CVokFormCompareDlg.h"
+#include "pages/CVokFormMainDlg.h"
+#include "pages/CVokView.h"
+#include "pages/CZoomDlg.h"
+
+namespace merulin::test {
+
+// What the wall diagram control of a host draws, "" for nothing (no host,
+// no control, or a control without layers whose picture is blank inside its
+// frame); else what it holds and draws.
+inline std::string DiagramDraws(hmqt::ControlHost* host) {
+  if (!host || !host->dispatch()) return "";
+  SHORT size = -1;
+  _DLamelloClient(host->dispatch()).get_Size(&size);
+  const QImage image = host->grab().toImage();
+  int marks = 0;
+  for (int y = 3; y < image.height() - 3; ++y)
+    for (int x = 3; x < image.width() - 3; ++x)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) ++marks;
+  if (size == 0 && marks == 0) return "";
+  return "Size " + std::to_string(size) + ", " + std::to_string(marks) + " marked pixels";
+}
+
+// One place's view: its text where the view shows it instead of a drawing
+// ("" where the drawing is shown), what it draws (the wall diagram as
+// DiagramDraws reads it, "3D" for a 3D control, "" for nothing), the output
+// commands that are on ("994 936 937 " for all; the comparison has none),
+// its "Feuchteschutz" field (the comparison has none).
+struct PlaceShown {
+  const char* place;
+  std::string text, draws, outputs;
+  QString moisture;
+};
+
+namespace detail {
+inline std::string Outputs(QWidget& owner) {
+  std::string on;
+  for (int output : {994, 936, 937})
+    if (auto* button = owner.findChild<QWidget*>(QString::number(output)); button && button->isEnabled())
+      on += std::to_string(output) + " ";
+  return on;
+}
+inline std::string Text(QTextEdit* placeholder) {
+  return placeholder && !placeholder->isHidden() ? placeholder->toPlainText().toStdString() : "";
+}
+inline std::string Draws(hmqt::ControlHost* host, bool stereon) {
+  if (stereon) return host && host->dispatch() ? "3D" : "";
+  return DiagramDraws(host);
+}
+}  // namespace detail
+
+// The element shown on the main page in that drawing kind (1 to 4) at the
+// main page, in its zoom dialog (through "Vergrößern"; `other` answers it)
+// and on the comparison page (its left side, the active element; the page
+// is shown for it, then the main page again).
+inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView& view,
+                                                std::function<int(QDialog&)>& other, int kind) {
+  const bool stereon = kind == 4;
+  const QString control = stereon ? "104" : "103";
+  std::vector<PlaceShown> shown;
+  page.SetView(kind);
+  shown.push_back({"main page", detail::Text(page.Control<QTextEdit>(1006)),
+                   detail::Draws(page.findChild<hmqt::ControlHost*>(control), stereon), detail::Outputs(page),
+                   page.Control<guikit::CBlinkStatic>(1012)->text()});
+
+  PlaceShown zoomed{"zoom", "", "not opened", "", ""};
+  other = [&](QDialog& d) {
+    if (auto* zoom = dynamic_cast<CZoomDlg*>(&d)) {
+      zoom->show();
+      zoom->SetView(kind);
+      zoomed.text = detail::Text(zoom->Control<QTextEdit>(1006));
+      zoomed.draws = detail::Draws(zoom->findChild<hmqt::ControlHost*>(control), stereon);
+      zoomed.outputs = detail::Outputs(*zoom);
+      zoomed.moisture = zoom->Control<guikit::CBlinkStatic>(1012)->text();
+    }
+    return int(QDialog::Rejected);
+  };
+  page.Control<QPushButton>(1525)->click();
+  other = nullptr;
+  shown.push_back(zoomed);
+
+  PlaceShown compared{"comparison", "", "no page", "", ""};
+  if (auto* compare = dynamic_cast<CVokFormCompareDlg*>(view.PageWidget(1))) {
+    view.Tabs()->SelectTab(1);
+    QApplication::processEvents();
+    const int commands[] = {32785, 32786, 32787, 32792};
+    compare->ChooseView(commands[kind - 1]);
+    compared.text = detail::Text(compare->Control<QTextEdit>(1042));
+    compared.draws = compare->ViewType() == kind && compare->Side(true)
+                         ? detail::Draws(compare->Side(true)->Host().Host(), stereon)
+                         : "view kind not taken";
+    view.Tabs()->SelectTab(0);
+    QApplication::processEvents();
+  }
+  shown.push_back(compared);
+  return shown;
+}
+
+}  // namespace merulin::test
