@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QStringList>
+
 #include "reports/ExportHtml.h"
 
 namespace merulin::report {
@@ -295,9 +297,13 @@ bool CollectPages(const PdfReader& reader, const Ref& node, std::string resource
   if (auto own = PdfReader::Value(*dict, "Resources")) resources = *own;
   double here[4] = {box[0], box[1], box[2], box[3]};
   if (auto media = PdfReader::Value(*dict, "MediaBox")) {
-    const std::string text = media->substr(1, media->size() - 2);
+    // QString reads the point whatever the process locale (a German one
+    // would stop at the point and lose the page's size).
+    const QStringList text = QString::fromStdString(media->substr(1, media->size() - 2)).simplified().split(' ');
     double v[4];
-    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) == 4)
+    bool ok = text.size() == 4;
+    for (int i = 0; ok && i < 4; ++i) v[i] = text[i].toDouble(&ok);
+    if (ok)
       for (int i = 0; i < 4; ++i) here[i] = v[i];
   }
   const auto kids = PdfReader::Value(*dict, "Kids");
@@ -372,9 +378,10 @@ QByteArray FinishPdf(const QByteArray& pdf, const PdfFinish& finish, QString& er
     const double size = 8;
     const double x = (page.box[0] + page.box[2]) / 2 - HelveticaWidth(text) * size / 2000.0;
     const double y = page.box[1] + finish.footerBaseline;
-    char drawing[256];
-    std::snprintf(drawing, sizeof drawing, "Q q BT /HmPageNumber %.0f Tf 0.33 g %.2f %.2f Td (%s) Tj ET Q", size, x, y,
-                  text.c_str());
+    // QString::number writes the C locale's point whatever LC_NUMERIC says.
+    const std::string drawing = "Q q BT /HmPageNumber " + QString::number(size, 'f', 0).toStdString() + " Tf 0.33 g " +
+                                QString::number(x, 'f', 2).toStdString() + " " + QString::number(y, 'f', 2).toStdString() +
+                                " Td (" + text + ") Tj ET Q";
     const long number = next++;
     put(number, 0, stream(drawing));
     // The resources with the number's font beside the page's own.

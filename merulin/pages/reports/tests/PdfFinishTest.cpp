@@ -14,6 +14,7 @@
 
 #include "reports/PdfFinish.h"
 #include "testsupport/Environment.h"
+#include "testsupport/Locale.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ QByteArray Pages(int count, bool landscape) {
   return file.readAll();
 }
 
-TEST(PdfFinish, EveryPageIsNumberedAndTheDocumentTitled) {
+// Every page of a portrait and a landscape PDF finished under the running
+// locale: numbered at the centre of its foot, the document titled.
+void ExpectEveryPageNumberedAndTheDocumentTitled() {
   for (const bool landscape : {false, true}) {
     SCOPED_TRACE(landscape ? "landscape" : "portrait");
     PdfFinish finish;
@@ -81,8 +84,24 @@ TEST(PdfFinish, EveryPageIsNumberedAndTheDocumentTitled) {
     const double height = seite.captured(1).toDouble(), bottom = seite.captured(2).toDouble();
     EXPECT_GT(height - bottom, 12 / 25.4 * 72);
     EXPECT_LT(height - bottom, 20 / 25.4 * 72);
+    // Centred across the page's own width, landscape as portrait.
+    const QRegularExpressionMatch across =
+        QRegularExpression("<page width=\"([0-9.]+)\"(?:.|\\n)*xMin=\"([0-9.]+)\"[^>]*>Seite</word>"
+                           "(?:.|\\n)*xMax=\"([0-9.]+)\"[^>]*>3</word>")
+            .match(box);
+    ASSERT_TRUE(across.hasMatch()) << box.toStdString();
+    const double width = across.captured(1).toDouble();
+    EXPECT_NEAR((across.captured(2).toDouble() + across.captured(3).toDouble()) / 2, width / 2, 3) << box.toStdString();
   }
 }
+
+TEST(PdfFinish, EveryPageIsNumberedAndTheDocumentTitled) { ExpectEveryPageNumberedAndTheDocumentTitled(); }
+
+// The program runs under the user's locale; a German one writes a decimal
+// comma, which must not reach the PDF's drawing nor its reading of the page size.
+class PdfFinishGerman : public testsupport::GermanLocaleTest {};
+
+TEST_F(PdfFinishGerman, EveryPageIsNumberedUnderAGermanLocale) { ExpectEveryPageNumberedAndTheDocumentTitled(); }
 
 TEST(PdfFinish, WhatIsNoSupportedPdfIsRefusedWithAReason) {
   const QByteArray good = Pages(1, false);
