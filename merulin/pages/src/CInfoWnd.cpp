@@ -295,7 +295,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
         PutDiagramLayer(lamello, index++, put);
       }
       addRows(shown);
-      PutDrawFlags(lamello, viewType_);
+      PutDrawFlags(lamello, viewType_, name);
     }
   } else if (IDispatch* stereon = host_.Stereon()) {
     _DStereonClient c(stereon);

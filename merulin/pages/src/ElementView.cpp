@@ -172,9 +172,11 @@ void PutClimate(IDispatch* lamello, const DiffusionSettings& s) {
   c.put_OutsideRelativeHumiditySummer(s.outsideRelativeHumiditySummer);
 }
 
-void PutDrawFlags(IDispatch* lamello, int kind) {
+void PutDrawFlags(IDispatch* lamello, int kind, const std::string& code) {
   _DLamelloClient c(lamello);
-  c.put_WinterDrawSteamDiffusion(kind == 1 ? TRUE : FALSE);
+  const bool layersAlone = kind == 1 && CVokDoc::BothSidesHeated(code);
+  c.put_NotDrawSteamDiffusion(layersAlone ? TRUE : FALSE);
+  c.put_WinterDrawSteamDiffusion(kind == 1 && !layersAlone ? TRUE : FALSE);
   c.put_DrawGlaser(kind == 2 ? TRUE : FALSE);
   c.put_CornerTemperature(kind == 3 ? TRUE : FALSE);
 }

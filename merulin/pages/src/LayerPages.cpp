@@ -553,7 +553,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
       PutDiagramLayer(lamello, static_cast<short>(r + 1), l);
     }
-    PutDrawFlags(lamello, drawing.viewType);
+    PutDrawFlags(lamello, drawing.viewType, drawing.code);
     c.get_DewInWall(&condensate);
     c.get_State(&state);
     return true;

@@ -97,8 +97,9 @@ std::vector<Row> RowsOf(IDispatch* layers) {
   return rows;
 }
 
-QString PictureOf(IDispatch* lamello, int kind, const QString& folder, const QString& stem) {
-  PutDrawFlags(lamello, kind);
+QString PictureOf(IDispatch* lamello, int kind, const std::string& code, const QString& folder,
+                  const QString& stem) {
+  PutDrawFlags(lamello, kind, code);
   const QString bmp = folder + "/" + stem + ".bmp";
   const QString png = folder + "/" + stem + ".png";
   BOOL saved = FALSE;
@@ -326,7 +327,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
               CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
           PutDiagramLayer(lamello, static_cast<short>(i + 1), l);
         }
-        PutDrawFlags(lamello, 1);
+        PutDrawFlags(lamello, 1, code);
         if (!bothHeated) {
           QJsonObject glaser;
           double dew = 0, evaporated = 0;
@@ -372,7 +373,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           // With both sides heated the section alone: the Glaser diagram and
           // the temperature profile hold the moisture and corner figures.
           for (int k = 1; k <= (bothHeated ? 1 : 3); ++k) {
-            const QString file = PictureOf(lamello, k, folder, stem + "-" + names[k - 1]);
+            const QString file = PictureOf(lamello, k, code, folder, stem + "-" + names[k - 1]);
             if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
           }
         }
@@ -382,7 +383,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         // Glaser verdict in the control, so it is read last.
         double corner = -999;
         if (!bothHeated) {
-          PutDrawFlags(lamello, 3);
+          PutDrawFlags(lamello, 3, code);
           c.get_CornerTemperatureValue(&corner);
         }
         if (corner > -100) {

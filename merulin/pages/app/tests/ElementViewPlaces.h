@@ -43,15 +43,48 @@ inline std::string DiagramDraws(hmqt::ControlHost* host) {
   return "Size " + std::to_string(size) + ", " + std::to_string(marks) + " marked pixels";
 }
 
+// Whether a picture of the wall diagram holds its curves: the temperature
+// line is drawn in pure red, the saturation pressure in pure blue, which
+// neither the layers' hatches nor the texts use.
+inline bool HoldsCurves(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (const QColor c = picture.pixelColor(x, y); c == QColor(255, 0, 0) || c == QColor(0, 0, 255)) return true;
+  return false;
+}
+
+// What the wall diagram control of a host is set to draw, read from its
+// draw flags ("layers" the layers alone, "moisture" the proportional
+// drawing with the moisture curves and amounts, "glaser", "corner"), with
+// ", curves" where its picture holds curves; "" without a control.
+inline std::string DiagramDrawing(hmqt::ControlHost* host) {
+  if (!host || !host->dispatch()) return "";
+  _DLamelloClient c(host->dispatch());
+  BOOL layers = FALSE, moisture = FALSE, glaser = FALSE, corner = FALSE;
+  c.get_NotDrawSteamDiffusion(&layers);
+  c.get_WinterDrawSteamDiffusion(&moisture);
+  c.get_DrawGlaser(&glaser);
+  c.get_CornerTemperature(&corner);
+  std::string drawing = layers     ? "layers"
+                        : moisture ? "moisture"
+                        : glaser   ? "glaser"
+                        : corner   ? "corner"
+                                   : "none";
+  if (HoldsCurves(host->grab().toImage())) drawing += ", curves";
+  return drawing;
+}
+
 // One place's view: its text where the view shows it instead of a drawing
 // ("" where the drawing is shown), what it draws (the wall diagram as
-// DiagramDraws reads it, "3D" for a 3D control, "" for nothing), the output
-// commands that are on ("994 936 937 " for all; the comparison has none),
-// its "Feuchteschutz" field (the comparison has none).
+// DiagramDraws reads it, "3D" for a 3D control, "" for nothing) and how
+// (DiagramDrawing; "" for the 3D control), the output commands that are on
+// ("994 936 937 " for all; the comparison has none), its "Feuchteschutz"
+// field (the comparison has none).
 struct PlaceShown {
   const char* place;
   std::string text, draws, outputs;
   QString moisture;
+  std::string drawing;
 };
 
 namespace detail {
@@ -81,17 +114,20 @@ inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView&
   const QString control = stereon ? "104" : "103";
   std::vector<PlaceShown> shown;
   page.SetView(kind);
-  shown.push_back({"main page", detail::Text(page.Control<QTextEdit>(1006)),
-                   detail::Draws(page.findChild<hmqt::ControlHost*>(control), stereon), detail::Outputs(page),
-                   page.Control<guikit::CBlinkStatic>(1012)->text()});
+  auto* mainHost = page.findChild<hmqt::ControlHost*>(control);
+  shown.push_back({"main page", detail::Text(page.Control<QTextEdit>(1006)), detail::Draws(mainHost, stereon),
+                   detail::Outputs(page), page.Control<guikit::CBlinkStatic>(1012)->text(),
+                   stereon ? "" : DiagramDrawing(mainHost)});
 
-  PlaceShown zoomed{"zoom", "", "not opened", "", ""};
+  PlaceShown zoomed{"zoom", "", "not opened", "", "", ""};
   other = [&](QDialog& d) {
     if (auto* zoom = dynamic_cast<CZoomDlg*>(&d)) {
       zoom->show();
       zoom->SetView(kind);
       zoomed.text = detail::Text(zoom->Control<QTextEdit>(1006));
-      zoomed.draws = detail::Draws(zoom->findChild<hmqt::ControlHost*>(control), stereon);
+      auto* zoomHost = zoom->findChild<hmqt::ControlHost*>(control);
+      zoomed.draws = detail::Draws(zoomHost, stereon);
+      zoomed.drawing = stereon ? "" : DiagramDrawing(zoomHost);
       zoomed.outputs = detail::Outputs(*zoom);
       zoomed.moisture = zoom->Control<guikit::CBlinkStatic>(1012)->text();
     }
@@ -101,16 +137,16 @@ inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView&
   other = nullptr;
   shown.push_back(zoomed);
 
-  PlaceShown compared{"comparison", "", "no page", "", ""};
+  PlaceShown compared{"comparison", "", "no page", "", "", ""};
   if (auto* compare = dynamic_cast<CVokFormCompareDlg*>(view.PageWidget(1))) {
     view.Tabs()->SelectTab(1);
     QApplication::processEvents();
     const int commands[] = {32785, 32786, 32787, 32792};
     compare->ChooseView(commands[kind - 1]);
     compared.text = detail::Text(compare->Control<QTextEdit>(1042));
-    compared.draws = compare->ViewType() == kind && compare->Side(true)
-                         ? detail::Draws(compare->Side(true)->Host().Host(), stereon)
-                         : "view kind not taken";
+    const bool taken = compare->ViewType() == kind && compare->Side(true);
+    compared.draws = taken ? detail::Draws(compare->Side(true)->Host().Host(), stereon) : "view kind not taken";
+    if (taken && !stereon) compared.drawing = DiagramDrawing(compare->Side(true)->Host().Host());
     view.Tabs()->SelectTab(0);
     QApplication::processEvents();
   }

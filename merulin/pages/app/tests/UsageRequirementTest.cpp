@@ -8,10 +8,13 @@
 // rows only to a wall against a staircase, and the ceiling between heated
 // storeys and the wall between heated rooms get no verdict at all: no
 // requirement, no temperature factor, no moisture or corner verdict, nor
-// a Glaser diagram or temperature profile where the element is drawn.
+// a Glaser diagram or temperature profile where the element is drawn, and
+// its proportional drawing (on screen and in the report) shows the layers
+// without moisture curves or amounts.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -210,11 +213,12 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
     return name;
   }
 
-  QJsonObject Report(const std::string& name) {
+  // The element's report, its pictures written to pictureFolder ("": none).
+  QJsonObject Report(const std::string& name, const std::string& pictureFolder = "") {
     com::ComPtr<IDispatch> element;
     element.Attach(view->Document().GetElementPtr(name));
-    return QJsonDocument::fromJson(QByteArray::fromStdString(
-                                       merulin::ElementReportJson(view->Document(), element.get(), {country, ""})))
+    return QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                       view->Document(), element.get(), {country, pictureFolder})))
         .object();
   }
 
@@ -290,7 +294,7 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
                             : "Geschossdecke Stahlbeton mit schwimmendem Estrich",
                      "");
     ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
-    const QJsonObject report = Report(name);
+    const QJsonObject report = Report(name, folder + "pictures");
     const QJsonObject requirement = report.value("requirement").toObject();
     EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.existing);
     EXPECT_EQ(requirement.value("verdict").toString() == "none", !judged);
@@ -303,10 +307,19 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
       EXPECT_FALSE(corner.contains("verdict") || corner.contains("fRsi"));
       EXPECT_FALSE(report.value("pictures").toObject().contains("glaser"));
     } else {
+      EXPECT_TRUE(report.value("pictures").toObject().contains("glaser"));
       EXPECT_FALSE(glaser.value("verdict").toString().isEmpty());
       EXPECT_FALSE(corner.value("verdict").toString().isEmpty());
       EXPECT_FALSE(glaser.contains("bothHeated") || corner.contains("bothHeated"));
     }
+    // The report's proportional picture: the layers, and the moisture
+    // curves only where the element is judged against the outside climate.
+    const QString proportional = report.value("pictures").toObject().value("proportional").toString();
+    ASSERT_FALSE(proportional.isEmpty());
+    const QImage picture(proportional);
+    ASSERT_FALSE(picture.isNull()) << proportional.toStdString();
+    EXPECT_EQ(merulin::test::HoldsCurves(picture), !e.bothHeated) << "report's proportional picture";
+
     // The main page's "Feuchteschutz" beside the element.
     const QString moisture = page->Control<CBlinkStatic>(1012)->text();
     EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
@@ -315,7 +328,8 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
     // zoom dialog, comparison): with both sides heated the Glaser diagram
     // and the temperature profile with its corner check show no figure nor
     // curve, but why, and no picture of them goes out; the proportional
-    // view and the 3D view draw the element as they do for any other.
+    // view draws their layers alone, without moisture curves or amounts;
+    // the 3D view draws the element as it does any other.
     for (const int kind : {1, 2, 3, 4}) {
       const bool withheld = e.bothHeated && (kind == 2 || kind == 3);
       for (const merulin::test::PlaceShown& p : merulin::test::ShowInEveryPlace(*page, *view, other, kind)) {
@@ -327,6 +341,11 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
           EXPECT_EQ(p.draws, "3D");
         else
           EXPECT_EQ(p.draws.rfind("Size ", 0), 0u) << p.draws;
+        if (kind == 1) {
+          EXPECT_EQ(p.drawing, e.bothHeated ? "layers" : "moisture, curves");
+        } else if (kind == 2 && !withheld) {
+          EXPECT_EQ(p.drawing, "glaser, curves");
+        }
         if (std::string(p.place) == "comparison") continue;
         EXPECT_EQ(p.outputs, withheld ? "" : "994 936 937 ");
         EXPECT_EQ(p.moisture == "beide Seiten beheizt", e.bothHeated) << p.moisture.toStdString();

@@ -66,8 +66,13 @@ int UnitThickness();
 
 // The ten climate values in the host's put order.
 void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
-// WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature of kinds 1 to 3.
-void PutDrawFlags(IDispatch* lamello, int kind);
+// The drawing of kinds 1 to 3 for the element of that code:
+// WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature. Kind 1 of an
+// element with both sides heated (CVokDoc::BothSidesHeated) draws its
+// layers alone (NotDrawSteamDiffusion): no moisture curve nor amount
+// worked out against an outside climate. Every place that draws the
+// element, the report's picture among them, takes its drawing from here.
+void PutDrawFlags(IDispatch* lamello, int kind, const std::string& code);
 
 // ClearTextures, then one AddTexture per entry with its position as id.
 void LoadTextures(IDispatch* stereon, const zel::CSortStringArray& textures);
