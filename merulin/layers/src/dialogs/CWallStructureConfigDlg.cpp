@@ -508,13 +508,15 @@ void CWallStructureConfigDlg::CalcUValue() {
   const merulin::UValueCheck check = CheckPages();
   if (check.Computable()) {
     uField_->SetDouble(calc.calcUValue(0.0));
+    error_->SetInt(count == 1 ? 0 : static_cast<int>(calc.getRoundedError()));
   } else {
     // No U-value (and OK refuses to store the structure): the dash, set
-    // past the field's own check, and the reason as tip.
+    // past the field's own check, and the reason as tip; no error of a
+    // U-value either.
     uField_->setText(QString::fromUtf8(merulin::kNoUValue));
+    error_->setText(QString::fromUtf8(merulin::kNoUValue));
   }
   uField_->setToolTip(QString::fromStdString(check.Reason()));
-  error_->SetInt(count == 1 ? 0 : static_cast<int>(calc.getRoundedError()));
   UpdateDiagram();
 }
 

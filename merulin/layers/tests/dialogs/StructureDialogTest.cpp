@@ -225,6 +225,8 @@ TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
     CWallStructureConfigDlg dlg(Structures().get(), s.get());
     Open(dlg);
     EXPECT_EQ(dlg.findChild<CPatternEdit*>("314")->text().toStdString(), merulin::kNoUValue);
+    // No U-value, no error of it either.
+    EXPECT_EQ(dlg.findChild<CPatternEdit*>("1542")->text().toStdString(), merulin::kNoUValue);
     dlg.findChild<QLineEdit*>("335")->setText("Umbenannt");
     asked.clear();
     Click(dlg, "1");
