@@ -55,6 +55,22 @@ using guikit::LoadString;
 
 namespace {
 
+// The name of the first entry of a catalogue part's file.
+std::string FirstName(const std::string& file) {
+  const std::string text = testsupport::ReadFile(file);
+  const std::size_t at = text.find("NAME=\"") + 6;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+// A user's material file with an own entry (λ 0.5) of each name.
+std::string UserMaterials(const std::vector<std::string>& names) {
+  std::string xml = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n<WALLMATERIALS>\n";
+  for (const std::string& name : names)
+    xml += "\t<WALLMATERIAL NAME=\"" + name + "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
+           "\t</WALLMATERIAL>\n";
+  return xml + "</WALLMATERIALS>\n";
+}
+
 class VokApp : public ::testing::Test {
  public:
   void SetUp() override {
@@ -721,11 +737,7 @@ TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
   messages.clear();
   ASSERT_TRUE(app.SetSimCountry("GERMANY"));
   ASSERT_FALSE(app.IsPartLoaded(row.part));
-  const std::string shippedName = [&] {
-    const std::string text = testsupport::ReadFile(folder + "system/config/D/WallMaterials.cfg");
-    const std::size_t at = text.find("NAME=\"") + 6;
-    return text.substr(at, text.find('"', at) - at);
-  }();
+  const std::string shippedName = FirstName(folder + "system/config/D/WallMaterials.cfg");
   ASSERT_FALSE(shippedName.empty());
   std::string shadowed = row.mended;
   shadowed.insert(shadowed.find("</WALLMATERIALS>"), "\t<WALLMATERIAL NAME=\"" + shippedName +
@@ -770,19 +782,8 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   ShippedCatalogues();
   const std::string system = folder + "system/config/", user = folder + "userdata/config/";
   // An own material of the user, and one that carries a shipped name.
-  const std::string shippedName = [&] {
-    const std::string text = testsupport::ReadFile(system + "D/WallMaterials.cfg");
-    const std::size_t at = text.find("NAME=\"") + 6;
-    return text.substr(at, text.find('"', at) - at);
-  }();
-  const auto userMaterials = [](const std::vector<std::string>& names) {
-    std::string xml = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n<WALLMATERIALS>\n";
-    for (const std::string& name : names)
-      xml += "\t<WALLMATERIAL NAME=\"" + name + "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
-             "\t</WALLMATERIAL>\n";
-    return xml + "</WALLMATERIALS>\n";
-  };
-  const std::string own = userMaterials({"Mein Putz"});
+  const std::string shippedName = FirstName(system + "D/WallMaterials.cfg");
+  const std::string own = UserMaterials({"Mein Putz"});
   ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", own));
   const std::string shippedD = testsupport::ReadFile(system + "D/WallMaterials.cfg");
   const std::string shippedA = testsupport::ReadFile(system + "A/WallStructures.cfg");
@@ -814,7 +815,7 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
        "", ""},
       {"backup of the user's materials on a full disk", "GERMANY",
        [&] {
-         ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", userMaterials({"Mein Putz", shippedName})));
+         ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", UserMaterials({"Mein Putz", shippedName})));
          zel::saveWriteFault() = [](const std::string& path) {
            return path.find(".bak") != std::string::npos ? ENOSPC : 0;
          };
@@ -823,7 +824,7 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
        {"Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" + user +
             "D/WallMaterials.cfg.bak\"\n\nauf dem Datenträger ist kein Platz mehr.",
         "\"" + user + "D/WallMaterials.cfg\"", shippedName, "Ohne die Kopie bleibt die Datei, wie sie ist"},
-       user + "D/WallMaterials.cfg", userMaterials({"Mein Putz", shippedName})},
+       user + "D/WallMaterials.cfg", UserMaterials({"Mein Putz", shippedName})},
       {"user folder that cannot be made", "AUSTRIA",
        [&] {
          std::filesystem::remove_all(user + "A");
@@ -863,12 +864,12 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
   EXPECT_NE(testsupport::ReadFile(user + "D/WallMaterials.cfg").find("Mein Putz"), std::string::npos);
-  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak"), userMaterials({"Mein Putz", shippedName}));
+  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak"), UserMaterials({"Mein Putz", shippedName}));
   // Another program makes its copy of the same file while this one makes
   // its own: both copies stay. (The file differs from the first copy,
   // which would serve again.)
   ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
-  ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", userMaterials({"Mein Estrich", shippedName})));
+  ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", UserMaterials({"Mein Estrich", shippedName})));
   const std::string otherCopy = user + "D/WallMaterials.cfg.bak.1";
   zel::saveWriteFault() = [&](const std::string& path) {
     if (path.find(".bak") != std::string::npos && !std::filesystem::exists(otherCopy)) {
@@ -881,7 +882,7 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   zel::saveWriteFault() = nullptr;
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(otherCopy), "the other program's copy");
-  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), userMaterials({"Mein Estrich", shippedName}));
+  EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), UserMaterials({"Mein Estrich", shippedName}));
   app.ExitInstance();
 }
 
@@ -895,18 +896,6 @@ TEST_F(VokApp, TheStartAndAChangeOfCountryMergeTheUserFileAndLeaveItAloneWhenNot
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
   ShippedCatalogues();
   const std::string system = folder + "system/config/", user = folder + "userdata/config/";
-  const auto firstName = [](const std::string& file) {
-    const std::string text = testsupport::ReadFile(file);
-    const std::size_t at = text.find("NAME=\"") + 6;
-    return text.substr(at, text.find('"', at) - at);
-  };
-  const auto userMaterials = [](const std::vector<std::string>& names) {
-    std::string xml = "<?xml version='1.0' encoding='UTF-8'?><?halvemark version=\"1.0\"?>\n<WALLMATERIALS>\n";
-    for (const std::string& name : names)
-      xml += "\t<WALLMATERIAL NAME=\"" + name + "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
-             "\t</WALLMATERIAL>\n";
-    return xml + "</WALLMATERIALS>\n";
-  };
   AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
   auto runners = Runners();
   CVokApp app(folder);
@@ -921,14 +910,14 @@ TEST_F(VokApp, TheStartAndAChangeOfCountryMergeTheUserFileAndLeaveItAloneWhenNot
   for (const std::string letter : {"D", "A"}) {
     SCOPED_TRACE(letter);
     const std::string file = user + letter + "/WallMaterials.cfg";
-    const std::string shippedName = firstName(system + letter + "/WallMaterials.cfg");
+    const std::string shippedName = FirstName(system + letter + "/WallMaterials.cfg");
     ASSERT_FALSE(shippedName.empty());
-    ASSERT_TRUE(testsupport::WriteFile(file, userMaterials({"Mein Putz", shippedName})));
+    ASSERT_TRUE(testsupport::WriteFile(file, UserMaterials({"Mein Putz", shippedName})));
     bool saved = false;
     zel::saveWriteFault() = [&](const std::string& path) {
       if (path == file && !saved) {
         saved = true;
-        EXPECT_TRUE(testsupport::WriteFile(file, userMaterials({"Mein Putz", shippedName, "Fremder Putz"})));
+        EXPECT_TRUE(testsupport::WriteFile(file, UserMaterials({"Mein Putz", shippedName, "Fremder Putz"})));
       }
       return 0;
     };
