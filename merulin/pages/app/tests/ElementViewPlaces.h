@@ -47,11 +47,13 @@ inline std::string DiagramDraws(hmqt::ControlHost* host) {
 // ("" where the drawing is shown), what it draws (the wall diagram as
 // DiagramDraws reads it, "3D" for a 3D control, "" for nothing), the output
 // commands that are on ("994 936 937 " for all; the comparison has none),
-// its "Feuchteschutz" field (the comparison has none).
+// its "Feuchteschutz" field (the comparison has none) and whether the
+// field's text fits its width at the field's font (shows whole).
 struct PlaceShown {
   const char* place;
   std::string text, draws, outputs;
   QString moisture;
+  bool moistureWhole = true;
 };
 
 namespace detail {
@@ -64,6 +66,9 @@ inline std::string Outputs(QWidget& owner) {
 }
 inline std::string Text(QTextEdit* placeholder) {
   return placeholder && !placeholder->isHidden() ? placeholder->toPlainText().toStdString() : "";
+}
+inline bool Whole(const QLabel& field) {
+  return field.fontMetrics().horizontalAdvance(field.text()) <= field.contentsRect().width();
 }
 inline std::string Draws(hmqt::ControlHost* host, bool stereon) {
   if (stereon) return host && host->dispatch() ? "3D" : "";
@@ -83,7 +88,8 @@ inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView&
   page.SetView(kind);
   shown.push_back({"main page", detail::Text(page.Control<QTextEdit>(1006)),
                    detail::Draws(page.findChild<hmqt::ControlHost*>(control), stereon), detail::Outputs(page),
-                   page.Control<guikit::CBlinkStatic>(1012)->text()});
+                   page.Control<guikit::CBlinkStatic>(1012)->text(),
+                   detail::Whole(*page.Control<guikit::CBlinkStatic>(1012))});
 
   PlaceShown zoomed{"zoom", "", "not opened", "", ""};
   other = [&](QDialog& d) {
@@ -94,6 +100,7 @@ inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView&
       zoomed.draws = detail::Draws(zoom->findChild<hmqt::ControlHost*>(control), stereon);
       zoomed.outputs = detail::Outputs(*zoom);
       zoomed.moisture = zoom->Control<guikit::CBlinkStatic>(1012)->text();
+      zoomed.moistureWhole = detail::Whole(*zoom->Control<guikit::CBlinkStatic>(1012));
     }
     return int(QDialog::Rejected);
   };
