@@ -184,12 +184,26 @@ var kRequirementVerdicts = {
   none: ['', 'Für diese Bauteilart nennt die Regel keine Anforderung.']
 };
 
+// The requirement's verdict as [class, text]: inside the heated envelope
+// no requirement, and why.
+function RequirementVerdict(r) {
+  if (Given(r.reason)) return ['', 'Keine Anforderung: ' + r.reason + '.'];
+  return kRequirementVerdicts[r.verdict] || kRequirementVerdicts.none;
+}
+
+// Where a section gives no figure, why, as the cell or line shows it:
+// "– (reason)" without a U-value or with both sides heated, '' where the
+// section gives its figures.
+function WithheldText(section) {
+  if (!section) return '';
+  var why = Given(section.noU) || Given(section.bothHeated);
+  return why ? '– (' + why + ')' : '';
+}
+
 function RequirementHtml(report) {
   var r = report.requirement;
   if (!r) return '<p>Für dieses Land ist keine Anforderung hinterlegt.</p>';
-  var v = kRequirementVerdicts[r.verdict] || kRequirementVerdicts.none;
-  // Inside the heated envelope: no requirement, and why.
-  if (Given(r.reason)) v = ['', 'Keine Anforderung: ' + r.reason + '.'];
+  var v = RequirementVerdict(r);
   var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
   return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') + '<p>' + Esc(r.heading) + '</p>' +
          (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
@@ -200,7 +214,7 @@ function RequirementHtml(report) {
 function GlaserHtml(report, heading) {
   var c = report.climate || {};
   var g = report.glaser;
-  if (g && Given(g.bothHeated)) return Keep(heading + '<p id="glaser-verdict">– (' + Esc(g.bothHeated) + ')</p>');
+  if (g && Given(g.bothHeated)) return Keep(heading + '<p id="glaser-verdict">' + Esc(WithheldText(g)) + '</p>');
   var climate = Table(['Periode', {text: 'θi [°C]', num: true}, {text: 'φi [%]', num: true},
                        {text: 'θe [°C]', num: true}, {text: 'φe [%]', num: true}, {text: 'Dauer [h]', num: true}],
                       [Row(['Tauperiode', {text: Num(c.insideTemperatureWinter, 1), num: true},
@@ -231,7 +245,7 @@ function CornerHtml(report) {
   var k = report.corner;
   if (!k) return '';
   if (Given(k.bothHeated))
-    return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(k.bothHeated) + ')</p>');
+    return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">' + Esc(WithheldText(k)) + '</p>');
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
               '<p id="corner-conditions">Randbedingungen nach DIN 4108-2: Rsi = ' + Num(k.rsi, 2) +
               ' m²K/W, θi = ' + Num(k.insideTemperature, 1) + ' °C, θe = ' + Num(k.outsideTemperature, 1) +

@@ -1,5 +1,7 @@
 #include "guikit/CBlinkStatic.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace guikit {
@@ -21,10 +23,34 @@ QColor CBlinkStatic::GetBkColor() const { return palette().color(QPalette::Windo
 
 void CBlinkStatic::SetFontSize(int size, int weight) {
   QFont f = font();
-  if (size > 0) f.setPixelSize(size);
+  if (size > 0) {
+    f.setPixelSize(size);
+    fontSize_ = size;
+  }
   f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   setFont(f);
   update();
+}
+
+void CBlinkStatic::SetFittedText(const QString& text) {
+  setText(text);
+  FitText();
+}
+
+void CBlinkStatic::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  FitText();
+}
+
+void CBlinkStatic::FitText() {
+  if (fontSize_ <= 0) return;
+  QFont f = font();
+  const int room = contentsRect().width() - 2 * margin();
+  for (int size = fontSize_; size >= 6; --size) {
+    f.setPixelSize(size);
+    if (QFontMetrics(f).horizontalAdvance(text()) <= room) break;
+  }
+  if (f != font()) setFont(f);
 }
 
 void CBlinkStatic::ApplyColours() {

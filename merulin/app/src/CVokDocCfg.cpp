@@ -158,11 +158,6 @@ bool CVokDoc::IsElementOf(const std::string& name, const std::string& className)
   return kind && QString(kind->className).compare(QString::fromStdString(className), Qt::CaseInsensitive) == 0;
 }
 
-bool CVokDoc::BothSidesHeated(const std::string& name) {
-  const QString code = QString::fromStdString(name.substr(0, 2));
-  return code.compare("ZD", Qt::CaseInsensitive) == 0 || code.compare("ZW", Qt::CaseInsensitive) == 0;
-}
-
 std::string CVokDoc::GetConfigTypeOf(IUnknown* configuration) {
   if (!configuration) return {};
   try {

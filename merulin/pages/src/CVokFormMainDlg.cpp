@@ -714,7 +714,7 @@ void CVokFormMainDlg::SetMoisture(short state, double condensate) {
     return;
   }
   field->setToolTip(QString());
-  field->setText(state == 0 ? QString() : MoistureText(condensate));
+  field->SetFittedText(state == 0 ? QString() : MoistureText(condensate));
   field->SetBkColor(MoistureColour(state, field->GetBkColor()));
   for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
 }

@@ -335,10 +335,10 @@ void CZoomDlg::SetMoisture(short state, double condensate) {
     return;
   }
   if (state == 0) {
-    field->setText(QString());
+    field->SetFittedText(QString());
     field->SetBkColor(NeutralColour());
   } else {
-    field->setText(MoistureText(condensate));
+    field->SetFittedText(MoistureText(condensate));
     field->SetBkColor(MoistureColour(state, field->GetBkColor()));
   }
   Control<QWidget>(1038)->setEnabled(state != 0);

@@ -462,12 +462,12 @@ bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const st
                            const std::string& code) {
   if (!noU.empty()) {
     // Layers without a U-value give no moisture figure nor verdict.
-    field.setText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(brief));
+    field.SetFittedText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(brief));
     field.setToolTip(QString::fromStdString(noU));
   } else if (CVokDoc::BothSidesHeated(code)) {
     // Inside the heated envelope no condensate is judged against an
     // outside climate.
-    field.setText(QString::fromUtf8(CVokDoc::kBothSidesHeated));
+    field.SetFittedText(QString::fromUtf8(CVokDoc::kBothSidesHeated));
     field.setToolTip(QString::fromStdString(BothSidesHeatedSentence()));
   } else {
     return false;

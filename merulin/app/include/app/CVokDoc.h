@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "corelet/FileFailures.h"
+#include "layers/BothSidesHeated.h"
 
 namespace zel {
 class CSortStringArray;
@@ -209,12 +210,11 @@ class CVokDoc {
   // floor ("SlabFloorCfg"); className compared without regard to case.
   static bool IsElementOf(const std::string& name, const std::string& className);
   // Whether the element's code names an element inside the heated envelope,
-  // heated on both sides ("ZD" the ceiling between heated storeys, "ZW" the
-  // wall between heated rooms, the code's first two letters, any case): it
-  // gets no requirement verdict, no temperature factor, and no moisture or
-  // corner verdict; where a field would show one it says kBothSidesHeated.
-  static bool BothSidesHeated(const std::string& name);
-  static constexpr const char* kBothSidesHeated = "beide Seiten beheizt";
+  // heated on both sides (merulin::BothSidesHeated: "ZD", "ZW"): it gets no
+  // requirement verdict, no temperature factor, and no moisture or corner
+  // verdict; where a field would show one it says kBothSidesHeated.
+  static bool BothSidesHeated(const std::string& name) { return merulin::BothSidesHeated(name); }
+  static constexpr const char* kBothSidesHeated = merulin::kBothSidesHeated;
   static std::string GetConfigTypeOf(IUnknown* configuration);
   // kind "wall", "ceiling" or "roof". A name that a configuration already
   // has is refused (false, level 4, nothing made or changed).

@@ -9,6 +9,8 @@
 // Rsi and Rse); the verdict follows the new-building flag.
 // CUValuesAUSTRIADlg: OIB-Richtlinie 6 for both buttons and the verdict.
 // The code is cut to its first two characters and compared ignoring case.
+// An element with both sides heated (BothSidesHeated) has no requirement in
+// either country: the dialog says so, the verdict is kNoRequirement.
 #pragma once
 
 #include <QString>
@@ -62,6 +64,10 @@ class CUValuesDlg : public guikit::CResizeDialog {
   // Shows the four texts; the button of the handler checked, the other
   // cleared.
   void ShowTexts(bool existingButton);
+  // With both sides heated: the limit field says kBothSidesHeated and the
+  // text why there is no requirement (true); false, nothing shown, for any
+  // other element.
+  bool ShowBothSidesHeated(bool existingButton);
 
   int m_nExisting, m_nNewBuilding;
   std::string m_strCode;

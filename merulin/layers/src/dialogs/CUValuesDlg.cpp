@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "layers/BothSidesHeated.h"
 #include "layers/DialogSupport.h"
 #include "physics/CCalc6946.h"
 
@@ -344,6 +345,16 @@ void CUValuesDlg::ShowTexts(bool existingButton) {
   Control<QPlainTextEdit>(244)->setPlainText(m_strParagraphs);
 }
 
+bool CUValuesDlg::ShowBothSidesHeated(bool existingButton) {
+  if (!merulin::BothSidesHeated(m_strCode)) return false;
+  m_strLimit = QString::fromUtf8(merulin::kBothSidesHeated);
+  m_strParagraphs =
+      QString::fromUtf8("Keine Anforderung: %1 (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).")
+          .arg(QString::fromUtf8(merulin::kBothSidesHeated));
+  ShowTexts(existingButton);
+  return true;
+}
+
 std::unique_ptr<CUValuesDlg> CUValuesDlg::ForCountry(const std::string& country, int existing, int newBuilding,
                                                      const std::string& code, CCalc6946* calc, QWidget* parent) {
   if (country == "GERMANY") return std::make_unique<CUValuesGERMANYDlg>(existing, newBuilding, code, calc, parent);
@@ -359,6 +370,7 @@ std::unique_ptr<CUValuesDlg> CUValuesDlg::ForCountry(const std::string& country,
 }
 
 int CUValuesGERMANYDlg::CheckUValue(double u) {
+  if (merulin::BothSidesHeated(m_strCode)) return kNoRequirement;
   if (m_nNewBuilding == 0) {
     const Requirement* row = Find(kGermanyExisting, m_strCode);
     return row == nullptr ? kNoRequirement : Above(u, row->upper, row->lower);
@@ -375,6 +387,7 @@ void CUValuesGERMANYDlg::OnRadioBestand() {
   merulin::Log(6, "CUValuesGERMANYDlg::OnRadioAltbau - prefix " + m_strCode);
   const Requirement* row = Find(kGermanyExisting, m_strCode);
   m_strHeading = "Höchstwerte der Wärmedurchgangskoeffizienten nach ZoDI:";
+  if (ShowBothSidesHeated(true)) return;
   m_strLimit = row != nullptr ? QString::fromUtf8(row->limit) : QString();
   m_strParagraphs = row != nullptr ? Paragraphs(row->paragraphs) : QString();
   ShowTexts(true);
@@ -384,6 +397,7 @@ void CUValuesGERMANYDlg::OnRadioNeubau() {
   merulin::Log(6, "CUValuesGERMANYDlg::OnRadioNeubau - prefix " + m_strCode);
   const NewRequirement* row = Find(kGermanyNew, m_strCode);
   m_strHeading = "Mindestwärmeschutz nach DIN 4108-2:";
+  if (ShowBothSidesHeated(false)) return;
   m_strLimit.clear();
   m_strParagraphs.clear();
   if (row != nullptr) {
@@ -399,6 +413,7 @@ void CUValuesGERMANYDlg::OnRadioNeubau() {
 }
 
 int CUValuesAUSTRIADlg::CheckUValue(double u) {
+  if (merulin::BothSidesHeated(m_strCode)) return kNoRequirement;
   const Requirement* row = Find(kAustria, m_strCode);
   return row == nullptr ? kNoRequirement : Above(u, row->upper, row->lower);
 }
@@ -417,6 +432,7 @@ void CUValuesAUSTRIADlg::OnRadioNeubau() {
 void CUValuesAUSTRIADlg::ShowRequirement(bool existingButton) {
   const Requirement* row = Find(kAustria, m_strCode);
   m_strHeading = kAustriaHeading;
+  if (ShowBothSidesHeated(existingButton)) return;
   m_strLimit = row != nullptr ? QString::fromUtf8(row->limit) : QString();
   m_strParagraphs = row != nullptr ? Paragraphs(row->paragraphs) : QString();
   ShowTexts(existingButton);

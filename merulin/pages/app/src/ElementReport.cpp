@@ -265,6 +265,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};
       r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
       if (bothHeated) {
+        // The dialog's limit field names the reason; the report gives it
+        // as the reason, with no limit.
+        r["limit"] = QString();
         r["verdict"] = QStringLiteral("none");
         r["reason"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
       }

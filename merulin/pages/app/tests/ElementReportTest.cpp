@@ -1664,6 +1664,63 @@ TEST_P(ElementReports, AnElementWithoutAUValueGetsTheReasonInsteadOfFigures) {
   app.ExitInstance();
 }
 
+// A ceiling between heated storeys (ZD, both sides heated) compared with a
+// ceiling under an unheated attic (DE), either side the variant: the
+// comparison gives the ZD side the Bauteilbericht's reason for its
+// requirement and, in place of its condensate, evaporation, moisture verdict
+// and corner factor, the dash and why; the DE side its figures and verdicts.
+TEST_P(ElementReports, TheComparisonGivesAnElementWithBothSidesHeatedTheReasonInsteadOfVerdicts) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const std::vector<Layer> ceiling{{"Stahlbeton", 180, 2.3, 80, 0, "180"}, {"EPS 035", 60, 0.035, 60, 0, "60"},
+                                   {"Zementestrich", 50, 1.4, 15, 0, "50"}};
+  Make({"DE1", "ceiling", ceiling});
+  Make({"ZD1", "ceiling", ceiling});
+  auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
+  ASSERT_NE(report, nullptr);
+  report->SetFilledHook([&] { ++filled; });
+  const QString why = QString::fromUtf8("– (beide Seiten beheizt)");
+  struct Case {
+    const char* shown;
+    const char* variant;
+    int heatedColumn;  // the column of the ZD element: 1 the shown, 2 the variant
+  };
+  for (const Case& c : {Case{"DE1", "ZD1", 2}, Case{"ZD1", "DE1", 1}}) {
+    SCOPED_TRACE(std::string(c.shown) + " against the variant " + c.variant);
+    view->Tabs()->SelectTab(0);
+    page->ShowElement(c.shown, 1);
+    view->Document().SetElementVariant(c.variant);
+    view->Tabs()->SelectTab(2);
+    Generate(*report, "Variantenvergleich");
+    // The comparison's rows, cell by cell.
+    const QStringList rows = Eval(*report, "Array.prototype.map.call(document.querySelectorAll("
+                                           "'table.comparison tbody tr'), function (r) { return Array.prototype"
+                                           ".map.call(r.cells, function (c) { return c.innerText.trim(); })"
+                                           ".join('|'); }).join('\\n')")
+                                 .split('\n');
+    std::map<QString, QStringList> cells;
+    for (const QString& row : rows) {
+      const QStringList parts = row.split('|');
+      if (parts.size() == 4) cells[parts[0]] = parts;
+    }
+    ASSERT_EQ(cells.count("Anforderung"), 1u) << rows.join("\n").toStdString();
+    const int judged = 3 - c.heatedColumn;
+    EXPECT_EQ(cells["Anforderung"][c.heatedColumn], QString::fromUtf8("Keine Anforderung: beide Seiten beheizt."));
+    EXPECT_FALSE(cells["Anforderung"][judged].contains("Keine Anforderung")) << cells["Anforderung"][judged].toStdString();
+    for (const char* label : {"Tauwassermenge", "Verdunstungsmenge", "Feuchteschutz", "Temperaturfaktor fRsi"}) {
+      SCOPED_TRACE(label);
+      ASSERT_EQ(cells.count(QString::fromUtf8(label)), 1u) << rows.join("\n").toStdString();
+      const QStringList& row = cells[QString::fromUtf8(label)];
+      EXPECT_EQ(row[c.heatedColumn], why);
+      EXPECT_FALSE(row[judged].isEmpty() || row[judged].startsWith(QString::fromUtf8("–"))) << row[judged].toStdString();
+      EXPECT_EQ(row[3], "");  // no difference against a withheld figure
+    }
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // The corner check of the report under the conditions of DIN 4108-2,
 // whatever the element's inside surface resistance and the drawing's
 // climate: an old wall of R 0.40 (Rsi 0.13 / Rse 0.04 for its U-value, the

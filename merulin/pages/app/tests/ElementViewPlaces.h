@@ -79,12 +79,14 @@ inline std::string DiagramDrawing(hmqt::ControlHost* host) {
 // DiagramDraws reads it, "3D" for a 3D control, "" for nothing) and how
 // (DiagramDrawing; "" for the 3D control), the output commands that are on
 // ("994 936 937 " for all; the comparison has none), its "Feuchteschutz"
-// field (the comparison has none).
+// field (the comparison has none) and whether the field's text fits its
+// width at the field's font (shows whole).
 struct PlaceShown {
   const char* place;
   std::string text, draws, outputs;
   QString moisture;
   std::string drawing;
+  bool moistureWhole = true;
 };
 
 namespace detail {
@@ -97,6 +99,9 @@ inline std::string Outputs(QWidget& owner) {
 }
 inline std::string Text(QTextEdit* placeholder) {
   return placeholder && !placeholder->isHidden() ? placeholder->toPlainText().toStdString() : "";
+}
+inline bool Whole(const QLabel& field) {
+  return field.fontMetrics().horizontalAdvance(field.text()) <= field.contentsRect().width();
 }
 inline std::string Draws(hmqt::ControlHost* host, bool stereon) {
   if (stereon) return host && host->dispatch() ? "3D" : "";
@@ -117,7 +122,7 @@ inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView&
   auto* mainHost = page.findChild<hmqt::ControlHost*>(control);
   shown.push_back({"main page", detail::Text(page.Control<QTextEdit>(1006)), detail::Draws(mainHost, stereon),
                    detail::Outputs(page), page.Control<guikit::CBlinkStatic>(1012)->text(),
-                   stereon ? "" : DiagramDrawing(mainHost)});
+                   stereon ? "" : DiagramDrawing(mainHost), detail::Whole(*page.Control<guikit::CBlinkStatic>(1012))});
 
   PlaceShown zoomed{"zoom", "", "not opened", "", "", ""};
   other = [&](QDialog& d) {
@@ -130,6 +135,7 @@ inline std::vector<PlaceShown> ShowInEveryPlace(CVokFormMainDlg& page, CVokView&
       zoomed.drawing = stereon ? "" : DiagramDrawing(zoomHost);
       zoomed.outputs = detail::Outputs(*zoom);
       zoomed.moisture = zoom->Control<guikit::CBlinkStatic>(1012)->text();
+      zoomed.moistureWhole = detail::Whole(*zoom->Control<guikit::CBlinkStatic>(1012));
     }
     return int(QDialog::Rejected);
   };

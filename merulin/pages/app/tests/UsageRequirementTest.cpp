@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWebEnginePage>
 
@@ -65,7 +66,8 @@ struct Offered {
 
 // What each shipped usage must give: its kind, its code's first letters,
 // the "Bestand" limit, the "Neubau" limit (from R with the usage's Rsi and
-// Rse), the report page's temperature factor (0: none of the country's
+// Rse; with both sides heated the "…" dialog's field says why there is
+// none), the report page's temperature factor (0: none of the country's
 // rows, no usage), and whether both sides are heated (no verdict of the
 // envelope: requirement, moisture, corner).
 struct Expected {
@@ -92,7 +94,7 @@ const std::vector<Expected> kGermany = {
     // The staircase rows: R 0,25 and 0,07 with Rsi = Rse = 0,13.
     {"Wand gegen Treppenraum", "wall", "TR", "0,5 W/m²K", "1.96 - 3.03 W/m²K", 0.5},
     // A code of its own, a wall's for the calculator and the document.
-    {"Innenwand zwischen beheizten Räumen", "wall", "ZW", "", "", 0.0, true},
+    {"Innenwand zwischen beheizten Räumen", "wall", "ZW", "beide Seiten beheizt", "beide Seiten beheizt", 0.0, true},
     {"Dachfläche, Dachschräge", "roof", "DA", "0,25 - 0,3 W/m²K", "0.75 W/m²K", 1.0},
     {"Flachdach mit Abdichtung", "roof", "DA", "0,25 - 0,3 W/m²K", "0.75 W/m²K", 1.0},
     // Oberste Geschossdecke: R 0,90 with Rsi = Rse = 0,10 gives 1 / 1,10.
@@ -101,7 +103,8 @@ const std::vector<Expected> kGermany = {
     {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", "0.93 W/m²K", 0.6},
     {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", "0.51 W/m²K", 0.6},
     // Between heated storeys: no requirement and no temperature factor.
-    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", "", 0.0, true},
+    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "beide Seiten beheizt", "beide Seiten beheizt", 0.0,
+     true},
 };
 // Austria's table reads DA as "Decken gegen Dachräume": its data is kept.
 const std::vector<Expected> kAustria = {
@@ -254,7 +257,7 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
     EXPECT_EQ(o.code, std::string(e.code) + "1");
     // The element's kind as the document reads it from the name.
     EXPECT_TRUE(CVokDoc::IsElementOf(o.code, ClassOf(o.kind))) << o.code;
-    const bool judged = *e.existing != 0;
+    const bool judged = !e.bothHeated;
     for (const int newBuilding : {0, 1}) {
       std::unique_ptr<CUValuesDlg> requirement =
           CUValuesDlg::ForCountry(country, newBuilding ? 0 : 1, newBuilding, o.code, o.rsi, o.rse);
@@ -264,6 +267,13 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
       else
         requirement->OnRadioBestand();
       EXPECT_EQ(requirement->m_strLimit.toStdString(), newBuilding ? e.newBuilding : e.existing);
+      // The dialog's limit field and its text: with both sides heated they
+      // say why there is no requirement.
+      EXPECT_EQ(requirement->Control<QLineEdit>(1261)->text(), requirement->m_strLimit);
+      EXPECT_EQ(requirement->Control<QPlainTextEdit>(244)->toPlainText().contains("beide Seiten beheizt"),
+                e.bothHeated)
+          << requirement->m_strParagraphs.toStdString();
+      EXPECT_FALSE(requirement->m_strParagraphs.isEmpty());
       EXPECT_EQ(requirement->CheckUValue(0.1) == CUValuesDlg::kNoRequirement, !judged);
       EXPECT_EQ(requirement->CheckUValue(5.0), judged ? CUValuesDlg::kExceeded : CUValuesDlg::kNoRequirement);
       // The U-value field: good where met, red where exceeded, and neither
@@ -296,7 +306,8 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
     ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
     const QJsonObject report = Report(name, folder + "pictures");
     const QJsonObject requirement = report.value("requirement").toObject();
-    EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.existing);
+    // The report gives the reason, no limit, where there is no requirement.
+    EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.bothHeated ? "" : e.existing);
     EXPECT_EQ(requirement.value("verdict").toString() == "none", !judged);
     EXPECT_EQ(requirement.value("reason").toString().toStdString(), e.bothHeated ? "beide Seiten beheizt" : "");
     const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
@@ -323,6 +334,7 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
     // The main page's "Feuchteschutz" beside the element.
     const QString moisture = page->Control<CBlinkStatic>(1012)->text();
     EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
+    EXPECT_TRUE(merulin::test::detail::Whole(*page->Control<CBlinkStatic>(1012))) << moisture.toStdString();
 
     // Every drawing kind at every place that draws the element (main page,
     // zoom dialog, comparison): with both sides heated the Glaser diagram
@@ -349,6 +361,7 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
         if (std::string(p.place) == "comparison") continue;
         EXPECT_EQ(p.outputs, withheld ? "" : "994 936 937 ");
         EXPECT_EQ(p.moisture == "beide Seiten beheizt", e.bothHeated) << p.moisture.toStdString();
+        EXPECT_TRUE(p.moistureWhole) << p.moisture.toStdString();
       }
     }
     page->SetView(1);
@@ -398,7 +411,7 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
        "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "0.91 W/m²K", "met", "",
        "Oberste Geschossdecke, Abseitenwand", 0.8},
       {"Decke zwischen beheizten Geschossen", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
-       "", "", "none", "", "", 0.0},
+       "beide Seiten beheizt", "beide Seiten beheizt", "none", "", "", 0.0},
       // An attic ceiling of an older catalogue keeps its stored code DA and
       // with it a roof's requirement (R 1,2: 1 / (1,2 + 0,10 + 0,10)).
       {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,25 - 0,3 W/m²K", "0.71 W/m²K", "met", "DA7",
@@ -417,7 +430,8 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
     EXPECT_EQ(field, std::string(c.verdict) == "met" ? merulin::GoodColour() : merulin::NeutralColour())
         << page->Control<CBlinkStatic>(1004)->text().toStdString();
     const QJsonObject requirement = Report(name).value("requirement").toObject();
-    EXPECT_EQ(requirement.value("limit").toString().toStdString(), c.existing);
+    EXPECT_EQ(requirement.value("limit").toString().toStdString(),
+              CVokDoc::BothSidesHeated(name) ? "" : c.existing);
     EXPECT_EQ(requirement.value("verdict").toString().toStdString(), c.verdict);
     // The report page takes the element's usage and factor as it is shown.
     view->Tabs()->SelectTab(2);

@@ -187,7 +187,8 @@ std::string BothSidesHeatedSentence();
 // A "Feuchteschutz" field of an element whose moisture is not judged:
 // without a U-value (noU its reason, brief the short defect) the dash and
 // the brief defect, with both sides heated (the element's code) "beide
-// Seiten beheizt"; the tip gives the whole reason, the colour is neutral.
+// Seiten beheizt", whole (CBlinkStatic::SetFittedText); the tip gives the
+// whole reason, the colour is neutral.
 // False, the field untouched, where the moisture is judged.
 bool ShowNoMoistureVerdict(guikit::CBlinkStatic& field, const std::string& noU, const std::string& brief,
                            const std::string& code);
