@@ -126,12 +126,14 @@ class MasterDataMerge : public layerstest::WithCatalogue {
   }
   // A program as the application starts one: the shipped part, then the
   // user file.
-  // (The catalogue server was registered by the fixture's set-up.)
+  // (The catalogue server was registered by the fixture's set-up.) A
+  // program the holder kept from an earlier row is released first
+  // (operator&), not overwritten.
   void Start(com::ComPtr<IZelConfigManager>& program, const Part& part) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
-                               reinterpret_cast<void**>(program.GetAddressOf())),
+                               reinterpret_cast<void**>(&program)),
               S_OK);
     com::Variant shipped;
     ASSERT_EQ(program->Open(com::Bstr(folder + "system/config/D"), com::Bstr(part.name), com::Variant(true), &shipped),
