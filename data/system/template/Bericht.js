@@ -271,8 +271,9 @@ function DiagramsHtml(report) {
 }
 
 // Plant and economy: the inputs as given on the page, and the two figures
-// derived from them, each with the inputs it uses.
-function PlantHtml(u) {
+// derived from them, each with the inputs it uses. `bothHeated` is the
+// reason an element inside the heated envelope has no factor, if it is one.
+function PlantHtml(u, bothHeated) {
   var rows = [], unit = Global('sEnergyUnit') || '';
   var source = Global('sEnergysource');
   if (Given(source)) rows.push(Row(['Energieträger', kSources[source] || source]));
@@ -283,8 +284,12 @@ function PlantHtml(u) {
   rows.push(Row(['Heizwert Hu', {text: Num(Global('dHeatValue'), 2) + ' kWh/' + unit, num: true}]));
   var area = Number(Global('dDefaultArea')), fx = Number(Global('dFx'));
   rows.push(Row(['Bauteilfläche A', {text: Num(area, 2) + ' m²', num: true}]));
-  // An element without a usage (both sides heated) has no factor.
-  rows.push(Row(['Temperatur-Korrekturfaktor Fx', {text: fx > 0 ? Num(fx, 2) : '– (keine Verwendung)', num: true}]));
+  // An element inside the heated envelope has no factor whatever the page
+  // holds, and says why; one without a usage has none either.
+  var why = Given(bothHeated);
+  if (why) fx = 0;
+  rows.push(Row(['Temperatur-Korrekturfaktor Fx',
+                 {text: why ? '– (' + why + ')' : fx > 0 ? Num(fx, 2) : '– (keine Verwendung)', num: true}]));
   if (u > 0 && area > 0 && fx > 0)
     rows.push(Row(['Wärmeverlust je Kelvin H = U · A · Fx = ' + Num(u, 3) + ' · ' + Num(area, 2) + ' · ' + Num(fx, 2),
                    {text: Num(u * area * fx, 2) + ' W/K', num: true}]));

@@ -129,6 +129,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     const std::string kind = KindOf(element);
     const std::string code = TextOf(element, "ConfigType");
     out["code"] = QString::fromStdString(code);
+    // Inside the heated envelope: no usage, no temperature factor, no heat
+    // loss; the plant block says why.
+    if (CVokDoc::BothSidesHeated(code)) out["bothHeated"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
     out["kind"] = QString::fromStdString(kind);
     out["description"] = QString::fromStdString(TextOf(element, "Description"));
     if (kind.empty()) {

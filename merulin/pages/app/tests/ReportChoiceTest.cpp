@@ -116,9 +116,10 @@ class ReportChoice : public ::testing::TestWithParam<std::tuple<const char*, boo
     AppProfile().RemoveSection("UserSettings");
   }
 
-  // A wall of the catalogue with two layers.
-  static void MakeWall(CVokDoc& doc, const char* code, const char* description) {
-    ASSERT_TRUE(doc.NewCfg("wall", "", code, 0.13, 0.04));
+  // A wall (or an element of another `kind`) of the catalogue with two
+  // layers.
+  static void MakeWall(CVokDoc& doc, const char* code, const char* description, const char* kind = "wall") {
+    ASSERT_TRUE(doc.NewCfg(kind, "", code, 0.13, 0.04));
     com::ComPtr<IDispatch> element;
     element.Attach(doc.GetElementPtr(code));
     ASSERT_TRUE(element);
@@ -354,9 +355,13 @@ class ReportInputs : public ReportChoice {
     ASSERT_NO_FATAL_FAILURE(MakeWall(view->Document(), "AW1", "Wand eins"));
     ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
   }
+  // The element `code` (a wall or any other) chosen in its list and shown.
   void ShowWall(const char* code) {
     view->Tabs()->SelectTab(0);
-    ASSERT_TRUE(page->List(0)->SetSelectedConfig(code));
+    int tab = 0;
+    while (tab < page->ListTabs()->GetItemCount() && !page->List(tab)->SetSelectedConfig(code)) ++tab;
+    ASSERT_LT(tab, page->ListTabs()->GetItemCount()) << code << " in no list";
+    page->ListTabs()->SelectTab(tab);
     page->ShowElement(code, 1);
   }
   bool Enabled(int id) const {
@@ -545,6 +550,75 @@ TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
     previous = now;
   }
   view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// An element inside the heated envelope (both sides heated: ZD, ZW) has no
+// usage: after an element with one, the "Verwendung" list is disabled with
+// no row, a row chosen anyway gives no factor, and the report gives no
+// factor and no heat loss, but why. The next envelope element has its
+// usage again.
+TEST_P(ReportInputs, BothSidesHeatedHasNoUsageNorHeatLoss) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  const auto withFactor = [&] {
+    for (int row = 0; row < usages->count(); ++row)
+      if (merulin::report::UsageFactor(usages->GetKeyAt(row), -1.0) > 0) return row;
+    return -1;
+  };
+  const struct {
+    const char* code;
+    const char* description;
+    const char* kind;
+  } elements[] = {{"ZD1", "Decke zwischen beheizten Geschossen", "ceiling"},
+                  {"ZW1", "Innenwand zwischen beheizten Räumen", "wall"}};
+  for (const auto& e : elements) {
+    SCOPED_TRACE(e.code);
+    ASSERT_NO_FATAL_FAILURE(MakeWall(doc, e.code, e.description, e.kind));
+    // The envelope wall first: its usage and factor on the page.
+    ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(usages->isEnabled());
+    EXPECT_GT(report->Report().UsageFactor(), 0.0);
+
+    ASSERT_NO_FATAL_FAILURE(ShowWall(e.code));
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(usages->isEnabled());
+    EXPECT_EQ(usages->currentIndex(), -1);
+    EXPECT_EQ(report->Report().UsageFactor(), 0.0);
+    // A row chosen all the same (as a program may): still no factor.
+    const int row = withFactor();
+    ASSERT_GE(row, 0);
+    usages->setCurrentIndex(row);
+    QApplication::processEvents();
+    EXPECT_EQ(report->Report().UsageFactor(), 0.0);
+    Type(report->findChild<guikit::CPatternEdit*>("1059"), "20");
+    QApplication::processEvents();
+
+    ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+    if (!report->Report().IsReportLoaded()) {
+      const int since = Settle();
+      refresh->click();
+      ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+    }
+    const QString text = Exported();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Bauteilfläche A 20.00 m²"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Temperatur-Korrekturfaktor Fx – (beide Seiten beheizt)")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("Wärmeverlust je Kelvin"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("keine Verwendung")) << text.toStdString();
+  }
+  // Back to the envelope wall: its usage can be chosen again.
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  EXPECT_TRUE(usages->isEnabled());
+  EXPECT_GE(usages->currentIndex(), 0);
+  EXPECT_GT(report->Report().UsageFactor(), 0.0);
+  doc.SetModifiedFlag(false);
   app.ExitInstance();
 }
 

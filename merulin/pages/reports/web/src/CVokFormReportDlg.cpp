@@ -39,6 +39,7 @@
 #include "guikit/Strings.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
+#include "layers/BothSidesHeated.h"
 #include "layers/DialogSupport.h"
 #include "reports/CPlantFactorsDlg.h"
 #include "reports/CReportTarget.h"
@@ -497,17 +498,22 @@ void CVokFormReportDlg::TakeElementValues() {
       elementArea_ = SUCCEEDED(real.ChangeType(VT_R8, &area)) ? real.dblVal : 0.0;
       area_->SetDouble(elementArea_);
       const QString type = QString::fromStdString(disp::Text(disp::Get(element, "ConfigType")));
-      // An element without a usage row (both sides heated, a code of an
-      // older file) has no usage and no factor, never the previous one's.
-      const QString key = report::UsageOfConfigType(host_.GetSimCountry(), type);
+      // An element without a usage row (a code of an older file) has no
+      // usage and no factor, never the previous one's. One inside the
+      // heated envelope has none whatever is chosen: its list is disabled.
+      bothHeated_ = merulin::BothSidesHeated(type.toStdString());
+      const QString key = bothHeated_ ? QString() : report::UsageOfConfigType(host_.GetSimCountry(), type);
       usageFactor_ = report::UsageFactor(key, 0.0);
       if (key.isEmpty() || !usages_->SelectKey(key)) usages_->setCurrentIndex(-1);
+      usages_->setEnabled(!bothHeated_);
     } catch (const std::exception&) {
       Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
     }
     element->Release();
   } else {
     area_->SetDouble(0.0);
+    bothHeated_ = false;
+    usages_->setEnabled(true);
   }
   filling_ = was;
 }
@@ -603,7 +609,10 @@ void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
                     QMessageBox::Warning);
 }
 
-void CVokFormReportDlg::OnSelchangeListelementusage() { usageFactor_ = report::UsageFactor(Key(usages_), usageFactor_); }
+void CVokFormReportDlg::OnSelchangeListelementusage() {
+  // Both sides heated: no factor, whatever row is chosen.
+  usageFactor_ = bothHeated_ ? 0.0 : report::UsageFactor(Key(usages_), usageFactor_);
+}
 
 void CVokFormReportDlg::OnSelchangeListreport() {
   if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();

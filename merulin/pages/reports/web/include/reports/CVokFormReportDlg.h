@@ -173,6 +173,7 @@ class CVokFormReportDlg : public QWidget {
   Choice loadedFor_;
   QString energyUnit_;
   double usageFactor_ = 0;
+  bool bothHeated_ = false;  // the element shown is inside the heated envelope: no usage
   double elementArea_ = 0;
   bool filling_ = false;  // the page's own changes of its controls
   bool showing_ = false;  // the page stores what it shows on being shown
