@@ -152,6 +152,10 @@ void CInfoWnd::SetView(const std::string& name, long layerIndex, short viewType)
   host_.Release();
   ClearTable();
   if (name.empty()) {
+    // No element on this side: the view is empty, without the text of the
+    // one shown before (a reason why it draws nothing, its sound or fire
+    // value).
+    host_.SetPlaceholderText(QString());
     host_.ShowPlaceholder(true);
     return;
   }

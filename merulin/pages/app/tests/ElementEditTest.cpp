@@ -676,6 +676,45 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
     page->ListTabs()->SelectTab(0);
   }
 
+  // The comparison's variant side: a variant whose view gave its reason,
+  // then another element shown on the main page, which clears the variant.
+  // The side is empty in every drawing kind, without the reason of the
+  // variant shown before.
+  {
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+    ASSERT_NE(compare, nullptr);
+    const int commands[] = {32785, 32786, 32787, 32792};
+    auto variantSide = [&](int kind) {
+      compare->ChooseView(commands[kind - 1]);
+      merulin::CInfoWnd* side = compare->Side(false);
+      const bool stereon = kind == 4;
+      return std::make_pair(merulin::test::detail::Text(compare->Control<QTextEdit>(1043)),
+                            side ? merulin::test::detail::Draws(side->Host().Host(), stereon) : std::string("no side"));
+    };
+    Look(*page, "AW3");
+    doc->SetElementVariant("AW6");
+    view->Tabs()->SelectTab(1);
+    QApplication::processEvents();
+    for (int kind : {1, 2, 3})
+      ASSERT_EQ(variantSide(kind).first, "Für dieses Bauteil lässt sich kein U-Wert berechnen: keine Schichten.")
+          << kind;
+    view->Tabs()->SelectTab(0);
+    QApplication::processEvents();
+    Look(*page, "AW1");
+    ASSERT_EQ(doc->GetElementVariant(), "");
+    view->Tabs()->SelectTab(1);
+    QApplication::processEvents();
+    for (int kind : {1, 2, 3, 4}) {
+      const auto [text, draws] = variantSide(kind);
+      EXPECT_EQ(text, "") << kind;
+      EXPECT_EQ(draws, "") << kind;
+      EXPECT_EQ(compare->Control<guikit::CPatternEdit>(1055)->text(), "") << kind;
+    }
+    compare->ChooseView(32785);
+    view->Tabs()->SelectTab(0);
+    QApplication::processEvents();
+  }
+
   // "Bearbeiten" of a sound element, its layers replaced by the free entry:
   // no layers, no U-value; the structure choice gives U-values in W/m²K.
   Look(*page, "AW3");
