@@ -249,7 +249,7 @@ function CornerHtml(report) {
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
               '<p id="corner-conditions">Randbedingungen nach DIN 4108-2: Rsi = ' + Num(k.rsi, 2) +
               ' m²K/W, θi = ' + Num(k.insideTemperature, 1) + ' °C, θe = ' + Num(k.outsideTemperature, 1) +
-              ' °C, fRsi ≥ ' + Num(0.7, 2) + '</p>' +
+              ' °C, fRsi ≥ ' + Num(k.leastFactor, 2) + '</p>' +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
                      Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/CVokDoc.h"
+#include "layers/BothSidesHeated.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
@@ -758,7 +759,7 @@ void CVokFormMainDlg::OnMoistureDetails() {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
       return;
     }
-    if (CVokDoc::BothSidesHeated(shown_)) {
+    if (merulin::BothSidesHeated(shown_)) {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
       return;
     }

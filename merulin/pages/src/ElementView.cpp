@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/CVokDoc.h"
+#include "layers/BothSidesHeated.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/CMonitor.h"
@@ -174,7 +175,7 @@ void PutClimate(IDispatch* lamello, const DiffusionSettings& s) {
 
 void PutDrawFlags(IDispatch* lamello, int kind, const std::string& code) {
   _DLamelloClient c(lamello);
-  const bool layersAlone = kind == 1 && CVokDoc::BothSidesHeated(code);
+  const bool layersAlone = kind == 1 && merulin::BothSidesHeated(code);
   c.put_NotDrawSteamDiffusion(layersAlone ? TRUE : FALSE);
   c.put_WinterDrawSteamDiffusion(kind == 1 && !layersAlone ? TRUE : FALSE);
   c.put_DrawGlaser(kind == 2 ? TRUE : FALSE);

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/CVokDoc.h"
+#include "layers/BothSidesHeated.h"
 #include "guikit/CBlinkStatic.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
@@ -454,7 +454,7 @@ QString MoistureText(double condensate) {
 std::string BothSidesHeatedSentence() {
   return QString::fromUtf8("Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der "
                            "Ecke bewertet: %1 (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).")
-      .arg(QString::fromUtf8(CVokDoc::kBothSidesHeated))
+      .arg(QString::fromUtf8(merulin::kBothSidesHeated))
       .toStdString();
 }
 
@@ -464,10 +464,10 @@ bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const st
     // Layers without a U-value give no moisture figure nor verdict.
     field.SetFittedText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(brief));
     field.setToolTip(QString::fromStdString(noU));
-  } else if (CVokDoc::BothSidesHeated(code)) {
+  } else if (merulin::BothSidesHeated(code)) {
     // Inside the heated envelope no condensate is judged against an
     // outside climate.
-    field.SetFittedText(QString::fromUtf8(CVokDoc::kBothSidesHeated));
+    field.SetFittedText(QString::fromUtf8(merulin::kBothSidesHeated));
     field.setToolTip(QString::fromStdString(BothSidesHeatedSentence()));
   } else {
     return false;
@@ -503,7 +503,7 @@ bool DiagramNeedsUValue(int viewType) { return viewType >= 1 && viewType <= 3; }
 
 std::string DiagramWithheld(int viewType, const std::string& noU, const std::string& code) {
   if (!noU.empty() && DiagramNeedsUValue(viewType)) return noU;
-  if ((viewType == 2 || viewType == 3) && CVokDoc::BothSidesHeated(code)) return BothSidesHeatedSentence();
+  if ((viewType == 2 || viewType == 3) && merulin::BothSidesHeated(code)) return BothSidesHeatedSentence();
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/CVokDoc.h"
+#include "layers/BothSidesHeated.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
@@ -131,7 +132,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     out["code"] = QString::fromStdString(code);
     // Inside the heated envelope: no usage, no temperature factor, no heat
     // loss; the plant block says why.
-    if (CVokDoc::BothSidesHeated(code)) out["bothHeated"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
+    if (merulin::BothSidesHeated(code)) out["bothHeated"] = QString::fromUtf8(merulin::kBothSidesHeated);
     out["kind"] = QString::fromStdString(kind);
     out["description"] = QString::fromStdString(TextOf(element, "Description"));
     if (kind.empty()) {
@@ -247,7 +248,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
 
     // An element inside the heated envelope: no requirement, moisture or
     // corner verdict, each section says why.
-    const bool bothHeated = CVokDoc::BothSidesHeated(code);
+    const bool bothHeated = merulin::BothSidesHeated(code);
     // The requirement as the U-value field judges it.
     const std::string useCode = [&] {
       std::string c;
@@ -272,7 +273,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         // as the reason, with no limit.
         r["limit"] = QString();
         r["verdict"] = QStringLiteral("none");
-        r["reason"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
+        r["reason"] = QString::fromUtf8(merulin::kBothSidesHeated);
       }
       out["requirement"] = r;
     }
@@ -302,7 +303,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       out["corner"] = noFigure;
     } else if (bothHeated) {
       QJsonObject none;
-      none["bothHeated"] = QString::fromUtf8(CVokDoc::kBothSidesHeated);
+      none["bothHeated"] = QString::fromUtf8(merulin::kBothSidesHeated);
       out["glaser"] = none;
       out["corner"] = none;
     }
@@ -398,9 +399,10 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           // temperature factor holds for any climate, and the report gives
           // it with the surface temperature under the standard's
           // conditions, which it names.
-          constexpr double kRsi = 0.25, kInside = 20, kOutside = -5;
+          constexpr double kRsi = 0.25, kInside = 20, kOutside = -5, kLeastFactor = 0.70;
           QJsonObject cornerJson;
           cornerJson["rsi"] = kRsi;
+          cornerJson["leastFactor"] = kLeastFactor;
           cornerJson["insideTemperature"] = kInside;
           cornerJson["outsideTemperature"] = kOutside;
           const double span = climate.insideTemperatureWinter - climate.outsideTemperatureWinter;
