@@ -27,15 +27,16 @@ function Given(v) {
   var t = String(v).trim();
   return t === 'not set' || t === '<<nicht gesetzt>>' ? '' : t;
 }
-// A name with each figure tied by no-break spaces to its unit ("20 m",
-// "500 kg/m³") and to the label before it ("WLS 035", "λ 0,035",
-// "sd = 20 m", "≤ 1000 kg/m³"): no layout breaks a figure from either.
+// A text with each figure tied by no-break spaces to its unit ("20 m",
+// "500 kg/m³", "0.217 W/m²K") and to the label before it ("WLS 035",
+// "λ 0,035", "sd = 20 m", "≤ 1000 kg/m³", "DIN 4108-2"): no layout breaks
+// a figure from either, in a layer's name or in a sentence.
 function Figures(t) {
   return String(t)
-      .replace(/(^|[\s(])(WLS|WLG|sd|[λµμρ≤≥])( =)? (?=\d)/g, function (all, before, label, equals) {
+      .replace(/(^|[\s(])(WLS|WLG|sd|DIN|[λµμρ≤≥])( =)? (?=\d)/g, function (all, before, label, equals) {
         return before + label + (equals ? '\u00a0=' : '') + '\u00a0';
       })
-      .replace(/(\d) (?=(?:mm|cm|m|kg\/m³|%)(?:[\s),;]|$))/g, '$1\u00a0');
+      .replace(/(\d) (?=(?:mm|cm|m|kg\/m³|%|m²K\/W|W\/m²K|W\/\(m²K\)|°C)(?:[\s),;.]|$))/g, '$1\u00a0');
 }
 // The report's date and the program that made it ("16.12.2026, Merulin
 // 3.0.0.0"), placed into the element of that id.
@@ -253,7 +254,7 @@ function CornerHtml(report) {
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
                      Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +
-              '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Given(k.verdict)) + '</p>');
+              '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Figures(Given(k.verdict))) + '</p>');
 }
 
 function PictureHtml(path, caption) {
@@ -339,7 +340,7 @@ function ElementHtml(report, stored) {
            Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(t.noU) + ')</p>' + why);
   }
   html += Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t));
-  if (Given(t.explanation)) html += '<p class="note">' + Esc(t.explanation).replace(/\n/g, '<br>') + '</p>';
+  if (Given(t.explanation)) html += '<p class="note">' + Esc(Figures(t.explanation)).replace(/\n/g, '<br>') + '</p>';
   html += Keep('<h2>Anforderung</h2>' + RequirementHtml(report));
   html += GlaserHtml(report, '<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2>');
   html += CornerHtml(report) + DiagramsHtml(report);

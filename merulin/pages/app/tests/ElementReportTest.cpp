@@ -158,7 +158,11 @@ QString Program(const QString& program, const QStringList& args) {
 }
 
 // Every run of white space as one blank.
-QString Flat(QString text) { return text.replace(QRegularExpression("\\s+"), " ").trimmed(); }
+// The text with its blanks folded; a no-break space (which ties a figure
+// to its unit or label) reads as the blank it is.
+QString Flat(QString text) {
+  return text.replace(QChar(0xa0), ' ').replace(QRegularExpression("\\s+"), " ").trimmed();
+}
 
 // content.xml's text with a blank for every tag.
 QString XmlText(const QString& xml) {
@@ -775,15 +779,15 @@ QString LaidText(const QString& pdf) {
 
 // What of a laid-out text must stay whole: every μ pair "a / b", every
 // figure with the unit after it ("20 m", "0,05 mm", "500 kg/m³", "90.0 %",
-// as the shipped materials' names and the section rows have them), every
-// figure with the label before it ("WLS 035", "λ 0,035", "sd = 20",
-// "≤ 1000") and every word or figure of four letters or digits and more (a
+// "0.217 W/m²K", as the shipped materials' names, the section rows and the
+// sentences have them), every figure with the label before it ("WLS 035",
+// "λ 0,035", "sd = 20", "≤ 1000", "DIN 4108") and every word or figure of four letters or digits and more (a
 // word may end at its hyphen), each with how often it stands there.
 std::map<QString, int> WholePieces(const QString& text) {
   std::map<QString, int> pieces;
   for (const char* piece : {"(?<![\\d.])\\d+ / \\d+(?![\\d.])",
-                            "(?<![\\d.,])\\d+(?:[.,]\\d+)? (?:mm|cm|m|kg/m³|%)(?=[\\s),;]|$)",
-                            "(?<![\\w])(?:WLS|WLG|sd =|λ|µ|μ|ρ|≤|≥) \\d+(?:[.,]\\d+)?"})
+                            "(?<![\\d.,])\\d+(?:[.,]\\d+)? (?:mm|cm|m|kg/m³|%|m²K/W|W/m²K|W/\\(m²K\\)|°C)(?=[\\s),;.]|$)",
+                            "(?<![\\w])(?:WLS|WLG|sd =|DIN|λ|µ|μ|ρ|≤|≥) \\d+(?:[.,]\\d+)?"})
     for (auto it = QRegularExpression(piece).globalMatch(text); it.hasNext();) ++pieces[it.next().captured(0)];
   QString words = text;
   words.replace(QRegularExpression("-(?=\\w)", QRegularExpression::UseUnicodePropertiesOption), "- ");
