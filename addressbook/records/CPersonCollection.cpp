@@ -1,5 +1,6 @@
 #include "CPersonCollection.h"
 
+#include "corelet/CFileSaveLock.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlTreeBuilder.h"
@@ -19,6 +20,17 @@ bool CPersonCollection::Save(const std::string& path) {
   if (!path.empty()) fileName_ = path;
   zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
                                     "CPersonCollection::Save - saving addressbook to " + fileName_);
+  busyLock_.clear();
+  backupError_ = 0;
+  // Another program's save of the book is not written over halfway: it
+  // holds the book's save lock until its rename, and this save waits.
+  const zel::CFileSaveLock lock(fileName_);
+  if (lock.state() == zel::CFileSaveLock::State::Busy) {
+    busyLock_ = lock.lockFile();
+    zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
+                                      "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
+    return false;
+  }
   // A file the last load could not read whole is copied aside first; no
   // copy, no save.
   std::string note;

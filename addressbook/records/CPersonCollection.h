@@ -11,6 +11,10 @@
 // ... without overwriting an earlier copy) and only then replaces it; when
 // no copy can be made the save writes nothing. The window tells the user
 // the copy's name (TakeKeptBackup) or why nothing was saved.
+//
+// A save holds the book's save lock (zel::CFileSaveLock) through the
+// rename, so two programs saving the book never write it at once; one that
+// waits too long for the other's writes nothing (GetBusyLock).
 #pragma once
 
 #include <string>
@@ -40,6 +44,10 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // The system's error number when the last Save wrote nothing because the
   // unread file could not be copied aside; 0 otherwise.
   int GetBackupError() const { return backupError_; }
+  // The book's save lock when the last Save wrote nothing because another
+  // program held it for longer than the wait (it was saving the book);
+  // "" otherwise.
+  const std::string& GetBusyLock() const { return busyLock_; }
   const std::string& GetFileName() const { return fileName_; }
   // Loads the file when it exists, else writes the book there as a new file
   // (normally empty); true when the file was read or written.
@@ -58,6 +66,7 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   zel::CFileBackupGuard backupGuard_;
   std::string keptBackup_;
   int backupError_ = 0;
+  std::string busyLock_;
 };
 
 }  // namespace addressbook

@@ -10,8 +10,10 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "CAddressManager.h"
@@ -23,6 +25,7 @@
 #include "WindowScript.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/CFileSaveLock.h"
 #include "corelet/FileFailures.h"
 #include "hmqt/Profile.h"
 #include "kontakta.h"
@@ -192,6 +195,41 @@ TEST_F(Registered, AFailedSaveNamesTheWayOut) {
   });
   EXPECT_EQ(m.OpenWindow(), 2);
   EXPECT_EQ(m.File(), before);
+}
+
+// Another program is saving the book (it holds the book's save lock) for
+// longer than the window waits: "Speichern und schließen" says so with the
+// file and the lock file, writes nothing and keeps the window with the
+// change; once the other has let go, it saves and closes.
+TEST_F(Registered, ABookAnotherProgramIsSavingIsToldAndNotWrittenOver) {
+  Manager m(true);
+  const std::string before = m.File();
+  zel::CFileSaveLock::timeout() = std::chrono::milliseconds(300);
+  auto other = std::make_unique<zel::CFileSaveLock>(m.dir + "/addressbook.cfg");
+  ASSERT_TRUE(other->held());
+  Script s;
+  s.answers = {QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    CMainFormDlg& w = Main(d);
+    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
+    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.IsBookModified());
+    EXPECT_EQ(m.File(), before);
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_NE(s.messages[0].find("Das Adressbuch konnte nicht gespeichert werden:\n\"" + m.dir +
+                                 "/addressbook.cfg\"\n\nein anderes Programm"),
+              std::string::npos)
+        << s.messages[0];
+    EXPECT_NE(s.messages[0].find("speichert die Datei gerade"), std::string::npos) << s.messages[0];
+    EXPECT_NE(s.messages[0].find("\"" + other->lockFile() + "\""), std::string::npos) << s.messages[0];
+    other.reset();
+    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+  });
+  m.OpenWindow();
+  zel::CFileSaveLock::timeout() = std::chrono::seconds(10);
+  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
 }
 
 // A book whose file could not be read whole shows what was read. The

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "corelet/CFileSaveLock.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/FileFailures.h"
 
@@ -77,6 +79,15 @@ std::string SaveFailureText(const std::string& what, const std::string& path, co
 }
 
 std::string ReadOnlyFileReason() { return "die Datei ist schreibgeschützt"; }
+
+std::string SaveLockBusyReason(const std::string& lockFile) {
+  const long long seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(zel::CFileSaveLock::timeout() + std::chrono::milliseconds(999))
+          .count();
+  return "ein anderes Programm (etwa ein zweites Merulin) speichert die Datei gerade und hat sie nach " +
+         std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden") +
+         " noch nicht freigegeben (Sperrdatei \"" + lockFile + "\"); versuchen Sie es gleich noch einmal";
+}
 
 namespace {
 

@@ -27,6 +27,11 @@ std::string SaveFailureText(const std::string& what, const std::string& path, co
 // (by its permission or its immutable flag) is not saved.
 std::string ReadOnlyFileReason();
 
+// Why a file is not saved when another program held its save lock
+// (zel::CFileSaveLock) for longer than the wait: that program saves it
+// right now; the lock file is named.
+std::string SaveLockBusyReason(const std::string& lockFile);
+
 // Why the XML file at path cannot be read, or "" when nothing is found
 // wrong before reading: not there, a folder, not readable, empty, or a
 // document whose root element is not rootTag (another program's file;

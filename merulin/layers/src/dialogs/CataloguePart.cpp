@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
 #include "com/Variant.h"
+#include "corelet/CFileSaveLock.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/FileFailures.h"
 #include "guikit/Strings.h"
@@ -632,6 +634,11 @@ std::function<void(const std::string& file)>& UserCatalogueWritten() {
   return hook;
 }
 
+std::function<void(const std::string& file)>& UserCatalogueChecked() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
                                  const std::string& file, bool ask, const std::string& who, std::string& reason) {
   reason.clear();
@@ -647,6 +654,18 @@ UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const
     if (!WrittenForm(root, part, bytes, written, reason)) return UserFileWrite::NotWritten;
     // A file that holds these entries already is left as it is.
     if (exists && SameEntries(written.entries, base)) return UserFileWrite::Unchanged;
+    // From the last read through the rename no other program writes the
+    // file: its save waits for this one's, or this one's for it. (The
+    // merge and its questions above do not hold the lock.)
+    const zel::CFileSaveLock lock(file);
+    if (lock.state() == zel::CFileSaveLock::State::Busy) {
+      Log(3, who + " - " + file + " is being saved by another program, not saved");
+      reason = hmqt::SaveLockBusyReason(lock.lockFile());
+      return UserFileWrite::NotWritten;
+    }
+    // A lock file that cannot be made: the save tells its own failure,
+    // which has the same cause (a missing folder, no permission).
+    if (!lock.held()) Log(4, who + " - " + file + " saved without its save lock: " + std::strerror(lock.error()));
     // Written only while the file still holds what was merged: a save of
     // the other program meanwhile is merged first.
     bool changedMeanwhile = false;
@@ -659,6 +678,7 @@ UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const
         changedMeanwhile = true;
         return false;
       }
+      if (UserCatalogueChecked()) UserCatalogueChecked()(file);
       out.write(bytes.constData(), bytes.size());
       return bool(out);
     });

@@ -6,15 +6,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "CatalogueTestSupport.h"
+#include "corelet/CFileSaveLock.h"
 #include "corelet/FileFailures.h"
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CMaterialListDlg.h"
@@ -379,6 +382,8 @@ class MasterDataRaces : public MasterDataMerge {
   void TearDown() override {
     zel::saveWriteFault() = nullptr;
     merulin::UserCatalogueWritten() = nullptr;
+    merulin::UserCatalogueChecked() = nullptr;
+    zel::CFileSaveLock::timeout() = std::chrono::seconds(10);
     mine.reset();
     other.reset();
     MasterDataMerge::TearDown();
@@ -486,6 +491,93 @@ TEST_F(MasterDataRaces, ASaveOfTheOtherDuringOrRightAfterTheWriteIsMerged) {
       EXPECT_EQ(Holds(*part, {"Alt A", "Neu N", "Neu M"}), both);
       root.reset();
     }
+  }
+}
+
+// A second program, a process of its own, saves the file after this one's
+// last read of it and before this one's rename (its own new entry, "Neu
+// N", through the same writer): its save waits until this one has renamed
+// its file, then merges it, so the file holds both programs' changes, and
+// this program's next save keeps the other's entry instead of taking it
+// for deleted. Nothing of the lock is left afterwards.
+TEST_F(MasterDataRaces, ASecondProcessSavingBetweenTheLastReadAndTheRenameWaitsAndMerges) {
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    SCOPED_TRACE(part->name);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+    ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
+    ASSERT_TRUE(part->add(other.get(), "Neu N", 33));
+    pid_t child = -1;
+    bool waited = false;
+    merulin::UserCatalogueChecked() = [&](const std::string& file) {
+      if (child != -1) return;
+      int tell[2];
+      if (::pipe(tell) != 0) return;
+      child = ::fork();
+      if (child == 0) {
+        ::close(tell[0]);
+        zel::CFileSaveLock::waiting() = [&](const std::string&) { (void)!::write(tell[1], "w", 1); };
+        std::string reason;
+        const merulin::UserFileWrite written =
+            merulin::WriteUserCatalogue(nullptr, other.get(), part->name, file, false, "OtherProgram", reason);
+        ::_exit(written == merulin::UserFileWrite::Written ? 0 : 1);
+      }
+      ::close(tell[1]);
+      // Until the other program waits for this one, or has ended.
+      char c = 0;
+      waited = child > 0 && ::read(tell[0], &c, 1) == 1;
+      ::close(tell[0]);
+    };
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+    merulin::UserCatalogueChecked() = nullptr;
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's save, status " << status;
+    EXPECT_TRUE(waited) << "the other program saved without waiting";
+    const std::vector<std::string> names = {"Alt A", "Alt B", "Neu N", "Neu M"};
+    EXPECT_EQ(FileHolds(*part, names),
+              (std::map<std::string, Value>{{"Alt A", 55.0}, {"Alt B", 2.0}, {"Neu N", 33.0}, {"Neu M", std::nullopt}}));
+    ASSERT_TRUE(part->add(mine.get(), "Neu M", 44));
+    ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+    EXPECT_TRUE(asked.empty()) << asked[0];
+    const std::map<std::string, Value> all = {{"Alt A", 55.0}, {"Alt B", 2.0}, {"Neu N", 33.0}, {"Neu M", 44.0}};
+    EXPECT_EQ(FileHolds(*part, names), all);
+    EXPECT_EQ(Holds(*part, names), all);
+    EXPECT_FALSE(std::filesystem::exists(folder + "userdata/config/D/." + part->name + ".cfg.lock"));
+    root.reset();
+  }
+}
+
+// Another program holds the file's save lock (it is saving) for longer
+// than this one waits: the save is refused and told, naming the file and
+// that another program is saving it; nothing is written and the change
+// stays. Once the other has let go, the save goes through.
+TEST_F(MasterDataRaces, ASaveLockHeldTooLongIsToldAndNothingWritten) {
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    SCOPED_TRACE(part->name);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+    ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
+    const std::string before = testsupport::ReadFile(File(*part));
+    zel::CFileSaveLock::timeout() = std::chrono::milliseconds(300);
+    auto holder = std::make_unique<zel::CFileSaveLock>(File(*part));
+    ASSERT_TRUE(holder->held());
+    asked.clear();
+    EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("konnte nicht gespeichert werden:\n\"" + File(*part) + "\"\n\nein anderes Programm"),
+              std::string::npos)
+        << asked[0];
+    EXPECT_NE(asked[0].find("speichert die Datei gerade"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("\"" + holder->lockFile() + "\""), std::string::npos) << asked[0];
+    EXPECT_EQ(testsupport::ReadFile(File(*part)), before);
+    EXPECT_EQ(part->get(mine.get(), "Alt A"), Value(55.0));
+    holder.reset();
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+    EXPECT_TRUE(asked.empty()) << asked[0];
+    EXPECT_EQ(FileHolds(*part, {"Alt A"}), (std::map<std::string, Value>{{"Alt A", 55.0}}));
+    root.reset();
   }
 }
 
