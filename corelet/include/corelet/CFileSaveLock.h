@@ -15,6 +15,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -56,10 +57,12 @@ class CFileSaveLock {
   State state_ = State::Unavailable;
 };
 
-// prefix + name + suffix as a file name when it fits into one (255
-// bytes); else prefix, the name's beginning (whole UTF-8 characters), "~",
-// 16 hexadecimal digits of a hash of the whole name and suffix, 255 bytes
-// in all: two long names that differ anywhere get different names.
-std::string FittingFileName(const std::string& prefix, const std::string& name, const std::string& suffix);
+// prefix + name + suffix as a file name when it fits into limit bytes
+// (a file name's 255 by default); else prefix, the name's beginning (whole
+// UTF-8 characters), "~", 16 hexadecimal digits of a hash of the whole
+// name and suffix, limit bytes at most: two long names that differ
+// anywhere get different names, and every program makes the same one.
+std::string FittingFileName(const std::string& prefix, const std::string& name, const std::string& suffix,
+                            std::size_t limit = 255);
 
 }  // namespace zel

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kNameMax = 255;
-
 // The lock file's path for the data file: beside the file a link leads to.
 std::string LockPathFor(const std::string& path) {
   fs::path target(path);
@@ -110,8 +108,9 @@ CFileSaveLock::~CFileSaveLock() {
   ::close(fd_);
 }
 
-std::string FittingFileName(const std::string& prefix, const std::string& name, const std::string& suffix) {
-  if (prefix.size() + name.size() + suffix.size() <= kNameMax) return prefix + name + suffix;
+std::string FittingFileName(const std::string& prefix, const std::string& name, const std::string& suffix,
+                            std::size_t limit) {
+  if (prefix.size() + name.size() + suffix.size() <= limit) return prefix + name + suffix;
   std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
   for (const char c : name) {
     hash ^= static_cast<unsigned char>(c);
@@ -120,7 +119,7 @@ std::string FittingFileName(const std::string& prefix, const std::string& name, 
   char text[24];
   std::snprintf(text, sizeof text, "~%016llx", static_cast<unsigned long long>(hash));
   const std::size_t fixed = prefix.size() + suffix.size() + 17;
-  std::size_t keep = fixed < kNameMax ? kNameMax - fixed : 0;
+  std::size_t keep = fixed < limit ? limit - fixed : 0;
   if (keep > name.size()) keep = name.size();
   // Not in the middle of a character.
   while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;

@@ -122,11 +122,14 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
   // is opened only when the user wants it, and then not marked in use by
   // this one. The open catalogue again keeps its lock.
   std::string lock;
-  int lockFd = -1;
+  int lockFd = -1, lockError = 0;
+  bool unprotected = false;
   const bool sameLock = !lockPath_.empty() && LockFileOf(path) == lockPath_;
   if (!sameLock) {
     LockOwner owner;
-    if (TakeLock(path, lock, lockFd, owner) == LockTaken::kOther && !AskInUse(path, owner, false)) return false;
+    const LockTaken taken = TakeLock(path, lock, lockFd, owner, lockError);
+    if (taken == LockTaken::kOther && !AskInUse(path, owner, false)) return false;
+    unprotected = taken == LockTaken::kFailed;
   }
   // The catalogue stays as it was unless the new one opened: the project
   // is swapped in only on success.
@@ -183,6 +186,9 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     if (host_.updateTitle) host_.updateTitle();
     openLock_ = 0;
     SetModifiedFlag(false);
+    // Opened, but no lock could be made: a second program would not learn
+    // of this one, which the user is told.
+    if (unprotected) TellUnprotected(path, lock, lockError, true);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnOpenDocument - error opening " + path);

@@ -23,6 +23,7 @@
 
 #include "AppSupport.h"
 #include "InstanceMarks.h"
+#include "corelet/CFileSaveLock.h"
 #include "guikit/Strings.h"
 #include "hmqt/ButtonTexts.h"
 #include "hmqt/FileErrors.h"
@@ -165,13 +166,23 @@ merulin_app::MarkerFile OpenToFlock(const std::string& path) {
   return file;
 }
 
+// The start of a takeover's new lock file, "<lock>." with mkostemp's six
+// characters after it; for a lock whose name leaves no room for them, the
+// lock's name shortened with its hash (FittingFileName), so that it fits
+// too and every program finds it.
+std::string TakeoverPrefix(const std::string& lock) {
+  const std::size_t slash = lock.rfind('/');
+  return lock.substr(0, slash + 1) + zel::FittingFileName("", lock.substr(slash + 1), ".", 255 - 6);
+}
+
 // A takeover that ended before its rename left its new lock file
 // "<lock>.XXXXXX" (mkostemp's six characters). One whose flock is free and
 // that has not changed for kOwnerlessLockSeconds is removed: its maker
 // flocks it right after making it and holds the flock until the rename.
 void RemoveLeftOverTakeovers(const std::string& lock) {
-  const std::size_t slash = lock.rfind('/');
-  const std::string folder = lock.substr(0, slash + 1), prefix = lock.substr(slash + 1) + ".";
+  const std::string start = TakeoverPrefix(lock);
+  const std::size_t slash = start.rfind('/');
+  const std::string folder = start.substr(0, slash + 1), prefix = start.substr(slash + 1);
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   std::vector<std::string> found;
@@ -234,7 +245,9 @@ std::string SaveAsText() { return "Speichern unter …"; }
 std::string CVokDoc::LockFileOf(const std::string& path) {
   const std::string file = ResolvedPath(path);
   const std::size_t slash = file.rfind('/');
-  return file.substr(0, slash + 1) + ".~lock." + file.substr(slash + 1) + "#";
+  // A name too long for the lock's beside it gets a shortened one with its
+  // hash: a second program still finds it.
+  return file.substr(0, slash + 1) + zel::FittingFileName(".~lock.", file.substr(slash + 1), "#");
 }
 
 bool CVokDoc::SameFile(const std::string& a, const std::string& b) {
@@ -253,9 +266,11 @@ std::optional<CVokDoc::LockOwner> CVokDoc::LockedByOther(const std::string& path
   return owner;
 }
 
-CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock, int& fd, LockOwner& owner) {
+CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock, int& fd, LockOwner& owner,
+                                     int& error) {
   lock = LockFileOf(path);
   fd = -1;
+  error = 0;
   const std::string line =
       Field(UserName()) + "," + Field(merulin_app::HostName()) + "," + Now() + "," + OwnIdentity() + "\n";
   RemoveLeftOverTakeovers(lock);
@@ -263,9 +278,14 @@ CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock,
     // A new lock is made only where there is none (O_EXCL), and flocked
     // before its line is written: whoever finds its line finds the flock
     // held.
-    const int made = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int made = -1;
+    if (const int fault = LockFault() ? LockFault()(lock) : 0)
+      errno = fault;
+    else
+      made = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (made >= 0) {
       const bool written = FlockNew(made) && WriteLine(made, line);
+      if (!written) error = errno;
       // Another program whose clock found the new file old (a file
       // server's clock behind this one's) may have taken it over before
       // the flock: its lock is at the name then, and is looked at anew.
@@ -278,7 +298,10 @@ CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock,
       if (replaced) continue;
       break;
     }
-    if (errno != EEXIST) break;
+    if (errno != EEXIST) {
+      error = errno;
+      break;
+    }
     // Another's lock is there.
     merulin_app::MarkerFile file = OpenToFlock(lock);
     const LockState state = LookAt(file, LOCK_EX, owner);
@@ -298,11 +321,15 @@ CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock,
     if (!file.IsAt(lock)) continue;
     // The new file, under a name nobody else knows, is flocked and
     // written before the rename shows it.
-    std::string fresh = lock + ".XXXXXX";
+    std::string fresh = TakeoverPrefix(lock) + "XXXXXX";
     const int mine = ::mkostemp(fresh.data(), O_CLOEXEC);
-    if (mine < 0) break;
+    if (mine < 0) {
+      error = errno;
+      break;
+    }
     if (::fchmod(mine, 0644) != 0 || ::flock(mine, LOCK_EX | LOCK_NB) != 0 || !WriteLine(mine, line) ||
         ::rename(fresh.c_str(), lock.c_str()) != 0) {
+      error = errno;
       ::unlink(fresh.c_str());
       ::close(mine);
       break;
@@ -317,11 +344,32 @@ CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock,
 void CVokDoc::HoldLock(const std::string& path) {
   ReleaseLock();
   std::string lock;
-  int fd = -1;
+  int fd = -1, error = 0;
   LockOwner owner;
-  if (TakeLock(path, lock, fd, owner) != LockTaken::kTaken) return;
+  const LockTaken taken = TakeLock(path, lock, fd, owner, error);
+  if (taken == LockTaken::kFailed) TellUnprotected(path, lock, error, false);
+  if (taken != LockTaken::kTaken) return;
   lockPath_ = lock;
   lockFd_ = fd;
+}
+
+std::function<int(const std::string& lock)>& CVokDoc::LockFault() {
+  static std::function<int(const std::string&)> fault;
+  return fault;
+}
+
+void CVokDoc::TellUnprotected(const std::string& path, const std::string& lock, int error, bool opening) {
+  const std::string reason =
+      error != 0 ? hmqt::FileErrorReason(error) : std::string("sie wird fortwährend von anderen Programmen ersetzt");
+  const std::string text =
+      "Der Katalog \"" + path + "\" wird ohne Schutz vor gleichzeitiger Bearbeitung " +
+      (opening ? "geöffnet" : "weiter bearbeitet") +
+      ": ein zweites Merulin, das ihn öffnet, wird nicht gewarnt, und beim Speichern können Sie seine Änderungen "
+      "überschreiben (Sie werden dann gefragt).\n\nGrund: die Sperrdatei \"" + lock +
+      "\" kann nicht angelegt werden (" + reason + ").";
+  Log(4, "CVokDoc - " + path + " in use without its lock: " + reason);
+  hmqt::ShowMessage(host_.window ? host_.window() : nullptr, LoadString(57344).toStdString(), text,
+                    QMessageBox::Warning);
 }
 
 void CVokDoc::DropLock(const std::string& lock, int fd) {

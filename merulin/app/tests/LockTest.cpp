@@ -9,8 +9,10 @@
 #include <QMessageBox>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -30,6 +32,7 @@
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
+#include "corelet/CFileSaveLock.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
@@ -65,6 +68,7 @@ class Lock : public ::testing::Test {
   }
   void TearDown() override {
     CVokDoc::OpenStep() = nullptr;
+    CVokDoc::LockFault() = nullptr;
     com::SetProgramFolder("");
   }
   // A catalogue saved at path.
@@ -430,6 +434,115 @@ TEST_F(Lock, WhatIsNoLockFileIsNeitherWaitedOnNorFollowedNorReadWhole) {
     EXPECT_EQ(doc.HeldLock(), "");
     EXPECT_TRUE(c.unchanged());
     ::unlink(lock.c_str());
+  }
+}
+
+// A folder nobody may write in, also root: without write permission and,
+// where root ignores that, immutable. Given back writable when it ends.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const std::string& folder) : folder_(folder) {
+    ::chmod(folder_.c_str(), 0555);
+    if (::access(folder_.c_str(), W_OK) == 0) SetImmutable(true);
+  }
+  ~UnwritableFolder() {
+    if (immutable_) SetImmutable(false);
+    ::chmod(folder_.c_str(), 0755);
+  }
+  bool Made() const { return ::access(folder_.c_str(), W_OK) != 0 || immutable_; }
+
+ private:
+  void SetImmutable(bool on) {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  std::string folder_;
+  bool immutable_ = false;
+};
+
+// A catalogue whose name takes all 255 bytes a file name may have: its
+// lock file gets the name's beginning and a hash of the whole name, so the
+// catalogue is marked in use all the same and a second program is told.
+// Where no lock can be made (a folder nobody may write in, a full disk),
+// it opens, and the user is told that it is not protected, with the lock
+// file and the reason.
+TEST_F(Lock, ACatalogueWithALongNameIsMarkedInUseOrOpensWithTheReasonWhyNot) {
+  std::string name = "Bürogebäude Müller, Dämmung der Außenwände ";
+  name += std::string(251 - name.size(), 'x') + ".vep";
+  ASSERT_EQ(name.size(), 255u);
+  const std::string file = folder + name;
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogue(file));
+  {
+    CVokDoc first(host), second(host);
+    EXPECT_TRUE(first.OnOpenDocument(file));
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    const std::string lock = first.HeldLock();
+    EXPECT_EQ(lock.rfind(folder + ".~lock." + name.substr(0, 200), 0), 0u) << lock;
+    EXPECT_EQ(lock.size() - folder.size(), 255u);
+    EXPECT_TRUE(fs::exists(lock));
+    reply = QMessageBox::No;
+    EXPECT_FALSE(second.OnOpenDocument(file));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(Contains(questions[0], "\"" + file + "\" wird seit ")) << questions[0];
+    EXPECT_TRUE(Contains(questions[0], " bearbeitet.")) << questions[0];
+  }
+  EXPECT_EQ(LockFiles(folder), std::vector<std::string>{});
+  // Such a lock left by an ended program is taken over as any other.
+  const std::string lock = folder + zel::FittingFileName(".~lock.", name, "#");
+  ASSERT_TRUE(testsupport::WriteFile(lock, "alt," + hostName + ",01.01.2026 08:00,999999999-1\n"));
+  ASSERT_TRUE(Age(lock, 600));
+  {
+    CVokDoc doc(host);
+    questions.clear();
+    EXPECT_TRUE(doc.OnOpenDocument(file));
+    EXPECT_EQ(questions, std::vector<std::string>{});
+    EXPECT_EQ(doc.HeldLock(), lock);
+    EXPECT_TRUE(Contains(testsupport::ReadFile(lock), "," + hostName + ",")) << testsupport::ReadFile(lock);
+  }
+  EXPECT_EQ(LockFiles(folder), std::vector<std::string>{});
+
+  fs::create_directory(folder + "fest");
+  const std::string fixed = folder + "fest/" + name;
+  fs::copy_file(file, fixed);
+  const struct {
+    const char* what;
+    std::string file;
+    int fault;  // for the lock's making, 0: none
+    std::string reason;
+  } rows[] = {
+      {"a folder nobody may write in", fixed, 0, "keine Berechtigung für diesen Ordner oder diese Datei"},
+      {"a full disk", file, ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int fault = row.fault;
+    CVokDoc::LockFault() = [fault](const std::string&) { return fault; };
+    std::optional<UnwritableFolder> unwritable;
+    if (row.fault == 0) {
+      unwritable.emplace(folder + "fest");
+      if (!unwritable->Made()) {
+        ADD_FAILURE() << "the folder cannot be made unwritable here";
+        continue;
+      }
+    }
+    messages.clear();
+    questions.clear();
+    CVokDoc doc(host);
+    EXPECT_TRUE(doc.OnOpenDocument(row.file));
+    EXPECT_EQ(doc.HeldLock(), "");
+    EXPECT_EQ(questions, std::vector<std::string>{});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(Contains(messages[0], "Der Katalog \"" + row.file +
+                                          "\" wird ohne Schutz vor gleichzeitiger Bearbeitung geöffnet"))
+        << messages[0];
+    EXPECT_TRUE(Contains(messages[0], "Grund: die Sperrdatei \"" + CVokDoc::LockFileOf(row.file) +
+                                          "\" kann nicht angelegt werden (" + row.reason + ")."))
+        << messages[0];
   }
 }
 

@@ -164,7 +164,8 @@ class CVokDoc {
   // ---- the catalogue in use
   // Who has a catalogue in use, from its lock file "<folder>/.~lock.<name>#"
   // (one line "user,host,since,<pid>-<start ticks>"), which its owner
-  // keeps flocked while it runs.
+  // keeps flocked while it runs. A name too long for that gets the lock
+  // ".~lock.<the name's beginning>~<hash of the whole name>#" (255 bytes).
   struct LockOwner {
     std::string user, host, since, process;
   };
@@ -178,6 +179,10 @@ class CVokDoc {
   std::optional<LockOwner> LockedByOther(const std::string& path) const;
   // The lock file this document holds, "" when none.
   const std::string& HeldLock() const { return lockPath_; }
+  // Asked before a lock file is made, with its path: a nonzero error
+  // number makes the making fail with it, as a full disk would. Empty
+  // unless a test sets it.
+  static std::function<int(const std::string& lock)>& LockFault();
   const std::string& GetCurCfgName() const { return currentCfg_; }
 
   // ---- element configurations (the building configuration's
@@ -323,9 +328,13 @@ class CVokDoc {
   // Takes path's lock: made where there is none, a left-over one (see
   // LockedByOther) taken over, a takeover's left-over file removed. kTaken with the lock file and
   // the descriptor that holds its flock (for DropLock), kOther with the
-  // owner of a lock held, kFailed (logged) when none can be made there.
+  // owner of a lock held, kFailed (logged; error: the system's error
+  // number, 0 when others kept replacing it) when none can be made there.
   enum class LockTaken { kTaken, kOther, kFailed };
-  LockTaken TakeLock(const std::string& path, std::string& lock, int& fd, LockOwner& owner);
+  LockTaken TakeLock(const std::string& path, std::string& lock, int& fd, LockOwner& owner, int& error);
+  // Tells that path is opened (or, after Save As, worked on) without its
+  // lock, naming the lock file and the reason.
+  void TellUnprotected(const std::string& path, const std::string& lock, int error, bool opening);
   // The document's lock let go, then path's taken when it can be.
   void HoldLock(const std::string& path);
   // Removes the lock file while it is the one fd holds, then closes fd.
