@@ -13,8 +13,10 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CAddressManager.h"
 #include "CDetailBaseDlg.h"
@@ -144,32 +146,62 @@ TEST_F(Registered, NewEntryCancelledLeavesThenOneWithANameIsWrittenOnClose) {
   EXPECT_EQ(p->GetAddresses()->FindMain()->GetPlace(), ADDRESS_PLACE_BUSINESS);
 }
 
-// "Speichern und schließen" on a full disk: said with the file and the
-// reason, the window stays with the change and the file as it was; with
-// room again it saves and closes.
+// "Speichern und schließen" on a full disk, and while another program is
+// saving the book (it holds the book's save lock longer than the window
+// waits): said with the file and the reason (the lock file named), the
+// window stays with the change and the file as it was; once the cause is
+// gone it saves and closes.
 TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
-  Manager m(true);
-  const std::string before = m.File();
-  Script s;
-  s.answers = {QMessageBox::Yes};
-  s.steps.push_back([&](QDialog& d) {
-    CMainFormDlg& w = Main(d);
-    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
-    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
-    zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
-    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
-    zel::saveWriteFault() = nullptr;
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.IsBookModified());
-    EXPECT_EQ(m.File(), before);
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_NE(s.messages[0].find("\"" + m.dir + "/addressbook.cfg\""), std::string::npos) << s.messages[0];
-    EXPECT_NE(s.messages[0].find("kein Platz mehr"), std::string::npos) << s.messages[0];
-    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
-  });
-  m.OpenWindow();
-  zel::saveWriteFault() = nullptr;
-  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
+  const std::string file = testsupport::CurrentTestDir() + "/addressbook.cfg";
+  std::unique_ptr<zel::CFileSaveLock> other;
+  const struct Row {
+    const char* what;
+    std::function<void()> fail, mend;
+    std::function<std::vector<std::string>()> said;
+  } rows[] = {
+      {"a full disk", [] { zel::saveWriteFault() = [](const std::string&) { return ENOSPC; }; },
+       [] { zel::saveWriteFault() = nullptr; }, [] { return std::vector<std::string>{"kein Platz mehr"}; }},
+      {"another program saving",
+       [&] {
+         zel::CFileSaveLock::timeout() = std::chrono::milliseconds(300);
+         other = std::make_unique<zel::CFileSaveLock>(file);
+       },
+       [&] { other.reset(); },
+       [&] {
+         return std::vector<std::string>{"\"\n\nein anderes Programm", "speichert die Datei gerade",
+                                         "\"" + other->lockFile() + "\""};
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Manager m(true);
+    ASSERT_EQ(m.dir + "/addressbook.cfg", file);
+    const std::string before = m.File();
+    Script s;
+    s.answers = {QMessageBox::Yes};
+    s.steps.push_back([&](QDialog& d) {
+      CMainFormDlg& w = Main(d);
+      w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
+      w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
+      row.fail();
+      w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+      const std::vector<std::string> said = row.said();
+      row.mend();
+      EXPECT_TRUE(w.isVisible());
+      EXPECT_TRUE(w.IsBookModified());
+      EXPECT_EQ(m.File(), before);
+      ASSERT_EQ(s.messages.size(), 1u);
+      EXPECT_NE(s.messages[0].find("Das Adressbuch konnte nicht gespeichert werden:\n\"" + file + "\""),
+                std::string::npos)
+          << s.messages[0];
+      for (const std::string& part : said) EXPECT_NE(s.messages[0].find(part), std::string::npos) << s.messages[0];
+      w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+    });
+    m.OpenWindow();
+    row.mend();
+    zel::CFileSaveLock::timeout() = std::chrono::seconds(10);
+    EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
+  }
 }
 
 // After a failed save the message names the way out of the window; Escape
@@ -195,41 +227,6 @@ TEST_F(Registered, AFailedSaveNamesTheWayOut) {
   });
   EXPECT_EQ(m.OpenWindow(), 2);
   EXPECT_EQ(m.File(), before);
-}
-
-// Another program is saving the book (it holds the book's save lock) for
-// longer than the window waits: "Speichern und schließen" says so with the
-// file and the lock file, writes nothing and keeps the window with the
-// change; once the other has let go, it saves and closes.
-TEST_F(Registered, ABookAnotherProgramIsSavingIsToldAndNotWrittenOver) {
-  Manager m(true);
-  const std::string before = m.File();
-  zel::CFileSaveLock::timeout() = std::chrono::milliseconds(300);
-  auto other = std::make_unique<zel::CFileSaveLock>(m.dir + "/addressbook.cfg");
-  ASSERT_TRUE(other->held());
-  Script s;
-  s.answers = {QMessageBox::Yes};
-  s.steps.push_back([&](QDialog& d) {
-    CMainFormDlg& w = Main(d);
-    w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
-    w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
-    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.IsBookModified());
-    EXPECT_EQ(m.File(), before);
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_NE(s.messages[0].find("Das Adressbuch konnte nicht gespeichert werden:\n\"" + m.dir +
-                                 "/addressbook.cfg\"\n\nein anderes Programm"),
-              std::string::npos)
-        << s.messages[0];
-    EXPECT_NE(s.messages[0].find("speichert die Datei gerade"), std::string::npos) << s.messages[0];
-    EXPECT_NE(s.messages[0].find("\"" + other->lockFile() + "\""), std::string::npos) << s.messages[0];
-    other.reset();
-    w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
-  });
-  m.OpenWindow();
-  zel::CFileSaveLock::timeout() = std::chrono::seconds(10);
-  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
 }
 
 // A book whose file could not be read whole shows what was read. The

@@ -60,6 +60,11 @@ class CFileUtility {
   // errno telling why (the save helper's write fault, saveWriteFault, is
   // asked with "<path>.bak" before the copy is written).
   static bool keepBackup(const std::string& path, std::string& backup);
+
+  // A file name's hash (64-bit FNV-1a) as 16 hexadecimal digits, for the
+  // short names the suite derives from a file's name (the temporary file
+  // of a save, a lock beside a long name): the same in every program.
+  static std::string nameHash(const std::string& name);
 };
 
 }  // namespace zel

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+
+#include "corelet/CFileUtility.h"
 
 namespace zel {
 
@@ -111,19 +111,13 @@ CFileSaveLock::~CFileSaveLock() {
 std::string FittingFileName(const std::string& prefix, const std::string& name, const std::string& suffix,
                             std::size_t limit) {
   if (prefix.size() + name.size() + suffix.size() <= limit) return prefix + name + suffix;
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  char text[24];
-  std::snprintf(text, sizeof text, "~%016llx", static_cast<unsigned long long>(hash));
+  const std::string hash = "~" + CFileUtility::nameHash(name);
   const std::size_t fixed = prefix.size() + suffix.size() + 17;
   std::size_t keep = fixed < limit ? limit - fixed : 0;
   if (keep > name.size()) keep = name.size();
   // Not in the middle of a character.
   while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return prefix + name.substr(0, keep) + text + suffix;
+  return prefix + name.substr(0, keep) + hash + suffix;
 }
 
 }  // namespace zel

@@ -193,14 +193,7 @@ bool resolveTarget(const std::string& path, fs::path& out) {
 // of a name of 255 bytes works and at most one temporary exists per
 // target (the next save removes one a killed save left behind).
 std::string temporaryName(const std::string& targetName) {
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (const char c : targetName) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, ".hm%016llx.tmp", static_cast<unsigned long long>(hash));
-  return text;
+  return ".hm" + CFileUtility::nameHash(targetName) + ".tmp";
 }
 
 // Same file (device and inode) under fd and under name in folder.
@@ -373,6 +366,17 @@ bool copyAll(int in, int out) {
 }
 
 }  // namespace
+
+std::string CFileUtility::nameHash(const std::string& name) {
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
 
 bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
   backup.clear();
