@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "BookFile.h"
 #include "BookSaveTexts.h"
 #include "CAddressManager.h"
 #include "CPersonDetailDlg.h"
@@ -318,13 +319,22 @@ void CMainFormDlg::OnCommand(int command) {
 
 bool CMainFormDlg::SaveBook() {
   if (!modified_) return true;
-  if (!book_->Save("")) {
+  // Saved through the merge with what another program saved meanwhile.
+  std::string before, failure;
+  book_->WriteText(before);
+  if (!SaveBookFile(this, *book_, "CMainFormDlg::SaveBook", failure)) {
+    // The merge may have taken the other program's contacts before the
+    // write failed or a question was cancelled: the list shows the book.
+    std::string now;
+    book_->WriteText(now);
+    if (now != before) RefillList();
+    if (failure.empty()) return false;  // a question cancelled
     // Said with the file and the reason; the window stays with the
     // changes, which are lost only when the user closes it knowingly: the
     // message says how. A file that could not be read and not be copied
     // aside is not replaced, and the message says why.
     hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(),
-                      BookSaveFailureText(*book_) +
+                      failure +
                           "\n\nDas Fenster bleibt geöffnet, damit Ihre Änderungen nicht verloren gehen. "
                           "Speichern Sie erneut, wenn der Grund behoben ist, oder schließen Sie das Fenster "
                           "mit der Taste „Esc“ ohne zu speichern (die Datei bleibt dann, wie sie war).",
@@ -336,6 +346,12 @@ bool CMainFormDlg::SaveBook() {
   const std::string kept = KeptBackupText(*book_);
   if (!kept.empty()) hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(), kept, QMessageBox::Information);
   return true;
+}
+
+void CMainFormDlg::RefillList() {
+  for (LONG row = list_.GetRowCount() - 1; row >= 0; --row) list_.DeleteRow(row);
+  pendingDeletes_.clear();
+  FillList();
 }
 
 void CMainFormDlg::OnClose() {

@@ -4,6 +4,8 @@
 // at once; closing through the close box, "Speichern & Schliessen" or
 // "Beenden" stores the column layout, saves the book when something changed
 // and records the selected row's person as the book's last-selected one.
+// The save merges what another program saved into the file meanwhile
+// (BookFile.h); the window is opened over the file's entries.
 // Escape ends the window without any of this.
 //
 // Deleting in the list itself: the list asks the host (EntryDelete) before
@@ -81,6 +83,8 @@ class CMainFormDlg : public guikit::CResizeDialog {
  private:
   class Events;
   void FillList();
+  // The list anew from the book (after a merge changed the book).
+  void RefillList();
   void FillRow(ITabuRow* row, const addressbook::CPerson& person, bool numbersOnlyWhenPresent);
   // The person leaves the book (the row stays for the caller to remove).
   void RemovePersonOfRow(LONG row);
