@@ -1,7 +1,5 @@
 #include "BookFile.h"
 
-#include <QFileInfo>
-
 #include <memory>
 #include <vector>
 
@@ -121,13 +119,7 @@ bool SaveBookFile(QWidget* parent, CPersonCollection& book, const std::string& w
     failure = addressbook::BookSaveFailureText(book);
     return false;
   }
-  // A folder that cannot be made is told as such.
-  std::string reason = hmqt::MissingFolderReason(QFileInfo(QString::fromStdString(file)).path().toStdString());
-  if (!reason.empty()) {
-    zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - cannot save " + file + ": " + reason);
-    failure = hmqt::SaveFailureText("Das Adressbuch", file, reason);
-    return false;
-  }
+  std::string reason;
   hmqt::FileEntries base = Base(book);
   const hmqt::EntryFileWrite written =
       hmqt::WriteEntryFile(parent, BookKind(), file, true, Holder(book), base, who, reason);
@@ -152,6 +144,36 @@ bool SaveBookFile(QWidget* parent, CPersonCollection& book, const std::string& w
   failure = reason.empty() ? hmqt::SaveFailureText("Das Adressbuch", file)
                            : hmqt::SaveFailureText("Das Adressbuch", file, reason);
   return false;
+}
+
+std::string BookChangesText(CPersonCollection& book) {
+  // A file not read whole tells nothing to compare with.
+  if (book.IsFileUnread()) return {};
+  std::string text;
+  book.WriteText(text);
+  hmqt::EntryFileContent now;
+  if (!hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), now))
+    return {};
+  const hmqt::FileEntries base = Base(book);
+  std::vector<std::string> gone, come;
+  hmqt::ChangedKeys(base, now.entries, gone, come);
+  std::string added, changed, deleted;
+  const auto list = [](std::string& names, const std::string& name) {
+    names += (names.empty() ? "\"" : ", \"") + name + "\"";
+  };
+  for (const std::string& id : come) {
+    const auto before = base.find(id);
+    list(before == base.end() ? added : changed,
+         hmqt::EntryLabel(BookKind(), id, &now.entries.at(id), before == base.end() ? nullptr : &before->second));
+  }
+  for (const std::string& id : gone)
+    if (now.entries.count(id) == 0) list(deleted, hmqt::EntryLabel(BookKind(), id, &base.at(id)));
+  std::string said;
+  for (const auto& [what, names] : {std::pair<const char*, const std::string&>{"neu", added},
+                                    {"geändert", changed},
+                                    {"gelöscht", deleted}})
+    if (!names.empty()) said += (said.empty() ? "" : "; ") + std::string(what) + ": " + names;
+  return said;
 }
 
 void TakeBookFileChanges(QWidget* parent, CPersonCollection& book, const std::string& who) {

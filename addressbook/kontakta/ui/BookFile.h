@@ -21,6 +21,10 @@ namespace kontakta {
 // existed: the file is kept as a copy first and then replaced.
 bool SaveBookFile(QWidget* parent, addressbook::CPersonCollection& book, const std::string& who,
                   std::string& failure);
+// What the book holds that its file does not (as the book last read or
+// wrote it), by the contacts' names: "neu: \"A\"; geändert: \"B\";
+// gelöscht: \"C\"" ("" when nothing differs).
+std::string BookChangesText(addressbook::CPersonCollection& book);
 // Takes into the book what another program saved into its file since the
 // book noted it, as a save merges it (asking about a contact both
 // changed). A failure is told over parent; the book then stays as it was.

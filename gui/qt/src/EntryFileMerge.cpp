@@ -169,8 +169,8 @@ std::string Version(const EntryFileKind& kind, const FileEntry* entry, const Fil
   return lines;
 }
 
-// How the question names an entry: by the text of the kind's label tag in
-// either version, else by its key.
+}  // namespace
+
 std::string EntryLabel(const EntryFileKind& kind, const std::string& key, const FileEntry* mine,
                        const FileEntry* theirs) {
   if (!kind.labelTag.empty())
@@ -181,6 +181,8 @@ std::string EntryLabel(const EntryFileKind& kind, const std::string& key, const 
     }
   return key;
 }
+
+namespace {
 
 // When the file was saved last, for the question ("" when unknown).
 std::string SavedAt(const std::string& file) {
@@ -434,6 +436,13 @@ EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const 
     if (!WrittenForm(kind, holder, bytes, written, reason)) return EntryFileWrite::NotWritten;
     // A file that holds these entries already is left as it is.
     if (exists && SameEntries(written.entries, base)) return EntryFileWrite::Unchanged;
+    // A folder that is missing is made; one that cannot be made is told
+    // as such (not as a file that is not there).
+    reason = MissingFolderReason(std::filesystem::path(file).parent_path().string());
+    if (!reason.empty()) {
+      Log(4, who + " - cannot save " + file + ": " + reason);
+      return EntryFileWrite::NotWritten;
+    }
     // Written only while the file still holds what was merged: a save of
     // the other program meanwhile is merged first.
     bool changedMeanwhile = false;
@@ -469,6 +478,9 @@ std::string FolderCreationReason(const std::string& folder, int error) {
 
 std::string MissingFolderReason(const std::string& folder) {
   if (folder.empty() || zel::CFileUtility::existDirectory(folder)) return {};
+  // A test's fault for the folder stands for a folder the user may not make.
+  if (zel::saveWriteFault())
+    if (const int fault = zel::saveWriteFault()(folder)) return FolderCreationReason(folder, fault);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (zel::CFileUtility::existDirectory(folder)) return {};

@@ -69,6 +69,10 @@ bool SameEntries(const FileEntries& a, const FileEntries& b);
 bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const FileEntries& base);
 // A file's text with these entries (an empty head gives the bare root).
 QByteArray EntriesText(const EntryFileKind& kind, const QString& head, const FileEntries& entries);
+// How a question names an entry: by the text of the kind's label tag in
+// either version (the first that has one), else by its key.
+std::string EntryLabel(const EntryFileKind& kind, const std::string& key, const FileEntry* mine,
+                       const FileEntry* theirs = nullptr);
 // What takes from to to: the keys whose entry goes (removed or replaced)
 // and those whose entry of to comes (added or replacing).
 void ChangedKeys(const FileEntries& from, const FileEntries& to, std::vector<std::string>& removes,
@@ -109,15 +113,19 @@ enum class EntryFileWrite {
 };
 // Writes the entries through the merge (CatchUpEntryFile), again as long
 // as the file changes, also when another program saves while the file is
-// being written. The entries written become base (whatever another program
-// saves after the write).
+// being written. A missing folder is made first; one that cannot be made
+// gives NotWritten with MissingFolderReason's reason. The entries written
+// become base (whatever another program saves after the write).
 EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
                               const EntryHolder& holder, FileEntries& base, const std::string& who,
                               std::string& reason);
 
 // Why a file of folder cannot be saved when the folder is missing: makes
 // the folder with its missing parents; "" when it is there (then), else
-// "der Ordner \"<folder>\" kann nicht angelegt werden (<reason>)".
+// "der Ordner \"<folder>\" kann nicht angelegt werden (<reason>)". The
+// save helper's test fault (zel::saveWriteFault) is asked with the folder
+// first: an error number makes the folder fail with it (a folder the user
+// may not make, also when the tests run as root).
 std::string MissingFolderReason(const std::string& folder);
 // The same text for a failure with that system error number.
 std::string FolderCreationReason(const std::string& folder, int error);
