@@ -354,8 +354,8 @@ bool CMainFormDlg::AskCloseWithoutSaving(const std::string& failure) {
       failure + "Das Adressbuch ohne Speichern schließen?\n\nIhre Änderungen werden dann nicht in die Datei \"" +
       book_->GetFileName() + "\" geschrieben" + (changes.empty() ? std::string() : " (" + changes + ")") +
       ". Sie bleiben nur in diesem Programm, bis es beendet wird, und gehen dann verloren, wenn das Adressbuch "
-      "bis dahin nicht gespeichert werden kann.\n\nJa: ohne Speichern schließen\nNein: im Adressbuch bleiben"
-      " (und erneut speichern, wenn der Grund behoben ist)";
+      "bis dahin nicht gespeichert werden kann.\n\nJa: ohne Speichern schließen\nNein: im Adressbuch bleiben" +
+      (failure.empty() ? std::string() : " (und erneut speichern, wenn der Grund behoben ist)");
   return hmqt::AskQuestion(this, Text(IDS_CAPTION).toStdString(), text, QMessageBox::Yes | QMessageBox::No,
                            QMessageBox::No) == QMessageBox::Yes;
 }
