@@ -5,6 +5,13 @@
 // it opens.
 #include <QAction>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,6 +224,50 @@ TEST_F(BookMerge, BothProgramsChangesReachTheFileOrAreAskedAbout) {
       EXPECT_NE(text.substr(theirs).find(row.theirs), std::string::npos) << text;
     }
   }
+}
+
+// B is another process: it reads the file, changes one contact, adds one
+// and saves while A holds its own change; A's save then keeps all of it.
+TEST_F(BookMerge, ASaveOfAnotherProcessIsKept) {
+  ASSERT_NO_FATAL_FAILURE(WriteStart());
+  Server a(dir);
+  ASSERT_NO_FATAL_FAILURE(Apply(a, {Change::EMail, "Mustermann, Erika", "neu@example.org"}));
+  const std::string file = CAddressManager::BookFile(dir);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other program: it writes the book it read whole.
+    bool saved = false;
+    {
+      CPersonCollection book;
+      if (book.Load(file)) {
+        CPerson* jan = Named(book, "Weber, Jan");
+        CPerson* anna = book.NewPerson("other-1");
+        if (jan && Mobile(*jan) && anna) {
+          Mobile(*jan)->SetNumber("0160 9");
+          anna->SetName("Berg, Anna");
+          saved = book.Save("");
+        }
+      }
+    }
+    _exit(saved ? 0 : 1);
+  }
+  int status = -1;
+  for (int waited = 0; waited < 200 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the second process did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Script s;
+  ASSERT_TRUE(a.Save());
+  const Contacts expected = {{kErika.name, {kErika.name, "Erika", "neu@example.org", "", kErika.mobile}},
+                             {kJan.name, {kJan.name, "Jan", kJan.email, "", "0160 9"}},
+                             {"Berg, Anna", {"Berg, Anna", "", "", "", ""}}};
+  EXPECT_EQ(SeenInFile(dir), expected);
+  EXPECT_EQ(SeenIn(a.Book()), expected);
 }
 
 // A question cancelled: B writes nothing and keeps its change; the file
