@@ -1,5 +1,8 @@
 #include "CPersonCollection.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "corelet/CFileSaveLock.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
@@ -10,10 +13,27 @@ namespace addressbook {
 bool CPersonCollection::Load(const std::string& path) {
   fileName_ = path;
   RemoveAll();
+  // The text is taken before the read: a save of another program in
+  // between counts as that program's when this book is saved.
+  fileBase_.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (in) fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   zel::CXmlTreeBuilder builder(this, "1.0");
   const bool read = builder.ReadDataFile(path, false);
   backupGuard_.readFinished(path, read);
+  unread_ = !read && zel::CFileUtility::existFile(path);
   return read;
+}
+
+bool CPersonCollection::WriteText(std::string& text) {
+  zel::CXmlTreeBuilder builder(this, "1.0");
+  return builder.WriteDataString(text, "PERSONS", false, false);
+}
+
+bool CPersonCollection::ReadText(std::string_view text) {
+  RemoveAll();
+  zel::CXmlTreeBuilder builder(this, "1.0");
+  return builder.ReadDataString(text, false);
 }
 
 bool CPersonCollection::Save(const std::string& path) {
@@ -39,8 +59,15 @@ bool CPersonCollection::Save(const std::string& path) {
   if (!note.empty()) zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CPersonCollection::Save - " + note);
   if (!mayReplace) return false;
   if (!backupGuard_.lastBackup().empty()) keptBackup_ = backupGuard_.lastBackup();
-  zel::CXmlTreeBuilder builder(this, "1.0");
-  return builder.WriteDataFile(fileName_, "PERSONS", false, false);
+  std::string text;
+  const bool made = WriteText(text);
+  if (!zel::CFileUtility::saveFile(fileName_, [&](std::ostream& out) {
+        return made && out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      }))
+    return false;
+  fileBase_ = std::move(text);
+  unread_ = false;
+  return true;
 }
 
 std::string CPersonCollection::TakeKeptBackup() {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "CPerson.h"
 #include "CRecordCollection.h"
@@ -52,6 +53,19 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Loads the file when it exists, else writes the book there as a new file
   // (normally empty); true when the file was read or written.
   bool OpenOrCreate(const std::string& path);
+  // The book as its file holds it (declaration and root PERSONS); false
+  // when a record cannot be written.
+  bool WriteText(std::string& text);
+  // Reads the persons of a book's text into this collection (emptied
+  // first); true when the whole text was read.
+  bool ReadText(std::string_view text);
+  // Whether the remembered file exists but its last load could not read it
+  // whole (then a save keeps a copy of it first, and nothing is merged).
+  bool IsFileUnread() const { return unread_; }
+  // The remembered file's text as this collection last read it (taken
+  // before the read) or wrote it, or as a merge noted it; "" for none.
+  const std::string& GetFileBase() const { return fileBase_; }
+  void SetFileBase(std::string text) { fileBase_ = std::move(text); }
 
   void SetLastSelected(const std::string& id) { lastSelected_ = id; }
   const std::string& GetLastSelected() const { return lastSelected_; }
@@ -67,6 +81,8 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   std::string keptBackup_;
   int backupError_ = 0;
   std::string busyLock_;
+  bool unread_ = false;
+  std::string fileBase_;
 };
 
 }  // namespace addressbook

@@ -50,6 +50,11 @@ class CRecordCollection : public zel::CXmlHandler {
     return it->second.get();
   }
   void Delete(const std::string& id) { items_.erase(id); }
+  // Stores a record made elsewhere under its id (replacing one of the same
+  // id).
+  void Put(std::shared_ptr<T> record) {
+    if (record) items_[record->GetId()] = std::move(record);
+  }
   void RemoveAll() { items_.clear(); }
   // Exchanges the records of two containers (an import made aside takes
   // the place of the old records at once).

@@ -19,6 +19,11 @@ CAddressManager::WindowRunner& Runner() {
   return runner;
 }
 
+CAddressManager::BookSaver& Saver() {
+  static CAddressManager::BookSaver saver;
+  return saver;
+}
+
 // Cuts text at every separator and trims each piece; the piece after the
 // last separator is kept only when it is not empty.
 std::vector<std::string> Pieces(const std::string& text, char separator) {
@@ -57,6 +62,8 @@ constexpr InitField kInitFields[] = {
 
 void CAddressManager::SetWindowRunner(WindowRunner runner) { Runner() = std::move(runner); }
 
+void CAddressManager::SetBookSaver(BookSaver saver) { Saver() = std::move(saver); }
+
 void CAddressManager::ApplyInit(CPerson& person, const std::string& init) {
   for (const std::string& piece : Pieces(init, ';')) {
     const std::vector<std::string> parts = Pieces(piece, '=');
@@ -72,7 +79,13 @@ void CAddressManager::ApplyInit(CPerson& person, const std::string& init) {
 
 HRESULT CAddressManager::Open(BSTR BasePath, VARIANT* IsOpened) { return OpenFile(BookFile(TextIn(BasePath)), IsOpened); }
 
-HRESULT CAddressManager::Save(BSTR BasePath, VARIANT* IsSaved) { return SaveFile(BookFile(TextIn(BasePath)), IsSaved); }
+HRESULT CAddressManager::Save(BSTR BasePath, VARIANT* IsSaved) {
+  const std::string file = BookFile(TextIn(BasePath));
+  // The book's own file through the installed saver; another file (a
+  // copy elsewhere) is written whole.
+  if (Saver() && file == book_->GetFileName()) return IntOut(Saver()(*book_) ? 1 : 0, IsSaved);
+  return SaveFile(file, IsSaved);
+}
 
 HRESULT CAddressManager::NewPerson(BSTR bstrInit, IZelPerson** pPerson) {
   if (pPerson == nullptr) return E_POINTER;

@@ -26,6 +26,12 @@ class CAddressManager : public CBookManager<CAddressManager, AddressManager::cls
   // window library installs it; without one the windows are not available.
   using WindowRunner = std::function<LONG(CAddressManager& manager, const std::string& presetId)>;
   static void SetWindowRunner(WindowRunner runner);
+  // Saves the book into the file it was opened from or last saved to;
+  // true when saved. The window library installs one that merges what
+  // another program saved meanwhile; without one Save writes the book
+  // whole.
+  using BookSaver = std::function<bool(CPersonCollection& book)>;
+  static void SetBookSaver(BookSaver saver);
 
   // The book file of a base folder.
   static std::string BookFile(const std::string& basePath) { return basePath + "/addressbook.cfg"; }

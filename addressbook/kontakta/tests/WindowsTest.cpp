@@ -168,7 +168,7 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
        },
        [&] { other.reset(); },
        [&] {
-         return std::vector<std::string>{"\"\n\nein anderes Programm", "speichert die Datei gerade",
+         return std::vector<std::string>{"ein anderes Programm", "speichert die Datei gerade",
                                          "\"" + other->lockFile() + "\""};
        }},
   };
@@ -178,7 +178,7 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
     ASSERT_EQ(m.dir + "/addressbook.cfg", file);
     const std::string before = m.File();
     Script s;
-    s.answers = {QMessageBox::Yes};
+    s.answers = {QMessageBox::Yes, QMessageBox::No};
     s.steps.push_back([&](QDialog& d) {
       CMainFormDlg& w = Main(d);
       w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
@@ -187,14 +187,14 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
       w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
       const std::vector<std::string> said = row.said();
       row.mend();
+      // Said in the question whether to leave without saving: No stays.
       EXPECT_TRUE(w.isVisible());
       EXPECT_TRUE(w.IsBookModified());
       EXPECT_EQ(m.File(), before);
-      ASSERT_EQ(s.messages.size(), 1u);
-      EXPECT_NE(s.messages[0].find("Das Adressbuch konnte nicht gespeichert werden:\n\"" + file + "\""),
-                std::string::npos)
-          << s.messages[0];
-      for (const std::string& part : said) EXPECT_NE(s.messages[0].find(part), std::string::npos) << s.messages[0];
+      ASSERT_EQ(s.questions.size(), 2u);
+      EXPECT_NE(s.questions[1].find("\"" + file + "\""), std::string::npos) << s.questions[1];
+      for (const std::string& part : said) EXPECT_NE(s.questions[1].find(part), std::string::npos) << s.questions[1];
+      EXPECT_NE(s.questions[1].find("gelöscht: \"Mustermann, Erika\""), std::string::npos) << s.questions[1];
       w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
     });
     m.OpenWindow();
@@ -204,13 +204,13 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
   }
 }
 
-// After a failed save the message names the way out of the window; Escape
-// then leaves it without writing the file.
+// After a failed save the question names the way out of the window;
+// Escape then asks again and leaves it without writing the file.
 TEST_F(Registered, AFailedSaveNamesTheWayOut) {
   Manager m(true);
   const std::string before = m.File();
   Script s;
-  s.answers = {QMessageBox::Yes};
+  s.answers = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes};
   s.steps.push_back([&](QDialog& d) {
     CMainFormDlg& w = Main(d);
     w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
@@ -219,13 +219,16 @@ TEST_F(Registered, AFailedSaveNamesTheWayOut) {
     w.close();
     zel::saveWriteFault() = nullptr;
     EXPECT_TRUE(w.isVisible());
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_NE(s.messages[0].find("keine Berechtigung"), std::string::npos) << s.messages[0];
-    EXPECT_NE(s.messages[0].find("schließen Sie das Fenster mit der Taste „Esc“ ohne zu speichern"), std::string::npos)
-        << s.messages[0];
+    ASSERT_EQ(s.questions.size(), 2u);
+    EXPECT_NE(s.questions[1].find("keine Berechtigung"), std::string::npos) << s.questions[1];
+    EXPECT_NE(s.questions[1].find("Ja: ohne Speichern schließen\nNein: im Adressbuch bleiben"), std::string::npos)
+        << s.questions[1];
     QTest::keyClick(&w, Qt::Key_Escape);
   });
   EXPECT_EQ(m.OpenWindow(), 2);
+  ASSERT_EQ(s.questions.size(), 3u);
+  EXPECT_EQ(s.questions[2].rfind("Das Adressbuch ohne Speichern schließen?", 0), 0u) << s.questions[2];
+  EXPECT_TRUE(s.messages.empty());
   EXPECT_EQ(m.File(), before);
 }
 
@@ -281,7 +284,7 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
   Manager m(true, "damaged.cfg", 0);
   const std::string file = m.dir + "/addressbook.cfg", damaged = m.File();
   Script s;
-  s.answers = {QMessageBox::Yes};
+  s.answers = {QMessageBox::Yes, QMessageBox::No};
   s.steps.push_back([&](QDialog& d) {
     CMainFormDlg& w = Main(d);
     w.List().SetSelectedRow(kontakta::CTabulo::Position(w.List().GetRowWithId("P-1").get()));
@@ -295,24 +298,24 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
     EXPECT_TRUE(w.IsBookModified());
     EXPECT_EQ(m.File(), damaged);
     EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
-    ASSERT_EQ(s.messages.size(), 1u);
+    ASSERT_EQ(s.questions.size(), 2u);  // No: the window stays
     for (const char* part : {"nicht vollständig gelesen", "nicht ersetzt", "kein Platz mehr"})
-      EXPECT_NE(s.messages[0].find(part), std::string::npos) << part << "\n" << s.messages[0];
-    EXPECT_NE(s.messages[0].find("\"" + file + "\""), std::string::npos) << s.messages[0];
+      EXPECT_NE(s.questions[1].find(part), std::string::npos) << part << "\n" << s.questions[1];
+    EXPECT_NE(s.questions[1].find("\"" + file + "\""), std::string::npos) << s.questions[1];
     w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
   });
   EXPECT_EQ(m.OpenWindow(), 1);
   zel::saveWriteFault() = nullptr;
   EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
   EXPECT_EQ(m.File().find("Mustermann"), std::string::npos);
-  EXPECT_EQ(s.messages.size(), 2u);
+  EXPECT_EQ(s.messages.size(), 1u);  // the copy kept
 }
 
 TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
   Manager m(true);
   const std::string before = m.File();
   Script s;
-  s.answers = {QMessageBox::No, QMessageBox::Yes};
+  s.answers = {QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes};
   s.steps.push_back([&](QDialog& d) {
     CMainFormDlg& w = Main(d);
     ASSERT_EQ(w.List().GetRowCount(), 1);
@@ -328,7 +331,12 @@ TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
     QTest::keyClick(&w, Qt::Key_Escape);
   });
   EXPECT_EQ(m.OpenWindow(), 2);
-  EXPECT_EQ(s.questions, (std::vector<std::string>{"Sind Sie sich sicher?", "Sind Sie sich sicher?"}));
+  // Escape asked first, naming the change that is not written.
+  ASSERT_EQ(s.questions.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(s.questions.begin(), s.questions.begin() + 2),
+            (std::vector<std::string>{"Sind Sie sich sicher?", "Sind Sie sich sicher?"}));
+  EXPECT_EQ(s.questions[2].rfind("Das Adressbuch ohne Speichern schließen?", 0), 0u) << s.questions[2];
+  EXPECT_NE(s.questions[2].find("(gelöscht: \"Mustermann, Erika\")"), std::string::npos) << s.questions[2];
   EXPECT_EQ(m.File(), before);
   com::Variant saved;
   ASSERT_EQ(m.object->Save(com::Bstr(m.dir).get(), &saved), S_OK);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "BookFile.h"
 #include "BookSaveTexts.h"
 #include "CAddressManager.h"
 #include "CPersonDetailDlg.h"
@@ -229,6 +231,7 @@ void CMainFormDlg::OnInitDialog() {
   list_.AddColumn(Text(101), 100, kDataTypeBStr, kSortRequired);
   for (int id = 102; id <= 106; ++id) list_.AddColumn(Text(id), 50, kDataTypeBStr, kSort);
   FillList();
+  for (QWidget* grid : list_.Host()->findChildren<QWidget*>()) grid->installEventFilter(this);
   list_.RestoreProfile("MainFormDlg");
   resizeEvent(nullptr);
   OnIdleUpdate();
@@ -305,7 +308,11 @@ void CMainFormDlg::OnCommand(int command) {
     case ID_COPY: list_.CopyToClipboard(false); break;
     case ID_EXPORT: list_.ExportExcel(true, false, Text(IDS_CAPTION), QString()); break;
     case ID_SAVE_AND_END:
-      if (SaveBook()) done(1);
+      switch (SaveBook()) {
+        case Saved::Yes: done(1); break;
+        case Saved::Dropped: done(2); break;
+        case Saved::No: break;
+      }
       break;
     case ID_ABOUT: OnAbout(); break;
     case ID_HELP:
@@ -316,31 +323,61 @@ void CMainFormDlg::OnCommand(int command) {
   OnIdleUpdate();
 }
 
-bool CMainFormDlg::SaveBook() {
-  if (!modified_) return true;
-  if (!book_->Save("")) {
-    // Said with the file and the reason; the window stays with the
-    // changes, which are lost only when the user closes it knowingly: the
-    // message says how. A file that could not be read and not be copied
-    // aside is not replaced, and the message says why.
-    hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(),
-                      BookSaveFailureText(*book_) +
-                          "\n\nDas Fenster bleibt geöffnet, damit Ihre Änderungen nicht verloren gehen. "
-                          "Speichern Sie erneut, wenn der Grund behoben ist, oder schließen Sie das Fenster "
-                          "mit der Taste „Esc“ ohne zu speichern (die Datei bleibt dann, wie sie war).",
-                      QMessageBox::Warning);
-    return false;
+CMainFormDlg::Saved CMainFormDlg::SaveBook() {
+  if (!modified_) return Saved::Yes;
+  // Saved through the merge with what another program saved meanwhile.
+  std::string before, failure;
+  book_->WriteText(before);
+  if (!SaveBookFile(this, *book_, "CMainFormDlg::SaveBook", failure)) {
+    // The merge may have taken the other program's contacts before the
+    // write failed or a question was cancelled: the list shows the book.
+    std::string now;
+    book_->WriteText(now);
+    if (now != before) RefillList();
+    if (failure.empty()) return Saved::No;  // a question cancelled
+    // Said with the file and the reason (a file that could not be read
+    // and not be copied aside is not replaced, and the text says why);
+    // the user chooses between staying with the changes and leaving
+    // without saving, knowing what is not written.
+    return AskCloseWithoutSaving(failure + "\n\n") ? Saved::Dropped : Saved::No;
   }
   modified_ = false;
   // The file the book could not read was kept before it was replaced.
   const std::string kept = KeptBackupText(*book_);
   if (!kept.empty()) hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(), kept, QMessageBox::Information);
-  return true;
+  return Saved::Yes;
+}
+
+bool CMainFormDlg::AskCloseWithoutSaving(const std::string& failure) {
+  const std::string changes = BookChangesText(*book_);
+  const std::string text =
+      failure + "Das Adressbuch ohne Speichern schließen?\n\nIhre Änderungen werden dann nicht in die Datei \"" +
+      book_->GetFileName() + "\" geschrieben" + (changes.empty() ? std::string() : " (" + changes + ")") +
+      ". Sie bleiben nur in diesem Programm, bis es beendet wird, und gehen dann verloren, wenn das Adressbuch "
+      "bis dahin nicht gespeichert werden kann.\n\nJa: ohne Speichern schließen\nNein: im Adressbuch bleiben" +
+      (failure.empty() ? std::string() : " (und erneut speichern, wenn der Grund behoben ist)");
+  return hmqt::AskQuestion(this, Text(IDS_CAPTION).toStdString(), text, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CMainFormDlg::RefillList() {
+  for (LONG row = list_.GetRowCount() - 1; row >= 0; --row) list_.DeleteRow(row);
+  pendingDeletes_.clear();
+  FillList();
 }
 
 void CMainFormDlg::OnClose() {
   list_.StoreProfile("MainFormDlg");
-  if (!SaveBook()) return;
+  switch (SaveBook()) {
+    case Saved::No:
+      return;
+    case Saved::Dropped:
+      // Left without saving, as Escape leaves: nothing recorded.
+      CResizeDialog::done(2);
+      return;
+    case Saved::Yes:
+      break;
+  }
   try {
     const LONG row = list_.SelectedRow();
     if (row >= 0) {
@@ -357,10 +394,33 @@ void CMainFormDlg::OnClose() {
 }
 
 void CMainFormDlg::closeEvent(QCloseEvent* event) {
-  event->accept();
   if (isVisible()) OnClose();
-  // A book that could not be saved keeps the window.
-  if (modified_) event->ignore();
+  // A book that could not be saved, and the user stays, keeps the window.
+  if (isVisible())
+    event->ignore();
+  else
+    event->accept();
+}
+
+void CMainFormDlg::reject() {
+  // Escape: nothing saved; with changes not in the file the user is told
+  // what is not written first.
+  if (modified_ && !AskCloseWithoutSaving(std::string())) return;
+  CResizeDialog::reject();
+}
+
+bool CMainFormDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The list's grid takes every key it gets; Escape there leaves the
+  // window as it does elsewhere in it (an edit in a cell has its own
+  // editor, which takes its Escape itself).
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      reject();
+      return true;
+    }
+  }
+  return CResizeDialog::eventFilter(watched, event);
 }
 
 void CMainFormDlg::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,12 @@
 // at once; closing through the close box, "Speichern & Schliessen" or
 // "Beenden" stores the column layout, saves the book when something changed
 // and records the selected row's person as the book's last-selected one.
-// Escape ends the window without any of this.
+// The save merges what another program saved into the file meanwhile
+// (BookFile.h); the window is opened over the file's entries.
+// Escape ends the window without any of this, also from the list's grid;
+// with changes not in the file it first asks, saying what is not written.
+// A save that fails asks the same with the file and the reason: Ja leaves
+// the window without saving, Nein stays with the changes.
 //
 // Deleting in the list itself: the list asks the host (EntryDelete) before
 // it asks the user, so the person leaves the book only when the list
@@ -75,17 +80,26 @@ class CMainFormDlg : public guikit::CResizeDialog {
   void OnInitDialog() override;
   void OnFirstPaint() override;
   void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Events;
   void FillList();
+  // The list anew from the book (after a merge changed the book).
+  void RefillList();
   void FillRow(ITabuRow* row, const addressbook::CPerson& person, bool numbersOnlyWhenPresent);
   // The person leaves the book (the row stays for the caller to remove).
   void RemovePersonOfRow(LONG row);
-  // Saves a changed book; a failed save is told and false.
-  bool SaveBook();
+  // Saves a changed book. A failed save is told in a question whether to
+  // leave without saving: Dropped when the user says so, else No.
+  enum class Saved { Yes, No, Dropped };
+  Saved SaveBook();
+  // "Ohne Speichern schließen?" after failure (its text, or ""), with the
+  // changes not in the file by name; true for Ja.
+  bool AskCloseWithoutSaving(const std::string& failure);
   void OnClose();
   void OnNewEntry();
   void OnDeleteSelected();

@@ -31,6 +31,7 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlStruct.h"
+#include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "hmqt/Translations.h"
@@ -655,8 +656,7 @@ void CVokApp::OpenConfiguration(const std::string& part) {
     const std::string systemFolder = programFolder_ + "system/config/" + letter;
     const std::string userFile = userFolder + "/" + part + ".cfg";
     const std::string systemFile = systemFolder + "/" + part + ".cfg";
-    std::error_code folderError;
-    if (!zel::CFileUtility::existDirectory(userFolder)) std::filesystem::create_directories(userFolder, folderError);
+    const std::string folderProblem = hmqt::MissingFolderReason(userFolder);
     const std::string noun = merulin::CataloguePartNoun(part);
     com::Variant answer;
     if (part == "WallStructures") ForgetCountryLists(configManager_);
@@ -711,9 +711,8 @@ void CVokApp::OpenConfiguration(const std::string& part) {
       Log(4, "CVokApp::OpenConfiguration - problems saving userdata " + userFile);
       // Everything was read: the part stays loaded, and a later save tries
       // again and says so when it fails too.
-      if (folderError)
-        reason = "der Ordner \"" + userFolder + "\" kann nicht angelegt werden (" +
-                 hmqt::FileErrorReason(folderError.value()) + ")";
+      if (!folderProblem.empty())
+        reason = folderProblem;
       else if (reason.empty())
         reason = hmqt::LastSaveFailureReason();
       configProblems_.push_back(hmqt::SaveFailureText("Die Stammdatendatei", userFile, reason) +

@@ -14,6 +14,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
 #include "guikit/AppProfile.h"
+#include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
 
 using guikit::AppProfile;
@@ -95,7 +96,10 @@ IDispatch* CVokDoc::GetAdressManager() {
                     "Adressbuch, bleibt die Datei, wie sie jetzt ist, daneben als Sicherungskopie erhalten; "
                     "das Adressbuch nennt sie beim Speichern.");
       } else {
-        ShowFailure(hmqt::SaveFailureText("Das Adressbuch", file) +
+        // A folder that cannot be made is told as the master data tell it.
+        const std::string folderProblem = hmqt::MissingFolderReason(folder);
+        ShowFailure((folderProblem.empty() ? hmqt::SaveFailureText("Das Adressbuch", file)
+                                           : hmqt::SaveFailureText("Das Adressbuch", file, folderProblem)) +
                     "\n\nAdressen, die Sie eintragen, können so nicht gespeichert werden.");
       }
     }

@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 
+#include "hmqt/EntryFileMerge.h"
+
 class QWidget;
 struct IZelConfigManager;
 
@@ -41,14 +43,7 @@ std::string CountryLetter();
 bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::string& who);
 
 // What became of WriteUserCatalogue.
-enum class UserFileWrite {
-  Written,
-  Unchanged,  // the file holds these entries already and was left alone
-  Cancelled,  // a question was cancelled: nothing written, the part as it was
-  NotMerged,  // the other program's file cannot be merged (reason): nothing
-              // written, the part as it was
-  NotWritten  // the write failed (reason, or "" for the save helper's)
-};
+using UserFileWrite = hmqt::EntryFileWrite;
 // Writes root's part into the user file through the three-way merge: the
 // file is read again right before the write and merged against the
 // entries noted for it (NoteUserCatalogueFile), again as long as it

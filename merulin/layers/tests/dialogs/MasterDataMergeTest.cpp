@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -716,6 +717,32 @@ TEST_F(MasterDataRaces, TheMasterDataDialogsShowTheFilesEntriesWhenOpened) {
     EXPECT_EQ(FileHolds(*part, {"Alt A", "Alt B", "Neu N"}), others);
     root.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The user folder of the country is gone and may not be made again: the
+// save says so, in the words the address book uses, not that a file is
+// missing; nothing is written.
+TEST_F(MasterDataRaces, AFolderThatCannotBeMadeIsToldAsSuch) {
+  const std::string folder = this->folder + "userdata/config/D";
+  ASSERT_NO_FATAL_FAILURE(StartBoth(kMaterials));
+  ASSERT_TRUE(kMaterials.add(mine.get(), "Neu M", 44));
+  std::filesystem::remove_all(folder);
+  zel::saveWriteFault() = [folder](const std::string& path) { return path == folder ? EACCES : 0; };
+  asked.clear();
+  EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, "WallMaterials", "MasterDataRaces"));
+  zel::saveWriteFault() = nullptr;
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].find("Die Stammdatendatei konnte nicht gespeichert werden:\n\"" + File(kMaterials) +
+                          "\"\n\nder Ordner \"" + folder +
+                          "\" kann nicht angelegt werden (keine Berechtigung für diesen Ordner oder diese Datei).\n\n"),
+            0u)
+      << asked[0];
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  root.reset();
 }
 
 }  // namespace
