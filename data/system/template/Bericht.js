@@ -100,8 +100,10 @@ var kCountries = {GERMANY: 'Deutschland', AUSTRIA: 'Österreich'};
 var kSources = {POWER: 'Strom', COLE: 'Kohle', OIL: 'Heizöl', GAS: 'Erdgas', GASLIQUID: 'Flüssiggas',
                 DISTRICTHEAT: 'Fernwärme (fossil)', WOOD: 'Biomasse'};
 
-// The people and the project: only what is given.
-function FillPeople(projectName, projectDescription, projectReference, buildingName) {
+// The people and the project: only what is given. The building is named
+// by its type as the catalogue's data give it ("Neubau"), or said to have
+// none.
+function FillPeople(projectName, projectDescription, projectReference) {
   var author = [Join([Global('sUserTitle'), Global('sUserFirstname'), Global('sUserName')], ' '),
                 Given(Global('sUserJobtitle')), Given(Global('sUserCompany')), Given(Global('sUserDepartment')),
                 Given(Global('sUserStreet')), Join([Global('sUserPostalcode'), Global('sUserCity')], ' '),
@@ -111,7 +113,7 @@ function FillPeople(projectName, projectDescription, projectReference, buildingN
                 Join([Global('sCustomerPostalcode'), Global('sCustomerCity')], ' ')];
   var project = [Given(projectName), Given(projectDescription),
                  Given(projectReference) ? 'Referenz: ' + Given(projectReference) : '',
-                 Given(buildingName) ? 'Gebäude: ' + Given(buildingName) : ''];
+                 'Gebäudetyp: ' + (Given(Global('sBuildingType')) || 'nicht angegeben')];
   Put('project', Block(project) || 'Keine Projektangaben.');
   Put('author', Block(author) || 'Kein Bearbeiter eingetragen.');
   Put('customer', Block(client) || 'Kein Auftraggeber eingetragen.');

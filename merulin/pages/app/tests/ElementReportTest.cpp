@@ -77,9 +77,11 @@
 #include "pages/CVokReportPage.h"
 #include "pages/ElementReport.h"
 #include "pages/CVokView.h"
+#include "quadrel.h"
 #include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
 #include "reports/DispatchCall.h"
+#include "reports/ReportValues.h"
 #include "reports/WordProcessorDriver.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
@@ -420,6 +422,32 @@ void ExpectPageNumbers(const QString& pdf) {
   for (qsizetype i = 0; i < pages.size(); ++i)
     EXPECT_TRUE(pages[i].contains(QString("Seite %1 von %2").arg(i + 1).arg(pages.size())))
         << "page " << i + 1 << ": " << pages[i].toStdString();
+}
+
+// The text of the first page of a PDF that stands under the heading
+// `head` of the report's people table, left of the heading `next`, line
+// by line down to the next section's heading.
+QString ColumnUnder(const QString& pdf, const QString& head, const QString& next) {
+  const std::vector<PdfPage> pages = PdfLayout(pdf);
+  if (pages.empty()) return {};
+  const std::vector<PdfLine>& boxes = pages[0].boxes;
+  const auto find = [&](const QString& word, double below) {
+    return std::find_if(boxes.begin(), boxes.end(), [&](const PdfLine& b) { return b.text == word && b.top > below; });
+  };
+  const auto h = find(head, -1), n = find(next, -1);
+  if (h == boxes.end() || n == boxes.end()) return {};
+  double end = 1e9;
+  for (const char* section : {"Bauteil", "Gegenüberstellung", "Es"})
+    if (const auto s = find(QString::fromUtf8(section), h->bottom); s != boxes.end()) end = std::min(end, s->top);
+  std::vector<PdfLine> in;
+  for (const PdfLine& b : boxes)
+    if (b.top > h->bottom - 1 && b.bottom < end && b.left >= h->left - 1 && b.right <= n->left) in.push_back(b);
+  std::sort(in.begin(), in.end(), [](const PdfLine& a, const PdfLine& b) {
+    return std::abs(a.top - b.top) > 2 ? a.top < b.top : a.left < b.left;
+  });
+  QStringList words;
+  for (const PdfLine& b : in) words << b.text;
+  return words.join(' ');
 }
 
 // The words of a text, each with how often it stands there. A footnote
@@ -1294,6 +1322,14 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     return pages;
   }
 
+  // The catalogue's building type as "Katalogdaten" stores it.
+  void SetBuildingType(const char* code) {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(view->Document().GetBuilding());
+    ASSERT_TRUE(building);
+    disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant(code));
+  }
+
   std::optional<std::string> exportTo;
   std::optional<DeferredWordProcessor> deferred;  // while set, the ODT and DOCX exports wait for its Write
   std::function<void()> chosen;  // runs as the export's file is chosen
@@ -1824,6 +1860,39 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
     ExpectPreviewShowsPrint(stem + "-preview.pdf", stem + "-printed.pdf", pages);
     Program("pdftoppm", {"-png", "-r", "60", stem + "-preview.pdf", Shots() + "/" + QFileInfo(stem).fileName() + "-preview"});
   }
+}
+
+// The header names the catalogue's building type as "Katalogdaten" has
+// it, for each of the four, never the building's own name.
+TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeOfTheCatalogue) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[0]);
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW1", 1);
+  view->Tabs()->SelectTab(2);
+  const struct {
+    const char* code;
+    const char* shown;
+  } types[] = {{"FGT82", "unsaniertes Gebäude"},
+               {"FGT75", "teilsaniertes Gebäude"},
+               {"FGT66", "saniertes Gebäude"},
+               {"FGT0", "Neubau"}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.code);
+    ASSERT_NO_FATAL_FAILURE(SetBuildingType(t.code));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = QString::fromStdString(folder) + "Gebaeudetyp-" + t.code + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    const QString project = ColumnUnder(pdf, "Projekt", "Auftraggeber");
+    EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: %1").arg(QString::fromUtf8(t.shown))))
+        << project.toStdString();
+    EXPECT_FALSE(Flat(Program("pdftotext", {pdf, "-"})).contains("IST-Zustand"));
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

@@ -23,7 +23,9 @@ const ReportVariable kVariables[] = {
     {"nInsideRelativeHumidityWinter", 'i'}, {"nOutsideRelativeHumidityWinter", 'i'}, {"nDurationWinter", 'i'},
     {"nInsideTemperatureSummer", 'i'}, {"nOutsideTemperatureSummer", 'i'},
     {"nInsideRelativeHumiditySummer", 'i'}, {"nOutsideRelativeHumiditySummer", 'i'}, {"nDurationSummer", 'i'},
-    {"sTempPath", 's'}, {"sAppName", 's'}, {"sAppVersion", 's'}, {"sSimCountry", 's'}};
+    {"sTempPath", 's'}, {"sAppName", 's'}, {"sAppVersion", 's'}, {"sSimCountry", 's'},
+    // The catalogue's building type as its data name it ("Neubau").
+    {"sBuildingType", 's'}};
 
 }  // namespace
 

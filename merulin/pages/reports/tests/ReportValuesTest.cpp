@@ -8,6 +8,19 @@ namespace {
 
 using namespace merulin::report;
 
+// The building types as "Katalogdaten" lists them, and the text of each
+// key (none for an unknown one).
+TEST(ReportValues, BuildingTypes) {
+  const auto types = BuildingTypes();
+  ASSERT_EQ(types.size(), 4u);
+  EXPECT_EQ(types[0], std::make_pair(QString::fromUtf8("unsaniertes Gebäude"), QString("FGT82")));
+  EXPECT_EQ(types[3], std::make_pair(QString("Neubau"), QString("FGT0")));
+  EXPECT_EQ(BuildingTypeText("FGT75"), QString::fromUtf8("teilsaniertes Gebäude"));
+  EXPECT_EQ(BuildingTypeText("fgt66"), QString::fromUtf8("saniertes Gebäude"));
+  EXPECT_EQ(BuildingTypeText(""), "");
+  EXPECT_EQ(BuildingTypeText("FGT1"), "");
+}
+
 TEST(ReportValues, UsagesAndFactors) {
   EXPECT_EQ(UsageRows("GERMANY").size(), 4u);
   EXPECT_EQ(UsageRows("AUSTRIA").size(), 10u);

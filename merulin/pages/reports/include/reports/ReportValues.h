@@ -22,6 +22,13 @@ double UsageFactor(const QString& key, double current);
 // heated, a code of an older file, another country.
 QString UsageOfConfigType(const std::string& country, const QString& configType);
 
+// The building types of the catalogue's data ("Katalogdaten"): (display
+// text, key) in list order; the key is kept as the building's code-use
+// type. The text of a key (compared without regard to case), "" for
+// none of them.
+std::vector<std::pair<QString, QString>> BuildingTypes();
+QString BuildingTypeText(const QString& key);
+
 // Investment minus the costs that arise anyway, 0 unless positive.
 double RestInvest(double invest, double sowieso);
 

@@ -765,6 +765,17 @@ void CVokFormReportDlg::SetValueGlobals() {
   if (!haveCustomer)
     for (QString& c : customer) c = "<<nicht gesetzt>>";
   const std::array<int, 10> climate = report::ClimateValues(host_.GetDiffusionSettings());
+  // The building type as the catalogue's data name it.
+  QString buildingType;
+  if (IDispatch* building = host_.GetBuilding()) {
+    try {
+      buildingType = report::BuildingTypeText(
+          QString::fromStdString(disp::Text(disp::MemberOrAttribute(building, "CodeUseType"))));
+    } catch (const std::exception&) {
+      Log(3, "CVokFormReportDlg::SetValueGlobals - unexpected error reading the building type");
+    }
+    building->Release();
+  }
 
   for (const report::ReportVariable& v : report::ReportVariables()) {
     const QString name = QLatin1String(v.name);
@@ -803,6 +814,7 @@ void CVokFormReportDlg::SetValueGlobals() {
     else if (name == "sAppName") caller_.SetStringVariable(name, LoadString(57344));
     else if (name == "sAppVersion") caller_.SetStringVariable(name, QString::fromStdString(host_.GetAppVersion()));
     else if (name == "sSimCountry") caller_.SetStringVariable(name, QString::fromStdString(host_.GetSimCountry()));
+    else if (name == "sBuildingType") caller_.SetStringVariable(name, buildingType);
   }
 }
 
