@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -383,10 +384,11 @@ bool IsHeadingRow(const QString& line, const QStringList& heads) {
                      [&](const QString& head) { return line == head || line.startsWith(head + " "); });
 }
 
-// The pages of a PDF with their lines of text but the page number.
+// The pages of a PDF with their lines of text but the line of the page
+// number (with the report, element and date before it).
 std::vector<PdfPage> PdfLayoutWithoutNumbers(const QString& pdf) {
   std::vector<PdfPage> pages = PdfLayout(pdf);
-  static const QRegularExpression number("^Seite \\d+ von \\d+$");
+  static const QRegularExpression number(QString::fromUtf8("^(?:.* · )?Seite \\d+ von \\d+$"));
   for (PdfPage& page : pages)
     page.lines.erase(std::remove_if(page.lines.begin(), page.lines.end(),
                                     [](const PdfLine& line) { return number.match(line.text).hasMatch(); }),
@@ -424,6 +426,17 @@ void ExpectPageNumbers(const QString& pdf) {
         << "page " << i + 1 << ": " << pages[i].toStdString();
 }
 
+// Every page of a PDF names the report, its element and the date in the
+// line of its number: "<lead> · Seite i von n".
+void ExpectPagesNamed(const QString& pdf, const QString& lead) {
+  SCOPED_TRACE(pdf.toStdString());
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_FALSE(pages.isEmpty());
+  for (qsizetype i = 0; i < pages.size(); ++i)
+    EXPECT_TRUE(pages[i].contains(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(i + 1).arg(pages.size())))
+        << "page " << i + 1 << ": " << pages[i].toStdString();
+}
+
 // The text of the first page of a PDF that stands under the heading
 // `head` of the report's people table, left of the heading `next`, line
 // by line down to the next section's heading.
@@ -441,7 +454,8 @@ QString ColumnUnder(const QString& pdf, const QString& head, const QString& next
     if (const auto s = find(QString::fromUtf8(section), h->bottom); s != boxes.end()) end = std::min(end, s->top);
   std::vector<PdfLine> in;
   for (const PdfLine& b : boxes)
-    if (b.top > h->bottom - 1 && b.bottom < end && b.left >= h->left - 1 && b.right <= n->left) in.push_back(b);
+    if ((b.top + b.bottom) / 2 > h->bottom && b.bottom < end && b.left >= h->left - 1 && b.right <= n->left)
+      in.push_back(b);
   std::sort(in.begin(), in.end(), [](const PdfLine& a, const PdfLine& b) {
     return std::abs(a.top - b.top) > 2 ? a.top < b.top : a.left < b.left;
   });
@@ -800,7 +814,9 @@ std::pair<const ShippedStructure*, const ShippedStructure*> LongestComparison(co
 QString LaidText(const QString& pdf) {
   QString text = Program("pdftotext", {"-layout", pdf, "-"});
   text.replace(QChar(0xa0), ' ');
-  text.remove(QRegularExpression("Seite \\d+ von \\d+"));
+  // The line of the page number, with what stands before it (the report,
+  // element and date) on every page: the two layouts' pages differ.
+  text.remove(QRegularExpression("[^\\n]*Seite \\d+ von \\d+[^\\n]*"));
   text.replace(QRegularExpression("(\\d) ?(\\d\\))(?=\\s|$)"), "\\1^\\2");
   return text;
 }
@@ -1893,6 +1909,72 @@ TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeOfTheCatalogue) {
   }
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
+}
+
+// Every page of an element report of three pages, exported as PDF,
+// printed into a PDF file, and as the word processor lays out its ODT and
+// DOCX exports, names the report, the element and the date in the line of
+// its number. The plant block gives the usage chosen on the page (not the
+// element's own) beside its factor, with the country's texts; the
+// requirement block names its basis, which follows the catalogue's
+// building type (Bestand nach ZoDI, Neubau nach DIN 4108-2; in Austria
+// OIB-Richtlinie 6 for both); the header names the building type.
+TEST_P(ElementReports, EveryPageNamesTheElementAndTheDateAndThePlantItsUsage) {
+  const QString country = GetParam();
+  const bool germany = country == "GERMANY";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[1]);
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW2", 1);
+  view->Tabs()->SelectTab(2);
+  // The country's last usage, not the wall's own first one.
+  const auto rows = merulin::report::UsageRows(country.toStdString());
+  ASSERT_GE(rows.size(), 4u);
+  auto* usages = report->findChild<CZelComboBox*>("1064");
+  ASSERT_NE(usages, nullptr);
+  ASSERT_TRUE(usages->SelectKey(rows.back().second));
+  const QString usage = Flat(rows.back().first);
+  const QString fx = QString::number(merulin::report::UsageFactor(rows.back().second, 0), 'f', 2);
+  const QString lead = QString::fromUtf8("Bauteilbericht AW2 · ") + QDate::currentDate().toString("d.M.yyyy");
+  const QString stem = QString::fromStdString(folder) + "AW2-" + country;
+  const struct {
+    const char* code;
+    const char* basis;
+  } bases[] = {{"FGT82", germany ? "Bestand nach ZoDI" : "OIB-Richtlinie 6"},
+               {"FGT0", germany ? "Neubau nach DIN 4108-2" : "OIB-Richtlinie 6"}};
+  for (const auto& b : bases) {
+    SCOPED_TRACE(b.code);
+    ASSERT_NO_FATAL_FAILURE(SetBuildingType(b.code));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = stem + "-" + b.code + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    EXPECT_TRUE(Flat(Program("pdftotext", {"-layout", pdf, "-"})).contains(QString::fromUtf8("Grundlage: ") + b.basis));
+  }
+  // The last, a Neubau, in every form.
+  for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, stem + ext);
+  printTo = stem + "-printed.pdf";
+  report->Report().OnFilePrint();
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  for (const QString& pdf :
+       QStringList{stem + ".pdf", printTo} + WordProcessorPdfs({stem + ".odt", stem + ".docx"}, laid.path())) {
+    SCOPED_TRACE(pdf.toStdString());
+    EXPECT_GE(PdfPages(pdf).size(), 2);
+    ExpectPagesNamed(pdf, lead);
+    const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Verwendung ") + usage + " Temperatur-Korrekturfaktor Fx " + fx))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Grundlage: ") + bases[1].basis)) << text.toStdString();
+    const QString project = ColumnUnder(pdf, "Projekt", "Auftraggeber");
+    EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: Neubau"))) << project.toStdString();
+    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

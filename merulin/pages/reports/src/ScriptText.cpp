@@ -25,7 +25,10 @@ const ReportVariable kVariables[] = {
     {"nInsideRelativeHumiditySummer", 'i'}, {"nOutsideRelativeHumiditySummer", 'i'}, {"nDurationSummer", 'i'},
     {"sTempPath", 's'}, {"sAppName", 's'}, {"sAppVersion", 's'}, {"sSimCountry", 's'},
     // The catalogue's building type as its data name it ("Neubau").
-    {"sBuildingType", 's'}};
+    {"sBuildingType", 's'},
+    // The day the report was made ("16.12.2026"), as every printed page
+    // names it, and the usage chosen on the page ("" for none).
+    {"sReportDate", 's'}, {"sUsage", 's'}};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "reports/CVokFormReportDlg.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -170,6 +171,7 @@ class CVokFormReportDlg::Page : public report::ExportPage {
     const std::string& code = dialog_.loadedFor_.active;
     finish.title = dialog_.browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
     finish.creator = LoadString(57344) + " " + QString::fromStdString(dialog_.host_.GetAppVersion());
+    finish.lead = dialog_.FooterLead();
     return finish;
   }
   QString ReportPath() override { return dialog_.loadedReport_; }
@@ -657,9 +659,24 @@ void CVokFormReportDlg::AwaitMade() {
       });
 }
 
+QString CVokFormReportDlg::FooterLead() {
+  // The element as the template names it on its body ("data-element"),
+  // else the code of the element the report was made for.
+  QString element = CScriptCaller::Evaluate(browser_->page(),
+                                            "document.body ? document.body.getAttribute('data-element') : null")
+                        .toString()
+                        .simplified();
+  if (element.isEmpty()) element = QString::fromStdString(loadedFor_.active);
+  const QString report = (browser_->page()->title() + " " + element).simplified();
+  return (report.isEmpty() ? QString() : report + QString::fromUtf8(" · ")) + ReportDate();
+}
+
+QString CVokFormReportDlg::ReportDate() const { return madeOn_.toString("d.M.yyyy"); }
+
 void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   loadedReport_ = path;
   loadedFor_ = CurrentChoice();
+  madeOn_ = QDate::currentDate();
   // Published before the document is made: the script injected at its
   // creation turns them into globals.
   try {
@@ -815,6 +832,9 @@ void CVokFormReportDlg::SetValueGlobals() {
     else if (name == "sAppVersion") caller_.SetStringVariable(name, QString::fromStdString(host_.GetAppVersion()));
     else if (name == "sSimCountry") caller_.SetStringVariable(name, QString::fromStdString(host_.GetSimCountry()));
     else if (name == "sBuildingType") caller_.SetStringVariable(name, buildingType);
+    else if (name == "sReportDate") caller_.SetStringVariable(name, ReportDate());
+    else if (name == "sUsage")
+      caller_.SetStringVariable(name, bothHeated_ || usages_->currentIndex() < 0 ? QString() : usages_->currentText());
   }
 }
 
