@@ -464,6 +464,28 @@ QString ColumnUnder(const QString& pdf, const QString& head, const QString& next
   return words.join(' ');
 }
 
+// Each line of a PDF that is a comparison row of two figures and their
+// difference ("U-Wert 0.532 W/(m²K) 0.901 W/(m²K) +0.369 W/(m²K)"): the
+// difference is that of the figures as they stand there. The rows read.
+int ExpectDifferencesOfPrintedFigures(const QString& pdf) {
+  SCOPED_TRACE(pdf.toStdString());
+  static const QRegularExpression row(QString::fromUtf8(
+      "^([^\\d]+?) (-?\\d+\\.(\\d+))(?: \\S+)? (-?\\d+\\.\\d+)(?: \\S+)? ([+]?-?\\d+\\.\\d+)(?: \\S+)?$"));
+  int rows = 0;
+  for (const PdfPage& page : PdfLayout(pdf))
+    for (const PdfLine& line : page.lines) {
+      const QRegularExpressionMatch m = row.match(line.text);
+      if (!m.hasMatch()) continue;
+      ++rows;
+      const int decimals = int(m.captured(3).size());
+      QString expected = QString::number(m.captured(4).toDouble() - m.captured(2).toDouble(), 'f', decimals);
+      if (QRegularExpression("^-0\\.0*$").match(expected).hasMatch()) expected = expected.mid(1);
+      if (expected.toDouble() > 0) expected = "+" + expected;
+      EXPECT_EQ(m.captured(5).toStdString(), expected.toStdString()) << line.text.toStdString();
+    }
+  return rows;
+}
+
 // The words of a text, each with how often it stands there. A footnote
 // mark the layout text glues to its figure ("0.1841)") counts apart.
 std::map<QString, int> Words(QString text) {
@@ -1346,6 +1368,17 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant(code));
   }
 
+  // The reason the element has no U-value, as its report gives it.
+  std::string NoU(const char* code) {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(code));
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                                           merulin::ElementReportJson(view->Document(), element.get(),
+                                                                                      {GetParam(), ""})))
+                                   .object();
+    return report.value("thermal").toObject().value("noU").toString().toStdString();
+  }
+
   std::optional<std::string> exportTo;
   std::optional<DeferredWordProcessor> deferred;  // while set, the ODT and DOCX exports wait for its Write
   std::function<void()> chosen;  // runs as the export's file is chosen
@@ -1973,6 +2006,74 @@ TEST_P(ElementReports, EveryPageNamesTheElementAndTheDateAndThePlantItsUsage) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("Grundlage: ") + bases[1].basis)) << text.toStdString();
     const QString project = ColumnUnder(pdf, "Projekt", "Auftraggeber");
     EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: Neubau"))) << project.toStdString();
+    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+  }
+}
+
+// The comparison of two external walls without a U-value gives each side
+// the dash and its reason in the "Anforderung" row, as in every other
+// row, in the PDF and as the word processor lays out the ODT and DOCX
+// exports. Each difference is that of the figures as printed: the page's
+// rows worked out for figures that round apart, and every row of the
+// comparison of the country's shipped structures whose tables run longest.
+TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFigures) {
+  const QString country = GetParam();
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make({"AW7", "wall", {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"Dämmung ohne Wert", 120, 0, 1, 0, "120"}}});
+  Make({"AW9", "wall", {{"Ziegel ohne Wert", 240, 0, 10, 0, "240"}, {"Kalkzementputz", 10, 1.0, 35, 0, "10"}}});
+  const std::string why7 = NoU("AW7"), why9 = NoU("AW9");
+  ASSERT_FALSE(why7.empty());
+  ASSERT_FALSE(why9.empty());
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW7", 1);
+  view->Document().SetElementVariant("AW9");
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Variantenvergleich");
+  const QString stem = QString::fromStdString(folder) + "Ohne-U-" + country;
+  for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, stem + ext);
+
+  // Figures that round apart: the difference is that of the rounded ones.
+  const struct {
+    double a, b;
+    int decimals;
+    const char* row;
+  } cases[] = {{0.534, 0.896, 2, "x|0.53 u|0.90 u|+0.37 u"},
+               {0.906, 0.874, 2, "x|0.91 u|0.87 u|-0.04 u"},
+               {0.2174, 0.2186, 3, "x|0.217 u|0.219 u|+0.002 u"},
+               {0.2174, 0.2166, 3, "x|0.217 u|0.217 u|0.000 u"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Eval(*report, QString("(function () { var t = document.createElement('table');"
+                                    " t.innerHTML = CompareRow('x', %1, %2, %3, 'u');"
+                                    " return Array.prototype.map.call(t.rows[0].cells, function (c) {"
+                                    " return c.textContent; }).join('|'); })()")
+                                .arg(c.a)
+                                .arg(c.b)
+                                .arg(c.decimals))
+                  .toStdString(),
+              c.row);
+
+  view->Tabs()->SelectTab(0);
+  ASSERT_NO_FATAL_FAILURE(ShowLongestComparison(*page, report));
+  Generate(*report, "Variantenvergleich");
+  const QString shipped = QString::fromStdString(folder) + "Variantenvergleich-" + country + ".pdf";
+  ExportTo(*report, shipped);
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+  EXPECT_GE(ExpectDifferencesOfPrintedFigures(shipped), 4);
+
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  const QString requirement =
+      QString::fromUtf8("Anforderung – (%1) – (%2)").arg(QString::fromStdString(why7), QString::fromStdString(why9));
+  for (const QString& pdf : QStringList{stem + ".pdf"} + WordProcessorPdfs({stem + ".odt", stem + ".docx"}, laid.path())) {
+    SCOPED_TRACE(pdf.toStdString());
+    const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+    EXPECT_TRUE(text.contains(requirement)) << requirement.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("nennt die Regel keine Anforderung"))) << text.toStdString();
     Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
   }
 }
