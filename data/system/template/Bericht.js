@@ -111,7 +111,10 @@ function FillPeople(projectName, projectDescription, projectReference) {
                 Given(Global('sUserStreet')), Join([Global('sUserPostalcode'), Global('sUserCity')], ' '),
                 Join([Global('sUserTelephone') ? 'Tel. ' + Global('sUserTelephone') : '',
                       Global('sUserEmail')], ', ')];
-  var client = [Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
+  // The client: the company, the name as written ("Hanna Muster"), the
+  // address.
+  var client = [Given(Global('sCustomerCompany')),
+                Given(Global('sCustomerFullname')) || Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
                 Join([Global('sCustomerPostalcode'), Global('sCustomerCity')], ' ')];
   var project = [Given(projectName), Given(projectDescription),
                  Given(projectReference) ? 'Referenz: ' + Given(projectReference) : '',

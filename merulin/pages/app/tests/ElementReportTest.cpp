@@ -1368,6 +1368,30 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant(code));
   }
 
+  // The catalogue's client as "Katalogdaten" stores a person of the
+  // address book: the first member of the project team, its name as the
+  // book lists it ("Nachname, Vorname") and its attributes.
+  void SetClient(const char* name, const std::vector<std::pair<const char*, const char*>>& attributes) {
+    com::ComPtr<IZelProject> project;
+    project.Attach(view->Document().GetProject());
+    ASSERT_TRUE(project);
+    const auto members = disp::GetObject(disp::GetObject(project.get(), "ProjectTeam").get(), "TeamMembers");
+    com::ComPtr<IDispatch> member = disp::Int(disp::Get(members.get(), "Count")) > 0
+                                        ? disp::GetObject(members.get(), "GetAt", {LONG(0)})
+                                        : disp::GetObject(project.get(), "NewTeamMember", {com::Variant("")});
+    disp::Put(member.get(), "ActingRole", com::Variant("Auftraggeber"));
+    disp::Put(member.get(), "Name", com::Variant(name));
+    disp::Put(member.get(), "ConfigType", com::Variant("adr-1"));
+    const auto all = disp::GetObject(member.get(), "AdditionalAttributes");
+    for (const auto& [key, value] : attributes) {
+      com::ComPtr<IDispatch> attribute = disp::Int(disp::Call(all.get(), "FindFirst", {key})) < 0
+                                             ? disp::GetObject(member.get(), "NewAdditionalAttribute", {key})
+                                             : disp::GetObject(all.get(), "GetFirst", {key});
+      disp::Put(attribute.get(), "Type", com::Variant("STRING"));
+      disp::Put(attribute.get(), "Value", com::Variant(value));
+    }
+  }
+
   // The reason the element has no U-value, as its report gives it.
   std::string NoU(const char* code) {
     com::ComPtr<IDispatch> element;
@@ -2076,6 +2100,37 @@ TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFig
     EXPECT_FALSE(text.contains(QString::fromUtf8("nennt die Regel keine Anforderung"))) << text.toStdString();
     Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
   }
+}
+
+// The client block gives the client's company, where one is entered, and
+// the name as written ("Vorname Nachname"), then the address; never the
+// address book's list form "Nachname, Vorname".
+TEST_P(ElementReports, TheClientBlockGivesTheCompanyAndTheNameAsWritten) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[0]);
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW1", 1);
+  view->Tabs()->SelectTab(2);
+  const struct {
+    const char* company;
+    const char* block;
+  } cases[] = {{"Bau & Plan GmbH", "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    ASSERT_NO_FATAL_FAILURE(SetClient("Lind-Muster, Hanna", {{"LASTNAME", "Lind-Muster"}, {"COMPANY", c.company},
+                                                            {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
+                                                            {"CITY", "Musterstadt"}}));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(std::strlen(c.company)) + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    EXPECT_EQ(ColumnUnder(pdf, "Auftraggeber", "Bearbeiter").toStdString(), c.block);
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

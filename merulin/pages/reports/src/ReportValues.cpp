@@ -75,6 +75,15 @@ QString BuildingTypeText(const QString& key) {
   return QString();
 }
 
+QString WrittenName(const QString& listed, const QString& lastName) {
+  const QString name = listed.simplified(), last = lastName.simplified();
+  const qsizetype comma = name.indexOf(',');
+  if (comma < 0 || name.indexOf(',', comma + 1) >= 0) return name;
+  const QString before = name.left(comma).trimmed(), after = name.mid(comma + 1).trimmed();
+  if (!last.isEmpty() && before != last) return name;
+  return after.isEmpty() ? before : after + " " + before;
+}
+
 double RestInvest(double invest, double sowieso) { return invest > sowieso ? invest - sowieso : 0.0; }
 
 const char* const kClimateNames[10] = {

@@ -28,7 +28,9 @@ const ReportVariable kVariables[] = {
     {"sBuildingType", 's'},
     // The day the report was made ("16.12.2026"), as every printed page
     // names it, and the usage chosen on the page ("" for none).
-    {"sReportDate", 's'}, {"sUsage", 's'}};
+    {"sReportDate", 's'}, {"sUsage", 's'},
+    // The client's company and name as written ("Hanna Muster").
+    {"sCustomerCompany", 's'}, {"sCustomerFullname", 's'}};
 
 }  // namespace
 

@@ -8,6 +8,28 @@ namespace {
 
 using namespace merulin::report;
 
+// The client's name as written: "Vorname Nachname" from the address
+// book's list form and the last name stored with it; any other form as it
+// stands.
+TEST(ReportValues, TheClientsNameAsWritten) {
+  const struct {
+    const char* listed;
+    const char* last;
+    const char* written;
+  } cases[] = {{"Muster, Hanna", "Muster", "Hanna Muster"},
+               {"Lind-Muster, Hanna Maria", "Lind-Muster", "Hanna Maria Lind-Muster"},
+               {"van der Berg, Jan", "van der Berg", "Jan van der Berg"},
+               {"Muster, Hanna", "", "Hanna Muster"},
+               {"Muster,", "Muster", "Muster"},
+               {"Muster", "Muster", "Muster"},
+               {"Bau & Plan GmbH", "", "Bau & Plan GmbH"},
+               {"Bau, Plan und Partner", "Muster", "Bau, Plan und Partner"},
+               {"  Muster ,  Hanna ", "Muster", "Hanna Muster"},
+               {"", "", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(WrittenName(QString::fromUtf8(c.listed), QString::fromUtf8(c.last)).toStdString(), c.written) << c.listed;
+}
+
 // The building types as "Katalogdaten" lists them, and the text of each
 // key (none for an unknown one).
 TEST(ReportValues, BuildingTypes) {

@@ -29,6 +29,12 @@ QString UsageOfConfigType(const std::string& country, const QString& configType)
 std::vector<std::pair<QString, QString>> BuildingTypes();
 QString BuildingTypeText(const QString& key);
 
+// The client's name as written ("Hanna Muster") from the address book's
+// list form ("Muster, Hanna") and the last name stored with it (empty:
+// unknown); a name in another form, or whose part before the comma is not
+// that last name, as it stands (blanks folded).
+QString WrittenName(const QString& listed, const QString& lastName);
+
 // Investment minus the costs that arise anyway, 0 unless positive.
 double RestInvest(double invest, double sowieso);
 

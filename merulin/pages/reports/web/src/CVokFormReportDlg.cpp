@@ -757,7 +757,7 @@ void CVokFormReportDlg::SetValueGlobals() {
   host_.GetCurSystem(system);
   host_.GetCurInvest(invest);
   // The customer: the project team's first member.
-  QString customer[4];  // name, street, postal code, city
+  QString customer[6];  // name, street, postal code, city, company, last name
   bool haveCustomer = false;
   if (IDispatch* project = host_.GetProject()) {
     try {
@@ -766,8 +766,8 @@ void CVokFormReportDlg::SetValueGlobals() {
         const auto member = disp::GetObject(members.get(), "GetAt", {LONG(0)});
         customer[0] = QString::fromStdString(disp::Text(disp::Get(member.get(), "Name")));
         const auto attributes = disp::GetObject(member.get(), "AdditionalAttributes");
-        const char* names[] = {"STREET", "POSTALCODE", "CITY"};
-        for (int i = 0; i < 3; ++i)
+        const char* names[] = {"STREET", "POSTALCODE", "CITY", "COMPANY", "LASTNAME"};
+        for (int i = 0; i < 5; ++i)
           if (disp::Int(disp::Call(attributes.get(), "FindFirst", {names[i]})) >= 0)
             customer[i + 1] = QString::fromStdString(
                 disp::Text(disp::Get(disp::GetObject(attributes.get(), "GetFirst", {names[i]}).get(), "Value")));
@@ -779,8 +779,10 @@ void CVokFormReportDlg::SetValueGlobals() {
     }
     project->Release();
   }
+  // The client's company and name as written; none without a client.
+  const QString company = customer[4], fullName = report::WrittenName(customer[0], customer[5]);
   if (!haveCustomer)
-    for (QString& c : customer) c = "<<nicht gesetzt>>";
+    for (int i = 0; i < 4; ++i) customer[i] = "<<nicht gesetzt>>";
   const std::array<int, 10> climate = report::ClimateValues(host_.GetDiffusionSettings());
   // The building type as the catalogue's data name it.
   QString buildingType;
@@ -832,6 +834,8 @@ void CVokFormReportDlg::SetValueGlobals() {
     else if (name == "sAppVersion") caller_.SetStringVariable(name, QString::fromStdString(host_.GetAppVersion()));
     else if (name == "sSimCountry") caller_.SetStringVariable(name, QString::fromStdString(host_.GetSimCountry()));
     else if (name == "sBuildingType") caller_.SetStringVariable(name, buildingType);
+    else if (name == "sCustomerCompany") caller_.SetStringVariable(name, company);
+    else if (name == "sCustomerFullname") caller_.SetStringVariable(name, fullName);
     else if (name == "sReportDate") caller_.SetStringVariable(name, ReportDate());
     else if (name == "sUsage")
       caller_.SetStringVariable(name, bothHeated_ || usages_->currentIndex() < 0 ? QString() : usages_->currentText());
