@@ -1936,8 +1936,11 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
 }
 
 // The header names the catalogue's building type as "Katalogdaten" has
-// it, for each of the four, never the building's own name.
-TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeOfTheCatalogue) {
+// it, for each of the four, never the building's own name; and its client
+// block the client's company, where one is entered, and the name as
+// written ("Vorname Nachname"), then the address; never the address book's
+// list form "Nachname, Vorname".
+TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeAndTheClientAsWritten) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
@@ -1963,6 +1966,21 @@ TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeOfTheCatalogue) {
     EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: %1").arg(QString::fromUtf8(t.shown))))
         << project.toStdString();
     EXPECT_FALSE(Flat(Program("pdftotext", {pdf, "-"})).contains("IST-Zustand"));
+  }
+  const struct {
+    const char* company;
+    const char* block;
+  } cases[] = {{"Bau & Plan GmbH", "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    ASSERT_NO_FATAL_FAILURE(SetClient("Lind-Muster, Hanna", {{"LASTNAME", "Lind-Muster"}, {"COMPANY", c.company},
+                                                            {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
+                                                            {"CITY", "Musterstadt"}}));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(std::strlen(c.company)) + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    EXPECT_EQ(ColumnUnder(pdf, "Auftraggeber", "Bearbeiter").toStdString(), c.block);
   }
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
@@ -2100,37 +2118,6 @@ TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFig
     EXPECT_FALSE(text.contains(QString::fromUtf8("nennt die Regel keine Anforderung"))) << text.toStdString();
     Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
   }
-}
-
-// The client block gives the client's company, where one is entered, and
-// the name as written ("Vorname Nachname"), then the address; never the
-// address book's list form "Nachname, Vorname".
-TEST_P(ElementReports, TheClientBlockGivesTheCompanyAndTheNameAsWritten) {
-  CVokApp app(folder);
-  CVokFormMainDlg* page = Start(app);
-  ASSERT_NE(page, nullptr);
-  Make(kElements[0]);
-  merulin::CVokReportPage* report = ReportPage();
-  ASSERT_NE(report, nullptr);
-  page->ShowElement("AW1", 1);
-  view->Tabs()->SelectTab(2);
-  const struct {
-    const char* company;
-    const char* block;
-  } cases[] = {{"Bau & Plan GmbH", "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
-               {"", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.company);
-    ASSERT_NO_FATAL_FAILURE(SetClient("Lind-Muster, Hanna", {{"LASTNAME", "Lind-Muster"}, {"COMPANY", c.company},
-                                                            {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
-                                                            {"CITY", "Musterstadt"}}));
-    Generate(*report, "Bauteilbericht");
-    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(std::strlen(c.company)) + ".pdf";
-    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
-    EXPECT_EQ(ColumnUnder(pdf, "Auftraggeber", "Bearbeiter").toStdString(), c.block);
-  }
-  view->Document().SetModifiedFlag(false);
-  app.ExitInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));
