@@ -39,10 +39,12 @@ function Figures(t) {
       .replace(/(\d) (?=(?:mm|cm|m|kg\/m³|%|m²K\/W|W\/m²K|W\/\(m²K\)|°C)(?:[\s),;.]|$))/g, '$1\u00a0');
 }
 // The report's date and the program that made it ("16.12.2026, Merulin
-// 3.0.0.0"), placed into the element of that id.
+// 3.0.0.0"), placed into the element of that id: the day the program
+// made the report, which every printed page names, else today.
 function PutDate(id) {
   var date = new Date();
-  Put(id, Esc(date.getDate() + '.' + (date.getMonth() + 1) + '.' + date.getFullYear()) +
+  Put(id, Esc(Given(Global('sReportDate')) ||
+              date.getDate() + '.' + (date.getMonth() + 1) + '.' + date.getFullYear()) +
       (Given(Global('sAppName')) ? ', ' + Esc(Global('sAppName')) + ' ' + Esc(Global('sAppVersion') || '') : ''));
 }
 function Join(parts, separator) {
@@ -100,18 +102,23 @@ var kCountries = {GERMANY: 'Deutschland', AUSTRIA: 'Österreich'};
 var kSources = {POWER: 'Strom', COLE: 'Kohle', OIL: 'Heizöl', GAS: 'Erdgas', GASLIQUID: 'Flüssiggas',
                 DISTRICTHEAT: 'Fernwärme (fossil)', WOOD: 'Biomasse'};
 
-// The people and the project: only what is given.
-function FillPeople(projectName, projectDescription, projectReference, buildingName) {
+// The people and the project: only what is given. The building is named
+// by its type as the catalogue's data give it ("Neubau"), or said to have
+// none.
+function FillPeople(projectName, projectDescription, projectReference) {
   var author = [Join([Global('sUserTitle'), Global('sUserFirstname'), Global('sUserName')], ' '),
                 Given(Global('sUserJobtitle')), Given(Global('sUserCompany')), Given(Global('sUserDepartment')),
                 Given(Global('sUserStreet')), Join([Global('sUserPostalcode'), Global('sUserCity')], ' '),
                 Join([Global('sUserTelephone') ? 'Tel. ' + Global('sUserTelephone') : '',
                       Global('sUserEmail')], ', ')];
-  var client = [Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
+  // The client: the company, the name as written ("Hanna Muster"), the
+  // address.
+  var client = [Given(Global('sCustomerCompany')),
+                Given(Global('sCustomerFullname')) || Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
                 Join([Global('sCustomerPostalcode'), Global('sCustomerCity')], ' ')];
   var project = [Given(projectName), Given(projectDescription),
                  Given(projectReference) ? 'Referenz: ' + Given(projectReference) : '',
-                 Given(buildingName) ? 'Gebäude: ' + Given(buildingName) : ''];
+                 'Gebäudetyp: ' + (Given(Global('sBuildingType')) || 'nicht angegeben')];
   Put('project', Block(project) || 'Keine Projektangaben.');
   Put('author', Block(author) || 'Kein Bearbeiter eingetragen.');
   Put('customer', Block(client) || 'Kein Auftraggeber eingetragen.');
@@ -206,7 +213,9 @@ function RequirementHtml(report) {
   if (!r) return '<p>Für dieses Land ist keine Anforderung hinterlegt.</p>';
   var v = RequirementVerdict(r);
   var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
-  return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') + '<p>' + Esc(r.heading) + '</p>' +
+  return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') +
+         (Given(r.basis) ? '<p id="requirement-basis">Grundlage: ' + Esc(Figures(r.basis)) + '</p>' : '') +
+         '<p>' + Esc(r.heading) + '</p>' +
          (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
          '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
          Esc(v[1]) + '</span></p>';
@@ -289,6 +298,8 @@ function PlantHtml(u, bothHeated) {
   // holds, and says why; one without a usage has none either.
   var why = Given(bothHeated);
   if (why) fx = 0;
+  // The usage chosen on the page, which the factor stands for.
+  rows.push(Row(['Verwendung', why ? '– (' + why + ')' : Given(Global('sUsage')) || '– (keine Verwendung)']));
   rows.push(Row(['Temperatur-Korrekturfaktor Fx',
                  {text: why ? '– (' + why + ')' : fx > 0 ? Num(fx, 2) : '– (keine Verwendung)', num: true}]));
   if (u > 0 && area > 0 && fx > 0)
@@ -304,8 +315,10 @@ function PlantHtml(u, bothHeated) {
   eco.push(Row(['Restinvestition = Investitionssumme − Sowieso-Kosten (nicht unter 0)',
                 {text: Num(Math.max(0, invest - sowieso), 2) + ' EUR', num: true}]));
   eco.push(Row(['Kapitalzins', {text: Num(Global('dInvestRate'), 2) + ' % p.a.', num: true}]));
-  return Keep('<h2>Anlagentechnik</h2>' + Table(['Größe', {text: 'Wert', num: true}], rows)) +
-         Keep('<h2>Wirtschaftlichkeit</h2>' + Table(['Größe', {text: 'Wert', num: true}], eco));
+  var figures = function (rows) {
+    return Table(['Größe', {text: 'Wert', num: true}], rows).replace('<table>', '<table class="figures">');
+  };
+  return Keep('<h2>Anlagentechnik</h2>' + figures(rows)) + Keep('<h2>Wirtschaftlichkeit</h2>' + figures(eco));
 }
 
 // Without the program's values (a host that does not give them) the

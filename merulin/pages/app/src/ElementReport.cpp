@@ -264,6 +264,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         requirement->OnRadioBestand();
       QJsonObject r;
       r["heading"] = requirement->m_strHeading;
+      // The basis the requirement is judged on, as the report names it: in
+      // Germany the building type decides between the new-building and the
+      // existing-building values.
+      r["basis"] = QString::fromUtf8(input.country == "AUSTRIA" ? "OIB-Richtlinie 6"
+                                     : special                  ? "Neubau nach DIN 4108-2"
+                                                                : "Bestand nach ZoDI");
       r["limit"] = requirement->m_strLimit;
       const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,9 +78,11 @@
 #include "pages/CVokReportPage.h"
 #include "pages/ElementReport.h"
 #include "pages/CVokView.h"
+#include "quadrel.h"
 #include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
 #include "reports/DispatchCall.h"
+#include "reports/ReportValues.h"
 #include "reports/WordProcessorDriver.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Environment.h"
@@ -381,10 +384,11 @@ bool IsHeadingRow(const QString& line, const QStringList& heads) {
                      [&](const QString& head) { return line == head || line.startsWith(head + " "); });
 }
 
-// The pages of a PDF with their lines of text but the page number.
+// The pages of a PDF with their lines of text but the line of the page
+// number (with the report, element and date before it).
 std::vector<PdfPage> PdfLayoutWithoutNumbers(const QString& pdf) {
   std::vector<PdfPage> pages = PdfLayout(pdf);
-  static const QRegularExpression number("^Seite \\d+ von \\d+$");
+  static const QRegularExpression number(QString::fromUtf8("^(?:.* · )?Seite \\d+ von \\d+$"));
   for (PdfPage& page : pages)
     page.lines.erase(std::remove_if(page.lines.begin(), page.lines.end(),
                                     [](const PdfLine& line) { return number.match(line.text).hasMatch(); }),
@@ -420,6 +424,66 @@ void ExpectPageNumbers(const QString& pdf) {
   for (qsizetype i = 0; i < pages.size(); ++i)
     EXPECT_TRUE(pages[i].contains(QString("Seite %1 von %2").arg(i + 1).arg(pages.size())))
         << "page " << i + 1 << ": " << pages[i].toStdString();
+}
+
+// Every page of a PDF names the report, its element and the date in the
+// line of its number: "<lead> · Seite i von n".
+void ExpectPagesNamed(const QString& pdf, const QString& lead) {
+  SCOPED_TRACE(pdf.toStdString());
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_FALSE(pages.isEmpty());
+  for (qsizetype i = 0; i < pages.size(); ++i)
+    EXPECT_TRUE(pages[i].contains(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(i + 1).arg(pages.size())))
+        << "page " << i + 1 << ": " << pages[i].toStdString();
+}
+
+// The text of the first page of a PDF that stands under the heading
+// `head` of the report's people table, left of the heading `next`, line
+// by line down to the next section's heading.
+QString ColumnUnder(const QString& pdf, const QString& head, const QString& next) {
+  const std::vector<PdfPage> pages = PdfLayout(pdf);
+  if (pages.empty()) return {};
+  const std::vector<PdfLine>& boxes = pages[0].boxes;
+  const auto find = [&](const QString& word, double below) {
+    return std::find_if(boxes.begin(), boxes.end(), [&](const PdfLine& b) { return b.text == word && b.top > below; });
+  };
+  const auto h = find(head, -1), n = find(next, -1);
+  if (h == boxes.end() || n == boxes.end()) return {};
+  double end = 1e9;
+  for (const char* section : {"Bauteil", "Gegenüberstellung", "Es"})
+    if (const auto s = find(QString::fromUtf8(section), h->bottom); s != boxes.end()) end = std::min(end, s->top);
+  std::vector<PdfLine> in;
+  for (const PdfLine& b : boxes)
+    if ((b.top + b.bottom) / 2 > h->bottom && b.bottom < end && b.left >= h->left - 1 && b.right <= n->left)
+      in.push_back(b);
+  std::sort(in.begin(), in.end(), [](const PdfLine& a, const PdfLine& b) {
+    return std::abs(a.top - b.top) > 2 ? a.top < b.top : a.left < b.left;
+  });
+  QStringList words;
+  for (const PdfLine& b : in) words << b.text;
+  return words.join(' ');
+}
+
+// Each line of a PDF that is a comparison row of two figures and their
+// difference ("U-Wert 0.532 W/(m²K) 0.901 W/(m²K) +0.369 W/(m²K)"): the
+// difference is that of the figures as they stand there. The rows read.
+int ExpectDifferencesOfPrintedFigures(const QString& pdf) {
+  SCOPED_TRACE(pdf.toStdString());
+  static const QRegularExpression row(QString::fromUtf8(
+      "^([^\\d]+?) (-?\\d+\\.(\\d+))(?: \\S+)? (-?\\d+\\.\\d+)(?: \\S+)? ([+]?-?\\d+\\.\\d+)(?: \\S+)?$"));
+  int rows = 0;
+  for (const PdfPage& page : PdfLayout(pdf))
+    for (const PdfLine& line : page.lines) {
+      const QRegularExpressionMatch m = row.match(line.text);
+      if (!m.hasMatch()) continue;
+      ++rows;
+      const int decimals = int(m.captured(3).size());
+      QString expected = QString::number(m.captured(4).toDouble() - m.captured(2).toDouble(), 'f', decimals);
+      if (QRegularExpression("^-0\\.0*$").match(expected).hasMatch()) expected = expected.mid(1);
+      if (expected.toDouble() > 0) expected = "+" + expected;
+      EXPECT_EQ(m.captured(5).toStdString(), expected.toStdString()) << line.text.toStdString();
+    }
+  return rows;
 }
 
 // The words of a text, each with how often it stands there. A footnote
@@ -772,7 +836,9 @@ std::pair<const ShippedStructure*, const ShippedStructure*> LongestComparison(co
 QString LaidText(const QString& pdf) {
   QString text = Program("pdftotext", {"-layout", pdf, "-"});
   text.replace(QChar(0xa0), ' ');
-  text.remove(QRegularExpression("Seite \\d+ von \\d+"));
+  // The line of the page number, with what stands before it (the report,
+  // element and date) on every page: the two layouts' pages differ.
+  text.remove(QRegularExpression("[^\\n]*Seite \\d+ von \\d+[^\\n]*"));
   text.replace(QRegularExpression("(\\d) ?(\\d\\))(?=\\s|$)"), "\\1^\\2");
   return text;
 }
@@ -1292,6 +1358,49 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     hmqt::ScopedRunners scoped(testsupport::PreviewRunners(pages, file));
     report.Report().OnFilePreview();
     return pages;
+  }
+
+  // The catalogue's building type as "Katalogdaten" stores it.
+  void SetBuildingType(const char* code) {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(view->Document().GetBuilding());
+    ASSERT_TRUE(building);
+    disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant(code));
+  }
+
+  // The catalogue's client as "Katalogdaten" stores a person of the
+  // address book: the first member of the project team, its name as the
+  // book lists it ("Nachname, Vorname") and its attributes.
+  void SetClient(const char* name, const std::vector<std::pair<const char*, const char*>>& attributes) {
+    com::ComPtr<IZelProject> project;
+    project.Attach(view->Document().GetProject());
+    ASSERT_TRUE(project);
+    const auto members = disp::GetObject(disp::GetObject(project.get(), "ProjectTeam").get(), "TeamMembers");
+    com::ComPtr<IDispatch> member = disp::Int(disp::Get(members.get(), "Count")) > 0
+                                        ? disp::GetObject(members.get(), "GetAt", {LONG(0)})
+                                        : disp::GetObject(project.get(), "NewTeamMember", {com::Variant("")});
+    disp::Put(member.get(), "ActingRole", com::Variant("Auftraggeber"));
+    disp::Put(member.get(), "Name", com::Variant(name));
+    disp::Put(member.get(), "ConfigType", com::Variant("adr-1"));
+    const auto all = disp::GetObject(member.get(), "AdditionalAttributes");
+    for (const auto& [key, value] : attributes) {
+      com::ComPtr<IDispatch> attribute = disp::Int(disp::Call(all.get(), "FindFirst", {key})) < 0
+                                             ? disp::GetObject(member.get(), "NewAdditionalAttribute", {key})
+                                             : disp::GetObject(all.get(), "GetFirst", {key});
+      disp::Put(attribute.get(), "Type", com::Variant("STRING"));
+      disp::Put(attribute.get(), "Value", com::Variant(value));
+    }
+  }
+
+  // The reason the element has no U-value, as its report gives it.
+  std::string NoU(const char* code) {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(code));
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                                           merulin::ElementReportJson(view->Document(), element.get(),
+                                                                                      {GetParam(), ""})))
+                                   .object();
+    return report.value("thermal").toObject().value("noU").toString().toStdString();
   }
 
   std::optional<std::string> exportTo;
@@ -1823,6 +1932,191 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
   for (const auto& [stem, pages] : previews) {
     ExpectPreviewShowsPrint(stem + "-preview.pdf", stem + "-printed.pdf", pages);
     Program("pdftoppm", {"-png", "-r", "60", stem + "-preview.pdf", Shots() + "/" + QFileInfo(stem).fileName() + "-preview"});
+  }
+}
+
+// The header names the catalogue's building type as "Katalogdaten" has
+// it, for each of the four, never the building's own name; and its client
+// block the client's company, where one is entered, and the name as
+// written ("Vorname Nachname"), then the address; never the address book's
+// list form "Nachname, Vorname".
+TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeAndTheClientAsWritten) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[0]);
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW1", 1);
+  view->Tabs()->SelectTab(2);
+  const struct {
+    const char* code;
+    const char* shown;
+  } types[] = {{"FGT82", "unsaniertes Gebäude"},
+               {"FGT75", "teilsaniertes Gebäude"},
+               {"FGT66", "saniertes Gebäude"},
+               {"FGT0", "Neubau"}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.code);
+    ASSERT_NO_FATAL_FAILURE(SetBuildingType(t.code));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = QString::fromStdString(folder) + "Gebaeudetyp-" + t.code + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    const QString project = ColumnUnder(pdf, "Projekt", "Auftraggeber");
+    EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: %1").arg(QString::fromUtf8(t.shown))))
+        << project.toStdString();
+    EXPECT_FALSE(Flat(Program("pdftotext", {pdf, "-"})).contains("IST-Zustand"));
+  }
+  const struct {
+    const char* company;
+    const char* block;
+  } cases[] = {{"Bau & Plan GmbH", "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    ASSERT_NO_FATAL_FAILURE(SetClient("Lind-Muster, Hanna", {{"LASTNAME", "Lind-Muster"}, {"COMPANY", c.company},
+                                                            {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
+                                                            {"CITY", "Musterstadt"}}));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(std::strlen(c.company)) + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    EXPECT_EQ(ColumnUnder(pdf, "Auftraggeber", "Bearbeiter").toStdString(), c.block);
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Every page of an element report of three pages, exported as PDF,
+// printed into a PDF file, and as the word processor lays out its ODT and
+// DOCX exports, names the report, the element and the date in the line of
+// its number. The plant block gives the usage chosen on the page (not the
+// element's own) beside its factor, with the country's texts; the
+// requirement block names its basis, which follows the catalogue's
+// building type (Bestand nach ZoDI, Neubau nach DIN 4108-2; in Austria
+// OIB-Richtlinie 6 for both); the header names the building type.
+TEST_P(ElementReports, EveryPageNamesTheElementAndTheDateAndThePlantItsUsage) {
+  const QString country = GetParam();
+  const bool germany = country == "GERMANY";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[1]);
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW2", 1);
+  view->Tabs()->SelectTab(2);
+  // The country's last usage, not the wall's own first one.
+  const auto rows = merulin::report::UsageRows(country.toStdString());
+  ASSERT_GE(rows.size(), 4u);
+  auto* usages = report->findChild<CZelComboBox*>("1064");
+  ASSERT_NE(usages, nullptr);
+  ASSERT_TRUE(usages->SelectKey(rows.back().second));
+  const QString usage = Flat(rows.back().first);
+  const QString fx = QString::number(merulin::report::UsageFactor(rows.back().second, 0), 'f', 2);
+  const QString lead = QString::fromUtf8("Bauteilbericht AW2 · ") + QDate::currentDate().toString("d.M.yyyy");
+  const QString stem = QString::fromStdString(folder) + "AW2-" + country;
+  const struct {
+    const char* code;
+    const char* basis;
+  } bases[] = {{"FGT82", germany ? "Bestand nach ZoDI" : "OIB-Richtlinie 6"},
+               {"FGT0", germany ? "Neubau nach DIN 4108-2" : "OIB-Richtlinie 6"}};
+  for (const auto& b : bases) {
+    SCOPED_TRACE(b.code);
+    ASSERT_NO_FATAL_FAILURE(SetBuildingType(b.code));
+    Generate(*report, "Bauteilbericht");
+    const QString pdf = stem + "-" + b.code + ".pdf";
+    ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
+    EXPECT_TRUE(Flat(Program("pdftotext", {"-layout", pdf, "-"})).contains(QString::fromUtf8("Grundlage: ") + b.basis));
+  }
+  // The last, a Neubau, in every form.
+  for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, stem + ext);
+  printTo = stem + "-printed.pdf";
+  report->Report().OnFilePrint();
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  for (const QString& pdf :
+       QStringList{stem + ".pdf", printTo} + WordProcessorPdfs({stem + ".odt", stem + ".docx"}, laid.path())) {
+    SCOPED_TRACE(pdf.toStdString());
+    EXPECT_GE(PdfPages(pdf).size(), 2);
+    ExpectPagesNamed(pdf, lead);
+    const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Verwendung ") + usage + " Temperatur-Korrekturfaktor Fx " + fx))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Grundlage: ") + bases[1].basis)) << text.toStdString();
+    const QString project = ColumnUnder(pdf, "Projekt", "Auftraggeber");
+    EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: Neubau"))) << project.toStdString();
+    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+  }
+}
+
+// The comparison of two external walls without a U-value gives each side
+// the dash and its reason in the "Anforderung" row, as in every other
+// row, in the PDF and as the word processor lays out the ODT and DOCX
+// exports. Each difference is that of the figures as printed: the page's
+// rows worked out for figures that round apart, and every row of the
+// comparison of the country's shipped structures whose tables run longest.
+TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFigures) {
+  const QString country = GetParam();
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make({"AW7", "wall", {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"Dämmung ohne Wert", 120, 0, 1, 0, "120"}}});
+  Make({"AW9", "wall", {{"Ziegel ohne Wert", 240, 0, 10, 0, "240"}, {"Kalkzementputz", 10, 1.0, 35, 0, "10"}}});
+  const std::string why7 = NoU("AW7"), why9 = NoU("AW9");
+  ASSERT_FALSE(why7.empty());
+  ASSERT_FALSE(why9.empty());
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement("AW7", 1);
+  view->Document().SetElementVariant("AW9");
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Variantenvergleich");
+  const QString stem = QString::fromStdString(folder) + "Ohne-U-" + country;
+  for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, stem + ext);
+
+  // Figures that round apart: the difference is that of the rounded ones.
+  const struct {
+    double a, b;
+    int decimals;
+    const char* row;
+  } cases[] = {{0.534, 0.896, 2, "x|0.53 u|0.90 u|+0.37 u"},
+               {0.906, 0.874, 2, "x|0.91 u|0.87 u|-0.04 u"},
+               {0.2174, 0.2186, 3, "x|0.217 u|0.219 u|+0.002 u"},
+               {0.2174, 0.2166, 3, "x|0.217 u|0.217 u|0.000 u"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Eval(*report, QString("(function () { var t = document.createElement('table');"
+                                    " t.innerHTML = CompareRow('x', %1, %2, %3, 'u');"
+                                    " return Array.prototype.map.call(t.rows[0].cells, function (c) {"
+                                    " return c.textContent; }).join('|'); })()")
+                                .arg(c.a)
+                                .arg(c.b)
+                                .arg(c.decimals))
+                  .toStdString(),
+              c.row);
+
+  view->Tabs()->SelectTab(0);
+  ASSERT_NO_FATAL_FAILURE(ShowLongestComparison(*page, report));
+  Generate(*report, "Variantenvergleich");
+  const QString shipped = QString::fromStdString(folder) + "Variantenvergleich-" + country + ".pdf";
+  ExportTo(*report, shipped);
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+  EXPECT_GE(ExpectDifferencesOfPrintedFigures(shipped), 4);
+
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  const QString requirement =
+      QString::fromUtf8("Anforderung – (%1) – (%2)").arg(QString::fromStdString(why7), QString::fromStdString(why9));
+  for (const QString& pdf : QStringList{stem + ".pdf"} + WordProcessorPdfs({stem + ".odt", stem + ".docx"}, laid.path())) {
+    SCOPED_TRACE(pdf.toStdString());
+    const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+    EXPECT_TRUE(text.contains(requirement)) << requirement.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("nennt die Regel keine Anforderung"))) << text.toStdString();
+    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
   }
 }
 

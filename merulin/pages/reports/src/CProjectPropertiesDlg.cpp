@@ -20,6 +20,7 @@
 #include "hmqt/Profile.h"
 #include "layers/DialogSupport.h"
 #include "reports/DispatchCall.h"
+#include "reports/ReportValues.h"
 
 using guikit::AppProfile;
 using guikit::CPatternEdit;
@@ -34,14 +35,6 @@ namespace {
 
 constexpr LONG kPhone = 2;  // ZEL_TK_PHONE
 constexpr LONG kFax = 1;    // ZEL_TK_FAX
-
-const struct {
-  const char* text;
-  const char* key;
-} kBuildingTypes[] = {{"unsaniertes Gebäude", "FGT82"},
-                      {"teilsaniertes Gebäude", "FGT75"},
-                      {"saniertes Gebäude", "FGT66"},
-                      {"Neubau", "FGT0"}};
 
 QString Str(const com::Variant& v) { return QString::fromStdString(disp::Text(v)); }
 
@@ -163,7 +156,7 @@ com::ComPtr<IDispatch> CProjectPropertiesDlg::FirstTeamMember(bool create) {
 
 void CProjectPropertiesDlg::OnInitDialog() {
   CResizeDialog::OnInitDialog();
-  for (const auto& t : kBuildingTypes) types_->AddItem(QString::fromUtf8(t.text), t.key);
+  for (const auto& [text, key] : merulin::report::BuildingTypes()) types_->AddItem(text, key);
   try {
     year_->SetType(8);
     {

@@ -116,14 +116,20 @@ QString Head(const ExportDocument& document, const QString& reportPath, bool wor
 
 QString PageFooterText(int page, int pages) { return QString("Seite %1 von %2").arg(page).arg(pages); }
 
+QString PageFooterText(const QString& lead, int page, int pages) {
+  return lead.isEmpty() ? PageFooterText(page, pages) : lead + QString::fromUtf8(" · ") + PageFooterText(page, pages);
+}
+
 QString BuildWordProcessorHtml(const ExportDocument& document, const QString& reportPath) {
   QString body = CheckIgnoreParts(document.wordBody);
   body.remove(QLatin1String("<TBODY>"), Qt::CaseInsensitive);
   body.remove(QLatin1String("</TBODY>"), Qt::CaseInsensitive);
   // The footer as the word processor reads it from HTML: a DIV titled
-  // "footer" with its page-number and page-count fields.
+  // "footer" with the lead, the page-number and the page-count fields.
   const QString footer =
-      "<DIV TITLE=\"footer\"><P ALIGN=CENTER STYLE=\"font-size: 8pt; color: #555555\">Seite "
+      "<DIV TITLE=\"footer\"><P ALIGN=CENTER STYLE=\"font-size: 8pt; color: #555555\">" +
+      (document.lead.isEmpty() ? QString() : EscapeText(document.lead) + QString::fromUtf8(" · ")) +
+      "Seite "
       "<SDFIELD TYPE=PAGE SUBTYPE=RANDOM FORMAT=PAGE>1</SDFIELD> von "
       "<SDFIELD TYPE=DOCSTAT SUBTYPE=PAGE FORMAT=PAGE>1</SDFIELD></P></DIV>";
   const qsizetype end = body.lastIndexOf(QLatin1String("</BODY>"), -1, Qt::CaseInsensitive);

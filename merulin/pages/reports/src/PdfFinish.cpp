@@ -266,20 +266,86 @@ std::string TextString(const QString& text) {
   return hex + ">";
 }
 
-// The width of an ASCII text in Helvetica, in thousandths of its size.
-int HelveticaWidth(const std::string& text) {
+// A character of the foot line as the font's WinAnsi encoding has it
+// ('?' for one it lacks) and its width in Helvetica, in thousandths of the
+// size.
+struct Glyph {
+  unsigned char code;
+  int width;
+};
+Glyph HelveticaGlyph(QChar c) {
+  static const int kAscii[95] = {
+      278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // space to /
+      556, 556, 556, 556, 556, 556, 556, 556, 556, 556,                                // 0 to 9
+      278, 278, 584, 584, 584, 556, 1015,                                              // : to @
+      667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833,                 // A to M
+      722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611,                 // N to Z
+      278, 278, 278, 469, 556, 333,                                                    // [ to `
+      556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,                 // a to m
+      556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500,                 // n to z
+      334, 260, 334, 584};                                                             // { to ~
+  static const int kLatin1Signs[32] = {278, 333, 556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 333,
+                                       400, 584, 333, 333, 333, 556, 537, 278, 333, 333, 365, 556, 834, 834, 834, 611};
+  static const struct {
+    char16_t unicode;
+    unsigned char code;
+    int width;
+  } kOthers[] = {{u'\u00c6', 0xC6, 1000}, {u'\u00d0', 0xD0, 722},  {u'\u00d7', 0xD7, 584},  {u'\u00d8', 0xD8, 778},
+                 {u'\u00de', 0xDE, 667},  {u'\u00df', 0xDF, 611},  {u'\u00e6', 0xE6, 889},  {u'\u00f0', 0xF0, 556},
+                 {u'\u00f7', 0xF7, 584},  {u'\u00f8', 0xF8, 611},  {u'\u00fe', 0xFE, 556},  {u'\u20ac', 0x80, 556},
+                 {u'\u201a', 0x82, 222},  {u'\u201e', 0x84, 333},  {u'\u2026', 0x85, 1000}, {u'\u2018', 0x91, 222},
+                 {u'\u2019', 0x92, 222},  {u'\u201c', 0x93, 333},  {u'\u201d', 0x94, 333},  {u'\u2022', 0x95, 350},
+                 {u'\u2013', 0x96, 556},  {u'\u2014', 0x97, 1000}};
+  const char16_t u = c.unicode();
+  if (u >= 0x20 && u <= 0x7E) return {static_cast<unsigned char>(u), kAscii[u - 0x20]};
+  if (u >= 0xA0 && u <= 0xBF) return {static_cast<unsigned char>(u), kLatin1Signs[u - 0xA0]};
+  for (const auto& o : kOthers)
+    if (o.unicode == u) return {o.code, o.width};
+  // A letter with a mark is as wide as its letter.
+  if (u >= 0xC0 && u <= 0xFF) {
+    const QString base = c.decomposition();
+    if (!base.isEmpty() && base[0].unicode() >= 0x20 && base[0].unicode() <= 0x7E)
+      return {static_cast<unsigned char>(u), kAscii[base[0].unicode() - 0x20]};
+  }
+  return {'?', 556};
+}
+
+// The width of a text in Helvetica, in thousandths of its size.
+int HelveticaWidth(const QString& text) {
   int width = 0;
-  for (const char c : text) {
-    switch (c) {
-      case 'S': width += 667; break;
-      case 'i': width += 222; break;
-      case 't': width += 278; break;
-      case ' ': width += 278; break;
-      case 'v': width += 500; break;
-      default: width += 556; break;  // e o n and the digits
+  for (const QChar c : text) width += HelveticaGlyph(c).width;
+  return width;
+}
+
+// The text as a PDF string's bytes in WinAnsi: parentheses and backslash
+// escaped, every byte beyond ASCII as an octal escape.
+std::string PdfString(const QString& text) {
+  std::string out = "(";
+  for (const QChar c : text) {
+    const unsigned char code = HelveticaGlyph(c).code;
+    if (code == '(' || code == ')' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code >= 0x80) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03o", code);
+      out += escaped;
+    } else {
+      out += static_cast<char>(code);
     }
   }
-  return width;
+  return out + ")";
+}
+
+// The foot line of a page no wider than width (points) at the size: the
+// lead cut short with an ellipsis where the whole would be wider.
+QString FootLine(QString lead, int page, int pages, double size, double width) {
+  QString line = PageFooterText(lead, page, pages);
+  while (!lead.isEmpty() && HelveticaWidth(line) * size / 1000.0 > width) {
+    lead.chop(1);
+    line = PageFooterText(lead.trimmed() + QChar(0x2026), page, pages);
+  }
+  return line;
 }
 
 struct Page {
@@ -374,14 +440,16 @@ QByteArray FinishPdf(const QByteArray& pdf, const PdfFinish& finish, QString& er
   const int count = int(pages.size());
   for (int i = 0; i < count; ++i) {
     const Page& page = pages[std::size_t(i)];
-    const std::string text = PageFooterText(i + 1, count).toStdString();
     const double size = 8;
-    const double x = (page.box[0] + page.box[2]) / 2 - HelveticaWidth(text) * size / 2000.0;
+    // Within the report's margins of 20 mm.
+    const QString line =
+        FootLine(finish.lead, i + 1, count, size, page.box[2] - page.box[0] - 2 * 20 / 25.4 * 72);
+    const double x = (page.box[0] + page.box[2]) / 2 - HelveticaWidth(line) * size / 2000.0;
     const double y = page.box[1] + finish.footerBaseline;
     // QString::number writes the C locale's point whatever LC_NUMERIC says.
     const std::string drawing = "Q q BT /HmPageNumber " + QString::number(size, 'f', 0).toStdString() + " Tf 0.33 g " +
                                 QString::number(x, 'f', 2).toStdString() + " " + QString::number(y, 'f', 2).toStdString() +
-                                " Td (" + text + ") Tj ET Q";
+                                " Td " + PdfString(line) + " Tj ET Q";
     const long number = next++;
     put(number, 0, stream(drawing));
     // The resources with the number's font beside the page's own.

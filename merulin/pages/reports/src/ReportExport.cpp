@@ -322,6 +322,8 @@ void ExportReport(ExportPage& page) {
   try {
     merulin::Log(6, "CExportWord::ExportReport - starting export");
     ExportDocument doc = WalkPage(page);
+    // Every page names the report, its element and its date, as the PDF's.
+    doc.lead = page.Finish().lead;
     const std::string temp = page.TempFolder();
     const std::string templates = page.TemplateFolder();
     const QString reportPath = page.ReportPath();

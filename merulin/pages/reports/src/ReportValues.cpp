@@ -59,6 +59,31 @@ QString UsageOfConfigType(const std::string& country, const QString& configType)
   return QString();
 }
 
+std::vector<std::pair<QString, QString>> BuildingTypes() {
+  static const char* const kTypes[][2] = {{"unsaniertes Gebäude", "FGT82"},
+                                          {"teilsaniertes Gebäude", "FGT75"},
+                                          {"saniertes Gebäude", "FGT66"},
+                                          {"Neubau", "FGT0"}};
+  std::vector<std::pair<QString, QString>> types;
+  for (const auto& t : kTypes) types.emplace_back(QString::fromUtf8(t[0]), QString::fromLatin1(t[1]));
+  return types;
+}
+
+QString BuildingTypeText(const QString& key) {
+  for (const auto& [text, code] : BuildingTypes())
+    if (!key.isEmpty() && key.compare(code, Qt::CaseInsensitive) == 0) return text;
+  return QString();
+}
+
+QString WrittenName(const QString& listed, const QString& lastName) {
+  const QString name = listed.simplified(), last = lastName.simplified();
+  const qsizetype comma = name.indexOf(',');
+  if (comma < 0 || name.indexOf(',', comma + 1) >= 0) return name;
+  const QString before = name.left(comma).trimmed(), after = name.mid(comma + 1).trimmed();
+  if (!last.isEmpty() && before != last) return name;
+  return after.isEmpty() ? before : after + " " + before;
+}
+
 double RestInvest(double invest, double sowieso) { return invest > sowieso ? invest - sowieso : 0.0; }
 
 const char* const kClimateNames[10] = {

@@ -23,7 +23,14 @@ const ReportVariable kVariables[] = {
     {"nInsideRelativeHumidityWinter", 'i'}, {"nOutsideRelativeHumidityWinter", 'i'}, {"nDurationWinter", 'i'},
     {"nInsideTemperatureSummer", 'i'}, {"nOutsideTemperatureSummer", 'i'},
     {"nInsideRelativeHumiditySummer", 'i'}, {"nOutsideRelativeHumiditySummer", 'i'}, {"nDurationSummer", 'i'},
-    {"sTempPath", 's'}, {"sAppName", 's'}, {"sAppVersion", 's'}, {"sSimCountry", 's'}};
+    {"sTempPath", 's'}, {"sAppName", 's'}, {"sAppVersion", 's'}, {"sSimCountry", 's'},
+    // The catalogue's building type as its data name it ("Neubau").
+    {"sBuildingType", 's'},
+    // The day the report was made ("16.12.2026"), as every printed page
+    // names it, and the usage chosen on the page ("" for none).
+    {"sReportDate", 's'}, {"sUsage", 's'},
+    // The client's company and name as written ("Hanna Muster").
+    {"sCustomerCompany", 's'}, {"sCustomerFullname", 's'}};
 
 }  // namespace
 

@@ -75,6 +75,14 @@ TEST(ExportHtml, TheFilesCarryThePagesRulesAndTheWordProcessorsItsPageNumbers) {
                             "<SDFIELD TYPE=DOCSTAT SUBTYPE=PAGE FORMAT=PAGE>1</SDFIELD></P></DIV></body></HTML>"))
       << word.toStdString();
   EXPECT_EQ(PageFooterText(2, 3), "Seite 2 von 3");
+  EXPECT_EQ(PageFooterText(QString::fromUtf8("Bauteilbericht AW2 · 16.12.2026"), 2, 3),
+            QString::fromUtf8("Bauteilbericht AW2 · 16.12.2026 · Seite 2 von 3"));
+  // The report, its element and its date before the number, escaped.
+  doc.lead = QString::fromUtf8("Bauteilbericht <AW&2> · 16.12.2026");
+  EXPECT_TRUE(BuildWordProcessorHtml(doc, "/t/r.htm")
+                  .contains(QString::fromUtf8("color: #555555\">Bauteilbericht &lt;AW&amp;2&gt; · 16.12.2026 · Seite "
+                                              "<SDFIELD TYPE=PAGE")));
+  doc.lead.clear();
   doc.styles = fonts;
   EXPECT_TRUE(BuildExportHtml(doc, "/t/r.htm").contains(fonts));
   word = BuildWordProcessorHtml(doc, "/t/r.htm");

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "reports/PdfFinish.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
@@ -102,6 +104,46 @@ TEST(PdfFinish, EveryPageIsNumberedAndTheDocumentTitled) { ExpectEveryPageNumber
 class PdfFinishGerman : public testsupport::GermanLocaleTest {};
 
 TEST_F(PdfFinishGerman, EveryPageIsNumberedUnderAGermanLocale) { ExpectEveryPageNumberedAndTheDocumentTitled(); }
+
+// With the report, its element and its date before the number, every
+// page's foot line names them, its letters beyond ASCII too, centred; a
+// text too long for the page is cut short with an ellipsis, never past
+// the margins.
+TEST(PdfFinish, EveryPageNamesTheReportBeforeItsNumber) {
+  const struct {
+    QString lead, shown;
+  } cases[] = {{QString::fromUtf8("Bauteilbericht AW-Süd (Größe) · 16.12.2026"),
+                QString::fromUtf8("Bauteilbericht AW-Süd (Größe) · 16.12.2026 · Seite 2 von 2")},
+               {QString::fromUtf8("Bauteilbericht ") + QString(200, 'W'), QString::fromUtf8("… · Seite 2 von 2")}};
+  for (const auto& c : cases) {
+    PdfFinish finish;
+    finish.lead = c.lead;
+    QString error;
+    const QByteArray finished = FinishPdf(Pages(2, false), finish, error);
+    ASSERT_FALSE(finished.isEmpty()) << error.toStdString();
+    const QString path = QString::fromStdString(testsupport::CurrentTestDir()) + "/lead.pdf";
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(finished);
+    out.close();
+    const QString text = Tool("pdftotext", {"-layout", "-f", "2", "-l", "2", path, "-"});
+    const QString last = text.trimmed().split('\n').last().trimmed();
+    EXPECT_TRUE(last.endsWith(c.shown)) << last.toStdString();
+    const QString box = Tool("pdftotext", {"-bbox", "-f", "2", "-l", "2", path, "-"});
+    double left = 1e9, right = 0;
+    for (auto it = QRegularExpression("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\"")
+                       .globalMatch(box);
+         it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.captured(3).toDouble() < 800) continue;  // the foot line only
+      left = std::min(left, m.captured(1).toDouble());
+      right = std::max(right, m.captured(2).toDouble());
+    }
+    EXPECT_GE(left, 20 / 25.4 * 72 - 1) << box.toStdString();
+    EXPECT_LE(right, 595.28 - 20 / 25.4 * 72 + 1);
+    EXPECT_NEAR((left + right) / 2, 595.28 / 2, 3);
+  }
+}
 
 TEST(PdfFinish, WhatIsNoSupportedPdfIsRefusedWithAReason) {
   const QByteArray good = Pages(1, false);

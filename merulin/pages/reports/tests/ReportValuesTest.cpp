@@ -8,6 +8,41 @@ namespace {
 
 using namespace merulin::report;
 
+// The client's name as written: "Vorname Nachname" from the address
+// book's list form and the last name stored with it; any other form as it
+// stands.
+TEST(ReportValues, TheClientsNameAsWritten) {
+  const struct {
+    const char* listed;
+    const char* last;
+    const char* written;
+  } cases[] = {{"Muster, Hanna", "Muster", "Hanna Muster"},
+               {"Lind-Muster, Hanna Maria", "Lind-Muster", "Hanna Maria Lind-Muster"},
+               {"van der Berg, Jan", "van der Berg", "Jan van der Berg"},
+               {"Muster, Hanna", "", "Hanna Muster"},
+               {"Muster,", "Muster", "Muster"},
+               {"Muster", "Muster", "Muster"},
+               {"Bau & Plan GmbH", "", "Bau & Plan GmbH"},
+               {"Bau, Plan und Partner", "Muster", "Bau, Plan und Partner"},
+               {"  Muster ,  Hanna ", "Muster", "Hanna Muster"},
+               {"", "", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(WrittenName(QString::fromUtf8(c.listed), QString::fromUtf8(c.last)).toStdString(), c.written) << c.listed;
+}
+
+// The building types as "Katalogdaten" lists them, and the text of each
+// key (none for an unknown one).
+TEST(ReportValues, BuildingTypes) {
+  const auto types = BuildingTypes();
+  ASSERT_EQ(types.size(), 4u);
+  EXPECT_EQ(types[0], std::make_pair(QString::fromUtf8("unsaniertes Gebäude"), QString("FGT82")));
+  EXPECT_EQ(types[3], std::make_pair(QString("Neubau"), QString("FGT0")));
+  EXPECT_EQ(BuildingTypeText("FGT75"), QString::fromUtf8("teilsaniertes Gebäude"));
+  EXPECT_EQ(BuildingTypeText("fgt66"), QString::fromUtf8("saniertes Gebäude"));
+  EXPECT_EQ(BuildingTypeText(""), "");
+  EXPECT_EQ(BuildingTypeText("FGT1"), "");
+}
+
 TEST(ReportValues, UsagesAndFactors) {
   EXPECT_EQ(UsageRows("GERMANY").size(), 4u);
   EXPECT_EQ(UsageRows("AUSTRIA").size(), 10u);

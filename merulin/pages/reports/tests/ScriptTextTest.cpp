@@ -68,7 +68,7 @@ TEST(ScriptText, NumbersUseThePointAlsoUnderAGermanLocale) {
 
 TEST(ScriptText, TheTableHoldsEveryGlobalOnceWithItsDecimals) {
   const auto all = ReportVariables();
-  EXPECT_EQ(all.size(), 53u);
+  EXPECT_EQ(all.size(), 58u);
   std::set<std::string> names;
   for (const auto& v : all) {
     EXPECT_TRUE(names.insert(v.name).second) << v.name;

@@ -30,6 +30,9 @@ struct ExportDocument {
   // width, each table and cell with its look as the page's rules give it
   // (widths, alignment, rules, shading, padding) in attributes.
   QString wordBody;
+  // What the footer gives before the page number on every page (the
+  // report, its element and its date); empty for the number alone.
+  QString lead;
 };
 
 // The exported page: A4 with this margin on every side, and the width
@@ -53,11 +56,14 @@ QString BuildExportHtml(const ExportDocument& document, const QString& reportPat
 // word body's cells carry their look), without comments, each font list
 // taken to its first family and the page's bottom margin
 // kWordFooterMarginCm; the word body without its NOEXPORT parts and a page
-// footer "Seite <page> von <pages>" of page-number fields.
+// footer "<lead> · Seite <page> von <pages>" of page-number fields.
 QString BuildWordProcessorHtml(const ExportDocument& document, const QString& reportPath);
 
-// The page footer of the exported documents and PDF files, "Seite 2 von 3".
+// The page footer of the exported documents and PDF files, "Seite 2 von
+// 3", after the lead where there is one ("Bauteilbericht AW2 ·
+// 16.12.2026 · Seite 2 von 3").
 QString PageFooterText(int page, int pages);
+QString PageFooterText(const QString& lead, int page, int pages);
 
 // Each stylesheet of the document that is a file inside folder (relative
 // HREFs against the report's folder) is read into styles and leaves

@@ -22,6 +22,19 @@ double UsageFactor(const QString& key, double current);
 // heated, a code of an older file, another country.
 QString UsageOfConfigType(const std::string& country, const QString& configType);
 
+// The building types of the catalogue's data ("Katalogdaten"): (display
+// text, key) in list order; the key is kept as the building's code-use
+// type. The text of a key (compared without regard to case), "" for
+// none of them.
+std::vector<std::pair<QString, QString>> BuildingTypes();
+QString BuildingTypeText(const QString& key);
+
+// The client's name as written ("Hanna Muster") from the address book's
+// list form ("Muster, Hanna") and the last name stored with it (empty:
+// unknown); a name in another form, or whose part before the comma is not
+// that last name, as it stands (blanks folded).
+QString WrittenName(const QString& listed, const QString& lastName);
+
 // Investment minus the costs that arise anyway, 0 unless positive.
 double RestInvest(double invest, double sowieso);
 

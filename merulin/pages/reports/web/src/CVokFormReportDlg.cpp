@@ -1,6 +1,7 @@
 #include "reports/CVokFormReportDlg.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -170,6 +171,7 @@ class CVokFormReportDlg::Page : public report::ExportPage {
     const std::string& code = dialog_.loadedFor_.active;
     finish.title = dialog_.browser_->page()->title() + (code.empty() ? QString() : " " + QString::fromStdString(code));
     finish.creator = LoadString(57344) + " " + QString::fromStdString(dialog_.host_.GetAppVersion());
+    finish.lead = dialog_.FooterLead();
     return finish;
   }
   QString ReportPath() override { return dialog_.loadedReport_; }
@@ -657,9 +659,24 @@ void CVokFormReportDlg::AwaitMade() {
       });
 }
 
+QString CVokFormReportDlg::FooterLead() {
+  // The element as the template names it on its body ("data-element"),
+  // else the code of the element the report was made for.
+  QString element = CScriptCaller::Evaluate(browser_->page(),
+                                            "document.body ? document.body.getAttribute('data-element') : null")
+                        .toString()
+                        .simplified();
+  if (element.isEmpty()) element = QString::fromStdString(loadedFor_.active);
+  const QString report = (browser_->page()->title() + " " + element).simplified();
+  return (report.isEmpty() ? QString() : report + QString::fromUtf8(" · ")) + ReportDate();
+}
+
+QString CVokFormReportDlg::ReportDate() const { return madeOn_.toString("d.M.yyyy"); }
+
 void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   loadedReport_ = path;
   loadedFor_ = CurrentChoice();
+  madeOn_ = QDate::currentDate();
   // Published before the document is made: the script injected at its
   // creation turns them into globals.
   try {
@@ -740,7 +757,7 @@ void CVokFormReportDlg::SetValueGlobals() {
   host_.GetCurSystem(system);
   host_.GetCurInvest(invest);
   // The customer: the project team's first member.
-  QString customer[4];  // name, street, postal code, city
+  QString customer[6];  // name, street, postal code, city, company, last name
   bool haveCustomer = false;
   if (IDispatch* project = host_.GetProject()) {
     try {
@@ -749,8 +766,8 @@ void CVokFormReportDlg::SetValueGlobals() {
         const auto member = disp::GetObject(members.get(), "GetAt", {LONG(0)});
         customer[0] = QString::fromStdString(disp::Text(disp::Get(member.get(), "Name")));
         const auto attributes = disp::GetObject(member.get(), "AdditionalAttributes");
-        const char* names[] = {"STREET", "POSTALCODE", "CITY"};
-        for (int i = 0; i < 3; ++i)
+        const char* names[] = {"STREET", "POSTALCODE", "CITY", "COMPANY", "LASTNAME"};
+        for (int i = 0; i < 5; ++i)
           if (disp::Int(disp::Call(attributes.get(), "FindFirst", {names[i]})) >= 0)
             customer[i + 1] = QString::fromStdString(
                 disp::Text(disp::Get(disp::GetObject(attributes.get(), "GetFirst", {names[i]}).get(), "Value")));
@@ -762,9 +779,22 @@ void CVokFormReportDlg::SetValueGlobals() {
     }
     project->Release();
   }
+  // The client's company and name as written; none without a client.
+  const QString company = customer[4], fullName = report::WrittenName(customer[0], customer[5]);
   if (!haveCustomer)
-    for (QString& c : customer) c = "<<nicht gesetzt>>";
+    for (int i = 0; i < 4; ++i) customer[i] = "<<nicht gesetzt>>";
   const std::array<int, 10> climate = report::ClimateValues(host_.GetDiffusionSettings());
+  // The building type as the catalogue's data name it.
+  QString buildingType;
+  if (IDispatch* building = host_.GetBuilding()) {
+    try {
+      buildingType = report::BuildingTypeText(
+          QString::fromStdString(disp::Text(disp::MemberOrAttribute(building, "CodeUseType"))));
+    } catch (const std::exception&) {
+      Log(3, "CVokFormReportDlg::SetValueGlobals - unexpected error reading the building type");
+    }
+    building->Release();
+  }
 
   for (const report::ReportVariable& v : report::ReportVariables()) {
     const QString name = QLatin1String(v.name);
@@ -803,6 +833,12 @@ void CVokFormReportDlg::SetValueGlobals() {
     else if (name == "sAppName") caller_.SetStringVariable(name, LoadString(57344));
     else if (name == "sAppVersion") caller_.SetStringVariable(name, QString::fromStdString(host_.GetAppVersion()));
     else if (name == "sSimCountry") caller_.SetStringVariable(name, QString::fromStdString(host_.GetSimCountry()));
+    else if (name == "sBuildingType") caller_.SetStringVariable(name, buildingType);
+    else if (name == "sCustomerCompany") caller_.SetStringVariable(name, company);
+    else if (name == "sCustomerFullname") caller_.SetStringVariable(name, fullName);
+    else if (name == "sReportDate") caller_.SetStringVariable(name, ReportDate());
+    else if (name == "sUsage")
+      caller_.SetStringVariable(name, bothHeated_ || usages_->currentIndex() < 0 ? QString() : usages_->currentText());
   }
 }
 

@@ -14,6 +14,7 @@
 // IsReportLoaded().
 #pragma once
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageRanges>
@@ -132,6 +133,11 @@ class CVokFormReportDlg : public QWidget {
   void OnDocumentComplete(bool ok);
   void PublishGlobals();
   void SetValueGlobals();
+  // The report's date as the page and every printed page give it
+  // ("16.12.2026"), and what stands before the number on every printed
+  // page: the report, its element and that date.
+  QString ReportDate() const;
+  QString FooterLead();
   // Readies the page for printing (the print rule leaving out NOEXPORT
   // parts) and gives the report's page: A4 in the report's orientation
   // with the margins of a printed document. The web engine prints within
@@ -171,6 +177,7 @@ class CVokFormReportDlg : public QWidget {
   std::unique_ptr<CScriptGlobals> globals_;
   QString loadedReport_;
   Choice loadedFor_;
+  QDate madeOn_;  // the day the report shown was made
   QString energyUnit_;
   double usageFactor_ = 0;
   bool bothHeated_ = false;  // the element shown is inside the heated envelope: no usage
