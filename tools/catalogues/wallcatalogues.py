@@ -254,10 +254,13 @@ def groups(country):
 
 
 # Usages: name, group type, text, Ri, Ra, prefix, Kmax (W/(m2 K); 0: no
-# requirement). The prefix is the element code the requirement, the
-# temperature factor, the element's kind and the heat flow through its air
-# layers are read from (its first two letters name the requirement and the
-# heat flow). The ceiling between heated storeys gets ZD (Zwischendecke) and
+# requirement). An element stores the name of the usage it was made with;
+# the program judges it by that usage (merulin/layers/src/Usages.cpp holds
+# each usage's kind, air-layer heat flow, requirement and temperature
+# factor, and a test holds these rows to it). The prefix starts the short
+# name "Neues Bauteil" gives; only an element of a file that stores no
+# usage is judged by it (the country's first usage with that prefix). The
+# ceiling between heated storeys gets ZD (Zwischendecke) and
 # the wall between heated rooms ZW (Zwischenwand): both sides are heated, so
 # neither gets a requirement, a temperature factor, nor a moisture or corner
 # verdict; ZD's air layers take the upward heat flow as DE's do, ZW's the
@@ -265,7 +268,11 @@ def groups(country):
 # wall. In Germany a wall against unheated rooms (IW) is held to the walls'
 # R 1,2 (Neubau) and 0,5 W/m2K (Bestand); the staircase rows (R 0,25 and
 # 0,07) hold only for the wall against a staircase (TR, Treppenraum), which
-# counts as a wall against unheated rooms otherwise. Surface resistances from EN ISO 6946 (horizontal 0.13,
+# counts as a wall against unheated rooms otherwise. In Austria each usage
+# is held to its own line of the OIB table; walls and ceilings between
+# dwelling or business units are heated on both sides (their 0,90 stays,
+# no moisture, corner or factor), a wall at the plot boundary is held to
+# 0,50. Surface resistances from EN ISO 6946 (horizontal 0.13,
 # upward 0.10, downward 0.17, outside 0.04; a face against an unheated space
 # takes the inside value, a face against the ground 0). Limits: Germany,
 # Gebäudeenergiegesetz (GEG) Anlage 7, residential buildings; Austria,
@@ -294,6 +301,8 @@ USAGES = {
         ("Wand gegen unbeheizt", "wall", "Wand gegen unbeheizte, frostfrei zu haltende Gebäudeteile", 0.13, 0.13,
          "IW", 0.60),
         ("Trennwand", "wall", "Wand zwischen Wohn- oder Betriebseinheiten", 0.13, 0.13, "IW", 0.90),
+        ("Grenzwand", "wall", "Wand gegen andere Bauwerke an Grundstücks- bzw. Bauplatzgrenzen", 0.13, 0.13,
+         "AW", 0.50),
         ("Dach", "roof", "Decke, Dachschräge gegen Außenluft", 0.10, 0.04, "DA", 0.20),
         ("Decke gegen Dachraum", "roof", "Decke gegen Dachraum (durchlüftet oder ungedämmt)", 0.10, 0.10, "DA",
          0.20),

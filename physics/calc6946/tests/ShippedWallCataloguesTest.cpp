@@ -163,9 +163,11 @@ TEST_P(ShippedWallCatalogues, StructuresAreComponentsOfRealBuildings) {
     ASSERT_NE(group, groupType.end()) << "group missing";
     EXPECT_EQ(s->num("UVALUE"), 0.0);  // calculated, never stored
 
-    const std::string code =
-        group->second == "roof" ? "DA1" : group->second == "ceiling" ? "FB1" : "AW1";
-    physics::CCalc6946 calc(code, 0.13, 0.04, s->num("ISINSIDEFLAT") != 0.0);
+    using Flow = physics::CCalc6946::HeatFlow;
+    const Flow flow = group->second == "roof"      ? Flow::Upward
+                      : group->second == "ceiling" ? Flow::Downward
+                                                   : Flow::Horizontal;
+    physics::CCalc6946 calc(flow, 0.13, 0.04, s->num("ISINSIDEFLAT") != 0.0);
     auto addSection = [&](const Node* owner, double share) {
       const Node* layers = owner->child("WALLLAYERS");
       ASSERT_NE(layers, nullptr);
