@@ -25,34 +25,13 @@
 #include "physics/CCalc6946.h"
 #include "reports/ReportValues.h"
 #include "testsupport/Environment.h"
+#include "testsupport/XmlTree.h"
 
 namespace {
 
 using Flow = physics::CCalc6946::HeatFlow;
 
-// A small element tree of a catalogue part file.
-struct Node : zel::CXmlHandler {
-  std::string name, nameAttribute, text;
-  std::vector<std::unique_ptr<Node>> children;
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    auto child = std::make_unique<Node>();
-    child->name = event.name;
-    child->nameAttribute = getAttribute("NAME", event);
-    children.push_back(std::move(child));
-    return children.back().get();
-  }
-  void data(const zel::DataEvent& event) override { text = getString(event); }
-  bool streamElement(std::ostream&, const std::string&, int) override { return false; }
-  const Node* child(const std::string& tag) const {
-    for (const auto& c : children)
-      if (c->name == tag) return c.get();
-    return nullptr;
-  }
-  std::string str(const std::string& tag) const {
-    const Node* c = child(tag);
-    return c ? c->text : std::string();
-  }
-};
+using Node = testsupport::XmlNode;
 
 // A shipped usage as its file has it.
 struct Shipped {
