@@ -131,7 +131,14 @@ TEST_F(Cfg, CopiesTakeTheFirstFreeNumber) {
     com::ComPtr<IDispatch> copy;
     copy.Attach(fresh.GetElementPtr(c.copy));
     EXPECT_TRUE(copy) << c.copy;
+    // The copy keeps the usage it is judged by, and its kind.
+    EXPECT_EQ(fresh.GetCfgUsage(c.copy), "AW");
+    EXPECT_EQ(fresh.IsElementOf(c.copy, c.source.rfind("DA", 0) == 0 ? "RoofCfg" : "WallCfg"), true) << c.copy;
   }
+  // The stored usage read back: "" for an unknown name.
+  Make("wall", "IW1");
+  EXPECT_EQ(doc.GetCfgUsage("IW1"), "AW");
+  EXPECT_EQ(doc.GetCfgUsage("IW9"), "");
   testsupport::LogCapture log(kKey, kWindow);
   EXPECT_EQ(doc.CopyCfg("AW9"), "");
   EXPECT_TRUE(log.Has(4, "CVokDoc::CopyCfg - unknown CfgType"));
