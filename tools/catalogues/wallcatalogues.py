@@ -394,15 +394,17 @@ def structures(country):
 
 # ----------------------------------------------------------------- U-value
 
-def layer_r(code, d, lam, display):
+def layer_r(flow, d, lam, display):
+    """A layer's resistance; an unventilated air layer's by the heat flow
+    ("horizontal", "upward", "downward")."""
     if d == 0 or lam == 0:
         return 0.0
     if display != 6:
         return d / lam
     ha = 1.95
-    if code[:2] in ("AW", "AN", "IW"):
+    if flow == "horizontal":
         ha = 1.25
-    elif code[:2] in ("FB", "FN", "FA", "DK"):
+    elif flow == "downward":
         ha = 0.12 * d ** -0.44
     ha = max(ha, 0.025 / d)
     return 1.0 / (ha + 4.172727272727272)
@@ -412,17 +414,18 @@ def u_value(country, structure):
     """The catalogue server's U-value (Rsi 0.13, Rse 0.04, Ru 0)."""
     _, group, _, layers, subs = structure
     gtype = dict((g[0], g[1]) for g in groups(country))[group].lower()
-    code = "DA1" if gtype == "roof" else "FB1" if gtype == "ceiling" else "AW1"
+    # The group's kind decides the heat flow, as in the catalogue server.
+    flow = "upward" if gtype == "roof" else "downward" if gtype == "ceiling" else "horizontal"
     sections = [(1.0 - sum(s[1] for s in subs), layers)] + [(s[1], s[2]) for s in subs]
     secs = [(f, [(d * 0.01, MAT[k].lam, MAT[k].display) for k, d in ls]) for f, ls in sections]
     rs = 0.13 + 0.04
     if len(secs) == 1:
-        return 1.0 / (rs + sum(layer_r(code, *l) for l in secs[0][1]))
-    upper = 1.0 / sum(f / (rs + sum(layer_r(code, *l) for l in ls)) for f, ls in secs)
+        return 1.0 / (rs + sum(layer_r(flow, *l) for l in secs[0][1]))
+    upper = 1.0 / sum(f / (rs + sum(layer_r(flow, *l) for l in ls)) for f, ls in secs)
     # All sections of the shipped structures have the same layer borders.
     lower = 0.0
     for i in range(len(secs[0][1])):
-        lower += 1.0 / sum(f / layer_r(code, *ls[i]) for f, ls in secs)
+        lower += 1.0 / sum(f / layer_r(flow, *ls[i]) for f, ls in secs)
     lower += rs
     return 2.0 / (upper + lower)
 
