@@ -39,7 +39,7 @@ namespace {
 
 struct Host : CLayerPageHost {
   void OnLayersChanged(bool) override {}
-  QString GetConfigType() override { return "AW1"; }
+  physics::CCalc6946::HeatFlow GetHeatFlow() override { return physics::CCalc6946::HeatFlow::Horizontal; }
   IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
   void UpdateView() override {}
   void ClearMainLayers(CWallstructureLayerDlg*) override {}

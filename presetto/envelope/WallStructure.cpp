@@ -84,13 +84,15 @@ double CWallStructure::CalculateUValue() const {
       Log(zel::LEVEL_ERROR, "CWallStructure::get_UValue - failed to get group");
       return 0.0;
     }
-    // The kind of element decides the air-layer rule.
-    const char* code = "AW1";
+    // The kind of element decides the air-layer rule: walls horizontal,
+    // roofs upward, ceilings (floors on ground, cellar ceilings) downward.
+    using Flow = physics::CCalc6946::HeatFlow;
+    Flow flow = Flow::Horizontal;
     if (zel::CStringUtility::equalsNoCase(group->type(), "roof"))
-      code = "DA1";
+      flow = Flow::Upward;
     else if (zel::CStringUtility::equalsNoCase(group->type(), "ceiling"))
-      code = "FB1";
-    physics::CCalc6946 calc(code, kRsi, kRse, insideFlat_.get() ? 1 : 0);
+      flow = Flow::Downward;
+    physics::CCalc6946 calc(flow, kRsi, kRse, insideFlat_.get() ? 1 : 0);
     auto addSection = [&calc](const CWallLayerCollection& layers, double share) {
       physics::CCalc6946Item* item = calc.addItem(share);
       for (long i = 0; i < layers.Count(); ++i) {

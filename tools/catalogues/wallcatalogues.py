@@ -254,10 +254,13 @@ def groups(country):
 
 
 # Usages: name, group type, text, Ri, Ra, prefix, Kmax (W/(m2 K); 0: no
-# requirement). The prefix is the element code the requirement, the
-# temperature factor, the element's kind and the heat flow through its air
-# layers are read from (its first two letters name the requirement and the
-# heat flow). The ceiling between heated storeys gets ZD (Zwischendecke) and
+# requirement). An element stores the name of the usage it was made with;
+# the program judges it by that usage (merulin/layers/src/Usages.cpp holds
+# each usage's kind, air-layer heat flow, requirement and temperature
+# factor, and a test holds these rows to it). The prefix starts the short
+# name "Neues Bauteil" gives; only an element of a file that stores no
+# usage is judged by it (the country's first usage with that prefix). The
+# ceiling between heated storeys gets ZD (Zwischendecke) and
 # the wall between heated rooms ZW (Zwischenwand): both sides are heated, so
 # neither gets a requirement, a temperature factor, nor a moisture or corner
 # verdict; ZD's air layers take the upward heat flow as DE's do, ZW's the
@@ -265,7 +268,11 @@ def groups(country):
 # wall. In Germany a wall against unheated rooms (IW) is held to the walls'
 # R 1,2 (Neubau) and 0,5 W/m2K (Bestand); the staircase rows (R 0,25 and
 # 0,07) hold only for the wall against a staircase (TR, Treppenraum), which
-# counts as a wall against unheated rooms otherwise. Surface resistances from EN ISO 6946 (horizontal 0.13,
+# counts as a wall against unheated rooms otherwise. In Austria each usage
+# is held to its own line of the OIB table; walls and ceilings between
+# dwelling or business units are heated on both sides (their 0,90 stays,
+# no moisture, corner or factor), a wall at the plot boundary is held to
+# 0,50. Surface resistances from EN ISO 6946 (horizontal 0.13,
 # upward 0.10, downward 0.17, outside 0.04; a face against an unheated space
 # takes the inside value, a face against the ground 0). Limits: Germany,
 # Gebäudeenergiegesetz (GEG) Anlage 7, residential buildings; Austria,
@@ -294,6 +301,8 @@ USAGES = {
         ("Wand gegen unbeheizt", "wall", "Wand gegen unbeheizte, frostfrei zu haltende Gebäudeteile", 0.13, 0.13,
          "IW", 0.60),
         ("Trennwand", "wall", "Wand zwischen Wohn- oder Betriebseinheiten", 0.13, 0.13, "IW", 0.90),
+        ("Grenzwand", "wall", "Wand gegen andere Bauwerke an Grundstücks- bzw. Bauplatzgrenzen", 0.13, 0.13,
+         "AW", 0.50),
         ("Dach", "roof", "Decke, Dachschräge gegen Außenluft", 0.10, 0.04, "DA", 0.20),
         ("Decke gegen Dachraum", "roof", "Decke gegen Dachraum (durchlüftet oder ungedämmt)", 0.10, 0.10, "DA",
          0.20),
@@ -385,15 +394,17 @@ def structures(country):
 
 # ----------------------------------------------------------------- U-value
 
-def layer_r(code, d, lam, display):
+def layer_r(flow, d, lam, display):
+    """A layer's resistance; an unventilated air layer's by the heat flow
+    ("horizontal", "upward", "downward")."""
     if d == 0 or lam == 0:
         return 0.0
     if display != 6:
         return d / lam
     ha = 1.95
-    if code[:2] in ("AW", "AN", "IW"):
+    if flow == "horizontal":
         ha = 1.25
-    elif code[:2] in ("FB", "FN", "FA", "DK"):
+    elif flow == "downward":
         ha = 0.12 * d ** -0.44
     ha = max(ha, 0.025 / d)
     return 1.0 / (ha + 4.172727272727272)
@@ -403,17 +414,18 @@ def u_value(country, structure):
     """The catalogue server's U-value (Rsi 0.13, Rse 0.04, Ru 0)."""
     _, group, _, layers, subs = structure
     gtype = dict((g[0], g[1]) for g in groups(country))[group].lower()
-    code = "DA1" if gtype == "roof" else "FB1" if gtype == "ceiling" else "AW1"
+    # The group's kind decides the heat flow, as in the catalogue server.
+    flow = "upward" if gtype == "roof" else "downward" if gtype == "ceiling" else "horizontal"
     sections = [(1.0 - sum(s[1] for s in subs), layers)] + [(s[1], s[2]) for s in subs]
     secs = [(f, [(d * 0.01, MAT[k].lam, MAT[k].display) for k, d in ls]) for f, ls in sections]
     rs = 0.13 + 0.04
     if len(secs) == 1:
-        return 1.0 / (rs + sum(layer_r(code, *l) for l in secs[0][1]))
-    upper = 1.0 / sum(f / (rs + sum(layer_r(code, *l) for l in ls)) for f, ls in secs)
+        return 1.0 / (rs + sum(layer_r(flow, *l) for l in secs[0][1]))
+    upper = 1.0 / sum(f / (rs + sum(layer_r(flow, *l) for l in ls)) for f, ls in secs)
     # All sections of the shipped structures have the same layer borders.
     lower = 0.0
     for i in range(len(secs[0][1])):
-        lower += 1.0 / sum(f / layer_r(code, *ls[i]) for f, ls in secs)
+        lower += 1.0 / sum(f / layer_r(flow, *ls[i]) for f, ls in secs)
     lower += rs
     return 2.0 / (upper + lower)
 

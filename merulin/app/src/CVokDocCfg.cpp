@@ -27,23 +27,25 @@ std::string Text(BSTR b) {
   return text;
 }
 
-// The kinds: kind word, class name, the codes in a name that select it.
+// The kinds: kind word, class name.
 struct Kind {
   const char* word;
   const char* className;
-  std::vector<const char*> codes;
 };
-const Kind kKinds[] = {
-    {"wall", "WallCfg", {"AW", "IW", "AE", "TR", "ZW"}},
-    {"roof", "RoofCfg", {"DA"}},
-    {"ceiling", "SlabFloorCfg", {"DE", "DK", "FB", "FA", "ZD"}},
-};
+const Kind kKinds[] = {{"wall", "WallCfg"}, {"roof", "RoofCfg"}, {"ceiling", "SlabFloorCfg"}};
 
-// The kind of a name, null (with its line) when it holds no code.
-const Kind* KindOf(const std::string& name) {
-  for (const Kind& kind : kKinds)
-    for (const char* code : kind.codes)
-      if (name.find(code) != std::string::npos) return &kind;
+// The kind of the configuration of that name, as the model made it (the
+// usage chose it when the element was made; the name has no say); null
+// (with its line) when there is none of the three.
+const Kind* KindOf(CVokDoc& doc, const std::string& name) {
+  com::ComPtr<IDispatch> disp;
+  disp.Attach(doc.GetElementPtr(name));
+  com::ComPtr<IZelWallCfg> wall;
+  com::ComPtr<IZelRoofCfg> roof;
+  com::ComPtr<IZelSlabFloorCfg> floor;
+  if (disp && SUCCEEDED(disp.As(wall))) return &kKinds[0];
+  if (disp && SUCCEEDED(disp.As(roof))) return &kKinds[1];
+  if (disp && SUCCEEDED(disp.As(floor))) return &kKinds[2];
   Log(3, "CVokDoc::IsElementOf - unknown type: " + name);
   return nullptr;
 }
@@ -124,12 +126,31 @@ std::string CVokDoc::GetCfgDescription(const std::string& name) {
   return Text(description);
 }
 
+std::string CVokDoc::GetCfgUsage(const std::string& name) {
+  if (!project_ || name.empty()) return {};
+  try {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(GetElementPtr(name));
+    com::ComPtr<IZelElementCfg> element;
+    if (!disp || FAILED(disp.As(element))) return {};
+    com::ComPtr<IZelMaterialLayerSet> layers;
+    Check(element->get_MaterialLayerSet(&layers));
+    if (!layers) return {};
+    BSTR usage = nullptr;
+    Check(layers->get_UsageType(&usage));
+    return Text(usage);
+  } catch (...) {
+    Log(3, "CVokDoc::GetCfgUsage - unexpected error");
+    return {};
+  }
+}
+
 std::string CVokDoc::GetDiffusionSettings() {
   if (!project_ || currentCfg_.empty()) return {};
   com::ComPtr<IDispatch> disp;
   disp.Attach(GetElementPtr(currentCfg_));
   if (!disp) return {};
-  const Kind* kind = KindOf(currentCfg_);
+  const Kind* kind = KindOf(*this, currentCfg_);
   if (!kind) return {};
   BSTR text = nullptr;
   if (kind == &kKinds[0]) {
@@ -149,12 +170,12 @@ std::string CVokDoc::GetDiffusionSettings() {
 }
 
 std::string CVokDoc::GetCurCfgKind() {
-  const Kind* kind = KindOf(currentCfg_);
+  const Kind* kind = KindOf(*this, currentCfg_);
   return kind ? kind->word : "";
 }
 
 bool CVokDoc::IsElementOf(const std::string& name, const std::string& className) {
-  const Kind* kind = KindOf(name);
+  const Kind* kind = KindOf(*this, name);
   return kind && QString(kind->className).compare(QString::fromStdString(className), Qt::CaseInsensitive) == 0;
 }
 
@@ -188,7 +209,7 @@ int CVokDoc::GetPossibleVariants(const std::string& name, zel::CSortStringArray&
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(GetBuildingCfg());
     if (!cfg) return 0;
-    const Kind* kind = KindOf(name);
+    const Kind* kind = KindOf(*this, name);
     if (!kind) throw ComError{E_FAIL};
     com::ComPtr<IZelConfigurationCollection> same;
     Check(Configurables(cfg.get())->GetConfigurationAs(com::Bstr(kind->className), &same));

@@ -57,20 +57,26 @@ class Cfg : public ::testing::Test {
   CVokDoc doc;
 };
 
-TEST(CfgKind, FirstCodeInTheNameDecides) {
+// The kind is the class the model made the configuration as, whatever
+// letters its name has.
+TEST_F(Cfg, TheModelsClassDecidesTheKind) {
+  Make("wall", "DA1");
+  Make("roof", "AW7");
+  Make("ceiling", "Kopie");
   struct Case {
     const char* name;
     const char* className;
     bool result;
   } cases[] = {
-      {"DAAW1", "WallCfg", true}, {"DAAW1", "RoofCfg", false}, {"xIW3", "wallcfg", true},
-      {"AE1", "WallCfg", true},   {"DA2", "RoofCfg", true},    {"FB1", "SlabFloorCfg", true},
-      {"DK1", "SLABFLOORCFG", true}, {"aw1", "WallCfg", false},
+      {"DA1", "WallCfg", true},         {"DA1", "RoofCfg", false},     {"AW7", "roofcfg", true},
+      {"AW7", "WallCfg", false},        {"Kopie", "SLABFLOORCFG", true}, {"Kopie", "WallCfg", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(CVokDoc::IsElementOf(c.name, c.className), c.result) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(doc.IsElementOf(c.name, c.className), c.result) << c.name;
   testsupport::LogCapture log(kKey, kWindow);
-  EXPECT_FALSE(CVokDoc::IsElementOf("Wand1", "WallCfg"));
-  EXPECT_TRUE(log.Has(3, "CVokDoc::IsElementOf - unknown type: Wand1"));
+  EXPECT_FALSE(doc.IsElementOf("AW1", "WallCfg"));
+  EXPECT_TRUE(log.Has(3, "CVokDoc::IsElementOf - unknown type: AW1"));
+  doc.SetCurCfg("AW7");
+  EXPECT_EQ(doc.GetCurCfgKind(), "roof");
 }
 
 TEST_F(Cfg, CurrentConfigurationHints) {
@@ -85,8 +91,8 @@ TEST_F(Cfg, CurrentConfigurationHints) {
   doc.SetCurCfg("aw1");
   EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kCurrentConfiguration});
   EXPECT_EQ(doc.GetCurCfg(), "aw1");
-  doc.SetCurCfg("DA1");
-  EXPECT_EQ(doc.GetCurCfgKind(), "roof");
+  doc.SetCurCfg("AW1");
+  EXPECT_EQ(doc.GetCurCfgKind(), "wall");
   doc.SetCurCfg("Wand1");
   EXPECT_EQ(doc.GetCurCfgKind(), "");
 }
@@ -125,7 +131,14 @@ TEST_F(Cfg, CopiesTakeTheFirstFreeNumber) {
     com::ComPtr<IDispatch> copy;
     copy.Attach(fresh.GetElementPtr(c.copy));
     EXPECT_TRUE(copy) << c.copy;
+    // The copy keeps the usage it is judged by, and its kind.
+    EXPECT_EQ(fresh.GetCfgUsage(c.copy), "AW");
+    EXPECT_EQ(fresh.IsElementOf(c.copy, c.source.rfind("DA", 0) == 0 ? "RoofCfg" : "WallCfg"), true) << c.copy;
   }
+  // The stored usage read back: "" for an unknown name.
+  Make("wall", "IW1");
+  EXPECT_EQ(doc.GetCfgUsage("IW1"), "AW");
+  EXPECT_EQ(doc.GetCfgUsage("IW9"), "");
   testsupport::LogCapture log(kKey, kWindow);
   EXPECT_EQ(doc.CopyCfg("AW9"), "");
   EXPECT_TRUE(log.Has(4, "CVokDoc::CopyCfg - unknown CfgType"));

@@ -210,11 +210,12 @@ void CInfoWnd::SelectFirstRow() {
 
 void CInfoWnd::DrawInfo(const std::string& name) {
   if (name.empty()) return;
-  CCalc6946 calc(name, 0, 0, 0);
   const int unit = UnitThickness();
   com::ComPtr<IDispatch> cfg;
   cfg.Attach(document_.GetElementPtr(name));
   if (!cfg) return;
+  const merulin::Usage* usage = ConfigurationUsage(cfg.get(), CurrentCountry());
+  CCalc6946 calc(HeatFlowOf(usage), 0, 0, 0);
   com::ComPtr<IZelElementCfg> element;
   Check(cfg.As(element));
   com::ComPtr<IZelMaterialLayerSet> set;
@@ -266,7 +267,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     // profile: the view says why (as the main page does).
     const std::optional<ElementU> u = ElementUValue(cfg.get());
     const std::string withheld = DiagramWithheld(
-        viewType_, u && !u->check.Computable() ? NoUValueSentence(u->check.Reason()) : std::string(), name);
+        viewType_, u && !u->check.Computable() ? NoUValueSentence(u->check.Reason()) : std::string(), usage);
     if (!withheld.empty()) {
       _DLamelloClient(lamello).put_Size(0);
       host_.SetPlaceholderText(QString::fromStdString(withheld));
@@ -279,7 +280,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       Check(set->get_ExternalThermalResistance(&ra));
       c.put_Ri(AsDouble(ri));
       c.put_Ra(AsDouble(ra));
-      c.put_Direction(DiagramDirection(name));
+      c.put_Direction(DiagramDirection(HeatFlowOf(usage)));
       PutClimate(lamello, climate);
       const std::vector<ModelLayer> shown = layersOf(layerIndex_);
       c.put_Size(static_cast<SHORT>(shown.size()));
@@ -299,7 +300,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
         PutDiagramLayer(lamello, index++, put);
       }
       addRows(shown);
-      PutDrawFlags(lamello, viewType_, name);
+      PutDrawFlags(lamello, viewType_, usage);
     }
   } else if (IDispatch* stereon = host_.Stereon()) {
     _DStereonClient c(stereon);
@@ -340,9 +341,9 @@ void CInfoWnd::DrawInfo(const std::string& name) {
 void CInfoWnd::Look(merulin::Camera camera) {
   if (!host_.Stereon()) return;
   std::string kind;
-  if (CVokDoc::IsElementOf(name_, "WallCfg")) kind = "wall";
-  else if (CVokDoc::IsElementOf(name_, "SlabFloorCfg")) kind = "ceiling";
-  else if (CVokDoc::IsElementOf(name_, "RoofCfg")) kind = "roof";
+  if (document_.IsElementOf(name_, "WallCfg")) kind = "wall";
+  else if (document_.IsElementOf(name_, "SlabFloorCfg")) kind = "ceiling";
+  else if (document_.IsElementOf(name_, "RoofCfg")) kind = "roof";
   SendCamera(host_.Stereon(), kind, camera, parent_);
 }
 

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/CVokDoc.h"
-#include "layers/BothSidesHeated.h"
+#include "layers/Usages.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
@@ -260,6 +260,9 @@ ElementInput CVokFormMainDlg::Element() const {
   // The element shown, not the list's current row: a single click in a
   // list makes another element current without showing it.
   in.name = shown_;
+  // The element is judged by the usage it stores (by its short name where
+  // it stores none) in the country now chosen.
+  in.usage = UsageOf(context_.Country(), storedUsage_, shown_);
   in.rsi = rsi_;
   in.rse = rse_;
   in.ru = ru_;
@@ -337,6 +340,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
   mode_ = mode;
   name_ = name;
   shown_ = name;
+  storedUsage_ = doc.GetCfgUsage(name);
   kind_ = doc.GetCurCfgKind();
   auto* group = Control<QGroupBox>(1024);
   if (!name.empty()) {
@@ -707,7 +711,7 @@ void CVokFormMainDlg::SetNoUValue(const UValueCheck& check) {
 void CVokFormMainDlg::SetMoisture(short state, double condensate) {
   condensate_ = condensate;
   auto* field = Control<CBlinkStatic>(1012);
-  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, shown_)) {
+  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, Element().usage)) {
     // No U-value, or both sides heated: no figure nor verdict, the field
     // says why ("..." says it whole).
     condensate_ = 0;
@@ -740,10 +744,11 @@ void CVokFormMainDlg::OnUValueDetails() {
       return;
     }
     const ElementInput in = Element();
-    CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
+    CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), &in);
     const bool existing = QString::fromStdString(UseCode()).compare("FGT0", Qt::CaseInsensitive) != 0;
-    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(context_.Country(), existing ? 1 : 0, 1, in.name, &calc, this);
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(
+        context_.Country(), existing ? 1 : 0, 1, in.name, in.usage != nullptr ? in.usage->name : "", &calc, this);
     if (!dlg) {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61566).toStdString(),
                         QMessageBox::Information);
@@ -759,7 +764,7 @@ void CVokFormMainDlg::OnMoistureDetails() {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
       return;
     }
-    if (merulin::BothSidesHeated(shown_)) {
+    if (merulin::BothSidesHeated(Element().usage)) {
       hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
       return;
     }
@@ -773,7 +778,7 @@ void CVokFormMainDlg::OnMoistureDetails() {
 void CVokFormMainDlg::OnExtended() {
   Guarded("CVokFormMainDlg::OnExtended", [&] {
     const ElementInput in = Element();
-    CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
+    CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), nullptr);
     CExtendedSettingsDlg dlg(rsi_, rse_, ru_, du_, &calc, mode_ != 2, this);
     // The pages' own check: without a U-value the dialog gives the reason.
@@ -824,7 +829,7 @@ void CVokFormMainDlg::OnLayersChanged(bool recalculate) {
   if (recalculate) Recalculate();
 }
 
-QString CVokFormMainDlg::GetConfigType() { return QString::fromStdString(shown_); }
+physics::CCalc6946::HeatFlow CVokFormMainDlg::GetHeatFlow() { return HeatFlowOf(Element().usage); }
 
 IZelBuildingCfg* CVokFormMainDlg::GetBuildingCfg() { return context_.document->GetBuildingCfg(); }
 
@@ -1071,7 +1076,7 @@ void CVokFormMainDlg::DrawElementView() {
   Guarded("CVokFormMainDlg::DrawElementView", [&] {
     PageDrawing drawing;
     drawing.kind = kind_;
-    drawing.code = shown_;
+    drawing.usage = Element().usage;
     drawing.rsi = rsi_;
     drawing.rse = rse_;
     drawing.insideFlat = insideFlat_;

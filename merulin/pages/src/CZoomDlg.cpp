@@ -300,7 +300,7 @@ void CZoomDlg::DrawInfo() {
   Guarded("CZoomDlg::DrawInfo", [&] {
     PageDrawing drawing;
     drawing.kind = source_.kind;
-    drawing.code = source_.element.name;
+    drawing.usage = source_.element.usage;
     drawing.rsi = source_.element.rsi;
     drawing.rse = source_.element.rse;
     drawing.insideFlat = source_.element.insideFlat;
@@ -327,7 +327,7 @@ void CZoomDlg::SetMoisture(short state, double condensate) {
   condensateShown_ = condensate;
   auto* field = Control<CBlinkStatic>(1012);
   field->setToolTip(QString());
-  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, source_.element.name)) {
+  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, source_.element.usage)) {
     // No U-value, or both sides heated: no figure nor verdict, nor the
     // analysis behind "...".
     condensateShown_ = 0;
@@ -391,11 +391,11 @@ void CZoomDlg::OnUValueDetails() {
       return;
     }
     const ElementInput& in = source_.element;
-    physics::CCalc6946 calc(in.name, in.rsi, in.rse, in.insideFlat);
+    physics::CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, pages, &in);
     const bool existing = QString::fromStdString(source_.useCode).compare("FGT0", Qt::CaseInsensitive) != 0;
-    std::unique_ptr<CUValuesDlg> dlg =
-        CUValuesDlg::ForCountry(source_.country, existing ? 1 : 0, 1, in.name, &calc, this);
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(source_.country, existing ? 1 : 0, 1, in.name,
+                                                               in.usage != nullptr ? in.usage->name : "", &calc, this);
     if (!dlg) {
       hmqt::ShowMessage(this, guikit::LoadString(57344).toStdString(), guikit::LoadString(61566).toStdString(),
                         QMessageBox::Information);

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/CVokDoc.h"
-#include "layers/BothSidesHeated.h"
+#include "layers/Usages.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/CMonitor.h"
@@ -173,9 +173,9 @@ void PutClimate(IDispatch* lamello, const DiffusionSettings& s) {
   c.put_OutsideRelativeHumiditySummer(s.outsideRelativeHumiditySummer);
 }
 
-void PutDrawFlags(IDispatch* lamello, int kind, const std::string& code) {
+void PutDrawFlags(IDispatch* lamello, int kind, const merulin::Usage* usage) {
   _DLamelloClient c(lamello);
-  const bool layersAlone = kind == 1 && merulin::BothSidesHeated(code);
+  const bool layersAlone = kind == 1 && merulin::BothSidesHeated(usage);
   c.put_NotDrawSteamDiffusion(layersAlone ? TRUE : FALSE);
   c.put_WinterDrawSteamDiffusion(kind == 1 && !layersAlone ? TRUE : FALSE);
   c.put_DrawGlaser(kind == 2 ? TRUE : FALSE);

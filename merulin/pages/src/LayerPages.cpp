@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "layers/BothSidesHeated.h"
 #include "guikit/CBlinkStatic.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
@@ -218,7 +217,7 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
     if (main == 0) Message(messageParent, 61491);
     pages[0]->SetLayerPart(main);
   }
-  CCalc6946 calc(input.name, input.rsi, input.rse, input.insideFlat);
+  CCalc6946 calc(HeatFlowOf(input.usage), input.rsi, input.rse, input.insideFlat);
   AddSections(calc, pages, &input);
   return calc.calcUValue(input.ru) + input.du;
 }
@@ -348,13 +347,10 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     com::ComPtr<IUnknown> keep(configuration);
     com::ComPtr<IZelElementCfg> element;
     Need(keep.As(element));
-    BSTR type = nullptr;
-    Need(element->get_ConfigType(&type));
-    const std::string name = com::BstrToUtf8(type);
-    SysFreeString(type);
     com::ComPtr<IZelMaterialLayerSet> set;
     Need(element->get_MaterialLayerSet(set.GetAddressOf()));
     if (!set) return std::nullopt;
+    const merulin::Usage* usage = ConfigurationUsage(configuration, CurrentCountry());
     com::Variant rsi, rse, ru, flat;
     Need(set->get_InternalThermalResistance(&rsi));
     Need(set->get_ExternalThermalResistance(&rse));
@@ -392,7 +388,7 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     for (const Sublayer& sub : sublayers) shares.push_back(sub.share);
     const double main = MainShare(shares);
     const ThicknessUnit unit = PageThicknessUnit();
-    CCalc6946 calc(name, AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
+    CCalc6946 calc(HeatFlowOf(usage), AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
     ElementU result;
     result.check = UValueCheck(UValueCheck::Scope::Element);
     const double mainShare = KeptShare(main);
@@ -410,12 +406,42 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
   }
 }
 
+std::string CurrentCountry() {
+  const auto& country = LayerEnvironment().simCountry;
+  return country ? country() : std::string();
+}
+
+const merulin::Usage* ConfigurationUsage(IUnknown* configuration, const std::string& country) {
+  try {
+    com::ComPtr<IUnknown> keep(configuration);
+    com::ComPtr<IZelElementCfg> element;
+    if (!keep || FAILED(keep.As(element))) return nullptr;
+    BSTR type = nullptr;
+    Need(element->get_ConfigType(&type));
+    const std::string name = com::BstrToUtf8(type);
+    SysFreeString(type);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    Need(element->get_MaterialLayerSet(set.GetAddressOf()));
+    std::string storedUsage;
+    if (set) {
+      BSTR stored = nullptr;
+      Need(set->get_UsageType(&stored));
+      storedUsage = com::BstrToUtf8(stored);
+      SysFreeString(stored);
+    }
+    return UsageOf(country, storedUsage, name);
+  } catch (const ModelFailed&) {
+    return nullptr;
+  }
+}
+
 bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
                  QColor& colour, QWidget* messageParent) {
   const std::string code = Upper(useCode);
   const bool special = code == "FGT66" || code == "FGT0";
   std::unique_ptr<CUValuesDlg> requirement =
-      CUValuesDlg::ForCountry(country, special ? 0 : 1, special ? 1 : 0, input.name, input.rsi, input.rse);
+      CUValuesDlg::ForCountry(country, special ? 0 : 1, special ? 1 : 0, input.name,
+                              input.usage != nullptr ? input.usage->name : "", input.rsi, input.rse);
   if (!requirement) {
     Message(messageParent, 61566);
     return false;
@@ -425,8 +451,8 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
     colour = NeutralColour();
     return true;
   }
-  // An element code without a rule (an element between two heated rooms)
-  // gets no verdict: neither the colour of a met nor of a failed
+  // A usage without a requirement (Germany's elements between two heated
+  // rooms) gets no verdict: neither the colour of a met nor of a failed
   // requirement.
   const int verdict = requirement->CheckUValue(std::round(shown * 1000.0) / 1000.0);
   colour = verdict == CUValuesDlg::kNoRequirement ? NeutralColour()
@@ -459,12 +485,12 @@ std::string BothSidesHeatedSentence() {
 }
 
 bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const std::string& brief,
-                           const std::string& code) {
+                           const merulin::Usage* usage) {
   if (!noU.empty()) {
     // Layers without a U-value give no moisture figure nor verdict.
     field.SetFittedText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(brief));
     field.setToolTip(QString::fromStdString(noU));
-  } else if (merulin::BothSidesHeated(code)) {
+  } else if (merulin::BothSidesHeated(usage)) {
     // Inside the heated envelope no condensate is judged against an
     // outside climate.
     field.SetFittedText(QString::fromUtf8(merulin::kBothSidesHeated));
@@ -501,15 +527,15 @@ QString FreeCaption(const CXTabCtrl& tabs, const QString& name) {
 
 bool DiagramNeedsUValue(int viewType) { return viewType >= 1 && viewType <= 3; }
 
-std::string DiagramWithheld(int viewType, const std::string& noU, const std::string& code) {
+std::string DiagramWithheld(int viewType, const std::string& noU, const merulin::Usage* usage) {
   if (!noU.empty() && DiagramNeedsUValue(viewType)) return noU;
-  if ((viewType == 2 || viewType == 3) && merulin::BothSidesHeated(code)) return BothSidesHeatedSentence();
+  if ((viewType == 2 || viewType == 3) && merulin::BothSidesHeated(usage)) return BothSidesHeatedSentence();
   return {};
 }
 
 bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing) {
   return drawing.viewType >= 1 && drawing.viewType <= 4 && (host.Lamello() || host.Stereon()) &&
-         DiagramWithheld(drawing.viewType, drawing.noU, drawing.code).empty();
+         DiagramWithheld(drawing.viewType, drawing.noU, drawing.usage).empty();
 }
 
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
@@ -522,7 +548,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     const int selected = tabs.GetCurSel();
     ILayerPage* page = selected >= 0 && selected < static_cast<int>(pages.size()) ? pages[selected] : nullptr;
     _DLamelloClient c(lamello);
-    if (const std::string withheld = DiagramWithheld(drawing.viewType, drawing.noU, drawing.code);
+    if (const std::string withheld = DiagramWithheld(drawing.viewType, drawing.noU, drawing.usage);
         !withheld.empty()) {
       // A diagram the element gives no figures for (no U-value; both sides
       // heated) is not drawn: the view shows why there is none.
@@ -537,7 +563,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     if (rows < 1) return false;
     c.put_Ri(drawing.rsi);
     c.put_Ra(drawing.rse);
-    c.put_Direction(DiagramDirection(drawing.code));
+    c.put_Direction(DiagramDirection(HeatFlowOf(drawing.usage)));
     c.put_HybridElement(-1, pages.size() >= 2 ? TRUE : FALSE);
     PutClimate(lamello, DiffusionSettings::read(drawing.diffusionSettings));
     for (int r = 0; r < rows; ++r) {
@@ -553,7 +579,7 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
       PutDiagramLayer(lamello, static_cast<short>(r + 1), l);
     }
-    PutDrawFlags(lamello, drawing.viewType, drawing.code);
+    PutDrawFlags(lamello, drawing.viewType, drawing.usage);
     c.get_DewInWall(&condensate);
     c.get_State(&state);
     return true;

@@ -9,6 +9,7 @@
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "pages/CInfoWnd.h"
 #include "physics/CCalc6946.h"
 #include "pages/CViewSelectDlg.h"
@@ -44,8 +45,11 @@ class InfoWnd : public WithDocument {
       if (i != 1 && i != 2 && column && column.As(as) == S_OK) as->put_DecimalPlace(4);
     }
     AppProfile().Remove("WallstructureUnitsDlg", "UnitThickness");
+    // The elements' usages are those of the catalogues' country.
+    merulin::LayerEnvironment().simCountry = [] { return std::string("GERMANY"); };
   }
   void TearDown() override {
+    merulin::LayerEnvironment().simCountry = nullptr;
     info.reset();
     table->Destroy();
     WithDocument::TearDown();
@@ -261,15 +265,21 @@ TEST_F(InfoWnd, TheRealDiagramControlReadsBack) {
 }
 
 // The temperature profile of the wall diagram gives an unventilated air
-// layer the resistance the U-value gives it: the heat flow of the element
-// code (a wall horizontal, a roof and an attic ceiling upward, a floor and a
-// cellar ceiling downward), read back from the real control's layer table.
+// layer the resistance the U-value gives it: the heat flow of the element's
+// usage (here, stored as none, the one its short name's letters choose: a
+// wall horizontal, a roof and an attic ceiling upward, a floor and a cellar
+// ceiling downward), read back from the real control's layer table.
 TEST_F(InfoWnd, TheDiagramGivesAnAirLayerTheResistanceOfTheUValue) {
   Register(HM_LAMELLO_PATH);
   const struct {
     const char* kind;
     const char* code;
-  } cases[] = {{"wall", "AW7"}, {"roof", "DA7"}, {"ceiling", "OD7"}, {"ceiling", "FB7"}, {"ceiling", "DK7"}};
+    physics::CCalc6946::HeatFlow flow;
+  } cases[] = {{"wall", "AW7", physics::CCalc6946::HeatFlow::Horizontal},
+               {"roof", "DA7", physics::CCalc6946::HeatFlow::Upward},
+               {"ceiling", "OD7", physics::CCalc6946::HeatFlow::Upward},
+               {"ceiling", "FB7", physics::CCalc6946::HeatFlow::Downward},
+               {"ceiling", "DK7", physics::CCalc6946::HeatFlow::Downward}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     ASSERT_TRUE(doc.NewCfg(c.kind, std::string(c.code).substr(0, 2), c.code, 0.13, 0.04));
@@ -295,7 +305,7 @@ TEST_F(InfoWnd, TheDiagramGivesAnAirLayerTheResistanceOfTheUValue) {
     const QStringList air = lines[3].split('\t');
     ASSERT_GE(air.size(), 5);
     EXPECT_EQ(air[1], QString::fromUtf8("Luftschicht, ruhend"));
-    const physics::CCalc6946 calc(c.code, 0.13, 0.04, 0);
+    const physics::CCalc6946 calc(c.flow, 0.13, 0.04, 0);
     EXPECT_NEAR(air[4].toDouble(), calc.calcLayerResistance(0.04, 0.025, 6), 1e-5);
     info.reset();
   }

@@ -135,7 +135,7 @@ TEST_F(MainPage, SharesAndTheNameCounter) {
   CXTabCtrl tabs;
   struct Stub : CLayerPageHost {
     void OnLayersChanged(bool) override {}
-    QString GetConfigType() override { return "AW1"; }
+    physics::CCalc6946::HeatFlow GetHeatFlow() override { return physics::CCalc6946::HeatFlow::Horizontal; }
     IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
     void UpdateView() override {}
     void ClearMainLayers(CWallstructureLayerDlg*) override {}

@@ -67,7 +67,7 @@ class Zoom : public WithDocument, public CLayerPageHost {
   }
   // CLayerPageHost of the main page's pages.
   void OnLayersChanged(bool) override {}
-  QString GetConfigType() override { return "AW1"; }
+  physics::CCalc6946::HeatFlow GetHeatFlow() override { return physics::CCalc6946::HeatFlow::Horizontal; }
   IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
   void UpdateView() override {}
   void ClearMainLayers(CWallstructureLayerDlg*) override {}

@@ -112,8 +112,8 @@ CCalc6946Layer* CCalc6946Item::getLayerAtDepth(double x) const {
 
 // ---------------------------------------------------------------- calculator
 
-CCalc6946::CCalc6946(const std::string& code, double rsi, double rse, int insideFlat)
-    : m_code(code), m_rsi(rsi), m_rse(rse), m_insideFlat(insideFlat) {}
+CCalc6946::CCalc6946(HeatFlow heatFlow, double rsi, double rse, int insideFlat)
+    : m_heatFlow(heatFlow), m_rsi(rsi), m_rse(rse), m_insideFlat(insideFlat) {}
 
 CCalc6946::~CCalc6946() {
   for (CCalc6946Item* item : m_items) delete item;
@@ -142,37 +142,15 @@ bool CCalc6946::isValid() const {
   return true;
 }
 
-bool CCalc6946::hasCodePrefix(const std::string& prefix, const std::string& code) {
-  if (prefix.size() < 2 || code.size() < 2) return false;
-  return prefix.compare(0, 2, code, 0, 2) == 0;
-}
-
-CCalc6946::HeatFlow CCalc6946::heatFlowOf(const std::string& code) {
-  if (hasCodePrefix("AW", code) ||
-#if defined(HM_CALC6946_CATALOGUE)
-      hasCodePrefix("AN", code) ||
-#endif
-      hasCodePrefix("AE", code) || hasCodePrefix("IW", code) || hasCodePrefix("ZW", code) ||
-      hasCodePrefix("TR", code))
-    return HeatFlow::Horizontal;
-  if (hasCodePrefix("FB", code) ||
-#if defined(HM_CALC6946_CATALOGUE)
-      hasCodePrefix("FN", code) ||
-#endif
-      hasCodePrefix("FA", code) || hasCodePrefix("DK", code))
-    return HeatFlow::Downward;
-  return HeatFlow::Upward;
-}
-
 double CCalc6946::calcLayerResistance(double d, double lambda, int displayType) const {
   if (d == 0.0 || lambda == 0.0) return 0.0;
   if (displayType != 6) return d / lambda;
 
   // Unventilated air layer: the convective coefficient by the direction of
-  // the heat flow, which the element code tells (heatFlowOf).
+  // the heat flow.
   const double conduction = 0.025 / d;
   double ha;
-  switch (heatFlowOf(m_code)) {
+  switch (m_heatFlow) {
     case HeatFlow::Horizontal: ha = 1.25; break;
     case HeatFlow::Downward: ha = 0.12 * std::pow(d, -0.44); break;
     default: ha = 1.95; break;

@@ -56,7 +56,7 @@ void buildStep(CCalc6946& c, double shareA, double shareB) {
 }
 
 TEST(Calc6946, OneSectionLayersInSeries) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(c.addItem(1.0), kBay);
   EXPECT_NEAR(calc(c), 0.184502, kEps);
   EXPECT_NEAR(c.getR(), 5.25, kEps);
@@ -66,9 +66,9 @@ TEST(Calc6946, OneSectionLayersInSeries) {
 }
 
 TEST(Calc6946, OneSectionIgnoresItsShare) {
-  CCalc6946 whole("AW1", 0.13, 0.04, 1);
+  CCalc6946 whole(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(whole.addItem(1.0), kBay);
-  CCalc6946 part("AW1", 0.13, 0.04, 1);
+  CCalc6946 part(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(part.addItem(0.88), kBay);
   EXPECT_DOUBLE_EQ(calc(part), calc(whole));
   // 1 / (0.13 + 0.0125/0.25 + 0.16/0.04 + 0.06/0.05 + 0.04) = 1 / 5.42
@@ -76,7 +76,7 @@ TEST(Calc6946, OneSectionIgnoresItsShare) {
 }
 
 TEST(Calc6946, TwoSectionsUpperAndLowerLimit) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildFrame(c);
   EXPECT_NEAR(calc(c), 0.213087, kEps);
   EXPECT_NEAR(c.getRUpper(), 4.816225, kEps);
@@ -104,7 +104,7 @@ class Calc6946Step : public ::testing::TestWithParam<StepCase> {};
 // reaches; exactly half still counts; the layer order decides the slices.
 TEST_P(Calc6946Step, HalfAreaStopRule) {
   const StepCase& s = GetParam();
-  CCalc6946 c("AW1", 0.13, 0.04, s.insideFlat);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, s.insideFlat);
   buildStep(c, s.shareA, s.shareB);
   EXPECT_NEAR(calc(c), s.u, kEps);
   EXPECT_NEAR(c.getRUpper(), s.rUpper, kEps);
@@ -121,72 +121,43 @@ INSTANTIATE_TEST_SUITE_P(
                                5.459255}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using Flow = CCalc6946::HeatFlow;
+
 struct AirCase {
-  const char* code;
+  Flow flow;
   double d;
   double r;
 };
 
-void PrintTo(const AirCase& c, std::ostream* os) { *os << '"' << c.code << "\" d=" << c.d; }
+void PrintTo(const AirCase& c, std::ostream* os) { *os << "flow " << static_cast<int>(c.flow) << " d=" << c.d; }
 
 class Calc6946Air : public ::testing::TestWithParam<AirCase> {};
 
 TEST_P(Calc6946Air, UnventilatedAirLayer) {
   const AirCase& a = GetParam();
-  CCalc6946 c(a.code, 0.0, 0.0, 1);
+  CCalc6946 c(a.flow, 0.0, 0.0, 1);
   EXPECT_NEAR(c.calcLayerResistance(a.d, 0.025, 6), a.r, kEps);
   // The conductivity does not enter an air layer, it only must not be 0.
   EXPECT_NEAR(c.calcLayerResistance(a.d, 99.0, 6), a.r, kEps);
   EXPECT_EQ(c.calcLayerResistance(a.d, 0.0, 6), 0.0);
 }
 
-// Resistances of the air-layer table: horizontal (the walls "AW", "AE",
-// "IW", "ZW", "TR"), upward
-// (anything else, also wrong case and short codes), downward ("FB", "FA",
-// "DK").
+// Resistances of the air-layer table: horizontal, upward, downward.
 INSTANTIATE_TEST_SUITE_P(
     Table, Calc6946Air,
-    ::testing::Values(
-        AirCase{"AW1", 0.01, 0.149864}, AirCase{"AW1", 0.02, 0.184409},
-        AirCase{"AW1", 0.05, 0.184409}, AirCase{"AW1", 0.10, 0.184409},
-        AirCase{"IW2", 0.05, 0.184409}, AirCase{"ZW1", 0.05, 0.184409},
-        AirCase{"TR1", 0.05, 0.184409}, AirCase{"AE1", 0.05, 0.184409},
-        AirCase{"ZD1", 0.05, 0.163326},
-        AirCase{"DA1", 0.01, 0.149864},
-        AirCase{"DA1", 0.02, 0.163326}, AirCase{"DA1", 0.05, 0.163326},
-        AirCase{"DA1", 0.10, 0.163326}, AirCase{"FB1", 0.01, 0.149864},
-        AirCase{"FB1", 0.02, 0.184409}, AirCase{"FB1", 0.05, 0.214008},
-        AirCase{"FB1", 0.10, 0.222063}, AirCase{"FA1", 0.10, 0.222063},
-        AirCase{"DK1", 0.10, 0.222063}, AirCase{"da1", 0.05, 0.163326},
-        AirCase{"aw1", 0.05, 0.163326}, AirCase{"A", 0.05, 0.163326},
-        AirCase{"", 0.05, 0.163326}
-#if defined(HM_CALC6946_CATALOGUE)
-        // The catalogue server also knows "AN" (horizontal) and "FN" (downward).
-        ,
-        AirCase{"AN1", 0.05, 0.184409}, AirCase{"FN1", 0.05, 0.214008},
-        AirCase{"FN1", 0.10, 0.222063}
-#else
-        // In the main program "AN" and "FN" take the upward row.
-        ,
-        AirCase{"AN1", 0.05, 0.163326}, AirCase{"FN1", 0.05, 0.163326}
-#endif
-        ));
+    ::testing::Values(AirCase{Flow::Horizontal, 0.01, 0.149864}, AirCase{Flow::Horizontal, 0.02, 0.184409},
+                      AirCase{Flow::Horizontal, 0.05, 0.184409}, AirCase{Flow::Horizontal, 0.10, 0.184409},
+                      AirCase{Flow::Upward, 0.01, 0.149864}, AirCase{Flow::Upward, 0.02, 0.163326},
+                      AirCase{Flow::Upward, 0.05, 0.163326}, AirCase{Flow::Upward, 0.10, 0.163326},
+                      AirCase{Flow::Downward, 0.01, 0.149864}, AirCase{Flow::Downward, 0.02, 0.184409},
+                      AirCase{Flow::Downward, 0.05, 0.214008}, AirCase{Flow::Downward, 0.10, 0.222063}));
 
 TEST(Calc6946, OtherLayersAreThicknessOverConductivity) {
-  CCalc6946 c("DA1", 0.0, 0.0, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Upward, 0.0, 0.0, 1);
   EXPECT_DOUBLE_EQ(c.calcLayerResistance(0.16, 0.04, 2), 4.0);
   EXPECT_EQ(c.calcLayerResistance(0.0, 0.04, 2), 0.0);
   EXPECT_EQ(c.calcLayerResistance(0.16, 0.0, 2), 0.0);
   EXPECT_EQ(c.calcLayerResistance(0.0, 0.04, 6), 0.0);
-}
-
-TEST(Calc6946, CodePrefixIsExactAndNeedsTwoCharacters) {
-  EXPECT_TRUE(CCalc6946::hasCodePrefix("AW", "AW1"));
-  EXPECT_TRUE(CCalc6946::hasCodePrefix("AW", "AW"));
-  EXPECT_FALSE(CCalc6946::hasCodePrefix("AW", "aw1"));
-  EXPECT_FALSE(CCalc6946::hasCodePrefix("AW", "A"));
-  EXPECT_FALSE(CCalc6946::hasCodePrefix("A", "AW1"));
-  EXPECT_FALSE(CCalc6946::hasCodePrefix("AW", ""));
 }
 
 TEST(Calc6946, RelativeEquality) {
@@ -209,7 +180,7 @@ TEST(Calc6946, InvalidInputGivesZero) {
       {"thickness 0 alone", {{{0.0, 0.04, 2}}}},
   };
   for (const Case& k : cases) {
-    CCalc6946 c("AW1", 0.13, 0.04, 1);
+    CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
     for (const auto& layers : k.sections) addLayers(c.addItem(0.5), layers);
     EXPECT_FALSE(c.isValid()) << k.name;
     EXPECT_EQ(calc(c), 0.0) << k.name;
@@ -222,12 +193,12 @@ TEST(Calc6946, InvalidInputGivesZero) {
 }
 
 TEST(Calc6946, ConductivityZeroEverywhereGivesZero) {
-  CCalc6946 one("AW1", 0.13, 0.04, 1);
+  CCalc6946 one(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(one.addItem(1.0), {{0.1, 0.0, 2}, {0.2, 0.0, 4}});
   EXPECT_TRUE(one.isValid());
   EXPECT_EQ(calc(one), 0.0);
 
-  CCalc6946 two("AW1", 0.13, 0.04, 1);
+  CCalc6946 two(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(two.addItem(0.5), {{0.1, 0.0, 2}});
   addLayers(two.addItem(0.5), {{0.1, 0.0, 2}});
   EXPECT_EQ(calc(two), 0.0);
@@ -235,7 +206,7 @@ TEST(Calc6946, ConductivityZeroEverywhereGivesZero) {
 }
 
 TEST(Calc6946, ResultsAreResetByTheNextCalculation) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildFrame(c);
   ASSERT_GT(calc(c), 0.0);
   c.addItem(0.1);  // a section without layers makes the input invalid
@@ -245,7 +216,7 @@ TEST(Calc6946, ResultsAreResetByTheNextCalculation) {
 }
 
 TEST(Calc6946, LayerOrderFollowsTheInsideFlatFlag) {
-  CCalc6946 flat("AW1", 0, 0, 1);
+  CCalc6946 flat(CCalc6946::HeatFlow::Horizontal, 0, 0, 1);
   CCalc6946Item* a = flat.addItem(1.0);
   a->addLayer(0.1, 1, 1);
   a->addLayer(0.2, 1, 2);
@@ -254,7 +225,7 @@ TEST(Calc6946, LayerOrderFollowsTheInsideFlatFlag) {
   EXPECT_EQ(a->getLayerAt(2), nullptr);
   EXPECT_EQ(a->getCount(), 2);
 
-  CCalc6946 outside("AW1", 0, 0, 0);
+  CCalc6946 outside(CCalc6946::HeatFlow::Horizontal, 0, 0, 0);
   CCalc6946Item* b = outside.addItem(1.0);
   b->addLayer(0.1, 1, 1);
   b->addLayer(0.2, 1, 2);
@@ -286,7 +257,7 @@ TEST_F(Calc6946Log, SimpleCalcTrace) {
   zel::CMonitorReceiver receiver("Calc Test");
   ASSERT_TRUE(receiver.isOpen());
   zel::CMonitor::getMonitor()->initialize(kKey);
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(c.addItem(1.0), kBay);
   calc(c);
   EXPECT_EQ(texts(receiver.receiveAll(300)),
@@ -300,7 +271,7 @@ TEST_F(Calc6946Log, SliceTraceShowsTheSliceThickness) {
   zel::CMonitorReceiver receiver("Calc Test");
   ASSERT_TRUE(receiver.isOpen());
   zel::CMonitor::getMonitor()->initialize(kKey);
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(c.addItem(0.5), {{0.10, 0.5, 4}});
   addLayers(c.addItem(0.5), {{0.04, 0.5, 4}, {0.06, 0.04, 2}});
   calc(c);
@@ -322,7 +293,7 @@ TEST_F(Calc6946Log, SliceTraceShowsTheSliceThickness) {
 #if !defined(HM_CALC6946_CATALOGUE)
 
 TEST(Calc6946Main, UnheatedSpaceResistance) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildFrame(c);
   EXPECT_NEAR(c.calcUValue(0.5), 0.191850, kEps);
   EXPECT_NEAR(c.getRUpper(), 5.355194, kEps);
@@ -332,7 +303,7 @@ TEST(Calc6946Main, UnheatedSpaceResistance) {
 }
 
 TEST(Calc6946Main, DescriptionOfOneSection) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   addLayers(c.addItem(1.0), kBay);
   std::string text = "old";
   c.getDescription(text);
@@ -344,7 +315,7 @@ TEST(Calc6946Main, DescriptionOfOneSection) {
 }
 
 TEST(Calc6946Main, DescriptionAndRoundedErrorOfSeveralSections) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildFrame(c);
   std::string text;
   c.getDescription(text);
@@ -358,7 +329,7 @@ TEST(Calc6946Main, DescriptionAndRoundedErrorOfSeveralSections) {
 }
 
 TEST(Calc6946Main, DescriptionUsesTheStoredRu) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildFrame(c);
   c.calcUValue(0.5);
   std::string text;
@@ -368,18 +339,18 @@ TEST(Calc6946Main, DescriptionUsesTheStoredRu) {
 }
 
 TEST(Calc6946Main, NoDescriptionWithoutValue) {
-  CCalc6946 empty("AW1", 0.13, 0.04, 1);
+  CCalc6946 empty(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   std::string text = "old";
   empty.getDescription(text);
   EXPECT_EQ(text, "");
-  CCalc6946 bare("AW1", 0.13, 0.04, 1);
+  CCalc6946 bare(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   bare.addItem(1.0);
   bare.getDescription(text);
   EXPECT_EQ(text, "");
 }
 
 TEST(Calc6946Main, SettersRecalculateWithTheStoredRu) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   CCalc6946Item* item = c.addItem(1.0);
   addLayers(item, kBay);
   c.calcUValue(0.5);
@@ -391,7 +362,7 @@ TEST(Calc6946Main, SettersRecalculateWithTheStoredRu) {
 }
 
 TEST(Calc6946Main, ChangingTheFlagLaterChangesNoResult) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildStep(c, 0.6, 0.4);
   const double u = c.calcUValue(0.0);
   c.setInsideFlat(0);
@@ -400,7 +371,7 @@ TEST(Calc6946Main, ChangingTheFlagLaterChangesNoResult) {
 }
 
 TEST(Calc6946Main, SectionResistance) {
-  CCalc6946 c("AW1", 0.13, 0.04, 1);
+  CCalc6946 c(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   buildFrame(c);
   CCalc6946Item* bays = c.addItem(0.0);
   addLayers(bays, kBay);

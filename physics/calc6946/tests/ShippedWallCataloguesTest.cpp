@@ -16,47 +16,11 @@
 #include "corelet/CXmlTreeBuilder.h"
 #include "physics/CCalc6946.h"
 #include "testsupport/Environment.h"
+#include "testsupport/XmlTree.h"
 
 namespace {
 
-// A small element tree: name, NAME attribute, text, children.
-struct Node : zel::CXmlHandler {
-  std::string name;
-  std::string nameAttribute;
-  std::string text;
-  std::vector<std::unique_ptr<Node>> children;
-
-  zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    auto child = std::make_unique<Node>();
-    child->name = event.name;
-    child->nameAttribute = getAttribute("NAME", event);
-    children.push_back(std::move(child));
-    return children.back().get();
-  }
-  void data(const zel::DataEvent& event) override { text = getString(event); }
-  bool streamElement(std::ostream&, const std::string&, int) override { return false; }
-
-  const Node* child(const std::string& tag) const {
-    for (const auto& c : children)
-      if (c->name == tag) return c.get();
-    return nullptr;
-  }
-  std::vector<const Node*> all(const std::string& tag) const {
-    std::vector<const Node*> found;
-    for (const auto& c : children)
-      if (c->name == tag) found.push_back(c.get());
-    return found;
-  }
-  std::string str(const std::string& tag) const {
-    const Node* c = child(tag);
-    return c ? c->text : std::string();
-  }
-  double num(const std::string& tag) const {
-    const Node* c = child(tag);
-    EXPECT_NE(c, nullptr) << name << " " << nameAttribute << " lacks " << tag;
-    return c ? std::stod(c->text) : 0.0;
-  }
-};
+using Node = testsupport::XmlNode;
 
 std::string partFile(const std::string& country, const std::string& part) {
   return testsupport::SourceDir() + "/data/system/config/" + country + "/" + part + ".cfg";
@@ -163,9 +127,11 @@ TEST_P(ShippedWallCatalogues, StructuresAreComponentsOfRealBuildings) {
     ASSERT_NE(group, groupType.end()) << "group missing";
     EXPECT_EQ(s->num("UVALUE"), 0.0);  // calculated, never stored
 
-    const std::string code =
-        group->second == "roof" ? "DA1" : group->second == "ceiling" ? "FB1" : "AW1";
-    physics::CCalc6946 calc(code, 0.13, 0.04, s->num("ISINSIDEFLAT") != 0.0);
+    using Flow = physics::CCalc6946::HeatFlow;
+    const Flow flow = group->second == "roof"      ? Flow::Upward
+                      : group->second == "ceiling" ? Flow::Downward
+                                                   : Flow::Horizontal;
+    physics::CCalc6946 calc(flow, 0.13, 0.04, s->num("ISINSIDEFLAT") != 0.0);
     auto addSection = [&](const Node* owner, double share) {
       const Node* layers = owner->child("WALLLAYERS");
       ASSERT_NE(layers, nullptr);

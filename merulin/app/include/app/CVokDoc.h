@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "corelet/FileFailures.h"
-#include "layers/BothSidesHeated.h"
 
 namespace zel {
 class CSortStringArray;
@@ -204,22 +203,19 @@ class CVokDoc {
   IDispatch* GetElementActive1Ptr();
   IDispatch* GetElementVariantPtr();
   std::string GetCfgDescription(const std::string& name);
+  // The usage the configuration's layer set stores (the name of the
+  // catalogue's usage it was made with; merulin::UsageOf), "" when none.
+  std::string GetCfgUsage(const std::string& name);
   std::string GetDiffusionSettings();
   // "wall", "roof", "ceiling" by the current configuration's name, or "".
   std::string GetCurCfgKind();
   // The configurations of the same kind as name, itself included: text
   // "<ConfigType> - <Description>", key the ConfigType, sorted.
   int GetPossibleVariants(const std::string& name, zel::CSortStringArray& list);
-  // The kind by the first code in the name: "AW", "IW", "AE", "TR", "ZW" a
-  // wall ("WallCfg"), "DA" a roof ("RoofCfg"), "DE", "DK", "FB", "FA", "ZD" a slab
-  // floor ("SlabFloorCfg"); className compared without regard to case.
-  static bool IsElementOf(const std::string& name, const std::string& className);
-  // Whether the element's code names an element inside the heated envelope,
-  // heated on both sides (merulin::BothSidesHeated: "ZD", "ZW"): it gets no
-  // requirement verdict, no temperature factor, and no moisture or corner
-  // verdict; where a field would show one it says kBothSidesHeated.
-  static bool BothSidesHeated(const std::string& name) { return merulin::BothSidesHeated(name); }
-  static constexpr const char* kBothSidesHeated = merulin::kBothSidesHeated;
+  // Whether the configuration of that name is of the class ("WallCfg",
+  // "RoofCfg", "SlabFloorCfg", compared without regard to case): the kind
+  // the model made it as ("Neues Bauteil" takes it from the usage).
+  bool IsElementOf(const std::string& name, const std::string& className);
   static std::string GetConfigTypeOf(IUnknown* configuration);
   // kind "wall", "ceiling" or "roof". A name that a configuration already
   // has is refused (false, level 4, nothing made or changed).

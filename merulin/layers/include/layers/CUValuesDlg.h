@@ -1,5 +1,6 @@
-// "U-Werte": the U-value requirement of a component's element code in its
-// country, as a verdict (CheckUValue) and as a dialog explaining it: the
+// "U-Werte": the U-value requirement of an element's usage in its country
+// (merulin::UsageOf: the usage the element stores, else its code's
+// letters), as a verdict (CheckUValue) and as a dialog explaining it: the
 // limit values, the paragraphs of the rule and, with a calculator at hand,
 // the EN ISO 6946 calculation text (without one the "Berechnung" group is
 // left out and the dialog is shorter).
@@ -7,10 +8,9 @@
 // CUValuesGERMANYDlg: "Bestand" the ZoDI maximum values, "Neubau" the
 // minimum thermal protection of DIN 4108-2 (limits from R and the dialog's
 // Rsi and Rse); the verdict follows the new-building flag.
-// CUValuesAUSTRIADlg: OIB-Richtlinie 6 for both buttons and the verdict.
-// The code is cut to its first two characters and compared ignoring case.
-// An element with both sides heated (BothSidesHeated) has no requirement in
-// either country: the dialog says so, the verdict is kNoRequirement.
+// CUValuesAUSTRIADlg: the usage's line of OIB-Richtlinie 6 for both buttons
+// and the verdict. An element with both sides heated and no requirement
+// (Germany's) has the dialog say why; the verdict is kNoRequirement.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,9 @@
 namespace physics {
 class CCalc6946;
 }
+namespace merulin {
+struct Usage;
+}
 class QPlainTextEdit;
 class QRadioButton;
 
@@ -31,11 +34,13 @@ class CUValuesDlg : public guikit::CResizeDialog {
   // Verdicts of CheckUValue.
   static constexpr int kMet = 0, kBand = 1, kExceeded = 2, kNoRequirement = -1;
 
+  // code: the element's short name; usage: the usage it stores ("" none).
   // With a calculation: Rsi and Rse are the calculator's.
-  CUValuesDlg(int existing, int newBuilding, const std::string& code, physics::CCalc6946* calc, QWidget* parent = nullptr);
+  CUValuesDlg(int existing, int newBuilding, const std::string& code, const std::string& usage,
+              physics::CCalc6946* calc, QWidget* parent = nullptr);
   // Without a calculation.
-  CUValuesDlg(int existing, int newBuilding, const std::string& code, double rsi, double rse,
-              QWidget* parent = nullptr);
+  CUValuesDlg(int existing, int newBuilding, const std::string& code, const std::string& usage, double rsi,
+              double rse, QWidget* parent = nullptr);
 
   virtual int CheckUValue(double u) = 0;
   virtual void OnRadioBestand() = 0;
@@ -46,12 +51,15 @@ class CUValuesDlg : public guikit::CResizeDialog {
 
   // The dialog of the country ("GERMANY", "AUSTRIA"), null for any other.
   static std::unique_ptr<CUValuesDlg> ForCountry(const std::string& country, int existing, int newBuilding,
-                                                 const std::string& code, physics::CCalc6946* calc,
-                                                 QWidget* parent = nullptr);
+                                                 const std::string& code, const std::string& usage,
+                                                 physics::CCalc6946* calc, QWidget* parent = nullptr);
   static std::unique_ptr<CUValuesDlg> ForCountry(const std::string& country, int existing, int newBuilding,
-                                                 const std::string& code, double rsi, double rse);
+                                                 const std::string& code, const std::string& usage, double rsi,
+                                                 double rse);
 
   const std::string& Code() const { return m_strCode; }
+  // The usage the dialog judges by; null when none.
+  const merulin::Usage* ElementUsage() const;
   QString m_strLimit, m_strParagraphs, m_strHeading, m_strCalculation;
 
   template <class W>
@@ -64,13 +72,14 @@ class CUValuesDlg : public guikit::CResizeDialog {
   // Shows the four texts; the button of the handler checked, the other
   // cleared.
   void ShowTexts(bool existingButton);
-  // With both sides heated: the limit field says kBothSidesHeated and the
-  // text why there is no requirement (true); false, nothing shown, for any
-  // other element.
+  virtual const char* Country() const = 0;
+  // With both sides heated and no requirement: the limit field says
+  // kBothSidesHeated and the text why (true); false, nothing shown, for
+  // any other element.
   bool ShowBothSidesHeated(bool existingButton);
 
   int m_nExisting, m_nNewBuilding;
-  std::string m_strCode;
+  std::string m_strCode, m_strUsage;
   physics::CCalc6946* calc_ = nullptr;
   double m_dRsi = 0, m_dRse = 0;
 
@@ -84,6 +93,9 @@ class CUValuesGERMANYDlg : public CUValuesDlg {
   int CheckUValue(double u) override;
   void OnRadioBestand() override;
   void OnRadioNeubau() override;
+
+ protected:
+  const char* Country() const override { return "GERMANY"; }
 };
 
 class CUValuesAUSTRIADlg : public CUValuesDlg {
@@ -92,6 +104,9 @@ class CUValuesAUSTRIADlg : public CUValuesDlg {
   int CheckUValue(double u) override;
   void OnRadioBestand() override;
   void OnRadioNeubau() override;
+
+ protected:
+  const char* Country() const override { return "AUSTRIA"; }
 
  private:
   void ShowRequirement(bool existingButton);

@@ -23,6 +23,7 @@
 #include "com/ComPtr.h"
 #include "guikit/CResizeDialog.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "layers/Usages.h"
 
 struct IDispatch;
 struct IZelWallStructure;
@@ -52,7 +53,7 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
 
   // CLayerPageHost
   void OnLayersChanged(bool recalc) override;
-  QString GetConfigType() override;
+  physics::CCalc6946::HeatFlow GetHeatFlow() override;
   IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
   void UpdateView() override {}
   void ClearMainLayers(CWallstructureLayerDlg* page) override;
@@ -85,6 +86,8 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
 
  private:
   bool FillUsageList();
+  // The usage chosen (its name, else the code field), null when none.
+  const merulin::Usage* ChosenUsage();
   bool FillGroupList();
   void ShowStructure();
   bool StoreWallStructureSet(IZelWallStructure* structure);

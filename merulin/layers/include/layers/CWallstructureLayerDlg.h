@@ -9,9 +9,9 @@
 // being the main-layer page, and implements CLayerPageHost:
 //   OnLayersChanged(true)  rows, share or visibility of a page changed:
 //                          recalculate (the page always passes true)
-//   GetConfigType()        the element code of the edited component; the
-//                          page's U-value calculation takes its air-layer
-//                          rule from it
+//   GetHeatFlow()          the heat flow through the edited component's
+//                          air layers (its usage's); the page's U-value
+//                          calculation takes its air-layer rule from it
 //   GetBuildingCfg()       the document's building configuration with a
 //                          reference for the caller, or null (catalogue
 //                          hosts); "Schichtaufbau kopieren ..." copies from
@@ -60,6 +60,7 @@
 #include "guikit/ILayerPageStore.h"
 #include "layers/LayerValues.h"
 #include "layers/UValueCheck.h"
+#include "physics/CCalc6946.h"
 
 struct IDispatch;
 struct IUnknown;
@@ -84,7 +85,7 @@ class CLayerPageHost {
  public:
   virtual ~CLayerPageHost() = default;
   virtual void OnLayersChanged(bool recalc) = 0;
-  virtual QString GetConfigType() = 0;
+  virtual physics::CCalc6946::HeatFlow GetHeatFlow() = 0;
   virtual IZelBuildingCfg* GetBuildingCfg() = 0;
   virtual void UpdateView() = 0;
   virtual void ClearMainLayers(CWallstructureLayerDlg* page) = 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "physics/CCalc6946.h"
+
 struct IDispatch;
 
 namespace merulin {
@@ -24,10 +26,10 @@ struct DiagramLayer {
 // and 9 for its surface records, so any other display type goes as 0.
 void PutDiagramLayer(IDispatch* diagram, short index, const DiagramLayer& layer);
 
-// The Direction for an element code: the heat flow through air layers that
-// the U-value takes for the code (0 horizontal, 1 upward, 2 downward), so
+// The Direction for the heat flow through air layers that the U-value
+// takes for the element's usage (0 horizontal, 1 upward, 2 downward), so
 // that the Glaser check and the U-value give a layer the same resistance.
-short DiagramDirection(const std::string& code);
+short DiagramDirection(physics::CCalc6946::HeatFlow heatFlow);
 
 // The three drawing switches off (the control only repaints).
 void ResetDiagram(IDispatch* diagram);

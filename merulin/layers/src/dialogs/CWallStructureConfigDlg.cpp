@@ -453,10 +453,13 @@ void CWallStructureConfigDlg::OnLayersChanged(bool) {
   CalcUValue();
 }
 
-QString CWallStructureConfigDlg::GetConfigType() {
+const merulin::Usage* CWallStructureConfigDlg::ChosenUsage() {
   code_ = codeField_->text();
-  return code_;
+  const auto& country = merulin::LayerEnvironment().simCountry;
+  return merulin::UsageOf(country ? country() : std::string(), usageName_.toStdString(), code_.toStdString());
 }
+
+physics::CCalc6946::HeatFlow CWallStructureConfigDlg::GetHeatFlow() { return merulin::HeatFlowOf(ChosenUsage()); }
 
 void CWallStructureConfigDlg::ClearMainLayers(CWallstructureLayerDlg* page) {
   for (int i = 0; i < tabs_->GetItemCount(); ++i)
@@ -491,7 +494,7 @@ void CWallStructureConfigDlg::CalcUValue() {
   const double mainShare = merulin::MainShare(others);
   if (mainShare == 0) MessageBox(LoadString(61491));
   if (PageAt(0)) PageAt(0)->SetLayerPart(mainShare);
-  physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  physics::CCalc6946 calc(GetHeatFlow(), rsi_, rse_, insideFlat_);
   for (int i = 0; i < count; ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
@@ -559,7 +562,7 @@ void CWallStructureConfigDlg::UpdateDiagram() {
     }
     // The heat flow of the usage's code, as the U-value and the element
     // pages take it.
-    merulin::DrawDiagram(diagram, rsi_, rse_, merulin::DiagramDirection(code_.toStdString()),
+    merulin::DrawDiagram(diagram, rsi_, rse_, merulin::DiagramDirection(GetHeatFlow()),
                          tabs_ && tabs_->GetItemCount() > 1, layers);
   } catch (const ModelError&) {
     Log(3, "CWallStructureConfigDlg::UpdateDiagram - unexpected error");
@@ -567,8 +570,7 @@ void CWallStructureConfigDlg::UpdateDiagram() {
 }
 
 void CWallStructureConfigDlg::OnCheckRequirements() {
-  code_ = codeField_->text();
-  physics::CCalc6946 calc(code_.toStdString(), rsi_, rse_, insideFlat_);
+  physics::CCalc6946 calc(GetHeatFlow(), rsi_, rse_, insideFlat_);
   for (int i = 0; i < tabs_->GetItemCount(); ++i) {
     CWallstructureLayerDlg* page = PageAt(i);
     if (!page) continue;
@@ -582,10 +584,10 @@ void CWallStructureConfigDlg::OnCheckRequirements() {
   const auto& country = merulin::LayerEnvironment().simCountry;
   const std::string c = country ? country() : std::string();
   if (c == "GERMANY") {
-    CUValuesGERMANYDlg dlg(TRUE, TRUE, code_.toStdString(), &calc, this);
+    CUValuesGERMANYDlg dlg(TRUE, TRUE, code_.toStdString(), usageName_.toStdString(), &calc, this);
     hmqt::ExecDialog(dlg);
   } else if (c == "AUSTRIA") {
-    CUValuesAUSTRIADlg dlg(TRUE, TRUE, code_.toStdString(), &calc, this);
+    CUValuesAUSTRIADlg dlg(TRUE, TRUE, code_.toStdString(), usageName_.toStdString(), &calc, this);
     hmqt::ExecDialog(dlg);
   } else {
     MessageBox(LoadString(61566));

@@ -1457,7 +1457,7 @@ void CWallstructureLayerDlg::CalcUValue(double rsi, double rse) {
   check.AddSection(0, name_.toStdString(), 1.0);
   CheckLayers(check, 0);
   try {
-    physics::CCalc6946 calc(host_ ? host_->GetConfigType().toStdString() : std::string(), rsi, rse, 0);
+    physics::CCalc6946 calc(host_ ? host_->GetHeatFlow() : physics::CCalc6946::HeatFlow::Upward, rsi, rse, 0);
     physics::CCalc6946Item* section = calc.addItem(1.0);
     const int rows = GetLayerCount();
     for (int r = 0; r < rows; ++r) {

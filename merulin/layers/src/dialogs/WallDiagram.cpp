@@ -19,8 +19,8 @@ void PutDiagramLayer(IDispatch* diagram, short index, const DiagramLayer& l) {
   c.put_Kind(index, l.kind >= 0 && l.kind <= 7 ? l.kind : 0);
 }
 
-short DiagramDirection(const std::string& code) {
-  switch (physics::CCalc6946::heatFlowOf(code)) {
+short DiagramDirection(physics::CCalc6946::HeatFlow heatFlow) {
+  switch (heatFlow) {
     case physics::CCalc6946::HeatFlow::Horizontal: return 0;
     case physics::CCalc6946::HeatFlow::Downward: return 2;
     default: return 1;

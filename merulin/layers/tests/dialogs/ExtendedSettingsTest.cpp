@@ -78,7 +78,7 @@ void ClickAt(CExampleTableDlg& dlg, int y) {
 }
 
 TEST_F(WithListControl, OneSectionDisablesTheFlatFaceControls) {
-  CCalc6946 one("AW", 0.13, 0.04, 0);
+  CCalc6946 one(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 0);
   OneSection(one);
   CExtendedSettingsDlg dlg(0.13, 0.04, 0.0, 0.05, &one, false);
   dlg.show();
@@ -89,7 +89,7 @@ TEST_F(WithListControl, OneSectionDisablesTheFlatFaceControls) {
   EXPECT_FALSE(dlg.Control<QPlainTextEdit>(246)->toPlainText().isEmpty());
   EXPECT_TRUE(dlg.Control<QRadioButton>(1538)->isChecked());
 
-  CCalc6946 two("AW", 0.13, 0.04, 1);
+  CCalc6946 two(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 1);
   TwoSections(two);
   CExtendedSettingsDlg inhomogeneous(0.13, 0.04, 0.0, 0.0, &two, false);
   inhomogeneous.show();
@@ -106,9 +106,9 @@ TEST_F(WithListControl, OneSectionDisablesTheFlatFaceControls) {
 TEST_F(WithListControl, TheDescriptionUsesTheShownRu) {
   // Described with Ru 0 the text and its U would leave out the roof space
   // the dialog shows.
-  CCalc6946 calc("DA", 0.10, 0.04, 0);
+  CCalc6946 calc(CCalc6946::HeatFlow::Upward, 0.10, 0.04, 0);
   OneSection(calc);
-  CCalc6946 plain("DA", 0.10, 0.04, 0);
+  CCalc6946 plain(CCalc6946::HeatFlow::Upward, 0.10, 0.04, 0);
   OneSection(plain);
   std::string withoutRu;
   plain.calcUValue(0.0);
@@ -120,7 +120,7 @@ TEST_F(WithListControl, TheDescriptionUsesTheShownRu) {
 }
 
 TEST_F(WithListControl, ViewModeChangesNothing) {
-  CCalc6946 calc("AW", 0.13, 0.04, 0);
+  CCalc6946 calc(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 0);
   TwoSections(calc);
   CExtendedSettingsDlg dlg(0.13, 0.04, 0.2, 0.03, &calc, true);
   dlg.show();
@@ -134,7 +134,7 @@ TEST_F(WithListControl, ViewModeChangesNothing) {
 }
 
 TEST_F(WithListControl, SurfaceResistancesGoToTheCalculator) {
-  CCalc6946 calc("AW", 0.13, 0.04, 0);
+  CCalc6946 calc(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 0);
   OneSection(calc);
   CExtendedSettingsDlg dlg(0.13, 0.04, 0.0, 0.0, &calc, false);
   dlg.show();
@@ -160,7 +160,7 @@ TEST_F(WithListControl, RuTableRowsGiveTheirValues) {
   // Row 2 (1-based) → 0.20, rows 3 and 4 → 0.30; OK disabled before.
   const std::pair<long, const char*> rows[] = {{0, "0.06"}, {1, "0.20"}, {2, "0.30"}, {3, "0.30"}};
   for (const auto& [row, shown] : rows) {
-    CCalc6946 calc("DA", 0.10, 0.04, 0);
+    CCalc6946 calc(CCalc6946::HeatFlow::Upward, 0.10, 0.04, 0);
     OneSection(calc);
     CExtendedSettingsDlg dlg(0.10, 0.04, 0.0, 0.0, &calc, false);
     dlg.show();
@@ -203,7 +203,7 @@ TEST_F(WithListControl, DuTableOkWaitsForAFocusedCell) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
   // Cancel in the settings leaves 599 as it was.
-  CCalc6946 calc("DA", 0.10, 0.04, 0);
+  CCalc6946 calc(CCalc6946::HeatFlow::Upward, 0.10, 0.04, 0);
   OneSection(calc);
   CExtendedSettingsDlg settings(0.10, 0.04, 0.0, 0.04, &calc, false);
   settings.show();

@@ -59,7 +59,7 @@ struct Host : QWidget, CLayerPageHost {
   }
   Page* PageAt(int i) const { return static_cast<Page*>(tabs->GetTabWnd(i)); }
   void OnLayersChanged(bool) override { ++changed; }
-  QString GetConfigType() override { return "AW1"; }
+  physics::CCalc6946::HeatFlow GetHeatFlow() override { return physics::CCalc6946::HeatFlow::Horizontal; }
   IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
   void UpdateView() override {}
   void ClearMainLayers(Page* page) override {

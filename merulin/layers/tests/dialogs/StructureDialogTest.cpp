@@ -282,7 +282,7 @@ TEST_F(StructureDialog, TheDiagramGivesAnAirLayerTheResistanceOfTheUValue) {
   const QStringList air = lines[3].split('\t');
   ASSERT_GE(air.size(), 5);
   EXPECT_EQ(air[1], QString::fromUtf8("Luftschicht, ruhend"));
-  const physics::CCalc6946 calc("AW", 0.13, 0.04, 0);
+  const physics::CCalc6946 calc(physics::CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 0);
   EXPECT_NEAR(air[4].toDouble(), calc.calcLayerResistance(0.04, 0.025, 6), 1e-5);
 }
 

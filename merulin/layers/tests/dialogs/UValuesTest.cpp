@@ -26,12 +26,14 @@ struct Verdict {
 
 TEST(UValues, CheckUValue) {
   const Verdict cases[] = {
-      // Austria: flags do not matter
+      // Austria: flags do not matter. Without a stored usage the code's
+      // letters choose the country's first usage of that code: DE the
+      // ceiling between units (0,90), IW the wall against the attic (0,35).
       {"AUSTRIA", 0, "AW", 0.13, 0.04, 0.35, 0}, {"AUSTRIA", 0, "AW", 0.13, 0.04, 0.36, 1},
       {"AUSTRIA", 1, "AW", 0.13, 0.04, 0.70, 1}, {"AUSTRIA", 1, "AW", 0.13, 0.04, 0.71, 2},
-      {"AUSTRIA", 0, "DE", 0.13, 0.04, 0.40, 0}, {"AUSTRIA", 0, "DE", 0.13, 0.04, 0.41, 1},
-      {"AUSTRIA", 0, "DE", 0.13, 0.04, 0.91, 2}, {"AUSTRIA", 0, "awx", 0.13, 0.04, 0.36, 1},
-      {"AUSTRIA", 0, "it", 0.13, 0.04, 2.51, 2}, {"AUSTRIA", 0, "XX", 0.13, 0.04, 0.1, -1},
+      {"AUSTRIA", 0, "DE", 0.13, 0.04, 0.90, 0}, {"AUSTRIA", 0, "DE", 0.13, 0.04, 0.91, 2},
+      {"AUSTRIA", 0, "IW", 0.13, 0.04, 0.35, 0}, {"AUSTRIA", 0, "IW", 0.13, 0.04, 0.36, 2},
+      {"AUSTRIA", 0, "awx", 0.13, 0.04, 0.36, 1}, {"AUSTRIA", 0, "XX", 0.13, 0.04, 0.1, -1},
       // Germany, existing buildings (ZoDI)
       {"GERMANY", 0, "DE", 0.13, 0.04, 0.30, 0}, {"GERMANY", 0, "DE", 0.13, 0.04, 0.31, 2},
       {"GERMANY", 0, "AW", 0.13, 0.04, 0.35, 0}, {"GERMANY", 0, "AW", 0.13, 0.04, 0.36, 1},
@@ -47,17 +49,15 @@ TEST(UValues, CheckUValue) {
       {"GERMANY", 1, "IW", 0.13, 0.13, 0.68, 0}, {"GERMANY", 1, "IW", 0.13, 0.13, 0.69, 2},
       {"GERMANY", 0, "TR", 0.13, 0.13, 0.50, 0}, {"GERMANY", 0, "TR", 0.13, 0.13, 0.51, 2},
       {"GERMANY", 1, "ZW", 0.13, 0.13, 9.0, -1}, {"GERMANY", 0, "ZW", 0.13, 0.13, 9.0, -1},
-      {"GERMANY", 1, "ZD", 0.17, 0.17, 9.0, -1},
-      {"GERMANY", 1, "AF", 0.13, 0.04, 0.01, 1}, {"GERMANY", 1, "AF", 0.13, 0.04, 9.0, 1},
-      {"GERMANY", 1, "XX", 0.13, 0.04, 0.1, -1},
+      {"GERMANY", 1, "ZD", 0.17, 0.17, 9.0, -1}, {"GERMANY", 1, "XX", 0.13, 0.04, 0.1, -1},
   };
   for (const Verdict& v : cases) {
-    auto dlg = CUValuesDlg::ForCountry(v.country, 1, v.newBuilding, v.code, v.rsi, v.rse);
+    auto dlg = CUValuesDlg::ForCountry(v.country, 1, v.newBuilding, v.code, "", v.rsi, v.rse);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->CheckUValue(v.u), v.expected) << v.country << " " << v.newBuilding << " " << v.code << " " << v.u;
   }
-  EXPECT_EQ(CUValuesDlg::ForCountry("", 1, 1, "AW", 0.13, 0.04), nullptr);
-  EXPECT_EQ(CUValuesDlg::ForCountry("SWITZERLAND", 1, 1, "AW", 0.13, 0.04), nullptr);
+  EXPECT_EQ(CUValuesDlg::ForCountry("", 1, 1, "AW", "", 0.13, 0.04), nullptr);
+  EXPECT_EQ(CUValuesDlg::ForCountry("SWITZERLAND", 1, 1, "AW", "", 0.13, 0.04), nullptr);
 }
 
 struct Limit {
@@ -70,23 +70,22 @@ TEST(UValues, NewBuildingLimitsFromTheSurfaceResistances) {
   const Limit cases[] = {{"AW", 0.13, 0.04, "0.73 W/m²K"},          {"DA", 0.10, 0.04, "0.75 W/m²K"},
                          {"FA", 0.17, 0.04, "0.51 W/m²K"},          {"FB", 0.17, 0.17, "0.81 W/m²K"},
                          {"TR", 0.13, 0.13, "1.96 - 3.03 W/m²K"},   {"IW", 0.13, 0.13, "0.68 W/m²K"},
-                         {"AT", 0.13, 0.04, "---"},
                          {"XX", 0.13, 0.04, ""}};
   for (const Limit& l : cases) {
-    CUValuesGERMANYDlg dlg(0, 1, l.code, l.rsi, l.rse);
+    CUValuesGERMANYDlg dlg(0, 1, l.code, "", l.rsi, l.rse);
     dlg.show();
     EXPECT_TRUE(dlg.Control<QRadioButton>(1290)->isChecked()) << l.code;
     EXPECT_EQ(dlg.Control<QLineEdit>(1261)->text().toStdString(), l.text) << l.code;
     EXPECT_EQ(dlg.Control<QLabel>(909)->text(), "Mindestwärmeschutz nach DIN 4108-2:");
   }
-  CUValuesGERMANYDlg aw(0, 1, "AW", 0.13, 0.04);
+  CUValuesGERMANYDlg aw(0, 1, "AW", "", 0.13, 0.04);
   EXPECT_NEAR(aw.UFromR(1.2), 0.729927, 1e-6);
-  CUValuesGERMANYDlg zero(0, 1, "AW", 0.0, 0.0);
+  CUValuesGERMANYDlg zero(0, 1, "AW", "", 0.0, 0.0);
   EXPECT_EQ(zero.UFromR(0.0), 0.0);
 }
 
 TEST(UValues, ButtonsTextsAndParagraphs) {
-  CUValuesGERMANYDlg dlg(1, 1, "AWX", 0.13, 0.04);
+  CUValuesGERMANYDlg dlg(1, 1, "AWX", "", 0.13, 0.04);
   dlg.show();
   EXPECT_TRUE(dlg.Control<QRadioButton>(1289)->isChecked());
   EXPECT_FALSE(dlg.Control<QRadioButton>(1290)->isChecked());
@@ -105,12 +104,12 @@ TEST(UValues, ButtonsTextsAndParagraphs) {
   layerstest::Screenshot(dlg, "uvalues-nocalc.png");
 
   // Only new buildings: "Neubau" selected, "Bestand" disabled.
-  CUValuesGERMANYDlg fresh(0, 1, "DE", 0.13, 0.04);
+  CUValuesGERMANYDlg fresh(0, 1, "DE", "", 0.13, 0.04);
   fresh.show();
   EXPECT_TRUE(fresh.Control<QRadioButton>(1290)->isChecked());
   EXPECT_FALSE(fresh.Control<QRadioButton>(1289)->isEnabled());
   EXPECT_TRUE(fresh.Control<QRadioButton>(1290)->isEnabled());
-  CUValuesAUSTRIADlg austria(1, 0, "xx", 0.13, 0.04);
+  CUValuesAUSTRIADlg austria(1, 0, "xx", "", 0.13, 0.04);
   austria.show();
   EXPECT_FALSE(austria.Control<QRadioButton>(1290)->isEnabled());
   EXPECT_EQ(austria.Control<QLineEdit>(1261)->text(), "");
@@ -118,14 +117,14 @@ TEST(UValues, ButtonsTextsAndParagraphs) {
 }
 
 TEST(UValues, TheCalculationGroupOnlyWithACalculator) {
-  CCalc6946 calc("AW", 0.13, 0.04, 0);
+  CCalc6946 calc(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 0);
   CCalc6946Item* item = calc.addItem(1.0);
   item->addLayer(0.24, 0.5, 3);
   item->addLayer(0.12, 0.04, 2);
   calc.calcUValue(0.0);
-  CUValuesAUSTRIADlg with(1, 1, "AW", &calc);
+  CUValuesAUSTRIADlg with(1, 1, "AW", "Außenwand", &calc);
   with.show();
-  CUValuesAUSTRIADlg without(1, 1, "AW", 0.13, 0.04);
+  CUValuesAUSTRIADlg without(1, 1, "AW", "Außenwand", 0.13, 0.04);
   without.show();
   EXPECT_TRUE(with.Control<QGroupBox>(1524)->isVisible());
   EXPECT_FALSE(with.Control<QPlainTextEdit>(246)->toPlainText().isEmpty());

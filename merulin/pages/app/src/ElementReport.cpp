@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/CVokDoc.h"
-#include "layers/BothSidesHeated.h"
+#include "layers/Usages.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
@@ -98,9 +98,9 @@ std::vector<Row> RowsOf(IDispatch* layers) {
   return rows;
 }
 
-QString PictureOf(IDispatch* lamello, int kind, const std::string& code, const QString& folder,
+QString PictureOf(IDispatch* lamello, int kind, const merulin::Usage* usage, const QString& folder,
                   const QString& stem) {
-  PutDrawFlags(lamello, kind, code);
+  PutDrawFlags(lamello, kind, usage);
   const QString bmp = folder + "/" + stem + ".bmp";
   const QString png = folder + "/" + stem + ".png";
   BOOL saved = FALSE;
@@ -130,9 +130,11 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     const std::string kind = KindOf(element);
     const std::string code = TextOf(element, "ConfigType");
     out["code"] = QString::fromStdString(code);
+    // The element is judged by the usage it was made with.
+    const merulin::Usage* usage = ConfigurationUsage(element, input.country);
     // Inside the heated envelope: no usage, no temperature factor, no heat
     // loss; the plant block says why.
-    if (merulin::BothSidesHeated(code)) out["bothHeated"] = QString::fromUtf8(merulin::kBothSidesHeated);
+    if (merulin::BothSidesHeated(usage)) out["bothHeated"] = QString::fromUtf8(merulin::kBothSidesHeated);
     out["kind"] = QString::fromStdString(kind);
     out["description"] = QString::fromStdString(TextOf(element, "Description"));
     if (kind.empty()) {
@@ -175,7 +177,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // EN ISO 6946 with the pages' calculator: the one calculation the
     // report's U-value, resistances and explanation come from.
     const ThicknessUnit unit = PageThicknessUnit();
-    CCalc6946 calc(code, rsi, rse, insideFlat);
+    CCalc6946 calc(HeatFlowOf(usage), rsi, rse, insideFlat);
     QJsonArray sectionsJson;
     int number = 0;
     bool haveLayers = false;
@@ -246,9 +248,10 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     }
     out["thermal"] = thermal;
 
-    // An element inside the heated envelope: no requirement, moisture or
-    // corner verdict, each section says why.
-    const bool bothHeated = merulin::BothSidesHeated(code);
+    // An element inside the heated envelope: no moisture or corner
+    // verdict, and no requirement unless its usage has one (Austria's
+    // elements between units keep their 0,90); each section says why.
+    const bool bothHeated = merulin::BothSidesHeated(usage);
     // The requirement as the U-value field judges it.
     const std::string useCode = [&] {
       std::string c;
@@ -257,7 +260,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     QString upper = QString::fromStdString(useCode).toUpper();
     const bool special = upper == "FGT66" || upper == "FGT0";
     if (std::unique_ptr<CUValuesDlg> requirement =
-            CUValuesDlg::ForCountry(input.country, special ? 0 : 1, special ? 1 : 0, code, rsi, rse)) {
+            CUValuesDlg::ForCountry(input.country, special ? 0 : 1, special ? 1 : 0, code,
+                                    usage != nullptr ? usage->name : "", rsi, rse)) {
       if (special)
         requirement->OnRadioNeubau();
       else
@@ -274,7 +278,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};
       r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
-      if (bothHeated) {
+      if (bothHeated && !merulin::HasRequirement(usage, special)) {
         // The dialog's limit field names the reason; the report gives it
         // as the reason, with no limit.
         r["limit"] = QString();
@@ -323,7 +327,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         c.put_Size(static_cast<SHORT>(main.size()));
         c.put_Ri(rsi);
         c.put_Ra(rse);
-        c.put_Direction(DiagramDirection(code));
+        c.put_Direction(DiagramDirection(HeatFlowOf(usage)));
         c.put_HybridElement(-1, sections.size() >= 2 ? TRUE : FALSE);
         PutClimate(lamello, climate);
         for (std::size_t i = 0; i < main.size(); ++i) {
@@ -340,7 +344,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
               CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
           PutDiagramLayer(lamello, static_cast<short>(i + 1), l);
         }
-        PutDrawFlags(lamello, 1, code);
+        PutDrawFlags(lamello, 1, usage);
         if (!bothHeated) {
           QJsonObject glaser;
           double dew = 0, evaporated = 0;
@@ -386,7 +390,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           // With both sides heated the section alone: the Glaser diagram and
           // the temperature profile hold the moisture and corner figures.
           for (int k = 1; k <= (bothHeated ? 1 : 3); ++k) {
-            const QString file = PictureOf(lamello, k, code, folder, stem + "-" + names[k - 1]);
+            const QString file = PictureOf(lamello, k, usage, folder, stem + "-" + names[k - 1]);
             if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
           }
         }
@@ -396,7 +400,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         // Glaser verdict in the control, so it is read last.
         double corner = -999;
         if (!bothHeated) {
-          PutDrawFlags(lamello, 3, code);
+          PutDrawFlags(lamello, 3, usage);
           c.get_CornerTemperatureValue(&corner);
         }
         if (corner > -100) {

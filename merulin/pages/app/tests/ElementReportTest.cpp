@@ -115,6 +115,7 @@ struct Element {
   const char* code;
   const char* kind;
   std::vector<Layer> layers;
+  const char* usage = "";  // the usage the element stores
 };
 
 // Inside to outside. AW1 stays dry (its sand-lime brick has a lower and
@@ -1189,7 +1190,7 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
   // The element in the model, as the main page stores one.
   void Make(const Element& e) {
     CVokDoc& doc = view->Document();
-    ASSERT_TRUE(doc.NewCfg(e.kind, "", e.code, 0.13, 0.04));
+    ASSERT_TRUE(doc.NewCfg(e.kind, e.usage, e.code, 0.13, 0.04));
     com::ComPtr<IDispatch> element;
     element.Attach(doc.GetElementPtr(e.code));
     ASSERT_TRUE(element);
@@ -1777,8 +1778,9 @@ TEST_P(ElementReports, AnElementWithoutAUValueGetsTheReasonInsteadOfFigures) {
   app.ExitInstance();
 }
 
-// A ceiling between heated storeys (ZD, both sides heated) compared with a
-// ceiling under an unheated attic (DE), either side the variant: the
+// A ceiling between heated storeys (ZD, both sides heated: Germany's
+// "Geschossdecke", Austria's ceiling between units "Trenndecke") compared
+// with a ceiling under an unheated attic (DE), either side the variant: the
 // comparison gives the ZD side the Bauteilbericht's reason for its
 // requirement and, in place of its condensate, evaporation, moisture verdict
 // and corner factor, the dash and why; the DE side its figures and verdicts.
@@ -1788,8 +1790,9 @@ TEST_P(ElementReports, TheComparisonGivesAnElementWithBothSidesHeatedTheReasonIn
   ASSERT_NE(page, nullptr);
   const std::vector<Layer> ceiling{{"Stahlbeton", 180, 2.3, 80, 0, "180"}, {"EPS 035", 60, 0.035, 60, 0, "60"},
                                    {"Zementestrich", 50, 1.4, 15, 0, "50"}};
-  Make({"DE1", "ceiling", ceiling});
-  Make({"ZD1", "ceiling", ceiling});
+  const bool germany = std::string(GetParam()) == "GERMANY";
+  Make({"DE1", "ceiling", ceiling, germany ? "Oberste Geschossdecke" : "Decke gegen unbeheizt"});
+  Make({"ZD1", "ceiling", ceiling, germany ? "Geschossdecke" : "Trenndecke"});
   auto* report = dynamic_cast<merulin::CVokReportPage*>(view->PageWidget(2));
   ASSERT_NE(report, nullptr);
   report->SetFilledHook([&] { ++filled; });
@@ -1819,7 +1822,12 @@ TEST_P(ElementReports, TheComparisonGivesAnElementWithBothSidesHeatedTheReasonIn
     }
     ASSERT_EQ(cells.count("Anforderung"), 1u) << rows.join("\n").toStdString();
     const int judged = 3 - c.heatedColumn;
-    EXPECT_EQ(cells["Anforderung"][c.heatedColumn], QString::fromUtf8("Keine Anforderung: beide Seiten beheizt."));
+    // Germany's has no requirement; Austria's keeps its 0,90, which the
+    // ceiling meets.
+    if (germany)
+      EXPECT_EQ(cells["Anforderung"][c.heatedColumn], QString::fromUtf8("Keine Anforderung: beide Seiten beheizt."));
+    else
+      EXPECT_EQ(cells["Anforderung"][c.heatedColumn], QString::fromUtf8("Die Anforderung ist erfüllt."));
     EXPECT_FALSE(cells["Anforderung"][judged].contains("Keine Anforderung")) << cells["Anforderung"][judged].toStdString();
     for (const char* label : {"Tauwassermenge", "Verdunstungsmenge", "Feuchteschutz", "Temperaturfaktor fRsi"}) {
       SCOPED_TRACE(label);

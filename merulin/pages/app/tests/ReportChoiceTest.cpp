@@ -118,8 +118,9 @@ class ReportChoice : public ::testing::TestWithParam<std::tuple<const char*, boo
 
   // A wall (or an element of another `kind`) of the catalogue with two
   // layers.
-  static void MakeWall(CVokDoc& doc, const char* code, const char* description, const char* kind = "wall") {
-    ASSERT_TRUE(doc.NewCfg(kind, "", code, 0.13, 0.04));
+  static void MakeWall(CVokDoc& doc, const char* code, const char* description, const char* kind = "wall",
+                       const std::string& usage = "") {
+    ASSERT_TRUE(doc.NewCfg(kind, usage, code, 0.13, 0.04));
     com::ComPtr<IDispatch> element;
     element.Attach(doc.GetElementPtr(code));
     ASSERT_TRUE(element);
@@ -567,15 +568,19 @@ TEST_P(ReportInputs, BothSidesHeatedHasNoUsageNorHeatLoss) {
       if (merulin::report::UsageFactor(usages->GetKeyAt(row), -1.0) > 0) return row;
     return -1;
   };
+  // Each made with the country's usage of an element between heated rooms
+  // (Austria's between dwelling units).
+  const bool germany = std::get<0>(GetParam()) == std::string("GERMANY");
   const struct {
     const char* code;
     const char* description;
     const char* kind;
-  } elements[] = {{"ZD1", "Decke zwischen beheizten Geschossen", "ceiling"},
-                  {"ZW1", "Innenwand zwischen beheizten Räumen", "wall"}};
+    const char* usage;
+  } elements[] = {{"ZD1", "Decke zwischen beheizten Geschossen", "ceiling", germany ? "Geschossdecke" : "Trenndecke"},
+                  {"ZW1", "Innenwand zwischen beheizten Räumen", "wall", germany ? "Innenwand" : "Trennwand"}};
   for (const auto& e : elements) {
     SCOPED_TRACE(e.code);
-    ASSERT_NO_FATAL_FAILURE(MakeWall(doc, e.code, e.description, e.kind));
+    ASSERT_NO_FATAL_FAILURE(MakeWall(doc, e.code, e.description, e.kind, e.usage));
     // The envelope wall first: its usage and factor on the page.
     ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
     view->Tabs()->SelectTab(2);

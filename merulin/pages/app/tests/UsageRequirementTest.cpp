@@ -1,16 +1,17 @@
-// The element codes of the shipped usages, as "Neues Bauteil" gives them in
-// each country, and what the program makes of them: the element's kind,
-// the requirement of the U-value field and of its "…" dialog ("Bestand"
-// and "Neubau"), the report page's temperature factor and the report's
-// requirement. In Germany the ceiling under an unheated attic is held to
-// R 0,90 ("Decken unter nicht ausgebauten Dachräumen"), not to a roof's
-// R 1,2, a wall against unheated rooms to the walls' R 1,2, the staircase
-// rows only to a wall against a staircase, and the ceiling between heated
-// storeys and the wall between heated rooms get no verdict at all: no
-// requirement, no temperature factor, no moisture or corner verdict, nor
-// a Glaser diagram or temperature profile where the element is drawn, and
-// its proportional drawing (on screen and in the report) shows the layers
-// without moisture curves or amounts.
+// Every shipped usage of both countries in the running program, one
+// program start per country: "Neues Bauteil" offers it with its kind and
+// code, and an element made with it (and one of the same usage under a
+// short name of other letters) is judged by that usage on the main page
+// (U-value field, "Feuchteschutz") and in its report (requirement,
+// moisture and corner). An element heated on both sides gets no moisture
+// or corner verdict nor a Glaser diagram or temperature profile where the
+// element is drawn, and its proportional drawing shows the layers without
+// moisture curves or amounts; Germany's have no requirement either,
+// Austria's keep their 0,90. What each usage's requirement, factor and
+// air-layer heat flow are is held in the unit table
+// (merulin/pages/reports/tests/UsageTableTest.cpp); every drawing kind at
+// every place is looked at for one element of each sort (judged, both
+// sides heated), which is all the places read of the usage.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,17 +66,14 @@ struct Offered {
 };
 
 // What each shipped usage must give: its kind, its code's first letters,
-// the "Bestand" limit, the "Neubau" limit (from R with the usage's Rsi and
-// Rse; with both sides heated the "…" dialog's field says why there is
-// none), the report page's temperature factor (0: none of the country's
-// rows, no usage), and whether both sides are heated (no verdict of the
-// envelope: requirement, moisture, corner).
+// the report's limit ("Bestand"; with both sides heated and no
+// requirement none), the report page's temperature factor (0: none) and
+// whether both sides are heated.
 struct Expected {
   const char* text;
   const char* kind;
   const char* code;
   const char* existing;
-  const char* newBuilding;
   double factor;
   bool bothHeated = false;
 };
@@ -87,45 +85,35 @@ const std::string kBothSidesHeatedSentence =
     "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet: "
     "beide Seiten beheizt (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).";
 const std::vector<Expected> kGermany = {
-    {"Außenwand gegen Außenluft", "wall", "AW", "0,35 - 0,45 W/m²K", "0.73 W/m²K", 1.0},
-    {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", "0.75 W/m²K", 0.6},
-    // R 1,2 with Rsi = Rse = 0,13: 1 / 1,46.
-    {"Wand gegen unbeheizte Räume", "wall", "IW", "0,5 W/m²K", "0.68 W/m²K", 0.5},
-    // The staircase rows: R 0,25 and 0,07 with Rsi = Rse = 0,13.
-    {"Wand gegen Treppenraum", "wall", "TR", "0,5 W/m²K", "1.96 - 3.03 W/m²K", 0.5},
-    // A code of its own, a wall's for the calculator and the document.
-    {"Innenwand zwischen beheizten Räumen", "wall", "ZW", "beide Seiten beheizt", "beide Seiten beheizt", 0.0, true},
-    {"Dachfläche, Dachschräge", "roof", "DA", "0,25 - 0,3 W/m²K", "0.75 W/m²K", 1.0},
-    {"Flachdach mit Abdichtung", "roof", "DA", "0,25 - 0,3 W/m²K", "0.75 W/m²K", 1.0},
-    // Oberste Geschossdecke: R 0,90 with Rsi = Rse = 0,10 gives 1 / 1,10.
-    {"Decke gegen unbeheizten Dachraum", "ceiling", "DE", "0,3", "0.91 W/m²K", 0.8},
-    {"Decke gegen unbeheizten Keller", "ceiling", "DK", "0,4 - 0,5 W/m²K", "0.81 W/m²K", 0.6},
-    {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", "0.93 W/m²K", 0.6},
-    {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", "0.51 W/m²K", 0.6},
-    // Between heated storeys: no requirement and no temperature factor.
-    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "beide Seiten beheizt", "beide Seiten beheizt", 0.0,
-     true},
+    {"Außenwand gegen Außenluft", "wall", "AW", "0,35 - 0,45 W/m²K", 1.0},
+    {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", 0.6},
+    {"Wand gegen unbeheizte Räume", "wall", "IW", "0,5 W/m²K", 0.5},
+    {"Wand gegen Treppenraum", "wall", "TR", "0,5 W/m²K", 0.5},
+    {"Innenwand zwischen beheizten Räumen", "wall", "ZW", "", 0.0, true},
+    {"Dachfläche, Dachschräge", "roof", "DA", "0,25 - 0,3 W/m²K", 1.0},
+    {"Flachdach mit Abdichtung", "roof", "DA", "0,25 - 0,3 W/m²K", 1.0},
+    {"Decke gegen unbeheizten Dachraum", "ceiling", "DE", "0,3", 0.8},
+    {"Decke gegen unbeheizten Keller", "ceiling", "DK", "0,4 - 0,5 W/m²K", 0.6},
+    {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", 0.6},
+    {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", 0.6},
+    {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", 0.0, true},
 };
-// Austria's table reads DA as "Decken gegen Dachräume": its data is kept.
+// Austria: each usage its own OIB line; the elements between dwelling or
+// business units keep their 0,90 but have both sides heated.
 const std::vector<Expected> kAustria = {
-    {"Wand gegen Außenluft", "wall", "AW", "0,35 - 0,70 W/m²K", "0,35 - 0,70 W/m²K", 1.0},
-    {"Erdberührte Wand", "wall", "AE", "0,40 W/m²K", "0,40 W/m²K", 0.8},
-    {"Wand gegen unbeheizten oder nicht ausgebauten Dachraum", "wall", "IW", "0,35 - 0,90 W/m²K",
-     "0,35 - 0,90 W/m²K", 0.7},
-    {"Wand gegen unbeheizte, frostfrei zu haltende Gebäudeteile", "wall", "IW", "0,35 - 0,90 W/m²K",
-     "0,35 - 0,90 W/m²K", 0.7},
-    {"Wand zwischen Wohn- oder Betriebseinheiten", "wall", "IW", "0,35 - 0,90 W/m²K", "0,35 - 0,90 W/m²K", 0.7},
-    {"Decke, Dachschräge gegen Außenluft", "roof", "DA", "0,20 W/m²K", "0,20 W/m²K", 1.0},
-    {"Decke gegen Dachraum (durchlüftet oder ungedämmt)", "roof", "DA", "0,20 W/m²K", "0,20 W/m²K", 1.0},
-    {"Decke gegen unbeheizte Gebäudeteile", "ceiling", "DK", "0,20 - 0,40 W/m²K", "0,20 - 0,40 W/m²K", 0.7},
-    {"Erdberührter Fußboden", "ceiling", "FB", "0,40 W/m²K", "0,40 W/m²K", 0.7},
-    {"Decke über Außenluft", "ceiling", "FA", "0,20 W/m²K", "0,20 W/m²K", 1.0},
-    {"Decke zwischen Wohn- oder Betriebseinheiten", "ceiling", "DE", "0,40 - 0,90 W/m²K", "0,40 - 0,90 W/m²K", 0.9},
+    {"Wand gegen Außenluft", "wall", "AW", "0,35 - 0,70 W/m²K", 1.0},
+    {"Erdberührte Wand", "wall", "AE", "0,40 W/m²K", 0.8},
+    {"Wand gegen unbeheizten oder nicht ausgebauten Dachraum", "wall", "IW", "0,35 W/m²K", 0.9},
+    {"Wand gegen unbeheizte, frostfrei zu haltende Gebäudeteile", "wall", "IW", "0,60 W/m²K", 0.7},
+    {"Wand zwischen Wohn- oder Betriebseinheiten", "wall", "IW", "0,90 W/m²K", 0.0, true},
+    {"Wand gegen andere Bauwerke an Grundstücks- bzw. Bauplatzgrenzen", "wall", "AW", "0,50 W/m²K", 1.0},
+    {"Decke, Dachschräge gegen Außenluft", "roof", "DA", "0,20 W/m²K", 1.0},
+    {"Decke gegen Dachraum (durchlüftet oder ungedämmt)", "roof", "DA", "0,20 W/m²K", 1.0},
+    {"Decke gegen unbeheizte Gebäudeteile", "ceiling", "DK", "0,40 W/m²K", 0.7},
+    {"Erdberührter Fußboden", "ceiling", "FB", "0,40 W/m²K", 0.7},
+    {"Decke über Außenluft", "ceiling", "FA", "0,20 W/m²K", 1.0},
+    {"Decke zwischen Wohn- oder Betriebseinheiten", "ceiling", "DE", "0,90 W/m²K", 0.0, true},
 };
-
-const char* ClassOf(const std::string& kind) {
-  return kind == "wall" ? "WallCfg" : kind == "ceiling" ? "SlabFloorCfg" : kind == "roof" ? "RoofCfg" : "";
-}
 
 class UsageRequirement : public ::testing::TestWithParam<const char*>, protected merulin::test::ProgramInProcess {
  protected:
@@ -186,15 +174,18 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
   }
 
   // "Neues Bauteil" with that usage, the shipped structure of that group
-  // chosen, "Speichern": the element's name.
-  // With oldCode the element is made as an older catalogue holds it: a
-  // roof of that name with the attic's surface resistances.
+  // chosen, "Speichern": the element's name. With a name, the element is
+  // made of that name storing the usage (its catalogue name) instead, as a
+  // renamed copy or an older catalogue holds it.
   std::string NewElementOf(CVokFormMainDlg& page, const std::string& usage, const char* group,
-                           const char* structure, const char* oldCode) {
-    if (*oldCode) {
-      if (!view->Document().NewCfg("roof", "Oberste Geschossdecke", oldCode, 0.10, 0.10)) return "<not made>";
-      page.List(2)->SetSelectedConfig(oldCode);
-      page.ShowElement(oldCode, 2);
+                           const char* structure, const char* name = "", const char* kind = "",
+                           const char* storedUsage = "") {
+    if (*name) {
+      if (!view->Document().NewCfg(kind, storedUsage, name, 0.13, 0.04)) return "<not made>";
+      const int tab = std::string(kind) == "wall" ? 0 : std::string(kind) == "ceiling" ? 1 : 2;
+      page.ListTabs()->SelectTab(tab);
+      page.List(tab)->SetSelectedConfig(name);
+      page.ShowElement(name, 2);
     } else {
       wanted = usage;
       page.Control<QPushButton>(1000)->click();
@@ -202,7 +193,7 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
       wanted.clear();
     }
     if (page.Mode() != 2) return "<no new element>";
-    const std::string name = view->Document().GetCurCfg();
+    const std::string made = view->Document().GetCurCfg();
     if (!page.Control<CZelComboBox>(310)->SelectKey(QString::fromUtf8(group))) return "<no group " + std::string(group) + ">";
     page.OnSelchangeListgroups();
     if (!page.Control<CZelComboBox>(307)->SelectKey(QString::fromUtf8(structure)))
@@ -211,9 +202,9 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
     page.Control<QPushButton>(1008)->click();  // "Speichern"
     if (page.Mode() != 1) return "<not saved: " + (messages.empty() ? std::string() : messages.back()) + ">";
     for (int tab = 0; tab < page.ListTabs()->GetItemCount(); ++tab)
-      if (page.List(tab)->SetSelectedConfig(name)) page.ListTabs()->SelectTab(tab);
-    page.ShowElement(name, 1);
-    return name;
+      if (page.List(tab)->SetSelectedConfig(made)) page.ListTabs()->SelectTab(tab);
+    page.ShowElement(made, 1);
+    return made;
   }
 
   // The element's report, its pictures written to pictureFolder ("": none).
@@ -249,129 +240,126 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
   ASSERT_TRUE(app.SetSimCountry(country));
   ReadUsages(*page);
   EXPECT_EQ(offered.size(), table.size());
+  // The first judged and the first heated usage are looked at in every
+  // drawing kind at every place.
+  bool placesJudged = false, placesHeated = false;
+  int made = 0;
   for (const Expected& e : table) {
     SCOPED_TRACE(country + " \"" + e.text + "\"");
     ASSERT_EQ(offered.count(e.text), 1u) << "not offered";
     const Offered& o = offered.at(e.text);
     EXPECT_EQ(o.kind, e.kind);
     EXPECT_EQ(o.code, std::string(e.code) + "1");
-    // The element's kind as the document reads it from the name.
-    EXPECT_TRUE(CVokDoc::IsElementOf(o.code, ClassOf(o.kind))) << o.code;
-    const bool judged = !e.bothHeated;
-    for (const int newBuilding : {0, 1}) {
-      std::unique_ptr<CUValuesDlg> requirement =
-          CUValuesDlg::ForCountry(country, newBuilding ? 0 : 1, newBuilding, o.code, o.rsi, o.rse);
-      ASSERT_NE(requirement, nullptr);
-      if (newBuilding)
-        requirement->OnRadioNeubau();
-      else
-        requirement->OnRadioBestand();
-      EXPECT_EQ(requirement->m_strLimit.toStdString(), newBuilding ? e.newBuilding : e.existing);
-      // The dialog's limit field and its text: with both sides heated they
-      // say why there is no requirement.
-      EXPECT_EQ(requirement->Control<QLineEdit>(1261)->text(), requirement->m_strLimit);
-      EXPECT_EQ(requirement->Control<QPlainTextEdit>(244)->toPlainText().contains("beide Seiten beheizt"),
-                e.bothHeated)
-          << requirement->m_strParagraphs.toStdString();
-      EXPECT_FALSE(requirement->m_strParagraphs.isEmpty());
-      EXPECT_EQ(requirement->CheckUValue(0.1) == CUValuesDlg::kNoRequirement, !judged);
-      EXPECT_EQ(requirement->CheckUValue(5.0), judged ? CUValuesDlg::kExceeded : CUValuesDlg::kNoRequirement);
-      // The U-value field: good where met, red where exceeded, and neither
-      // where the element has no requirement.
-      QColor colour;
-      merulin::ElementInput in;
-      in.name = o.code;
-      in.rsi = o.rsi;
-      in.rse = o.rse;
-      ASSERT_TRUE(merulin::JudgeUValue(5.0, country, newBuilding ? "FGT66" : "FGT82", in, colour, nullptr));
-      EXPECT_EQ(colour, judged ? merulin::BadColour() : merulin::NeutralColour()) << "U 5.0";
-      ASSERT_TRUE(merulin::JudgeUValue(0.1, country, newBuilding ? "FGT66" : "FGT82", in, colour, nullptr));
-      EXPECT_EQ(colour, judged ? merulin::GoodColour() : merulin::NeutralColour()) << "U 0.1";
-    }
-    // The report page's usage and factor for the element: none where the
-    // country has no row for it.
-    const QString usage = merulin::report::UsageOfConfigType(country, QString::fromStdString(o.code));
-    EXPECT_EQ(usage.isEmpty(), e.factor == 0.0) << usage.toStdString();
-    EXPECT_DOUBLE_EQ(merulin::report::UsageFactor(usage, kNoFactor), e.factor == 0.0 ? kNoFactor : e.factor)
-        << usage.toStdString();
-
-    // An element of that usage from a shipped structure of its kind.
+    const merulin::Usage* usage = merulin::UsageOf(country, "", o.code);
+    for (const merulin::Usage& u : merulin::Usages(country))
+      if (e.text == std::string(u.text)) usage = &u;
+    ASSERT_NE(usage, nullptr);
     const bool wall = o.kind == "wall", roof = o.kind == "roof";
-    const std::string name =
-        NewElementOf(*page, e.text, wall ? "Innenwände" : roof ? "Flachdächer" : "Geschossdecken",
-                     wall   ? "Innenwand Ziegel 24 cm"
-                     : roof ? "Flachdach Stahlbeton, EPS 20 cm"
-                            : "Geschossdecke Stahlbeton mit schwimmendem Estrich",
-                     "");
-    ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
-    const QJsonObject report = Report(name, folder + "pictures");
-    const QJsonObject requirement = report.value("requirement").toObject();
-    // The report gives the reason, no limit, where there is no requirement.
-    EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.bothHeated ? "" : e.existing);
-    EXPECT_EQ(requirement.value("verdict").toString() == "none", !judged);
-    EXPECT_EQ(requirement.value("reason").toString().toStdString(), e.bothHeated ? "beide Seiten beheizt" : "");
-    const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
-    if (e.bothHeated) {
-      EXPECT_EQ(glaser.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
-      EXPECT_FALSE(glaser.contains("verdict") || glaser.contains("condensate"));
-      EXPECT_EQ(corner.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
-      EXPECT_FALSE(corner.contains("verdict") || corner.contains("fRsi"));
-      EXPECT_FALSE(report.value("pictures").toObject().contains("glaser"));
-    } else {
-      EXPECT_TRUE(report.value("pictures").toObject().contains("glaser"));
-      EXPECT_FALSE(glaser.value("verdict").toString().isEmpty());
-      EXPECT_FALSE(corner.value("verdict").toString().isEmpty());
-      EXPECT_FALSE(glaser.contains("bothHeated") || corner.contains("bothHeated"));
-    }
-    // The report's proportional picture: the layers, and the moisture
-    // curves only where the element is judged against the outside climate.
-    const QString proportional = report.value("pictures").toObject().value("proportional").toString();
-    ASSERT_FALSE(proportional.isEmpty());
-    const QImage picture(proportional);
-    ASSERT_FALSE(picture.isNull()) << proportional.toStdString();
-    EXPECT_EQ(merulin::test::HoldsCurves(picture), !e.bothHeated) << "report's proportional picture";
-
-    // The main page's "Feuchteschutz" beside the element.
-    const QString moisture = page->Control<CBlinkStatic>(1012)->text();
-    EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
-    EXPECT_TRUE(merulin::test::detail::Whole(*page->Control<CBlinkStatic>(1012))) << moisture.toStdString();
-
-    // Every drawing kind at every place that draws the element (main page,
-    // zoom dialog, comparison): with both sides heated the Glaser diagram
-    // and the temperature profile with its corner check show no figure nor
-    // curve, but why, and no picture of them goes out; the proportional
-    // view draws their layers alone, without moisture curves or amounts;
-    // the 3D view draws the element as it does any other.
-    for (const int kind : {1, 2, 3, 4}) {
-      const bool withheld = e.bothHeated && (kind == 2 || kind == 3);
-      for (const merulin::test::PlaceShown& p : merulin::test::ShowInEveryPlace(*page, *view, other, kind)) {
-        SCOPED_TRACE(std::string(p.place) + ", view kind " + std::to_string(kind));
-        EXPECT_EQ(p.text, withheld ? kBothSidesHeatedSentence : "");
-        if (withheld)
-          EXPECT_EQ(p.draws, "");
-        else if (kind == 4)
-          EXPECT_EQ(p.draws, "3D");
-        else
-          EXPECT_EQ(p.draws.rfind("Size ", 0), 0u) << p.draws;
-        if (kind == 1) {
-          EXPECT_EQ(p.drawing, e.bothHeated ? "layers" : "moisture, curves");
-        } else if (kind == 2 && !withheld) {
-          EXPECT_EQ(p.drawing, "glaser, curves");
-        }
-        if (std::string(p.place) == "comparison") continue;
-        EXPECT_EQ(p.outputs, withheld ? "" : "994 936 937 ");
-        EXPECT_EQ(p.moisture == "beide Seiten beheizt", e.bothHeated) << p.moisture.toStdString();
-        EXPECT_TRUE(p.moistureWhole) << p.moisture.toStdString();
+    const char* group = wall ? "Innenwände" : roof ? "Flachdächer" : "Geschossdecken";
+    const char* structure = wall   ? "Innenwand Ziegel 24 cm"
+                            : roof ? "Flachdach Stahlbeton, EPS 20 cm"
+                                   : "Geschossdecke Stahlbeton mit schwimmendem Estrich";
+    // As "Neues Bauteil" makes it, and stored with a short name of other
+    // letters (a renamed copy): the same answers.
+    const std::string shortName = (std::string(e.code) == "AW" ? "DKQ" : "AWQ") + std::to_string(++made);
+    for (const bool renamed : {false, true}) {
+      SCOPED_TRACE(renamed ? "short name " + shortName : "made by \"Neues Bauteil\"");
+      const std::string name = renamed ? NewElementOf(*page, e.text, group, structure, shortName.c_str(), e.kind,
+                                                      usage->name)
+                                       : NewElementOf(*page, e.text, group, structure);
+      ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
+      EXPECT_EQ(view->Document().GetCurCfgKind(), e.kind);
+      EXPECT_EQ(view->Document().GetCfgUsage(name), usage->name);
+      EXPECT_EQ(page->Element().usage, usage);
+      // The U-value field as the page judges its element: good where met,
+      // orange where exceeded, and neither where there is no requirement.
+      const bool judged = std::string(e.existing) != "";
+      for (const char* useCode : {"FGT82", "FGT66"}) {
+        QColor colour;
+        ASSERT_TRUE(merulin::JudgeUValue(5.0, country, useCode, page->Element(), colour, nullptr));
+        EXPECT_EQ(colour, judged ? merulin::BadColour() : merulin::NeutralColour()) << "U 5.0 " << useCode;
+        ASSERT_TRUE(merulin::JudgeUValue(0.1, country, useCode, page->Element(), colour, nullptr));
+        EXPECT_EQ(colour, judged ? merulin::GoodColour() : merulin::NeutralColour()) << "U 0.1 " << useCode;
       }
-    }
-    page->SetView(1);
-    if (e.bothHeated) {
-      // "..." beside "Feuchteschutz" gives the same sentence.
-      messages.clear();
-      page->Control<QPushButton>(1038)->click();
-      EXPECT_EQ(messages, std::vector<std::string>{kBothSidesHeatedSentence});
+      // The report: the usage's limit, or the reason where there is none;
+      // with both sides heated no moisture or corner verdict.
+      const bool pictures = e.bothHeated ? !placesHeated : !placesJudged;
+      const QJsonObject report = Report(name, pictures && !renamed ? folder + "pictures" : "");
+      const QJsonObject requirement = report.value("requirement").toObject();
+      EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.existing);
+      EXPECT_EQ(requirement.value("verdict").toString() == "none", !judged);
+      EXPECT_EQ(requirement.value("reason").toString().toStdString(), judged ? "" : "beide Seiten beheizt");
+      EXPECT_EQ(report.value("bothHeated").toString() == "beide Seiten beheizt", e.bothHeated);
+      const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
+      if (e.bothHeated) {
+        EXPECT_EQ(glaser.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
+        EXPECT_FALSE(glaser.contains("verdict") || glaser.contains("condensate"));
+        EXPECT_EQ(corner.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
+        EXPECT_FALSE(corner.contains("verdict") || corner.contains("fRsi"));
+      } else {
+        EXPECT_FALSE(glaser.value("verdict").toString().isEmpty());
+        EXPECT_FALSE(corner.value("verdict").toString().isEmpty());
+        EXPECT_FALSE(glaser.contains("bothHeated") || corner.contains("bothHeated"));
+      }
+      // The report page's usage factor for the element: none where the
+      // usage has no row (the sentinel stays).
+      EXPECT_DOUBLE_EQ(merulin::report::UsageFactor(
+                           merulin::report::UsageKeyOf(country, view->Document().GetCfgUsage(name), name), kNoFactor),
+                       e.factor == 0.0 ? kNoFactor : e.factor);
+      // The main page's "Feuchteschutz" beside the element.
+      const QString moisture = page->Control<CBlinkStatic>(1012)->text();
+      EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
+      EXPECT_TRUE(merulin::test::detail::Whole(*page->Control<CBlinkStatic>(1012))) << moisture.toStdString();
+      if (e.bothHeated) {
+        // "..." beside "Feuchteschutz" gives the same sentence.
+        messages.clear();
+        page->Control<QPushButton>(1038)->click();
+        EXPECT_EQ(messages, std::vector<std::string>{kBothSidesHeatedSentence});
+      }
+      if (!pictures || renamed) continue;
+      (e.bothHeated ? placesHeated : placesJudged) = true;
+      // The report's pictures: the Glaser diagram only where the element
+      // is judged; the proportional one with the moisture curves only
+      // there.
+      EXPECT_EQ(report.value("pictures").toObject().contains("glaser"), !e.bothHeated);
+      const QString proportional = report.value("pictures").toObject().value("proportional").toString();
+      ASSERT_FALSE(proportional.isEmpty());
+      const QImage picture(proportional);
+      ASSERT_FALSE(picture.isNull()) << proportional.toStdString();
+      EXPECT_EQ(merulin::test::HoldsCurves(picture), !e.bothHeated) << "report's proportional picture";
+      // Every drawing kind at every place that draws the element (main
+      // page, zoom dialog, comparison): with both sides heated the Glaser
+      // diagram and the temperature profile with its corner check show no
+      // figure nor curve, but why, and no picture of them goes out; the
+      // proportional view draws their layers alone, without moisture
+      // curves or amounts; the 3D view draws the element as it does any
+      // other.
+      for (const int kind : {1, 2, 3, 4}) {
+        const bool withheld = e.bothHeated && (kind == 2 || kind == 3);
+        for (const merulin::test::PlaceShown& p : merulin::test::ShowInEveryPlace(*page, *view, other, kind)) {
+          SCOPED_TRACE(std::string(p.place) + ", view kind " + std::to_string(kind));
+          EXPECT_EQ(p.text, withheld ? kBothSidesHeatedSentence : "");
+          if (withheld)
+            EXPECT_EQ(p.draws, "");
+          else if (kind == 4)
+            EXPECT_EQ(p.draws, "3D");
+          else
+            EXPECT_EQ(p.draws.rfind("Size ", 0), 0u) << p.draws;
+          if (kind == 1) {
+            EXPECT_EQ(p.drawing, e.bothHeated ? "layers" : "moisture, curves");
+          } else if (kind == 2 && !withheld) {
+            EXPECT_EQ(p.drawing, "glaser, curves");
+          }
+          if (std::string(p.place) == "comparison") continue;
+          EXPECT_EQ(p.outputs, withheld ? "" : "994 936 937 ");
+          EXPECT_EQ(p.moisture == "beide Seiten beheizt", e.bothHeated) << p.moisture.toStdString();
+          EXPECT_TRUE(p.moistureWhole) << p.moisture.toStdString();
+        }
+      }
+      page->SetView(1);
     }
   }
+  EXPECT_TRUE(placesJudged && placesHeated);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
@@ -402,24 +390,31 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
     const char* existing;
     const char* newBuilding;
     const char* verdict;
-    const char* oldCode;
+    const char* oldName;  // made as an older catalogue holds it: name,
+    const char* oldKind;  // kind and stored usage
+    const char* oldUsage;
     const char* reportUsage;  // the report page's usage row ("": none)
     double factor;            // and its factor (0: none)
   };
   const Case cases[] = {
       {"Decke gegen unbeheizten Dachraum", "Oberste Geschossdecken",
-       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "0.91 W/m²K", "met", "",
+       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "0.91 W/m²K", "met", "", "", "",
        "Oberste Geschossdecke, Abseitenwand", 0.8},
       {"Decke zwischen beheizten Geschossen", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
-       "beide Seiten beheizt", "beide Seiten beheizt", "none", "", "", 0.0},
-      // An attic ceiling of an older catalogue keeps its stored code DA and
-      // with it a roof's requirement (R 1,2: 1 / (1,2 + 0,10 + 0,10)).
-      {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,25 - 0,3 W/m²K", "0.71 W/m²K", "met", "DA7",
-       "Wand, Dach (Systemgrenze)", 1.0},
+       "beide Seiten beheizt", "beide Seiten beheizt", "none", "", "", "", "", 0.0},
+      // An attic ceiling of an older catalogue, made as a roof with the
+      // code DA, is judged by the usage it stores: the ceilings' R 0,90
+      // (1 / (0,90 + 0,13 + 0,04)) and ZoDI 0,30, the attic's factor.
+      {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,3", "0.93 W/m²K", "met", "DA7", "roof",
+       "Oberste Geschossdecke", "Oberste Geschossdecke, Abseitenwand", 0.8},
+      // A wall between heated rooms of a catalogue saved before it had a
+      // code of its own (IW): its usage "Innenwand" has both sides heated.
+      {"", "Innenwände", "Innenwand Ziegel 24 cm", "beide Seiten beheizt", "beide Seiten beheizt", "none", "IW9",
+       "wall", "Innenwand", "", 0.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.usage) + c.oldCode);
-    const std::string name = NewElementOf(*page, c.usage, c.group, c.structure, c.oldCode);
+    SCOPED_TRACE(std::string(c.usage) + c.oldName);
+    const std::string name = NewElementOf(*page, c.usage, c.group, c.structure, c.oldName, c.oldKind, c.oldUsage);
     ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
     // The "…" beside the U-value.
     shownExisting = shownNew = "<not shown>";
@@ -431,7 +426,7 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
         << page->Control<CBlinkStatic>(1004)->text().toStdString();
     const QJsonObject requirement = Report(name).value("requirement").toObject();
     EXPECT_EQ(requirement.value("limit").toString().toStdString(),
-              CVokDoc::BothSidesHeated(name) ? "" : c.existing);
+              std::string(c.existing) == "beide Seiten beheizt" ? "" : c.existing);
     EXPECT_EQ(requirement.value("verdict").toString().toStdString(), c.verdict);
     // The report page takes the element's usage and factor as it is shown.
     view->Tabs()->SelectTab(2);

@@ -1403,7 +1403,8 @@ class ShownWalk : public Walk {
     const bool existing =
         !(doc.GetCodeUseType(use) && QString::fromStdString(use).compare("FGT0", Qt::CaseInsensitive) == 0);
     std::unique_ptr<CUValuesDlg> expected =
-        CUValuesDlg::ForCountry(app->GetSimCountry(true), existing ? 1 : 0, 1, name, m.rsi, m.rse);
+        CUValuesDlg::ForCountry(app->GetSimCountry(true), existing ? 1 : 0, 1, name, doc.GetCfgUsage(name), m.rsi,
+                                m.rse);
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(requirement.code, expected->Code());
     expected->show();

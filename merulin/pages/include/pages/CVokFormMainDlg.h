@@ -124,7 +124,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
 
   // CLayerPageHost
   void OnLayersChanged(bool recalculate) override;
-  QString GetConfigType() override;
+  physics::CCalc6946::HeatFlow GetHeatFlow() override;
   IZelBuildingCfg* GetBuildingCfg() override;
   void UpdateView() override { DrawElementView(); }
   void ClearMainLayers(CWallstructureLayerDlg* page) override;
@@ -170,6 +170,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   // The element whose values the page shows (name_ follows the
   // document's current configuration at once).
   std::string shown_;
+  // The usage the shown element's layer set stores ("" none).
+  std::string storedUsage_;
   std::string pagesMade_;
   QString groupShown_, structureShown_;
   // Inside OnChooseTemplate: whether the pages may be replaced unasked,

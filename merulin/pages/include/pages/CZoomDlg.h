@@ -86,7 +86,7 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
 
   // CLayerPageHost
   void OnLayersChanged(bool recalculate) override;
-  QString GetConfigType() override { return QString::fromStdString(source_.element.name); }
+  physics::CCalc6946::HeatFlow GetHeatFlow() override { return HeatFlowOf(source_.element.usage); }
   IZelBuildingCfg* GetBuildingCfg() override;
   void UpdateView() override { DrawInfo(); }
   void ClearMainLayers(CWallstructureLayerDlg* page) override;

@@ -32,6 +32,7 @@ class CSortStringArray;
 namespace merulin {
 
 class DiffusionSettings;
+struct Usage;
 
 constexpr const char* kLamelloClsid = "{B455F186-DF7F-4D2E-B697-EE69ACE0CD27}";
 constexpr const char* kStereonClsid = "{1159FE19-5ACB-413A-8E8F-B75686DE200A}";
@@ -66,13 +67,13 @@ int UnitThickness();
 
 // The ten climate values in the host's put order.
 void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
-// The drawing of kinds 1 to 3 for the element of that code:
+// The drawing of kinds 1 to 3 for the element of that usage:
 // WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature. Kind 1 of an
-// element with both sides heated (CVokDoc::BothSidesHeated) draws its
+// element with both sides heated (merulin::BothSidesHeated) draws its
 // layers alone (NotDrawSteamDiffusion): no moisture curve nor amount
 // worked out against an outside climate. Every place that draws the
 // element, the report's picture among them, takes its drawing from here.
-void PutDrawFlags(IDispatch* lamello, int kind, const std::string& code);
+void PutDrawFlags(IDispatch* lamello, int kind, const merulin::Usage* usage);
 
 // ClearTextures, then one AddTexture per entry with its position as id.
 void LoadTextures(IDispatch* stereon, const zel::CSortStringArray& textures);

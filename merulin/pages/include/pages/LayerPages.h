@@ -20,6 +20,7 @@
 #include "guikit/ILayerPageStore.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/UValueCheck.h"
+#include "layers/Usages.h"
 
 namespace guikit {
 class CBlinkStatic;
@@ -116,6 +117,9 @@ QColor BadColour();
 // U = the calculator's U-value with Ru, plus dU; 0 plus dU without pages.
 struct ElementInput {
   std::string name;
+  // The element's usage (merulin::UsageOf), null when it has none: its
+  // requirement, the heat flow through its air layers, both sides heated.
+  const merulin::Usage* usage = nullptr;
   double rsi = 0.13, rse = 0.04, ru = 0, du = 0;
   int insideFlat = 0;
 };
@@ -144,7 +148,15 @@ struct ElementU {
   UValueCheck check;
   double u = 0;
 };
+// The air layers take the heat flow of the element's usage in the
+// country of LayerEnvironment().
 std::optional<ElementU> ElementUValue(IUnknown* configuration);
+// The usage of an element configuration of the model in the country
+// (merulin::UsageOf of the usage its layer set stores and of its name);
+// null when it has none or the model fails.
+const merulin::Usage* ConfigurationUsage(IUnknown* configuration, const std::string& country);
+// The country of LayerEnvironment() ("" when none is set).
+std::string CurrentCountry();
 
 // A layer as a layer page keeps it from the model: the thickness at the
 // decimals of the page's unit (two without a unit of its own), λ at three
@@ -186,12 +198,12 @@ QColor MoistureColour(int state, const QColor& previous);
 std::string BothSidesHeatedSentence();
 // A "Feuchteschutz" field of an element whose moisture is not judged:
 // without a U-value (noU its reason, brief the short defect) the dash and
-// the brief defect, with both sides heated (the element's code) "beide
+// the brief defect, with both sides heated (the element's usage) "beide
 // Seiten beheizt", whole (CBlinkStatic::SetFittedText); the tip gives the
 // whole reason, the colour is neutral.
 // False, the field untouched, where the moisture is judged.
 bool ShowNoMoistureVerdict(guikit::CBlinkStatic& field, const std::string& noU, const std::string& brief,
-                           const std::string& code);
+                           const merulin::Usage* usage);
 
 // A name no page of tabs carries yet: name, else "name (1)", "name (2)", ...
 QString FreeCaption(const guikit::CXTabCtrl& tabs, const QString& name);
@@ -202,7 +214,9 @@ QString FreeCaption(const guikit::CXTabCtrl& tabs, const QString& name);
 // view); false when nothing was drawn on the diagram.
 struct PageDrawing {
   std::string kind;  // "wall", "ceiling", "roof"
-  std::string code;  // the element code: the heat flow through air layers
+  // The element's usage: the heat flow through air layers, both sides
+  // heated; null when it has none.
+  const merulin::Usage* usage = nullptr;
   double rsi = 0, rse = 0;
   int insideFlat = 0;
   std::string diffusionSettings;
@@ -222,10 +236,10 @@ bool DiagramNeedsUValue(int viewType);
 // noU (the no-U sentence, "" with a U-value) for a kind that needs the
 // U-value; BothSidesHeatedSentence for the kinds that judge the element
 // against an outside climate (the Glaser diagram (2), the temperature
-// profile with its corner check (3)) where the element of that code has
+// profile with its corner check (3)) where the element of that usage has
 // both sides heated. The proportional view and the 3D view draw it.
 // Every view shows this text in place of such a diagram.
-std::string DiagramWithheld(int viewType, const std::string& noU, const std::string& code);
+std::string DiagramWithheld(int viewType, const std::string& noU, const merulin::Usage* usage);
 // Whether a picture of the view may go out (save, copy, print): a diagram
 // or 3D view was made, and it is none the element's diagram is withheld
 // from (DiagramWithheld).

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "layers/Usages.h"
+
 namespace merulin::report {
 
 std::vector<std::pair<QString, QString>> UsageRows(const std::string& country) {
@@ -37,26 +39,9 @@ double UsageFactor(const QString& key, double current) {
   return current;
 }
 
-QString UsageOfConfigType(const std::string& country, const QString& configType) {
-  struct Rule {
-    const char* code;  // the code's first two letters, as the requirement reads them
-    const char* key;
-  };
-  // Elements with both sides heated (ZD, ZW) have no row: no heat loss.
-  static const Rule kGermany[] = {{"AW", "FX_1_0"}, {"DA", "FX_1_0"}, {"DE", "FX_0_8"}, {"AE", "FX_0_6"},
-                                  {"DK", "FX_0_6"}, {"FB", "FX_0_6"}, {"FA", "FX_0_6"}, {"IW", "FX_0_5"},
-                                  {"TR", "FX_0_5"}};
-  static const Rule kAustria[] = {{"AW", "FX_1_0"},   {"DA", "FX_1_0"},   {"DE", "FX_0_9"},
-                                  {"AE", "FX_0_8_2"}, {"DK", "FX_0_7_1"}, {"FB", "FX_0_7_3"},
-                                  {"FA", "FX_1_0"},   {"IW", "FX_0_7_2"}};
-  const auto pick = [&](const auto& rules) -> QString {
-    for (const Rule& r : rules)
-      if (configType.startsWith(QLatin1String(r.code), Qt::CaseInsensitive)) return QLatin1String(r.key);
-    return QString();
-  };
-  if (country == "GERMANY") return pick(kGermany);
-  if (country == "AUSTRIA") return pick(kAustria);
-  return QString();
+QString UsageKeyOf(const std::string& country, const std::string& storedUsage, const std::string& shortName) {
+  const Usage* usage = UsageOf(country, storedUsage, shortName);
+  return usage != nullptr && !usage->bothSidesHeated ? QString::fromLatin1(usage->factorKey) : QString();
 }
 
 std::vector<std::pair<QString, QString>> BuildingTypes() {

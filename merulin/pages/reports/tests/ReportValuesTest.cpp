@@ -57,15 +57,18 @@ TEST(ReportValues, UsagesAndFactors) {
     const char* country;
     const char* type;
     const char* key;
+  // Without a stored usage the short name's letters choose the country's
+  // first usage of that code: Austria's IW the wall against the attic, its
+  // DE the ceiling between units (both sides heated, no row).
   } types[] = {{"GERMANY", "AW", "FX_1_0"},   {"GERMANY", "DE", "FX_0_8"},   {"GERMANY", "DK", "FX_0_6"},
-               {"GERMANY", "IW", "FX_0_5"},   {"AUSTRIA", "DE", "FX_0_9"},   {"AUSTRIA", "AE", "FX_0_8_2"},
-               {"AUSTRIA", "FA", "FX_1_0"},   {"AUSTRIA", "IW", "FX_0_7_2"}, {"GERMANY", "TR1", "FX_0_5"},
+               {"GERMANY", "IW", "FX_0_5"},   {"AUSTRIA", "DE", ""},         {"AUSTRIA", "AE", "FX_0_8_2"},
+               {"AUSTRIA", "FA", "FX_1_0"},   {"AUSTRIA", "IW", "FX_0_9"},   {"GERMANY", "TR1", "FX_0_5"},
                // No row, no usage: never the type itself, which a caller
                // would take for a key (and keep the factor it had).
                {"GERMANY", "XY", ""},         {"GERMANY", "ZD1", ""},        {"GERMANY", "ZW1", ""},
                {"GERMANY", "ZDE1", ""},       {"GERMANY", "aw1", "FX_1_0"},
                {"AUSTRIA", "ZW1", ""},        {"SWITZERLAND", "AW", ""}};
-  for (const Type& t : types) EXPECT_EQ(UsageOfConfigType(t.country, t.type), QString(t.key)) << t.country << t.type;
+  for (const Type& t : types) EXPECT_EQ(UsageKeyOf(t.country, "", t.type), QString(t.key)) << t.country << t.type;
 }
 
 TEST(ReportValues, RestInvestNeverNegative) {

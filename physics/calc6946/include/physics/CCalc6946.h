@@ -87,7 +87,13 @@ class CCalc6946Item {
 
 class CCalc6946 {
  public:
-  CCalc6946(const std::string& code, double rsi, double rse, int insideFlat);
+  // The direction of the heat flow through the element, which its usage
+  // tells (merulin::Usage; the catalogue server's structures their group's
+  // kind): it chooses the convective coefficient of an unventilated air
+  // layer.
+  enum class HeatFlow { Horizontal, Upward, Downward };
+
+  CCalc6946(HeatFlow heatFlow, double rsi, double rse, int insideFlat);
   virtual ~CCalc6946();
   CCalc6946(const CCalc6946&) = delete;
   CCalc6946& operator=(const CCalc6946&) = delete;
@@ -114,25 +120,17 @@ class CCalc6946 {
   double getRu() const { return m_ru; }
 #endif
 
-  // The direction of the heat flow through the element, which the element
-  // code tells (walls horizontal; floors and ceilings over outside air or
-  // unheated rooms below downward; roofs and every other code upward): it
-  // chooses the convective coefficient of an unventilated air layer.
-  enum class HeatFlow { Horizontal, Upward, Downward };
-  static HeatFlow heatFlowOf(const std::string& code);
-
   // The resistance of one layer or slice of thickness d; reads only the
-  // element code.
+  // heat flow.
   double calcLayerResistance(double d, double lambda, int displayType) const;
 
   double getNextBorder(double previous) const;
-  static bool hasCodePrefix(const std::string& prefix, const std::string& code);
 
   // |a - b| <= min(|a|, |b|) * 2.220446e-14; against 0 an exact test.
   static bool isEqual(double a, double b);
 
   int getInsideFlat() const { return m_insideFlat; }
-  const std::string& getCode() const { return m_code; }
+  HeatFlow getHeatFlow() const { return m_heatFlow; }
   double getRsi() const { return m_rsi; }
   double getRse() const { return m_rse; }
   // Results of the last calculation.
@@ -148,7 +146,7 @@ class CCalc6946 {
   double calculate();
 
   std::vector<CCalc6946Item*> m_items;
-  std::string m_code;
+  HeatFlow m_heatFlow;
   double m_rsi;
   double m_rse;
 #if !defined(HM_CALC6946_CATALOGUE)

@@ -1,5 +1,5 @@
 // The report page's rules on values: the element usages of a country with
-// their factors, the usage chosen by an element's configuration type, the
+// their factors, the row an element's usage chooses, the
 // rest investment, and the ten climate values of the diffusion settings.
 #pragma once
 
@@ -17,10 +17,10 @@ std::vector<std::pair<QString, QString>> UsageRows(const std::string& country);
 // The factor a usage key stands for ("FX_1_0" 1.0 ... "FX_0_5" 0.5, the
 // first that occurs in the key); current when none does.
 double UsageFactor(const QString& key, double current);
-// The usage key for an element's configuration type; empty (no usage, no
-// factor) when no rule of the country takes it: an element with both sides
-// heated, a code of an older file, another country.
-QString UsageOfConfigType(const std::string& country, const QString& configType);
+// The row key of an element's usage (merulin::UsageOf of the usage it
+// stores and of its short name); empty (no usage, no factor) for an
+// element with both sides heated, one without a usage, another country.
+QString UsageKeyOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);
 
 // The building types of the catalogue's data ("Katalogdaten"): (display
 // text, key) in list order; the key is kept as the building's code-use

@@ -40,7 +40,7 @@
 #include "guikit/Strings.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
-#include "layers/BothSidesHeated.h"
+#include "layers/Usages.h"
 #include "layers/DialogSupport.h"
 #include "reports/CPlantFactorsDlg.h"
 #include "reports/CReportTarget.h"
@@ -499,12 +499,15 @@ void CVokFormReportDlg::TakeElementValues() {
       com::Variant real;
       elementArea_ = SUCCEEDED(real.ChangeType(VT_R8, &area)) ? real.dblVal : 0.0;
       area_->SetDouble(elementArea_);
-      const QString type = QString::fromStdString(disp::Text(disp::Get(element, "ConfigType")));
-      // An element without a usage row (a code of an older file) has no
-      // usage and no factor, never the previous one's. One inside the
-      // heated envelope has none whatever is chosen: its list is disabled.
-      bothHeated_ = merulin::BothSidesHeated(type.toStdString());
-      const QString key = bothHeated_ ? QString() : report::UsageOfConfigType(host_.GetSimCountry(), type);
+      const std::string type = disp::Text(disp::Get(element, "ConfigType"));
+      const std::string stored =
+          disp::Text(disp::Get(disp::GetObject(element, "MaterialLayerSet").get(), "UsageType"));
+      // The element's own usage chooses the row. One without a usage has no
+      // row and no factor, never the previous one's. One inside the heated
+      // envelope has none whatever is chosen: its list is disabled.
+      const merulin::Usage* usage = merulin::UsageOf(host_.GetSimCountry(), stored, type);
+      bothHeated_ = merulin::BothSidesHeated(usage);
+      const QString key = report::UsageKeyOf(host_.GetSimCountry(), stored, type);
       usageFactor_ = report::UsageFactor(key, 0.0);
       if (key.isEmpty() || !usages_->SelectKey(key)) usages_->setCurrentIndex(-1);
       usages_->setEnabled(!bothHeated_);
