@@ -1256,27 +1256,33 @@ void CWallstructureLayerDlg::OnInsertMaterial() {
 }
 
 void CWallstructureLayerDlg::OnCopyLayers() {
-  const auto& replaced = merulin::LayerEnvironment().chooseLayers;
-  const auto choose = [&replaced](IZelBuilding* building, QWidget* parent) -> IUnknown* {
-    if (replaced) return replaced(building, parent);
-    CCopyElementLayerDlg dlg(building, parent);
-    if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return nullptr;
-    return dlg.GetMaterialLayers();
-  };
   com::ComPtr<IZelBuilding> building;
   if (host_) {
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(host_->GetBuildingCfg());
     if (cfg) cfg->get_Building(&building);
   }
+  const auto take = [this](IUnknown* layers) {
+    if (!layers) return;
+    if (GetLayerCount() > 0 &&
+        MessageBox(LoadString(61487), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+      return;
+    FillLayerList(layers);
+    Tell();
+  };
   com::ComPtr<IUnknown> layers;
-  layers.Attach(choose(building.get(), this));
-  if (!layers) return;
-  if (GetLayerCount() > 0 &&
-      MessageBox(LoadString(61487), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+  if (const auto& replaced = merulin::LayerEnvironment().chooseLayers) {
+    layers.Attach(replaced(building.get(), this));
+    take(layers.get());
     return;
-  FillLayerList(layers.get());
-  Tell();
+  }
+  // The rows are taken while the dialog still lives: the layers of a
+  // catalogue file chosen there belong to the dialog's own project, which
+  // empties them when it goes.
+  CCopyElementLayerDlg dlg(building.get(), this);
+  if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
+  layers.Attach(dlg.GetMaterialLayers());
+  take(layers.get());
 }
 
 std::string CWallstructureLayerDlg::LayerClipboardLine(int r) {
