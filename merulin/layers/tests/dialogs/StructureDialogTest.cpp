@@ -408,4 +408,44 @@ TEST_F(StructureDialog, CopyingLayersFromACatalogueFileInsertsTheChosenRows) {
   EXPECT_GT(U(dlg), 0.0);
 }
 
+// A notebook's screen (1366 × 768, without a panel): the dialog with its
+// frame fits it, OK and Abbrechen lie inside the dialog, and every page
+// fills its tab whatever the dialog's size, its U- and R-value inside the
+// page; what the window cannot show scrolls inside it.
+TEST_F(StructureDialog, FitsANotebookScreenWithOkReachable) {
+  struct OnNotebook : CWallStructureConfigDlg {
+    using CWallStructureConfigDlg::CWallStructureConfigDlg;
+    QRect ScreenArea() const override { return QRect(0, 0, 1366, 768); }
+  };
+  com::ComPtr<IZelWallStructure> s = Wall("Notebook", kBay, {{0.12, kStud}});
+  OnNotebook dlg(Structures().get(), s.get());
+  Open(dlg);
+  EXPECT_LE(dlg.frameGeometry().width(), 1366);
+  EXPECT_LE(dlg.frameGeometry().height(), 768);
+  for (const char* id : {"1", "2"}) {
+    auto* button = dlg.findChild<QPushButton*>(id);
+    ASSERT_NE(button, nullptr);
+    const QRect at(button->mapTo(&dlg, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(dlg.rect().contains(at)) << id;
+    EXPECT_FALSE(button->visibleRegion().isEmpty()) << id;
+  }
+  for (const QSize size : {dlg.size(), QSize(1366, 900)}) {
+    dlg.resize(size);
+    QApplication::processEvents();
+    for (int i = 0; i < dlg.Tabs()->GetItemCount(); ++i) {
+      CWallstructureLayerDlg* page = dlg.PageAt(i);
+      SCOPED_TRACE(i);
+      const QRect area = dlg.Tabs()->rect().adjusted(0, dlg.Tabs()->GetPageOffset().y(), 0, 0);
+      EXPECT_TRUE(area.contains(page->geometry()));
+      // The page takes the tab's room, less its edge.
+      EXPECT_GE(page->height(), area.height() - 12);
+      EXPECT_GE(page->width(), area.width() - 12);
+      for (int id : {314, 315}) {
+        QWidget* field = page->Field(id);
+        EXPECT_TRUE(page->rect().contains(QRect(field->mapTo(page, QPoint(0, 0)), field->size()))) << id;
+      }
+    }
+  }
+}
+
 }  // namespace
