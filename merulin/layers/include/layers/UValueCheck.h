@@ -46,7 +46,10 @@ class UValueCheck {
   // (Mineralwolle)", with " im Bereich „Ständer“" for a further section;
   // "Anteil ≤ 0 im Bereich „Ständer“"; "keine Schichten" for a component
   // without any; "keine Schichten im Bereich „Gefach“". The main section
-  // is "in der Hauptschicht". "" when computable.
+  // is named by the name the user gave it ("Anteil ≤ 0 im Bereich „Teil
+  // A“"; in an Element check a layer's defect too); unnamed or named
+  // "Hauptschicht" (a new one's name) it is "in der Hauptschicht" and a
+  // layer's defect names no section. "" when computable.
   std::string Reason() const;
   // Whether the defect is one a user cannot type: a layer's thickness or
   // λ, or a section's share, not above 0. Such a component is not stored.
@@ -65,6 +68,7 @@ class UValueCheck {
 
   Scope scope_;
   std::string layerBrief_, layerReason_;
+  int layerSection_ = 0;
   std::vector<Section> sections_;
 };
 

@@ -214,8 +214,10 @@ TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
     const char* name;
     std::vector<std::pair<double, std::vector<LayerSpec>>> subs;
     const char* reason;
+    const char* mainName = "";
   } cases[] = {
       {"Sechzig und vierzig", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
+      {"Teil A leer", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 im Bereich „Teil A“", "Teil A"},
       {"Siebzig, zwanzig, zehn", {{0.7, kStud}, {0.2, kStud}, {0.1, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
       {"Ohne Anteil", {{0.0, kStud}}, "Anteil ≤ 0 im Bereich „Teil 1“"},
       {"Ohne Lambda", {{0.12, kNoLambda}}, "λ ≤ 0 in Schicht 2 (Konstruktionsholz) im Bereich „Teil 1“"},
@@ -224,6 +226,7 @@ TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
     SCOPED_TRACE(c.name);
     com::ComPtr<IZelWallStructure> s = Wall(c.name, kBay, c.subs);
     s->put_UValue(com::Variant(0.5));
+    s->put_LayerName(com::Bstr(c.mainName));
     const LONG structures = merulin::CountOf(Structures().get());
     CWallStructureConfigDlg dlg(Structures().get(), s.get());
     Open(dlg);
