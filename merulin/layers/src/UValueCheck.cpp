@@ -12,7 +12,7 @@ bool IsDefaultMainName(const std::string& name) { return name.empty() || name ==
 
 std::string LayerDefect(double thickness, double lambda) {
   if (!(thickness > 0)) return "Dicke ≤ 0";
-  if (!(lambda > 0)) return "λ ≤ 0";
+  if (!LambdaAccepted(lambda)) return "λ ≤ 0";
   return {};
 }
 

@@ -76,6 +76,11 @@ class UValueCheck {
 // computed.
 inline constexpr const char* kNoUValue = "–";
 
+// Whether a λ is one a layer or material may have: above 0 (a value that is
+// not a number is not). The layer editor, the material master data and
+// this check take it from here.
+inline bool LambdaAccepted(double lambda) { return lambda > 0; }
+
 // The defect of one layer's values: "Dicke ≤ 0", "λ ≤ 0" (a value that is
 // not a number counts as not above 0), "" for none.
 std::string LayerDefect(double thickness, double lambda);

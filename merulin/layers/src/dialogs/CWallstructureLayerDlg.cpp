@@ -838,7 +838,7 @@ void CWallstructureLayerDlg::OnItemEditEndListmaterials(long row, long column, c
       Tell();
       return;
     }
-    if ((column == kThickness || column == kLambda) && !(Real(value) > 0)) {
+    if ((column == kThickness && !(Real(value) > 0)) || (column == kLambda && !merulin::LambdaAccepted(Real(value)))) {
       // No layer has a thickness or λ of 0 or below: the cell keeps its
       // value.
       MessageBox(QString::fromStdString(column == kThickness ? merulin::RefusedThicknessText()
@@ -1369,7 +1369,7 @@ void CWallstructureLayerDlg::OnInsertLayer() {
     return;
   }
   // A pasted layer is refused like a typed value of 0 or below.
-  if (!(LeadingNumber(parts[2]) > 0) || !(LeadingNumber(parts[3]) > 0)) {
+  if (!(LeadingNumber(parts[2]) > 0) || !merulin::LambdaAccepted(LeadingNumber(parts[3]))) {
     MessageBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
                                                                    : merulin::RefusedLambdaText()));
     return;
