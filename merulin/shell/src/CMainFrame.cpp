@@ -26,6 +26,7 @@
 #include "guikit/AppProfile.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
+#include "hmqt/UserText.h"
 #include "hmqt/XStatusBar.h"
 #include "guikit/Pictures.h"
 #include "guikit/Strings.h"
@@ -172,7 +173,7 @@ const int kLaterCommands[] = {CMainFrame::ID_MATERIALDATEN, CMainFrame::ID_BAUTE
 // "&1 <path>": the entry's number as its mnemonic, the path's own "&"
 // doubled so that it is shown.
 QString RecentFileText(int number, const std::string& path) {
-  return QStringLiteral("&%1 %2").arg(number).arg(QString::fromStdString(path).replace('&', "&&"));
+  return QStringLiteral("&%1 %2").arg(number).arg(hmqt::ShownAsTyped(QString::fromStdString(path)));
 }
 
 QList<QKeySequence> Keys(const char* keys) {
