@@ -39,7 +39,6 @@ using guikit::LoadString;
 namespace {
 
 constexpr const char* kSection = "MainFrame";
-constexpr int kIconSize = 32;  // the system's icon metrics
 constexpr const char* kUpdater = "Freshet";
 constexpr const char* kDeliveredUpdater = "Freshet.ex_";
 constexpr const char* kHelpDocument = "Merulin_ErsteSchritte.pdf";
@@ -607,10 +606,15 @@ void CMainFrame::FitFrameOnce() {
   const QRect work = WorkArea();
   const QSize fitted = size().boundedTo(work.size() - decoration).expandedTo(minimumSize());
   if (fitted != size()) resize(fitted);
-  const QRect frame(pos(), fitted + decoration);
-  if (frame.bottom() > work.bottom() || frame.right() > work.right())
-    move(std::max(work.left(), std::min(frame.left(), work.right() + 1 - frame.width())),
-         std::max(work.top(), std::min(frame.top(), work.bottom() + 1 - frame.height())));
+  HoldInWorkArea();
+}
+
+void CMainFrame::HoldInWorkArea() {
+  const QRect work = WorkArea();
+  const QSize frame = size() + Decoration().expandedTo(QSize(0, 0));
+  const QPoint at(std::max(work.left(), std::min(pos().x(), work.right() + 1 - frame.width())),
+                  std::max(work.top(), std::min(pos().y(), work.bottom() + 1 - frame.height())));
+  if (at != pos()) move(at);
 }
 
 void CMainFrame::ShowCountry() {
@@ -657,8 +661,12 @@ void CMainFrame::FitMinimumSize() {
 void CMainFrame::SetView(QWidget* view) {
   setCentralWidget(view);
   FitMinimumSize();
-  // A window not shown yet starts as large as the view needs.
-  if (!isVisible()) resize(StartSize());
+  // A window not shown yet starts as large as the view needs, still on
+  // the work area.
+  if (!isVisible()) {
+    resize(StartSize());
+    HoldInWorkArea();
+  }
 }
 
 void CMainFrame::RestorePlacement() {
@@ -669,10 +677,11 @@ void CMainFrame::RestorePlacement() {
     v[i] = ReadInt(profile, kSection, names[i], -1);
     if (v[i] == -1) return;  // the platform places the window
   }
-  const QRect screen = ScreenGeometry(), work = WorkArea();
-  const int x = std::min(v[2] + work.left(), screen.width() - kIconSize);
-  const int y = std::min(v[1] + work.top(), screen.height() - kIconSize);
-  move(x, y);
+  const QRect work = WorkArea();
+  move(v[2] + work.left(), v[1] + work.top());
+  // A placement kept on a larger or another screen, or past an edge, would
+  // put the title bar above the screen or the bottom below it.
+  HoldInWorkArea();
   if (v[0] == 3) setWindowState(windowState() | Qt::WindowMaximized);
   if (v[0] == 2 || v[0] == 6) setWindowState(windowState() | Qt::WindowMinimized);
 }

@@ -219,16 +219,24 @@ TEST_F(MainFrame, TheUpdaterAsksAboutUnsavedWorkFirst) {
   EXPECT_FALSE(frame.isVisible());
 }
 
+// A placement kept from an earlier run puts the window there as far as it
+// lies on the screen's work area: one kept on a larger or another screen,
+// or past an edge, is moved inside it (no title bar above the screen, no
+// bottom below it); the window keeps its start size.
 TEST_F(MainFrame, PlacementFromTheProfile) {
+  const QSize form = CMainFrame::GetDialogTemplateSize();
   struct Case {
     int status, top, left, bottom, right;  // -1: missing
     bool moved;
     QPoint at;
   };
   const Case cases[] = {
-      {1, 20, 5000, 500, 5600, true, {1248, 20}},  // pulled back to 1280 - 32
-      {1, 30, -40, 500, 600, true, {-40, 30}},      // negative kept
-      {1, 30, 40, 500, -1, false, {}},              // no "Right"
+      {1, 20, 10, 500, 900, true, {10, 20}},                           // on the screen: there
+      {1, 20, 5000, 500, 5600, true, {1280 - form.width(), 20}},        // right of the screen
+      {1, 30, -40, 500, 600, true, {0, 30}},                            // past the left edge
+      {1, -16, 40, 500, 600, true, {40, 0}},                            // title bar above the screen
+      {1, 900, 40, 1400, 600, true, {40, 994 - form.height()}},         // the bottom below the work area
+      {1, 30, 40, 500, -1, false, {}},                                  // no "Right"
   };
   for (const Case& c : cases) {
     profile.RemoveSection("MainFrame");
@@ -239,8 +247,11 @@ TEST_F(MainFrame, PlacementFromTheProfile) {
     Frame frame(owner);
     frame.move(3, 4);
     ASSERT_TRUE(frame.Create());
-    EXPECT_EQ(frame.pos(), c.moved ? c.at : QPoint(3, 4));
-    EXPECT_EQ(frame.size(), CMainFrame::GetDialogTemplateSize());  // the form's size in every case
+    EXPECT_EQ(frame.pos(), c.moved ? c.at : QPoint(3, 4)) << c.top << " " << c.left;
+    EXPECT_EQ(frame.size(), form);  // the form's size in every case
+    if (c.moved) {
+      EXPECT_TRUE(frame.work.contains(QRect(frame.pos(), frame.size()))) << c.top << " " << c.left;
+    }
   }
 }
 
