@@ -172,7 +172,8 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   // The shell command: the command line's file, else a new catalogue. A
   // file that cannot be opened has been reported; the program starts
   // with a new catalogue then.
-  bool made = !commandLine_.file.empty() && document_->OnOpenDocument(commandLine_.file);
+  const bool opened = !commandLine_.file.empty() && document_->OnOpenDocument(commandLine_.file);
+  bool made = opened;
   if (!made) made = document_->OnNewDocument();
   if (!made) return false;
   if (ViewMaker())
@@ -197,7 +198,9 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   TellConfigProblems();
   if (GetSimCountry(false).empty()) AskCountry();
   CheckUpdateReminder(QDate::currentDate());
-  if (updaterStarted_) return true;
+  // The catalogue asked for on the command line is open: no start chooser
+  // over it.
+  if (updaterStarted_ || opened) return true;
   std::string path;
   if (RunStartDialog(path)) {
     if (path.empty())

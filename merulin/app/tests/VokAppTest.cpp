@@ -528,6 +528,41 @@ TEST_F(VokApp, AReadOnlyCatalogueSaysSoInTheTitle) {
   app.ExitInstance();
 }
 
+// "Merulin <file>": the catalogue opens and no start chooser comes over
+// it; a file that cannot be opened is said, and the chooser is offered
+// over the new catalogue the program goes on with.
+TEST_F(VokApp, AFileOnTheCommandLineOpensWithoutTheStartChooser) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  const std::string good = folder + "Kunde.vep", damaged = folder + "kaputt.vep";
+  {
+    CVokApp first(folder);
+    ASSERT_TRUE(first.InitInstance({}));
+    ASSERT_TRUE(first.GetDocument()->OnSaveDocument(good));
+    first.ExitInstance();
+  }
+  ASSERT_TRUE(testsupport::WriteFile(damaged, "kein Katalog"));
+  const auto chooserShown = [this] { return std::count(dialogs.begin(), dialogs.end(), "Merulin"); };
+  dialogs.clear();
+  {
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(good)}));
+    EXPECT_EQ(app.GetDocument()->GetPathName(), good);
+    EXPECT_EQ(chooserShown(), 0);
+    app.ExitInstance();
+  }
+  {
+    messages.clear();
+    dialogs.clear();
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(damaged)}));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(chooserShown(), 1);
+    app.ExitInstance();
+  }
+}
+
 // A catalogue that cannot be opened, from the command line or the recent
 // list, is named with the reason and the program goes on with what it had;
 // a save that fails at the exit question's "Ja" says so and the window
