@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -289,6 +291,16 @@ bool CMainFrame::Create() {
   toolbar_->SetImages(5, LoadPicture(140));
   toolbar_->ApplyImageLists();
   if (!BuildStatusBar()) return false;
+  // The report's web view and the 3D view draw through the graphics card,
+  // and a window made without knowing of such a view is made anew, and
+  // moved, the first time one shows. A hidden one from the start has the
+  // window made for them, where the platform can draw so at all.
+  if (QOpenGLContext context; context.create()) {
+    auto* drawsOnCard = new QOpenGLWidget(this);
+    drawsOnCard->setObjectName("drawsOnCard");
+    drawsOnCard->setGeometry(0, 0, 1, 1);
+    drawsOnCard->hide();
+  }
   toolbar_->SetShowText(true);
   toolbar_->SetIconMode(iconMode);
   Action(ID_KLEINE_SYMBOLE)->setChecked(iconMode == 0);
