@@ -219,6 +219,8 @@ bool CVokApp::OnProjectProperties() {
   bool accepted = false;
   if (project && building) {
     CProjectPropertiesDlg dlg(project, building, book, frame_.get());
+    // The address book's help there is the main window's.
+    dlg.SetAddressBookHelp([this] { frame_->RunCommand(CMainFrame::ID_HILFE); });
     accepted = hmqt::ExecDialog(dlg) == QDialog::Accepted;
     // The dialog writes into the model: a real change is one of the
     // catalogue, to be saved or asked about.

@@ -442,6 +442,46 @@ TEST_F(VokApp, AddressBookFromTheMainMenu) {
   app.ExitInstance();
 }
 
+// The real address book's help ("? > Hilfe zu Adressbuch"), from
+// "Stammdaten > Adressen" and from the "Name:" button of "Katalogdaten":
+// the main window's help runs, which opens the guide or, as here without
+// it, says why not.
+TEST_F(VokApp, TheAddressBooksHelpIsTheProgramsHelp) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so", "Kontakta.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  int asked = 0;
+  answer = [&](QDialog& d) {
+    if (d.windowTitle() == "Katalogdaten") {
+      auto* name = d.findChild<QPushButton*>("1042");
+      if (name) name->click();
+      return int(QDialog::Rejected);
+    }
+    if (d.windowTitle() != "Adressbuch") return int(QDialog::Rejected);
+    for (QAction* a : d.findChildren<QAction*>())
+      if (a->text() == "&Hilfe zu Adressbuch") {
+        ++asked;
+        a->trigger();
+      }
+    return int(QDialog::Rejected);
+  };
+  const std::string said = "Die Hilfe \"" + folder + "Merulin_ErsteSchritte.pdf\" konnte nicht geöffnet werden";
+  messages.clear();
+  frame->Action(CMainFrame::ID_ADRESSEN)->trigger();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(said, 0), 0u) << messages[0];
+  messages.clear();
+  frame->RunCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN);
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(said, 0), 0u) << messages[0];
+  app.ExitInstance();
+}
+
 // The File menu's recent files: the start dialog's list, most recent
 // first; choosing one opens it, one that is gone is taken off with a
 // message.

@@ -21,10 +21,10 @@
 
 #include <cstdio>
 
-#include "com/connection.h"
 #include "com/oleauto.h"
 #include "com/unknown.h"
 #include "corelet/CMonitor.h"
+#include "guikit/AddressBookHelp.h"
 #include "guikit/AppProfile.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
@@ -47,74 +47,6 @@ constexpr const char* kHelpDocument = "Merulin_ErsteSchritte.pdf";
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
 
-// The address book's help requests (its "?" button and "Hilfe zu
-// Adressbuch", the event OnHtmlHelp of _IZelAddressManagerEvents, dispatch
-// id 1) while its window is open: each runs the given help. Connected to
-// the book for the time of one window and let go of after it.
-class AddressBookHelp final : public IDispatch {
- public:
-  static constexpr IID kEvents = {0xA9A8F08C, 0xD507, 0x4756, {0xB3, 0x5C, 0x56, 0xD7, 0x1B, 0xC1, 0xA4, 0x3C}};
-  explicit AddressBookHelp(std::function<void()> help) : help_(std::move(help)) {}
-  AddressBookHelp(const AddressBookHelp&) = delete;
-  AddressBookHelp& operator=(const AddressBookHelp&) = delete;
-  ~AddressBookHelp() { Disconnect(); }
-
-  // False when the book offers no help events (its help then stays its own).
-  bool Connect(IDispatch* book) {
-    IConnectionPointContainer* container = nullptr;
-    if (FAILED(book->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
-      return false;
-    const HRESULT found = container->FindConnectionPoint(kEvents, &point_);
-    container->Release();
-    if (FAILED(found) || !point_) {
-      point_ = nullptr;
-      return false;
-    }
-    if (FAILED(point_->Advise(static_cast<IDispatch*>(this), &cookie_))) {
-      point_->Release();
-      point_ = nullptr;
-      return false;
-    }
-    return true;
-  }
-  void Disconnect() {
-    if (!point_) return;
-    point_->Unadvise(cookie_);
-    point_->Release();
-    point_ = nullptr;
-  }
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kEvents) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  // Lives on the caller's stack: the book's references are counted only.
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    if (id != 1) return DISP_E_MEMBERNOTFOUND;
-    if (help_) help_();
-    return S_OK;
-  }
-
- private:
-  std::function<void()> help_;
-  IConnectionPoint* point_ = nullptr;
-  DWORD cookie_ = 0;
-  ULONG refs_ = 1;
-};
 
 
 int ReadInt(const hmqt::Profile& p, const char* section, const char* name, int fallback) {
@@ -550,7 +482,7 @@ void CMainFrame::OnStammdatenAdressen() {
   HRESULT hr = E_FAIL;
   if (book) {
     // The book's help shows this program's guide (or says why it cannot).
-    AddressBookHelp help([this] { OnHelpHilfe(); });
+    guikit::AddressBookHelp help([this] { OnHelpHilfe(); });
     if (!help.Connect(book))
       Log(zel::LEVEL_WARNING, "CMainFrame::OnStammdatenAdressen - the address book's help is not connected");
     std::u16string name = u"OpenWindow";
