@@ -1,5 +1,7 @@
 #include "guikit/CResizeDialog.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -103,6 +105,13 @@ void CResizeDialog::resizeEvent(QResizeEvent* event) {
 QRect CResizeDialog::ScreenArea() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void CResizeDialog::FitScreenArea() {
+  const QRect area = ScreenArea();
+  QSize frame = frameGeometry().size() - size();
+  if (frame.width() <= 0 && frame.height() <= 0) frame = QSize(16, 40);
+  resize(std::min(width(), area.width() - frame.width()), std::min(height(), area.height() - frame.height()));
 }
 
 void CResizeDialog::RestoreWindowPlacement(const QString& section) {

@@ -173,7 +173,8 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   // The shell command: the command line's file, else a new catalogue. A
   // file that cannot be opened has been reported; the program starts
   // with a new catalogue then.
-  bool made = !commandLine_.file.empty() && document_->OnOpenDocument(commandLine_.file);
+  const bool opened = !commandLine_.file.empty() && document_->OnOpenDocument(commandLine_.file);
+  bool made = opened;
   if (!made) made = document_->OnNewDocument();
   if (!made) return false;
   if (ViewMaker())
@@ -198,7 +199,9 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
   TellConfigProblems();
   if (GetSimCountry(false).empty()) AskCountry();
   CheckUpdateReminder(QDate::currentDate());
-  if (updaterStarted_) return true;
+  // The catalogue asked for on the command line is open: no start chooser
+  // over it.
+  if (updaterStarted_ || opened) return true;
   std::string path;
   if (RunStartDialog(path)) {
     if (path.empty())
@@ -217,6 +220,8 @@ bool CVokApp::OnProjectProperties() {
   bool accepted = false;
   if (project && building) {
     CProjectPropertiesDlg dlg(project, building, book, frame_.get());
+    // The address book's help there is the main window's.
+    dlg.SetAddressBookHelp([this] { frame_->RunCommand(CMainFrame::ID_HILFE); });
     accepted = hmqt::ExecDialog(dlg) == QDialog::Accepted;
     // The dialog writes into the model: a real change is one of the
     // catalogue, to be saved or asked about.

@@ -887,6 +887,39 @@ TEST_F(Doc, StartDialogOffersExistingRecentFiles) {
   EXPECT_EQ(dlg.GetPath().toStdString(), kept);
 }
 
+// A recent file in a folder with umlauts is listed and drawn whole, the
+// dots over "Ö" inside its row, whether the name came composed ("Ö") or
+// decomposed ("O" and the combining diaeresis, as some file systems hand
+// names out); choosing it gives back its path as it is.
+TEST_F(Doc, StartDialogDrawsUmlauts) {
+  const std::string composed = folder + "Kunden \u00d6st #1/a.vep";
+  const std::string decomposed = folder + "Kunden O\u0308st #2/b.vep";
+  for (const std::string& file : {composed, decomposed}) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_TRUE(testsupport::WriteFile(file, "x"));
+  }
+  CStartupDlg dlg({QString::fromStdString(composed), QString::fromStdString(decomposed)});
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_EQ(Entries(dlg), (QStringList{"Weitere Dateien ...", QString::fromStdString(composed),
+                                       QString::fromStdString(decomposed)}));
+  const QFontMetrics metrics(dlg.List()->font());
+  // The ink of capitals with umlauts reaches above the font's ascent.
+  const QRect ink = metrics.tightBoundingRect(QString::fromUtf8("\u00c4\u00d6\u00dc"));
+  for (int row : {1, 2}) {
+    const QString text = dlg.List()->item(row)->text();
+    for (const QChar c : text) EXPECT_TRUE(metrics.inFont(c)) << row << " " << static_cast<int>(c.unicode());
+    // The text sits in the middle of its row: the dots lie inside it.
+    const QRect rect = dlg.List()->visualItemRect(dlg.List()->item(row));
+    EXPECT_GE((rect.height() - metrics.height()) / 2 + metrics.ascent() + ink.top(), 0)
+        << "row " << row << ": " << rect.height() << " px high, ink " << -ink.top() << " px above the baseline";
+    EXPECT_GE((rect.height() - metrics.height()) / 2 + metrics.height(), metrics.ascent() + ink.bottom()) << row;
+  }
+  dlg.List()->SelectRow(2);
+  QTest::mouseClick(dlg.findChild<QPushButton*>("1"), Qt::LeftButton);
+  EXPECT_EQ(dlg.GetPath().toStdString(), decomposed);
+}
+
 TEST_F(Doc, StartDialogNewAndOtherFiles) {
   CStartupDlg dlg({});
   dlg.show();

@@ -442,6 +442,46 @@ TEST_F(VokApp, AddressBookFromTheMainMenu) {
   app.ExitInstance();
 }
 
+// The real address book's help ("? > Hilfe zu Adressbuch"), from
+// "Stammdaten > Adressen" and from the "Name:" button of "Katalogdaten":
+// the main window's help runs, which opens the guide or, as here without
+// it, says why not.
+TEST_F(VokApp, TheAddressBooksHelpIsTheProgramsHelp) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so", "Kontakta.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  CVokApp app(folder);
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* frame = app.MainFrame();
+  int asked = 0;
+  answer = [&](QDialog& d) {
+    if (d.windowTitle() == "Katalogdaten") {
+      auto* name = d.findChild<QPushButton*>("1042");
+      if (name) name->click();
+      return int(QDialog::Rejected);
+    }
+    if (d.windowTitle() != "Adressbuch") return int(QDialog::Rejected);
+    for (QAction* a : d.findChildren<QAction*>())
+      if (a->text() == "&Hilfe zu Adressbuch") {
+        ++asked;
+        a->trigger();
+      }
+    return int(QDialog::Rejected);
+  };
+  const std::string said = "Die Hilfe \"" + folder + "Merulin_ErsteSchritte.pdf\" konnte nicht geöffnet werden";
+  messages.clear();
+  frame->Action(CMainFrame::ID_ADRESSEN)->trigger();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(said, 0), 0u) << messages[0];
+  messages.clear();
+  frame->RunCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN);
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(said, 0), 0u) << messages[0];
+  app.ExitInstance();
+}
+
 // The File menu's recent files: the start dialog's list, most recent
 // first; choosing one opens it, one that is gone is taken off with a
 // message.
@@ -526,6 +566,41 @@ TEST_F(VokApp, AReadOnlyCatalogueSaysSoInTheTitle) {
   EXPECT_TRUE(messages.empty());
   AppProfile().RemoveSection("Recent File List");
   app.ExitInstance();
+}
+
+// "Merulin <file>": the catalogue opens and no start chooser comes over
+// it; a file that cannot be opened is said, and the chooser is offered
+// over the new catalogue the program goes on with.
+TEST_F(VokApp, AFileOnTheCommandLineOpensWithoutTheStartChooser) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  const std::string good = folder + "Kunde.vep", damaged = folder + "kaputt.vep";
+  {
+    CVokApp first(folder);
+    ASSERT_TRUE(first.InitInstance({}));
+    ASSERT_TRUE(first.GetDocument()->OnSaveDocument(good));
+    first.ExitInstance();
+  }
+  ASSERT_TRUE(testsupport::WriteFile(damaged, "kein Katalog"));
+  const auto chooserShown = [this] { return std::count(dialogs.begin(), dialogs.end(), "Merulin"); };
+  dialogs.clear();
+  {
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(good)}));
+    EXPECT_EQ(app.GetDocument()->GetPathName(), good);
+    EXPECT_EQ(chooserShown(), 0);
+    app.ExitInstance();
+  }
+  {
+    messages.clear();
+    dialogs.clear();
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(damaged)}));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(chooserShown(), 1);
+    app.ExitInstance();
+  }
 }
 
 // A catalogue that cannot be opened, from the command line or the recent

@@ -2,9 +2,17 @@
 
 namespace merulin {
 
+namespace {
+
+// A main section without a name of the user's own: none, or the name a new
+// one gets ("Hauptschicht").
+bool IsDefaultMainName(const std::string& name) { return name.empty() || name == "Hauptschicht"; }
+
+}  // namespace
+
 std::string LayerDefect(double thickness, double lambda) {
   if (!(thickness > 0)) return "Dicke ≤ 0";
-  if (!(lambda > 0)) return "λ ≤ 0";
+  if (!LambdaAccepted(lambda)) return "λ ≤ 0";
   return {};
 }
 
@@ -29,12 +37,12 @@ void UValueCheck::AddLayer(int section, const std::string& sectionName, int row,
   layerBrief_ = defect;
   layerReason_ = defect + " in Schicht " + std::to_string(row + 1);
   if (!material.empty()) layerReason_ += " (" + material + ")";
-  if (section > 0 && !sectionName.empty()) layerReason_ += " im Bereich „" + sectionName + "“";
+  layerSection_ = section > 0 ? section : 0;
 }
 
 std::string UValueCheck::Where(int section) const {
   const std::string& name = sections_[static_cast<std::size_t>(section)].name;
-  if (section == 0 || name.empty()) return "in der Hauptschicht";
+  if (name.empty() || (section == 0 && IsDefaultMainName(name))) return "in der Hauptschicht";
   return "im Bereich „" + name + "“";
 }
 
@@ -45,6 +53,13 @@ void UValueCheck::First(std::string& brief, std::string& reason, bool& store) co
   if (!layerBrief_.empty()) {
     brief = layerBrief_;
     reason = layerReason_;
+    // The section is named beside the layer where it tells something: a
+    // further section by its name; the main section by the name the user
+    // gave it when the component has other sections too (a page on its
+    // own is that section).
+    const std::string& name = sections_[static_cast<std::size_t>(layerSection_)].name;
+    if (layerSection_ > 0 ? !name.empty() : (sections_.size() > 1 && !IsDefaultMainName(name)))
+      reason += " im Bereich „" + name + "“";
     store = true;
     return;
   }

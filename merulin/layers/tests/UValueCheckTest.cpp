@@ -88,6 +88,38 @@ TEST(UValueCheck, ElementsWithoutAUValueNameTheirDefect) {
   }
 }
 
+// The main section is named by the name the user gave it; unnamed, or with
+// the name it gets by default, it is "die Hauptschicht".
+TEST(UValueCheck, TheMainSectionIsNamedByItsName) {
+  const struct {
+    const char* name;
+    std::vector<double> shares;
+    std::vector<Layer> layers;
+    const char* reason;
+  } cases[] = {
+      {"Teil A", {0.0, 1.0}, {{0, 0.2, 0.04}, {1, 0.2, 0.13}}, "Anteil ≤ 0 im Bereich „Teil A“"},
+      {"Teil A", {0.9, 0.1}, {{0, 0.2, 0}, {1, 0.2, 0.13}}, "λ ≤ 0 in Schicht 1 (Mineralwolle) im Bereich „Teil A“"},
+      {"Teil A", {0.9, 0.1}, {{1, 0.2, 0.13}}, "keine Schichten im Bereich „Teil A“"},
+      {"Hauptschicht", {0.0, 1.0}, {{0, 0.2, 0.04}, {1, 0.2, 0.13}}, "Anteil ≤ 0 in der Hauptschicht"},
+      {"", {0.0, 1.0}, {{0, 0.2, 0.04}, {1, 0.2, 0.13}}, "Anteil ≤ 0 in der Hauptschicht"},
+      {"", {0.9, 0.1}, {{0, 0.2, 0}, {1, 0.2, 0.13}}, "λ ≤ 0 in Schicht 1 (Mineralwolle)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.reason);
+    UValueCheck check(UValueCheck::Scope::Element);
+    const std::string names[] = {c.name, "Ständer"};
+    for (std::size_t i = 0; i < c.shares.size(); ++i) check.AddSection(static_cast<int>(i), names[i], c.shares[i]);
+    std::vector<int> rows(c.shares.size(), 0);
+    for (const Layer& l : c.layers)
+      check.AddLayer(l.section, names[l.section], rows[l.section]++, "Mineralwolle", l.d, l.lambda);
+    EXPECT_EQ(check.Reason(), c.reason);
+  }
+  // A page's own check is about that page alone: no section named.
+  UValueCheck page;
+  page.AddLayer(0, "Teil A", 0, "Beton", 0.2, 0);
+  EXPECT_EQ(page.Reason(), "λ ≤ 0 in Schicht 1 (Beton)");
+}
+
 TEST(UValueCheck, ALayerPagesOwnCheckLooksAtItsLayersOnly) {
   // A page's own U and R: an empty page has no defect of its layers.
   UValueCheck empty;

@@ -16,6 +16,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
+#include "hmqt/UserText.h"
 #include "lamello.h"
 #include "physics/CCalc6946.h"
 #include "layers/CDiagramConditionsDlg.h"
@@ -345,7 +346,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
   auto* group = Control<QGroupBox>(1024);
   if (!name.empty()) {
     group->setTitle(QString::fromUtf8(mode == 1 ? "Zur Ansicht: " : "In Bearbeitung: ") +
-                    QString::fromStdString(name + " - " + doc.GetCfgDescription(name)));
+                    hmqt::ShownAsTyped(QString::fromStdString(name + " - " + doc.GetCfgDescription(name))));
     OnUpdateListgroups();
     if (kind_ == "wall" || kind_ == "ceiling" || kind_ == "roof")
       SetCurrentValues();
@@ -1025,8 +1026,9 @@ void CVokFormMainDlg::ShowModelUValueInList(const std::string& name) {
 
 void CVokFormMainDlg::OnChangeDescription() {
   if (mode_ != 2) return;
-  Control<QGroupBox>(1024)->setTitle(QString::fromUtf8("In Bearbeitung: ") + QString::fromStdString(name_) +
-                                     " - " + Control<QLineEdit>(594)->text());
+  Control<QGroupBox>(1024)->setTitle(QString::fromUtf8("In Bearbeitung: ") +
+                                     hmqt::ShownAsTyped(QString::fromStdString(name_) + " - " +
+                                                        Control<QLineEdit>(594)->text()));
   RefreshMode();
 }
 

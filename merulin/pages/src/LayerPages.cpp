@@ -392,8 +392,13 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     ElementU result;
     result.check = UValueCheck(UValueCheck::Scope::Element);
     const double mainShare = KeptShare(main);
-    result.check.AddSection(0, std::string(), mainShare);
-    AddModelLayers(*calc.addItem(mainShare), own.get(), unit, result.check, 0, std::string());
+    // The main section by the name its page shows (none: "Hauptschicht").
+    BSTR mainName = nullptr;
+    Need(set->get_LayerName(&mainName));
+    const std::string mainSection = com::BstrToUtf8(mainName);
+    SysFreeString(mainName);
+    result.check.AddSection(0, mainSection, mainShare);
+    AddModelLayers(*calc.addItem(mainShare), own.get(), unit, result.check, 0, mainSection);
     int index = 0;
     for (const Sublayer& sub : sublayers) {
       result.check.AddSection(++index, sub.name, sub.share);

@@ -4,6 +4,8 @@
 // dialog's copies, and the main window's screenshot with the real list and
 // wall diagram controls.
 #include <QApplication>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -216,6 +218,35 @@ TEST_F(MainPage, NewElementWithATakenCodeMakesNothing) {
   EXPECT_FALSE(doc.IsModified());
   zel::CSortStringArray walls;
   EXPECT_EQ(doc.GetPossibleVariants("AW1", walls), 1);
+}
+
+// A "&" in an element's code or description shows as "&" in the title
+// over the element ("Zur Ansicht: ", "In Bearbeitung: ") and marks no
+// shortcut, also after the description is typed.
+TEST_F(MainPage, AnAmpersandInTheElementsNameShowsAsItIs) {
+  ASSERT_TRUE(doc.NewCfg("wall", "AW", "A&B", 0.13, 0.04));
+  {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr("A&B"));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    ASSERT_EQ(element->put_Description(com::Bstr("Wand & Dach")), S_OK);
+  }
+  CVokFormMainDlg page(context, nullptr);
+  page.OnUpdateDialog(CVokDoc::kConfigurations);
+  // What the title shows: "&&" is one "&", a single "&" marks a shortcut.
+  const auto shown = [&page] {
+    QString title = page.Control<QGroupBox>(1024)->title();
+    EXPECT_TRUE(QKeySequence::mnemonic(title).isEmpty()) << title.toStdString();
+    return title.replace("&&", "&").toStdString();
+  };
+  page.ShowElement("A&B", 1);
+  EXPECT_EQ(shown(), "Zur Ansicht: A&B - Wand & Dach");
+  page.ShowElement("A&B", 2);
+  EXPECT_EQ(shown(), "In Bearbeitung: A&B - Wand & Dach");
+  page.Control<QLineEdit>(594)->setText("Wand & Dach & Keller");
+  page.OnChangeDescription();
+  EXPECT_EQ(shown(), "In Bearbeitung: A&B - Wand & Dach & Keller");
 }
 
 // The camera and output buttons' pictures: drawn, 16 x 16, each its own.

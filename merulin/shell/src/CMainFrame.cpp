@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -22,9 +24,11 @@
 #include "com/oleauto.h"
 #include "com/unknown.h"
 #include "corelet/CMonitor.h"
+#include "guikit/AddressBookHelp.h"
 #include "guikit/AppProfile.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
+#include "hmqt/UserText.h"
 #include "hmqt/XStatusBar.h"
 #include "guikit/Pictures.h"
 #include "guikit/Strings.h"
@@ -37,12 +41,12 @@ using guikit::LoadString;
 namespace {
 
 constexpr const char* kSection = "MainFrame";
-constexpr int kIconSize = 32;  // the system's icon metrics
 constexpr const char* kUpdater = "Freshet";
 constexpr const char* kDeliveredUpdater = "Freshet.ex_";
 constexpr const char* kHelpDocument = "Merulin_ErsteSchritte.pdf";
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
+
 
 
 int ReadInt(const hmqt::Profile& p, const char* section, const char* name, int fallback) {
@@ -102,7 +106,7 @@ const int kLaterCommands[] = {CMainFrame::ID_MATERIALDATEN, CMainFrame::ID_BAUTE
 // "&1 <path>": the entry's number as its mnemonic, the path's own "&"
 // doubled so that it is shown.
 QString RecentFileText(int number, const std::string& path) {
-  return QStringLiteral("&%1 %2").arg(number).arg(QString::fromStdString(path).replace('&', "&&"));
+  return QStringLiteral("&%1 %2").arg(number).arg(hmqt::ShownAsTyped(QString::fromStdString(path)));
 }
 
 QList<QKeySequence> Keys(const char* keys) {
@@ -219,6 +223,16 @@ bool CMainFrame::Create() {
   toolbar_->SetImages(5, LoadPicture(140));
   toolbar_->ApplyImageLists();
   if (!BuildStatusBar()) return false;
+  // The report's web view and the 3D view draw through the graphics card,
+  // and a window made without knowing of such a view is made anew, and
+  // moved, the first time one shows. A hidden one from the start has the
+  // window made for them, where the platform can draw so at all.
+  if (QOpenGLContext context; context.create()) {
+    auto* drawsOnCard = new QOpenGLWidget(this);
+    drawsOnCard->setObjectName("drawsOnCard");
+    drawsOnCard->setGeometry(0, 0, 1, 1);
+    drawsOnCard->hide();
+  }
   toolbar_->SetShowText(true);
   toolbar_->SetIconMode(iconMode);
   Action(ID_KLEINE_SYMBOLE)->setChecked(iconMode == 0);
@@ -467,6 +481,10 @@ void CMainFrame::OnStammdatenAdressen() {
   }
   HRESULT hr = E_FAIL;
   if (book) {
+    // The book's help shows this program's guide (or says why it cannot).
+    guikit::AddressBookHelp help([this] { OnHelpHilfe(); });
+    if (!help.Connect(book))
+      Log(zel::LEVEL_WARNING, "CMainFrame::OnStammdatenAdressen - the address book's help is not connected");
     std::u16string name = u"OpenWindow";
     LPOLESTR names[] = {name.data()};
     DISPID id = 0;
@@ -478,6 +496,7 @@ void CMainFrame::OnStammdatenAdressen() {
       hr = book->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
       VariantClear(&result);
     }
+    help.Disconnect();
     book->Release();
   }
   if (FAILED(hr)) {
@@ -531,10 +550,15 @@ void CMainFrame::FitFrameOnce() {
   const QRect work = WorkArea();
   const QSize fitted = size().boundedTo(work.size() - decoration).expandedTo(minimumSize());
   if (fitted != size()) resize(fitted);
-  const QRect frame(pos(), fitted + decoration);
-  if (frame.bottom() > work.bottom() || frame.right() > work.right())
-    move(std::max(work.left(), std::min(frame.left(), work.right() + 1 - frame.width())),
-         std::max(work.top(), std::min(frame.top(), work.bottom() + 1 - frame.height())));
+  HoldInWorkArea();
+}
+
+void CMainFrame::HoldInWorkArea() {
+  const QRect work = WorkArea();
+  const QSize frame = size() + Decoration().expandedTo(QSize(0, 0));
+  const QPoint at(std::max(work.left(), std::min(pos().x(), work.right() + 1 - frame.width())),
+                  std::max(work.top(), std::min(pos().y(), work.bottom() + 1 - frame.height())));
+  if (at != pos()) move(at);
 }
 
 void CMainFrame::ShowCountry() {
@@ -581,8 +605,12 @@ void CMainFrame::FitMinimumSize() {
 void CMainFrame::SetView(QWidget* view) {
   setCentralWidget(view);
   FitMinimumSize();
-  // A window not shown yet starts as large as the view needs.
-  if (!isVisible()) resize(StartSize());
+  // A window not shown yet starts as large as the view needs, still on
+  // the work area.
+  if (!isVisible()) {
+    resize(StartSize());
+    HoldInWorkArea();
+  }
 }
 
 void CMainFrame::RestorePlacement() {
@@ -593,10 +621,11 @@ void CMainFrame::RestorePlacement() {
     v[i] = ReadInt(profile, kSection, names[i], -1);
     if (v[i] == -1) return;  // the platform places the window
   }
-  const QRect screen = ScreenGeometry(), work = WorkArea();
-  const int x = std::min(v[2] + work.left(), screen.width() - kIconSize);
-  const int y = std::min(v[1] + work.top(), screen.height() - kIconSize);
-  move(x, y);
+  const QRect work = WorkArea();
+  move(v[2] + work.left(), v[1] + work.top());
+  // A placement kept on a larger or another screen, or past an edge, would
+  // put the title bar above the screen or the bottom below it.
+  HoldInWorkArea();
   if (v[0] == 3) setWindowState(windowState() | Qt::WindowMaximized);
   if (v[0] == 2 || v[0] == 6) setWindowState(windowState() | Qt::WindowMinimized);
 }

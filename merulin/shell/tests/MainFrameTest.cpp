@@ -21,6 +21,8 @@
 #include <functional>
 #include <thread>
 
+#include "com/connection.h"
+#include "com/oleauto.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
@@ -59,8 +61,10 @@ struct FakeOwner : CMainFrame::Owner {
   std::string GetProjectTitle() override { return "unbenannt"; }
   IDispatch* GetAdressManager() override {
     ++booksAsked;
-    return nullptr;
+    if (book) book->AddRef();
+    return book;
   }
+  IDispatch* book = nullptr;
   void ReloadTextures() override {}
   std::vector<std::string> GetRecentFiles() override { return recent; }
   void OpenRecentFile(const std::string& path) override { opened.push_back(path); }
@@ -215,16 +219,24 @@ TEST_F(MainFrame, TheUpdaterAsksAboutUnsavedWorkFirst) {
   EXPECT_FALSE(frame.isVisible());
 }
 
+// A placement kept from an earlier run puts the window there as far as it
+// lies on the screen's work area: one kept on a larger or another screen,
+// or past an edge, is moved inside it (no title bar above the screen, no
+// bottom below it); the window keeps its start size.
 TEST_F(MainFrame, PlacementFromTheProfile) {
+  const QSize form = CMainFrame::GetDialogTemplateSize();
   struct Case {
     int status, top, left, bottom, right;  // -1: missing
     bool moved;
     QPoint at;
   };
   const Case cases[] = {
-      {1, 20, 5000, 500, 5600, true, {1248, 20}},  // pulled back to 1280 - 32
-      {1, 30, -40, 500, 600, true, {-40, 30}},      // negative kept
-      {1, 30, 40, 500, -1, false, {}},              // no "Right"
+      {1, 20, 10, 500, 900, true, {10, 20}},                           // on the screen: there
+      {1, 20, 5000, 500, 5600, true, {1280 - form.width(), 20}},        // right of the screen
+      {1, 30, -40, 500, 600, true, {0, 30}},                            // past the left edge
+      {1, -16, 40, 500, 600, true, {40, 0}},                            // title bar above the screen
+      {1, 900, 40, 1400, 600, true, {40, 994 - form.height()}},         // the bottom below the work area
+      {1, 30, 40, 500, -1, false, {}},                                  // no "Right"
   };
   for (const Case& c : cases) {
     profile.RemoveSection("MainFrame");
@@ -235,8 +247,11 @@ TEST_F(MainFrame, PlacementFromTheProfile) {
     Frame frame(owner);
     frame.move(3, 4);
     ASSERT_TRUE(frame.Create());
-    EXPECT_EQ(frame.pos(), c.moved ? c.at : QPoint(3, 4));
-    EXPECT_EQ(frame.size(), CMainFrame::GetDialogTemplateSize());  // the form's size in every case
+    EXPECT_EQ(frame.pos(), c.moved ? c.at : QPoint(3, 4)) << c.top << " " << c.left;
+    EXPECT_EQ(frame.size(), form);  // the form's size in every case
+    if (c.moved) {
+      EXPECT_TRUE(frame.work.contains(QRect(frame.pos(), frame.size()))) << c.top << " " << c.left;
+    }
   }
 }
 
@@ -434,6 +449,94 @@ TEST_F(MainFrame, ToolbarButtonsFollowTheirMenuCommands) {
   EXPECT_EQ(frame.Action(CMainFrame::ID_PREVIEW), frame.ToolBar()->Button(CMainFrame::ID_PREVIEW));
   frame.ToolBar()->Button(CMainFrame::ID_PREVIEW)->trigger();
   EXPECT_EQ(preview, 1);
+}
+
+// An address book whose window, while open, asks for help once through
+// its event OnHtmlHelp (dispatch id 1; context, command), as the book's
+// "?" and "Hilfe zu Adressbuch" do; held by the test.
+class HelpAskingBook : public IDispatch, public com::ConnectionPointContainerImpl<HelpAskingBook, HelpAskingBook> {
+ public:
+  // _IZelAddressManagerEvents
+  static constexpr IID kEvents = {0xA9A8F08C, 0xD507, 0x4756, {0xB3, 0x5C, 0x56, 0xD7, 0x1B, 0xC1, 0xA4, 0x3C}};
+  com::ConnectionPoint& connectionPoint() { return point_; }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+      *ppv = static_cast<IDispatch*>(this);
+    } else if (riid == IID_IConnectionPointContainer) {
+      *ppv = static_cast<IConnectionPointContainer*>(this);
+    } else {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+    if (std::u16string(names[0]) != u"OpenWindow") return DISP_E_UNKNOWNNAME;
+    ids[0] = 7;
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+    if (id != 7) return DISP_E_MEMBERNOTFOUND;
+    ++windows;
+    sinksWhileOpen = point_.ConnectionCount();
+    VARIANT args[2];  // reversed: the command, then the context
+    args[0].vt = VT_I4;
+    args[0].lVal = 1;
+    args[1].vt = VT_I4;
+    args[1].lVal = 0x2000 + 203;
+    point_.Fire(1, args, 2);
+    if (result) {
+      result->vt = VT_I4;
+      result->lVal = 1;
+    }
+    return S_OK;
+  }
+  ULONG refs = 1;
+  int windows = 0;
+  std::size_t sinksWhileOpen = 0;
+
+ private:
+  com::ConnectionPoint point_{kEvents};
+};
+
+// The address book's help ("?" and "? > Hilfe zu Adressbuch") opens the
+// program's guide as the main window's help does, or says why not; the
+// book is let go of when its window has closed.
+TEST_F(MainFrame, TheAddressBooksHelpOpensTheGuide) {
+  std::vector<std::string> opened, messages;
+  hmqt::Runners r;
+  r.openWithDesktop = [&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  hmqt::ScopedRunners scoped(r);
+  HelpAskingBook book;
+  owner.book = &book;
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  const std::string help = owner.folder + "Merulin_ErsteSchritte.pdf";
+  // No guide: said, with the file and the reason.
+  frame.OnStammdatenAdressen();
+  EXPECT_EQ(book.windows, 1);
+  EXPECT_EQ(book.sinksWhileOpen, 1u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Die Hilfe \"" + help + "\" konnte nicht geöffnet werden:\n\ndie Datei ist nicht vorhanden.");
+  ASSERT_TRUE(testsupport::WriteFile(help, "%PDF-1.4\n"));
+  messages.clear();
+  frame.OnStammdatenAdressen();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(opened, std::vector<std::string>{help});
+  EXPECT_EQ(book.connectionPoint().ConnectionCount(), 0u);
+  EXPECT_EQ(book.refs, 1u);
+  owner.book = nullptr;
 }
 
 TEST_F(MainFrame, HelpAndAddressBook) {

@@ -66,6 +66,11 @@ class CResizeDialog : public QDialog {
   // The area the placement is held inside: the screen's available
   // geometry (without task bars and panels).
   virtual QRect ScreenArea() const;
+  // Makes the dialog no wider and no higher than ScreenArea() leaves it
+  // with its frame (a frame not yet known counted as a title bar and thin
+  // borders); it does not grow. Its layout's minimum still holds: a dialog
+  // that must fit a small screen scrolls inside.
+  void FitScreenArea();
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

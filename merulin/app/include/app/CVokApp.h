@@ -46,7 +46,8 @@ class CVokApp : public CMainFrame::Owner {
   // made, the splash shown, a new catalogue begun or the command line's
   // file opened, the window shown, the country asked for when none is
   // set, the update reminder checked, and the start dialog offered
-  // (unless the updater was started). False ends the program.
+  // (unless the updater was started or the command line's file opened).
+  // False ends the program.
   bool InitInstance(const QStringList& arguments);
   // Shut-down: removes this instance's temporary folder with everything
   // in it. The exit code.

@@ -83,6 +83,7 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
  protected:
   void OnInitDialog() override;
   void OnFirstPaint() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool FillUsageList();
@@ -92,6 +93,8 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
   void ShowStructure();
   bool StoreWallStructureSet(IZelWallStructure* structure);
   CWallstructureLayerDlg* AddPage(CWallstructureLayerDlg* page, const QString& caption);
+  // Every page over the tab control's page area.
+  void PlacePages();
   QString FreeCaption(const QString& name) const;
   // The name prompt of a new page; the name made unique among the tabs.
   bool AskPageName(QString& caption);

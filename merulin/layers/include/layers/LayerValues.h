@@ -54,5 +54,7 @@ std::vector<std::string> GroupOptions(const std::vector<std::string>& types,
 // The messages that refuse a typed thickness or λ not above 0.
 std::string RefusedThicknessText();
 std::string RefusedLambdaText();
+// The rule these messages and the material master data state for λ.
+std::string LambdaRuleText();
 
 }  // namespace merulin

@@ -46,7 +46,10 @@ class UValueCheck {
   // (Mineralwolle)", with " im Bereich „Ständer“" for a further section;
   // "Anteil ≤ 0 im Bereich „Ständer“"; "keine Schichten" for a component
   // without any; "keine Schichten im Bereich „Gefach“". The main section
-  // is "in der Hauptschicht". "" when computable.
+  // is named by the name the user gave it ("Anteil ≤ 0 im Bereich „Teil
+  // A“"; in an Element check a layer's defect too); unnamed or named
+  // "Hauptschicht" (a new one's name) it is "in der Hauptschicht" and a
+  // layer's defect names no section. "" when computable.
   std::string Reason() const;
   // Whether the defect is one a user cannot type: a layer's thickness or
   // λ, or a section's share, not above 0. Such a component is not stored.
@@ -65,12 +68,18 @@ class UValueCheck {
 
   Scope scope_;
   std::string layerBrief_, layerReason_;
+  int layerSection_ = 0;
   std::vector<Section> sections_;
 };
 
 // What a field shows in place of a U-value or a figure that cannot be
 // computed.
 inline constexpr const char* kNoUValue = "–";
+
+// Whether a λ is one a layer or material may have: above 0 (a value that is
+// not a number is not). The layer editor, the material master data and
+// this check take it from here.
+inline bool LambdaAccepted(double lambda) { return lambda > 0; }
 
 // The defect of one layer's values: "Dicke ≤ 0", "λ ≤ 0" (a value that is
 // not a number counts as not above 0), "" for none.

@@ -23,7 +23,9 @@
 #include "layers/CataloguePart.h"
 #include "layers/ComValues.h"
 #include "layers/CWallstructureLayerDlg.h"
+#include "layers/LayerValues.h"
 #include "layers/MaterialTexts.h"
+#include "layers/UValueCheck.h"
 #include "presetto.h"
 #include "guikit/CRegAccess.h"
 #include "guikit/CZelComboBox.h"
@@ -460,7 +462,7 @@ bool CMaterialListDlg::OnCommit() {
     if (!current_) throw ModelError(E_POINTER);
     IZelWallMaterial* m = current_.get();
     name = GetText(m, &IZelWallMaterial::get_Name);
-    if (!(lambda_->GetDouble() > 0)) {
+    if (!merulin::LambdaAccepted(lambda_->GetDouble())) {
       // No material has a λ of 0 or below: nothing is taken, the field
       // shows the material's λ again and the other edits wait for a commit.
       MessageBox(QString::fromStdString(merulin::RefusedLambdaText()));
@@ -644,6 +646,29 @@ void CMaterialListDlg::OnSelchangeFilter() {
 bool CMaterialListDlg::BeforeSave() {
   if (edited_ && !OnCommit()) return false;
   grid_->SaveSettings();
+  if (!IsModified()) return true;
+  // What is written holds no material the layer editor would refuse: a new
+  // material starts with λ 0, and no element made of it would have a
+  // U-value. The first such material of the user's is shown, λ to type.
+  try {
+    com::ComPtr<IZelWallMaterialCollection> materials = Materials();
+    const LONG n = materials ? merulin::CountOf(materials.get()) : 0;
+    for (LONG i = 0; i < n; ++i) {
+      com::ComPtr<IZelWallMaterial> m;
+      Check(materials->GetAt(com::Variant(i), &m));
+      if (!m || IsShipped(m.get()) || merulin::LambdaAccepted(ToReal(GetValue(m.get(), &IZelWallMaterial::get_Lambda))))
+        continue;
+      grid_->SelectMaterial(m.get());
+      MessageBox(QString::fromStdString("Das Material \"" + GetText(m.get(), &IZelWallMaterial::get_Name) +
+                                        "\" wird so nicht gespeichert: " + merulin::LambdaRuleText() +
+                                        " Geben Sie seine Wärmeleitfähigkeit ein und übernehmen Sie sie, oder "
+                                        "löschen Sie das Material."));
+      lambda_->setFocus();
+      return false;
+    }
+  } catch (const ModelError&) {
+    Log(3, "CMaterialListDlg::BeforeSave - unexpected error reading the materials");
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -173,11 +174,11 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
 
   diagram_ = new hmqt::ControlHost(this);
   diagram_->setObjectName("982");
-  diagram_->setMinimumSize(420, 340);
+  diagram_->setMinimumSize(420, 280);
 
   tabs_ = new CXTabCtrl(this);
   tabs_->setObjectName("1022");
-  tabs_->setMinimumSize(1120, 300);
+  tabs_->setMinimumSize(1120, 280);
   newPage_ = new QPushButton("Neuer Aufbau", this);
   newPage_->setObjectName("941");
   copyPage_ = new QPushButton("Kopiere Aufbau", this);
@@ -224,12 +225,26 @@ CWallStructureConfigDlg::CWallStructureConfigDlg(IZelWallStructureCollection* st
   auto* top = new QHBoxLayout;
   top->addLayout(left, 1);
   top->addWidget(diagram_);
+  // Everything but OK, Abbrechen and Hilfe scrolls: on a small screen the
+  // dialog is made to fit it (OnInitDialog) and those buttons stay in reach.
+  auto* body = new QWidget;
+  body->setObjectName("body");
+  auto* bodyLayout = new QVBoxLayout(body);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
+  bodyLayout->addLayout(top);
+  bodyLayout->addWidget(tabs_, 1);
+  bodyLayout->addLayout(pageRow);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(body);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(tabs_, 1);
-  layout->addLayout(pageRow);
+  layout->addWidget(scroll, 1);
   layout->addLayout(buttons);
   resize(1180, 840);
+  // The pages fill the tab control's page area whenever it changes size
+  // (the control itself only moves them below its rows).
+  tabs_->installEventFilter(this);
 
   connect(usages_, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeListusage(); });
   connect(newPage_, &QPushButton::clicked, this, [this] { OnNewLayerPage(); });
@@ -306,6 +321,7 @@ void CWallStructureConfigDlg::OnInitDialog() {
   } catch (const ModelError&) {
     Log(3, "CWallStructureConfigDlg::OnInitDialog - unexpected error");
   }
+  FitScreenArea();
 }
 
 void CWallStructureConfigDlg::OnFirstPaint() {
@@ -360,9 +376,24 @@ bool CWallStructureConfigDlg::FillGroupList() {
 
 CWallstructureLayerDlg* CWallStructureConfigDlg::AddPage(CWallstructureLayerDlg* page, const QString& caption) {
   tabs_->AddTab(page, caption);
-  page->resize(tabs_->width() - 2 * tabs_->GetPageOffset().x(), tabs_->height() - tabs_->GetPageOffset().y() - 4);
   page->Create();
+  PlacePages();
   return page;
+}
+
+void CWallStructureConfigDlg::PlacePages() {
+  if (!tabs_) return;
+  const QPoint offset = tabs_->GetPageOffset();
+  const QRect area(offset.x(), offset.y(), tabs_->width() - 2 * offset.x(), tabs_->height() - offset.y() - 4);
+  for (int i = 0; i < tabs_->GetItemCount(); ++i)
+    if (QWidget* page = tabs_->GetTabWnd(i)) page->setGeometry(area);
+}
+
+bool CWallStructureConfigDlg::eventFilter(QObject* watched, QEvent* event) {
+  // After the tab control has placed its rows for the new size.
+  if (watched == tabs_ && event->type() == QEvent::Resize)
+    QMetaObject::invokeMethod(this, [this] { PlacePages(); }, Qt::QueuedConnection);
+  return CResizeDialog::eventFilter(watched, event);
 }
 
 QString CWallStructureConfigDlg::FreeCaption(const QString& name) const {

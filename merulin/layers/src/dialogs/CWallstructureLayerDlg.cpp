@@ -838,7 +838,7 @@ void CWallstructureLayerDlg::OnItemEditEndListmaterials(long row, long column, c
       Tell();
       return;
     }
-    if ((column == kThickness || column == kLambda) && !(Real(value) > 0)) {
+    if ((column == kThickness && !(Real(value) > 0)) || (column == kLambda && !merulin::LambdaAccepted(Real(value)))) {
       // No layer has a thickness or λ of 0 or below: the cell keeps its
       // value.
       MessageBox(QString::fromStdString(column == kThickness ? merulin::RefusedThicknessText()
@@ -1256,27 +1256,33 @@ void CWallstructureLayerDlg::OnInsertMaterial() {
 }
 
 void CWallstructureLayerDlg::OnCopyLayers() {
-  const auto& replaced = merulin::LayerEnvironment().chooseLayers;
-  const auto choose = [&replaced](IZelBuilding* building, QWidget* parent) -> IUnknown* {
-    if (replaced) return replaced(building, parent);
-    CCopyElementLayerDlg dlg(building, parent);
-    if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return nullptr;
-    return dlg.GetMaterialLayers();
-  };
   com::ComPtr<IZelBuilding> building;
   if (host_) {
     com::ComPtr<IZelBuildingCfg> cfg;
     cfg.Attach(host_->GetBuildingCfg());
     if (cfg) cfg->get_Building(&building);
   }
+  const auto take = [this](IUnknown* layers) {
+    if (!layers) return;
+    if (GetLayerCount() > 0 &&
+        MessageBox(LoadString(61487), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+      return;
+    FillLayerList(layers);
+    Tell();
+  };
   com::ComPtr<IUnknown> layers;
-  layers.Attach(choose(building.get(), this));
-  if (!layers) return;
-  if (GetLayerCount() > 0 &&
-      MessageBox(LoadString(61487), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+  if (const auto& replaced = merulin::LayerEnvironment().chooseLayers) {
+    layers.Attach(replaced(building.get(), this));
+    take(layers.get());
     return;
-  FillLayerList(layers.get());
-  Tell();
+  }
+  // The rows are taken while the dialog still lives: the layers of a
+  // catalogue file chosen there belong to the dialog's own project, which
+  // empties them when it goes.
+  CCopyElementLayerDlg dlg(building.get(), this);
+  if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
+  layers.Attach(dlg.GetMaterialLayers());
+  take(layers.get());
 }
 
 std::string CWallstructureLayerDlg::LayerClipboardLine(int r) {
@@ -1363,7 +1369,7 @@ void CWallstructureLayerDlg::OnInsertLayer() {
     return;
   }
   // A pasted layer is refused like a typed value of 0 or below.
-  if (!(LeadingNumber(parts[2]) > 0) || !(LeadingNumber(parts[3]) > 0)) {
+  if (!(LeadingNumber(parts[2]) > 0) || !merulin::LambdaAccepted(LeadingNumber(parts[3]))) {
     MessageBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
                                                                    : merulin::RefusedLambdaText()));
     return;

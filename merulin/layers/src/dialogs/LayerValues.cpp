@@ -78,9 +78,10 @@ std::string RefusedThicknessText() {
          "bleibt.";
 }
 
+std::string LambdaRuleText() { return "Die Wärmeleitfähigkeit λ muss größer als 0 sein."; }
+
 std::string RefusedLambdaText() {
-  return "Die Wärmeleitfähigkeit λ muss größer als 0 sein. Die Eingabe wird nicht übernommen, der bisherige Wert "
-         "bleibt.";
+  return LambdaRuleText() + " Die Eingabe wird nicht übernommen, der bisherige Wert bleibt.";
 }
 
 }  // namespace merulin

@@ -71,9 +71,11 @@ UValueCheck CheckStructure(IZelWallStructure* structure) {
     }
     com::ComPtr<IZelWallLayerCollection> own;
     Check(structure->get_WallLayers(&own));
-    // What the parts leave, as the pages give it to the main layer.
-    check.AddSection(0, std::string(), MainShare(shares));
-    AddLayers(check, 0, std::string(), own.get());
+    // What the parts leave, as the pages give it to the main layer, named
+    // as its page is.
+    const std::string mainName = GetText(structure, &IZelWallStructure::get_LayerName);
+    check.AddSection(0, mainName, MainShare(shares));
+    AddLayers(check, 0, mainName, own.get());
     int index = 0;
     for (const Part& part : parts) {
       check.AddSection(++index, part.name, part.share);

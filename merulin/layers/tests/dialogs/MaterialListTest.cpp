@@ -582,6 +582,42 @@ TEST_F(MaterialList, ACancelThatCannotReadAFileSaysSoAndLosesNoOwnEntry) {
   }
 }
 
+// A new material starts without values: OK does not store it with λ 0 (no
+// element made of it would have a U-value) but says so as the layer editor
+// does, naming the material, and shows it with the λ field to type in.
+// With a λ above 0 OK stores it.
+TEST_F(MaterialList, ANewMaterialIsNotStoredWithLambda0) {
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  runners.execDialog = [&](QDialog& d) {
+    auto& add = dynamic_cast<CNewMaterialDlg&>(d);
+    add.show();
+    add.findChild<QLineEdit*>("258")->setText("Mein Putz");
+    Click(add, "1");
+    return add.result();
+  };
+  hmqt::ScopedRunners scopedDialog(runners);
+  Click(dlg, "1291");
+  com::ComPtr<IZelWallMaterial> made;
+  ASSERT_EQ(Materials()->GetWithName(com::Bstr("Mein Putz"), &made), S_OK);
+  // Another material shown: OK shows the one without λ again.
+  com::ComPtr<IZelWallMaterial> other = AddMaterial("Anderer Putz", "Testputze");
+  dlg.Grid()->InsertMaterial(other.get());
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(other.get()));
+  asked.clear();
+  Click(dlg, "1");
+  EXPECT_TRUE(dlg.isVisible());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("\"Mein Putz\""), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find(merulin::LambdaRuleText()), std::string::npos) << asked[0];
+  EXPECT_EQ(dlg.CurrentMaterial(), made.get());
+  EXPECT_FALSE(UserFileHas("WallMaterials", "Mein Putz"));
+  dlg.Field(444)->setText("0.7");
+  Click(dlg, "1");
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(UserFileHas("WallMaterials", "Mein Putz"));
+}
+
 // A λ the commit refuses (empty or 0) keeps the user's other typed values:
 // the selection stays on the material when the user answers OK to the
 // question before switching, and OK leaves the dialog open without a save.

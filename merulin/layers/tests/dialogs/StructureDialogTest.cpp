@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "CProject.h"
 #include "CatalogueTestSupport.h"
 #include "RecordingDevice.h"
 #include "WallDiagramProbe.h"
@@ -15,9 +16,11 @@
 #include "guikit/CXTabCtrl.h"
 #include "guikit/CZelComboBox.h"
 #include "hmqt/ControlHost.h"
+#include "layers/CCopyElementLayerDlg.h"
 #include "layers/CWallStructureConfigDlg.h"
 #include "layers/UValueCheck.h"
 #include "physics/CCalc6946.h"
+#include "quadrel.h"
 
 using guikit::CPatternEdit;
 using guikit::CSelectListDlg;
@@ -211,8 +214,10 @@ TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
     const char* name;
     std::vector<std::pair<double, std::vector<LayerSpec>>> subs;
     const char* reason;
+    const char* mainName = "";
   } cases[] = {
       {"Sechzig und vierzig", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
+      {"Teil A leer", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 im Bereich „Teil A“", "Teil A"},
       {"Siebzig, zwanzig, zehn", {{0.7, kStud}, {0.2, kStud}, {0.1, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
       {"Ohne Anteil", {{0.0, kStud}}, "Anteil ≤ 0 im Bereich „Teil 1“"},
       {"Ohne Lambda", {{0.12, kNoLambda}}, "λ ≤ 0 in Schicht 2 (Konstruktionsholz) im Bereich „Teil 1“"},
@@ -221,6 +226,7 @@ TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
     SCOPED_TRACE(c.name);
     com::ComPtr<IZelWallStructure> s = Wall(c.name, kBay, c.subs);
     s->put_UValue(com::Variant(0.5));
+    s->put_LayerName(com::Bstr(c.mainName));
     const LONG structures = merulin::CountOf(Structures().get());
     CWallStructureConfigDlg dlg(Structures().get(), s.get());
     Open(dlg);
@@ -335,6 +341,114 @@ TEST_F(StructureDialog, ScreenshotOfAShippedStructureReadOnly) {
   // Read-only: nothing was written back.
   EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue)), before);
   EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_SoundReductionIndex)), 41.5);
+}
+
+// "Einfügen > Schichtaufbau kopieren ..." in the master data: without a
+// document the copy dialog asks for a catalogue file first; its chosen part's
+// rows reach the page after the dialog (and the file's project) is gone.
+TEST_F(StructureDialog, CopyingLayersFromACatalogueFileInsertsTheChosenRows) {
+  ASSERT_EQ(testsupport::RunRegsvr({HM_QUADREL_PATH}, ""), 0);  // the file's project
+  const std::string file = folder + "Quelle.vep";
+  {
+    com::ComPtr<IZelProject> project;
+    ASSERT_EQ(quadrel::CProject::CreateInstance(&project), S_OK);
+    com::ComPtr<IZelBuilding> building;
+    ASSERT_EQ(project->NewBuilding(com::Bstr("B"), &building), S_OK);
+    com::ComPtr<IZelBuildingCfg> cfg;
+    ASSERT_EQ(building->get_BuildingCfg(&cfg), S_OK);
+    com::ComPtr<IZelWallCfg> wall;
+    ASSERT_EQ(cfg->NewWallCfg(com::Bstr("AW1"), &wall), S_OK);
+    wall->put_Description(com::Bstr("Außenwand"));
+    com::ComPtr<IZelMaterialLayerSet> set;
+    ASSERT_EQ(wall->get_MaterialLayerSet(&set), S_OK);
+    const struct {
+      const char* name;
+      double metres, lambda;
+    } layers[] = {{"Kalkputz", 0.015, 0.7}, {"Ziegel", 0.24, 0.45}};
+    for (const auto& l : layers) {
+      com::ComPtr<IZelMaterialLayer> layer;
+      ASSERT_EQ(set->NewMaterialLayer(com::Bstr(l.name), &layer), S_OK);
+      com::ComPtr<IZelMaterial> material;
+      ASSERT_EQ(layer->get_Material(&material), S_OK);
+      material->put_Name(com::Bstr(l.name));
+      material->put_Type(com::Bstr("Test"));
+      material->put_ThermalConductivityCoefficient(com::Variant(l.lambda));
+      layer->put_Thickness(com::Variant(l.metres));
+    }
+    com::Variant saved;
+    ASSERT_EQ(project->Save(com::Bstr(file), &saved), S_OK);
+  }
+  int chosen = 0;
+  hmqt::Runners copying;
+  copying.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    ++chosen;
+    return file;
+  };
+  copying.execDialog = [&](QDialog& d) {
+    auto& copy = dynamic_cast<CCopyElementLayerDlg&>(d);
+    copy.show();
+    auto* ok = copy.findChild<QPushButton*>("1");
+    for (int i = 0; i < 100 && !ok->isEnabled(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(ok->isEnabled());
+    Click(copy, "1");
+    return copy.result();
+  };
+  hmqt::ScopedRunners scoped(copying);
+  com::ComPtr<IZelWallStructure> s = Wall("Ziel", {}, {});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  CWallstructureLayerDlg* page = dlg.PageAt(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->GetLayerCount(), 0);
+  page->OnCopyLayers();
+  EXPECT_EQ(chosen, 1);
+  ASSERT_EQ(page->GetLayerCount(), 2);
+  double thickness = 0, lambda = 0;
+  int type = 0;
+  ASSERT_TRUE(page->GetLayerValue(1, thickness, lambda, type));
+  EXPECT_NEAR(thickness, 0.24, 1e-9);
+  EXPECT_NEAR(lambda, 0.45, 1e-12);
+  EXPECT_GT(U(dlg), 0.0);
+}
+
+// A notebook's screen (1366 × 768, without a panel): the dialog with its
+// frame fits it, OK and Abbrechen lie inside the dialog, and every page
+// fills its tab whatever the dialog's size, its U- and R-value inside the
+// page; what the window cannot show scrolls inside it.
+TEST_F(StructureDialog, FitsANotebookScreenWithOkReachable) {
+  struct OnNotebook : CWallStructureConfigDlg {
+    using CWallStructureConfigDlg::CWallStructureConfigDlg;
+    QRect ScreenArea() const override { return QRect(0, 0, 1366, 768); }
+  };
+  com::ComPtr<IZelWallStructure> s = Wall("Notebook", kBay, {{0.12, kStud}});
+  OnNotebook dlg(Structures().get(), s.get());
+  Open(dlg);
+  EXPECT_LE(dlg.frameGeometry().width(), 1366);
+  EXPECT_LE(dlg.frameGeometry().height(), 768);
+  for (const char* id : {"1", "2"}) {
+    auto* button = dlg.findChild<QPushButton*>(id);
+    ASSERT_NE(button, nullptr);
+    const QRect at(button->mapTo(&dlg, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(dlg.rect().contains(at)) << id;
+    EXPECT_FALSE(button->visibleRegion().isEmpty()) << id;
+  }
+  for (const QSize size : {dlg.size(), QSize(1366, 900)}) {
+    dlg.resize(size);
+    QApplication::processEvents();
+    for (int i = 0; i < dlg.Tabs()->GetItemCount(); ++i) {
+      CWallstructureLayerDlg* page = dlg.PageAt(i);
+      SCOPED_TRACE(i);
+      const QRect area = dlg.Tabs()->rect().adjusted(0, dlg.Tabs()->GetPageOffset().y(), 0, 0);
+      EXPECT_TRUE(area.contains(page->geometry()));
+      // The page takes the tab's room, less its edge.
+      EXPECT_GE(page->height(), area.height() - 12);
+      EXPECT_GE(page->width(), area.width() - 12);
+      for (int id : {314, 315}) {
+        QWidget* field = page->Field(id);
+        EXPECT_TRUE(page->rect().contains(QRect(field->mapTo(page, QPoint(0, 0)), field->size()))) << id;
+      }
+    }
+  }
 }
 
 }  // namespace

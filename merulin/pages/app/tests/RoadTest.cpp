@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -244,6 +245,32 @@ TEST_F(Road, FromTheCatalogueChoiceToTheReopenedFile) {
   page->ShowElement("AW1", 1);
   EXPECT_EQ(Look(*page), before);
   again.ExitInstance();
+}
+
+// The first show of "Berichte" (its web view draws through the graphics
+// card) and of the 3D view: the main window stays the window it was, where
+// it was; it is not made anew (which moved it).
+TEST_F(Road, TheMainWindowStaysWhenATabIsFirstShown) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app, {});
+  ASSERT_NE(page, nullptr);
+  NewBrickWall(*page);
+  page->Control<QPushButton>(1008)->click();
+  ASSERT_EQ(page->Mode(), 1);
+  CMainFrame* frame = app.MainFrame();
+  QTest::qWait(200);
+  const QWindow* window = frame->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const WId id = frame->winId();
+  const QPoint at = frame->pos();
+  for (int tab : {2, 1, 0}) {
+    view->Tabs()->SelectTab(tab);
+    QTest::qWait(1500);
+    EXPECT_EQ(frame->windowHandle(), window) << "tab " << tab;
+    EXPECT_EQ(frame->winId(), id) << "tab " << tab;
+    EXPECT_EQ(frame->pos(), at) << "tab " << tab;
+  }
+  app.ExitInstance();
 }
 
 TEST_F(Road, TheReportTabPrintsPreviewsRefillsAndShowsTheKeyFigures) {

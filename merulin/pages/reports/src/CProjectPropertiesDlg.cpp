@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "guikit/AddressBookHelp.h"
 #include "guikit/AppProfile.h"
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
@@ -277,7 +278,15 @@ void CProjectPropertiesDlg::OnSelchangeCustomername() {
 void CProjectPropertiesDlg::OnAddressbook() {
   try {
     QString remembered = customers_->currentIndex() >= 0 ? customers_->currentText() : QString();
-    if (!addressManager_ || disp::Int(disp::Call(addressManager_.get(), "OpenWindow")) != 1) return;
+    if (!addressManager_) return;
+    int ended = 0;
+    {
+      // The book's help while its window is open.
+      guikit::AddressBookHelp help(addressBookHelp_);
+      if (addressBookHelp_) help.Connect(addressManager_.get());
+      ended = disp::Int(disp::Call(addressManager_.get(), "OpenWindow"));
+    }
+    if (ended != 1) return;
     try {
       const com::Variant last = disp::Call(Persons().get(), "GetLastSelected");
       if (IDispatch* person = disp::Object(last)) remembered = Str(disp::Get(person, "Name"));

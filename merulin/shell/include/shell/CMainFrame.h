@@ -148,6 +148,8 @@ class CMainFrame : public QMainWindow {
   void ReplaceUpdater();
   void RestorePlacement();
   void StorePlacement();
+  // Moves the window, with its frame as far as known, inside the work area.
+  void HoldInWorkArea();
 
   Owner& owner_;
   COOExToolBar* toolbar_ = nullptr;

@@ -11,7 +11,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "com/ComPtr.h"
 #include "com/types.h"
@@ -41,6 +43,9 @@ class CProjectPropertiesDlg : public guikit::CResizeDialog {
   // After OK: whether it wrote a value that differs from the stored one
   // (the catalogue changed).
   bool Changed() const { return changed_; }
+  // What the address book's help ("?", "Hilfe zu Adressbuch") runs while
+  // its window is open (empty: the book's help goes nowhere).
+  void SetAddressBookHelp(std::function<void()> help) { addressBookHelp_ = std::move(help); }
   // The button "Name:": the address book's window, then its last selected
   // person becomes the chosen customer.
   void OnAddressbook();
@@ -58,6 +63,7 @@ class CProjectPropertiesDlg : public guikit::CResizeDialog {
   QLineEdit* Field(int id) const;
 
   com::ComPtr<IDispatch> project_, building_, addressManager_;
+  std::function<void()> addressBookHelp_;
   bool changed_ = false;
   QString texts_[12];
   QLineEdit* name_ = nullptr;
