@@ -31,6 +31,13 @@ bool Import(CPersonCollection& book, const std::string& fixture, Recorder& rec) 
   return CContactImport::Import(book, source, FixturePath(fixture), rec, rec);
 }
 
+// The first person of the book with that name, null when there is none.
+CPerson* Named(CPersonCollection& book, const std::string& name) {
+  for (long i = 0; i < book.GetCount(); ++i)
+    if (book.GetItem(i)->GetName() == name) return book.GetItem(i);
+  return nullptr;
+}
+
 }  // namespace
 
 TEST(ContactImport, TenContactsAndTwoGroupsEndInOrange) {
@@ -75,9 +82,7 @@ TEST(ContactImport, MainEntriesSalutationAndAddresses) {
 
   // Without a preferred number the first phone of the card is main; an
   // empty prefix empties the salutation.
-  CPerson* schmidt = nullptr;
-  for (long i = 0; i < book.GetCount(); ++i)
-    if (book.GetItem(i)->GetName() == "Peter Schmidt") schmidt = book.GetItem(i);
+  CPerson* schmidt = Named(book, "Peter Schmidt");
   ASSERT_NE(schmidt, nullptr);
   EXPECT_EQ(schmidt->GetAddress(), "");
   EXPECT_EQ(schmidt->GetNotes(), "");
@@ -98,9 +103,7 @@ TEST(ContactImport, ACompanyCardIsFiledByItsCompanyAndAnEmptyCardIsCountedAsSkip
   ASSERT_EQ(book.GetCount(), 2);
   EXPECT_EQ(rec.texts.back(), "Achtung: Von 3 Kontakten konnten nur 2 erfolgreich aktualisiert werden.");
   EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 104, 32}));
-  CPerson* company = nullptr;
-  for (long i = 0; i < book.GetCount(); ++i)
-    if (book.GetItem(i)->GetName() == "Kalkwerk Süd GmbH") company = book.GetItem(i);
+  CPerson* company = Named(book, "Kalkwerk Süd GmbH");
   ASSERT_NE(company, nullptr);
   EXPECT_EQ(company->GetCompany(), "Kalkwerk Süd GmbH");
   EXPECT_EQ(company->GetLastName(), "");
