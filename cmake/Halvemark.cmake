@@ -51,6 +51,19 @@ set(HM_STAGE_DIR "${CMAKE_BINARY_DIR}/stage")
 file(MAKE_DIRECTORY "${HM_STAGE_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
+# The program folder runs wherever it is copied: every binary finds the
+# suite's libraries relative to itself ($ORIGIN), none names a folder of the
+# build tree. The tests, benchmarks and tools find them in ../stage alike.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+# Programs in the build tree also load the libraries built beside them (test
+# servers, components next to the tests): the class registry trusts the
+# tree named by the mark in a program's folder while the program lies in it
+# (platform/com, kBuildTreeMark); a copied folder ignores its mark.
+file(REAL_PATH "${CMAKE_BINARY_DIR}" hm_build_tree)
+foreach(folder stage tests bench fuzz tools)
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/${folder}")
+  file(WRITE "${CMAKE_BINARY_DIR}/${folder}/.hm-build-tree" "${hm_build_tree}\n")
+endforeach()
 
 # Warnings on our own code only; errors where HM_WERROR is on.
 function(hm_warnings target)

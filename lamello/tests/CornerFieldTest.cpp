@@ -228,6 +228,51 @@ TEST(LamelloCornerField, VerdictsReadTheRelaxedCorner) {
   }
 }
 
+// The host sends an element's layers again for every drawing, and draws
+// its corner in several controls: a wall model with the same records (the
+// same one made anew, another one) takes the settled field instead of
+// relaxing the same grid again, with the same corner and verdict; other
+// records (an outside surface resistance, a thickness) relax a field of
+// their own.
+TEST(LamelloCornerField, TheSameLayersSentAgainTakeTheSettledField) {
+  CDrawing wall;
+  test::Fill(wall, kPlasteredBrick300);
+  const double thetaC = wall.CornerTemperatureValue();
+  const auto settled = wall.CornerModel();
+  ASSERT_TRUE(settled && settled->IsConverged());
+  const int state = wall.State();
+  const std::string text = wall.AnalyseText();
+
+  test::Fill(wall, kPlasteredBrick300);
+  ASSERT_TRUE(wall.calculate());
+  EXPECT_EQ(wall.CornerModel(), nullptr);  // until the corner is asked for
+  EXPECT_EQ(wall.CornerTemperatureValue(), thetaC);
+  EXPECT_EQ(wall.CornerModel().get(), settled.get());
+  EXPECT_EQ(wall.State(), state);
+  EXPECT_EQ(wall.AnalyseText(), text);
+  CDrawing another;
+  test::Fill(another, kPlasteredBrick300);
+  EXPECT_EQ(another.CornerTemperatureValue(), thetaC);
+  EXPECT_EQ(another.CornerModel().get(), settled.get());
+  EXPECT_EQ(another.AnalyseText(), text);
+
+  std::vector<Layer> thicker = kPlasteredBrick300;
+  thicker[1].d = 365;
+  for (const auto& [layers, rse] : {std::pair{kPlasteredBrick300, 0.08}, std::pair{thicker, 0.04}}) {
+    test::Fill(wall, layers, 0.25, rse);
+    const double other = wall.CornerTemperatureValue();
+    EXPECT_NE(wall.CornerModel().get(), settled.get());
+    EXPECT_NE(other, thetaC);
+    // The same as a field relaxed on its own.
+    CCornerCalculation alone;
+    alone.SetLayers(wall.CornerRecords());
+    int progress = 0;
+    ASSERT_TRUE(alone.Build_FiniteElement_Model(progress));
+    while (progress > 0) progress = alone.Sweep();
+    EXPECT_EQ(other, alone.Nodes()[alone.CornerNode()].T);
+  }
+}
+
 TEST(LamelloCornerField, ARunThatReachesItsCapHasNotConverged) {
   LogCapture log;
   CDrawing wall;

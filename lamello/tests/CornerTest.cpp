@@ -384,6 +384,7 @@ struct Counter : ICornerProgress {
 };
 
 TEST(LamelloCorner, ProgressIsReportedWithoutEventHandlingAndOnlyForAFreshGrid) {
+  CDrawing::ForgetSettledCorners();  // a fresh grid, whatever ran before
   CDrawing wall;
   test::Fill(wall, kThreeLayers300);
   ASSERT_TRUE(wall.calculate());
@@ -416,6 +417,7 @@ struct Meddler : ICornerProgress {
 };
 
 TEST(LamelloCorner, WallChangedDuringTheRunDoesNotPullTheModelAway) {
+  CDrawing::ForgetSettledCorners();  // a fresh grid, whatever ran before
   LogCapture log;
   CDrawing wall;
   test::Fill(wall, kThreeLayers300);

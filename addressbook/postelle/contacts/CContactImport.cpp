@@ -81,7 +81,7 @@ bool CContactImport::SetAttributes(CPerson& person, const CContactItem& item) {
 }
 
 bool CContactImport::Import(CPersonCollection& book, IContactsSource& source, const std::string& location,
-                            IImportProgress& progress, IImportStatus& status) {
+                            IImportProgress& progress, IImportStatus& status, std::string* problem) {
   book.SetFolderId(location);
   status.SetBkColor(125, 158, 192);
   status.SetText("Verbinde mit Kontaktdatei");
@@ -89,6 +89,7 @@ bool CContactImport::Import(CPersonCollection& book, IContactsSource& source, co
   if (!source.Open(location, reason)) {
     Red(status, "Fehler bei Verbindungsaufbau mit Kontaktdatei",
         "CPersonCollection::Import - Unable to open Kontaktdatei: " + reason);
+    if (problem) *problem = reason;
     return false;
   }
   const auto& items = source.Items();

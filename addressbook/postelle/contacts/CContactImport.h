@@ -30,9 +30,10 @@ class IImportStatus {
 class CContactImport {
  public:
   // Reads location through source into book; true when the source was
-  // read (also when some items made no person).
+  // read (also when some items made no person). When it cannot be read,
+  // problem (if given) gets the source's reason, naming what it tried.
   static bool Import(addressbook::CPersonCollection& book, IContactsSource& source, const std::string& location,
-                     IImportProgress& progress, IImportStatus& status);
+                     IImportProgress& progress, IImportStatus& status, std::string* problem = nullptr);
   // Fills a person from one contact item: the names and job texts, the
   // salutation from Title (also when empty), up to eight numbers and two
   // addresses with their main entries.

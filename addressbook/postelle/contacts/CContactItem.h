@@ -1,4 +1,5 @@
-// One item of a contacts source: a contact or not (a group), with its entry
+// One item of a contacts source: a contact or not (a group, an empty card),
+// with its entry
 // id, the file it came from and its property values by the names the import
 // reads (FileAs, Title, FirstName, ..., HomeTelephoneNumber, ...,
 // BusinessAddressCountry, PrimaryTelephoneNumber).

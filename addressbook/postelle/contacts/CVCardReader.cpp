@@ -227,6 +227,25 @@ class CardBuilder {
   }
 
   CContactItem Finish() {
+    // A card that gives the book nothing (no name, company, address,
+    // number or e-mail; perhaps only a UID or a photo) is no person: the
+    // import passes it over and counts it among those not taken.
+    const bool empty = std::none_of(item_.properties.begin(), item_.properties.end(),
+                                    [](const auto& property) { return !property.second.empty(); });
+    if (empty && item_.isContact) {
+      item_.isContact = false;
+      leftOut_.push_back("empty card skipped");
+    }
+    // Without FN the card is listed by what it has, as mail clients file
+    // it: the name of N, else the company, the nickname or the e-mail.
+    if (item_.Get("FileAs").empty()) {
+      std::string name;
+      for (const char* part : {"FirstName", "MiddleName", "LastName"})
+        if (!item_.Get(part).empty()) name += (name.empty() ? "" : " ") + item_.Get(part);
+      for (const char* other : {"CompanyName", "NickName", "Email1Address"})
+        if (name.empty()) name = item_.Get(other);
+      Set("FileAs", name);
+    }
     for (const std::string& what : leftOut_)
       zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
                                         "CVCardReader - \"" + item_.Get("FileAs") + "\" in " + file_ + ": " + what);
@@ -374,17 +393,19 @@ bool CVCardReader::ReadFile(const std::string& path, std::vector<CContactItem>& 
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) {
-    reason = "cannot read " + path;
+    reason = ec == std::errc::no_such_file_or_directory ? "Die Kontaktdatei \"" + path + "\" gibt es nicht."
+                                                        : "Die Kontaktdatei \"" + path + "\" kann nicht gelesen werden.";
     return false;
   }
   if (size > MaxFileSize) {
-    reason = "file too large: " + path;
+    reason = "Die Kontaktdatei \"" + path + "\" ist größer als " +
+             std::to_string(MaxFileSize / (1024 * 1024)) + " MiB und wird nicht gelesen.";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   std::string text(static_cast<std::size_t>(size), '\0');
   if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-    reason = "cannot read " + path;
+    reason = "Die Kontaktdatei \"" + path + "\" kann nicht gelesen werden.";
     return false;
   }
   ReadText(text, path, items);
@@ -408,6 +429,10 @@ bool CVCardSource::Open(const std::string& requested, std::string& reason) {
   const std::string location = requested.empty() ? DefaultLocation() : requested;
   std::vector<CContactItem> items;
   std::error_code ec;
+  if (requested.empty() && !fs::exists(location, ec)) {
+    reason = "Den Standardordner \"" + location + "\" gibt es nicht.";
+    return false;
+  }
   if (fs::is_directory(location, ec)) {
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(location, ec)) {
@@ -415,7 +440,7 @@ bool CVCardSource::Open(const std::string& requested, std::string& reason) {
         files.push_back(entry.path().string());
     }
     if (ec) {
-      reason = "cannot list " + location;
+      reason = "Der Ordner \"" + location + "\" kann nicht gelesen werden.";
       return false;
     }
     std::sort(files.begin(), files.end());

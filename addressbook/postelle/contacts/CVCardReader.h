@@ -17,6 +17,10 @@
 // (a second mobile typed HOME to a home slot). Pagers, and numbers without
 // a free slot, are left out, each with a line in the log (level INFO).
 //
+// A card without FN is filed by the name of N, else by its company,
+// nickname or e-mail; a card that gives none of the book's fields is no
+// contact (the import passes it over and counts it), with a line in the log.
+//
 // Bad input is read as far as it is sound: text outside BEGIN/END is
 // ignored, a card without END ends at the end of the file, a line longer
 // than MaxLineLength is dropped. A file larger than MaxFileSize is refused.
@@ -39,8 +43,8 @@ class CVCardReader {
   // Appends the items of the cards in text; file names their file (for the
   // item and for ids made without UID).
   static void ReadText(std::string_view text, const std::string& file, std::vector<CContactItem>& items);
-  // Appends the items of one file; false with the reason when it cannot be
-  // read or is too large.
+  // Appends the items of one file; false with the reason (in German,
+  // naming the file) when it cannot be read or is too large.
   static bool ReadFile(const std::string& path, std::vector<CContactItem>& items, std::string& reason);
 };
 

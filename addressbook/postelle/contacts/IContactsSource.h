@@ -12,7 +12,8 @@ namespace postelle {
 class IContactsSource {
  public:
   virtual ~IContactsSource() = default;
-  // Opens a location; false (with a reason for the log) when it cannot be read.
+  // Opens a location; false when it cannot be read, with the reason in
+  // German naming the file or folder tried (for the user and the log).
   virtual bool Open(const std::string& location, std::string& reason) = 0;
   virtual const std::vector<CContactItem>& Items() const = 0;
 };

@@ -31,6 +31,13 @@ bool Import(CPersonCollection& book, const std::string& fixture, Recorder& rec) 
   return CContactImport::Import(book, source, FixturePath(fixture), rec, rec);
 }
 
+// The first person of the book with that name, null when there is none.
+CPerson* Named(CPersonCollection& book, const std::string& name) {
+  for (long i = 0; i < book.GetCount(); ++i)
+    if (book.GetItem(i)->GetName() == name) return book.GetItem(i);
+  return nullptr;
+}
+
 }  // namespace
 
 TEST(ContactImport, TenContactsAndTwoGroupsEndInOrange) {
@@ -75,9 +82,7 @@ TEST(ContactImport, MainEntriesSalutationAndAddresses) {
 
   // Without a preferred number the first phone of the card is main; an
   // empty prefix empties the salutation.
-  CPerson* schmidt = nullptr;
-  for (long i = 0; i < book.GetCount(); ++i)
-    if (book.GetItem(i)->GetName() == "Peter Schmidt") schmidt = book.GetItem(i);
+  CPerson* schmidt = Named(book, "Peter Schmidt");
   ASSERT_NE(schmidt, nullptr);
   EXPECT_EQ(schmidt->GetAddress(), "");
   EXPECT_EQ(schmidt->GetNotes(), "");
@@ -86,6 +91,26 @@ TEST(ContactImport, MainEntriesSalutationAndAddresses) {
   EXPECT_EQ(schmidt->GetTelecommunications()->FindMain(ZEL_TK_FAX)->GetId(), "HomeFaxNumber");
   EXPECT_EQ(schmidt->GetTelecommunications()->Lookup("MobileTelephoneNumber")->GetPlace(), TK_PLACE_MOBILE);
   EXPECT_EQ(schmidt->GetAddresses()->FindMain()->GetId(), "HomeAddress");
+}
+
+// A card with only a company becomes a person named by the company with its
+// number and address; an empty card makes no person and is counted among
+// those not taken.
+TEST(ContactImport, ACompanyCardIsFiledByItsCompanyAndAnEmptyCardIsCountedAsSkipped) {
+  CPersonCollection book;
+  Recorder rec;
+  ASSERT_TRUE(Import(book, "company_and_empty.vcf", rec));
+  ASSERT_EQ(book.GetCount(), 2);
+  EXPECT_EQ(rec.texts.back(), "Achtung: Von 3 Kontakten konnten nur 2 erfolgreich aktualisiert werden.");
+  EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 104, 32}));
+  CPerson* company = Named(book, "Kalkwerk Süd GmbH");
+  ASSERT_NE(company, nullptr);
+  EXPECT_EQ(company->GetCompany(), "Kalkwerk Süd GmbH");
+  EXPECT_EQ(company->GetLastName(), "");
+  ASSERT_NE(company->GetTelecommunications()->FindMain(ZEL_TK_PHONE), nullptr);
+  EXPECT_EQ(company->GetTelecommunications()->FindMain(ZEL_TK_PHONE)->GetNumber(), "0711 55 66");
+  ASSERT_NE(company->GetAddresses()->FindMain(), nullptr);
+  EXPECT_EQ(company->GetAddresses()->FindMain()->GetCity(), "Ulm");
 }
 
 TEST(ContactImport, IdsEqualAcrossTwoImports) {
@@ -110,5 +135,6 @@ TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
   EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 0, 0}));
   EXPECT_EQ(log.Lines(), (std::vector<testsupport::LogLine>{{zel::LEVEL_ERROR,
                                                             "CPersonCollection::Import - Unable to open Kontaktdatei: "
-                                                            "cannot read " + FixturePath("missing.vcf")}}));
+                                                            "Die Kontaktdatei \"" + FixturePath("missing.vcf") +
+                                                                "\" gibt es nicht."}}));
 }

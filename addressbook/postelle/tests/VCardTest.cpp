@@ -305,7 +305,80 @@ TEST(VCardReader, LongLinesAreDroppedAndLargeFilesRefused) {
   ASSERT_TRUE(testsupport::WriteFile(path, std::string(CVCardReader::MaxFileSize + 1, '\n')));
   std::string reason;
   EXPECT_FALSE(CVCardReader::ReadFile(path, items, reason));
-  EXPECT_NE(reason.find("too large"), std::string::npos);
+  EXPECT_EQ(reason, "Die Kontaktdatei \"" + path + "\" ist größer als 16 MiB und wird nicht gelesen.");
+}
+
+// Cards without a formatted name (FN), as address programs write a company
+// or a half-filled entry: each is filed by what it has and keeps what it
+// has; a card that gives the book nothing is no contact, and the log says
+// which was passed over.
+struct PartialCard {
+  const char* what;
+  const char* text;
+  bool contact;
+  std::vector<std::pair<const char*, const char*>> expected;
+};
+
+TEST(VCardReader, CardsWithoutANameAreFiledByWhatTheyHaveAndEmptyOnesAreNoContacts) {
+  const std::vector<PartialCard> cards = {
+      {"company and a phone, vCard 2.1",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nORG:Kalkwerk S\xFC" "d GmbH;Vertrieb\r\nTEL;WORK;VOICE:0711 55 66\r\nEND:VCARD\r\n",
+       true,
+       {{"FileAs", "Kalkwerk Süd GmbH"},
+        {"CompanyName", "Kalkwerk Süd GmbH"},
+        {"Department", "Vertrieb"},
+        {"BusinessTelephoneNumber", "0711 55 66"},
+        {"PrimaryTelephoneNumber", "0711 55 66"},
+        {"LastName", ""}}},
+      {"company with escapes and a folded line, vCard 3.0",
+       "BEGIN:VCARD\nVERSION:3.0\nORG:Holz\\, Stein \\; S\n \xC3\xB6hne\nTEL;TYPE=cell:0170 1\nEND:VCARD\n",
+       true,
+       {{"FileAs", "Holz, Stein ; Söhne"}, {"CompanyName", "Holz, Stein ; Söhne"}, {"MobileTelephoneNumber", "0170 1"}}},
+      {"only N",
+       "BEGIN:VCARD\nVERSION:2.1\nN:Ziegler;Anna;Maria;Dr.;\nEND:VCARD\n",
+       true,
+       {{"FileAs", "Anna Maria Ziegler"}, {"LastName", "Ziegler"}, {"Title", "Dr."}}},
+      {"only an e-mail",
+       "BEGIN:VCARD\nVERSION:3.0\nEMAIL;TYPE=internet:info@example.org\nEND:VCARD\n",
+       true,
+       {{"FileAs", "info@example.org"}, {"Email1Address", "info@example.org"}}},
+      {"empty", "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n", false, {}},
+      {"only a UID, empty names and a photo",
+       "BEGIN:VCARD\nVERSION:3.0\nUID:x-1\nN:;;;;\nFN:\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\nEND:VCARD\n",
+       false,
+       {}},
+  };
+  testsupport::LogCapture log("SOFTWARE\\Halvemark\\PostelleVCardTest", "PostelleVCardTest");
+  std::vector<testsupport::LogLine> skipped;
+  for (const PartialCard& c : cards) {
+    std::vector<CContactItem> items;
+    const std::string file = std::string(c.what) + ".vcf";
+    CVCardReader::ReadText(c.text, file, items);
+    ASSERT_EQ(items.size(), 1u) << c.what;
+    EXPECT_EQ(items[0].isContact, c.contact) << c.what;
+    for (const auto& [name, value] : c.expected) EXPECT_EQ(items[0].Get(name), value) << c.what << ": " << name;
+    if (!c.contact) skipped.push_back({zel::LEVEL_INFO, "CVCardReader - \"\" in " + file + ": empty card skipped"});
+  }
+  EXPECT_EQ(log.Lines(), skipped);
+}
+
+// What a source that cannot be read names: the file or folder it tried.
+TEST(VCardReader, AFailedOpenNamesTheFileOrFolderItTried) {
+  const std::string dir = testsupport::CurrentTestDir();
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  const std::string missing = FixturePath("missing.vcf");
+  const struct {
+    std::string location, reason;
+  } cases[] = {
+      {"", "Den Standardordner \"" + dir + "/halvemark/contacts\" gibt es nicht."},
+      {missing, "Die Kontaktdatei \"" + missing + "\" gibt es nicht."},
+  };
+  for (const auto& c : cases) {
+    CVCardSource source;
+    std::string reason;
+    EXPECT_FALSE(source.Open(c.location, reason)) << c.location;
+    EXPECT_EQ(reason, c.reason);
+  }
 }
 
 }  // namespace

@@ -156,11 +156,17 @@ TEST(PostelleWindowFlows, AnUnreadableSourceTurnsRedAndChangesNothing) {
   ASSERT_EQ(m.object->Book().GetCount(), 1);
   log.Lines();
   Choose(Fixture("missing.vcf"));
+  Prompts prompts;
   CMainFormDlg w(&m.object->Book(), m.object);
   Show(w);
   QTest::mouseClick(w.Button(210), Qt::LeftButton);
   EXPECT_EQ(w.Status()->GetBkColor(), QColor(255, 0, 0));
   EXPECT_EQ(w.Status()->text(), "Fehler bei Verbindungsaufbau mit Kontaktdatei");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "Fehler bei Verbindungsaufbau mit Kontaktdatei: Die Kontaktdatei \"" +
+                                     Fixture("missing.vcf") +
+                                     "\" gibt es nicht.\n\nWählen Sie mit \"...\" eine lesbare .vcf-Datei oder "
+                                     "einen Ordner mit .vcf-Dateien, oder schalten Sie \"Verwende Standardordner\" ein.");
   EXPECT_EQ(m.object->Book().GetCount(), 1);
   EXPECT_EQ(m.Cache(), cache);
   EXPECT_EQ(CRegAccess("Halvemark", "Postelle").GetProfileString(kSection, "LastUpdate", ""), last);
@@ -169,6 +175,28 @@ TEST(PostelleWindowFlows, AnUnreadableSourceTurnsRedAndChangesNothing) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().level, zel::LEVEL_ERROR);
   EXPECT_EQ(lines.back().text.rfind("CPersonCollection::Import - Unable to open Kontaktdatei", 0), 0u);
+}
+
+// Without the default folder the red line is followed by a message naming
+// the folder and what the user can do.
+TEST(PostelleWindowFlows, AMissingDefaultFolderIsNamedWithWhatToDo) {
+  const std::string data = testsupport::CurrentTestDir() + "/data";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  Manager m;
+  Prompts prompts;
+  CRegAccess settings("Halvemark", "Postelle");
+  settings.WriteProfileInt(kSection, "DefaultFolder", 1);
+  CMainFormDlg w(&m.object->Book(), m.object);
+  Show(w);
+  QTest::mouseClick(w.Button(210), Qt::LeftButton);
+  EXPECT_EQ(w.Status()->GetBkColor(), QColor(255, 0, 0));
+  EXPECT_EQ(w.Status()->text(), "Fehler bei Verbindungsaufbau mit Kontaktdatei");
+  EXPECT_EQ(prompts.messages,
+            (std::vector<std::string>{
+                "Fehler bei Verbindungsaufbau mit Kontaktdatei: Den Standardordner \"" + data +
+                "/halvemark/contacts\" gibt es nicht.\n\nLegen Sie dort Ihre Kontakte als .vcf-Dateien ab (aus Ihrem "
+                "Mail- oder Adressprogramm exportiert), oder schalten Sie \"Verwende Standardordner\" aus und wählen "
+                "Sie mit \"...\" eine .vcf-Datei oder einen Ordner mit .vcf-Dateien."}));
 }
 
 TEST(PostelleWindowFlows, ChoosingAFileOrFolderAndOkWithTheDefaultFolder) {

@@ -214,7 +214,23 @@ void CMainFormDlg::OnUpdate() {
   CVCardSource source;
   BarProgress progress(progress_);
   LineStatus status(status_);
-  if (CContactImport::Import(*book_, source, location, progress, status)) {
+  std::string problem;
+  const bool read = CContactImport::Import(*book_, source, location, progress, status, &problem);
+  if (!read && !problem.empty()) {
+    // The red line names only the failure; the message names what was
+    // tried and what the user can do.
+    const std::string advice =
+        location.empty()
+            ? "Legen Sie dort Ihre Kontakte als .vcf-Dateien ab (aus Ihrem Mail- oder Adressprogramm "
+              "exportiert), oder schalten Sie \"Verwende Standardordner\" aus und wählen Sie mit "
+              "\"...\" eine .vcf-Datei oder einen Ordner mit .vcf-Dateien."
+            : "Wählen Sie mit \"...\" eine lesbare .vcf-Datei oder einen Ordner mit .vcf-Dateien, oder "
+              "schalten Sie \"Verwende Standardordner\" ein.";
+    hmqt::ShowMessage(this, "Postelle",
+                      "Fehler bei Verbindungsaufbau mit Kontaktdatei: " + problem + "\n\n" + advice,
+                      QMessageBox::Warning);
+  }
+  if (read) {
     if (!book_->Save("")) {
       hmqt::ShowMessage(this, "Postelle", addressbook::BookSaveFailureText(*book_), QMessageBox::Warning);
       ShowStatistics();

@@ -1,6 +1,8 @@
 #include "lamello/CDrawing.h"
 
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 #include "corelet/CMathUtility.h"
 #include "corelet/CMonitor.h"
@@ -12,6 +14,45 @@
 namespace lamello {
 
 namespace {
+
+// The last settled corner fields of the process, newest first. The host
+// sends an element's layers again for every drawing, and draws its corner
+// in several controls (the page, the zoom dialog, the report's picture),
+// each with a wall model of its own: a model with exactly the records of a
+// settled field takes that field instead of relaxing the same grid again.
+// A settled field is not changed any more (a run on it finds it built and
+// settled), so models may share it.
+class SettledCorners {
+ public:
+  // A field of these records that settled within sweeps sweeps (a model
+  // with a lower cap would not have settled it).
+  std::shared_ptr<CCornerCalculation> Find(const std::vector<CLayerRecord>& records, int sweeps) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& field : fields_)
+      if (field->SweepCount() <= sweeps && field->BuiltFrom(records)) return field;
+    return nullptr;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    fields_.clear();
+  }
+  void Keep(const std::shared_ptr<CCornerCalculation>& field) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::erase(fields_, field);
+    fields_.push_front(field);
+    if (fields_.size() > kKept) fields_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;  // a grid takes about a megabyte
+  std::mutex mutex_;
+  std::deque<std::shared_ptr<CCornerCalculation>> fields_;
+};
+
+SettledCorners& Settled() {
+  static SettledCorners settled;
+  return settled;
+}
 
 constexpr double kStandardPressure = 101325;  // Pa
 constexpr double kNoValue = -999;
@@ -204,17 +245,23 @@ CDrawing::CornerVerdict CDrawing::JudgeCorner(double thetaI, double thetaE, doub
   return v;
 }
 
+void CDrawing::ForgetSettledCorners() { Settled().Clear(); }
+
 bool CDrawing::CalculateCorner(ICornerProgress* progress) {
   if (!calculated_) {
     log(zel::LEVEL_ERROR, "CDrawing::DrawCornerTemperature - layers not calculated or not valid");
     return false;
   }
-  if (!corner_) corner_ = std::make_shared<CCornerCalculation>();
+  const std::vector<CLayerRecord> records = CornerRecords();
+  if (!corner_) {
+    corner_ = Settled().Find(records, maxSweeps);
+    if (!corner_) corner_ = std::make_shared<CCornerCalculation>();
+  }
   if (layers.size() < 3) return false;
   // The run keeps its own reference: whatever the observer does to the
   // wall model, the grid being relaxed stays alive until the run ends.
   const std::shared_ptr<CCornerCalculation> corner = corner_;
-  corner->SetLayers(CornerRecords());
+  corner->SetLayers(records);
   int value = 0;
   if (!corner->Build_FiniteElement_Model(value)) {
     log(zel::LEVEL_ERROR, "CDrawing::DrawCornerTemperature - building finite elements failed");
@@ -241,6 +288,7 @@ bool CDrawing::CalculateCorner(ICornerProgress* progress) {
     log(zel::LEVEL_WARNING, "CDrawing::DrawCornerTemperature - wall changed during the corner calculation; result dropped");
     return false;
   }
+  if (corner->IsConverged()) Settled().Keep(corner);
 
   // The verdict, from the profile the grid was built on (faces swapped:
   // the last reversed record is the inside surface). A model without a

@@ -126,6 +126,8 @@ class CCornerCalculation {
   void AdoptGrid(std::vector<CCornerNode> nodes, std::vector<CConductorSet> sets, int rows, int perRow, float h);
   bool IsBuilt() const { return built_; }
   bool IsConverged() const { return converged_; }
+  // Whether the grid was built from exactly these records (every field).
+  bool BuiltFrom(const std::vector<CLayerRecord>& records) const { return built_ && source_ == records; }
   float H() const { return h_; }
   // Another element size for the next build (a finer or coarser grid of
   // the same wall); refused (false) once the grid is built or below 0.05 mm.

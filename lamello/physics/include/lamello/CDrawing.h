@@ -132,6 +132,12 @@ class CDrawing {
   // least 12.6 degC.
   static CornerVerdict JudgeCorner(double thetaI, double thetaE, double thetaC);
 
+  // The models of the process share their settled corner fields: one with
+  // exactly the records of a field that settled within its cap of sweeps
+  // takes it instead of relaxing the same grid again. Forgetting them makes
+  // the next run of every model relax its grid afresh.
+  static void ForgetSettledCorners();
+
  private:
   bool calculated_ = false;
   int drawingKind_ = KIND_NONE;

@@ -33,6 +33,8 @@ struct CLayerRecord {
   double T1 = 0, ps1 = 0, p1 = 0;  // inside face: degC, Pa, Pa (results)
   double T2 = 0, ps2 = 0, p2 = 0;  // outside face (results)
   double condensate = 0;           // kg/m2 at the outside face (result)
+
+  bool operator==(const CLayerRecord&) const = default;
 };
 
 // The climate of a period (condensation or evaporation).

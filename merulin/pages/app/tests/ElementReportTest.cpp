@@ -363,9 +363,10 @@ std::vector<PdfPage> PdfLayout(const QString& pdf) {
 double LowestInk(const QString& pdf, int page, double above = 1e9) {
   QTemporaryDir dir;
   const QString stem = dir.path() + "/page";
-  Program("pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", "-f", QString::number(page), "-l",
+  // A grey map (PGM): read back at once, where a PNG would first be packed.
+  Program("pdftoppm", {"-r", "72", "-gray", "-singlefile", "-f", QString::number(page), "-l",
                        QString::number(page), pdf, stem});
-  const QImage image(stem + ".png");
+  const QImage image(stem + ".pgm");
   for (int y = std::min(image.height(), int(above)) - 1; y >= 0; --y)
     for (int x = 0; x < image.width(); ++x)
       if (qGray(image.pixel(x, y)) < 160) return y;
@@ -908,9 +909,9 @@ void ExpectHeadedPages(const QString& pdf) {
 QImage PdfPicture(const QString& pdf, int page, int dpi) {
   QTemporaryDir dir;
   const QString stem = dir.path() + "/page";
-  Program("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", QString::number(page), "-l",
+  Program("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", "-f", QString::number(page), "-l",
                        QString::number(page), pdf, stem});
-  const QImage drawn = QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
+  const QImage drawn = QImage(stem + ".pgm").convertToFormat(QImage::Format_Grayscale8);
   QImage smooth = drawn;
   for (int y = 0; y < drawn.height(); ++y)
     for (int x = 0; x < drawn.width(); ++x) {

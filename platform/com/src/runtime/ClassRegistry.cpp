@@ -3,7 +3,8 @@
 // A class is found below HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32;
 // its library is loaded only from an absolute path that names a regular
 // file inside the program folder or, while the running program lies in
-// it, the build tree. Loaded libraries stay
+// it, the build tree (named by a mark the build leaves beside the
+// program, see TrustedBuildTree). Loaded libraries stay
 // cached with their entry points, and each class's factory is remembered
 // after the first lookup, so creating another object of a known class costs
 // one map lookup and the factory's CreateInstance.
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,10 +39,6 @@
 #include "com/module.h"
 #include "com/oleauto.h"
 #include "registry/registry.h"
-
-#ifndef HM_BUILD_TREE
-#define HM_BUILD_TREE ""
-#endif
 
 namespace {
 
@@ -93,15 +91,27 @@ bool IsInside(const std::string& resolved, const std::string& folder) {
          resolved[root.size()] == '/';
 }
 
-// The build tree is trusted only while the running program itself lies in
-// it (tests, the staged program folder): an installed program never loads
-// a library from a build tree that happens to exist on the machine.
-bool TrustsBuildTree() {
-  static const bool trusted = [] {
+// The build leaves in each folder it puts programs into (the staged
+// program folder, the tests', the benchmarks', the tools') a mark naming
+// the build tree, so that these programs also load the libraries built
+// beside them (test servers, the components beside the tests). No binary
+// names the tree: a program folder copied elsewhere runs on its own. The
+// mark counts only while the running program itself lies in the tree it
+// names: a copy, and an installed program, trusts nothing but its own
+// folder, and never looks at the tree named in its copied mark.
+std::string TrustedBuildTree() {
+  static const std::string tree = [] {
     const std::string exe = RealPath("/proc/self/exe");
-    return !exe.empty() && IsInside(exe, HM_BUILD_TREE);
+    const auto slash = exe.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    std::ifstream mark(exe.substr(0, slash + 1) + com::kBuildTreeMark);
+    std::string named;
+    if (!std::getline(mark, named) || named.size() < 2 || named[0] != '/') return std::string();
+    const bool inside = exe.size() > named.size() && exe.compare(0, named.size(), named) == 0 &&
+                        exe[named.size()] == '/';
+    return inside ? named : std::string();
   }();
-  return trusted;
+  return tree;
 }
 
 // Why a library path may not be loaded, or null when it may; resolved gets
@@ -116,8 +126,9 @@ const char* RefusalReason(const std::string& path, std::string& resolved) {
   resolved = RealPath(path);
   if (resolved.empty()) return "cannot be resolved";
   if (IsInside(resolved, com::ProgramFolder())) return nullptr;
-  if (!TrustsBuildTree()) return "outside the program folder";
-  if (IsInside(resolved, HM_BUILD_TREE)) return nullptr;
+  const std::string tree = TrustedBuildTree();
+  if (tree.empty()) return "outside the program folder";
+  if (IsInside(resolved, tree)) return nullptr;
   return "outside the program folder and the build tree";
 }
 

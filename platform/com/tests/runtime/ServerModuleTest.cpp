@@ -249,7 +249,9 @@ TEST(Regsvr, RefusesWhatTheRuntimeRefusesWithoutLoadingIt) {
   // library in the build tree is outside its program folder.
   const std::string installed = dir + "/bin";
   fs::create_directories(installed);
-  fs::copy_file(hmtest::StageTool("regsvr"), installed + "/regsvr");
+  // With the libraries it finds beside itself.
+  for (const char* file : {"regsvr", "libhm_com.so", "libhm_registry.so"})
+    fs::copy_file(hmtest::StageTool(file), installed + "/" + file);
   hmtest::RunResult copied = hmtest::Run({installed + "/regsvr", HM_MARKERSERVER_PATH});
   EXPECT_NE(copied.exitCode, 0);
   EXPECT_NE(copied.output.find("refused: outside the program folder\n"), std::string::npos) << copied.output;
