@@ -248,9 +248,7 @@ function CornerHtml(report) {
   if (Given(k.bothHeated))
     return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">' + Esc(WithheldText(k)) + '</p>');
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
-              '<p id="corner-conditions">Randbedingungen nach DIN 4108-2: Rsi = ' + Num(k.rsi, 2) +
-              ' m²K/W, θi = ' + Num(k.insideTemperature, 1) + ' °C, θe = ' + Num(k.outsideTemperature, 1) +
-              ' °C, fRsi ≥ ' + Num(k.leastFactor, 2) + '</p>' +
+              (Given(k.conditions) ? '<p id="corner-conditions">Randbedingungen nach ' + Esc(k.conditions) + '</p>' : '') +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
                      Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +

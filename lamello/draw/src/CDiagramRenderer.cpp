@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "corelet/CMonitor.h"
+#include "lamello/CornerConditions.h"
 #include "lamello/LamelloStrings.h"
 
 namespace lamello {
@@ -723,7 +724,9 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
   const int m = corner->M(), K = corner->K(), P = corner->P();
   const double h = corner->H();
   if (m < 3 || nodes.empty() || P < 1) return;
-  const double Tmax = model.Tmax(), Tmin = model.Tmin(), R = Tmax - Tmin;
+  // The field is worked out under the conditions of the corner check, and
+  // its scale spans them.
+  const double Tmax = CornerConditions::kInsideT, Tmin = CornerConditions::kOutsideT, R = Tmax - Tmin;
   const bool colour = model.colorSwitch;
 
   // Field.
@@ -800,7 +803,7 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     }
   }
   // The scale bar's place, kept free of labels like the field.
-  if (R > 1e-6) fill_.push_back(QRect(right - 35 + 6, b.top + 35 - 2, 20, b.bottom - b.top - 70 + 4));
+  fill_.push_back(QRect(right - 35 + 6, b.top + 35 - 2, 20, b.bottom - b.top - 70 + 4));
   const QFont font = DiagramFont(12);
   p.setFont(font);
   p.setPen(kBlack);
@@ -865,10 +868,25 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     if (outerBox && moved) Leader(p, outerEnd, *outerBox);
   }
 
+  // The conditions the field was worked out under, above the left end of
+  // the drawing (the isolines' labels left of the field), so that a
+  // centred drawing stays centred; else below it, else the nearest free
+  // place.
+  {
+    const QString conditions = QString::fromStdString(CornerConditions::Text());
+    const int left = std::max(b.left + 4, static_cast<int>(std::max(fieldLeft, 1.0 * leftLimit)) - labelRoom);
+    PutResult(
+        p,
+        [&](const QFontMetrics& fm) {
+          const int x = std::min(left, std::max(b.left + 4, right - fm.horizontalAdvance(conditions)));
+          return std::vector<QPoint>{{x, b.top + 4}, {x, b.bottom - 4 - fm.height()}};
+        },
+        conditions, true);
+  }
+
   // Colour scale.
-  if (R <= 1e-6) {
-    log(zel::LEVEL_ERROR, "CDrawing::DrawTemperatureScale - zero temperature range");
-  } else {
+  static_assert(CornerConditions::kInsideT - CornerConditions::kOutsideT > 1, "the scale needs a range");
+  {
     const int H = b.bottom - b.top - 70, axis = right - 35;
     const double F = std::floor(Tmax / 5) * 5;
     // The bar first, so the ticks stay on top.

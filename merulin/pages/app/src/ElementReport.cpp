@@ -20,6 +20,7 @@
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "lamello.h"
+#include "lamello/CornerConditions.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
@@ -394,23 +395,19 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           c.get_CornerTemperatureValue(&corner);
         }
         if (corner > -100) {
-          // The control works the corner out with the inside surface
-          // resistance of DIN 4108-2 in the drawing's climate; its
-          // temperature factor holds for any climate, and the report gives
-          // it with the surface temperature under the standard's
-          // conditions, which it names.
-          constexpr double kRsi = 0.25, kInside = 20, kOutside = -5, kLeastFactor = 0.70;
+          // The control works the corner out under the conditions of DIN
+          // 4108-2, whatever the element's Rsi and the page's climate; the
+          // report names the same conditions and gives the factor as the
+          // verdict judges and shows it.
+          using lamello::CornerConditions;
           QJsonObject cornerJson;
-          cornerJson["rsi"] = kRsi;
-          cornerJson["leastFactor"] = kLeastFactor;
-          cornerJson["insideTemperature"] = kInside;
-          cornerJson["outsideTemperature"] = kOutside;
-          const double span = climate.insideTemperatureWinter - climate.outsideTemperatureWinter;
-          if (span != 0) {
-            const double f = (corner - climate.outsideTemperatureWinter) / span;
-            cornerJson["fRsi"] = f;
-            cornerJson["temperature"] = kOutside + f * (kInside - kOutside);
-          }
+          cornerJson["rsi"] = CornerConditions::kRsi;
+          cornerJson["leastFactor"] = CornerConditions::kLeastFactor;
+          cornerJson["insideTemperature"] = CornerConditions::kInsideT;
+          cornerJson["outsideTemperature"] = CornerConditions::kOutsideT;
+          cornerJson["conditions"] = QString::fromStdString(CornerConditions::TextWithCriterion());
+          cornerJson["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(corner));
+          cornerJson["temperature"] = corner;
           BSTR text = nullptr;
           c.get_AnalyseText(&text);
           cornerJson["verdict"] = QString::fromStdString(com::BstrToUtf8(text));

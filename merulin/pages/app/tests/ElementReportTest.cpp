@@ -1351,7 +1351,7 @@ void ExpectValues(const QString& text, const Element& e, const Seen& seen, const
     // The corner check names the conditions of DIN 4108-2 it was worked
     // out under, not the drawing's climate.
     EXPECT_TRUE(text.contains(QString::fromUtf8(
-        "Randbedingungen nach DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20.0 °C, θe = -5.0 °C, fRsi ≥ 0.70")));
+        "Randbedingungen nach DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20 °C, θe = -5 °C, fRsi ≥ 0.70")));
     EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]* 0\\.\\d\\d"))));
   }
   for (const char* never : {"undefined", "NaN", "()", "not set", "nicht gesetzt"})
@@ -1752,10 +1752,49 @@ TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
   const double f = corner.value("fRsi").toDouble(-1);
   EXPECT_GT(f, 0.3);
   EXPECT_LT(f, 1 - 0.25 / (0.25 + 0.24 / 0.6 + 0.04));
-  EXPECT_NEAR(corner.value("temperature").toDouble(), -5 + 25 * f, 1e-9);
+  // A failing factor as shown: cut to two decimals.
+  const double exact = (corner.value("temperature").toDouble() + 5) / 25;
+  EXPECT_LE(f, exact);
+  EXPECT_GT(f, exact - 0.01);
   EXPECT_TRUE(corner.value("verdict").toString().contains(QString::number(f, 'f', 2)))
       << corner.value("verdict").toString().toStdString();
   EXPECT_EQ(corner.value("state").toInt(), 2);
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Screen and paper give one corner temperature: the temperature view of
+// the main page (the drawing's corner figure is the control's corner
+// temperature) and the report's θsi agree for an old solid wall (Rsi 0.13,
+// the standard climate -10 / 20 °C), the insulated masonry and the timber
+// frame, and the report's factor is that temperature's under -5 / 20 °C.
+TEST_P(ElementReports, ScreenAndReportGiveOneCornerTemperature) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element old{"AW8", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}};
+  for (const Element* e : {&old, &kElements[0], &kElements[1]}) {
+    SCOPED_TRACE(e->code);
+    Make(*e);
+    page->ShowElement(e->code, 1);
+    page->SetView(3);
+    double screen = -999;
+    ASSERT_TRUE(page->Host().Lamello());
+    _DLamelloClient(page->Host().Lamello()).get_CornerTemperatureValue(&screen);
+    page->SetView(1);
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(e->code));
+    const QJsonObject corner =
+        QJsonDocument::fromJson(QByteArray::fromStdString(
+                                    merulin::ElementReportJson(view->Document(), element.get(), {GetParam(), ""})))
+            .object()
+            .value("corner")
+            .toObject();
+    const double paper = corner.value("temperature").toDouble(-999);
+    EXPECT_GT(screen, -5);
+    EXPECT_NEAR(screen, paper, 1e-6);
+    EXPECT_NEAR(corner.value("fRsi").toDouble(), (paper + 5) / 25, 0.01);
+  }
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
