@@ -17,6 +17,7 @@
 #include "com/Variant.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
+#include "lamello/CornerConditions.h"
 #include "physics/CCalc6946.h"
 #include "layers/CDiagramConditionsDlg.h"
 #include "layers/CExtendedSettingsDlg.h"
@@ -89,8 +90,8 @@ const std::vector<LayoutRule>& Rules() {
     std::vector<LayoutRule> r;
     for (int id : {1020, 1022, 310, 307, 594}) r.push_back({id, L, T, R, H});
     for (int id : {1000, 1001, 1002, 1008, 1011}) r.push_back({id, L, T, W, H});
-    for (int id : {1019, 1004, 1009, 1010, 1012, 1017, 1018, 1025, 1026, 1027, 1028, 1037, 1038, 994, 936, 937,
-                   1003, 1521, 1522, 1523, 1524})
+    for (int id : {1019, 1004, 1009, 1010, 1012, 1013, 1017, 1018, 1025, 1026, 1027, 1028, 1029, 1037, 1038, 1039,
+                   994, 936, 937, 1003, 1521, 1522, 1523, 1524})
       r.push_back({id, RL, T, W, H});
     for (int id : {1024, 1023}) r.push_back({id, L, T, R, B});
     r.push_back({1006, RL, T, W, B});
@@ -133,28 +134,37 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
   listTabs_->SetSelChangeHandler([this](int) { PlacePages(); });
 
   Place(new QGroupBox(QString::fromUtf8("Info"), this), 1019, {748, 4, 244, 200});
+  // The results with a figure each under its label; the corner check's
+  // below the moisture's. Sound and fire, short values, stand beside their
+  // labels, so the box keeps its height.
   const struct {
     int label, field, button, picture;
     const char* text;
-  } results[] = {{1025, 1004, 1037, 0, "U-Wert:"},
-                 {1028, 1012, 1038, 0, "Feuchteschutz:"},
-                 {1026, 1009, 0, 1017, "Schallschutz:"},
-                 {1027, 1010, 0, 1018, "Brandschutz:"}};
+    bool beside;
+  } results[] = {{1025, 1004, 1037, 0, "U-Wert:", false},
+                 {1028, 1012, 1038, 0, "Feuchteschutz:", false},
+                 {1029, 1013, 1039, 0, "Mindestwärmeschutz Ecke:", false},
+                 {1026, 1009, 0, 1017, "Schallschutz:", true},
+                 {1027, 1010, 0, 1018, "Brandschutz:", true}};
   y = 22;
   for (const auto& r : results) {
-    Place(new QLabel(QString::fromUtf8(r.text), this), r.label, {756, y, 200, 18});
-    auto* field = Place(new CBlinkStatic(this), r.field, {756, y + 18, 196, 24});
+    Place(new QLabel(QString::fromUtf8(r.text), this), r.label,
+          r.beside ? QRect{756, y + 3, 92, 18} : QRect{756, y, 200, 18});
+    auto* field = Place(new CBlinkStatic(this), r.field, r.beside ? QRect{850, y, 102, 24} : QRect{756, y + 18, 196, 24});
     field->SetFontSize(18, 800);
     field->setAlignment(Qt::AlignCenter);
     field->SetBkColor(NeutralColour());
-    if (r.button) Place(new CStateImageButton(QString("..."), this), r.button, {956, y + 18, 30, 24});
-    if (r.picture) Place(new QLabel(this), r.picture, {956, y + 18, 30, 24});
-    y += 44;
+    const int row = r.beside ? y : y + 18;
+    if (r.button) Place(new CStateImageButton(QString("..."), this), r.button, {956, row, 30, 24});
+    if (r.picture) Place(new QLabel(this), r.picture, {956, row, 30, 24});
+    y += r.beside ? 25 : 44;
   }
   Control<CStateImageButton>(1037)->SetTooltipText(61533);
   Control<CStateImageButton>(1038)->SetTooltipText(61549);
+  Control<QPushButton>(1039)->setToolTip(QString::fromUtf8("Überprüfung Mindestwärmeschutz in der Ecke"));
   connect(Control<QPushButton>(1037), &QPushButton::clicked, this, [this] { OnUValueDetails(); });
   connect(Control<QPushButton>(1038), &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
+  connect(Control<QPushButton>(1039), &QPushButton::clicked, this, [this] { OnCornerDetails(); });
 
   Place(new QGroupBox(this), 1024, {8, 210, 984, 384});
   const struct {
@@ -358,6 +368,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
     RememberPages();
     ClearUValue();
     SetMoisture(0, 0);
+    SetCorner({});
     SetSoundReduction(0);
     SetFireClass("");
     ResetView();
@@ -650,6 +661,7 @@ void CVokFormMainDlg::Recalculate() {
       // and no reason of an element, the view empty.
       ClearUValue();
       SetMoisture(0, 0);
+      SetCorner({});
       host_->SetPlaceholderText(QString());
       return;
     }
@@ -718,6 +730,40 @@ void CVokFormMainDlg::SetMoisture(short state, double condensate) {
   field->SetFittedText(state == 0 ? QString() : MoistureText(condensate));
   field->SetBkColor(MoistureColour(state, field->GetBkColor()));
   for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
+}
+
+void CVokFormMainDlg::SetCorner(const CornerResult& corner) {
+  corner_ = corner;
+  auto* field = Control<CBlinkStatic>(1013);
+  const bool shown = !shown_.empty();
+  if (shown && ShowNoMoistureVerdict(*field, noU_, noUBrief_, shown_)) {
+    // No U-value, or both sides heated: no corner figure, the field says
+    // why ("..." says it whole).
+    corner_ = CornerResult{};
+    for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(true);
+    return;
+  }
+  field->SetFittedText(CornerText(corner));
+  // The conditions the figure holds under.
+  field->setToolTip(corner.valid ? QString::fromStdString("Randbedingungen nach " +
+                                                          lamello::CornerConditions::TextWithCriterion())
+                                 : QString());
+  field->SetBkColor(CornerColour(corner));
+  for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(corner.valid);
+}
+
+void CVokFormMainDlg::OnCornerDetails() {
+  Guarded("CVokFormMainDlg::OnCornerDetails", [&] {
+    if (!noU_.empty()) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
+      return;
+    }
+    if (merulin::BothSidesHeated(shown_)) {
+      hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
+      return;
+    }
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), CornerSentence(corner_), QMessageBox::Information);
+  });
 }
 
 void CVokFormMainDlg::SetSoundReduction(double rw) {
@@ -1080,17 +1126,21 @@ void CVokFormMainDlg::DrawElementView() {
     if (!noU_.empty()) drawing.noU = NoUValueSentence(noU_);
     short state = 0;
     double condensate = 0;
-    const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
+    CornerResult corner;
+    const bool drawn =
+        DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate, &corner);
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     if (drawn) {
       SetMoisture(state, condensate);
+      SetCorner(corner);
       return;
     }
     // An empty page has no moisture result.
     if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
     if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
     SetMoisture(0, 0);
+    SetCorner({});
   });
 }
 

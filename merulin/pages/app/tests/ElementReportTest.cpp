@@ -1799,6 +1799,69 @@ TEST_P(ElementReports, ScreenAndReportGiveOneCornerTemperature) {
   app.ExitInstance();
 }
 
+// "Feuchteschutz" gives the Glaser check in every drawing kind, the corner
+// check its own field: a wall with inside insulation and no retarder
+// (condensate, a warm corner) and an old solid brick wall (dry, a cold
+// corner). In the proportional, Glaser and temperature views the moisture
+// field keeps the condensate and the colour of the Glaser verdict, and the
+// corner field gives the report's factor and θsi in its verdict's colour.
+TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const QColor good(144, 238, 144), orange(255, 165, 0);
+  const struct {
+    Element element;
+    bool glaserMet, cornerMet;
+  } cases[] = {
+      {{"AW8", "wall",
+        {{"Gipskartonplatte", 12.5, 0.25, 10, 0, "12.5"},
+         {"Mineralwolle", 60, 0.048, 1, 0, "60"},
+         {"Vollziegel 1800", 240, 0.81, 10, 0, "240"},
+         {"Kalkzementputz", 20, 1.0, 35, 0, "20"}}},
+       false, true},
+      {{"AW9", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element.code);
+    Make(c.element);
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(c.element.code));
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                           view->Document(), element.get(), {GetParam(), ""})))
+                                   .object();
+    const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
+    const QString moisture = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) + QString::fromUtf8(" kg/m²");
+    const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C)")
+                                   .arg(corner.value("fRsi").toDouble(), 0, 'f', 2)
+                                   .arg(corner.value("temperature").toDouble(), 0, 'f', 1);
+    page->ShowElement(c.element.code, 1);
+    for (short kind : {1, 2, 3}) {
+      SCOPED_TRACE(kind);
+      page->SetView(kind);
+      const auto* field = page->findChild<CBlinkStatic*>("1012");
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->text(), moisture);
+      if (c.glaserMet) {
+        EXPECT_EQ(field->GetBkColor(), good);
+      } else {
+        EXPECT_NE(field->GetBkColor(), good);
+        EXPECT_NE(field->GetBkColor(), QColor(236, 233, 216));  // a verdict, not the neutral field
+      }
+      const auto* cornerField = page->findChild<CBlinkStatic*>("1013");
+      EXPECT_NE(cornerField, nullptr);
+      if (!cornerField) continue;
+      EXPECT_EQ(cornerField->text(), cornerText);
+      EXPECT_EQ(cornerField->GetBkColor(), c.cornerMet ? good : orange);
+      EXPECT_TRUE(cornerField->toolTip().contains(
+          QString::fromUtf8("DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20 °C, θe = -5 °C, fRsi ≥ 0.70")));
+    }
+    page->SetView(1);
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // The element reports of the shipped structures whose layer tables are
 // the hardest to lay out (the longest names, groups and μ values of the
 // country's catalogue, a still air layer, the two-section roofs with a
