@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygon>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <array>
@@ -872,16 +873,37 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
   // the drawing (the isolines' labels left of the field), so that a
   // centred drawing stays centred; else below it, else the nearest free
   // place.
+  // In one line where it finds room there; else in two (the resistance,
+  // then the temperatures) under the layer marks left of the field's leg,
+  // else above the field.
   {
     const QString conditions = QString::fromStdString(CornerConditions::Text());
     const int left = std::max(b.left + 4, static_cast<int>(std::max(fieldLeft, 1.0 * leftLimit)) - labelRoom);
-    PutResult(
-        p,
-        [&](const QFontMetrics& fm) {
-          const int x = std::min(left, std::max(b.left + 4, right - fm.horizontalAdvance(conditions)));
-          return std::vector<QPoint>{{x, b.top + 4}, {x, b.bottom - 4 - fm.height()}};
-        },
-        conditions, true);
+    const QFontMetrics fm(font);
+    const int x = std::min(left, std::max(b.left + 4, right - fm.horizontalAdvance(conditions)));
+    const int split = conditions.indexOf(QStringLiteral(", "));
+    if (!PutFirst(p, {{x, b.top + 4}, {x, b.bottom - 4 - fm.height()}}, conditions, true) && split > 0) {
+      const QStringList lines{conditions.left(split + 1), conditions.mid(split + 2)};
+      // Both lines together, in smaller fonts where needed; failing that,
+      // each where it finds room.
+      bool placed = false;
+      p.save();
+      for (int px = font.pixelSize(); !placed && px >= 8; --px) {
+        p.setFont(DiagramFont(px));
+        const int h = p.fontMetrics().height();
+        for (const int y : {b.bottom - 4 - 2 * h, b.top + 4}) {
+          const QRect one = TextBox(p, left, y, lines[0]), two = TextBox(p, left, y + h, lines[1]);
+          if (Free(one, true) && Free(two, true) && Put(p, one, lines[0], true) && Put(p, two, lines[1], true)) {
+            placed = true;
+            break;
+          }
+        }
+      }
+      p.restore();
+      for (int line = 0; !placed && line < 2; ++line)
+        PutResult(
+            p, [&](const QFontMetrics&) { return std::vector<QPoint>{{left, b.top + 4}}; }, lines[line], true);
+    }
   }
 
   // Colour scale.
