@@ -370,6 +370,30 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           }
           glaser["planes"] = planes;
           out["glaser"] = glaser;
+          // The sd the check used for each main layer, and which μ of a
+          // pair: the lower before the first condensation plane, the upper
+          // from it outward (the less favourable each); the layer table
+          // prints them, so its figures give the amounts.
+          QJsonArray sectionsOut = out["sections"].toArray();
+          QJsonObject mainSection = sectionsOut[0].toObject();
+          QJsonArray mainRows = mainSection["layers"].toArray();
+          for (int i = 1; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split('\t');
+            if (f.size() < 15) continue;
+            const int record = f[0].toInt();
+            if (record < 1 || record > static_cast<int>(main.size()) || record > mainRows.size()) continue;
+            const Row& r = main[record - 1];
+            const double sd = DiffusionSettings::toDouble(f[7].toStdString());
+            QJsonObject row = mainRows[record - 1].toObject();
+            row["sd"] = sd;
+            if (r.mue2 != 0 && r.mue2 != r.mue1 &&
+                std::fabs(sd - static_cast<double>(r.mue2) * r.d) < std::fabs(sd - static_cast<double>(r.mue1) * r.d))
+              row["glaserMue"] = QStringLiteral("upper");
+            mainRows[record - 1] = row;
+          }
+          mainSection["layers"] = mainRows;
+          sectionsOut[0] = mainSection;
+          out["sections"] = sectionsOut;
         }
 
         QJsonObject pictures;

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -1858,6 +1859,55 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
     }
     page->SetView(1);
   }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The layer table prints the μ and sd the Glaser check used: a wall with
+// inside insulation condenses on the concrete; before that plane a μ pair
+// counts with its lower value (the plaster, 10 / 20), from it outward with
+// its upper one (the concrete, 80 / 130: sd 26.00 m for 200 mm, not 16.00;
+// the render, 15 / 35), which its mark and note say. The sd column is the
+// hand calculation μ · d from the printed μ and thickness.
+TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element wall{"AW8", "wall",
+                     {{"Kalkgipsputz", 15, 0.70, 10, 0, "15", 0, 20},
+                      {"Mineralwolle", 100, 0.04, 1, 0, "100"},
+                      {"Beton", 200, 2.3, 80, 0, "200", 0, 130},
+                      {"Kalkzementputz", 20, 1.0, 15, 0, "20", 0, 35}}};
+  Make(wall);
+  view->Document().SetElementActive(wall.code);
+  auto* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Bauteilbericht");
+  const QJsonArray rows =
+      QJsonDocument::fromJson(Eval(*report,
+                                   "JSON.stringify(Array.from(document.querySelectorAll('table.layers tbody tr'))"
+                                   ".map(r => Array.from(r.cells).map(c => c.innerText)))")
+                                  .toUtf8())
+          .array();
+  ASSERT_EQ(rows.size(), 4);
+  const bool upper[] = {false, false, true, true};
+  for (int i = 0; i < 4; ++i) {
+    const QJsonArray cells = rows[i].toArray();
+    ASSERT_GE(cells.size(), 9);
+    const Layer& l = wall.layers[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(l.material);
+    const QString mue = cells[5].toString().simplified();
+    const QString pair = l.mue2 > 0 ? QString::fromUtf8("%1 / %2").arg(l.mue).arg(l.mue2) : QString::number(l.mue);
+    // The pair as printed, with the note's mark where the upper value counts.
+    EXPECT_TRUE(mue.startsWith(pair)) << mue.toStdString();
+    EXPECT_EQ(mue.contains(')'), upper[i]) << mue.toStdString();
+    const double used = upper[i] ? l.mue2 : l.mue;
+    EXPECT_EQ(cells[7].toString().trimmed(), QString::asprintf("%.2f", used * cells[3].toString().toDouble() / 1000));
+  }
+  const QString text = Flat(Eval(*report, "document.body.innerText"));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("ab der ersten Tauwasserebene der größere μ-Wert des Paars")))
+      << text.toStdString();
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
