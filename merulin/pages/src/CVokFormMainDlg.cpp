@@ -754,14 +754,7 @@ void CVokFormMainDlg::SetCorner(const CornerResult& corner) {
 
 void CVokFormMainDlg::OnCornerDetails() {
   Guarded("CVokFormMainDlg::OnCornerDetails", [&] {
-    if (!noU_.empty()) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
-      return;
-    }
-    if (merulin::BothSidesHeated(shown_)) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
-      return;
-    }
+    if (ToldWhyNotJudged()) return;
     hmqt::ShowMessage(this, LoadString(57344).toStdString(), CornerSentence(corner_), QMessageBox::Information);
   });
 }
@@ -799,17 +792,18 @@ void CVokFormMainDlg::OnUValueDetails() {
   });
 }
 
+bool CVokFormMainDlg::ToldWhyNotJudged() {
+  const std::string why = !noU_.empty()                     ? NoUValueSentence(noU_)
+                          : merulin::BothSidesHeated(shown_) ? BothSidesHeatedSentence()
+                                                             : std::string();
+  if (why.empty()) return false;
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(), why, QMessageBox::Information);
+  return true;
+}
+
 void CVokFormMainDlg::OnMoistureDetails() {
   Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
-    if (!noU_.empty()) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
-      return;
-    }
-    if (merulin::BothSidesHeated(shown_)) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
-      return;
-    }
-    if (!host_->Lamello()) return;
+    if (ToldWhyNotJudged() || !host_->Lamello()) return;
     host_->Lamello()->AddRef();  // the document releases the reference it gets
     CMoistureInfoDlg dlg(QString::fromStdString(context_.document->GetAnalyseText(host_->Lamello())), this);
     hmqt::CurrentRunners().execDialog(dlg);

@@ -1171,6 +1171,16 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     return seen;
   }
 
+  // The element report's JSON of a stored element, as the report page
+  // gets it.
+  QJsonObject ReportJson(const char* code) {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(code));
+    return QJsonDocument::fromJson(QByteArray::fromStdString(
+                                       merulin::ElementReportJson(view->Document(), element.get(), {GetParam(), ""})))
+        .object();
+  }
+
   // Loads the chosen report for the active element and waits until its
   // script has finished.
   void Generate(merulin::CVokReportPage& report, const char* name) {
@@ -1740,11 +1750,7 @@ TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
   ASSERT_NE(page, nullptr);
   const Element old{"AW8", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}};
   Make(old);
-  com::ComPtr<IDispatch> element;
-  element.Attach(view->Document().GetElementPtr(old.code));
-  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
-                                                         view->Document(), element.get(), {GetParam(), ""})))
-                                 .object();
+  const QJsonObject report = ReportJson(old.code);
   EXPECT_NEAR(report.value("thermal").toObject().value("u").toDouble(), 1 / (0.13 + 0.24 / 0.6 + 0.04), 5e-4);  // 1.754
   const QJsonObject corner = report.value("corner").toObject();
   EXPECT_EQ(corner.value("rsi").toDouble(), 0.25);
@@ -1783,14 +1789,7 @@ TEST_P(ElementReports, ScreenAndReportGiveOneCornerTemperature) {
     ASSERT_TRUE(page->Host().Lamello());
     _DLamelloClient(page->Host().Lamello()).get_CornerTemperatureValue(&screen);
     page->SetView(1);
-    com::ComPtr<IDispatch> element;
-    element.Attach(view->Document().GetElementPtr(e->code));
-    const QJsonObject corner =
-        QJsonDocument::fromJson(QByteArray::fromStdString(
-                                    merulin::ElementReportJson(view->Document(), element.get(), {GetParam(), ""})))
-            .object()
-            .value("corner")
-            .toObject();
+    const QJsonObject corner = ReportJson(e->code).value("corner").toObject();
     const double paper = corner.value("temperature").toDouble(-999);
     EXPECT_GT(screen, -5);
     EXPECT_NEAR(screen, paper, 1e-6);
@@ -1826,11 +1825,7 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element.code);
     Make(c.element);
-    com::ComPtr<IDispatch> element;
-    element.Attach(view->Document().GetElementPtr(c.element.code));
-    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
-                                                           view->Document(), element.get(), {GetParam(), ""})))
-                                   .object();
+    const QJsonObject report = ReportJson(c.element.code);
     const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
     const QString moisture = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) + QString::fromUtf8(" kg/m²");
     const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C)")

@@ -81,6 +81,9 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void OnUValueDetails();
   void OnMoistureDetails();
   void OnCornerDetails();
+  // Says why the element shown has no moisture or corner verdict (no
+  // U-value, both sides heated); false where it has them.
+  bool ToldWhyNotJudged();
   void OnExtended();
   void OnNewStructure(bool copy);
   void OnDeleteStructure();
