@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -1120,14 +1121,23 @@ void CVokFormMainDlg::DrawElementView() {
     if (!noU_.empty()) drawing.noU = NoUValueSentence(noU_);
     short state = 0;
     double condensate = 0;
-    CornerResult corner;
-    const bool drawn =
-        DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate, &corner);
+    const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     if (drawn) {
       SetMoisture(state, condensate);
-      SetCorner(corner);
+      // The corner is relaxed once the drawings of this round are done
+      // (a relaxation takes a while): until then the field shows none.
+      SetCorner({});
+      if (!cornerQueued_ && host_->Lamello() && DiagramWithheld(viewKind_, drawing.noU, shown_).empty()) {
+        cornerQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+          cornerQueued_ = false;
+          Guarded("CVokFormMainDlg::ReadCorner", [&] {
+            if (!shown_.empty() && viewShown_ && host_->Lamello()) SetCorner(ReadCorner(host_->Lamello()));
+          });
+        });
+      }
       return;
     }
     // An empty page has no moisture result.

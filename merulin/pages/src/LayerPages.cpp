@@ -479,6 +479,24 @@ bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const st
   return true;
 }
 
+CornerResult ReadCorner(IDispatch* lamello) {
+  CornerResult corner;
+  if (!lamello) return corner;
+  _DLamelloClient c(lamello);
+  double t = -999;
+  c.get_CornerTemperatureValue(&t);
+  if (t > -100) {
+    corner.valid = true;
+    corner.temperature = t;
+    c.get_State(&corner.state);
+    BSTR text = nullptr;
+    c.get_AnalyseText(&text);
+    corner.text = com::BstrToUtf8(text);
+    SysFreeString(text);
+  }
+  return corner;
+}
+
 QString CornerText(const CornerResult& corner) {
   if (!corner.valid) return {};
   const double f = lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(corner.temperature));
@@ -538,10 +556,9 @@ bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing) {
 }
 
 bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& drawing,
-               const CSortStringArray& textures, short& state, double& condensate, CornerResult* corner) {
+               const CSortStringArray& textures, short& state, double& condensate) {
   state = 0;
   condensate = 0;
-  if (corner) *corner = CornerResult{};
   const int unit = UnitThickness();
   const std::vector<ILayerPage*> pages = PagesOf(tabs);
   if (IDispatch* lamello = host.Lamello()) {
@@ -585,21 +602,6 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     c.get_DewInWall(&condensate);
     c.get_State(&state);
     PutDrawFlags(lamello, drawing.viewType, drawing.code);
-    if (corner) {
-      // The corner under the check's conditions (worked out now in any
-      // kind); its verdict replaces the control's State.
-      double t = -999;
-      c.get_CornerTemperatureValue(&t);
-      if (t > -100) {
-        corner->valid = true;
-        corner->temperature = t;
-        c.get_State(&corner->state);
-        BSTR text = nullptr;
-        c.get_AnalyseText(&text);
-        corner->text = com::BstrToUtf8(text);
-        SysFreeString(text);
-      }
-    }
     return true;
   }
   if (IDispatch* stereon = host.Stereon()) {

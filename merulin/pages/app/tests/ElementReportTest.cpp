@@ -1847,6 +1847,8 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
       const auto* cornerField = page->findChild<CBlinkStatic*>("1013");
       EXPECT_NE(cornerField, nullptr);
       if (!cornerField) continue;
+      // The corner is read once the page's drawings are done.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerField->text().isEmpty(); }, 10000));
       EXPECT_EQ(cornerField->text(), cornerText);
       EXPECT_EQ(cornerField->GetBkColor(), c.cornerMet ? good : orange);
       EXPECT_TRUE(cornerField->toolTip().contains(

@@ -188,6 +188,7 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   std::string fireClass_;
   double rw_ = 0, u_ = 0, condensate_ = 0;
   CornerResult corner_;  // the corner check of the element shown
+  bool cornerQueued_ = false;  // a reading of the corner waits for the event loop
   std::string noU_;       // why no U-value is shown; "" with one
   std::string noUBrief_;  // its brief defect
   std::string diffusion_;

@@ -248,10 +248,12 @@ std::string CornerSentence(const CornerResult& corner);
 QColor CornerColour(const CornerResult& corner);
 // Draws the element's view from the pages. For a wall diagram state and
 // condensate are the Glaser check's in every kind (read before the
-// temperature profile, whose corner check replaces the control's State),
-// and corner, where given, the corner check's.
+// temperature profile, whose corner check replaces the control's State).
 bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
-               const zel::CSortStringArray& textures, short& state, double& condensate,
-               CornerResult* corner = nullptr);
+               const zel::CSortStringArray& textures, short& state, double& condensate);
+// The corner check of the wall diagram control's layers, worked out now
+// in any kind (its verdict then replaces the control's State); invalid
+// without a control or a corner.
+CornerResult ReadCorner(IDispatch* lamello);
 
 }  // namespace merulin
