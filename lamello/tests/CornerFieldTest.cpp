@@ -205,10 +205,9 @@ TEST(LamelloCornerField, VerdictsReadTheRelaxedCorner) {
         {"Kalkzementputz", 10, 1.0, 35}},
        209,
        1},
-      // Porous brick 365 mm, lambda 0.27: f about 0.73, 11.9 degC at the
-      // corner in the drawing's -10 / 20 degC, but 13.3 degC under the
-      // check's -5 / 20 degC: in order. (The former model read 13.77 degC,
-      // f 0.79: text 209.)
+      // Porous brick 365 mm, lambda 0.27: f about 0.73, 13.3 degC at the
+      // corner under the check's -5 / 20 degC: in order. (The former model
+      // read 13.77 degC, f 0.79: text 209.)
       {"porous brick",
        {{"Kalkgipsputz", 15, 0.70, 10}, {"Hochlochziegel", 365, 0.27, 10}, {"Kalkzementputz", 20, 1.0, 35}},
        209,
@@ -222,9 +221,9 @@ TEST(LamelloCornerField, VerdictsReadTheRelaxedCorner) {
     const auto corner = wall.CornerModel();
     ASSERT_TRUE(corner);
     EXPECT_EQ(thetaC, corner->Nodes()[corner->CornerNode()].T) << c.wall;
-    const double f = (thetaC + 10) / 30;
+    const double f = (thetaC + 5) / 25;  // the field is worked out at -5 / 20 degC
     EXPECT_EQ(wall.State(), c.state) << c.wall;
-    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, c.text == 211 ? -5 + 25 * f : f)) << c.wall;
+    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, CornerConditions::Shown(f))) << c.wall;
   }
 }
 

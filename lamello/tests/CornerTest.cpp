@@ -209,47 +209,62 @@ TEST(LamelloCorner, SixIsolinesThroughTheRelaxedField) {
   EXPECT_GE(traced, 3);
 }
 
-TEST(LamelloCorner, NoIsolinesWhenTheInsideIsNotWarmer) {
-  LogCapture log;
-  CDrawing wall;
-  test::Fill(wall, kThreeLayers300);
-  wall.dewClimate.outsideT = 20;  // as warm as the inside
-  ASSERT_TRUE(wall.calculate());
-  ASSERT_TRUE(wall.CalculateCorner());
-  EXPECT_TRUE(wall.CornerModel()->Isolines().empty());
-  EXPECT_EQ(wall.CornerModel()->IsolineCount(), 0);
-  EXPECT_TRUE(log.Has(5, "CCornerCalculation::FindIsolines - inner temperature less or equal to outside"));
+// The corner is worked out under the conditions of the check: a drawing
+// climate without a temperature difference (or any other) gives the same
+// corner, its isolines and its verdict.
+TEST(LamelloCorner, TheDrawingsClimateDoesNotChangeTheCorner) {
+  CDrawing standard;
+  test::Fill(standard, kThreeLayers300);
+  ASSERT_TRUE(standard.calculate());
+  ASSERT_TRUE(standard.CalculateCorner());
+  for (const double outside : {20.0, 0.0, -15.0}) {
+    CDrawing wall;
+    test::Fill(wall, kThreeLayers300);
+    wall.dewClimate.outsideT = outside;
+    ASSERT_TRUE(wall.calculate());
+    ASSERT_TRUE(wall.CalculateCorner());
+    EXPECT_EQ(wall.GetCornerTemperature(), standard.GetCornerTemperature()) << outside;
+    EXPECT_EQ(wall.CornerModel()->IsolineCount(), standard.CornerModel()->IsolineCount());
+    EXPECT_EQ(wall.CornerModel()->IsolineCount(), 6);
+    EXPECT_EQ(wall.AnalyseText(), standard.AnalyseText());
+    EXPECT_NE(wall.State(), 0);
+  }
 }
 
+// The verdict is the criterion f_Rsi >= 0.70 alone, judged on the factor
+// rounded to three decimals; its text shows the factor with two decimals,
+// and a factor that fails never reads 0.70 (0.699 is shown 0.69). The
+// corner temperatures are those of f at -5 / 20 degC: 0.700 is 12.5 degC,
+// below the 12.6 degC the check no longer asks for.
 TEST(LamelloCorner, VerdictOfTheTemperatureFactor) {
   struct Case {
-    double thetaI, thetaE, thetaC;
+    double thetaI, thetaE, f;
     int text, state;
     const char* value;
   } cases[] = {
-      {20, -5, 12.0, 210, 2, "0.68"},   // f = 17 / 25 too small
-      {20, -5, 13.0, 209, 1, "0.72"},   // f = 18 / 25 and 13 degC: in order
-      {20, -20, 12.0, 211, 2, "12.00"}, // f = 0.80 but below 12.6 degC
-      {20, -5, 12.5, 211, 2, "12.50"},  // f = 0.70 meets the minimum; the temperature does not
-      {20, -5, 12.75, 209, 1, "0.71"},  // f = 0.71 and 12.75 degC
-      {20, -10, 12.6, 209, 1, "0.75"},  // 12.6 degC itself is enough
+      {20, -5, 0.68, 210, 2, " 0.68 "},  {20, -5, 0.699, 210, 2, " 0.69 "}, {20, -5, 0.6994, 210, 2, " 0.69 "},
+      {20, -5, 0.6996, 209, 1, " 0.70 "}, {20, -5, 0.700, 209, 1, " 0.70 "}, {20, -5, 0.703, 209, 1, " 0.70 "},
+      {20, -5, 0.75, 209, 1, " 0.75 "},  {20, -20, 0.80, 209, 1, " 0.80 "},  // 8 degC in that climate
   };
   for (const Case& c : cases) {
-    const CDrawing::CornerVerdict v = CDrawing::JudgeCorner(c.thetaI, c.thetaE, c.thetaC);
+    const double thetaC = c.thetaE + c.f * (c.thetaI - c.thetaE);
+    const CDrawing::CornerVerdict v = CDrawing::JudgeCorner(c.thetaI, c.thetaE, thetaC);
+    SCOPED_TRACE(c.f);
     EXPECT_TRUE(v.valid);
-    EXPECT_EQ(v.textId, c.text) << c.thetaC;
-    EXPECT_EQ(v.state, c.state) << c.thetaC;
+    EXPECT_EQ(v.textId, c.text);
+    EXPECT_EQ(v.state, c.state);
     EXPECT_NE(v.text.find(c.value), std::string::npos) << v.text;
   }
   EXPECT_EQ(CDrawing::JudgeCorner(20, -5, 12.0).text,
             "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau 0.68 und ist damit nach DIN 4108-2 zu "
             "klein ( min. 0,70) .");
-  EXPECT_EQ(CDrawing::JudgeCorner(20, -5, 13.0).text,
-            "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau 0.72 und ist damit nach DIN 4108-2 in "
+  EXPECT_EQ(CDrawing::JudgeCorner(20, -5, 12.5).text,
+            "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau 0.70 und ist damit nach DIN 4108-2 in "
             "Ordnung (min. 0,70). ");
-  EXPECT_EQ(CDrawing::JudgeCorner(20, -20, 12.0).text,
-            "Die raumseitige Mindestoberflächentemperatur von 12,6°C wird in der Ecke unterschritten (12.00°C). "
-            "Die Mindestanforderung nach DIN 4108-2 ist damit nicht erfüllt.");
+  // Both texts name the least factor of the check's conditions.
+  std::string least = FormatFixed(CornerConditions::kLeastFactor, 2);
+  least.replace(least.find('.'), 1, ",");
+  for (int id : {209, 210}) EXPECT_NE(std::string(LoadLamelloString(id)).find("min. " + least), std::string::npos) << id;
   // No temperature factor without a temperature difference.
   const CDrawing::CornerVerdict none = CDrawing::JudgeCorner(20, 20, 20);
   EXPECT_FALSE(none.valid);
@@ -266,8 +281,8 @@ TEST(LamelloCorner, ReadingTheCornerTemperatureJudgesTheCorner) {
   // Colder than the plain surface (18.09 degC), warmer than the outside.
   EXPECT_NEAR(wall.layers[1].T1, 18.090, 0.001);
   EXPECT_LT(thetaC, wall.layers[1].T1);
-  EXPECT_GT(thetaC, 12.6);
-  const double f = (thetaC + 10) / 30;
+  EXPECT_GT(thetaC, 12.5);
+  const double f = (thetaC + 5) / 25;  // at -5 / 20 degC
   EXPECT_GT(f, 0.7);
   EXPECT_EQ(wall.State(), 1);
   EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(209, f));
@@ -317,12 +332,11 @@ TEST(LamelloCorner, TheCornerIsJudgedUnderTheConditionsOfDin4108_2) {
     for (const CLayerRecord& r : wall.layers)
       if (r.kind != KIND_INSIDE_SURFACE && r.kind != KIND_OUTSIDE_SURFACE) R += r.d * 0.001 / r.lambda;
     const double plane = 1 - 0.25 / (0.25 + R + 0.04);
-    EXPECT_NEAR((rev.back().T1 - c.climate.outsideT) / (c.climate.insideT - c.climate.outsideT), plane, 1e-9);
+    EXPECT_NEAR((rev.back().T1 + 5) / 25, plane, 1e-9);
     // The corner's own factor, below the plane's, is what is judged.
-    EXPECT_NEAR((wall.GetCornerTemperature() - c.climate.outsideT) / (c.climate.insideT - c.climate.outsideT), f,
-                1e-9);
+    EXPECT_NEAR((wall.GetCornerTemperature() + 5) / 25, f, 1e-9);
     EXPECT_LT(f, plane);
-    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, f));
+    EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(c.text, CornerConditions::Shown(f)));
     EXPECT_EQ(wall.State(), c.text == 209 ? 1 : 2);
   }
   // The figure of the old wall: 0.64 for the plane, the corner
@@ -332,22 +346,8 @@ TEST(LamelloCorner, TheCornerIsJudgedUnderTheConditionsOfDin4108_2) {
   ASSERT_TRUE(old.calculate());
   ASSERT_TRUE(old.CalculateCorner());
   const auto& rev = old.CornerModel()->Layers();
-  EXPECT_EQ(FormatFixed((rev.back().T1 + 10) / 30, 2), "0.64");
+  EXPECT_EQ(FormatFixed((rev.back().T1 + 5) / 25, 2), "0.64");
   EXPECT_LT(old.CornerTemperatureFactor(), 0.64);
-}
-
-TEST(LamelloCorner, EqualInsideAndOutsideGivesNoVerdict) {
-  LogCapture log;
-  CDrawing wall;
-  test::Fill(wall, kThreeLayers300);
-  wall.dewClimate.outsideT = 20;
-  ASSERT_TRUE(wall.calculate());
-  EXPECT_EQ(wall.GetCornerTemperature(), 20);
-  EXPECT_EQ(wall.State(), 0);
-  EXPECT_EQ(wall.AnalyseText(), "");
-  EXPECT_TRUE(log.Has(3,
-                      "CDrawing::DrawCornerTemperature - inside and outside air temperature are equal: no "
-                      "temperature factor"));
 }
 
 TEST(LamelloCorner, InvalidModelGivesMinus999) {
@@ -461,7 +461,8 @@ TEST(LamelloCorner, CornerAskedForDuringTheRunIsJudgedByTheSurface) {
   ASSERT_TRUE(wall.CalculateCorner(&asker));
   EXPECT_GE(asker.calls, 2);
   EXPECT_TRUE(log.Has(3, "CDrawing::GetCornerTemperature - invalid model or calculation failed"));
-  // Inside surface 18.09 degC at 20 / -10 degC: f = 0.94, in order.
+  // Inside surface 18.09 degC at 20 / -10 degC: f = 0.94, in order (the
+  // same factor as the check's surface at 20 / -5 degC).
   const double surfaceF = (wall.layers[1].T1 + 10) / 30;
   EXPECT_NEAR(wall.layers[1].T1, 18.090, 0.001);
   EXPECT_EQ(asker.innerState, 1);
@@ -470,7 +471,7 @@ TEST(LamelloCorner, CornerAskedForDuringTheRunIsJudgedByTheSurface) {
   const double thetaC = wall.GetCornerTemperature();
   ASSERT_GT(thetaC, -100);
   EXPECT_LT(thetaC, wall.layers[1].T1);
-  EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(209, (thetaC + 10) / 30));
+  EXPECT_EQ(wall.AnalyseText(), FormatLamelloString(209, (thetaC + 5) / 25));
 }
 
 TEST(LamelloCorner, NearestNodeForTheDataTip) {
@@ -483,7 +484,7 @@ TEST(LamelloCorner, NearestNodeForTheDataTip) {
 
   auto outside = corner->NearestNode(-1, 100);
   ASSERT_TRUE(outside);
-  EXPECT_EQ(outside->T, -10);
+  EXPECT_EQ(outside->T, -5);  // the check's outside air
   EXPECT_FALSE(outside->depth);
 
   auto inside = corner->NearestNode(310, 100);  // beyond the inner surface of the first leg
@@ -496,7 +497,7 @@ TEST(LamelloCorner, NearestNodeForTheDataTip) {
   ASSERT_TRUE(field);
   ASSERT_TRUE(field->depth);
   EXPECT_NEAR(*field->depth, 40, corner->H());
-  EXPECT_GT(field->T, -10);
+  EXPECT_GT(field->T, -5);
   EXPECT_LT(field->T, 20);
 }
 

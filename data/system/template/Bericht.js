@@ -127,7 +127,11 @@ function FillPeople(projectName, projectDescription, projectReference) {
 // Where a layer's R is not its thickness over its conductivity, the
 // reason, shown as a mark on the value and as a note under the table.
 var kResistanceNotes = {
-  air: 'Ruhende Luftschicht: R nach DIN EN ISO 6946 aus Dicke und Richtung des Wärmestroms, nicht d/λ.'
+  air: 'Ruhende Luftschicht: R nach DIN EN ISO 6946 aus Dicke und Richtung des Wärmestroms, nicht d/λ.',
+  // Which μ of a pair the Glaser check took (the program tells where it
+  // took the upper one), and so the sd printed.
+  mueUpper: 'Im Glaser-Verfahren gilt ab der ersten Tauwasserebene der größere μ-Wert des Paars, davor der ' +
+            'kleinere (der jeweils ungünstigere); sd = μ · d mit dem angesetzten Wert.'
 };
 
 function LayerTable(report) {
@@ -142,15 +146,17 @@ function LayerTable(report) {
       // on one line wherever the text is laid out.
       var mue = Has(l.mue1) ? (l.mue2 && l.mue2 !== l.mue1 ? Num(l.mue1, 0) + '\u00a0/\u00a0' + Num(l.mue2, 0) :
                                                              Num(l.mue1, 0)) : '';
-      var r = {text: Given(l.defect) ? '– (' + l.defect + ')' : Num(l.r, 3), num: true};
-      if (Has(l.r) && kResistanceNotes[l.rSource]) {
-        if (notes.indexOf(l.rSource) < 0) notes.push(l.rSource);
-        r = {html: Esc(r.text) + '<sup class="mark">' + (notes.indexOf(l.rSource) + 1) + ')</sup>', num: true};
+      // A figure with the mark of its note.
+      function Marked(text, note) {
+        if (notes.indexOf(note) < 0) notes.push(note);
+        return {html: Esc(text) + '<sup class="mark">' + (notes.indexOf(note) + 1) + ')</sup>', num: true};
       }
+      var r = {text: Given(l.defect) ? '– (' + l.defect + ')' : Num(l.r, 3), num: true};
+      if (Has(l.r) && kResistanceNotes[l.rSource]) r = Marked(r.text, l.rSource);
       rows.push(Row([{text: String(l.nr), num: true}, Figures(Given(l.group)), Figures(Given(l.material)),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
-                     {text: mue, num: true}, {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true},
-                     r]));
+                     l.glaserMue === 'upper' ? Marked(mue, 'mueUpper') : {text: mue, num: true},
+                     {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true}, r]));
     });
   });
   return Table(['Nr.', 'Gruppe', 'Material', {text: 'd [mm]', num: true}, {text: 'λ [W/(mK)]', num: true},
@@ -257,9 +263,7 @@ function CornerHtml(report) {
   if (Given(k.bothHeated))
     return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">' + Esc(WithheldText(k)) + '</p>');
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
-              '<p id="corner-conditions">Randbedingungen nach DIN 4108-2: Rsi = ' + Num(k.rsi, 2) +
-              ' m²K/W, θi = ' + Num(k.insideTemperature, 1) + ' °C, θe = ' + Num(k.outsideTemperature, 1) +
-              ' °C, fRsi ≥ ' + Num(k.leastFactor, 2) + '</p>' +
+              (Given(k.conditions) ? '<p id="corner-conditions">Randbedingungen nach ' + Esc(k.conditions) + '</p>' : '') +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
                      Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +

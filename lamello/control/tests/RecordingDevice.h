@@ -48,9 +48,20 @@ class RecordingEngine : public QPaintEngine {
     if (state.state() & DirtyTransform) transform_ = state.transform();
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  // Qt hands a text over in runs of one script: a run of Greek letters
+  // ("θi") is joined with the runs beside it on the same baseline, so each
+  // text drawn is recorded whole, at its first run's place and font.
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    texts.push_back({item.text(), transform_.map(p), pen_.color(), item.font()});
+    const QPointF at = transform_.map(p);
+    const QString text = item.text();
+    if (!texts.empty() && texts.back().baseline.y() == at.y() && texts.back().colour == pen_.color() &&
+        at.x() > texts.back().baseline.x() && (Greek(texts.back().text.back()) || Greek(text.front()))) {
+      texts.back().text += text;
+      return;
+    }
+    texts.push_back({text, at, pen_.color(), item.font()});
   }
+  static bool Greek(QChar c) { return c.unicode() >= 0x370 && c.unicode() <= 0x3FF; }
   void drawLines(const QLineF* lines, int count) override {
     for (int i = 0; i < count; ++i) this->lines.push_back({transform_.map(lines[i]), pen_});
   }

@@ -439,7 +439,8 @@ TEST(CornerDiagram, NodeColoursFollowTheirTemperature) {
         const int y = static_cast<int>(std::floor(H - 45 - n.y * s));
         if (x < 20 || y > H - 10) continue;
         ++checked;
-        equal += QColor(image.pixel(x + 2, y - 2)) == PartColour(n.T, model.Tmin(), model.Tmax(), colour);
+        // The scale spans the check's -5 / 20 degC.
+        equal += QColor(image.pixel(x + 2, y - 2)) == PartColour(n.T, -5, 20, colour);
       }
     ASSERT_GT(checked, 30);
     // The isolines and the outline cover a few nodes.
@@ -453,8 +454,7 @@ TEST(CornerDiagram, ScaleEveryFiveKelvinAndSixIsolines) {
   RecordingDevice device(800, 600);
   CDiagramRenderer renderer;
   Record(model, device, renderer);
-  EXPECT_EQ(TextsIn(device, QColor(55, 55, 55)),
-            (std::vector<QString>{"-10", "-5", "0", "5", "10", "15", "20"}));
+  EXPECT_EQ(TextsIn(device, QColor(55, 55, 55)), (std::vector<QString>{"-5", "0", "5", "10", "15", "20"}));
   const QRegularExpression isoline(QString::fromUtf8("^-?\\d+°C$"));
   int labels = 0;
   for (const auto& t : device.record().texts) labels += isoline.match(t.text).hasMatch();
@@ -467,12 +467,55 @@ TEST(CornerDiagram, ScaleEveryFiveKelvinAndSixIsolines) {
   EXPECT_TRUE(found) << corner.toStdString();
 }
 
+// The corner is drawn under the conditions of the check whatever the
+// element's Rsi and the drawing's climate, and the drawing names them: its
+// corner temperature is the report's θsi = -5 + 25 f_Rsi, its inside surface
+// the plane wall's 20 - 25 · 0.25 / (0.25 + R + Rse), and its scale runs
+// from -5 to 20 °C. Walls: an old solid brick wall with Rsi 0.13 in the
+// standard climate and in -15 / 22 °C, the insulated masonry, inside
+// insulation.
+TEST(CornerDiagram, DrawsTheCornerUnderTheConditionsItNames) {
+  struct Case {
+    std::vector<lamello::test::Layer> layers;
+    double rsi, outside, inside;
+  } cases[] = {
+      {{{"Vollziegel", 240, 0.6, 10}}, 0.13, -10, 20},
+      {{{"Vollziegel", 240, 0.6, 10}}, 0.13, -15, 22},
+      {lamello::test::MasonryWithExternalInsulation(), 0.25, -10, 20},
+      {lamello::test::InsideInsulationWithoutRetarder(), 0.13, -10, 20},
+  };
+  const QString celsius = QString::fromUtf8("°C");
+  for (const Case& c : cases) {
+    CDrawing model;
+    lamello::test::Fill(model, c.layers, c.rsi, 0.04);
+    model.dewClimate.outsideT = c.outside;
+    model.dewClimate.insideT = c.inside;
+    model.SetDrawingType(CDrawing::KIND_CORNER);
+    ASSERT_TRUE(model.CalculateWhenNeeded());
+    ASSERT_TRUE(model.CalculateCorner());
+    RecordingDevice device(800, 600);
+    CDiagramRenderer renderer;
+    Record(model, device, renderer);
+    std::set<QString> texts;
+    for (const auto& t : device.record().texts) texts.insert(t.text);
+    double R = 0;
+    for (const auto& l : c.layers) R += l.d * 0.001 / l.lambda;
+    const double f = model.CornerTemperatureFactor();
+    const QString corner = QString::fromStdString(lamello::FormatFixed(-5 + 25 * f, 1)) + celsius;
+    const QString surface = QString::fromStdString(lamello::FormatFixed(20 - 25 * 0.25 / (0.25 + R + 0.04), 1)) + celsius;
+    SCOPED_TRACE(corner.toStdString() + " " + surface.toStdString());
+    EXPECT_TRUE(texts.count(corner));
+    EXPECT_TRUE(texts.count(surface));
+    EXPECT_TRUE(texts.count(QString::fromUtf8("DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20 °C, θe = -5 °C")));
+    EXPECT_EQ(TextsIn(device, QColor(55, 55, 55)), (std::vector<QString>{"-5", "0", "5", "10", "15", "20"}));
+  }
+}
+
 // The isoline labels of close lines are stacked: no two texts of the
 // diagram overlap, and each isoline label has a lead line reaching the end
 // of its text. Cases: the wall of the screenshot, and a small client where
 // the lines' ends come closer together.
 TEST(CornerDiagram, IsolineLabelsNeitherOverlapNorLoseTheirLeadLines) {
-  const QFontMetrics metrics(CDiagramRenderer::DiagramFont(12));
   const QRegularExpression isoline(QString::fromUtf8("^-?\\d+°C$"));
   for (const QSize size : {QSize(800, 600), QSize(500, 380)}) {
     CDrawing model;
@@ -481,10 +524,13 @@ TEST(CornerDiagram, IsolineLabelsNeitherOverlapNorLoseTheirLeadLines) {
     CDiagramRenderer renderer;
     Record(model, device, renderer, QRect(QPoint(0, 0), size));
     const auto& texts = device.record().texts;
+    // Each text measured in the font it was drawn in (a result may be set
+    // smaller to find room).
     std::vector<QRectF> boxes;
-    for (const auto& t : texts)
-      boxes.push_back(QRectF(t.baseline.x(), t.baseline.y() - metrics.ascent(), metrics.horizontalAdvance(t.text),
-                             metrics.ascent()));
+    for (const auto& t : texts) {
+      const QFontMetrics m(t.font);
+      boxes.push_back(QRectF(t.baseline.x(), t.baseline.y() - m.ascent(), m.horizontalAdvance(t.text), m.ascent()));
+    }
     int labels = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
       for (std::size_t j = i + 1; j < texts.size(); ++j)
@@ -505,20 +551,20 @@ TEST(CornerDiagram, IsolineLabelsNeitherOverlapNorLoseTheirLeadLines) {
   }
 }
 
-TEST(CornerDiagram, ZeroTemperatureRangeDrawsNoScale) {
-  lamello::test::LogCapture log;
+// A drawing climate without a temperature difference does not touch the
+// corner, which is drawn under the check's conditions with their scale.
+TEST(CornerDiagram, DrawingClimateWithoutDifferenceKeepsTheCornersScale) {
   CDrawing model;
   lamello::test::Fill(model, lamello::test::MasonryWithExternalInsulation());
   model.dewClimate.outsideT = model.dewClimate.insideT;
   model.SetDrawingType(CDrawing::KIND_CORNER);
   ASSERT_TRUE(model.CalculateWhenNeeded());
-  model.CalculateCorner();
+  ASSERT_TRUE(model.CalculateCorner());
   ASSERT_EQ(model.Tmax(), model.Tmin());
   RecordingDevice device(800, 600);
   CDiagramRenderer renderer;
   Record(model, device, renderer);
-  EXPECT_TRUE(TextsIn(device, QColor(55, 55, 55)).empty());
-  EXPECT_TRUE(log.Has(3, "CDrawing::DrawTemperatureScale - zero temperature range"));
+  EXPECT_EQ(TextsIn(device, QColor(55, 55, 55)), (std::vector<QString>{"-5", "0", "5", "10", "15", "20"}));
 }
 
 TEST(CornerDiagram, UnrelaxedModelIsNeverRelaxedByTheRenderer) {

@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygon>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "corelet/CMonitor.h"
+#include "lamello/CornerConditions.h"
 #include "lamello/LamelloStrings.h"
 
 namespace lamello {
@@ -723,7 +725,9 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
   const int m = corner->M(), K = corner->K(), P = corner->P();
   const double h = corner->H();
   if (m < 3 || nodes.empty() || P < 1) return;
-  const double Tmax = model.Tmax(), Tmin = model.Tmin(), R = Tmax - Tmin;
+  // The field is worked out under the conditions of the corner check, and
+  // its scale spans them.
+  const double Tmax = CornerConditions::kInsideT, Tmin = CornerConditions::kOutsideT, R = Tmax - Tmin;
   const bool colour = model.colorSwitch;
 
   // Field.
@@ -800,7 +804,7 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     }
   }
   // The scale bar's place, kept free of labels like the field.
-  if (R > 1e-6) fill_.push_back(QRect(right - 35 + 6, b.top + 35 - 2, 20, b.bottom - b.top - 70 + 4));
+  fill_.push_back(QRect(right - 35 + 6, b.top + 35 - 2, 20, b.bottom - b.top - 70 + 4));
   const QFont font = DiagramFont(12);
   p.setFont(font);
   p.setPen(kBlack);
@@ -865,10 +869,46 @@ void CDiagramRenderer::DrawCorner(CDrawing& model, QPainter& p, const QRect& cli
     if (outerBox && moved) Leader(p, outerEnd, *outerBox);
   }
 
+  // The conditions the field was worked out under, above the left end of
+  // the drawing (the isolines' labels left of the field), so that a
+  // centred drawing stays centred; else below it, else the nearest free
+  // place.
+  // In one line where it finds room there; else in two (the resistance,
+  // then the temperatures) under the layer marks left of the field's leg,
+  // else above the field.
+  {
+    const QString conditions = QString::fromStdString(CornerConditions::Text());
+    const int left = std::max(b.left + 4, static_cast<int>(std::max(fieldLeft, 1.0 * leftLimit)) - labelRoom);
+    const QFontMetrics fm(font);
+    const int x = std::min(left, std::max(b.left + 4, right - fm.horizontalAdvance(conditions)));
+    const int split = conditions.indexOf(QStringLiteral(", "));
+    if (!PutFirst(p, {{x, b.top + 4}, {x, b.bottom - 4 - fm.height()}}, conditions, true) && split > 0) {
+      const QStringList lines{conditions.left(split + 1), conditions.mid(split + 2)};
+      // Both lines together, in smaller fonts where needed; failing that,
+      // each where it finds room.
+      bool placed = false;
+      p.save();
+      for (int px = font.pixelSize(); !placed && px >= 8; --px) {
+        p.setFont(DiagramFont(px));
+        const int h = p.fontMetrics().height();
+        for (const int y : {b.bottom - 4 - 2 * h, b.top + 4}) {
+          const QRect one = TextBox(p, left, y, lines[0]), two = TextBox(p, left, y + h, lines[1]);
+          if (Free(one, true) && Free(two, true) && Put(p, one, lines[0], true) && Put(p, two, lines[1], true)) {
+            placed = true;
+            break;
+          }
+        }
+      }
+      p.restore();
+      for (int line = 0; !placed && line < 2; ++line)
+        PutResult(
+            p, [&](const QFontMetrics&) { return std::vector<QPoint>{{left, b.top + 4}}; }, lines[line], true);
+    }
+  }
+
   // Colour scale.
-  if (R <= 1e-6) {
-    log(zel::LEVEL_ERROR, "CDrawing::DrawTemperatureScale - zero temperature range");
-  } else {
+  static_assert(CornerConditions::kInsideT - CornerConditions::kOutsideT > 1, "the scale needs a range");
+  {
     const int H = b.bottom - b.top - 70, axis = right - 35;
     const double F = std::floor(Tmax / 5) * 5;
     // The bar first, so the ticks stay on top.

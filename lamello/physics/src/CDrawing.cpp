@@ -194,54 +194,48 @@ double CDrawing::GetCornerCondensationHumidity() {
   if (!CalculateWhenNeeded()) return kNoValue;
   const double corner = GetCornerTemperature();
   if (corner == kNoValue) return kNoValue;
-  return CondensationHumidity(corner, layers[0].T1);
+  // The corner's temperature holds at the check's inside air.
+  return CondensationHumidity(corner, CornerConditions::kInsideT);
 }
 
 std::vector<CLayerRecord> CDrawing::CornerRecords() const {
   // The calculated records with the check's inside surface resistance, and
-  // the profile through them again (the layers' own resistances, air layers
+  // the profile through them again at the check's temperatures (the layers' own resistances, air layers
   // included, stay as the Glaser check gave them).
   std::vector<CLayerRecord> records = layers;
   if (records.size() < 3) return records;
   CLayerRecord& inside = records.front();
-  inside.R = kCornerRsi;
-  inside.lambda = inside.d * 0.001 / kCornerRsi;
+  inside.R = CornerConditions::kRsi;
+  inside.lambda = inside.d * 0.001 / CornerConditions::kRsi;
   double sumR = 0;
   for (const CLayerRecord& r : records) sumR += r.R;
   if (!(sumR > 0)) return records;
-  const double q = (dewClimate.insideT - dewClimate.outsideT) / sumR;
-  double T = dewClimate.insideT;
+  const double q = (CornerConditions::kInsideT - CornerConditions::kOutsideT) / sumR;
+  double T = CornerConditions::kInsideT;
   for (CLayerRecord& r : records) {
     r.T1 = T;
     T -= q * r.R;
     r.T2 = T;
   }
-  records.back().T2 = dewClimate.outsideT;
+  records.back().T2 = CornerConditions::kOutsideT;
   return records;
 }
 
 CDrawing::CornerVerdict CDrawing::JudgeCorner(double thetaI, double thetaE, double thetaC) {
-  CornerVerdict v;
   const double span = thetaI - thetaE;
-  if (!(std::fabs(span) > 1e-9) || !std::isfinite(thetaC)) return v;  // no temperature factor
+  if (!(std::fabs(span) > 1e-9) || !std::isfinite(thetaC)) return {};  // no temperature factor
+  return JudgeFactor((thetaC - thetaE) / span);
+}
+
+CDrawing::CornerVerdict CDrawing::JudgeFactor(double f) {
+  CornerVerdict v;
+  if (!std::isfinite(f)) return v;
   v.valid = true;
-  v.f = (thetaC - thetaE) / span;
-  const double f = zel::CMathUtility::RoundDouble(v.f, 3);
-  const double tc = zel::CMathUtility::RoundDouble(thetaC, 3);
-  // DIN 4108-2 asks for f of at least 0.70 and at least 12.6 degC.
-  if (f >= 0.7 && tc < 12.6) {
-    v.textId = 211;
-    v.state = 2;
-    v.text = FormatLamelloString(211, thetaC);
-  } else if (f >= 0.7) {
-    v.textId = 209;
-    v.state = 1;
-    v.text = FormatLamelloString(209, v.f);
-  } else {
-    v.textId = 210;
-    v.state = 2;
-    v.text = FormatLamelloString(210, v.f);
-  }
+  v.f = f;
+  const bool met = CornerConditions::Meets(f);
+  v.textId = met ? 209 : 210;
+  v.state = met ? 1 : 2;
+  v.text = FormatLamelloString(v.textId, CornerConditions::Shown(f));
   return v;
 }
 
@@ -299,13 +293,7 @@ bool CDrawing::CalculateCorner(ICornerProgress* progress) {
   const double thetaE = rev.front().T1;
   double thetaC = GetCornerTemperature();
   if (thetaC < -100) thetaC = rev.back().T1;
-  // The temperature factor of the field, judged with the temperatures of
-  // the check.
-  const CornerVerdict field = JudgeCorner(thetaI, thetaE, thetaC);
-  const CornerVerdict v =
-      field.valid ? JudgeCorner(kCornerInsideT, kCornerOutsideT,
-                                kCornerOutsideT + field.f * (kCornerInsideT - kCornerOutsideT))
-                  : field;
+  const CornerVerdict v = JudgeCorner(thetaI, thetaE, thetaC);
   cornerF_ = v.valid ? v.f : kNoValue;
   if (!v.valid) {
     log(zel::LEVEL_ERROR,

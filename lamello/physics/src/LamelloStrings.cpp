@@ -34,10 +34,6 @@ constexpr Entry kStrings[] = {
     {210,
      "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau %3.2f und ist damit "
      "nach DIN 4108-2 zu klein ( min. 0,70) ."},
-    {211,
-     "Die raumseitige Mindestoberflächentemperatur von 12,6°C wird in der Ecke "
-     "unterschritten (%3.2f°C). Die Mindestanforderung nach DIN 4108-2 ist damit nicht "
-     "erfüllt."},
     {212, "Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig."},
 };
 

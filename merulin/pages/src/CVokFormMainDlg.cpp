@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -18,6 +19,7 @@
 #include "hmqt/Runners.h"
 #include "hmqt/UserText.h"
 #include "lamello.h"
+#include "lamello/CornerConditions.h"
 #include "physics/CCalc6946.h"
 #include "layers/CDiagramConditionsDlg.h"
 #include "layers/CExtendedSettingsDlg.h"
@@ -90,8 +92,8 @@ const std::vector<LayoutRule>& Rules() {
     std::vector<LayoutRule> r;
     for (int id : {1020, 1022, 310, 307, 594}) r.push_back({id, L, T, R, H});
     for (int id : {1000, 1001, 1002, 1008, 1011}) r.push_back({id, L, T, W, H});
-    for (int id : {1019, 1004, 1009, 1010, 1012, 1017, 1018, 1025, 1026, 1027, 1028, 1037, 1038, 994, 936, 937,
-                   1003, 1521, 1522, 1523, 1524})
+    for (int id : {1019, 1004, 1009, 1010, 1012, 1013, 1017, 1018, 1025, 1026, 1027, 1028, 1029, 1037, 1038, 1039,
+                   994, 936, 937, 1003, 1521, 1522, 1523, 1524})
       r.push_back({id, RL, T, W, H});
     for (int id : {1024, 1023}) r.push_back({id, L, T, R, B});
     r.push_back({1006, RL, T, W, B});
@@ -134,28 +136,37 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
   listTabs_->SetSelChangeHandler([this](int) { PlacePages(); });
 
   Place(new QGroupBox(QString::fromUtf8("Info"), this), 1019, {748, 4, 244, 200});
+  // The results with a figure each under its label; the corner check's
+  // below the moisture's. Sound and fire, short values, stand beside their
+  // labels, so the box keeps its height.
   const struct {
     int label, field, button, picture;
     const char* text;
-  } results[] = {{1025, 1004, 1037, 0, "U-Wert:"},
-                 {1028, 1012, 1038, 0, "Feuchteschutz:"},
-                 {1026, 1009, 0, 1017, "Schallschutz:"},
-                 {1027, 1010, 0, 1018, "Brandschutz:"}};
+    bool beside;
+  } results[] = {{1025, 1004, 1037, 0, "U-Wert:", false},
+                 {1028, 1012, 1038, 0, "Feuchteschutz:", false},
+                 {1029, 1013, 1039, 0, "Mindestwärmeschutz Ecke:", false},
+                 {1026, 1009, 0, 1017, "Schallschutz:", true},
+                 {1027, 1010, 0, 1018, "Brandschutz:", true}};
   y = 22;
   for (const auto& r : results) {
-    Place(new QLabel(QString::fromUtf8(r.text), this), r.label, {756, y, 200, 18});
-    auto* field = Place(new CBlinkStatic(this), r.field, {756, y + 18, 196, 24});
+    Place(new QLabel(QString::fromUtf8(r.text), this), r.label,
+          r.beside ? QRect{756, y + 3, 92, 18} : QRect{756, y, 200, 18});
+    auto* field = Place(new CBlinkStatic(this), r.field, r.beside ? QRect{850, y, 102, 24} : QRect{756, y + 18, 196, 24});
     field->SetFontSize(18, 800);
     field->setAlignment(Qt::AlignCenter);
     field->SetBkColor(NeutralColour());
-    if (r.button) Place(new CStateImageButton(QString("..."), this), r.button, {956, y + 18, 30, 24});
-    if (r.picture) Place(new QLabel(this), r.picture, {956, y + 18, 30, 24});
-    y += 44;
+    const int row = r.beside ? y : y + 18;
+    if (r.button) Place(new CStateImageButton(QString("..."), this), r.button, {956, row, 30, 24});
+    if (r.picture) Place(new QLabel(this), r.picture, {956, row, 30, 24});
+    y += r.beside ? 25 : 44;
   }
   Control<CStateImageButton>(1037)->SetTooltipText(61533);
   Control<CStateImageButton>(1038)->SetTooltipText(61549);
+  Control<QPushButton>(1039)->setToolTip(QString::fromUtf8("Überprüfung Mindestwärmeschutz in der Ecke"));
   connect(Control<QPushButton>(1037), &QPushButton::clicked, this, [this] { OnUValueDetails(); });
   connect(Control<QPushButton>(1038), &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
+  connect(Control<QPushButton>(1039), &QPushButton::clicked, this, [this] { OnCornerDetails(); });
 
   Place(new QGroupBox(this), 1024, {8, 210, 984, 384});
   const struct {
@@ -363,6 +374,7 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
     RememberPages();
     ClearUValue();
     SetMoisture(0, 0);
+    SetCorner({});
     SetSoundReduction(0);
     SetFireClass("");
     ResetView();
@@ -655,6 +667,7 @@ void CVokFormMainDlg::Recalculate() {
       // and no reason of an element, the view empty.
       ClearUValue();
       SetMoisture(0, 0);
+      SetCorner({});
       host_->SetPlaceholderText(QString());
       return;
     }
@@ -725,6 +738,33 @@ void CVokFormMainDlg::SetMoisture(short state, double condensate) {
   for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
 }
 
+void CVokFormMainDlg::SetCorner(const CornerResult& corner) {
+  corner_ = corner;
+  auto* field = Control<CBlinkStatic>(1013);
+  const bool shown = !shown_.empty();
+  if (shown && ShowNoMoistureVerdict(*field, noU_, noUBrief_, Element().usage)) {
+    // No U-value, or both sides heated: no corner figure, the field says
+    // why ("..." says it whole).
+    corner_ = CornerResult{};
+    for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(true);
+    return;
+  }
+  field->SetFittedText(CornerText(corner));
+  // The conditions the figure holds under.
+  field->setToolTip(corner.valid ? QString::fromStdString("Randbedingungen nach " +
+                                                          lamello::CornerConditions::TextWithCriterion())
+                                 : QString());
+  field->SetBkColor(CornerColour(corner));
+  for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(corner.valid);
+}
+
+void CVokFormMainDlg::OnCornerDetails() {
+  Guarded("CVokFormMainDlg::OnCornerDetails", [&] {
+    if (ToldWhyNotJudged()) return;
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), CornerSentence(corner_), QMessageBox::Information);
+  });
+}
+
 void CVokFormMainDlg::SetSoundReduction(double rw) {
   rw_ = rw;
   Control<QLabel>(1009)->setText(rw != 0 ? Fixed2(rw) + " dB" : QString());
@@ -759,17 +799,18 @@ void CVokFormMainDlg::OnUValueDetails() {
   });
 }
 
+bool CVokFormMainDlg::ToldWhyNotJudged() {
+  const std::string why = !noU_.empty()                     ? NoUValueSentence(noU_)
+                          : merulin::BothSidesHeated(Element().usage) ? BothSidesHeatedSentence()
+                                                             : std::string();
+  if (why.empty()) return false;
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(), why, QMessageBox::Information);
+  return true;
+}
+
 void CVokFormMainDlg::OnMoistureDetails() {
   Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
-    if (!noU_.empty()) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), NoUValueSentence(noU_), QMessageBox::Information);
-      return;
-    }
-    if (merulin::BothSidesHeated(Element().usage)) {
-      hmqt::ShowMessage(this, LoadString(57344).toStdString(), BothSidesHeatedSentence(), QMessageBox::Information);
-      return;
-    }
-    if (!host_->Lamello()) return;
+    if (ToldWhyNotJudged() || !host_->Lamello()) return;
     host_->Lamello()->AddRef();  // the document releases the reference it gets
     CMoistureInfoDlg dlg(QString::fromStdString(context_.document->GetAnalyseText(host_->Lamello())), this);
     hmqt::CurrentRunners().execDialog(dlg);
@@ -1092,12 +1133,25 @@ void CVokFormMainDlg::DrawElementView() {
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     if (drawn) {
       SetMoisture(state, condensate);
+      // The corner is relaxed once the drawings of this round are done
+      // (a relaxation takes a while): until then the field shows none.
+      SetCorner({});
+      if (!cornerQueued_ && host_->Lamello() && DiagramWithheld(viewKind_, drawing.noU, drawing.usage).empty()) {
+        cornerQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+          cornerQueued_ = false;
+          Guarded("CVokFormMainDlg::ReadCorner", [&] {
+            if (!shown_.empty() && viewShown_ && host_->Lamello()) SetCorner(ReadCorner(host_->Lamello()));
+          });
+        });
+      }
       return;
     }
     // An empty page has no moisture result.
     if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
     if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
     SetMoisture(0, 0);
+    SetCorner({});
   });
 }
 

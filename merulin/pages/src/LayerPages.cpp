@@ -14,7 +14,10 @@
 
 #include "guikit/CBlinkStatic.h"
 #include "hmqt/Runners.h"
+#include "com/Bstr.h"
 #include "lamello.h"
+#include "lamello/CornerConditions.h"
+#include "lamello/LamelloStrings.h"
 #include "physics/CCalc6946.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DiffusionSettings.h"
@@ -507,6 +510,46 @@ bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const st
   return true;
 }
 
+CornerResult ReadCorner(IDispatch* lamello) {
+  CornerResult corner;
+  if (!lamello) return corner;
+  _DLamelloClient c(lamello);
+  double t = -999;
+  c.get_CornerTemperatureValue(&t);
+  if (t > -100) {
+    corner.valid = true;
+    corner.temperature = t;
+    c.get_State(&corner.state);
+    BSTR text = nullptr;
+    c.get_AnalyseText(&text);
+    corner.text = com::BstrToUtf8(text);
+    SysFreeString(text);
+  }
+  return corner;
+}
+
+QString CornerText(const CornerResult& corner) {
+  if (!corner.valid) return {};
+  const double f = lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(corner.temperature));
+  return QString::fromStdString("fRsi " + lamello::FormatFixed(f, 2) + " (" +
+                                lamello::FormatFixed(corner.temperature, 1) + " °C)");
+}
+
+std::string CornerSentence(const CornerResult& corner) {
+  using lamello::CornerConditions;
+  const std::string conditions = "Randbedingungen nach " + CornerConditions::TextWithCriterion() + ".";
+  if (!corner.valid) return "Für dieses Bauteil liegt keine Bewertung der Ecke vor. " + conditions;
+  const double f = CornerConditions::Shown(CornerConditions::Factor(corner.temperature));
+  return corner.text + "\n\nNiedrigste Oberflächentemperatur in der Ecke θsi = " +
+         lamello::FormatFixed(corner.temperature, 1) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " +
+         lamello::FormatFixed(f, 2) + ".\n" + conditions;
+}
+
+QColor CornerColour(const CornerResult& corner) {
+  if (!corner.valid) return NeutralColour();
+  return corner.state == 1 ? GoodColour() : BadColour();
+}
+
 QColor MoistureColour(int state, const QColor& previous) {
   switch (state) {
     case 0: return NeutralColour();
@@ -584,9 +627,12 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
       PutDiagramLayer(lamello, static_cast<short>(r + 1), l);
     }
-    PutDrawFlags(lamello, drawing.viewType, drawing.usage);
+    // The Glaser check's verdict, read in the Glaser drawing: in the
+    // temperature profile State gives the corner's.
+    c.put_DrawGlaser(TRUE);
     c.get_DewInWall(&condensate);
     c.get_State(&state);
+    PutDrawFlags(lamello, drawing.viewType, drawing.usage);
     return true;
   }
   if (IDispatch* stereon = host.Stereon()) {

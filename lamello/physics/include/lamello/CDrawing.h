@@ -15,6 +15,7 @@
 
 #include "lamello/CCornerCalculation.h"
 #include "lamello/CLayerRecord.h"
+#include "lamello/CornerConditions.h"
 
 namespace zel {
 class DString;
@@ -41,16 +42,10 @@ class CDrawing {
   // Most sweeps of a corner relaxation; a run that reaches them has not
   // converged.
   static constexpr int kMaxSweeps = 3000;
-  // The conditions of the corner check of DIN 4108-2: the inside surface
-  // resistance 0.25 m2 K/W, inside 20 degC, outside -5 degC, and the least
-  // temperature factor f_Rsi 0.70. The corner field is worked out with this
-  // inside surface resistance (the element's own one stays for the Glaser
-  // check and the U-value) in the drawing's climate; its temperature factor
-  // does not depend on the climate, and the verdict judges it, and the
-  // surface temperature it gives, at -5 / 20 degC.
-  static constexpr double kCornerRsi = 0.25;
-  static constexpr double kCornerInsideT = 20;
-  static constexpr double kCornerOutsideT = -5;
+  // The corner is worked out and judged under the conditions of DIN
+  // 4108-2 (CornerConditions: Rsi 0.25 m2 K/W, 20 / -5 degC, f_Rsi >= 0.70)
+  // whatever the element's inside surface resistance and the drawing's
+  // climate, which stay for the Glaser check and the U-value.
 
   CDrawing();
   ~CDrawing();
@@ -107,8 +102,8 @@ class CDrawing {
   // judges the corner; runs straight through, with no event handling, and
   // keeps its model alive while it runs.
   bool CalculateCorner(ICornerProgress* progress = nullptr);
-  // Lowest inside surface temperature in the corner, degC, or -999: in the
-  // drawing's climate, with the check's inside surface resistance.
+  // Lowest inside surface temperature in the corner, degC, or -999, under
+  // the conditions of the check.
   double GetCornerTemperature();
   // The temperature factor f_Rsi of the last corner check, or -999 without
   // one.
@@ -124,13 +119,14 @@ class CDrawing {
     std::string text;
   };
   // The records of the corner model: the wall's layers with the check's
-  // inside surface resistance, calculated in the drawing's climate.
+  // inside surface resistance, calculated at the check's temperatures.
   std::vector<CLayerRecord> CornerRecords() const;
 
-  // The check of DIN 4108-2: temperature factor f = (thetaC - thetaE) /
-  // (thetaI - thetaE) of at least 0.70 and a surface temperature of at
-  // least 12.6 degC.
+  // The check of DIN 4108-2: a temperature factor f = (thetaC - thetaE) /
+  // (thetaI - thetaE) of at least 0.70; the text gives the factor as
+  // CornerConditions::Shown does.
   static CornerVerdict JudgeCorner(double thetaI, double thetaE, double thetaC);
+  static CornerVerdict JudgeFactor(double f);
 
   // The models of the process share their settled corner fields: one with
   // exactly the records of a field that settled within its cap of sweeps

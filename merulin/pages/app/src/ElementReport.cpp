@@ -20,6 +20,7 @@
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "lamello.h"
+#include "lamello/CornerConditions.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DialogSupport.h"
 #include "layers/DiffusionSettings.h"
@@ -379,6 +380,30 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           }
           glaser["planes"] = planes;
           out["glaser"] = glaser;
+          // The sd the check used for each main layer, and which μ of a
+          // pair: the lower before the first condensation plane, the upper
+          // from it outward (the less favourable each); the layer table
+          // prints them, so its figures give the amounts.
+          QJsonArray sectionsOut = out["sections"].toArray();
+          QJsonObject mainSection = sectionsOut[0].toObject();
+          QJsonArray mainRows = mainSection["layers"].toArray();
+          for (int i = 1; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split('\t');
+            if (f.size() < 15) continue;
+            const int record = f[0].toInt();
+            if (record < 1 || record > static_cast<int>(main.size()) || record > mainRows.size()) continue;
+            const Row& r = main[record - 1];
+            const double sd = DiffusionSettings::toDouble(f[7].toStdString());
+            QJsonObject row = mainRows[record - 1].toObject();
+            row["sd"] = sd;
+            if (r.mue2 != 0 && r.mue2 != r.mue1 &&
+                std::fabs(sd - static_cast<double>(r.mue2) * r.d) < std::fabs(sd - static_cast<double>(r.mue1) * r.d))
+              row["glaserMue"] = QStringLiteral("upper");
+            mainRows[record - 1] = row;
+          }
+          mainSection["layers"] = mainRows;
+          sectionsOut[0] = mainSection;
+          out["sections"] = sectionsOut;
         }
 
         QJsonObject pictures;
@@ -404,23 +429,19 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           c.get_CornerTemperatureValue(&corner);
         }
         if (corner > -100) {
-          // The control works the corner out with the inside surface
-          // resistance of DIN 4108-2 in the drawing's climate; its
-          // temperature factor holds for any climate, and the report gives
-          // it with the surface temperature under the standard's
-          // conditions, which it names.
-          constexpr double kRsi = 0.25, kInside = 20, kOutside = -5, kLeastFactor = 0.70;
+          // The control works the corner out under the conditions of DIN
+          // 4108-2, whatever the element's Rsi and the page's climate; the
+          // report names the same conditions and gives the factor as the
+          // verdict judges and shows it.
+          using lamello::CornerConditions;
           QJsonObject cornerJson;
-          cornerJson["rsi"] = kRsi;
-          cornerJson["leastFactor"] = kLeastFactor;
-          cornerJson["insideTemperature"] = kInside;
-          cornerJson["outsideTemperature"] = kOutside;
-          const double span = climate.insideTemperatureWinter - climate.outsideTemperatureWinter;
-          if (span != 0) {
-            const double f = (corner - climate.outsideTemperatureWinter) / span;
-            cornerJson["fRsi"] = f;
-            cornerJson["temperature"] = kOutside + f * (kInside - kOutside);
-          }
+          cornerJson["rsi"] = CornerConditions::kRsi;
+          cornerJson["leastFactor"] = CornerConditions::kLeastFactor;
+          cornerJson["insideTemperature"] = CornerConditions::kInsideT;
+          cornerJson["outsideTemperature"] = CornerConditions::kOutsideT;
+          cornerJson["conditions"] = QString::fromStdString(CornerConditions::TextWithCriterion());
+          cornerJson["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(corner));
+          cornerJson["temperature"] = corner;
           BSTR text = nullptr;
           c.get_AnalyseText(&text);
           cornerJson["verdict"] = QString::fromStdString(com::BstrToUtf8(text));

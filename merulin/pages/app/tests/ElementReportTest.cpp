@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -1238,6 +1239,16 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     return seen;
   }
 
+  // The element report's JSON of a stored element, as the report page
+  // gets it.
+  QJsonObject ReportJson(const char* code) {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(code));
+    return QJsonDocument::fromJson(QByteArray::fromStdString(
+                                       merulin::ElementReportJson(view->Document(), element.get(), {GetParam(), ""})))
+        .object();
+  }
+
   // Loads the chosen report for the active element and waits until its
   // script has finished.
   void Generate(merulin::CVokReportPage& report, const char* name) {
@@ -1462,7 +1473,7 @@ void ExpectValues(const QString& text, const Element& e, const Seen& seen, const
     // The corner check names the conditions of DIN 4108-2 it was worked
     // out under, not the drawing's climate.
     EXPECT_TRUE(text.contains(QString::fromUtf8(
-        "Randbedingungen nach DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20.0 °C, θe = -5.0 °C, fRsi ≥ 0.70")));
+        "Randbedingungen nach DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20 °C, θe = -5 °C, fRsi ≥ 0.70")));
     EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Temperaturfaktor fRsi = [^0-9]* 0\\.\\d\\d"))));
   }
   for (const char* never : {"undefined", "NaN", "()", "not set", "nicht gesetzt"})
@@ -1857,11 +1868,7 @@ TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
   ASSERT_NE(page, nullptr);
   const Element old{"AW8", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}};
   Make(old);
-  com::ComPtr<IDispatch> element;
-  element.Attach(view->Document().GetElementPtr(old.code));
-  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
-                                                         view->Document(), element.get(), {GetParam(), ""})))
-                                 .object();
+  const QJsonObject report = ReportJson(old.code);
   EXPECT_NEAR(report.value("thermal").toObject().value("u").toDouble(), 1 / (0.13 + 0.24 / 0.6 + 0.04), 5e-4);  // 1.754
   const QJsonObject corner = report.value("corner").toObject();
   EXPECT_EQ(corner.value("rsi").toDouble(), 0.25);
@@ -1870,10 +1877,152 @@ TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
   const double f = corner.value("fRsi").toDouble(-1);
   EXPECT_GT(f, 0.3);
   EXPECT_LT(f, 1 - 0.25 / (0.25 + 0.24 / 0.6 + 0.04));
-  EXPECT_NEAR(corner.value("temperature").toDouble(), -5 + 25 * f, 1e-9);
+  // A failing factor as shown: cut to two decimals.
+  const double exact = (corner.value("temperature").toDouble() + 5) / 25;
+  EXPECT_LE(f, exact);
+  EXPECT_GT(f, exact - 0.01);
   EXPECT_TRUE(corner.value("verdict").toString().contains(QString::number(f, 'f', 2)))
       << corner.value("verdict").toString().toStdString();
   EXPECT_EQ(corner.value("state").toInt(), 2);
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Screen and paper give one corner temperature: the temperature view of
+// the main page (the drawing's corner figure is the control's corner
+// temperature) and the report's θsi agree for an old solid wall (Rsi 0.13,
+// the standard climate -10 / 20 °C), the insulated masonry and the timber
+// frame, and the report's factor is that temperature's under -5 / 20 °C.
+TEST_P(ElementReports, ScreenAndReportGiveOneCornerTemperature) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element old{"AW8", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}};
+  for (const Element* e : {&old, &kElements[0], &kElements[1]}) {
+    SCOPED_TRACE(e->code);
+    Make(*e);
+    page->ShowElement(e->code, 1);
+    page->SetView(3);
+    double screen = -999;
+    ASSERT_TRUE(page->Host().Lamello());
+    _DLamelloClient(page->Host().Lamello()).get_CornerTemperatureValue(&screen);
+    page->SetView(1);
+    const QJsonObject corner = ReportJson(e->code).value("corner").toObject();
+    const double paper = corner.value("temperature").toDouble(-999);
+    EXPECT_GT(screen, -5);
+    EXPECT_NEAR(screen, paper, 1e-6);
+    EXPECT_NEAR(corner.value("fRsi").toDouble(), (paper + 5) / 25, 0.01);
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// "Feuchteschutz" gives the Glaser check in every drawing kind, the corner
+// check its own field: a wall with inside insulation and no retarder
+// (condensate, a warm corner) and an old solid brick wall (dry, a cold
+// corner). In the proportional, Glaser and temperature views the moisture
+// field keeps the condensate and the colour of the Glaser verdict, and the
+// corner field gives the report's factor and θsi in its verdict's colour.
+TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const QColor good(144, 238, 144), orange(255, 165, 0);
+  const struct {
+    Element element;
+    bool glaserMet, cornerMet;
+  } cases[] = {
+      {{"AW8", "wall",
+        {{"Gipskartonplatte", 12.5, 0.25, 10, 0, "12.5"},
+         {"Mineralwolle", 60, 0.048, 1, 0, "60"},
+         {"Vollziegel 1800", 240, 0.81, 10, 0, "240"},
+         {"Kalkzementputz", 20, 1.0, 35, 0, "20"}}},
+       false, true},
+      {{"AW9", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element.code);
+    Make(c.element);
+    const QJsonObject report = ReportJson(c.element.code);
+    const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
+    const QString moisture = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) + QString::fromUtf8(" kg/m²");
+    const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C)")
+                                   .arg(corner.value("fRsi").toDouble(), 0, 'f', 2)
+                                   .arg(corner.value("temperature").toDouble(), 0, 'f', 1);
+    page->ShowElement(c.element.code, 1);
+    for (short kind : {1, 2, 3}) {
+      SCOPED_TRACE(kind);
+      page->SetView(kind);
+      const auto* field = page->findChild<CBlinkStatic*>("1012");
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->text(), moisture);
+      if (c.glaserMet) {
+        EXPECT_EQ(field->GetBkColor(), good);
+      } else {
+        EXPECT_NE(field->GetBkColor(), good);
+        EXPECT_NE(field->GetBkColor(), QColor(236, 233, 216));  // a verdict, not the neutral field
+      }
+      const auto* cornerField = page->findChild<CBlinkStatic*>("1013");
+      EXPECT_NE(cornerField, nullptr);
+      if (!cornerField) continue;
+      // The corner is read once the page's drawings are done.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerField->text().isEmpty(); }, 10000));
+      EXPECT_EQ(cornerField->text(), cornerText);
+      EXPECT_EQ(cornerField->GetBkColor(), c.cornerMet ? good : orange);
+      EXPECT_TRUE(cornerField->toolTip().contains(
+          QString::fromUtf8("DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20 °C, θe = -5 °C, fRsi ≥ 0.70")));
+    }
+    page->SetView(1);
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The layer table prints the μ and sd the Glaser check used: a wall with
+// inside insulation condenses on the concrete; before that plane a μ pair
+// counts with its lower value (the plaster, 10 / 20), from it outward with
+// its upper one (the concrete, 80 / 130: sd 26.00 m for 200 mm, not 16.00;
+// the render, 15 / 35), which its mark and note say. The sd column is the
+// hand calculation μ · d from the printed μ and thickness.
+TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element wall{"AW8", "wall",
+                     {{"Kalkgipsputz", 15, 0.70, 10, 0, "15", 0, 20},
+                      {"Mineralwolle", 100, 0.04, 1, 0, "100"},
+                      {"Beton", 200, 2.3, 80, 0, "200", 0, 130},
+                      {"Kalkzementputz", 20, 1.0, 15, 0, "20", 0, 35}}};
+  Make(wall);
+  view->Document().SetElementActive(wall.code);
+  auto* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Bauteilbericht");
+  const QJsonArray rows =
+      QJsonDocument::fromJson(Eval(*report,
+                                   "JSON.stringify(Array.from(document.querySelectorAll('table.layers tbody tr'))"
+                                   ".map(r => Array.from(r.cells).map(c => c.innerText)))")
+                                  .toUtf8())
+          .array();
+  ASSERT_EQ(rows.size(), 4);
+  const bool upper[] = {false, false, true, true};
+  for (int i = 0; i < 4; ++i) {
+    const QJsonArray cells = rows[i].toArray();
+    ASSERT_GE(cells.size(), 9);
+    const Layer& l = wall.layers[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(l.material);
+    const QString mue = cells[5].toString().simplified();
+    const QString pair = l.mue2 > 0 ? QString::fromUtf8("%1 / %2").arg(l.mue).arg(l.mue2) : QString::number(l.mue);
+    // The pair as printed, with the note's mark where the upper value counts.
+    EXPECT_TRUE(mue.startsWith(pair)) << mue.toStdString();
+    EXPECT_EQ(mue.contains(')'), upper[i]) << mue.toStdString();
+    const double used = upper[i] ? l.mue2 : l.mue;
+    EXPECT_EQ(cells[7].toString().trimmed(), QString::asprintf("%.2f", used * cells[3].toString().toDouble() / 1000));
+  }
+  const QString text = Flat(Eval(*report, "document.body.innerText"));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("ab der ersten Tauwasserebene der größere μ-Wert des Paars")))
+      << text.toStdString();
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }

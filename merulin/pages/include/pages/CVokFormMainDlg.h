@@ -73,10 +73,17 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   // The U-value field without an element: empty.
   void ClearUValue();
   void SetMoisture(short state, double condensate);
+  // The corner field: the corner check's factor and temperature in its
+  // verdict's colour, the conditions as tip; empty without a result.
+  void SetCorner(const CornerResult& corner);
   void SetSoundReduction(double rw);
   void SetFireClass(const std::string& fireClass);
   void OnUValueDetails();
   void OnMoistureDetails();
+  void OnCornerDetails();
+  // Says why the element shown has no moisture or corner verdict (no
+  // U-value, both sides heated); false where it has them.
+  bool ToldWhyNotJudged();
   void OnExtended();
   void OnNewStructure(bool copy);
   void OnDeleteStructure();
@@ -182,6 +189,8 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   int insideFlat_ = 0;
   std::string fireClass_;
   double rw_ = 0, u_ = 0, condensate_ = 0;
+  CornerResult corner_;  // the corner check of the element shown
+  bool cornerQueued_ = false;  // a reading of the corner waits for the event loop
   std::string noU_;       // why no U-value is shown; "" with one
   std::string noUBrief_;  // its brief defect
   std::string diffusion_;

@@ -244,7 +244,30 @@ std::string DiagramWithheld(int viewType, const std::string& noU, const merulin:
 // or 3D view was made, and it is none the element's diagram is withheld
 // from (DiagramWithheld).
 bool PictureMayGoOut(const ElementHost& host, const PageDrawing& drawing);
+// The corner check of the element drawn (under the conditions of DIN
+// 4108-2, whatever the view): valid when the wall diagram gave a corner.
+struct CornerResult {
+  bool valid = false;
+  double temperature = 0;  // lowest inside surface temperature, degC
+  short state = 0;         // 1 met, 2 not met
+  std::string text;        // the verdict
+};
+// The corner field's text: "fRsi 0.72 (13.0 °C)", the factor as the
+// verdict shows it.
+QString CornerText(const CornerResult& corner);
+// What "..." beside the corner field says: the verdict, the figures and
+// the conditions they hold under.
+std::string CornerSentence(const CornerResult& corner);
+// The colour of the corner's verdict: met green, not met orange.
+QColor CornerColour(const CornerResult& corner);
+// Draws the element's view from the pages. For a wall diagram state and
+// condensate are the Glaser check's in every kind (read before the
+// temperature profile, whose corner check replaces the control's State).
 bool DrawPages(ElementHost& host, const guikit::CXTabCtrl& tabs, const PageDrawing& drawing,
                const zel::CSortStringArray& textures, short& state, double& condensate);
+// The corner check of the wall diagram control's layers, worked out now
+// in any kind (its verdict then replaces the control's State); invalid
+// without a control or a corner.
+CornerResult ReadCorner(IDispatch* lamello);
 
 }  // namespace merulin
