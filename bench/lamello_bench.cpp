@@ -1,7 +1,8 @@
 // Wall diagram computation.
 //
 // BM_CornerReuse: a corner calculation of a 300 mm wall on a fresh grid
-// (build and relaxation) against a second one with unchanged input, which
+// (build and relaxation; the fields settled in the process before are
+// forgotten first) against a second one with unchanged input, which
 // reuses the grid and its solution. Counter "ratio" = second / first
 // (target: at most 1/50 = 0.02).
 //
@@ -52,6 +53,7 @@ void BM_CornerReuse(benchmark::State& state) {
   Clock::duration fresh{}, reused{};
   double sum = 0;
   for (auto _ : state) {
+    CDrawing::ForgetSettledCorners();
     CDrawing wall;
     FillWall(wall);
     wall.calculate();
