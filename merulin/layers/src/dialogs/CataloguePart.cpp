@@ -231,7 +231,9 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     const auto unnamed = std::find(names->begin(), names->end(), std::string());
     if (unnamed == names->end()) continue;
     if (!OnlyAddedTo(mine.entries, result)) {
-      reason = "Gruppen wurden im anderen Programm geändert oder gelöscht";
+      reason =
+          "die Gruppen der Aufbauten lassen sich nicht zusammenführen (im anderen Programm geändert oder "
+          "gelöscht, oder in beiden Programmen ergänzt)";
       return false;
     }
     names->erase(unnamed);
