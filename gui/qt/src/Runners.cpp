@@ -168,6 +168,8 @@ Runners DefaultRunners() {
                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     // As QMessageBox::question, with the texts of ScopedButtonTexts.
     QMessageBox box(QMessageBox::Question, Q(caption), Q(text), buttons, parent);
+    // As written: a name in the text that looks like a tag makes no HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     for (const auto& [button, label] : CurrentButtonTexts())
       if (QAbstractButton* shown = box.button(button)) shown->setText(Q(label));
@@ -177,6 +179,7 @@ Runners DefaultRunners() {
   r.message = [](QWidget* parent, const std::string& caption, const std::string& text,
                  QMessageBox::Icon icon) {
     QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
   };
   r.print = [](QWidget* parent, QPrinter& printer) {

@@ -531,8 +531,10 @@ CornerResult ReadCorner(IDispatch* lamello) {
 QString CornerText(const CornerResult& corner) {
   if (!corner.valid) return {};
   const double f = lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(corner.temperature));
+  // θsi with the report's two decimals: one place would show a failing
+  // corner just below f 0.70 at the limit's 12.5 °C.
   return QString::fromStdString("fRsi " + lamello::FormatFixed(f, 2) + " (" +
-                                lamello::FormatFixed(corner.temperature, 1) + " °C)");
+                                lamello::FormatFixed(corner.temperature, 2) + " °C)");
 }
 
 std::string CornerSentence(const CornerResult& corner) {
@@ -541,7 +543,7 @@ std::string CornerSentence(const CornerResult& corner) {
   if (!corner.valid) return "Für dieses Bauteil liegt keine Bewertung der Ecke vor. " + conditions;
   const double f = CornerConditions::Shown(CornerConditions::Factor(corner.temperature));
   return corner.text + "\n\nNiedrigste Oberflächentemperatur in der Ecke θsi = " +
-         lamello::FormatFixed(corner.temperature, 1) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " +
+         lamello::FormatFixed(corner.temperature, 2) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " +
          lamello::FormatFixed(f, 2) + ".\n" + conditions;
 }
 

@@ -132,6 +132,30 @@ TEST(MainPageJudge, TheUseTypeChoosesTheTable) {
   EXPECT_EQ(minimum, merulin::GoodColour());
 }
 
+// The corner field and its "..." give θsi with the report's two decimals:
+// a corner that fails just below f 0.70 (12.5 degC) never reads 12.5 degC
+// beside its factor 0.69, and screen and paper give one temperature.
+TEST(MainPageCorner, TheCornerTemperatureIsShownAsTheReportPrintsIt) {
+  const struct {
+    double temperature;
+    short state;
+    const char* field;
+    const char* sentence;
+  } cases[] = {
+      {12.48, 2, "fRsi 0.69 (12.48 °C)", "θsi = 12.48 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.69."},
+      {12.46, 2, "fRsi 0.69 (12.46 °C)", "θsi = 12.46 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.69."},
+      {13.0, 1, "fRsi 0.72 (13.00 °C)", "θsi = 13.00 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.72."},
+  };
+  for (const auto& c : cases) {
+    merulin::CornerResult corner;
+    corner.valid = true;
+    corner.temperature = c.temperature;
+    corner.state = c.state;
+    EXPECT_EQ(merulin::CornerText(corner).toStdString(), c.field);
+    EXPECT_NE(merulin::CornerSentence(corner).find(c.sentence), std::string::npos) << merulin::CornerSentence(corner);
+  }
+}
+
 TEST_F(MainPage, SharesAndTheNameCounter) {
   Owner owner;
   CXTabCtrl tabs;

@@ -184,6 +184,27 @@ bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const st
   return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
 }
 
+// Whether the list without a name in to (the structures' groups) holds
+// every entry of that in from unchanged: the other program only added
+// groups. A list missing in from has nothing to lose.
+bool OnlyAddedTo(const FileEntries& from, const FileEntries& to) {
+  const auto before = from.find(std::string());
+  if (before == from.end()) return true;
+  const auto after = to.find(std::string());
+  if (after == to.end()) return false;
+  hmqt::EntryFileKind named;
+  named.keyAttribute = "NAME";
+  hmqt::EntryFileContent a, b;
+  if (!hmqt::ParseEntryFile(named, before->second.raw.toUtf8(), a) ||
+      !hmqt::ParseEntryFile(named, after->second.raw.toUtf8(), b))
+    return false;
+  for (const auto& [name, entry] : a.entries) {
+    const auto there = b.entries.find(name);
+    if (there == b.entries.end() || there->second.canonical != entry.canonical) return false;
+  }
+  return true;
+}
+
 // Brings the part in memory from mine (its entries now) to result: the
 // entries that differ are removed and the result's versions read from a
 // scratch file. Both scratch files (the result's versions and this
@@ -201,15 +222,26 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     Log(3, who + " - " + part + " cannot be merged");
     return false;
   }
-  // The part's lists without a name (the structures' groups, the usages)
-  // are not merged entry by entry.
-  for (const std::vector<std::string>* names : {&removes, &adds})
-    if (std::find(names->begin(), names->end(), std::string()) != names->end()) {
-      reason = "Gruppen oder Verwendungen wurden in beiden Programmen geändert";
+  // The part's list without a name (the structures' groups) is not merged
+  // entry by entry: groups the other program added are read with its
+  // entries (the read skips a group of a name the part holds already);
+  // groups it changed or removed are not taken.
+  QString list;
+  for (std::vector<std::string>* names : {&removes, &adds}) {
+    const auto unnamed = std::find(names->begin(), names->end(), std::string());
+    if (unnamed == names->end()) continue;
+    if (!OnlyAddedTo(mine.entries, result)) {
+      reason =
+          "die Gruppen der Aufbauten lassen sich nicht zusammenführen (im anderen Programm geändert oder "
+          "gelöscht, oder in beiden Programmen ergänzt)";
       return false;
     }
+    names->erase(unnamed);
+    if (const auto there = result.find(std::string()); there != result.end()) list = there->second.raw;
+  }
   const QString end = "\n</" + QString::fromStdString(RootTag(part)) + ">\n";
-  QString taken = mine.head, own = mine.head;
+  // The groups before the entries that name them.
+  QString taken = mine.head + list, own = mine.head;
   for (const std::string& name : adds) taken += result.at(name).raw;
   for (const std::string& name : removes) own += mine.entries.at(name).raw;
   QTemporaryDir scratch;

@@ -286,6 +286,52 @@ TEST_F(MasterDataMerge, TheNextSaveStartsFromTheMergedFile) {
   root.reset();
 }
 
+// The other program made a structure in a group of its own name and saved;
+// this one added a structure and saves: the group and both structures
+// reach the file and this program, without a question.
+TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
+  const std::string user = folder + "userdata/config/D";
+  com::ComPtr<IZelConfigManager> mine, other;
+  ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+  ASSERT_TRUE(kStructures.add(mine.get(), "Alt A", 1));
+  com::Variant written;
+  ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  root = mine;
+  merulin::NoteCataloguePartFile("WallStructures");
+  ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+  ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  ASSERT_EQ(StructuresOf(other.get())->get_WallStructureGroups(&groups), S_OK);
+  com::ComPtr<IZelWallStructureGroup> group;
+  ASSERT_EQ(groups->NewItem(com::Bstr("Eigene Wände"), &group), S_OK);
+  ASSERT_EQ(group->put_Type(com::Bstr("wall")), S_OK);
+  ASSERT_EQ(group->put_Default(com::Variant(false)), S_OK);
+  com::ComPtr<IZelWallStructure> made;
+  ASSERT_EQ(StructuresOf(other.get())->GetWithName(com::Bstr("Neu N"), &made), S_OK);
+  ASSERT_EQ(made->put_WallStructureGroup(group.get()), S_OK);
+  ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
+  asked.clear();
+  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+  // This program and a third that reads the file: both structures, the
+  // other's in its group.
+  com::ComPtr<IZelConfigManager> reader;
+  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  for (IZelConfigManager* program : {mine.get(), reader.get()}) {
+    EXPECT_EQ(kStructures.get(program, "Alt A"), Value(1.0));
+    EXPECT_EQ(kStructures.get(program, "Neu N"), Value(33.0));
+    EXPECT_EQ(kStructures.get(program, "Neu M"), Value(44.0));
+    com::ComPtr<IZelWallStructure> s;
+    ASSERT_EQ(StructuresOf(program)->GetWithName(com::Bstr("Neu N"), &s), S_OK);
+    com::ComPtr<IZelWallStructureGroup> in;
+    ASSERT_EQ(s->get_WallStructureGroup(&in), S_OK);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(merulin::GetText(in.get(), &IZelWallStructureGroup::get_Name), "Eigene Wände");
+  }
+  root.reset();
+}
+
 // Another program left a user file that cannot be read (cut off, another
 // program's file, a folder in its place): the save says so with the file
 // and the reason and writes nothing over it; this program's entry stays in

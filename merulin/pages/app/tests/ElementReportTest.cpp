@@ -1948,7 +1948,7 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
     const QString moisture = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) + QString::fromUtf8(" kg/m²");
     const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C)")
                                    .arg(corner.value("fRsi").toDouble(), 0, 'f', 2)
-                                   .arg(corner.value("temperature").toDouble(), 0, 'f', 1);
+                                   .arg(corner.value("temperature").toDouble(), 0, 'f', 2);
     page->ShowElement(c.element.code, 1);
     for (short kind : {1, 2, 3}) {
       SCOPED_TRACE(kind);

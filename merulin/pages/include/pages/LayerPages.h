@@ -252,8 +252,8 @@ struct CornerResult {
   short state = 0;         // 1 met, 2 not met
   std::string text;        // the verdict
 };
-// The corner field's text: "fRsi 0.72 (13.0 °C)", the factor as the
-// verdict shows it.
+// The corner field's text: "fRsi 0.72 (13.00 °C)", the factor as the
+// verdict shows it, θsi as the report prints it.
 QString CornerText(const CornerResult& corner);
 // What "..." beside the corner field says: the verdict, the figures and
 // the conditions they hold under.
