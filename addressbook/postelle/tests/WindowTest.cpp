@@ -18,7 +18,9 @@
 #include "HelpRecorder.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
+#include "corelet/FileFailures.h"
 #include "guikit/CBlinkStatic.h"
+#include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Locale.h"
@@ -40,7 +42,9 @@ struct Manager {
   std::string dir = testsupport::CurrentTestDir();
   // cache: the text of the folder's cache file before Open ("" for none);
   // opened: what Open reports for it.
-  explicit Manager(const std::string& cache = "", LONG opened = 1) {
+  // folder: the book's folder in place of the test's own.
+  explicit Manager(const std::string& cache = "", LONG opened = 1, const std::string& folder = "") {
+    if (!folder.empty()) dir = folder;
     if (!cache.empty()) {
       EXPECT_TRUE(testsupport::WriteFile(dir + "/outlookcache.cfg", cache));
     }
@@ -175,6 +179,26 @@ TEST(PostelleWindowFlows, AnUnreadableSourceTurnsRedAndChangesNothing) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().level, zel::LEVEL_ERROR);
   EXPECT_EQ(lines.back().text.rfind("CPersonCollection::Import - Unable to open Kontaktdatei", 0), 0u);
+}
+
+// An update whose cache folder cannot be made names that as the reason,
+// as the address book and the master data do, not a file that is gone.
+TEST(PostelleWindowFlows, AnUpdateNamesACacheFolderThatCannotBeMade) {
+  const std::string folder = testsupport::CurrentTestDir() + "/userdata/config";
+  Manager m("", 0, folder);
+  Choose(Fixture("twelve_items.vcf"));
+  Prompts prompts;
+  zel::saveWriteFault() = [folder](const std::string& path) { return path == folder ? EACCES : 0; };
+  CMainFormDlg w(&m.object->Book(), m.object);
+  Show(w);
+  QTest::mouseClick(w.Button(210), Qt::LeftButton);
+  zel::saveWriteFault() = nullptr;
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], hmqt::SaveFailureText("Das Adressbuch", folder + "/outlookcache.cfg",
+                                                       "der Ordner \"" + folder +
+                                                           "\" kann nicht angelegt werden (keine Berechtigung "
+                                                           "f\u00fcr diesen Ordner oder diese Datei)"));
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 // Without the default folder the red line is followed by a message naming

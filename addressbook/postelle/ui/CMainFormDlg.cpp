@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "guikit/CBlinkStatic.h"
 #include "BookSaveTexts.h"
@@ -24,6 +25,7 @@
 #include "corelet/CDateTime.h"
 #include "corelet/CMonitor.h"
 #include "hmqt/FileFolders.h"
+#include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 
@@ -231,8 +233,16 @@ void CMainFormDlg::OnUpdate() {
                       QMessageBox::Warning);
   }
   if (read) {
-    if (!book_->Save("")) {
-      hmqt::ShowMessage(this, "Postelle", addressbook::BookSaveFailureText(*book_), QMessageBox::Warning);
+    // A missing folder is made first; one that cannot be made is named as
+    // such (not as a file that is not there).
+    const std::string folderProblem =
+        hmqt::MissingFolderReason(std::filesystem::path(book_->GetFileName()).parent_path().string());
+    if (!folderProblem.empty() || !book_->Save("")) {
+      hmqt::ShowMessage(this, "Postelle",
+                        folderProblem.empty()
+                            ? addressbook::BookSaveFailureText(*book_)
+                            : hmqt::SaveFailureText("Das Adressbuch", book_->GetFileName(), folderProblem),
+                        QMessageBox::Warning);
       ShowStatistics();
       return;
     }

@@ -397,6 +397,8 @@ std::string CVokApp::GetTempPath() {
 }
 
 
+bool CVokApp::KeepsRunning() const { return !commandLine_.automation && frame_ && frame_->isVisible(); }
+
 int CVokApp::CheckUpdateReminder(const QDate& today) {
   const hmqt::Profile profile = AppProfile();
   const int interval = static_cast<int>(profile.GetDword("UserSettings", "FreshetInterval", 30));

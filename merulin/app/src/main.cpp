@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // An automation start has no window and no client could reach it here:
-  // it ends after start-up.
-  if (!app.GetCommandLine().automation) QApplication::exec();
+  // it ends after start-up, as does a start whose window closed for the
+  // updater.
+  if (app.KeepsRunning()) QApplication::exec();
   return app.ExitInstance();
 }

@@ -341,6 +341,27 @@ TEST_F(VokApp, UpdateReminderShowsItsDialog) {
   EXPECT_EQ(dialogs.size(), 1u);
 }
 
+// "Freshet starten ..." in the reminder at the start closes the window for
+// the updater: the program then ends instead of running on without a window.
+TEST_F(VokApp, AStartThatStartsTheUpdaterEnds) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  const std::string updater = folder + "Freshet";
+  ASSERT_TRUE(testsupport::WriteFile(updater, "#!/bin/sh\nexit 0\n"));
+  ASSERT_EQ(chmod(updater.c_str(), 0755), 0);
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 30);
+  for (const bool start : {false, true}) {
+    CVokApp app(folder);
+    app.updateReminder = [start](int) { return start; };
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.MainFrame()->isVisible(), !start);
+    EXPECT_EQ(app.KeepsRunning(), !start);
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+}
+
 // <build>/screenshots/merulin-app.png and merulin-splash.png.
 TEST_F(VokApp, StartShowsTheMainWindow) {
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});

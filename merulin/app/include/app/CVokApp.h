@@ -159,6 +159,11 @@ class CVokApp : public CMainFrame::Owner {
   static std::function<QWidget*(CVokApp& app, CVokDoc& document)>& ViewMaker();
 
   const CommandLine& GetCommandLine() const { return commandLine_; }
+  // Whether the started program has its event loop to run: not for an
+  // automation start, nor once the main window has closed during the start
+  // (the update reminder's "Freshet starten ..." ends the program for the
+  // updater before any loop would notice the last window closing).
+  bool KeepsRunning() const;
   CMainFrame* MainFrame() const { return frame_.get(); }
 
   // CMainFrame::Owner
