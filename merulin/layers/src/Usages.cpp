@@ -215,9 +215,23 @@ const std::vector<Usage>& Usages(const std::string& country) {
 
 const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName) {
   const std::vector<Usage>& usages = Usages(country);
-  if (!storedUsage.empty())
+  if (!storedUsage.empty()) {
     for (const Usage& u : usages)
       if (storedUsage == u.name || storedUsage == u.text) return &u;
+    // A catalogue made under the other country: an element heated on both
+    // sides there is heated on both sides here too (a wall between
+    // dwellings stays inside the envelope whatever the country's rules),
+    // so it takes this country's usage of that kind between heated rooms
+    // rather than what its short name's letters stand for here.
+    for (const char* other : {"GERMANY", "AUSTRIA"}) {
+      if (country == other) continue;
+      for (const Usage& foreign : Usages(other)) {
+        if (!foreign.bothSidesHeated || (storedUsage != foreign.name && storedUsage != foreign.text)) continue;
+        for (const Usage& u : usages)
+          if (u.bothSidesHeated && std::string(u.kind) == foreign.kind) return &u;
+      }
+    }
+  }
   for (const Usage& u : usages)
     if (StartsWithCode(shortName, u.code)) return &u;
   return nullptr;

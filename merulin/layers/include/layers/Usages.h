@@ -67,6 +67,8 @@ struct Usage {
 const std::vector<Usage>& Usages(const std::string& country);
 
 // The element's usage: the one whose name (or text) the element stores;
+// where it stores a usage of the other country that is heated on both
+// sides, this country's usage of the same kind heated on both sides;
 // where it stores none of them, the first whose code the short name starts
 // with (any case); null when neither finds one.
 const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);

@@ -248,9 +248,15 @@ TEST_P(UsageTable, WithoutAStoredUsageTheShortNameChooses) {
   } cases[] = {
       {"GERMANY", "", "IW3", "Wand gegen unbeheizt"}, {"GERMANY", "", "zw2", "Innenwand"},
       {"GERMANY", "", "DA1", "Steildach"},            {"GERMANY", "Dachraum alt", "DE5", "Oberste Geschossdecke"},
-      {"GERMANY", "", "Wand 1", nullptr},              {"GERMANY", "Trennwand", "XY1", nullptr},
+      {"GERMANY", "", "Wand 1", nullptr},              {"GERMANY", "Grenzwand", "XY1", nullptr},
       {"AUSTRIA", "", "IW3", "Wand gegen Dachraum"},  {"AUSTRIA", "", "DE1", "Trenndecke"},
-      {"AUSTRIA", "", "AW2", "Außenwand"},            {"AUSTRIA", "Innenwand", "ZW1", nullptr},
+      {"AUSTRIA", "", "AW2", "Außenwand"},            {"AUSTRIA", "Außenwand gegen Erdreich", "ZW1", nullptr},
+      // A catalogue of the other country: what is heated on both sides
+      // there stays so here, whatever the short name's letters say.
+      {"GERMANY", "Trennwand", "IW1", "Innenwand"},
+      {"GERMANY", "Decke zwischen Wohn- oder Betriebseinheiten", "DE1", "Geschossdecke"},
+      {"AUSTRIA", "Innenwand", "IW1", "Trennwand"},
+      {"AUSTRIA", "Geschossdecke", "ZD1", "Trenndecke"},
   };
   for (const Fallback& f : cases) {
     if (country != f.country) continue;
