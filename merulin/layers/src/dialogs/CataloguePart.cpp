@@ -88,6 +88,8 @@ hmqt::EntryFileKind Kind(const std::string& part) {
   hmqt::EntryFileKind kind;
   kind.rootTag = RootTag(part);
   kind.keyAttribute = "NAME";
+  // The structures' groups and parts stand in lists without a name.
+  kind.lists = {{"WALLSTRUCTUREGROUPS", "Die Gruppe"}, {"WALLPARTS", "Der Teilaufbau"}};
   kind.entryNoun = part == "WallMaterials" ? "Das Material" : part == "WallStructures" ? "Der Aufbau" : "Der Eintrag";
   kind.title = LoadString(57344).toStdString();
   kind.otherAside = " (einem zweiten Merulin)";
@@ -124,9 +126,10 @@ bool HasIn(const com::ComPtr<Collection>& items, const std::string& name) {
   return items && SUCCEEDED(items->GetWithName(com::Bstr(name), &entry)) && entry;
 }
 
-// What the merge does to the part held in memory.
+// What the merge does to the part held in memory, by an entry's key in
+// the merge (an entry of a list by the list's tag and its name).
 struct PartAccess {
-  std::function<bool(const std::string& name)> remove, has;
+  std::function<bool(const std::string& key)> remove, has;
 };
 
 bool Access(IZelConfigManager* root, const std::string& part, PartAccess& access) {
@@ -141,12 +144,26 @@ bool Access(IZelConfigManager* root, const std::string& part, PartAccess& access
   }
   if (part == "WallStructures") {
     com::ComPtr<IZelWallStructureCollection> items;
-    if (FAILED(root->get_WallStructures(&items)) || !items) return false;
-    access.remove = [items](const std::string& name) {
-      return RemoveFrom<IZelWallStructureCollection, IZelWallStructure>(items, name);
+    com::ComPtr<IZelWallStructureGroupCollection> groups;
+    com::ComPtr<IZelWallPartCollection> parts;
+    if (FAILED(root->get_WallStructures(&items)) || !items || FAILED(items->get_WallStructureGroups(&groups)) ||
+        !groups || FAILED(items->get_WallParts(&parts)) || !parts)
+      return false;
+    access.remove = [items, groups, parts](const std::string& key) {
+      std::string list, name;
+      hmqt::SplitEntryKey(key, list, name);
+      if (list == "WALLSTRUCTUREGROUPS")
+        return RemoveFrom<IZelWallStructureGroupCollection, IZelWallStructureGroup>(groups, name);
+      if (list == "WALLPARTS") return RemoveFrom<IZelWallPartCollection, IZelWallPart>(parts, name);
+      return list.empty() && RemoveFrom<IZelWallStructureCollection, IZelWallStructure>(items, name);
     };
-    access.has = [items](const std::string& name) {
-      return HasIn<IZelWallStructureCollection, IZelWallStructure>(items, name);
+    access.has = [items, groups, parts](const std::string& key) {
+      std::string list, name;
+      hmqt::SplitEntryKey(key, list, name);
+      if (list == "WALLSTRUCTUREGROUPS")
+        return HasIn<IZelWallStructureGroupCollection, IZelWallStructureGroup>(groups, name);
+      if (list == "WALLPARTS") return HasIn<IZelWallPartCollection, IZelWallPart>(parts, name);
+      return list.empty() && HasIn<IZelWallStructureCollection, IZelWallStructure>(items, name);
     };
     return true;
   }
@@ -176,33 +193,12 @@ bool WrittenForm(IZelConfigManager* root, const std::string& part, QByteArray& b
 }
 
 // Writes text into a file of its own in the scratch folder (sub/part.cfg).
-bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const std::string& part, const QString& text) {
+bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const std::string& part,
+                  const QByteArray& bytes) {
   const std::string folder = scratch.path().toStdString() + "/" + sub;
   QDir().mkpath(QString::fromStdString(folder));
   QFile out(QString::fromStdString(folder + "/" + part + ".cfg"));
-  const QByteArray bytes = text.toUtf8();
   return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
-}
-
-// Whether the list without a name in to (the structures' groups) holds
-// every entry of that in from unchanged: the other program only added
-// groups. A list missing in from has nothing to lose.
-bool OnlyAddedTo(const FileEntries& from, const FileEntries& to) {
-  const auto before = from.find(std::string());
-  if (before == from.end()) return true;
-  const auto after = to.find(std::string());
-  if (after == to.end()) return false;
-  hmqt::EntryFileKind named;
-  named.keyAttribute = "NAME";
-  hmqt::EntryFileContent a, b;
-  if (!hmqt::ParseEntryFile(named, before->second.raw.toUtf8(), a) ||
-      !hmqt::ParseEntryFile(named, after->second.raw.toUtf8(), b))
-    return false;
-  for (const auto& [name, entry] : a.entries) {
-    const auto there = b.entries.find(name);
-    if (there == b.entries.end() || there->second.canonical != entry.canonical) return false;
-  }
-  return true;
 }
 
 // Brings the part in memory from mine (its entries now) to result: the
@@ -222,31 +218,17 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     Log(3, who + " - " + part + " cannot be merged");
     return false;
   }
-  // The part's list without a name (the structures' groups) is not merged
-  // entry by entry: groups the other program added are read with its
-  // entries (the read skips a group of a name the part holds already);
-  // groups it changed or removed are not taken.
-  QString list;
-  for (std::vector<std::string>* names : {&removes, &adds}) {
-    const auto unnamed = std::find(names->begin(), names->end(), std::string());
-    if (unnamed == names->end()) continue;
-    if (!OnlyAddedTo(mine.entries, result)) {
-      reason =
-          "die Gruppen der Aufbauten lassen sich nicht zusammenführen (im anderen Programm geändert oder "
-          "gelöscht, oder in beiden Programmen ergänzt)";
-      return false;
-    }
-    names->erase(unnamed);
-    if (const auto there = result.find(std::string()); there != result.end()) list = there->second.raw;
-  }
-  const QString end = "\n</" + QString::fromStdString(RootTag(part)) + ">\n";
-  // The groups before the entries that name them.
-  QString taken = mine.head + list, own = mine.head;
-  for (const std::string& name : adds) taken += result.at(name).raw;
-  for (const std::string& name : removes) own += mine.entries.at(name).raw;
+  // The entries as the part's files hold them: those of a list (the
+  // structures' groups and parts) within the list's element, before the
+  // entries that name them.
+  const auto text = [&](const FileEntries& from, const std::vector<std::string>& keys) {
+    FileEntries chosen;
+    for (const std::string& key : keys) chosen.emplace(key, from.at(key));
+    return hmqt::EntriesText(Kind(part), mine.head, chosen);
+  };
+  const QByteArray taken = text(result, adds), own = text(mine.entries, removes);
   QTemporaryDir scratch;
-  if (!scratch.isValid() || !WriteScratch(scratch, "taken", part, taken + end) ||
-      !WriteScratch(scratch, "own", part, own + end)) {
+  if (!scratch.isValid() || !WriteScratch(scratch, "taken", part, taken) || !WriteScratch(scratch, "own", part, own)) {
     reason = "im Ordner für temporäre Dateien (" + QDir::tempPath().toStdString() + ") kann nichts angelegt werden";
     return false;
   }

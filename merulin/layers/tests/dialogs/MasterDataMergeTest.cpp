@@ -332,6 +332,112 @@ TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
   root.reset();
 }
 
+namespace {
+
+// A structure group of that name made in a program, with its description.
+bool MakeGroup(IZelConfigManager* program, const std::string& name, const std::string& description) {
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  com::ComPtr<IZelWallStructureGroup> group;
+  return StructuresOf(program)->get_WallStructureGroups(&groups) == S_OK &&
+         groups->NewItem(com::Bstr(name), &group) == S_OK && group && group->put_Type(com::Bstr("wall")) == S_OK &&
+         group->put_Default(com::Variant(false)) == S_OK && group->put_Description(com::Bstr(description)) == S_OK;
+}
+
+com::ComPtr<IZelWallStructureGroup> GroupOf(IZelConfigManager* program, const std::string& name) {
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  com::ComPtr<IZelWallStructureGroup> group;
+  if (StructuresOf(program)->get_WallStructureGroups(&groups) == S_OK) groups->GetWithName(com::Bstr(name), &group);
+  return group;
+}
+
+// The description of the group of that name ("-" when there is none).
+std::string GroupDescription(IZelConfigManager* program, const std::string& name) {
+  const auto group = GroupOf(program, name);
+  return group ? merulin::GetText(group.get(), &IZelWallStructureGroup::get_Description) : "-";
+}
+
+// The name of the group a structure stands in.
+std::string GroupOfStructure(IZelConfigManager* program, const std::string& structure) {
+  com::ComPtr<IZelWallStructure> s;
+  com::ComPtr<IZelWallStructureGroup> in;
+  if (StructuresOf(program)->GetWithName(com::Bstr(structure), &s) != S_OK || !s ||
+      s->get_WallStructureGroup(&in) != S_OK || !in)
+    return "-";
+  return merulin::GetText(in.get(), &IZelWallStructureGroup::get_Name);
+}
+
+}  // namespace
+
+// The structure groups stand in one list without a name: they are merged
+// one by one. Both programs add a group with a structure in it: both
+// groups and structures are kept, unasked. Both change one group: the
+// question names the group and shows both descriptions, and the answer
+// decides.
+TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
+  const std::string user = folder + "userdata/config/D";
+  const struct Row {
+    const char* what;
+    bool bothChangeG;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::string description;  // of G afterwards
+  } rows[] = {
+      {"both add a group", false, {}, "alt"},
+      {"both change G, this one's kept", true, {QMessageBox::Yes}, "hier"},
+      {"both change G, the other's taken", true, {QMessageBox::No}, "dort"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(user + "/WallStructures.cfg");
+    com::ComPtr<IZelConfigManager> mine, other;
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+    ASSERT_TRUE(MakeGroup(mine.get(), "G", "alt"));
+    com::Variant written;
+    ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    root = mine;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+    ASSERT_TRUE(MakeGroup(other.get(), "Dort", "von dort"));
+    ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
+    com::ComPtr<IZelWallStructure> made;
+    ASSERT_EQ(StructuresOf(other.get())->GetWithName(com::Bstr("Neu N"), &made), S_OK);
+    ASSERT_EQ(made->put_WallStructureGroup(GroupOf(other.get(), "Dort").get()), S_OK);
+    if (row.bothChangeG) {
+      ASSERT_EQ(GroupOf(other.get(), "G")->put_Description(com::Bstr("dort")), S_OK);
+    }
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    ASSERT_TRUE(MakeGroup(mine.get(), "Hier", "von hier"));
+    ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
+    ASSERT_EQ(StructuresOf(mine.get())->GetWithName(com::Bstr("Neu M"), &made), S_OK);
+    ASSERT_EQ(made->put_WallStructureGroup(GroupOf(mine.get(), "Hier").get()), S_OK);
+    if (row.bothChangeG) {
+      ASSERT_EQ(GroupOf(mine.get(), "G")->put_Description(com::Bstr("hier")), S_OK);
+    }
+    asked.clear();
+    answers = row.answers;
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(answers.empty());
+    if (row.bothChangeG) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].find("Die Gruppe \"G\""), std::string::npos) << asked[0];
+      EXPECT_NE(asked[0].find("\"hier\""), std::string::npos) << asked[0];
+      EXPECT_NE(asked[0].find("\"dort\""), std::string::npos) << asked[0];
+    } else {
+      EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    }
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+    for (IZelConfigManager* program : {mine.get(), reader.get()}) {
+      SCOPED_TRACE(program == mine.get() ? "this program" : "the file");
+      EXPECT_EQ(GroupDescription(program, "G"), row.description);
+      EXPECT_EQ(GroupDescription(program, "Dort"), "von dort");
+      EXPECT_EQ(GroupDescription(program, "Hier"), "von hier");
+      EXPECT_EQ(GroupOfStructure(program, "Neu N"), "Dort");
+      EXPECT_EQ(GroupOfStructure(program, "Neu M"), "Hier");
+    }
+    root.reset();
+  }
+}
+
 // Another program left a user file that cannot be read (cut off, another
 // program's file, a folder in its place): the save says so with the file
 // and the reason and writes nothing over it; this program's entry stays in
