@@ -45,12 +45,18 @@ bool CPersonCollection::Save(const std::string& path) {
   // Another program's save of the book is not written over halfway: it
   // holds the book's save lock until its rename, and this save waits.
   const zel::CFileSaveLock lock(fileName_);
-  if (lock.state() == zel::CFileSaveLock::State::Busy) {
-    busyLock_ = lock.lockFile();
-    zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
-                                      "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
-    return false;
-  }
+  return !Busy(lock) && WriteHoldingLock();
+}
+
+bool CPersonCollection::Busy(const zel::CFileSaveLock& lock) {
+  if (lock.state() != zel::CFileSaveLock::State::Busy) return false;
+  busyLock_ = lock.lockFile();
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
+                                    "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
+  return true;
+}
+
+bool CPersonCollection::WriteHoldingLock() {
   // A file the last load could not read whole is copied aside first; no
   // copy, no save.
   std::string note;
@@ -77,7 +83,18 @@ std::string CPersonCollection::TakeKeptBackup() {
 }
 
 bool CPersonCollection::OpenOrCreate(const std::string& path) {
-  return zel::CFileUtility::existFile(path) ? Load(path) : Save(path);
+  if (zel::CFileUtility::existFile(path)) return Load(path);
+  // The book is created only while it is still missing: another program
+  // may have made it since the look above (its save holds the lock until
+  // its rename), and then its book is read, never replaced.
+  fileName_ = path;
+  busyLock_.clear();
+  backupError_ = 0;
+  const zel::CFileSaveLock lock(path);
+  if (Busy(lock)) return false;
+  if (zel::CFileUtility::existFile(path)) return Load(path);
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + path);
+  return WriteHoldingLock();
 }
 
 }  // namespace addressbook

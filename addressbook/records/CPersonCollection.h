@@ -23,6 +23,7 @@
 #include "CPerson.h"
 #include "CRecordCollection.h"
 #include "corelet/CFileBackupGuard.h"
+#include "corelet/CFileSaveLock.h"
 
 namespace addressbook {
 
@@ -51,7 +52,9 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   const std::string& GetBusyLock() const { return busyLock_; }
   const std::string& GetFileName() const { return fileName_; }
   // Loads the file when it exists, else writes the book there as a new file
-  // (normally empty); true when the file was read or written.
+  // (normally empty), holding the save lock from a second look through the
+  // write: a file another program made meanwhile is loaded, not replaced.
+  // True when the file was read or written.
   bool OpenOrCreate(const std::string& path);
   // The book as its file holds it (declaration and root PERSONS); false
   // when a record cannot be written.
@@ -74,6 +77,11 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   const std::string& GetFolderId() const { return folderId_; }
 
  private:
+  // Whether another program held the save lock too long (then noted).
+  bool Busy(const zel::CFileSaveLock& lock);
+  // Save's write, under the save lock.
+  bool WriteHoldingLock();
+
   std::string fileName_;
   std::string lastSelected_;
   std::string folderId_;

@@ -2,10 +2,12 @@
 // address book) and without (the book of the mail client's contacts).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CPersonCollection.h"
+#include "corelet/CFileSaveLock.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
@@ -256,6 +258,28 @@ TEST(AddressBookFile, SaveWithEmptyPathUsesTheRememberedFileAndLogs) {
   EXPECT_EQ(log.Lines(), (std::vector<testsupport::LogLine>{
                             {zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + dir +
                                                   "/addressbook.cfg"}}));
+}
+
+// The book is missing when this program looks, and another program creates
+// it before this one has written its new book: the other's book is read,
+// never replaced by an empty one. (The other holds the save lock while it
+// writes; this program waits for it.)
+TEST(AddressBookFile, OpenOrCreateReadsABookAnotherProgramCreatedMeanwhile) {
+  const std::string path = testsupport::CurrentTestDir() + "/created.cfg";
+  const std::string others = kHeader + "<PERSONS>\n\t<PERSON ID=\"other\">\n\t</PERSON>\n</PERSONS>\n";
+  std::optional<zel::CFileSaveLock> other(std::in_place, path);
+  ASSERT_TRUE(other->held());
+  zel::CFileSaveLock::waiting() = [&](const std::string&) {
+    testsupport::WriteFile(path, others);
+    other.reset();
+  };
+  CPersonCollection book;
+  const bool opened = book.OpenOrCreate(path);
+  zel::CFileSaveLock::waiting() = nullptr;
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(WalkIds(book), "other;");
+  EXPECT_EQ(testsupport::ReadFile(path), others);
+  EXPECT_EQ(book.GetFileBase(), others);
 }
 
 TEST(AddressBookRecords, ContainerOperations) {
