@@ -13,16 +13,26 @@ namespace addressbook {
 bool CPersonCollection::Load(const std::string& path) {
   fileName_ = path;
   RemoveAll();
-  // The text is taken before the read: a save of another program in
-  // between counts as that program's when this book is saved.
+  // The book is made of the text kept as the file's base, read once: a
+  // save of another program after this read counts as that program's
+  // when this book is saved, and nothing it deleted comes back.
   fileBase_.clear();
+  bool read = false;
   std::ifstream in(path, std::ios::binary);
-  if (in) fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  zel::CXmlTreeBuilder builder(this, "1.0");
-  const bool read = builder.ReadDataFile(path, false);
+  if (in) {
+    fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (textTaken()) textTaken()(path);
+    zel::CXmlTreeBuilder builder(this, "1.0");
+    read = !in.bad() && builder.ReadDataString(fileBase_, false);
+  }
   backupGuard_.readFinished(path, read);
   unread_ = !read && zel::CFileUtility::existFile(path);
   return read;
+}
+
+std::function<void(const std::string& path)>& CPersonCollection::textTaken() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
 }
 
 bool CPersonCollection::WriteText(std::string& text) {

@@ -17,6 +17,7 @@
 // waits too long for the other's writes nothing (GetBusyLock).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,9 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   CPerson* NewPerson(const std::string& id) { return New(id); }
   void DeletePerson(const std::string& id) { Delete(id); }
 
-  // Remembers path, empties the collection and reads the file; true when
-  // the whole file was read.
+  // Remembers path, empties the collection and reads the file once: its
+  // text becomes the file's base and the book is made of it. True when the
+  // whole file was read.
   bool Load(const std::string& path);
   // Writes the book to path, or to the remembered file when path is empty;
   // true when the file was written. Over a file whose last read failed it
@@ -65,10 +67,13 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Whether the remembered file exists but its last load could not read it
   // whole (then a save keeps a copy of it first, and nothing is merged).
   bool IsFileUnread() const { return unread_; }
-  // The remembered file's text as this collection last read it (taken
-  // before the read) or wrote it, or as a merge noted it; "" for none.
+  // The remembered file's text as this collection last read it (the book
+  // is made of this text) or wrote it, or as a merge noted it; "" for none.
   const std::string& GetFileBase() const { return fileBase_; }
   void SetFileBase(std::string text) { fileBase_ = std::move(text); }
+  // Called by Load right after it took the file's text (a test's second
+  // program saves there); empty otherwise.
+  static std::function<void(const std::string& path)>& textTaken();
 
   void SetLastSelected(const std::string& id) { lastSelected_ = id; }
   const std::string& GetLastSelected() const { return lastSelected_; }

@@ -8,6 +8,7 @@
 
 #include "CPersonCollection.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/CFileUtility.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
@@ -280,6 +281,28 @@ TEST(AddressBookFile, OpenOrCreateReadsABookAnotherProgramCreatedMeanwhile) {
   EXPECT_EQ(WalkIds(book), "other;");
   EXPECT_EQ(testsupport::ReadFile(path), others);
   EXPECT_EQ(book.GetFileBase(), others);
+}
+
+// The book is made of the very text kept as the file's base: another
+// program that saves right after Load took the text (it deleted "deleted")
+// does not make the book differ from its base, which would bring the
+// deleted person back at the next save.
+TEST(AddressBookFile, LoadMakesTheBookOfTheTextItKeepsAsBase) {
+  const std::string path = testsupport::CurrentTestDir() + "/book.cfg";
+  const std::string first = kHeader +
+                            "<PERSONS>\n\t<PERSON ID=\"kept\">\n\t</PERSON>\n\t<PERSON ID=\"deleted\">\n\t</PERSON>\n"
+                            "</PERSONS>\n";
+  const std::string second = kHeader + "<PERSONS>\n\t<PERSON ID=\"kept\">\n\t</PERSON>\n</PERSONS>\n";
+  ASSERT_TRUE(testsupport::WriteFile(path, first));
+  CPersonCollection::textTaken() = [&](const std::string& file) {
+    ASSERT_TRUE(zel::CFileUtility::saveFile(file, second));
+  };
+  CPersonCollection book;
+  const bool read = book.Load(path);
+  CPersonCollection::textTaken() = nullptr;
+  EXPECT_TRUE(read);
+  EXPECT_EQ(book.GetFileBase(), first);
+  EXPECT_EQ(WalkIds(book), "deleted;kept;");
 }
 
 TEST(AddressBookRecords, ContainerOperations) {
