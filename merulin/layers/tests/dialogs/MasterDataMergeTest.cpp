@@ -356,6 +356,21 @@ std::string GroupDescription(IZelConfigManager* program, const std::string& name
   return group ? merulin::GetText(group.get(), &IZelWallStructureGroup::get_Description) : "-";
 }
 
+// Makes a part of that name in a program; whether the program has one.
+bool MakePart(IZelConfigManager* program, const std::string& name) {
+  com::ComPtr<IZelWallPartCollection> parts;
+  com::ComPtr<IZelWallPart> part;
+  return StructuresOf(program)->get_WallParts(&parts) == S_OK && parts->NewItem(com::Bstr(name), &part) == S_OK &&
+         part && part->put_Default(com::Variant(false)) == S_OK;
+}
+
+bool HasPart(IZelConfigManager* program, const std::string& name) {
+  com::ComPtr<IZelWallPartCollection> parts;
+  com::ComPtr<IZelWallPart> part;
+  return StructuresOf(program)->get_WallParts(&parts) == S_OK &&
+         parts->GetWithName(com::Bstr(name), &part) == S_OK && part;
+}
+
 // The name of the group a structure stands in.
 std::string GroupOfStructure(IZelConfigManager* program, const std::string& structure) {
   com::ComPtr<IZelWallStructure> s;
@@ -368,9 +383,9 @@ std::string GroupOfStructure(IZelConfigManager* program, const std::string& stru
 
 }  // namespace
 
-// The structure groups stand in one list without a name: they are merged
-// one by one. Both programs add a group with a structure in it: both
-// groups and structures are kept, unasked. Both change one group: the
+// The structure groups (and parts) stand in lists without a name: they
+// are merged one by one. Both programs add a group with a structure in it
+// and a part: both groups, structures and parts are kept, unasked. Both change one group: the
 // question names the group and shows both descriptions, and the answer
 // decides.
 TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
@@ -397,6 +412,7 @@ TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
     merulin::NoteCataloguePartFile("WallStructures");
     ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
     ASSERT_TRUE(MakeGroup(other.get(), "Dort", "von dort"));
+    ASSERT_TRUE(MakePart(other.get(), "Teil dort"));
     ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
     com::ComPtr<IZelWallStructure> made;
     ASSERT_EQ(StructuresOf(other.get())->GetWithName(com::Bstr("Neu N"), &made), S_OK);
@@ -406,6 +422,7 @@ TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
     }
     ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
     ASSERT_TRUE(MakeGroup(mine.get(), "Hier", "von hier"));
+    ASSERT_TRUE(MakePart(mine.get(), "Teil hier"));
     ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
     ASSERT_EQ(StructuresOf(mine.get())->GetWithName(com::Bstr("Neu M"), &made), S_OK);
     ASSERT_EQ(made->put_WallStructureGroup(GroupOf(mine.get(), "Hier").get()), S_OK);
@@ -433,6 +450,8 @@ TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
       EXPECT_EQ(GroupDescription(program, "Hier"), "von hier");
       EXPECT_EQ(GroupOfStructure(program, "Neu N"), "Dort");
       EXPECT_EQ(GroupOfStructure(program, "Neu M"), "Hier");
+      EXPECT_TRUE(HasPart(program, "Teil dort"));
+      EXPECT_TRUE(HasPart(program, "Teil hier"));
     }
     root.reset();
   }
