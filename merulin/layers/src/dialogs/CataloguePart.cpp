@@ -110,36 +110,28 @@ hmqt::EntryFileKind Kind(const std::string& part) {
   return kind;
 }
 
-// Removes the part's entry of that name; false when it has none. The
-// master-data parts by their own interfaces.
-template <class Collection, class Item>
-bool RemoveFrom(const com::ComPtr<Collection>& items, const std::string& name) {
+// Whether the collection holds an entry of that name, or (remove) removes
+// it; false when it has none. The master-data parts by their own
+// interfaces.
+template <class Item, class Collection>
+bool Touch(const com::ComPtr<Collection>& items, const std::string& name, bool remove) {
   com::ComPtr<Item> entry;
   if (!items || FAILED(items->GetWithName(com::Bstr(name), &entry)) || !entry) return false;
+  if (!remove) return true;
   com::Variant removed;
   return SUCCEEDED(items->Remove(entry.get(), &removed)) && removed.vt == VT_BOOL && removed.boolVal != VARIANT_FALSE;
 }
 
-template <class Collection, class Item>
-bool HasIn(const com::ComPtr<Collection>& items, const std::string& name) {
-  com::ComPtr<Item> entry;
-  return items && SUCCEEDED(items->GetWithName(com::Bstr(name), &entry)) && entry;
-}
-
 // What the merge does to the part held in memory, by an entry's key in
-// the merge (an entry of a list by the list's tag and its name).
-struct PartAccess {
-  std::function<bool(const std::string& key)> remove, has;
-};
+// the merge (an entry of a list by the list's tag and its name): whether
+// it holds the entry, or (remove) removes it.
+using PartAccess = std::function<bool(const std::string& key, bool remove)>;
 
 bool Access(IZelConfigManager* root, const std::string& part, PartAccess& access) {
   if (part == "WallMaterials") {
     com::ComPtr<IZelWallMaterialCollection> items;
     if (FAILED(root->get_WallMaterials(&items)) || !items) return false;
-    access.remove = [items](const std::string& name) {
-      return RemoveFrom<IZelWallMaterialCollection, IZelWallMaterial>(items, name);
-    };
-    access.has = [items](const std::string& name) { return HasIn<IZelWallMaterialCollection, IZelWallMaterial>(items, name); };
+    access = [items](const std::string& name, bool remove) { return Touch<IZelWallMaterial>(items, name, remove); };
     return true;
   }
   if (part == "WallStructures") {
@@ -149,21 +141,12 @@ bool Access(IZelConfigManager* root, const std::string& part, PartAccess& access
     if (FAILED(root->get_WallStructures(&items)) || !items || FAILED(items->get_WallStructureGroups(&groups)) ||
         !groups || FAILED(items->get_WallParts(&parts)) || !parts)
       return false;
-    access.remove = [items, groups, parts](const std::string& key) {
+    access = [items, groups, parts](const std::string& key, bool remove) {
       std::string list, name;
       hmqt::SplitEntryKey(key, list, name);
-      if (list == "WALLSTRUCTUREGROUPS")
-        return RemoveFrom<IZelWallStructureGroupCollection, IZelWallStructureGroup>(groups, name);
-      if (list == "WALLPARTS") return RemoveFrom<IZelWallPartCollection, IZelWallPart>(parts, name);
-      return list.empty() && RemoveFrom<IZelWallStructureCollection, IZelWallStructure>(items, name);
-    };
-    access.has = [items, groups, parts](const std::string& key) {
-      std::string list, name;
-      hmqt::SplitEntryKey(key, list, name);
-      if (list == "WALLSTRUCTUREGROUPS")
-        return HasIn<IZelWallStructureGroupCollection, IZelWallStructureGroup>(groups, name);
-      if (list == "WALLPARTS") return HasIn<IZelWallPartCollection, IZelWallPart>(parts, name);
-      return list.empty() && HasIn<IZelWallStructureCollection, IZelWallStructure>(items, name);
+      if (list == "WALLSTRUCTUREGROUPS") return Touch<IZelWallStructureGroup>(groups, name, remove);
+      if (list == "WALLPARTS") return Touch<IZelWallPart>(parts, name, remove);
+      return list.empty() && Touch<IZelWallStructure>(items, name, remove);
     };
     return true;
   }
@@ -236,7 +219,7 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
   // one) keeps its place: the read skips the name, nothing removes it.
   std::set<std::string> heldBefore;
   for (const std::string& name : adds)
-    if (mine.entries.count(name) == 0 && access.has(name)) heldBefore.insert(name);
+    if (mine.entries.count(name) == 0 && access(name, false)) heldBefore.insert(name);
   const auto open = [&](const std::string& sub) {
     com::Variant read;
     return SUCCEEDED(root->Open(com::Bstr(scratch.path().toStdString() + "/" + sub), com::Bstr(part),
@@ -245,7 +228,7 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
   };
   bool applied = true;
   for (const std::string& name : removes)
-    if (applied && !access.remove(name)) {
+    if (applied && !access(name, true)) {
       Log(3, who + " - " + part + ": " + name + " cannot be replaced");
       applied = false;
     }
@@ -255,13 +238,13 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     applied = false;
   }
   for (const std::string& name : adds)
-    if (applied && !access.has(name)) applied = false;
+    if (applied && !access(name, false)) applied = false;
   if (applied) return true;
   // Back to this program's versions.
   for (const std::string& name : adds)
-    if (heldBefore.count(name) == 0 && access.has(name)) access.remove(name);
+    if (heldBefore.count(name) == 0 && access(name, false)) access(name, true);
   bool back = open("own");
-  for (const std::string& name : removes) back = back && access.has(name);
+  for (const std::string& name : removes) back = back && access(name, false);
   if (!back) {
     Log(2, who + " - " + part + ": own entries could not be put back");
     reason += "; die Einträge hier konnten nicht vollständig wiederhergestellt werden, verwerfen Sie die Änderungen "
