@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -184,6 +185,26 @@ bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const st
   return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
 }
 
+// The groups the structures among these entries stand in (the text of
+// each one's WALLSTRUCTUREGROUP).
+std::set<std::string> GroupsInUse(const FileEntries& entries) {
+  std::set<std::string> groups;
+  for (const auto& [key, entry] : entries) {
+    std::string list, name;
+    hmqt::SplitEntryKey(key, list, name);
+    if (!list.empty()) continue;
+    QXmlStreamReader xml(entry.raw);
+    if (!xml.readNextStartElement()) continue;  // the structure
+    while (xml.readNextStartElement()) {
+      if (xml.name() == QLatin1String("WALLSTRUCTUREGROUP"))
+        groups.insert(xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString());
+      else
+        xml.skipCurrentElement();
+    }
+  }
+  return groups;
+}
+
 // Brings the part in memory from mine (its entries now) to result: the
 // entries that differ are removed and the result's versions read from a
 // scratch file. Both scratch files (the result's versions and this
@@ -194,6 +215,14 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
                   const FileEntries& result, const std::string& who, std::string& reason) {
   std::vector<std::string> removes, adds;
   hmqt::ChangedKeys(mine.entries, result, removes, adds);
+  // A group the other program deleted stays while a structure stands in
+  // it: the structure would be left in no group.
+  const std::set<std::string> inUse = GroupsInUse(result);
+  std::erase_if(removes, [&](const std::string& key) {
+    std::string list, name;
+    hmqt::SplitEntryKey(key, list, name);
+    return list == "WALLSTRUCTUREGROUPS" && result.count(key) == 0 && inUse.count(name) > 0;
+  });
   if (removes.empty() && adds.empty()) return true;
   reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   PartAccess access;

@@ -457,6 +457,42 @@ TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
   }
 }
 
+// The other program deleted a group (empty there) while this one put a
+// structure into it: the group stays, so the structure is not left in a
+// group that no longer exists.
+TEST_F(MasterDataMerge, AGroupTheOtherDeletedStaysWhileAStructureHereStandsInIt) {
+  const std::string user = folder + "userdata/config/D";
+  com::ComPtr<IZelConfigManager> mine, other;
+  ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+  ASSERT_TRUE(MakeGroup(mine.get(), "G", "alt"));
+  com::Variant written;
+  ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  root = mine;
+  merulin::NoteCataloguePartFile("WallStructures");
+  ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  ASSERT_EQ(StructuresOf(other.get())->get_WallStructureGroups(&groups), S_OK);
+  com::Variant removed;
+  ASSERT_EQ(groups->Remove(GroupOf(other.get(), "G").get(), &removed), S_OK);
+  ASSERT_EQ(GroupDescription(other.get(), "G"), "-");
+  ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
+  com::ComPtr<IZelWallStructure> made;
+  ASSERT_EQ(StructuresOf(mine.get())->GetWithName(com::Bstr("Neu M"), &made), S_OK);
+  ASSERT_EQ(made->put_WallStructureGroup(GroupOf(mine.get(), "G").get()), S_OK);
+  asked.clear();
+  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+  com::ComPtr<IZelConfigManager> reader;
+  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  for (IZelConfigManager* program : {mine.get(), reader.get()}) {
+    SCOPED_TRACE(program == mine.get() ? "this program" : "the file");
+    EXPECT_EQ(GroupDescription(program, "G"), "alt");
+    EXPECT_EQ(GroupOfStructure(program, "Neu M"), "G");
+  }
+  root.reset();
+}
+
 // Another program left a user file that cannot be read (cut off, another
 // program's file, a folder in its place): the save says so with the file
 // and the reason and writes nothing over it; this program's entry stays in
