@@ -113,6 +113,8 @@ struct Change {
   double value = 0;
 };
 
+bool MakeGroup(IZelConfigManager* program, const std::string& name, const std::string& description);
+
 class MasterDataMerge : public layerstest::WithCatalogue {
  protected:
   bool Apply(const Part& part, IZelConfigManager* program, const Change& c) {
@@ -148,6 +150,27 @@ class MasterDataMerge : public layerstest::WithCatalogue {
     ASSERT_EQ(program->Open(com::Bstr(folder + "userdata/config/D"), com::Bstr(part.name), com::Variant(false), &opened),
               S_OK);
     ASSERT_EQ(opened.boolVal, VARIANT_TRUE);
+  }
+  // This program makes the group G ("alt") and writes the structures'
+  // user file anew; the other starts after it.
+  void StartWithGroup(com::ComPtr<IZelConfigManager>& mine, com::ComPtr<IZelConfigManager>& other) {
+    const std::string user = folder + "userdata/config/D";
+    std::filesystem::remove(user + "/WallStructures.cfg");
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+    ASSERT_TRUE(MakeGroup(mine.get(), "G", "alt"));
+    com::Variant written;
+    ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    root = mine;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+  }
+  // Saves the structures through the merge, which asks nothing, and starts
+  // a third program that reads the file.
+  void SaveUnasked(com::ComPtr<IZelConfigManager>& reader) {
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
   }
 };
 
@@ -311,13 +334,10 @@ TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
   ASSERT_EQ(made->put_WallStructureGroup(group.get()), S_OK);
   ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
   ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
-  asked.clear();
-  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
-  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
   // This program and a third that reads the file: both structures, the
   // other's in its group.
   com::ComPtr<IZelConfigManager> reader;
-  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  ASSERT_NO_FATAL_FAILURE(SaveUnasked(reader));
   for (IZelConfigManager* program : {mine.get(), reader.get()}) {
     EXPECT_EQ(kStructures.get(program, "Alt A"), Value(1.0));
     EXPECT_EQ(kStructures.get(program, "Neu N"), Value(33.0));
@@ -331,8 +351,6 @@ TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
   }
   root.reset();
 }
-
-namespace {
 
 // A structure group of that name made in a program, with its description.
 bool MakeGroup(IZelConfigManager* program, const std::string& name, const std::string& description) {
@@ -381,13 +399,11 @@ std::string GroupOfStructure(IZelConfigManager* program, const std::string& stru
   return merulin::GetText(in.get(), &IZelWallStructureGroup::get_Name);
 }
 
-}  // namespace
-
 // The structure groups (and parts) stand in lists without a name: they
 // are merged one by one. Both programs add a group with a structure in it
-// and a part: both groups, structures and parts are kept, unasked. Both change one group: the
-// question names the group and shows both descriptions, and the answer
-// decides.
+// and a part: both groups, structures and parts are kept, unasked. Both
+// change one group: the question names the group and shows both
+// descriptions, and the answer decides.
 TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
   const std::string user = folder + "userdata/config/D";
   const struct Row {
@@ -402,15 +418,9 @@ TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::filesystem::remove(user + "/WallStructures.cfg");
     com::ComPtr<IZelConfigManager> mine, other;
-    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
-    ASSERT_TRUE(MakeGroup(mine.get(), "G", "alt"));
+    ASSERT_NO_FATAL_FAILURE(StartWithGroup(mine, other));
     com::Variant written;
-    ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
-    root = mine;
-    merulin::NoteCataloguePartFile("WallStructures");
-    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
     ASSERT_TRUE(MakeGroup(other.get(), "Dort", "von dort"));
     ASSERT_TRUE(MakePart(other.get(), "Teil dort"));
     ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
@@ -463,13 +473,8 @@ TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
 TEST_F(MasterDataMerge, AGroupTheOtherDeletedStaysWhileAStructureHereStandsInIt) {
   const std::string user = folder + "userdata/config/D";
   com::ComPtr<IZelConfigManager> mine, other;
-  ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
-  ASSERT_TRUE(MakeGroup(mine.get(), "G", "alt"));
+  ASSERT_NO_FATAL_FAILURE(StartWithGroup(mine, other));
   com::Variant written;
-  ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
-  root = mine;
-  merulin::NoteCataloguePartFile("WallStructures");
-  ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
   com::ComPtr<IZelWallStructureGroupCollection> groups;
   ASSERT_EQ(StructuresOf(other.get())->get_WallStructureGroups(&groups), S_OK);
   com::Variant removed;
@@ -480,11 +485,8 @@ TEST_F(MasterDataMerge, AGroupTheOtherDeletedStaysWhileAStructureHereStandsInIt)
   com::ComPtr<IZelWallStructure> made;
   ASSERT_EQ(StructuresOf(mine.get())->GetWithName(com::Bstr("Neu M"), &made), S_OK);
   ASSERT_EQ(made->put_WallStructureGroup(GroupOf(mine.get(), "G").get()), S_OK);
-  asked.clear();
-  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
-  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
   com::ComPtr<IZelConfigManager> reader;
-  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  ASSERT_NO_FATAL_FAILURE(SaveUnasked(reader));
   for (IZelConfigManager* program : {mine.get(), reader.get()}) {
     SCOPED_TRACE(program == mine.get() ? "this program" : "the file");
     EXPECT_EQ(GroupDescription(program, "G"), "alt");
