@@ -17,13 +17,16 @@ bool CPersonCollection::Load(const std::string& path) {
   // save of another program after this read counts as that program's
   // when this book is saved, and nothing it deleted comes back.
   fileBase_.clear();
+  zel::CXmlTreeBuilder builder(this, "1.0");
   bool read = false;
   std::ifstream in(path, std::ios::binary);
   if (in) {
     fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (textTaken()) textTaken()(path);
-    zel::CXmlTreeBuilder builder(this, "1.0");
-    read = !in.bad() && builder.ReadDataString(fileBase_, false);
+    read = builder.ReadDataFileText(path, fileBase_, false) && !in.bad();
+  } else {
+    // A file that cannot be opened: the reader notes why.
+    read = builder.ReadDataFile(path, false);
   }
   backupGuard_.readFinished(path, read);
   unread_ = !read && zel::CFileUtility::existFile(path);
