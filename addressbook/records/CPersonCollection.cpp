@@ -13,16 +13,29 @@ namespace addressbook {
 bool CPersonCollection::Load(const std::string& path) {
   fileName_ = path;
   RemoveAll();
-  // The text is taken before the read: a save of another program in
-  // between counts as that program's when this book is saved.
+  // The book is made of the text kept as the file's base, read once: a
+  // save of another program after this read counts as that program's
+  // when this book is saved, and nothing it deleted comes back.
   fileBase_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (in) fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   zel::CXmlTreeBuilder builder(this, "1.0");
-  const bool read = builder.ReadDataFile(path, false);
+  bool read = false;
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (textTaken()) textTaken()(path);
+    read = builder.ReadDataFileText(path, fileBase_, false) && !in.bad();
+  } else {
+    // A file that cannot be opened: the reader notes why.
+    read = builder.ReadDataFile(path, false);
+  }
   backupGuard_.readFinished(path, read);
   unread_ = !read && zel::CFileUtility::existFile(path);
   return read;
+}
+
+std::function<void(const std::string& path)>& CPersonCollection::textTaken() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
 }
 
 bool CPersonCollection::WriteText(std::string& text) {
@@ -45,12 +58,18 @@ bool CPersonCollection::Save(const std::string& path) {
   // Another program's save of the book is not written over halfway: it
   // holds the book's save lock until its rename, and this save waits.
   const zel::CFileSaveLock lock(fileName_);
-  if (lock.state() == zel::CFileSaveLock::State::Busy) {
-    busyLock_ = lock.lockFile();
-    zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
-                                      "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
-    return false;
-  }
+  return !Busy(lock) && WriteHoldingLock();
+}
+
+bool CPersonCollection::Busy(const zel::CFileSaveLock& lock) {
+  if (lock.state() != zel::CFileSaveLock::State::Busy) return false;
+  busyLock_ = lock.lockFile();
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
+                                    "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
+  return true;
+}
+
+bool CPersonCollection::WriteHoldingLock() {
   // A file the last load could not read whole is copied aside first; no
   // copy, no save.
   std::string note;
@@ -77,7 +96,18 @@ std::string CPersonCollection::TakeKeptBackup() {
 }
 
 bool CPersonCollection::OpenOrCreate(const std::string& path) {
-  return zel::CFileUtility::existFile(path) ? Load(path) : Save(path);
+  if (zel::CFileUtility::existFile(path)) return Load(path);
+  // The book is created only while it is still missing: another program
+  // may have made it since the look above (its save holds the lock until
+  // its rename), and then its book is read, never replaced.
+  fileName_ = path;
+  busyLock_.clear();
+  backupError_ = 0;
+  const zel::CFileSaveLock lock(path);
+  if (Busy(lock)) return false;
+  if (zel::CFileUtility::existFile(path)) return Load(path);
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + path);
+  return WriteHoldingLock();
 }
 
 }  // namespace addressbook

@@ -17,12 +17,14 @@
 // waits too long for the other's writes nothing (GetBusyLock).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "CPerson.h"
 #include "CRecordCollection.h"
 #include "corelet/CFileBackupGuard.h"
+#include "corelet/CFileSaveLock.h"
 
 namespace addressbook {
 
@@ -32,8 +34,9 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   CPerson* NewPerson(const std::string& id) { return New(id); }
   void DeletePerson(const std::string& id) { Delete(id); }
 
-  // Remembers path, empties the collection and reads the file; true when
-  // the whole file was read.
+  // Remembers path, empties the collection and reads the file once: its
+  // text becomes the file's base and the book is made of it. True when the
+  // whole file was read.
   bool Load(const std::string& path);
   // Writes the book to path, or to the remembered file when path is empty;
   // true when the file was written. Over a file whose last read failed it
@@ -51,7 +54,9 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   const std::string& GetBusyLock() const { return busyLock_; }
   const std::string& GetFileName() const { return fileName_; }
   // Loads the file when it exists, else writes the book there as a new file
-  // (normally empty); true when the file was read or written.
+  // (normally empty), holding the save lock from a second look through the
+  // write: a file another program made meanwhile is loaded, not replaced.
+  // True when the file was read or written.
   bool OpenOrCreate(const std::string& path);
   // The book as its file holds it (declaration and root PERSONS); false
   // when a record cannot be written.
@@ -62,10 +67,13 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Whether the remembered file exists but its last load could not read it
   // whole (then a save keeps a copy of it first, and nothing is merged).
   bool IsFileUnread() const { return unread_; }
-  // The remembered file's text as this collection last read it (taken
-  // before the read) or wrote it, or as a merge noted it; "" for none.
+  // The remembered file's text as this collection last read it (the book
+  // is made of this text) or wrote it, or as a merge noted it; "" for none.
   const std::string& GetFileBase() const { return fileBase_; }
   void SetFileBase(std::string text) { fileBase_ = std::move(text); }
+  // Called by Load right after it took the file's text (a test's second
+  // program saves there); empty otherwise.
+  static std::function<void(const std::string& path)>& textTaken();
 
   void SetLastSelected(const std::string& id) { lastSelected_ = id; }
   const std::string& GetLastSelected() const { return lastSelected_; }
@@ -74,6 +82,11 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   const std::string& GetFolderId() const { return folderId_; }
 
  private:
+  // Whether another program held the save lock too long (then noted).
+  bool Busy(const zel::CFileSaveLock& lock);
+  // Save's write, under the save lock.
+  bool WriteHoldingLock();
+
   std::string fileName_;
   std::string lastSelected_;
   std::string folderId_;

@@ -176,6 +176,10 @@ std::string Component(const std::vector<std::string>& parts, std::size_t i) {
   return i < parts.size() ? parts[i] : std::string();
 }
 
+// Whether a value holds nothing but spaces and tabs: it gives the book
+// nothing, as an empty one.
+bool Blank(std::string_view value) { return value.find_first_not_of(" \t") == std::string_view::npos; }
+
 // A stable id for a card without UID: FNV-1a over file name, FN and N.
 std::string StableId(const std::string& file, const std::string& fn, const std::string& n) {
   std::uint64_t h = 14695981039346656037ull;
@@ -228,8 +232,9 @@ class CardBuilder {
 
   CContactItem Finish() {
     // A card that gives the book nothing (no name, company, address,
-    // number or e-mail; perhaps only a UID or a photo) is no person: the
-    // import passes it over and counts it among those not taken.
+    // number or e-mail, or only blanks; perhaps only a UID, a photo or a
+    // note, which the book does not keep) is no person: the import passes
+    // it over and counts it among those not taken.
     const bool empty = std::none_of(item_.properties.begin(), item_.properties.end(),
                                     [](const auto& property) { return !property.second.empty(); });
     if (empty && item_.isContact) {
@@ -257,7 +262,11 @@ class CardBuilder {
   }
 
  private:
-  void Set(const std::string& name, const std::string& value) { item_.properties[name] = value; }
+  // A blank value is kept as none: the card is filed by what it has and
+  // one without anything else counts as empty.
+  void Set(const std::string& name, const std::string& value) {
+    item_.properties[name] = Blank(value) ? std::string() : value;
+  }
 
   // A number goes to the first free slot of its kind (mobile, car, fax,
   // else a phone) and, when that is taken, of its places (work, home); a
@@ -265,7 +274,7 @@ class CardBuilder {
   // also typed as a mobile, car phone or fax is kept as that.
   void Telephone(const Property& p, std::string number) {
     if (zel::CStringUtility::startsWithNoCase(number, "tel:")) number.erase(0, 4);  // vCard 4.0 VALUE=uri
-    if (number.empty()) return;
+    if (Blank(number)) return;
     const auto has = [&](const char* t) { return p.types.count(t) != 0; };
     const bool fax = has("fax");
     if (has("pager") && !has("cell") && !has("car") && !fax) {
@@ -297,15 +306,16 @@ class CardBuilder {
     const std::string kind = work ? "BusinessAddress" : "HomeAddress";
     if (!item_.Get(kind).empty()) return;
     std::string street = Component(parts, 2);
-    if (street.empty()) street = Component(parts, 0);
-    if (!Component(parts, 1).empty()) street += (street.empty() ? "" : "\n") + Component(parts, 1);
+    if (Blank(street)) street = Component(parts, 0);
+    if (Blank(street)) street.clear();
+    if (!Blank(Component(parts, 1))) street += (street.empty() ? "" : "\n") + Component(parts, 1);
     const std::string fields[5] = {street, Component(parts, 3), Component(parts, 5), Component(parts, 4),
                                    Component(parts, 6)};
     static const char* names[5] = {"Street", "City", "PostalCode", "State", "Country"};
     std::string whole;
     for (int i = 0; i < 5; ++i) {
       Set(kind + names[i], fields[i]);
-      if (!fields[i].empty()) whole += (whole.empty() ? "" : "\n") + fields[i];
+      if (!Blank(fields[i])) whole += (whole.empty() ? "" : "\n") + fields[i];
     }
     Set(kind, whole);
   }

@@ -347,6 +347,14 @@ TEST(VCardReader, CardsWithoutANameAreFiledByWhatTheyHaveAndEmptyOnesAreNoContac
        "BEGIN:VCARD\nVERSION:3.0\nUID:x-1\nN:;;;;\nFN:\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\nEND:VCARD\n",
        false,
        {}},
+      // Fields the book does not keep give it nothing either.
+      {"only a NOTE", "BEGIN:VCARD\nVERSION:3.0\nNOTE:R\xC3\xBC" "ckruf im M\xC3\xA4" "rz\nEND:VCARD\n", false, {}},
+      {"a NOTE, a URL and a birthday",
+       "BEGIN:VCARD\nVERSION:2.1\nNOTE:Bauherr\nURL:https://example.org\nBDAY:1970-01-01\nEND:VCARD\n", false, {}},
+      // Nor do blank values: a name or number of spaces is none.
+      {"a NOTE with a blank name", "BEGIN:VCARD\nVERSION:3.0\nN: ; ;;;\nFN: \nNOTE:Bauherr\nEND:VCARD\n", false, {}},
+      {"a NOTE with a blank number and address",
+       "BEGIN:VCARD\nVERSION:2.1\nNOTE:Bauherr\nTEL;CELL:  \nADR;WORK:; ; ;\t;;;\nEND:VCARD\n", false, {}},
   };
   testsupport::LogCapture log("SOFTWARE\\Halvemark\\PostelleVCardTest", "PostelleVCardTest");
   std::vector<testsupport::LogLine> skipped;

@@ -2,10 +2,13 @@
 // address book) and without (the book of the mail client's contacts).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CPersonCollection.h"
+#include "corelet/CFileSaveLock.h"
+#include "corelet/CFileUtility.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
@@ -256,6 +259,50 @@ TEST(AddressBookFile, SaveWithEmptyPathUsesTheRememberedFileAndLogs) {
   EXPECT_EQ(log.Lines(), (std::vector<testsupport::LogLine>{
                             {zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + dir +
                                                   "/addressbook.cfg"}}));
+}
+
+// The book is missing when this program looks, and another program creates
+// it before this one has written its new book: the other's book is read,
+// never replaced by an empty one. (The other holds the save lock while it
+// writes; this program waits for it.)
+TEST(AddressBookFile, OpenOrCreateReadsABookAnotherProgramCreatedMeanwhile) {
+  const std::string path = testsupport::CurrentTestDir() + "/created.cfg";
+  const std::string others = kHeader + "<PERSONS>\n\t<PERSON ID=\"other\">\n\t</PERSON>\n</PERSONS>\n";
+  std::optional<zel::CFileSaveLock> other(std::in_place, path);
+  ASSERT_TRUE(other->held());
+  zel::CFileSaveLock::waiting() = [&](const std::string&) {
+    testsupport::WriteFile(path, others);
+    other.reset();
+  };
+  CPersonCollection book;
+  const bool opened = book.OpenOrCreate(path);
+  zel::CFileSaveLock::waiting() = nullptr;
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(WalkIds(book), "other;");
+  EXPECT_EQ(testsupport::ReadFile(path), others);
+  EXPECT_EQ(book.GetFileBase(), others);
+}
+
+// The book is made of the very text kept as the file's base: another
+// program that saves right after Load took the text (it deleted "deleted")
+// does not make the book differ from its base, which would bring the
+// deleted person back at the next save.
+TEST(AddressBookFile, LoadMakesTheBookOfTheTextItKeepsAsBase) {
+  const std::string path = testsupport::CurrentTestDir() + "/book.cfg";
+  const std::string first = kHeader +
+                            "<PERSONS>\n\t<PERSON ID=\"kept\">\n\t</PERSON>\n\t<PERSON ID=\"deleted\">\n\t</PERSON>\n"
+                            "</PERSONS>\n";
+  const std::string second = kHeader + "<PERSONS>\n\t<PERSON ID=\"kept\">\n\t</PERSON>\n</PERSONS>\n";
+  ASSERT_TRUE(testsupport::WriteFile(path, first));
+  CPersonCollection::textTaken() = [&](const std::string& file) {
+    ASSERT_TRUE(zel::CFileUtility::saveFile(file, second));
+  };
+  CPersonCollection book;
+  const bool read = book.Load(path);
+  CPersonCollection::textTaken() = nullptr;
+  EXPECT_TRUE(read);
+  EXPECT_EQ(book.GetFileBase(), first);
+  EXPECT_EQ(WalkIds(book), "deleted;kept;");
 }
 
 TEST(AddressBookRecords, ContainerOperations) {

@@ -49,6 +49,9 @@ class CXmlTreeBuilder {
   // True when the whole document was read.
   bool ReadDataFile(const std::string& path, bool flag = true);
   bool ReadDataString(std::string_view text, bool flag = true);
+  // Reads text the caller took from the file at path (and keeps), noting
+  // the outcome for lastFileReadFailure as ReadDataFile does.
+  bool ReadDataFileText(const std::string& path, std::string_view text, bool flag = true);
 
   // True when the whole document was written. A version that cannot stand
   // in the header line (a double quote, "<", ">", "?", "&", a control
@@ -73,6 +76,8 @@ class CXmlTreeBuilder {
 
  private:
   bool writeDocument(std::ostream& out, const std::string& rootTag);
+  // Notes the outcome of a read of the file at path for lastFileReadFailure.
+  bool noteFileRead(const std::string& path, bool ok);
   template <class Parse>
   bool read(Parse&& parse);
 

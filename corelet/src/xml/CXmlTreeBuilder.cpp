@@ -150,15 +150,22 @@ thread_local FileReadFailure t_lastFileFailure;
 
 const FileReadFailure& lastFileReadFailure() { return t_lastFileFailure; }
 
-bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {
-  const bool ok = read([&](CXmlReader::Sink& sink, CXmlReader::Failure& failure) {
-    return CXmlReader::parseFile(path, sink, &failure);
-  });
+bool CXmlTreeBuilder::noteFileRead(const std::string& path, bool ok) {
   if (ok)
     t_lastFileFailure = FileReadFailure{};
   else
     t_lastFileFailure = FileReadFailure{path, errorLine_, errorColumn_, errorMessage_};
   return ok;
+}
+
+bool CXmlTreeBuilder::ReadDataFile(const std::string& path, bool) {
+  return noteFileRead(path, read([&](CXmlReader::Sink& sink, CXmlReader::Failure& failure) {
+                        return CXmlReader::parseFile(path, sink, &failure);
+                      }));
+}
+
+bool CXmlTreeBuilder::ReadDataFileText(const std::string& path, std::string_view text, bool flag) {
+  return noteFileRead(path, ReadDataString(text, flag));
 }
 
 bool CXmlTreeBuilder::ReadDataString(std::string_view text, bool) {

@@ -173,15 +173,31 @@ std::string Version(const EntryFileKind& kind, const FileEntry* entry, const Fil
 
 }  // namespace
 
+// Between a list's tag and an entry's key: no XML name or attribute value
+// holds it.
+constexpr char kListSeparator = '\x1f';
+
+std::string ListEntryKey(const std::string& list, const std::string& key) {
+  return list.empty() ? key : list + kListSeparator + key;
+}
+
+void SplitEntryKey(const std::string& entryKey, std::string& list, std::string& key) {
+  const std::size_t at = entryKey.find(kListSeparator);
+  list = at == std::string::npos ? std::string() : entryKey.substr(0, at);
+  key = at == std::string::npos ? entryKey : entryKey.substr(at + 1);
+}
+
 std::string EntryLabel(const EntryFileKind& kind, const std::string& key, const FileEntry* mine,
                        const FileEntry* theirs) {
-  if (!kind.labelTag.empty())
+  std::string list, own;
+  SplitEntryKey(key, list, own);
+  if (!kind.labelTag.empty() && list.empty())
     for (const FileEntry* entry : {mine, theirs}) {
       if (!entry) continue;
       for (const auto& [path, value] : Values(*entry))
         if (path == kind.labelTag && !value.empty()) return value;
     }
-  return key;
+  return own;
 }
 
 namespace {
@@ -202,7 +218,11 @@ enum class Keep { Mine, Theirs, Cancel };
 Keep AskWhichToKeep(QWidget* parent, const EntryFileKind& kind, const std::string& file, const std::string& name,
                     const FileEntry* mine, const FileEntry* theirs, bool known) {
   const std::string other = "einem anderen Programm" + kind.otherAside;
-  std::string text = kind.entryNoun + " \"" + EntryLabel(kind, name, mine, theirs) + "\" wurde ";
+  std::string list, own;
+  SplitEntryKey(name, list, own);
+  const auto listed = kind.lists.find(list);
+  const std::string noun = listed == kind.lists.end() ? kind.entryNoun : listed->second;
+  std::string text = noun + " \"" + EntryLabel(kind, name, mine, theirs) + "\" wurde ";
   std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
   if (!known)
     text += "hier neu angelegt und inzwischen auch von " + other + ", mit anderen Werten.";
@@ -339,10 +359,21 @@ bool ParseEntryFile(const EntryFileKind& kind, const QByteArray& bytes, EntryFil
   if (xml.tokenType() != QXmlStreamReader::StartElement) return done();
   content.head = text.left(xml.characterOffset());
   const QString key = QString::fromStdString(kind.keyAttribute);
+  // The entries below the root, and those of a list below it.
+  std::string list;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::EndElement) break;
+    if (token == QXmlStreamReader::EndElement) {
+      if (list.empty()) break;
+      list.clear();
+      continue;
+    }
     if (token != QXmlStreamReader::StartElement) continue;
+    const std::string tag = xml.name().toString().toStdString();
+    if (list.empty() && !xml.attributes().hasAttribute(key) && kind.lists.count(tag) > 0) {
+      list = tag;
+      continue;
+    }
     // The reader stands after the start tag: the entry's text begins at
     // its "<" (no attribute value holds one).
     const qsizetype from = text.lastIndexOf(u'<' + xml.qualifiedName().toString(), xml.characterOffset() - 1);
@@ -350,7 +381,7 @@ bool ParseEntryFile(const EntryFileKind& kind, const QByteArray& bytes, EntryFil
     FileEntry entry;
     Canonical(xml, entry.canonical);
     if (from >= 0) entry.raw = text.mid(from, xml.characterOffset() - from);
-    content.entries.emplace(name, std::move(entry));
+    content.entries.emplace(ListEntryKey(list, name), std::move(entry));
   }
   return done();
 }
@@ -378,7 +409,15 @@ bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const 
 
 QByteArray EntriesText(const EntryFileKind& kind, const QString& head, const FileEntries& entries) {
   QString text = head.isEmpty() ? "<" + QString::fromStdString(kind.rootTag) + ">" : head;
-  for (const auto& [key, entry] : entries) text += "\n" + entry.raw;
+  for (const auto& [tag, noun] : kind.lists) {
+    const QString list = QString::fromStdString(tag);
+    QString inside;
+    for (const auto& [key, entry] : entries)
+      if (key.rfind(tag + kListSeparator, 0) == 0) inside += "\n" + entry.raw;
+    if (!inside.isEmpty()) text += "\n<" + list + ">" + inside + "\n</" + list + ">";
+  }
+  for (const auto& [key, entry] : entries)
+    if (key.find(kListSeparator) == std::string::npos) text += "\n" + entry.raw;
   text += "\n</" + QString::fromStdString(kind.rootTag) + ">\n";
   return text.toUtf8();
 }

@@ -11,8 +11,11 @@
 //
 // An entry is a child element of the file's root element, keyed by one
 // attribute (NAME, ID); of two of one key the first counts, as the
-// readers take them. Two entries differ when their tags, attributes and
-// texts differ, whatever the layout between the elements.
+// readers take them. A child of a list the kind names (an element without
+// the key, as the structures' groups) is an entry of its own, keyed by the
+// list's tag and its own key (ListEntryKey). Two entries differ when their
+// tags, attributes and texts differ, whatever the layout between the
+// elements.
 #pragma once
 
 #include <QByteArray>
@@ -46,11 +49,19 @@ struct EntryFileKind {
   std::string keyAttribute;         // "NAME", "ID"
   std::string labelTag;             // the child whose text names an entry in the question; "" the key
   std::string entryNoun;            // "Das Material", "Der Kontakt"
+  // The lists without a key whose children are entries, with the noun of
+  // such an entry in the question ("WALLSTRUCTUREGROUPS" "Die Gruppe").
+  std::map<std::string, std::string> lists;
   std::string title;                // the question's window title
   std::string otherAside;           // after "von einem anderen Programm": " (einem zweiten Merulin)"
   std::string otherWho;             // before "das \"<file>\" ... gespeichert hat": "eines zweiten Merulin, "
   std::map<std::string, std::string> captions;  // a tag's caption in the question ("LAMBDA" "λ")
 };
+
+// The key of an entry in one of the kind's lists, and the list and own
+// key of a key (an entry directly below the root: list "").
+std::string ListEntryKey(const std::string& list, const std::string& key);
+void SplitEntryKey(const std::string& entryKey, std::string& list, std::string& key);
 
 enum class EntryFileRead { Read, Missing, Failed };
 // Reads a file others write: opening does not wait (a named pipe at the
@@ -67,7 +78,8 @@ bool SameEntries(const FileEntries& a, const FileEntries& b);
 // Whether the file now holds other entries than base (one that cannot be
 // read counts as changed; a missing one not).
 bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const FileEntries& base);
-// A file's text with these entries (an empty head gives the bare root).
+// A file's text with these entries (an empty head gives the bare root),
+// the entries of each list within its element, before the others.
 QByteArray EntriesText(const EntryFileKind& kind, const QString& head, const FileEntries& entries);
 // How a question names an entry: by the text of the kind's label tag in
 // either version (the first that has one), else by its key.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +89,8 @@ hmqt::EntryFileKind Kind(const std::string& part) {
   hmqt::EntryFileKind kind;
   kind.rootTag = RootTag(part);
   kind.keyAttribute = "NAME";
+  // The structures' groups and parts stand in lists without a name.
+  kind.lists = {{"WALLSTRUCTUREGROUPS", "Die Gruppe"}, {"WALLPARTS", "Der Teilaufbau"}};
   kind.entryNoun = part == "WallMaterials" ? "Das Material" : part == "WallStructures" ? "Der Aufbau" : "Der Eintrag";
   kind.title = LoadString(57344).toStdString();
   kind.otherAside = " (einem zweiten Merulin)";
@@ -108,45 +111,43 @@ hmqt::EntryFileKind Kind(const std::string& part) {
   return kind;
 }
 
-// Removes the part's entry of that name; false when it has none. The
-// master-data parts by their own interfaces.
-template <class Collection, class Item>
-bool RemoveFrom(const com::ComPtr<Collection>& items, const std::string& name) {
+// Whether the collection holds an entry of that name, or (remove) removes
+// it; false when it has none. The master-data parts by their own
+// interfaces.
+template <class Item, class Collection>
+bool Touch(const com::ComPtr<Collection>& items, const std::string& name, bool remove) {
   com::ComPtr<Item> entry;
   if (!items || FAILED(items->GetWithName(com::Bstr(name), &entry)) || !entry) return false;
+  if (!remove) return true;
   com::Variant removed;
   return SUCCEEDED(items->Remove(entry.get(), &removed)) && removed.vt == VT_BOOL && removed.boolVal != VARIANT_FALSE;
 }
 
-template <class Collection, class Item>
-bool HasIn(const com::ComPtr<Collection>& items, const std::string& name) {
-  com::ComPtr<Item> entry;
-  return items && SUCCEEDED(items->GetWithName(com::Bstr(name), &entry)) && entry;
-}
-
-// What the merge does to the part held in memory.
-struct PartAccess {
-  std::function<bool(const std::string& name)> remove, has;
-};
+// What the merge does to the part held in memory, by an entry's key in
+// the merge (an entry of a list by the list's tag and its name): whether
+// it holds the entry, or (remove) removes it.
+using PartAccess = std::function<bool(const std::string& key, bool remove)>;
 
 bool Access(IZelConfigManager* root, const std::string& part, PartAccess& access) {
   if (part == "WallMaterials") {
     com::ComPtr<IZelWallMaterialCollection> items;
     if (FAILED(root->get_WallMaterials(&items)) || !items) return false;
-    access.remove = [items](const std::string& name) {
-      return RemoveFrom<IZelWallMaterialCollection, IZelWallMaterial>(items, name);
-    };
-    access.has = [items](const std::string& name) { return HasIn<IZelWallMaterialCollection, IZelWallMaterial>(items, name); };
+    access = [items](const std::string& name, bool remove) { return Touch<IZelWallMaterial>(items, name, remove); };
     return true;
   }
   if (part == "WallStructures") {
     com::ComPtr<IZelWallStructureCollection> items;
-    if (FAILED(root->get_WallStructures(&items)) || !items) return false;
-    access.remove = [items](const std::string& name) {
-      return RemoveFrom<IZelWallStructureCollection, IZelWallStructure>(items, name);
-    };
-    access.has = [items](const std::string& name) {
-      return HasIn<IZelWallStructureCollection, IZelWallStructure>(items, name);
+    com::ComPtr<IZelWallStructureGroupCollection> groups;
+    com::ComPtr<IZelWallPartCollection> parts;
+    if (FAILED(root->get_WallStructures(&items)) || !items || FAILED(items->get_WallStructureGroups(&groups)) ||
+        !groups || FAILED(items->get_WallParts(&parts)) || !parts)
+      return false;
+    access = [items, groups, parts](const std::string& key, bool remove) {
+      std::string list, name;
+      hmqt::SplitEntryKey(key, list, name);
+      if (list == "WALLSTRUCTUREGROUPS") return Touch<IZelWallStructureGroup>(groups, name, remove);
+      if (list == "WALLPARTS") return Touch<IZelWallPart>(parts, name, remove);
+      return list.empty() && Touch<IZelWallStructure>(items, name, remove);
     };
     return true;
   }
@@ -176,33 +177,32 @@ bool WrittenForm(IZelConfigManager* root, const std::string& part, QByteArray& b
 }
 
 // Writes text into a file of its own in the scratch folder (sub/part.cfg).
-bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const std::string& part, const QString& text) {
+bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const std::string& part,
+                  const QByteArray& bytes) {
   const std::string folder = scratch.path().toStdString() + "/" + sub;
   QDir().mkpath(QString::fromStdString(folder));
   QFile out(QString::fromStdString(folder + "/" + part + ".cfg"));
-  const QByteArray bytes = text.toUtf8();
   return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
 }
 
-// Whether the list without a name in to (the structures' groups) holds
-// every entry of that in from unchanged: the other program only added
-// groups. A list missing in from has nothing to lose.
-bool OnlyAddedTo(const FileEntries& from, const FileEntries& to) {
-  const auto before = from.find(std::string());
-  if (before == from.end()) return true;
-  const auto after = to.find(std::string());
-  if (after == to.end()) return false;
-  hmqt::EntryFileKind named;
-  named.keyAttribute = "NAME";
-  hmqt::EntryFileContent a, b;
-  if (!hmqt::ParseEntryFile(named, before->second.raw.toUtf8(), a) ||
-      !hmqt::ParseEntryFile(named, after->second.raw.toUtf8(), b))
-    return false;
-  for (const auto& [name, entry] : a.entries) {
-    const auto there = b.entries.find(name);
-    if (there == b.entries.end() || there->second.canonical != entry.canonical) return false;
+// The groups the structures among these entries stand in (the text of
+// each one's WALLSTRUCTUREGROUP).
+std::set<std::string> GroupsInUse(const FileEntries& entries) {
+  std::set<std::string> groups;
+  for (const auto& [key, entry] : entries) {
+    std::string list, name;
+    hmqt::SplitEntryKey(key, list, name);
+    if (!list.empty()) continue;
+    QXmlStreamReader xml(entry.raw);
+    if (!xml.readNextStartElement()) continue;  // the structure
+    while (xml.readNextStartElement()) {
+      if (xml.name() == QLatin1String("WALLSTRUCTUREGROUP"))
+        groups.insert(xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString());
+      else
+        xml.skipCurrentElement();
+    }
   }
-  return true;
+  return groups;
 }
 
 // Brings the part in memory from mine (its entries now) to result: the
@@ -215,6 +215,14 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
                   const FileEntries& result, const std::string& who, std::string& reason) {
   std::vector<std::string> removes, adds;
   hmqt::ChangedKeys(mine.entries, result, removes, adds);
+  // A group the other program deleted stays while a structure stands in
+  // it: the structure would be left in no group.
+  const std::set<std::string> inUse = GroupsInUse(result);
+  std::erase_if(removes, [&](const std::string& key) {
+    std::string list, name;
+    hmqt::SplitEntryKey(key, list, name);
+    return list == "WALLSTRUCTUREGROUPS" && result.count(key) == 0 && inUse.count(name) > 0;
+  });
   if (removes.empty() && adds.empty()) return true;
   reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   PartAccess access;
@@ -222,31 +230,17 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     Log(3, who + " - " + part + " cannot be merged");
     return false;
   }
-  // The part's list without a name (the structures' groups) is not merged
-  // entry by entry: groups the other program added are read with its
-  // entries (the read skips a group of a name the part holds already);
-  // groups it changed or removed are not taken.
-  QString list;
-  for (std::vector<std::string>* names : {&removes, &adds}) {
-    const auto unnamed = std::find(names->begin(), names->end(), std::string());
-    if (unnamed == names->end()) continue;
-    if (!OnlyAddedTo(mine.entries, result)) {
-      reason =
-          "die Gruppen der Aufbauten lassen sich nicht zusammenführen (im anderen Programm geändert oder "
-          "gelöscht, oder in beiden Programmen ergänzt)";
-      return false;
-    }
-    names->erase(unnamed);
-    if (const auto there = result.find(std::string()); there != result.end()) list = there->second.raw;
-  }
-  const QString end = "\n</" + QString::fromStdString(RootTag(part)) + ">\n";
-  // The groups before the entries that name them.
-  QString taken = mine.head + list, own = mine.head;
-  for (const std::string& name : adds) taken += result.at(name).raw;
-  for (const std::string& name : removes) own += mine.entries.at(name).raw;
+  // The entries as the part's files hold them: those of a list (the
+  // structures' groups and parts) within the list's element, before the
+  // entries that name them.
+  const auto text = [&](const FileEntries& from, const std::vector<std::string>& keys) {
+    FileEntries chosen;
+    for (const std::string& key : keys) chosen.emplace(key, from.at(key));
+    return hmqt::EntriesText(Kind(part), mine.head, chosen);
+  };
+  const QByteArray taken = text(result, adds), own = text(mine.entries, removes);
   QTemporaryDir scratch;
-  if (!scratch.isValid() || !WriteScratch(scratch, "taken", part, taken + end) ||
-      !WriteScratch(scratch, "own", part, own + end)) {
+  if (!scratch.isValid() || !WriteScratch(scratch, "taken", part, taken) || !WriteScratch(scratch, "own", part, own)) {
     reason = "im Ordner für temporäre Dateien (" + QDir::tempPath().toStdString() + ") kann nichts angelegt werden";
     return false;
   }
@@ -254,7 +248,7 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
   // one) keeps its place: the read skips the name, nothing removes it.
   std::set<std::string> heldBefore;
   for (const std::string& name : adds)
-    if (mine.entries.count(name) == 0 && access.has(name)) heldBefore.insert(name);
+    if (mine.entries.count(name) == 0 && access(name, false)) heldBefore.insert(name);
   const auto open = [&](const std::string& sub) {
     com::Variant read;
     return SUCCEEDED(root->Open(com::Bstr(scratch.path().toStdString() + "/" + sub), com::Bstr(part),
@@ -263,7 +257,7 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
   };
   bool applied = true;
   for (const std::string& name : removes)
-    if (applied && !access.remove(name)) {
+    if (applied && !access(name, true)) {
       Log(3, who + " - " + part + ": " + name + " cannot be replaced");
       applied = false;
     }
@@ -273,13 +267,13 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     applied = false;
   }
   for (const std::string& name : adds)
-    if (applied && !access.has(name)) applied = false;
+    if (applied && !access(name, false)) applied = false;
   if (applied) return true;
   // Back to this program's versions.
   for (const std::string& name : adds)
-    if (heldBefore.count(name) == 0 && access.has(name)) access.remove(name);
+    if (heldBefore.count(name) == 0 && access(name, false)) access(name, true);
   bool back = open("own");
-  for (const std::string& name : removes) back = back && access.has(name);
+  for (const std::string& name : removes) back = back && access(name, false);
   if (!back) {
     Log(2, who + " - " + part + ": own entries could not be put back");
     reason += "; die Einträge hier konnten nicht vollständig wiederhergestellt werden, verwerfen Sie die Änderungen "

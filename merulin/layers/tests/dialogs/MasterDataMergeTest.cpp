@@ -113,6 +113,8 @@ struct Change {
   double value = 0;
 };
 
+bool MakeGroup(IZelConfigManager* program, const std::string& name, const std::string& description);
+
 class MasterDataMerge : public layerstest::WithCatalogue {
  protected:
   bool Apply(const Part& part, IZelConfigManager* program, const Change& c) {
@@ -148,6 +150,27 @@ class MasterDataMerge : public layerstest::WithCatalogue {
     ASSERT_EQ(program->Open(com::Bstr(folder + "userdata/config/D"), com::Bstr(part.name), com::Variant(false), &opened),
               S_OK);
     ASSERT_EQ(opened.boolVal, VARIANT_TRUE);
+  }
+  // This program makes the group G ("alt") and writes the structures'
+  // user file anew; the other starts after it.
+  void StartWithGroup(com::ComPtr<IZelConfigManager>& mine, com::ComPtr<IZelConfigManager>& other) {
+    const std::string user = folder + "userdata/config/D";
+    std::filesystem::remove(user + "/WallStructures.cfg");
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+    ASSERT_TRUE(MakeGroup(mine.get(), "G", "alt"));
+    com::Variant written;
+    ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    root = mine;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+  }
+  // Saves the structures through the merge, which asks nothing, and starts
+  // a third program that reads the file.
+  void SaveUnasked(com::ComPtr<IZelConfigManager>& reader) {
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
   }
 };
 
@@ -311,13 +334,10 @@ TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
   ASSERT_EQ(made->put_WallStructureGroup(group.get()), S_OK);
   ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
   ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
-  asked.clear();
-  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
-  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
   // This program and a third that reads the file: both structures, the
   // other's in its group.
   com::ComPtr<IZelConfigManager> reader;
-  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  ASSERT_NO_FATAL_FAILURE(SaveUnasked(reader));
   for (IZelConfigManager* program : {mine.get(), reader.get()}) {
     EXPECT_EQ(kStructures.get(program, "Alt A"), Value(1.0));
     EXPECT_EQ(kStructures.get(program, "Neu N"), Value(33.0));
@@ -328,6 +348,149 @@ TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
     ASSERT_EQ(s->get_WallStructureGroup(&in), S_OK);
     ASSERT_TRUE(in);
     EXPECT_EQ(merulin::GetText(in.get(), &IZelWallStructureGroup::get_Name), "Eigene Wände");
+  }
+  root.reset();
+}
+
+// A structure group of that name made in a program, with its description.
+bool MakeGroup(IZelConfigManager* program, const std::string& name, const std::string& description) {
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  com::ComPtr<IZelWallStructureGroup> group;
+  return StructuresOf(program)->get_WallStructureGroups(&groups) == S_OK &&
+         groups->NewItem(com::Bstr(name), &group) == S_OK && group && group->put_Type(com::Bstr("wall")) == S_OK &&
+         group->put_Default(com::Variant(false)) == S_OK && group->put_Description(com::Bstr(description)) == S_OK;
+}
+
+com::ComPtr<IZelWallStructureGroup> GroupOf(IZelConfigManager* program, const std::string& name) {
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  com::ComPtr<IZelWallStructureGroup> group;
+  if (StructuresOf(program)->get_WallStructureGroups(&groups) == S_OK) groups->GetWithName(com::Bstr(name), &group);
+  return group;
+}
+
+// The description of the group of that name ("-" when there is none).
+std::string GroupDescription(IZelConfigManager* program, const std::string& name) {
+  const auto group = GroupOf(program, name);
+  return group ? merulin::GetText(group.get(), &IZelWallStructureGroup::get_Description) : "-";
+}
+
+// Makes a part of that name in a program; whether the program has one.
+bool MakePart(IZelConfigManager* program, const std::string& name) {
+  com::ComPtr<IZelWallPartCollection> parts;
+  com::ComPtr<IZelWallPart> part;
+  return StructuresOf(program)->get_WallParts(&parts) == S_OK && parts->NewItem(com::Bstr(name), &part) == S_OK &&
+         part && part->put_Default(com::Variant(false)) == S_OK;
+}
+
+bool HasPart(IZelConfigManager* program, const std::string& name) {
+  com::ComPtr<IZelWallPartCollection> parts;
+  com::ComPtr<IZelWallPart> part;
+  return StructuresOf(program)->get_WallParts(&parts) == S_OK &&
+         parts->GetWithName(com::Bstr(name), &part) == S_OK && part;
+}
+
+// The name of the group a structure stands in.
+std::string GroupOfStructure(IZelConfigManager* program, const std::string& structure) {
+  com::ComPtr<IZelWallStructure> s;
+  com::ComPtr<IZelWallStructureGroup> in;
+  if (StructuresOf(program)->GetWithName(com::Bstr(structure), &s) != S_OK || !s ||
+      s->get_WallStructureGroup(&in) != S_OK || !in)
+    return "-";
+  return merulin::GetText(in.get(), &IZelWallStructureGroup::get_Name);
+}
+
+// The structure groups (and parts) stand in lists without a name: they
+// are merged one by one. Both programs add a group with a structure in it
+// and a part: both groups, structures and parts are kept, unasked. Both
+// change one group: the question names the group and shows both
+// descriptions, and the answer decides.
+TEST_F(MasterDataMerge, StructureGroupsAreMergedOneByOne) {
+  const std::string user = folder + "userdata/config/D";
+  const struct Row {
+    const char* what;
+    bool bothChangeG;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::string description;  // of G afterwards
+  } rows[] = {
+      {"both add a group", false, {}, "alt"},
+      {"both change G, this one's kept", true, {QMessageBox::Yes}, "hier"},
+      {"both change G, the other's taken", true, {QMessageBox::No}, "dort"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    com::ComPtr<IZelConfigManager> mine, other;
+    ASSERT_NO_FATAL_FAILURE(StartWithGroup(mine, other));
+    com::Variant written;
+    ASSERT_TRUE(MakeGroup(other.get(), "Dort", "von dort"));
+    ASSERT_TRUE(MakePart(other.get(), "Teil dort"));
+    ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
+    com::ComPtr<IZelWallStructure> made;
+    ASSERT_EQ(StructuresOf(other.get())->GetWithName(com::Bstr("Neu N"), &made), S_OK);
+    ASSERT_EQ(made->put_WallStructureGroup(GroupOf(other.get(), "Dort").get()), S_OK);
+    if (row.bothChangeG) {
+      ASSERT_EQ(GroupOf(other.get(), "G")->put_Description(com::Bstr("dort")), S_OK);
+    }
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    ASSERT_TRUE(MakeGroup(mine.get(), "Hier", "von hier"));
+    ASSERT_TRUE(MakePart(mine.get(), "Teil hier"));
+    ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
+    ASSERT_EQ(StructuresOf(mine.get())->GetWithName(com::Bstr("Neu M"), &made), S_OK);
+    ASSERT_EQ(made->put_WallStructureGroup(GroupOf(mine.get(), "Hier").get()), S_OK);
+    if (row.bothChangeG) {
+      ASSERT_EQ(GroupOf(mine.get(), "G")->put_Description(com::Bstr("hier")), S_OK);
+    }
+    asked.clear();
+    answers = row.answers;
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(answers.empty());
+    if (row.bothChangeG) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].find("Die Gruppe \"G\""), std::string::npos) << asked[0];
+      EXPECT_NE(asked[0].find("\"hier\""), std::string::npos) << asked[0];
+      EXPECT_NE(asked[0].find("\"dort\""), std::string::npos) << asked[0];
+    } else {
+      EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    }
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+    for (IZelConfigManager* program : {mine.get(), reader.get()}) {
+      SCOPED_TRACE(program == mine.get() ? "this program" : "the file");
+      EXPECT_EQ(GroupDescription(program, "G"), row.description);
+      EXPECT_EQ(GroupDescription(program, "Dort"), "von dort");
+      EXPECT_EQ(GroupDescription(program, "Hier"), "von hier");
+      EXPECT_EQ(GroupOfStructure(program, "Neu N"), "Dort");
+      EXPECT_EQ(GroupOfStructure(program, "Neu M"), "Hier");
+      EXPECT_TRUE(HasPart(program, "Teil dort"));
+      EXPECT_TRUE(HasPart(program, "Teil hier"));
+    }
+    root.reset();
+  }
+}
+
+// The other program deleted a group (empty there) while this one put a
+// structure into it: the group stays, so the structure is not left in a
+// group that no longer exists.
+TEST_F(MasterDataMerge, AGroupTheOtherDeletedStaysWhileAStructureHereStandsInIt) {
+  const std::string user = folder + "userdata/config/D";
+  com::ComPtr<IZelConfigManager> mine, other;
+  ASSERT_NO_FATAL_FAILURE(StartWithGroup(mine, other));
+  com::Variant written;
+  com::ComPtr<IZelWallStructureGroupCollection> groups;
+  ASSERT_EQ(StructuresOf(other.get())->get_WallStructureGroups(&groups), S_OK);
+  com::Variant removed;
+  ASSERT_EQ(groups->Remove(GroupOf(other.get(), "G").get(), &removed), S_OK);
+  ASSERT_EQ(GroupDescription(other.get(), "G"), "-");
+  ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  ASSERT_TRUE(kStructures.add(mine.get(), "Neu M", 44));
+  com::ComPtr<IZelWallStructure> made;
+  ASSERT_EQ(StructuresOf(mine.get())->GetWithName(com::Bstr("Neu M"), &made), S_OK);
+  ASSERT_EQ(made->put_WallStructureGroup(GroupOf(mine.get(), "G").get()), S_OK);
+  com::ComPtr<IZelConfigManager> reader;
+  ASSERT_NO_FATAL_FAILURE(SaveUnasked(reader));
+  for (IZelConfigManager* program : {mine.get(), reader.get()}) {
+    SCOPED_TRACE(program == mine.get() ? "this program" : "the file");
+    EXPECT_EQ(GroupDescription(program, "G"), "alt");
+    EXPECT_EQ(GroupOfStructure(program, "Neu M"), "G");
   }
   root.reset();
 }
