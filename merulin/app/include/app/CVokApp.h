@@ -158,6 +158,10 @@ class CVokApp : public CMainFrame::Owner {
   static std::function<QWidget*(CVokApp& app, CVokDoc& document)>& ViewMaker();
 
   const CommandLine& GetCommandLine() const { return commandLine_; }
+  // Counted up by every "Grundeinstellungen" taken with OK (the author's
+  // data a report prints): with the catalogue's revision, what a report
+  // was made for.
+  unsigned long SettingsRevision() const { return settingsRevision_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
 
   // CMainFrame::Owner
@@ -190,6 +194,7 @@ class CVokApp : public CMainFrame::Owner {
   std::vector<std::string> loadedParts_;
   std::vector<std::string> configProblems_;  // for TellConfigProblems
   bool tempSwept_ = false;  // leftovers of ended instances removed
+  unsigned long settingsRevision_ = 0;
 };
 
 // Takes text apart at each separator, trimming every part. Parts between

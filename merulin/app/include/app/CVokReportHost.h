@@ -32,6 +32,7 @@ class CVokReportHost : public ReportHost {
   std::string GetTempPath() override;
   std::string GetProgramFolder() override;
   std::string GetAppVersion() override;
+  unsigned long Revision() override;
 
  private:
   CVokDoc& document_;

@@ -51,6 +51,11 @@ class ReportHost {
   virtual std::string GetTempPath() = 0;
   virtual std::string GetProgramFolder() = 0;
   virtual std::string GetAppVersion() = 0;
+  // Counted up by every change of what a report reads besides the page's
+  // own inputs: the catalogue (its project data, elements, layers,
+  // boundary conditions, plant values) and the program's settings (the
+  // author). A report made for another revision is stale.
+  virtual unsigned long Revision() { return 0; }
   // The element's values for a report ("mainApp".ElementReport): its
   // layers, U-value, requirement, Glaser and corner checks as the element
   // pages compute them, as JSON text, the diagrams written as pictures

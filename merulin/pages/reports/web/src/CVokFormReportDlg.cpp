@@ -385,6 +385,10 @@ void CVokFormReportDlg::OnUpdatePage(int hint) {
     if (hint == 5 && isVisible()) ShowStoredValues();
     else if (hint != 0 && isVisible()) TakeElementValues();
     FollowChoice(hint == 0 || hint == 5, hint != 1);
+  } else if (hint == 6 || hint == 8) {
+    // Katalogeigenschaften or Grundeinstellungen taken: a report of an
+    // older revision is stale.
+    FollowChoice(false, true);
   }
 }
 
@@ -406,6 +410,7 @@ CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
   choice.active = name(host_.GetElementActive());
   choice.variant = name(host_.GetElementVariant());
   choice.country = host_.GetSimCountry();
+  choice.revision = host_.Revision();
   choice.area = elementArea_;
   choice.factor = usageFactor_;
   choice.usage = Key(usages_);

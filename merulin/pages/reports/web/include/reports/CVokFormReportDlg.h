@@ -48,9 +48,10 @@ class CVokFormReportDlg : public QWidget {
 
   // Hints 4 and 7 refill the report and usage lists. A report that is no
   // longer the current choice's (hint 1: another element; 5: another
-  // catalogue; 7: another country; 0: the catalogue's elements changed)
-  // is made anew when reports load automatically and the page is on
-  // screen, else emptied until "Aktualisieren". Another catalogue on
+  // catalogue; 7: another country; 0: the catalogue's elements changed;
+  // 6, 8: the catalogue's project data or the settings changed, which
+  // the revision tells) is made anew when reports load automatically and
+  // the page is on screen, else emptied until "Aktualisieren". Another catalogue on
   // screen shows its plant and economy values at once, as being shown
   // does.
   void OnUpdatePage(int hint);
@@ -109,11 +110,13 @@ class CVokFormReportDlg : public QWidget {
   void InputChanged();
   // What a report is made for besides its template: the active element
   // (the one the page shows; the element list's selection may run ahead
-  // of it), its variant, the country, and the page's inputs as the report
+  // of it), its variant, the country, the page's inputs as the report
   // takes them (the area and usage factor of the page, the plant and
-  // economy values stored in the catalogue).
+  // economy values stored in the catalogue), and the revision of the
+  // catalogue and the settings (every other value the report reads).
   struct Choice {
     std::string active, variant, country;
+    unsigned long revision = 0;
     double area = 0, factor = 0;
     QString usage;
     ReportHost::System system;
