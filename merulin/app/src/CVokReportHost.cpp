@@ -37,6 +37,8 @@ bool CVokReportHost::SaveCurInvest(const Invest& i, Store why) {
 }
 
 bool CVokReportHost::SaveElementArea(double area) { return document_.SaveElementArea(area); }
+bool CVokReportHost::SaveElementUsage(const std::string& usage) { return document_.SaveElementUsage(usage); }
+std::string CVokReportHost::GetElementUsage() { return document_.GetElementUsage(); }
 
 std::string CVokReportHost::GetCurCfg() { return document_.GetCurCfg(); }
 int CVokReportHost::GetFGT() { return document_.GetFGT(); }

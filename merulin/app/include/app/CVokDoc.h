@@ -272,6 +272,13 @@ class CVokDoc {
   // catalogue changed only when it differs from the stored one. False
   // without an active element or on error (level 3).
   bool SaveElementArea(double area);
+  // The usage key chosen for the active element on the report page
+  // ("Verwendung"), kept in the catalogue with the element: written and
+  // marking the catalogue changed only when it differs from the stored
+  // one; "" where none was chosen (the report page then takes the default
+  // of the element's code). False without an active element or on error.
+  bool SaveElementUsage(const std::string& usage);
+  std::string GetElementUsage();
   // Growth 1.5 without its parameter; the unit stays as passed without an
   // energy cost parameter.
   bool GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,

@@ -676,6 +676,63 @@ TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
   app.ExitInstance();
 }
 
+// The usage chosen on the report page belongs to its element: it stays
+// after a look at another tab and at another element, is saved with the
+// catalogue and is the element's again after Open; the report gives its
+// factor each time.
+TEST_P(ReportInputs, TheChosenUsageStaysWithItsElement) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  ASSERT_NO_FATAL_FAILURE(MakeWall(doc, "AW2", "Wand zwei"));
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const auto factor = [&](int row) { return merulin::report::UsageFactor(usages->GetKeyAt(row), -1.0); };
+  const double before = report->Report().UsageFactor();
+  ASSERT_NO_FATAL_FAILURE(
+      ChooseOther(usages, [&](int row) { return factor(row) > 0 && std::abs(factor(row) - before) > 0.005; }));
+  const QString key = usages->GetKeyAt(usages->currentIndex());
+  const QString fx = "Temperatur-Korrekturfaktor Fx " + QString::number(factor(usages->currentIndex()), 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  EXPECT_TRUE(Exported().contains(fx));
+  const std::string file = folder + "Verwendung.vep";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } looks[] = {
+      {"another tab", [&] { view->Tabs()->SelectTab(0); }},
+      {"another element", [&] { ASSERT_NO_FATAL_FAILURE(ShowWall("AW2")); }},
+      {"Save, New, Open",
+       [&] {
+         saveAs = file;
+         ASSERT_TRUE(doc.OnFileSaveAs());
+         ASSERT_TRUE(doc.OnNewDocument());
+         open = file;
+         frame->Action(CMainFrame::ID_FILE_OPEN)->trigger();
+         open.reset();
+         ASSERT_EQ(doc.GetPathName(), file);
+       }},
+  };
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.what);
+    ASSERT_NO_FATAL_FAILURE(l.make());
+    ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    EXPECT_EQ(usages->GetKeyAt(usages->currentIndex()).toStdString(), key.toStdString());
+    if (!report->Report().IsReportLoaded()) {
+      const int since = Settle();
+      if (!report->Report().IsReportLoaded()) refresh->click();
+      ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+    }
+    const QString text = Exported();
+    EXPECT_TRUE(text.contains(fx)) << "lacks " << fx.toStdString() << "\n" << text.toStdString();
+  }
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // An element inside the heated envelope (both sides heated: ZD, ZW) has no
 // usage: after an element with one, the "Verwendung" list is disabled with
 // no row, a row chosen anyway gives no factor, and the report gives no

@@ -35,6 +35,10 @@ class ReportHost {
   // differs from the stored one is written and marks the catalogue
   // changed.
   virtual bool SaveElementArea(double area) = 0;
+  // The usage key the user chose for the active element ("Verwendung"),
+  // kept with it in the catalogue; "" where none was chosen.
+  virtual bool SaveElementUsage(const std::string& /*usage*/) { return false; }
+  virtual std::string GetElementUsage() { return {}; }
   virtual std::string GetCurCfg() = 0;
   virtual int GetFGT() = 0;
   virtual std::string GetDiffusionSettings() = 0;

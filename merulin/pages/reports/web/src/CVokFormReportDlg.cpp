@@ -313,6 +313,7 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   connect(usages_, &QComboBox::currentIndexChanged, this, [this] {
     if (filling_) return;
     OnSelchangeListelementusage();
+    StoreUsage();
     InputChanged();
   });
   connect(reports_, &QComboBox::currentIndexChanged, this, [this] {
@@ -507,9 +508,15 @@ void CVokFormReportDlg::TakeElementValues() {
       // usage and no factor, never the previous one's. One inside the
       // heated envelope has none whatever is chosen: its list is disabled.
       bothHeated_ = merulin::BothSidesHeated(type.toStdString());
-      const QString key = bothHeated_ ? QString() : report::UsageOfConfigType(host_.GetSimCountry(), type);
+      // The usage the user chose for the element, where the country's list
+      // has it; else the default of its code.
+      QString key = bothHeated_ ? QString() : report::UsageOfConfigType(host_.GetSimCountry(), type);
+      const QString chosen = bothHeated_ ? QString() : QString::fromStdString(host_.GetElementUsage());
+      if (!chosen.isEmpty() && usages_->SelectKey(chosen))
+        key = chosen;
+      else if (key.isEmpty() || !usages_->SelectKey(key))
+        usages_->setCurrentIndex(-1);
       usageFactor_ = report::UsageFactor(key, 0.0);
-      if (key.isEmpty() || !usages_->SelectKey(key)) usages_->setCurrentIndex(-1);
       usages_->setEnabled(!bothHeated_);
     } catch (const std::exception&) {
       Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
@@ -612,6 +619,15 @@ void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
                         .arg(value)
                         .toStdString(),
                     QMessageBox::Warning);
+}
+
+void CVokFormReportDlg::StoreUsage() {
+  // An element inside the heated envelope has no usage to keep.
+  if (bothHeated_) return;
+  if (!host_.SaveElementUsage(Key(usages_).toStdString()))
+    TellRefused(Refused::Usage, QString::fromUtf8("Die Verwendung „%1“ wurde").arg(usages_->currentText()));
+  else
+    refused_.erase(Refused::Usage);
 }
 
 void CVokFormReportDlg::OnSelchangeListelementusage() {

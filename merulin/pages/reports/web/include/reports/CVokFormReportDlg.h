@@ -97,8 +97,11 @@ class CVokFormReportDlg : public QWidget {
   void OnChangeInvest();
   void OnChangeElementarea();
   void OnSelchangeListelementusage();
+  // The usage the user chose, stored with the active element.
+  void StoreUsage();
   void OnSelchangeListreport();
-  // The active element's area and usage into their fields.
+  // The active element's area and usage into their fields: the usage
+  // chosen for it, else the default of its code.
   void TakeElementValues();
   // The catalogue's plant and economy values and the element's into the
   // fields; what the fields then show is stored (without marking the
@@ -157,7 +160,7 @@ class CVokFormReportDlg : public QWidget {
   // Tells the user that the catalogue refused typed values ("Die
   // Bauteilfläche 0,5 m² wurde"), once until a value of the kind is stored
   // again.
-  enum class Refused { System, Invest, Area };
+  enum class Refused { System, Invest, Area, Usage };
   void TellRefused(Refused what, const QString& value);
   std::set<Refused> refused_;
   // After "fktGenerateReport": the page shows that it works (wait cursor,
