@@ -454,12 +454,13 @@ class ReportInputs : public ReportChoice {
             "CO2-Faktor " + QString::number(f.co2, 'f', 1) + " g/kWh",
             "Heizwert Hu " + QString::number(f.heatValue, 'f', 2) + " kWh/" + energy};
   }
-  // A figure typed over the field's text, key by key.
+  // A figure typed over the field's text, key by key, and taken with Enter.
   static void Type(guikit::CPatternEdit* edit, const char* text) {
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
   }
   // The first row after the current one that `differs` accepts, chosen as
   // the user chooses it.
@@ -721,13 +722,81 @@ TEST_P(ReportInputs, TheChosenUsageStaysWithItsElement) {
     view->Tabs()->SelectTab(2);
     QApplication::processEvents();
     EXPECT_EQ(usages->GetKeyAt(usages->currentIndex()).toStdString(), key.toStdString());
+    // A report being made anew (automatic loading) is waited for.
+    const int since = Settle();
     if (!report->Report().IsReportLoaded()) {
-      const int since = Settle();
-      if (!report->Report().IsReportLoaded()) refresh->click();
+      refresh->click();
       ASSERT_NO_FATAL_FAILURE(WaitMade(since));
     }
     const QString text = Exported();
     EXPECT_TRUE(text.contains(fx)) << "lacks " << fx.toStdString() << "\n" << text.toStdString();
+  }
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Values no catalogue should hold are refused as they are taken (the field
+// left or Enter pressed): an area not above 0 or above 100000 m², an
+// interest rate outside 0 to 20 %, a text that is no number (a letter
+// typed, "1e400" whose "e" the field refuses). Each is told once, naming
+// the value and the range; the field shows the stored value again;
+// nothing is stored (the catalogue's revision stays); the report stays
+// the one made and hands out the stored value.
+TEST_P(ReportInputs, ImpossibleValuesAreRefusedAndTold) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  auto* area = report->findChild<guikit::CPatternEdit*>("1059");
+  auto* rate = report->findChild<guikit::CPatternEdit*>("1430");
+  ASSERT_TRUE(area && rate);
+  ASSERT_NO_FATAL_FAILURE(Type(area, "25"));
+  ASSERT_NO_FATAL_FAILURE(Type(rate, "4.25"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  const auto storedArea = [&] {
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc.GetElementPtr("AW1"));
+    com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
+    return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
+  };
+  const auto storedRate = [&] {
+    double invest = 0, sowieso = 0, rateValue = 0, cost = 0, growth = 0;
+    std::string unit;
+    EXPECT_TRUE(doc.GetCurInvest(invest, sowieso, rateValue, cost, growth, unit));
+    return rateValue;
+  };
+  ASSERT_EQ(storedArea(), 25.0);
+  ASSERT_EQ(storedRate(), 4.25);
+  const struct {
+    guikit::CPatternEdit* edit;
+    const char* typed;
+  } bad[] = {{area, "-5"},   {area, "0"},    {area, "1e400"},          {area, "999999999999"}, {area, "abc"},
+             {rate, "-5"},   {rate, "21"},   {rate, "999999999999"},   {rate, "1e400"},        {rate, "abc"}};
+  for (const auto& b : bad) {
+    const bool isArea = b.edit == area;
+    SCOPED_TRACE(std::string(isArea ? "Bauteilfläche " : "Kapitalzins ") + b.typed);
+    messages.clear();
+    const unsigned long revision = doc.Revision();
+    ASSERT_NO_FATAL_FAILURE(Type(b.edit, b.typed));
+    // Leaving the field afterwards takes and tells nothing more.
+    refresh->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
+    const QString told = QString::fromStdString(messages.front());
+    EXPECT_TRUE(told.contains(QString::fromUtf8("„") + b.typed + QString::fromUtf8("“"))) << messages.front();
+    EXPECT_TRUE(told.contains(isArea ? QString::fromUtf8("über 0 bis 100000 m²") : QString::fromUtf8("von 0 bis 20 % p.a.")))
+        << messages.front();
+    EXPECT_TRUE(told.contains(isArea ? QString::fromUtf8("Wert 25.00 m²") : QString::fromUtf8("Wert 4.25 % p.a.")))
+        << messages.front();
+    EXPECT_EQ(b.edit->text().toStdString(), isArea ? "25.00" : "4.25");
+    EXPECT_EQ(storedArea(), 25.0);
+    EXPECT_EQ(storedRate(), 4.25);
+    EXPECT_EQ(doc.Revision(), revision) << "the catalogue changed";
+    ASSERT_TRUE(report->Report().IsReportLoaded());
+    const QString text = Exported();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Bauteilfläche A 25.00 m²"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Kapitalzins 4.25 % p.a."))) << text.toStdString();
   }
   doc.SetModifiedFlag(false);
   app.ExitInstance();

@@ -36,8 +36,9 @@ class ReportHost {
   // changed.
   virtual bool SaveElementArea(double area) = 0;
   // The usage key the user chose for the active element ("Verwendung"),
-  // kept with it in the catalogue; "" where none was chosen.
-  virtual bool SaveElementUsage(const std::string& /*usage*/) { return false; }
+  // kept with it in the catalogue; "" where none was chosen. A host that
+  // keeps no usages (the page's own choice is all there is) takes it.
+  virtual bool SaveElementUsage(const std::string& /*usage*/) { return true; }
   virtual std::string GetElementUsage() { return {}; }
   virtual std::string GetCurCfg() = 0;
   virtual int GetFGT() = 0;

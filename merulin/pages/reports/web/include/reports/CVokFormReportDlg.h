@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -88,6 +89,7 @@ class CVokFormReportDlg : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillUsageList();
@@ -96,6 +98,29 @@ class CVokFormReportDlg : public QWidget {
   void OnSelchangeListsystemtype();
   void OnChangeInvest();
   void OnChangeElementarea();
+  // The range a typed value must lie in to be taken (what it is, the
+  // bounds, whether the lower one is excluded, the decimals shown).
+  struct Limits {
+    const char* what;
+    double low;
+    bool lowOpen;
+    double high;
+    int decimals;
+  };
+  const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
+  QString UnitOf(const guikit::CPatternEdit* edit) const;
+  // Whether the field holds a number in its range and no refused
+  // keystroke spoiled it; the number.
+  bool Acceptable(guikit::CPatternEdit* edit, double& value) const;
+  // A field left or confirmed with Enter: its typed value stored when
+  // acceptable, else refused.
+  void TakeEdit(guikit::CPatternEdit* edit);
+  // The value told refused, naming it and its range; the field shows the
+  // stored value again (so does any report).
+  void RefuseEdit(guikit::CPatternEdit* edit);
+  void RestoreEdit(guikit::CPatternEdit* edit);
+  std::set<guikit::CPatternEdit*> typed_;             // typed since last taken
+  std::map<guikit::CPatternEdit*, QString> spoiled_;  // a keystroke refused: what was typed
   void OnSelchangeListelementusage();
   // The usage the user chose, stored with the active element.
   void StoreUsage();
