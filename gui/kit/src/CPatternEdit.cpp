@@ -226,6 +226,7 @@ void CPatternEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
   } else {
     IsValid(GetText());
+    if (refused_) refused_(candidate);
     Beep();
   }
 }

@@ -184,7 +184,10 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },
                            [this](const std::string& country) { return SetSimCountry(country); }},
                           frame_.get());
-    hmqt::ExecDialog(dlg);
+    if (hmqt::ExecDialog(dlg) != QDialog::Accepted) return;
+    // The author's data may have changed: a report made before is stale.
+    ++settingsRevision_;
+    if (document_) document_->UpdateAllViews(CVokDoc::kSettings);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
   merulin::LayerEnvironment().textures = [this]() -> const zel::CSortStringArray* {

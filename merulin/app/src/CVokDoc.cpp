@@ -80,6 +80,7 @@ void CVokDoc::ReleaseProject() {
 // A new project object of the model, or none when it cannot be made.
 void CVokDoc::CreateProject() {
   ReleaseProject();
+  ++revision_;
   IUnknown* unknown = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ZelProject, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                               reinterpret_cast<void**>(&unknown))))

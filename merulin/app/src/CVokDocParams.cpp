@@ -198,6 +198,62 @@ bool CVokDoc::SaveElementArea(double area) {
   }
 }
 
+namespace {
+
+// The usage chosen for an element on the report page: an additional
+// attribute of the building for each element, named by the element's
+// global id, so that it goes with the element through Save and Open, and
+// an element made anew under a deleted one's name does not inherit it.
+std::string UsageParamName(IZelElementCfg* element) {
+  BSTR id = nullptr;
+  Check(element->get_GlobalId(&id));
+  std::string name = "ELEMENTUSAGE_" + com::BstrToUtf8(id);
+  SysFreeString(id);
+  return name;
+}
+
+}  // namespace
+
+bool CVokDoc::SaveElementUsage(const std::string& usage) {
+  try {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(GetElementActive1Ptr());
+    com::ComPtr<IZelElementCfg> element;
+    if (!disp || FAILED(disp.As(element))) return false;
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!building) return false;
+    const std::string name = UsageParamName(element.get());
+    const Param param{name.c_str(), "STRING", "Verwendung", nullptr};
+    // The usage chosen again as it is stored leaves the catalogue unchanged.
+    bool changed = false;
+    Write(building.get(), param, usage, changed);
+    if (changed) SetModifiedFlag(true);
+    return true;
+  } catch (...) {
+    Log(3, "CVokDoc::SaveElementUsage - unexpected error");
+    return false;
+  }
+}
+
+std::string CVokDoc::GetElementUsage() {
+  try {
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(GetElementActive1Ptr());
+    com::ComPtr<IZelElementCfg> element;
+    if (!disp || FAILED(disp.As(element))) return {};
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!building) return {};
+    com::ComPtr<IZelParameterCollection> all = Attributes(building.get());
+    const std::string name = UsageParamName(element.get());
+    return IndexOf(all.get(), name.c_str()) == -1 ? std::string() : ValueOf(all.get(), name.c_str());
+  } catch (...) {
+    Log(3, "CVokDoc::GetElementUsage - unexpected error");
+    return {};
+  }
+}
+
 bool CVokDoc::GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,
                            std::string& energyCostUnit) {
   try {

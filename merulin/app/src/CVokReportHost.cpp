@@ -15,7 +15,10 @@ bool CVokReportHost::GetCurSystem(System& s) {
 bool CVokReportHost::SaveCurSystem(const System& s, Store why) {
   const bool wasModified = document_.IsModified();
   const bool saved = document_.SaveCurSystem(s.energySource, s.systemType, s.primary, s.final, s.co2, s.heatValue);
-  if (why == Store::Show) document_.SetModifiedFlag(wasModified);
+  // Being shown does not mark the catalogue changed (a store that wrote
+  // has counted its revision up all the same: the report reads the values
+  // stored).
+  if (why == Store::Show && document_.IsModified() != wasModified) document_.SetModifiedFlag(wasModified);
   return saved;
 }
 
@@ -26,11 +29,16 @@ bool CVokReportHost::GetCurInvest(Invest& i) {
 bool CVokReportHost::SaveCurInvest(const Invest& i, Store why) {
   const bool wasModified = document_.IsModified();
   const bool saved = document_.SaveCurInvest(i.invest, i.sowieso, i.rate, i.energyCost, i.growth, i.energyCostUnit);
-  if (why == Store::Show) document_.SetModifiedFlag(wasModified);
+  // Being shown does not mark the catalogue changed (a store that wrote
+  // has counted its revision up all the same: the report reads the values
+  // stored).
+  if (why == Store::Show && document_.IsModified() != wasModified) document_.SetModifiedFlag(wasModified);
   return saved;
 }
 
 bool CVokReportHost::SaveElementArea(double area) { return document_.SaveElementArea(area); }
+bool CVokReportHost::SaveElementUsage(const std::string& usage) { return document_.SaveElementUsage(usage); }
+std::string CVokReportHost::GetElementUsage() { return document_.GetElementUsage(); }
 
 std::string CVokReportHost::GetCurCfg() { return document_.GetCurCfg(); }
 int CVokReportHost::GetFGT() { return document_.GetFGT(); }
@@ -58,3 +66,6 @@ std::string CVokReportHost::GetAppVersion() {
   return version.Load(QCoreApplication::applicationFilePath().toStdString()) ? version.GetProductVersion()
                                                                             : std::string();
 }
+
+// Both counters only grow: their sum differs whenever either moved.
+unsigned long CVokReportHost::Revision() { return document_.Revision() + app_.SettingsRevision(); }

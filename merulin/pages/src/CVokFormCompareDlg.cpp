@@ -364,6 +364,9 @@ void CVokFormCompareDlg::OnBoundaryConditions() {
     variant.Attach(doc.GetElementVariantPtr());
     CDiagramConditionsDlg dlg(viewType_ == 3, nullptr, active.get(), variant.get(), this);
     if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
+    // The dialog wrote into both elements: a change of the catalogue, to
+    // be saved or asked about, and of what their reports print.
+    if (dlg.Changed()) doc.SetModifiedFlag(true);
     if (left_) left_->Redraw();
     if (right_) right_->Redraw();
   });

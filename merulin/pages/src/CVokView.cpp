@@ -184,10 +184,11 @@ void CVokView::OnUpdate(int hint) {
   if (!initialised_ || updating_) return;
   updating_ = true;
   Guarded("CVokView::OnUpdate", [&] {
-    if (hint == CVokDoc::kTemplates) {
+    if (hint == CVokDoc::kTemplates || hint == CVokDoc::kSettings) {
       if (IVokPage* report = Page(2)) report->OnUpdateDialog(hint);
     } else if (hint == CVokDoc::kProjectData) {
       if (IVokPage* main = Page(0)) main->Recalculate();
+      if (IVokPage* report = Page(2)) report->OnUpdateDialog(hint);
     } else {
       for (int i = 0; i < 3; ++i)
         if (IVokPage* page = Page(i)) page->OnUpdateDialog(hint);

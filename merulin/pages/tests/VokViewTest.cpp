@@ -97,8 +97,9 @@ TEST_F(VokView, HintsReachTheirPages) {
     int hint;
     std::vector<std::string> reached;
   } cases[] = {
-      {CVokDoc::kProjectData, {"main:recalc"}},
+      {CVokDoc::kProjectData, {"main:recalc", "report:u6"}},
       {CVokDoc::kTemplates, {"report:u4"}},
+      {CVokDoc::kSettings, {"report:u8"}},
       {CVokDoc::kTextures, {"main:u2", "compare:u2", "report:u2"}},
       {CVokDoc::kCountry, {"main:u7", "compare:u7", "report:u7"}},
       {CVokDoc::kCatalogue, {"main:u5", "compare:u5", "report:u5"}},

@@ -49,6 +49,10 @@ class CPatternEdit : public QLineEdit {
   // The warning sound of a refused keystroke goes through this hook
   // (tests count it); without one QApplication::beep() sounds.
   static void SetBeepHook(std::function<void()> hook);
+  // Called, besides the warning sound, with the text a refused keystroke
+  // would have made (an owner that takes the typed value as a whole can
+  // refuse it then).
+  void SetRefusedHook(std::function<void(const QString& refused)> hook) { refused_ = std::move(hook); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +67,7 @@ class CPatternEdit : public QLineEdit {
   double doubleMin_ = -3.4028234663852886e+38, doubleMax_ = 3.4028234663852886e+38;
   int decimals_ = 2;
   bool formula_ = false;
+  std::function<void(const QString&)> refused_;
 };
 
 }  // namespace guikit

@@ -164,6 +164,10 @@ class CVokApp : public CMainFrame::Owner {
   // (the update reminder's "Freshet starten ..." ends the program for the
   // updater before any loop would notice the last window closing).
   bool KeepsRunning() const;
+  // Counted up by every "Grundeinstellungen" taken with OK (the author's
+  // data a report prints): with the catalogue's revision, what a report
+  // was made for.
+  unsigned long SettingsRevision() const { return settingsRevision_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
 
   // CMainFrame::Owner
@@ -196,6 +200,7 @@ class CVokApp : public CMainFrame::Owner {
   std::vector<std::string> loadedParts_;
   std::vector<std::string> configProblems_;  // for TellConfigProblems
   bool tempSwept_ = false;  // leftovers of ended instances removed
+  unsigned long settingsRevision_ = 0;
 };
 
 // Takes text apart at each separator, trimming every part. Parts between

@@ -12,7 +12,7 @@
 //   5 a new or opened catalogue, 1 another current configuration,
 //   0 the configurations changed, 2 the texture list reloaded,
 //   4 the template list reloaded, 6 the catalogue's project data changed,
-//   7 the country changed.
+//   7 the country changed, 8 the program's settings changed (author).
 #pragma once
 
 #include <QWidget>
@@ -62,7 +62,7 @@ class CVokView : public QWidget {
 class CVokDoc {
  public:
   enum Hint { kConfigurations = 0, kCurrentConfiguration = 1, kTextures = 2, kTemplates = 4, kCatalogue = 5,
-              kProjectData = 6, kCountry = 7 };
+              kProjectData = 6, kCountry = 7, kSettings = 8 };
   // What the document needs of the application: the window that owns its
   // prompts (may be null), the frame title's renewal, the recent-file
   // list and the start dialog of the Open command (true on OK, with the
@@ -119,7 +119,18 @@ class CVokDoc {
   // nothing; a catalogue saved without the edit given up says so.
   bool OnSaveDocument(const std::string& path);
   bool IsModified() const { return modified_ != 0; }
-  void SetModifiedFlag(bool modified = true) { modified_ = modified ? 1 : 0; }
+  // Marking the catalogue changed counts its revision up: every change of
+  // its contents (elements, layers, boundary conditions, project data,
+  // plant and economy values) passes here.
+  void SetModifiedFlag(bool modified = true) {
+    modified_ = modified ? 1 : 0;
+    if (modified) ++revision_;
+  }
+  // The catalogue's revision: counted up by every change and by every
+  // other catalogue taking its place. What is made from the catalogue (a
+  // report) keeps the revision it was made for and is stale when it
+  // differs.
+  unsigned long Revision() const { return revision_; }
   // Every view's QueryLeaveElement in registration order; false as soon
   // as one keeps its element. dropped (may be null) gets the name of an
   // element whose edit the user gave up.
@@ -262,6 +273,13 @@ class CVokDoc {
   // catalogue changed only when it differs from the stored one. False
   // without an active element or on error (level 3).
   bool SaveElementArea(double area);
+  // The usage key chosen for the active element on the report page
+  // ("Verwendung"), kept in the catalogue with the element: written and
+  // marking the catalogue changed only when it differs from the stored
+  // one; "" where none was chosen (the report page then takes the default
+  // of the element's code). False without an active element or on error.
+  bool SaveElementUsage(const std::string& usage);
+  std::string GetElementUsage();
   // Growth 1.5 without its parameter; the unit stays as passed without an
   // energy cost parameter.
   bool GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,
@@ -363,4 +381,5 @@ class CVokDoc {
   // Within Save As: its questions do not offer Save As again.
   bool savingAs_ = false;
   int modified_ = 0;
+  unsigned long revision_ = 0;
 };

@@ -18,6 +18,8 @@ class CVokReportHost : public ReportHost {
   bool GetCurInvest(Invest& invest) override;
   bool SaveCurInvest(const Invest& invest, Store why) override;
   bool SaveElementArea(double area) override;
+  bool SaveElementUsage(const std::string& usage) override;
+  std::string GetElementUsage() override;
   std::string GetCurCfg() override;
   int GetFGT() override;
   std::string GetDiffusionSettings() override;
@@ -32,6 +34,7 @@ class CVokReportHost : public ReportHost {
   std::string GetTempPath() override;
   std::string GetProgramFolder() override;
   std::string GetAppVersion() override;
+  unsigned long Revision() override;
 
  private:
   CVokDoc& document_;

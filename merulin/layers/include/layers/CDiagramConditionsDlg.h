@@ -41,6 +41,9 @@ class CDiagramConditionsDlg : public guikit::CResizeDialog {
   guikit::CPatternEdit* Duration(int id) const;
   // The text OK would write.
   std::string ComposeText() const;
+  // After OK: whether it wrote into a configuration a text that differs
+  // from the one it held (the catalogue changed).
+  bool Changed() const { return changed_; }
 
   void OnNormCondensation();
   void OnNormEvaporation();
@@ -54,4 +57,5 @@ class CDiagramConditionsDlg : public guikit::CResizeDialog {
   bool temperatureOnly_;
   QString* settings_;
   com::ComPtr<IUnknown> first_, second_;
+  bool changed_ = false;
 };

@@ -217,7 +217,12 @@ std::string CDiagramConditionsDlg::ComposeText() const {
 void CDiagramConditionsDlg::accept() {
   const std::string text = ComposeText();
   if (settings_ != nullptr) *settings_ = QString::fromStdString(text);
-  for (IUnknown* cfg : {first_.get(), second_.get()})
-    if (cfg != nullptr) PutSettings(cfg, text);
+  changed_ = false;
+  for (IUnknown* cfg : {first_.get(), second_.get()}) {
+    if (cfg == nullptr) continue;
+    std::string before;
+    if (!GetSettings(cfg, before) || before != text) changed_ = true;
+    PutSettings(cfg, text);
+  }
   CResizeDialog::accept();
 }

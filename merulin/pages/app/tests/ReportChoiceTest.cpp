@@ -45,11 +45,17 @@
 #include "guikit/CZelComboBox.h"
 #include "guikit/Strings.h"
 #include "hmqt/Runners.h"
+#include "layers/CDiagramConditionsDlg.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "pages/CTabKatalogDlg.h"
+#include "pages/CVokFormCompareDlg.h"
 #include "pages/CVokFormMainDlg.h"
+#include "pages/LayerPages.h"
 #include "pages/CVokReportPage.h"
 #include "pages/CVokView.h"
 #include "quadrel.h"
+#include "reports/CBasicSettingsDlg.h"
+#include "reports/CProjectPropertiesDlg.h"
 #include "reports/CScriptCaller.h"
 #include "reports/CVokFormReportDlg.h"
 #include "reports/DispatchCall.h"
@@ -449,12 +455,13 @@ class ReportInputs : public ReportChoice {
             "CO2-Faktor " + QString::number(f.co2, 'f', 1) + " g/kWh",
             "Heizwert Hu " + QString::number(f.heatValue, 'f', 2) + " kWh/" + energy};
   }
-  // A figure typed over the field's text, key by key.
+  // A figure typed over the field's text, key by key, and taken with Enter.
   static void Type(guikit::CPatternEdit* edit, const char* text) {
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
   }
   // The first row after the current one that `differs` accepts, chosen as
   // the user chooses it.
@@ -477,13 +484,19 @@ class ReportInputs : public ReportChoice {
   int started = 0, finished = 0, exports = 0;
 };
 
-// Each input of the report page changed as the user changes it: the report
-// is made anew (automatic loading) or the page empties and hands nothing
-// out until "Aktualisieren"; the report handed out then holds the new
-// value, which the one before did not.
+// Each input the report reads changed as the user changes it: the page's
+// own fields, the catalogue's properties ("Katalogeigenschaften": building
+// type, project name, client), the author ("Grundeinstellungen"), the
+// element's boundary conditions (set on the comparison page, which writes
+// them into the element) and a used material's λ (the element edited and
+// saved). The report is made anew (automatic loading) or the page empties
+// and hands nothing out until "Aktualisieren"; the report handed out then
+// holds the new value, which the one before did not.
 TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
+  const bool germany = std::string(std::get<0>(GetParam())) == "GERMANY";
   CVokApp app(folder);
   ASSERT_NO_FATAL_FAILURE(Begin(app));
+  ASSERT_NO_FATAL_FAILURE(Name(view->Document(), "Projekt Alt"));
   ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
   QString previous = Exported();
   const auto edit = [&](const char* id) { return report->findChild<guikit::CPatternEdit*>(id); };
@@ -497,6 +510,66 @@ TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
     const char* what;
     std::function<void()> make;
     std::function<QStringList()> holds;  // read after the change
+    std::function<QStringList()> lacks = [] { return QStringList(); };
+  };
+  // A dialog of the main window's menu, answered by `fill` and OK.
+  const auto answered = [&](int command, const std::function<void(QDialog&)>& fill) {
+    int asked = 0;
+    other = [&](QDialog& d) {
+      ++asked;
+      d.show();
+      fill(d);
+      d.findChild<QPushButton*>("1")->click();
+      EXPECT_FALSE(d.isVisible()) << "the dialog refused OK";
+      return d.result();
+    };
+    frame->Action(command)->trigger();
+    other = nullptr;
+    EXPECT_EQ(asked, 1);
+  };
+  // Katalogeigenschaften: the building type that turns the German
+  // requirement from the existing buildings' ("nach ZoDI") to the new
+  // ones' ("DIN 4108-2") or back; the heading the report gives then.
+  QString heading, gone, client;
+  const auto special = [](const QString& key) { return key.toUpper() == "FGT66" || key.toUpper() == "FGT0"; };
+  const auto otherType = [&](QDialog& d) {
+    auto* types = d.findChild<CZelComboBox*>("249");
+    ASSERT_NE(types, nullptr);
+    QString now;
+    if (!types->GetCurKey(now)) now = "FGT82";
+    ASSERT_NO_FATAL_FAILURE(ChooseOther(types, [&](int row) { return special(types->GetKeyAt(row)) != special(now); }));
+    const bool neu = special(types->GetKeyAt(types->currentIndex()));
+    heading = neu ? QString::fromUtf8("Mindestwärmeschutz nach DIN 4108-2") : QString::fromUtf8("nach ZoDI");
+    gone = neu ? QString::fromUtf8("nach ZoDI") : QString::fromUtf8("Mindestwärmeschutz nach DIN 4108-2");
+  };
+  const auto otherClient = [&](QDialog& d) {
+    auto* customers = d.findChild<CZelComboBox*>("248");
+    ASSERT_NE(customers, nullptr);
+    // A person of the address book (the new catalogue has none chosen).
+    int row = 0;
+    while (row < customers->count() &&
+           (customers->GetKeyAt(row).isEmpty() ||
+            customers->GetKeyAt(row).compare(CProjectPropertiesDlg::kUnknown, Qt::CaseInsensitive) == 0))
+      ++row;
+    ASSERT_LT(row, customers->count()) << "no person in the address book";
+    customers->setCurrentIndex(row);
+    emit customers->activated(row);
+    // The report prints the name as written ("Max Mustermann"), not in the
+    // list's form.
+    client = merulin::report::WrittenName(customers->currentText(), {});
+  };
+  // The element's layer page in the edit ("Bearbeiten" … "Speichern").
+  const auto editElement = [&](const std::function<void(merulin::ILayerPage&, CWallstructureLayerDlg&)>& edit) {
+    ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+    page->OnEditSave();
+    ASSERT_EQ(page->Mode(), 2);
+    merulin::ILayerPage* rows = merulin::PagesOf(*page->LayerTabs()).at(0);
+    auto* layers = dynamic_cast<CWallstructureLayerDlg*>(rows);
+    ASSERT_NE(layers, nullptr);
+    edit(*rows, *layers);
+    page->OnEditSave();
+    ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
+    view->Tabs()->SelectTab(2);
   };
   const std::vector<InputChange> changes = {
       {"Bauteilfläche", [&] { Type(edit("1059"), "40"); },
@@ -537,20 +610,198 @@ TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
        [&] { return QStringList{"Energiepreis 0.321 " + report->findChild<QLabel*>("1466")->text()}; }},
       {"Energiepreissteigerung", [&] { Type(edit("1433"), "3.5"); },
        [] { return QStringList{"Energiepreissteigerung 3.50 % p.a."}; }},
+      {"Randbedingungen (Bauteilvergleich)",
+       [&] {
+         view->Tabs()->SelectTab(1);
+         auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+         ASSERT_NE(compare, nullptr);
+         other = [](QDialog& d) {
+           auto* conditions = dynamic_cast<CDiagramConditionsDlg*>(&d);
+           if (!conditions) return int(QDialog::Rejected);
+           d.show();
+           conditions->Duration(CDiagramConditionsDlg::kCondensationDuration)->SetInt(1234);
+           d.findChild<QPushButton*>("1")->click();
+           return d.result();
+         };
+         // The dialog writes into the element: the catalogue is changed.
+         view->Document().SetModifiedFlag(false);
+         compare->OnBoundaryConditions();
+         other = nullptr;
+         EXPECT_TRUE(view->Document().IsModified()) << "the new boundary conditions are not marked as a change";
+         view->Tabs()->SelectTab(2);
+       },
+       [] { return QStringList{"1234 Verdunstungsperiode"}; }},
+      {"Gebäudetyp", [&] { answered(CMainFrame::ID_KATALOGEIGENSCHAFTEN, otherType); },
+       [&] { return germany ? QStringList{heading} : QStringList(); },
+       [&] { return germany ? QStringList{gone} : QStringList(); }},
+      {"Projektname",
+       [&] {
+         answered(CMainFrame::ID_KATALOGEIGENSCHAFTEN,
+                  [](QDialog& d) { d.findChild<QLineEdit*>("1083")->setText("Projekt Neu"); });
+       },
+       [] { return QStringList{"Projekt Neu"}; }, [] { return QStringList{"Projekt Alt"}; }},
+      {"Auftraggeber", [&] { answered(CMainFrame::ID_KATALOGEIGENSCHAFTEN, otherClient); },
+       [&] { return QStringList{client}; }},
+      {"Bearbeiter",
+       [&] {
+         answered(CMainFrame::ID_GRUNDEINSTELLUNGEN,
+                  [](QDialog& d) { d.findChild<QLineEdit*>("1011")->setText("Bearbeiterneu"); });
+       },
+       [] { return QStringList{"Bearbeiterneu"}; }},
+      {"λ eines Baustoffs",
+       [&] {
+         editElement([](merulin::ILayerPage& rows, CWallstructureLayerDlg& layers) {
+           int row = 0;
+           while (row < rows.GetLayerCount() && rows.GetCell(row, 2) != "EPS 035") ++row;
+           ASSERT_LT(row, rows.GetLayerCount());
+           BOOL ok = FALSE;
+           layers.OnItemEditEndListmaterials(row, 4, com::Variant(0.031), &ok);
+         });
+       },
+       [] { return QStringList{"0.031"}; }},
   };
   for (const InputChange& c : changes) {
     SCOPED_TRACE(c.what);
     const int since = Settle();
     ASSERT_NO_FATAL_FAILURE(c.make());
-    const QStringList holds = c.holds();
-    ASSERT_FALSE(std::all_of(holds.begin(), holds.end(), [&](const QString& s) { return previous.contains(s); }))
+    const QStringList holds = c.holds(), lacks = c.lacks();
+    // A change the country's report does not show (the building type in
+    // Austria) must still make the report anew or empty the page.
+    ASSERT_FALSE(!holds.isEmpty() &&
+                 std::all_of(holds.begin(), holds.end(), [&](const QString& s) { return previous.contains(s); }))
         << "the report held " << holds.join(" | ").toStdString() << " before the change";
     QString now;
     ASSERT_NO_FATAL_FAILURE(AfterChange(since, now));
     for (const QString& s : holds) EXPECT_TRUE(now.contains(s)) << "lacks " << s.toStdString() << "\n" << now.toStdString();
+    for (const QString& s : lacks) EXPECT_FALSE(now.contains(s)) << "holds " << s.toStdString();
     previous = now;
   }
   view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The usage chosen on the report page belongs to its element: it stays
+// after a look at another tab and at another element, is saved with the
+// catalogue and is the element's again after Open; the report gives its
+// factor each time.
+TEST_P(ReportInputs, TheChosenUsageStaysWithItsElement) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  ASSERT_NO_FATAL_FAILURE(MakeWall(doc, "AW2", "Wand zwei"));
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const auto factor = [&](int row) { return merulin::report::UsageFactor(usages->GetKeyAt(row), -1.0); };
+  const double before = report->Report().UsageFactor();
+  ASSERT_NO_FATAL_FAILURE(
+      ChooseOther(usages, [&](int row) { return factor(row) > 0 && std::abs(factor(row) - before) > 0.005; }));
+  const QString key = usages->GetKeyAt(usages->currentIndex());
+  const QString fx = "Temperatur-Korrekturfaktor Fx " + QString::number(factor(usages->currentIndex()), 'f', 2);
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  EXPECT_TRUE(Exported().contains(fx));
+  const std::string file = folder + "Verwendung.vep";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } looks[] = {
+      {"another tab", [&] { view->Tabs()->SelectTab(0); }},
+      {"another element", [&] { ASSERT_NO_FATAL_FAILURE(ShowWall("AW2")); }},
+      {"Save, New, Open",
+       [&] {
+         saveAs = file;
+         ASSERT_TRUE(doc.OnFileSaveAs());
+         ASSERT_TRUE(doc.OnNewDocument());
+         open = file;
+         frame->Action(CMainFrame::ID_FILE_OPEN)->trigger();
+         open.reset();
+         ASSERT_EQ(doc.GetPathName(), file);
+       }},
+  };
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.what);
+    ASSERT_NO_FATAL_FAILURE(l.make());
+    ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    EXPECT_EQ(usages->GetKeyAt(usages->currentIndex()).toStdString(), key.toStdString());
+    // A report being made anew (automatic loading) is waited for.
+    const int since = Settle();
+    if (!report->Report().IsReportLoaded()) {
+      refresh->click();
+      ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+    }
+    const QString text = Exported();
+    EXPECT_TRUE(text.contains(fx)) << "lacks " << fx.toStdString() << "\n" << text.toStdString();
+  }
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Values no catalogue should hold are refused as they are taken (the field
+// left or Enter pressed): an area not above 0 or above 100000 m², an
+// interest rate outside 0 to 20 %, a text that is no number (a letter
+// typed, "1e400" whose "e" the field refuses). Each is told once, naming
+// the value and the range; the field shows the stored value again;
+// nothing is stored (the catalogue's revision stays); the report stays
+// the one made and hands out the stored value.
+TEST_P(ReportInputs, ImpossibleValuesAreRefusedAndTold) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  auto* area = report->findChild<guikit::CPatternEdit*>("1059");
+  auto* rate = report->findChild<guikit::CPatternEdit*>("1430");
+  ASSERT_TRUE(area && rate);
+  ASSERT_NO_FATAL_FAILURE(Type(area, "25"));
+  ASSERT_NO_FATAL_FAILURE(Type(rate, "4.25"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  const auto storedArea = [&] {
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc.GetElementPtr("AW1"));
+    com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
+    return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
+  };
+  const auto storedRate = [&] {
+    double invest = 0, sowieso = 0, rateValue = 0, cost = 0, growth = 0;
+    std::string unit;
+    EXPECT_TRUE(doc.GetCurInvest(invest, sowieso, rateValue, cost, growth, unit));
+    return rateValue;
+  };
+  ASSERT_EQ(storedArea(), 25.0);
+  ASSERT_EQ(storedRate(), 4.25);
+  const struct {
+    guikit::CPatternEdit* edit;
+    const char* typed;
+  } bad[] = {{area, "-5"},   {area, "0"},    {area, "1e400"},          {area, "999999999999"}, {area, "abc"},
+             {rate, "-5"},   {rate, "21"},   {rate, "999999999999"},   {rate, "1e400"},        {rate, "abc"}};
+  for (const auto& b : bad) {
+    const bool isArea = b.edit == area;
+    SCOPED_TRACE(std::string(isArea ? "Bauteilfläche " : "Kapitalzins ") + b.typed);
+    messages.clear();
+    const unsigned long revision = doc.Revision();
+    ASSERT_NO_FATAL_FAILURE(Type(b.edit, b.typed));
+    // Leaving the field afterwards takes and tells nothing more.
+    refresh->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
+    const QString told = QString::fromStdString(messages.front());
+    EXPECT_TRUE(told.contains(QString::fromUtf8("„") + b.typed + QString::fromUtf8("“"))) << messages.front();
+    EXPECT_TRUE(told.contains(isArea ? QString::fromUtf8("über 0 bis 100000 m²") : QString::fromUtf8("von 0 bis 20 % p.a.")))
+        << messages.front();
+    EXPECT_TRUE(told.contains(isArea ? QString::fromUtf8("Wert 25.00 m²") : QString::fromUtf8("Wert 4.25 % p.a.")))
+        << messages.front();
+    EXPECT_EQ(b.edit->text().toStdString(), isArea ? "25.00" : "4.25");
+    EXPECT_EQ(storedArea(), 25.0);
+    EXPECT_EQ(storedRate(), 4.25);
+    EXPECT_EQ(doc.Revision(), revision) << "the catalogue changed";
+    ASSERT_TRUE(report->Report().IsReportLoaded());
+    const QString text = Exported();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Bauteilfläche A 25.00 m²"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Kapitalzins 4.25 % p.a."))) << text.toStdString();
+  }
+  doc.SetModifiedFlag(false);
   app.ExitInstance();
 }
 

@@ -608,11 +608,17 @@ TEST_P(Walk, LookingLeavesTheCatalogueUnchangedAndAnEditChangesIt) {
          const QString was = invest->text();
          invest->setText("0.000");
          ASSERT_NE(invest->text(), was);
+         emit invest->editingFinished();  // the field left
        },
        false},
       {"another energy source", [&] { sources->setCurrentIndex((sources->currentIndex() + 1) % sources->count()); },
        true},
-      {"another investment", [&] { invest->setText("1500"); }, true},
+      {"another investment",
+       [&] {
+         invest->setText("1500");
+         emit invest->editingFinished();
+       },
+       true},
       {"a layer's thickness edited and stored",
        [&] {
          ASSERT_TRUE(tabs.SelectTab(0));
@@ -991,6 +997,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           case Work::Area:
             ASSERT_TRUE(tabs.SelectTab(2));
             area->setText(QString::fromStdString(changed[work]));
+            emit area->editingFinished();  // the field left
             break;
           case Work::CatalogueData:
             editCatalogueData = true;

@@ -8,8 +8,8 @@
 // scrolls to the next one). Ctrl+Tab and Ctrl+Shift+Tab step through the
 // enabled tabs, round.
 //
-// Hints: 4 reaches only the report page, 6 only the main page's
-// recalculation, every other hint all three pages; after them, for 5, a
+// Hints: 4 and 8 reach only the report page, 6 the main page's
+// recalculation and the report page, every other hint all three pages; after them, for 5, a
 // project without a name asks for its project data. Updates before the
 // first initial update and updates from inside an update are dropped.
 #pragma once

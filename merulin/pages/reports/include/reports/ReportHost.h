@@ -35,6 +35,11 @@ class ReportHost {
   // differs from the stored one is written and marks the catalogue
   // changed.
   virtual bool SaveElementArea(double area) = 0;
+  // The usage key the user chose for the active element ("Verwendung"),
+  // kept with it in the catalogue; "" where none was chosen. A host that
+  // keeps no usages (the page's own choice is all there is) takes it.
+  virtual bool SaveElementUsage(const std::string& /*usage*/) { return true; }
+  virtual std::string GetElementUsage() { return {}; }
   virtual std::string GetCurCfg() = 0;
   virtual int GetFGT() = 0;
   virtual std::string GetDiffusionSettings() = 0;
@@ -51,6 +56,11 @@ class ReportHost {
   virtual std::string GetTempPath() = 0;
   virtual std::string GetProgramFolder() = 0;
   virtual std::string GetAppVersion() = 0;
+  // Counted up by every change of what a report reads besides the page's
+  // own inputs: the catalogue (its project data, elements, layers,
+  // boundary conditions, plant values) and the program's settings (the
+  // author). A report made for another revision is stale.
+  virtual unsigned long Revision() { return 0; }
   // The element's values for a report ("mainApp".ElementReport): its
   // layers, U-value, requirement, Glaser and corner checks as the element
   // pages compute them, as JSON text, the diagrams written as pictures

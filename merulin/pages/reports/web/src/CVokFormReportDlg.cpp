@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -315,22 +316,27 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
   connect(usages_, &QComboBox::currentIndexChanged, this, [this] {
     if (filling_) return;
     OnSelchangeListelementusage();
+    StoreUsage();
     InputChanged();
   });
   connect(reports_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) OnSelchangeListreport();
   });
-  connect(area_, &QLineEdit::textChanged, this, [this] {
-    if (filling_) return;
-    OnChangeElementarea();
-    InputChanged();
-  });
-  for (CPatternEdit* e : {rate_, invest_, energyCost_, growth_, sowieso_})
-    connect(e, &QLineEdit::textChanged, this, [this] {
-      if (filling_) return;
-      OnChangeInvest();
-      InputChanged();
+  // A typed value is taken as a whole when its field is left or Enter is
+  // pressed: checked against its range, then stored, or refused.
+  for (CPatternEdit* e : {area_, rate_, invest_, energyCost_, growth_, sowieso_}) {
+    connect(e, &QLineEdit::textChanged, this, [this, e] {
+      if (!filling_) typed_.insert(e);
     });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { TakeEdit(e); });
+    // A keystroke the field refuses (a letter, "e" of "1e400") spoils the
+    // whole value being typed: it is refused when taken, not stored
+    // without the refused part.
+    e->SetRefusedHook([this, e](const QString& refused) {
+      if (!filling_ && !spoiled_.count(e)) spoiled_[e] = refused;
+    });
+    e->installEventFilter(this);
+  }
   connect(factors, &QPushButton::clicked, this, [this] { OnButtonFactor(); });
   connect(refresh, &QPushButton::clicked, this, [this] { OnButtonRefresh(); });
   connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) { OnDocumentComplete(ok); });
@@ -387,6 +393,10 @@ void CVokFormReportDlg::OnUpdatePage(int hint) {
     if (hint == 5 && isVisible()) ShowStoredValues();
     else if (hint != 0 && isVisible()) TakeElementValues();
     FollowChoice(hint == 0 || hint == 5, hint != 1);
+  } else if (hint == 6 || hint == 8) {
+    // Katalogeigenschaften or Grundeinstellungen taken: a report of an
+    // older revision is stale.
+    FollowChoice(false, true);
   }
 }
 
@@ -408,6 +418,7 @@ CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
   choice.active = name(host_.GetElementActive());
   choice.variant = name(host_.GetElementVariant());
   choice.country = host_.GetSimCountry();
+  choice.revision = host_.Revision();
   choice.area = elementArea_;
   choice.factor = usageFactor_;
   choice.usage = Key(usages_);
@@ -502,14 +513,20 @@ void CVokFormReportDlg::TakeElementValues() {
       const std::string type = disp::Text(disp::Get(element, "ConfigType"));
       const std::string stored =
           disp::Text(disp::Get(disp::GetObject(element, "MaterialLayerSet").get(), "UsageType"));
-      // The element's own usage chooses the row. One without a usage has no
-      // row and no factor, never the previous one's. One inside the heated
-      // envelope has none whatever is chosen: its list is disabled.
+      // The element's own usage gives the default row. One without a usage
+      // has no row and no factor, never the previous one's. One inside the
+      // heated envelope has none whatever is chosen: its list is disabled.
       const merulin::Usage* usage = merulin::UsageOf(host_.GetSimCountry(), stored, type);
       bothHeated_ = merulin::BothSidesHeated(usage);
-      const QString key = report::UsageKeyOf(host_.GetSimCountry(), stored, type);
+      QString key = bothHeated_ ? QString() : report::UsageKeyOf(host_.GetSimCountry(), stored, type);
+      // The row the user chose for the element, where the country's list
+      // has it; else the default of its usage.
+      const QString chosen = bothHeated_ ? QString() : QString::fromStdString(host_.GetElementUsage());
+      if (!chosen.isEmpty() && usages_->SelectKey(chosen))
+        key = chosen;
+      else if (key.isEmpty() || !usages_->SelectKey(key))
+        usages_->setCurrentIndex(-1);
       usageFactor_ = report::UsageFactor(key, 0.0);
-      if (key.isEmpty() || !usages_->SelectKey(key)) usages_->setCurrentIndex(-1);
       usages_->setEnabled(!bothHeated_);
     } catch (const std::exception&) {
       Log(3, "CVokFormReportDlg::OnShowWindow - unexpected error");
@@ -565,8 +582,119 @@ void CVokFormReportDlg::OnSelchangeListsystemtype() {
   }
 }
 
+const CVokFormReportDlg::Limits* CVokFormReportDlg::LimitsOf(const CPatternEdit* edit) const {
+  // The ranges a plausible value lies in: an element's area above 0 up to
+  // 100000 m², money up to 100 million EUR, an interest rate up to 20 %,
+  // an energy price up to 100 EUR per unit, a price growth from -10 % to
+  // 30 % a year.
+  static const Limits kArea{"Die Bauteilfläche", 0, true, 100000, 2};
+  static const Limits kInvest{"Die Investitionssumme", 0, false, 100000000, 2};
+  static const Limits kSowieso{"Die Sowieso-Kosten", 0, false, 100000000, 2};
+  static const Limits kRate{"Der Kapitalzins", 0, false, 20, 2};
+  static const Limits kEnergyCost{"Die Energieträgerkosten", 0, false, 100, 3};
+  static const Limits kGrowth{"Die Energiepreissteigerung", -10, false, 30, 2};
+  if (edit == area_) return &kArea;
+  if (edit == invest_) return &kInvest;
+  if (edit == sowieso_) return &kSowieso;
+  if (edit == rate_) return &kRate;
+  if (edit == energyCost_) return &kEnergyCost;
+  if (edit == growth_) return &kGrowth;
+  return nullptr;
+}
+
+QString CVokFormReportDlg::UnitOf(const CPatternEdit* edit) const {
+  if (edit == area_) return QString::fromUtf8("m²");
+  if (edit == invest_ || edit == sowieso_) return "EUR";
+  if (edit == energyCost_) return unit_->text();
+  return "% p.a.";
+}
+
+bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value) const {
+  const Limits* limits = LimitsOf(edit);
+  if (!limits || spoiled_.count(edit)) return false;
+  bool number = false;
+  value = QString(edit->text()).replace(',', '.').trimmed().toDouble(&number);
+  if (!number || !std::isfinite(value)) return false;
+  return (limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high;
+}
+
+void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
+  typed_.erase(edit);
+  spoiled_.erase(edit);
+  double stored = elementArea_;
+  if (edit != area_) {
+    ReportHost::Invest invest;
+    host_.GetCurInvest(invest);
+    stored = edit == invest_ ? invest.invest
+             : edit == sowieso_ ? invest.sowieso
+             : edit == rate_ ? invest.rate
+             : edit == energyCost_ ? invest.energyCost
+                                   : invest.growth;
+  }
+  const bool was = std::exchange(filling_, true);
+  edit->SetDouble(stored);
+  if (edit == invest_ || edit == sowieso_) rest_->SetDouble(report::RestInvest(invest_->GetDouble(), sowieso_->GetDouble()));
+  filling_ = was;
+}
+
+void CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
+  if (filling_ || (!typed_.count(edit) && !spoiled_.count(edit))) return;
+  if (edit->IsFormula()) {
+    const bool was = std::exchange(filling_, true);
+    edit->EvaluateFormula();
+    filling_ = was;
+  }
+  double value = 0;
+  if (!Acceptable(edit, value)) {
+    RefuseEdit(edit);
+    return;
+  }
+  typed_.erase(edit);
+  if (edit == area_)
+    OnChangeElementarea();
+  else
+    OnChangeInvest();
+  InputChanged();
+}
+
+void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
+  const Limits& limits = *LimitsOf(edit);
+  const QString typed = spoiled_.count(edit) ? spoiled_[edit] : edit->text();
+  // The field shows the stored value again before the message is shown
+  // (its focus leaving for the message takes nothing).
+  RestoreEdit(edit);
+  const QString unit = UnitOf(edit);
+  Log(4, "CVokFormReportDlg - refused: " + typed.toStdString());
+  hmqt::ShowMessage(
+      this, LoadString(57344).toStdString(),
+      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6.\n\nDas Feld zeigt "
+                        "wieder den gespeicherten Wert %7 %6, und ein Bericht gibt diesen Wert wieder.")
+          .arg(QString::fromUtf8(limits.what), typed, limits.lowOpen ? QString::fromUtf8("über") : "von",
+               QString::number(limits.low, 'f', 0), QString::number(limits.high, 'f', 0), unit,
+               QString::number(edit->GetDouble(), 'f', limits.decimals))
+          .toStdString(),
+      QMessageBox::Warning);
+}
+
+bool CVokFormReportDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The keys typed after a refused one, for the message naming the value.
+  if (event->type() == QEvent::KeyPress) {
+    auto* edit = static_cast<CPatternEdit*>(static_cast<QWidget*>(watched));
+    const auto spoiled = spoiled_.find(edit);
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (spoiled != spoiled_.end() && !text.isEmpty() && text.at(0).isPrint()) spoiled->second += text;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void CVokFormReportDlg::OnChangeInvest() {
   try {
+    // Only values in their ranges are stored: a field holding another
+    // (not yet taken) shows the stored one again.
+    for (CPatternEdit* e : {invest_, sowieso_, rate_, energyCost_, growth_}) {
+      double value = 0;
+      if ((typed_.count(e) || spoiled_.count(e)) && !Acceptable(e, value)) RestoreEdit(e);
+    }
     ReportHost::Invest invest;
     invest.invest = invest_->GetDouble();
     invest.sowieso = sowieso_->GetDouble();
@@ -577,27 +705,37 @@ void CVokFormReportDlg::OnChangeInvest() {
     const bool was = std::exchange(filling_, true);
     rest_->SetDouble(report::RestInvest(invest.invest, invest.sowieso));
     filling_ = was;
-    if (!host_.SaveCurInvest(invest, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change) && !showing_)
-      TellRefused(Refused::Invest,
-                  QString::fromUtf8("Die Werte der Wirtschaftlichkeit (Investitionssumme %1 EUR, Sowieso-Kosten %2 EUR, "
-                                    "Kapitalzins %3 %, Energieträgerkosten %4 %5, Energiepreissteigerung %6 %) wurden")
-                      .arg(invest_->text(), sowieso_->text(), rate_->text(), energyCost_->text(), unit_->text(),
-                           growth_->text()));
-    else
+    if (!host_.SaveCurInvest(invest, showing_ ? ReportHost::Store::Show : ReportHost::Store::Change) && !showing_) {
+      const QString refused =
+          QString::fromUtf8("Die Werte der Wirtschaftlichkeit (Investitionssumme %1 EUR, Sowieso-Kosten %2 EUR, "
+                            "Kapitalzins %3 %, Energieträgerkosten %4 %5, Energiepreissteigerung %6 %) wurden")
+              .arg(invest_->text(), sowieso_->text(), rate_->text(), energyCost_->text(), unit_->text(),
+                   growth_->text());
+      // The fields show what the catalogue holds, as a report does.
+      for (CPatternEdit* e : {invest_, sowieso_, rate_, energyCost_, growth_}) RestoreEdit(e);
+      TellRefused(Refused::Invest, refused);
+    } else {
       refused_.erase(Refused::Invest);
+    }
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::OnChangeInvest");
   }
 }
 
 void CVokFormReportDlg::OnChangeElementarea() {
-  // Only the user's typing reaches here (not the page's own filling): the
-  // document stores a different area and marks the catalogue changed.
-  elementArea_ = area_->GetDouble();
-  if (!host_.SaveElementArea(elementArea_))
-    TellRefused(Refused::Area, QString::fromUtf8("Die Bauteilfläche %1 m² wurde").arg(area_->text()));
-  else
+  // Only an area the user typed and that lies in its range reaches here:
+  // the document stores a different area and marks the catalogue changed.
+  // One the catalogue does not take leaves the stored one, in the field
+  // and in the report.
+  const double area = area_->GetDouble();
+  const QString typed = area_->text();
+  if (!host_.SaveElementArea(area)) {
+    RestoreEdit(area_);
+    TellRefused(Refused::Area, QString::fromUtf8("Die Bauteilfläche %1 m² wurde").arg(typed));
+  } else {
+    elementArea_ = area;
     refused_.erase(Refused::Area);
+  }
 }
 
 void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
@@ -607,11 +745,20 @@ void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
   if (!refused_.insert(what).second) return;
   hmqt::ShowMessage(this, LoadString(57344).toStdString(),
                     QString::fromUtf8("%1 nicht in den Katalog übernommen.\n\nGrund: der Katalog nimmt den Wert "
-                                      "nicht an (ist ein Gebäude und ein Bauteil gewählt?). Der Bericht zeigt den "
-                                      "bisher gespeicherten Wert.")
+                                      "nicht an (ist ein Gebäude und ein Bauteil gewählt?). Ein Bericht gibt den "
+                                      "bisher gespeicherten Wert wieder.")
                         .arg(value)
                         .toStdString(),
                     QMessageBox::Warning);
+}
+
+void CVokFormReportDlg::StoreUsage() {
+  // An element inside the heated envelope has no usage to keep.
+  if (bothHeated_) return;
+  if (!host_.SaveElementUsage(Key(usages_).toStdString()))
+    TellRefused(Refused::Usage, QString::fromUtf8("Die Verwendung „%1“ wurde").arg(usages_->currentText()));
+  else
+    refused_.erase(Refused::Usage);
 }
 
 void CVokFormReportDlg::OnSelchangeListelementusage() {

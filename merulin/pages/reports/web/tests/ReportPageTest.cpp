@@ -57,6 +57,12 @@ namespace {
 
 namespace disp = merulin::disp;
 
+// A value typed into a field of the page and taken: the field left.
+void Take(CPatternEdit* edit, const char* text) {
+  edit->setText(text);
+  emit edit->editingFinished();
+}
+
 // The document and application as the page sees them, over a real
 // project with one wall.
 class Host : public ReportHost {
@@ -243,13 +249,13 @@ TEST_F(ReportPage, TheFirstShowStoresThePlantOfTheFirstRows) {
   EXPECT_DOUBLE_EQ(host->system.final, 1.18);
   EXPECT_EQ(host->invest.energyCostUnit, "EUR/m³");
   // Rest investment.
-  Page().findChild<CPatternEdit*>("1463")->setText("1500");
-  Page().findChild<CPatternEdit*>("1467")->setText("1000");
+  Take(Page().findChild<CPatternEdit*>("1463"), "1500");
+  Take(Page().findChild<CPatternEdit*>("1467"), "1000");
   EXPECT_DOUBLE_EQ(Page().findChild<CPatternEdit*>("1469")->GetDouble(), 500);
   EXPECT_DOUBLE_EQ(host->invest.sowieso, 1000);
   // The element's area: shown without a store, stored when typed.
   EXPECT_EQ(host->areaSaves, 0);
-  Page().findChild<CPatternEdit*>("1059")->setText("25");
+  Take(Page().findChild<CPatternEdit*>("1059"), "25");
   EXPECT_GT(host->areaSaves, 0);
   EXPECT_EQ(disp::Text(disp::Get(Host::Dispatch(host->wall.get()), "DefaultArea")), "25");
   QDir().mkpath(QString::fromStdString(testsupport::BinaryDir()) + "/screenshots");
@@ -369,12 +375,12 @@ TEST_F(ReportPage, TypedValuesTheCatalogueRefusesAreTold) {
   host->refuse = true;
   Page().show();
   EXPECT_EQ(shown.texts, std::vector<std::string>{});
-  Page().findChild<CPatternEdit*>("1059")->setText("25");
-  Page().findChild<CPatternEdit*>("1059")->setText("26");
+  Take(Page().findChild<CPatternEdit*>("1059"), "25");
+  Take(Page().findChild<CPatternEdit*>("1059"), "26");
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_TRUE(Has(shown.texts[0], "Die Bauteilfläche 25 m² wurde nicht in den Katalog übernommen.")) << shown.texts[0];
   EXPECT_TRUE(Has(shown.texts[0], "Grund: ")) << shown.texts[0];
-  Page().findChild<CPatternEdit*>("1463")->setText("1500");
+  Take(Page().findChild<CPatternEdit*>("1463"), "1500");
   ASSERT_EQ(shown.texts.size(), 2u);
   EXPECT_TRUE(Has(shown.texts[1], "Investitionssumme 1500 EUR")) << shown.texts[1];
   EXPECT_TRUE(Has(shown.texts[1], "wurden nicht in den Katalog übernommen.")) << shown.texts[1];
@@ -384,10 +390,10 @@ TEST_F(ReportPage, TypedValuesTheCatalogueRefusesAreTold) {
   // Stored again, then refused again: told again.
   const std::size_t told = shown.texts.size();
   host->refuse = false;
-  Page().findChild<CPatternEdit*>("1059")->setText("27");
+  Take(Page().findChild<CPatternEdit*>("1059"), "27");
   EXPECT_EQ(shown.texts.size(), told);
   host->refuse = true;
-  Page().findChild<CPatternEdit*>("1059")->setText("28");
+  Take(Page().findChild<CPatternEdit*>("1059"), "28");
   ASSERT_EQ(shown.texts.size(), told + 1);
   EXPECT_TRUE(Has(shown.texts.back(), "Die Bauteilfläche 28 m²")) << shown.texts.back();
 }

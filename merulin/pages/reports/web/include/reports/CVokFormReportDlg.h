@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,9 +50,10 @@ class CVokFormReportDlg : public QWidget {
 
   // Hints 4 and 7 refill the report and usage lists. A report that is no
   // longer the current choice's (hint 1: another element; 5: another
-  // catalogue; 7: another country; 0: the catalogue's elements changed)
-  // is made anew when reports load automatically and the page is on
-  // screen, else emptied until "Aktualisieren". Another catalogue on
+  // catalogue; 7: another country; 0: the catalogue's elements changed;
+  // 6, 8: the catalogue's project data or the settings changed, which
+  // the revision tells) is made anew when reports load automatically and
+  // the page is on screen, else emptied until "Aktualisieren". Another catalogue on
   // screen shows its plant and economy values at once, as being shown
   // does.
   void OnUpdatePage(int hint);
@@ -88,6 +90,7 @@ class CVokFormReportDlg : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillUsageList();
@@ -96,9 +99,35 @@ class CVokFormReportDlg : public QWidget {
   void OnSelchangeListsystemtype();
   void OnChangeInvest();
   void OnChangeElementarea();
+  // The range a typed value must lie in to be taken (what it is, the
+  // bounds, whether the lower one is excluded, the decimals shown).
+  struct Limits {
+    const char* what;
+    double low;
+    bool lowOpen;
+    double high;
+    int decimals;
+  };
+  const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
+  QString UnitOf(const guikit::CPatternEdit* edit) const;
+  // Whether the field holds a number in its range and no refused
+  // keystroke spoiled it; the number.
+  bool Acceptable(guikit::CPatternEdit* edit, double& value) const;
+  // A field left or confirmed with Enter: its typed value stored when
+  // acceptable, else refused.
+  void TakeEdit(guikit::CPatternEdit* edit);
+  // The value told refused, naming it and its range; the field shows the
+  // stored value again (so does any report).
+  void RefuseEdit(guikit::CPatternEdit* edit);
+  void RestoreEdit(guikit::CPatternEdit* edit);
+  std::set<guikit::CPatternEdit*> typed_;             // typed since last taken
+  std::map<guikit::CPatternEdit*, QString> spoiled_;  // a keystroke refused: what was typed
   void OnSelchangeListelementusage();
+  // The usage the user chose, stored with the active element.
+  void StoreUsage();
   void OnSelchangeListreport();
-  // The active element's area and usage into their fields.
+  // The active element's area and usage into their fields: the usage
+  // chosen for it, else the default of its code.
   void TakeElementValues();
   // The catalogue's plant and economy values and the element's into the
   // fields; what the fields then show is stored (without marking the
@@ -110,11 +139,13 @@ class CVokFormReportDlg : public QWidget {
   void InputChanged();
   // What a report is made for besides its template: the active element
   // (the one the page shows; the element list's selection may run ahead
-  // of it), its variant, the country, and the page's inputs as the report
+  // of it), its variant, the country, the page's inputs as the report
   // takes them (the area and usage factor of the page, the plant and
-  // economy values stored in the catalogue).
+  // economy values stored in the catalogue), and the revision of the
+  // catalogue and the settings (every other value the report reads).
   struct Choice {
     std::string active, variant, country;
+    unsigned long revision = 0;
     double area = 0, factor = 0;
     QString usage;
     ReportHost::System system;
@@ -160,7 +191,7 @@ class CVokFormReportDlg : public QWidget {
   // Tells the user that the catalogue refused typed values ("Die
   // Bauteilfläche 0,5 m² wurde"), once until a value of the kind is stored
   // again.
-  enum class Refused { System, Invest, Area };
+  enum class Refused { System, Invest, Area, Usage };
   void TellRefused(Refused what, const QString& value);
   std::set<Refused> refused_;
   // After "fktGenerateReport": the page shows that it works (wait cursor,
