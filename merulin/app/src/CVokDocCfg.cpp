@@ -351,6 +351,11 @@ std::string CVokDoc::CopyCfg(const std::string& configType) {
       Log(4, "CVokDoc::CopyCfg - unknown CfgType");
       return {};
     }
+    // The copy keeps the usage chosen for the original, as it keeps its area.
+    IUnknown* copy = newWall ? static_cast<IUnknown*>(newWall.get())
+                     : newRoof ? static_cast<IUnknown*>(newRoof.get())
+                               : static_cast<IUnknown*>(newFloor.get());
+    CopyElementUsage(source.get(), copy);
     currentCfg_ = name;
     UpdateAllViews(kConfigurations);
     SetModifiedFlag(true);
