@@ -270,6 +270,33 @@ std::string CVokDoc::GetElementUsage() {
   }
 }
 
+std::string CVokDoc::ElementUsageName(IUnknown* element) {
+  try {
+    com::ComPtr<IZelElementCfg> cfg = ElementOf(element);
+    return cfg ? UsageParamName(cfg.get()) : std::string();
+  } catch (...) {
+    Log(3, "CVokDoc::ElementUsageName - unexpected error");
+    return {};
+  }
+}
+
+void CVokDoc::ForgetElementUsage(const std::string& name) {
+  if (name.empty()) return;
+  try {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!building) return;
+    com::ComPtr<IZelParameterCollection> all = Attributes(building.get());
+    if (IndexOf(all.get(), name.c_str()) == -1) return;
+    com::ComPtr<IZelParameter> param;
+    Check(all->GetFirst(com::Bstr(name), &param));
+    com::Variant deleted;
+    if (param) Check(building->DeleteAdditionalAttribute(param.get(), &deleted));
+  } catch (...) {
+    Log(3, "CVokDoc::ForgetElementUsage - unexpected error");
+  }
+}
+
 void CVokDoc::CopyElementUsage(IUnknown* from, IUnknown* to) {
   try {
     com::ComPtr<IZelElementCfg> source = ElementOf(from), copy = ElementOf(to);
