@@ -286,6 +286,8 @@ bool CVokDoc::DeleteCfg(const std::string& configType) {
     cfg.Attach(GetBuildingCfg());
     if (!cfg) throw ComError{E_FAIL};
     com::ComPtr<IUnknown> found = Find(cfg.get(), configType);
+    // The usage chosen for it goes with the element.
+    const std::string usage = found ? ElementUsageName(found.get()) : std::string();
     com::ComPtr<IZelWallCfg> wall;
     com::ComPtr<IZelRoofCfg> roof;
     com::ComPtr<IZelSlabFloorCfg> floor;
@@ -306,6 +308,7 @@ bool CVokDoc::DeleteCfg(const std::string& configType) {
       Log(4, "CVokDoc::DeleteCfg - configuration not deleted: " + configType);
       return false;
     }
+    ForgetElementUsage(usage);
     com::ComPtr<IZelConfigurationCollection> all = Configurables(cfg.get());
     com::Variant count;
     Check(all->get_Count(&count));
@@ -351,6 +354,11 @@ std::string CVokDoc::CopyCfg(const std::string& configType) {
       Log(4, "CVokDoc::CopyCfg - unknown CfgType");
       return {};
     }
+    // The copy keeps the usage chosen for the original, as it keeps its area.
+    IUnknown* copy = newWall ? static_cast<IUnknown*>(newWall.get())
+                     : newRoof ? static_cast<IUnknown*>(newRoof.get())
+                               : static_cast<IUnknown*>(newFloor.get());
+    CopyElementUsage(source.get(), copy);
     currentCfg_ = name;
     UpdateAllViews(kConfigurations);
     SetModifiedFlag(true);

@@ -212,23 +212,41 @@ std::string UsageParamName(IZelElementCfg* element) {
   return name;
 }
 
+com::ComPtr<IZelElementCfg> ElementOf(IUnknown* unknown) {
+  com::ComPtr<IZelElementCfg> element;
+  if (unknown && FAILED(unknown->QueryInterface(IZelElementCfg::iid, reinterpret_cast<void**>(&element))))
+    element = nullptr;
+  return element;
+}
+
+std::string UsageOf(IZelBuilding* building, IZelElementCfg* element) {
+  com::ComPtr<IZelParameterCollection> all = Attributes(building);
+  const std::string name = UsageParamName(element);
+  return IndexOf(all.get(), name.c_str()) == -1 ? std::string() : ValueOf(all.get(), name.c_str());
+}
+
+// Written where it differs from the stored one; whether it was.
+bool WriteUsage(IZelBuilding* building, IZelElementCfg* element, const std::string& usage) {
+  const std::string name = UsageParamName(element);
+  const Param param{name.c_str(), "STRING", "Verwendung", nullptr};
+  bool changed = false;
+  Write(building, param, usage, changed);
+  return changed;
+}
+
 }  // namespace
 
 bool CVokDoc::SaveElementUsage(const std::string& usage) {
   try {
     com::ComPtr<IDispatch> disp;
     disp.Attach(GetElementActive1Ptr());
-    com::ComPtr<IZelElementCfg> element;
-    if (!disp || FAILED(disp.As(element))) return false;
+    com::ComPtr<IZelElementCfg> element = ElementOf(disp.get());
+    if (!element) return false;
     com::ComPtr<IZelBuilding> building;
     building.Attach(GetBuilding());
     if (!building) return false;
-    const std::string name = UsageParamName(element.get());
-    const Param param{name.c_str(), "STRING", "Verwendung", nullptr};
     // The usage chosen again as it is stored leaves the catalogue unchanged.
-    bool changed = false;
-    Write(building.get(), param, usage, changed);
-    if (changed) SetModifiedFlag(true);
+    if (WriteUsage(building.get(), element.get(), usage)) SetModifiedFlag(true);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::SaveElementUsage - unexpected error");
@@ -240,17 +258,55 @@ std::string CVokDoc::GetElementUsage() {
   try {
     com::ComPtr<IDispatch> disp;
     disp.Attach(GetElementActive1Ptr());
-    com::ComPtr<IZelElementCfg> element;
-    if (!disp || FAILED(disp.As(element))) return {};
+    com::ComPtr<IZelElementCfg> element = ElementOf(disp.get());
+    if (!element) return {};
     com::ComPtr<IZelBuilding> building;
     building.Attach(GetBuilding());
     if (!building) return {};
-    com::ComPtr<IZelParameterCollection> all = Attributes(building.get());
-    const std::string name = UsageParamName(element.get());
-    return IndexOf(all.get(), name.c_str()) == -1 ? std::string() : ValueOf(all.get(), name.c_str());
+    return UsageOf(building.get(), element.get());
   } catch (...) {
     Log(3, "CVokDoc::GetElementUsage - unexpected error");
     return {};
+  }
+}
+
+std::string CVokDoc::ElementUsageName(IUnknown* element) {
+  try {
+    com::ComPtr<IZelElementCfg> cfg = ElementOf(element);
+    return cfg ? UsageParamName(cfg.get()) : std::string();
+  } catch (...) {
+    Log(3, "CVokDoc::ElementUsageName - unexpected error");
+    return {};
+  }
+}
+
+void CVokDoc::ForgetElementUsage(const std::string& name) {
+  if (name.empty()) return;
+  try {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!building) return;
+    com::ComPtr<IZelParameterCollection> all = Attributes(building.get());
+    if (IndexOf(all.get(), name.c_str()) == -1) return;
+    com::ComPtr<IZelParameter> param;
+    Check(all->GetFirst(com::Bstr(name), &param));
+    com::Variant deleted;
+    if (param) Check(building->DeleteAdditionalAttribute(param.get(), &deleted));
+  } catch (...) {
+    Log(3, "CVokDoc::ForgetElementUsage - unexpected error");
+  }
+}
+
+void CVokDoc::CopyElementUsage(IUnknown* from, IUnknown* to) {
+  try {
+    com::ComPtr<IZelElementCfg> source = ElementOf(from), copy = ElementOf(to);
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!source || !copy || !building) return;
+    const std::string usage = UsageOf(building.get(), source.get());
+    if (!usage.empty()) WriteUsage(building.get(), copy.get(), usage);
+  } catch (...) {
+    Log(3, "CVokDoc::CopyElementUsage - unexpected error");
   }
 }
 

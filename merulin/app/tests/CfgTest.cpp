@@ -215,6 +215,47 @@ TEST_F(Cfg, DeleteMovesToTheFirstRemaining) {
   EXPECT_TRUE(log.Has(4, "CVokDoc::DeleteCfg - unknown CfgType"));
 }
 
+// The usage chosen for an element (kept with the building under the
+// element's id) goes to a copy, and goes with the element when it is
+// deleted: the building keeps no entry of an element it no longer has.
+TEST_F(Cfg, TheChosenUsageGoesWithCopyAndDelete) {
+  Make("wall", "AW1");
+  Make("wall", "AW2");
+  doc.SetElementActive("AW1");
+  ASSERT_TRUE(doc.SaveElementUsage("GERMANY:FX_0_6"));
+  doc.SetElementActive("AW2");
+  EXPECT_EQ(doc.GetElementUsage(), "");
+  const std::string copy = doc.CopyCfg("AW1");
+  ASSERT_FALSE(copy.empty());
+  doc.SetElementActive(copy);
+  EXPECT_EQ(doc.GetElementUsage(), "GERMANY:FX_0_6");
+  const auto kept = [&] {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(doc.GetBuilding());
+    com::ComPtr<IZelParameterCollection> all;
+    EXPECT_EQ(building->get_AdditionalAttributes(&all), S_OK);
+    com::Variant count;
+    EXPECT_EQ(all->get_Count(&count), S_OK);
+    int n = 0;
+    for (LONG i = 0; i < count.lVal; ++i) {
+      com::ComPtr<IZelParameter> p;
+      EXPECT_EQ(all->GetAt(com::Variant(i), &p), S_OK);
+      BSTR name = nullptr;
+      p->get_Name(&name);
+      if (com::BstrToUtf8(name).rfind("ELEMENTUSAGE_", 0) == 0) ++n;
+      SysFreeString(name);
+    }
+    return n;
+  };
+  EXPECT_EQ(kept(), 2);
+  ASSERT_TRUE(doc.DeleteCfg("AW1"));
+  EXPECT_EQ(kept(), 1);
+  doc.SetElementActive(copy);
+  EXPECT_EQ(doc.GetElementUsage(), "GERMANY:FX_0_6");
+  ASSERT_TRUE(doc.DeleteCfg(copy));
+  EXPECT_EQ(kept(), 0);
+}
+
 TEST_F(Cfg, OpenChoosesTheFirstConfiguration) {
   Make("wall", "AW3");
   Make("wall", "AW1");

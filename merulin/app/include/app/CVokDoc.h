@@ -280,6 +280,13 @@ class CVokDoc {
   // of the element's code). False without an active element or on error.
   bool SaveElementUsage(const std::string& usage);
   std::string GetElementUsage();
+  // The usage chosen for the element `from` given to its copy `to` (made
+  // by CopyCfg); nothing where none was chosen.
+  void CopyElementUsage(IUnknown* from, IUnknown* to);
+  // The name of the building attribute that keeps an element's chosen
+  // usage ("" on error), and that attribute removed (the element deleted).
+  std::string ElementUsageName(IUnknown* element);
+  void ForgetElementUsage(const std::string& name);
   // Growth 1.5 without its parameter; the unit stays as passed without an
   // energy cost parameter.
   bool GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,

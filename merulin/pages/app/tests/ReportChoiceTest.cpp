@@ -738,6 +738,46 @@ TEST_P(ReportInputs, TheChosenUsageStaysWithItsElement) {
   app.ExitInstance();
 }
 
+// The chosen usage is that of its element in the country it was chosen
+// in: a copy of the element carries it (as it carries the area); in the
+// other country, whose list has other rows under partly the same keys
+// ("FX_0_6" is a cellar ceiling in Germany, a wall in the ground in
+// Austria), the element shows the default of its usage there, and its
+// choice again back home.
+TEST_P(ReportInputs, TheChosenUsageGoesWithACopyAndStaysInItsCountry) {
+  const std::string country = std::get<0>(GetParam());
+  const std::string other = country == "GERMANY" ? "AUSTRIA" : "GERMANY";
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  const auto shownKey = [&](const char* code) {
+    ShowWall(code);
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+    return usages->GetKeyAt(usages->currentIndex()).toStdString();
+  };
+  const std::string fallback = shownKey("AW1");
+  ASSERT_NE(fallback, "FX_0_6");
+  // A key both countries' lists have.
+  const int row = usages->FindKey("FX_0_6");
+  ASSERT_GE(row, 0);
+  usages->setCurrentIndex(row);
+  const std::string copy = doc.CopyCfg("AW1");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(shownKey(copy.c_str()), "FX_0_6") << "the copy " << copy;
+  EXPECT_EQ(shownKey("AW1"), "FX_0_6");
+  ASSERT_TRUE(app.SetSimCountry(other));
+  com::ComPtr<IDispatch> element;
+  element.Attach(doc.GetElementPtr("AW1"));
+  const std::string usage = disp::Text(disp::Get(disp::GetObject(element.get(), "MaterialLayerSet").get(), "UsageType"));
+  const std::string otherDefault = merulin::report::UsageKeyOf(other, usage, "AW1").toStdString();
+  EXPECT_EQ(shownKey("AW1"), otherDefault) << usages->currentText().toStdString();
+  ASSERT_TRUE(app.SetSimCountry(country));
+  EXPECT_EQ(shownKey("AW1"), "FX_0_6");
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // Values no catalogue should hold are refused as they are taken (the field
 // left or Enter pressed): an area not above 0 or above 100000 m², an
 // interest rate outside 0 to 20 %, a text that is no number (a letter

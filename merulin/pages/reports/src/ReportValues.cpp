@@ -44,6 +44,16 @@ QString UsageKeyOf(const std::string& country, const std::string& storedUsage, c
   return usage != nullptr && !usage->bothSidesHeated ? QString::fromLatin1(usage->factorKey) : QString();
 }
 
+std::string ChosenUsageText(const std::string& country, const QString& key) {
+  return key.isEmpty() ? std::string() : country + ":" + key.toStdString();
+}
+
+QString ChosenUsageKey(const std::string& country, const std::string& kept) {
+  const std::string prefix = country + ":";
+  if (country.empty() || kept.size() <= prefix.size() || kept.compare(0, prefix.size(), prefix) != 0) return {};
+  return QString::fromStdString(kept.substr(prefix.size()));
+}
+
 std::vector<std::pair<QString, QString>> BuildingTypes() {
   static const char* const kTypes[][2] = {{"unsaniertes Gebäude", "FGT82"},
                                           {"teilsaniertes Gebäude", "FGT75"},

@@ -71,6 +71,22 @@ TEST(ReportValues, UsagesAndFactors) {
   for (const Type& t : types) EXPECT_EQ(UsageKeyOf(t.country, "", t.type), QString(t.key)) << t.country << t.type;
 }
 
+// A chosen usage is kept with its country and read back only there: the
+// two countries' lists share keys with other rows ("FX_0_6").
+TEST(ReportValues, AChosenUsageIsTheCountrys) {
+  EXPECT_EQ(ChosenUsageText("GERMANY", "FX_0_6"), "GERMANY:FX_0_6");
+  EXPECT_EQ(ChosenUsageText("GERMANY", ""), "");
+  const struct {
+    const char* country;
+    const char* kept;
+    const char* key;
+  } cases[] = {{"GERMANY", "GERMANY:FX_0_6", "FX_0_6"}, {"AUSTRIA", "GERMANY:FX_0_6", ""},
+               {"AUSTRIA", "AUSTRIA:FX_0_8_1", "FX_0_8_1"}, {"GERMANY", "FX_0_6", ""},
+               {"GERMANY", "GERMANY:", ""}, {"", ":FX_1_0", ""}, {"GERMANY", "", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ChosenUsageKey(c.country, c.kept).toStdString(), c.key) << c.country << " " << c.kept;
+}
+
 TEST(ReportValues, RestInvestNeverNegative) {
   EXPECT_DOUBLE_EQ(RestInvest(1000, 1500), 0);
   EXPECT_DOUBLE_EQ(RestInvest(1500, 1000), 500);

@@ -21,6 +21,13 @@ double UsageFactor(const QString& key, double current);
 // stores and of its short name); empty (no usage, no factor) for an
 // element with both sides heated, one without a usage, another country.
 QString UsageKeyOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);
+// The usage chosen for an element as the catalogue keeps it: the row key
+// with the country whose list it belongs to ("GERMANY:FX_0_6"), since the
+// countries' lists have different rows under partly the same keys. The
+// key kept for a country: empty where it was chosen for another one, or
+// is kept without a country.
+std::string ChosenUsageText(const std::string& country, const QString& key);
+QString ChosenUsageKey(const std::string& country, const std::string& kept);
 
 // The building types of the catalogue's data ("Katalogdaten"): (display
 // text, key) in list order; the key is kept as the building's code-use

@@ -519,9 +519,10 @@ void CVokFormReportDlg::TakeElementValues() {
       const merulin::Usage* usage = merulin::UsageOf(host_.GetSimCountry(), stored, type);
       bothHeated_ = merulin::BothSidesHeated(usage);
       QString key = bothHeated_ ? QString() : report::UsageKeyOf(host_.GetSimCountry(), stored, type);
-      // The row the user chose for the element, where the country's list
-      // has it; else the default of its usage.
-      const QString chosen = bothHeated_ ? QString() : QString::fromStdString(host_.GetElementUsage());
+      // The row the user chose for the element in this country, where its
+      // list has it; else the default of its usage.
+      const QString chosen =
+          bothHeated_ ? QString() : report::ChosenUsageKey(host_.GetSimCountry(), host_.GetElementUsage());
       if (!chosen.isEmpty() && usages_->SelectKey(chosen))
         key = chosen;
       else if (key.isEmpty() || !usages_->SelectKey(key))
@@ -755,7 +756,7 @@ void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
 void CVokFormReportDlg::StoreUsage() {
   // An element inside the heated envelope has no usage to keep.
   if (bothHeated_) return;
-  if (!host_.SaveElementUsage(Key(usages_).toStdString()))
+  if (!host_.SaveElementUsage(report::ChosenUsageText(host_.GetSimCountry(), Key(usages_))))
     TellRefused(Refused::Usage, QString::fromUtf8("Die Verwendung „%1“ wurde").arg(usages_->currentText()));
   else
     refused_.erase(Refused::Usage);
