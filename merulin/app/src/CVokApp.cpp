@@ -181,12 +181,23 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     if (QWidget* view = ViewMaker()(*this, *document_)) frame_->SetView(view);
   ConnectLayerCommands(*frame_, *this);
   frame_->ConnectCommand(CMainFrame::ID_GRUNDEINSTELLUNGEN, [this] {
+    // What a report reads of the basic settings: the author's data and
+    // the country, each followed by a zero byte.
+    const auto reportRead = [this] {
+      const hmqt::Profile profile = AppProfile();
+      std::string read = GetSimCountry(true) + '\0';
+      for (const CUserDataPage::Field& f : CUserDataPage::kFields)
+        read += profile.GetString("UserSettings", f.value, "") + '\0';
+      return read;
+    };
+    const std::string before = reportRead();
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },
                            [this](const std::string& country) { return SetSimCountry(country); }},
                           frame_.get());
     if (hmqt::ExecDialog(dlg) != QDialog::Accepted) return;
-    // The author's data may have changed: a report made before is stale.
-    ++settingsRevision_;
+    // A report made before is stale only when something it reads changed;
+    // an OK that changed nothing keeps it.
+    if (reportRead() != before) ++settingsRevision_;
     if (document_) document_->UpdateAllViews(CVokDoc::kSettings);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);

@@ -1010,6 +1010,52 @@ TEST_P(ReportInputs, ReportsCarryTheirDateAndElement) {
   app.ExitInstance();
 }
 
+// A dialog of the main window closed with OK and nothing changed in it
+// ("Grundeinstellungen", "Katalogeigenschaften") leaves the report as it
+// is: nothing is made anew, the page keeps it and hands it out.
+TEST_P(ReportInputs, AnUnchangedDialogKeepsTheReport) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  ASSERT_NO_FATAL_FAILURE(Name(view->Document(), "Projekt"));
+  const struct {
+    const char* what;
+    int command;
+  } dialogs[] = {{"Grundeinstellungen", CMainFrame::ID_GRUNDEINSTELLUNGEN},
+                 {"Katalogeigenschaften", CMainFrame::ID_KATALOGEIGENSCHAFTEN}};
+  int asked = 0;
+  const auto okUnchanged = [&](int command) {
+    other = [&](QDialog& d) {
+      ++asked;
+      d.show();
+      d.findChild<QPushButton*>("1")->click();
+      EXPECT_FALSE(d.isVisible()) << "the dialog refused OK";
+      return d.result();
+    };
+    frame->Action(command)->trigger();
+    other = nullptr;
+  };
+  // Once before the report: what a dialog shows for a value not set yet
+  // (the building type, the project number) is stored by its OK.
+  for (const auto& dialog : dialogs) okUnchanged(dialog.command);
+  ASSERT_EQ(asked, 2);
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  const QString before = Exported();
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.what);
+    const int since = Settle();
+    asked = 0;
+    okUnchanged(dialog.command);
+    EXPECT_EQ(asked, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(Settle(), since) << "the report was made anew";
+    EXPECT_TRUE(report->Report().IsReportLoaded()) << "the report was emptied";
+    ASSERT_TRUE(Enabled(CMainFrame::ID_EXPORT));
+    EXPECT_EQ(Exported().toStdString(), before.toStdString());
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 INSTANTIATE_TEST_SUITE_P(CountriesAndLoading, ReportInputs,
                          ::testing::Combine(::testing::Values("GERMANY", "AUSTRIA"), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
