@@ -171,6 +171,7 @@ TEST(CommandLine, SwitchesAndFile) {
     QStringList args;
     bool automation;
     std::string file;
+    bool help = false;
   } cases[] = {
       {{}, false, ""},
       {{"/Automation"}, true, ""},
@@ -178,11 +179,15 @@ TEST(CommandLine, SwitchesAndFile) {
       {{"/AUTOMATION", "a.vep", "b.vep"}, true, "a.vep"},
       {{"-x", "Projekt 1.vep"}, false, "Projekt 1.vep"},
       {{"/tmp/Embedding", "/automation"}, true, "/tmp/Embedding"},
+      {{"--help"}, false, "", true},
+      {{"a.vep", "-h"}, false, "a.vep", true},
+      {{"/?"}, false, "", true},
   };
   for (const Case& c : cases) {
     const CVokApp::CommandLine line = CVokApp::ParseCommandLine(c.args);
     EXPECT_EQ(line.automation, c.automation) << c.args.join(' ').toStdString();
     EXPECT_EQ(line.file, c.file) << c.args.join(' ').toStdString();
+    EXPECT_EQ(line.help, c.help) << c.args.join(' ').toStdString();
   }
 }
 
@@ -358,6 +363,36 @@ TEST_F(VokApp, AStartThatStartsTheUpdaterEnds) {
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_EQ(app.MainFrame()->isVisible(), !start);
     EXPECT_EQ(app.KeepsRunning(), !start);
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+}
+
+// An updater that cannot be started from the reminder at the start is told,
+// and the start goes on as without it: the start chooser is offered and the
+// window stays.
+TEST_F(VokApp, AnUpdaterThatCannotStartLeavesTheStartChooserOffered) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 30);
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  struct Case {
+    const char* what;
+    bool folder;  // a folder at the updater's name passes the check but cannot be run
+  } cases[] = {{"missing", false}, {"a folder", true}};
+  for (const Case& c : cases) {
+    if (c.folder) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Freshet")));
+    dialogs.clear();
+    messages.clear();
+    CVokApp app(folder);
+    app.updateReminder = [](int) { return true; };
+    ASSERT_TRUE(app.InitInstance({})) << c.what;
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_TRUE(app.MainFrame()->isVisible()) << c.what;
+    EXPECT_TRUE(app.KeepsRunning()) << c.what;
+    EXPECT_EQ(dialogs, std::vector<QString>{"Merulin"}) << c.what;
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_NE(messages[0].find("Freshet konnte nicht gestartet werden"), std::string::npos) << messages[0];
     EXPECT_EQ(app.ExitInstance(), 0);
   }
 }
@@ -1173,6 +1208,27 @@ TEST_F(VokApp, BothServersAndTheCataloguesAtStart) {
   EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
   EXPECT_TRUE(std::filesystem::exists(folder + "userdata/config/D/WallStructures.cfg"));
   EXPECT_TRUE(log.Has(6, "CVokApp::CreateConfiguration - ConfigManager succeeded"));
+}
+
+// "Merulin --help" prints a German usage text and ends at once with code 0,
+// without a window (there is no display here), and prints nothing else.
+TEST(CommandLine, HelpPrintsTheUsageAndEnds) {
+  for (const char* help : {"--help", "-h", "/?"}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(environment);
+    process.start(MERULIN_PATH, {help});
+    ASSERT_TRUE(process.waitForFinished(30000)) << help;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << help;
+    EXPECT_EQ(process.exitCode(), 0) << help;
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("Aufruf: Merulin [KATALOG]\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8("zeigt diesen Text und endet"))) << out.toStdString();
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "") << help;
+  }
 }
 
 TEST_F(VokApp, AutomationStartEndsWithoutWindow) {
