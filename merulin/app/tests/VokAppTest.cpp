@@ -381,7 +381,9 @@ TEST_F(VokApp, AnUpdaterThatCannotStartLeavesTheStartChooserOffered) {
     bool folder;  // a folder at the updater's name passes the check but cannot be run
   } cases[] = {{"missing", false}, {"a folder", true}};
   for (const Case& c : cases) {
-    if (c.folder) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Freshet")));
+    if (c.folder) {
+      ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Freshet")));
+    }
     dialogs.clear();
     messages.clear();
     CVokApp app(folder);
@@ -554,14 +556,26 @@ TEST_F(VokApp, RecentFilesInTheFileMenu) {
   for (QAction* a : frame->menuBar()->actions())
     if (a->text() == "&Datei") file = a->menu();
   ASSERT_NE(file, nullptr);
-  // The entries between the settings and "&Beenden", as the menu shows them.
+  // The entries between the settings and "&Beenden": the placeholder as
+  // shown, a file by its number and the whole path its entry names (the
+  // menu shows a long path shortened, ending in the file's name).
   const auto entries = [&] {
     file->popup(QPoint(0, 0));
     QApplication::processEvents();
     file->hide();
     std::vector<std::pair<QString, bool>> shown;
-    for (int id = CMainFrame::ID_FILE_MRU; id <= CMainFrame::ID_FILE_MRU_LAST; ++id)
-      if (QAction* a = frame->Action(id); a->isVisible()) shown.emplace_back(a->text(), a->isEnabled());
+    for (int id = CMainFrame::ID_FILE_MRU; id <= CMainFrame::ID_FILE_MRU_LAST; ++id) {
+      QAction* a = frame->Action(id);
+      if (!a->isVisible()) continue;
+      QString path = a->statusTip();
+      if (path.isEmpty()) {
+        shown.emplace_back(a->text(), a->isEnabled());
+        continue;
+      }
+      path.replace('&', "&&");
+      EXPECT_TRUE(a->text().endsWith(path.mid(path.lastIndexOf('/')))) << a->text().toStdString();
+      shown.emplace_back(a->text().left(3) + path, a->isEnabled());
+    }
     return shown;
   };
   using Entries = std::vector<std::pair<QString, bool>>;

@@ -113,11 +113,13 @@ QString ShortenedPath(const QString& path) {
   const QString ellipsis = QString::fromUtf8("…");
   QStringList parts = path.split('/');
   QString name = parts.takeLast();
-  if (name.size() > kRecentFileChars - 2)
-    name = name.left(kRecentFileChars / 2 - 2) + ellipsis + name.right(kRecentFileChars / 2 - 1);
-  if (parts.isEmpty()) return name;
   // "/home/…/": the root's empty part and the first folder.
-  const QString head = (parts.size() > 1 ? parts[0] + '/' + parts[1] : parts.value(0)) + '/' + ellipsis + '/';
+  const QString head =
+      parts.isEmpty() ? QString() : (parts.size() > 1 ? parts[0] + '/' + parts[1] : parts[0]) + '/' + ellipsis + '/';
+  // A name too long by itself keeps its beginning and its end.
+  const int room = kRecentFileChars - static_cast<int>(head.size());
+  if (name.size() > room) name = name.left((room - 1) / 2) + ellipsis + name.right(room - 1 - (room - 1) / 2);
+  if (parts.isEmpty()) return name;
   QString tail = name;
   for (int i = static_cast<int>(parts.size()) - 1; i > 1; --i) {
     const QString longer = parts[i] + '/' + tail;

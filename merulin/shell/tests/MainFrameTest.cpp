@@ -724,8 +724,8 @@ TEST_F(MainFrame, TheFileMenuListsTheRecentFiles) {
   const QStringList shortened = files(shown());
   EXPECT_EQ(shortened, (QStringList{QString::fromUtf8("&1 /home/…/Bauteile Bestand.vep"),
                                     "&2 /home/anna/Kunden/Haus am See/Bauteile.vep",
-                                    QString::fromUtf8("&3 /daten/…/") + QString(23, 'x') + QString::fromUtf8("…") +
-                                        QString(20, 'x') + ".vep"}));
+                                    QString::fromUtf8("&3 /daten/…/") + QString(20, 'x') + QString::fromUtf8("…") +
+                                        QString(16, 'x') + ".vep"}));
   for (const QString& text : shortened) EXPECT_LE(text.size(), 3 + 50) << text.toStdString();
   EXPECT_EQ(frame.Action(CMainFrame::ID_FILE_MRU)->statusTip().toStdString(), deep);
   frame.RunCommand(CMainFrame::ID_FILE_MRU + 2);
