@@ -83,6 +83,7 @@ CVokApp::CommandLine CVokApp::ParseCommandLine(const QStringList& arguments) {
       const QString name = a.mid(1);
       if (name.compare("Embedding", Qt::CaseInsensitive) == 0 || name.compare("Automation", Qt::CaseInsensitive) == 0)
         line.automation = true;
+      if (a == "--help" || a == "-h" || a == "-?" || a == "/?") line.help = true;
       // A "/" argument holding another "/" is an absolute path, not a switch.
       if (a[0] == '-' || !name.contains('/')) continue;
     }
@@ -92,6 +93,18 @@ CVokApp::CommandLine CVokApp::ParseCommandLine(const QStringList& arguments) {
     }
   }
   return line;
+}
+
+const char* CVokApp::UsageText() {
+  return "Aufruf: Merulin [KATALOG]\n"
+         "\n"
+         "Merulin berechnet den Wärme- und Feuchteschutz von Wänden, Dächern und Decken:\n"
+         "U-Wert nach EN ISO 6946, Tauwasser nach DIN 4108-3 und die Temperatur in der Raumecke.\n"
+         "\n"
+         "  KATALOG                 ein Bauteilkatalog (.vep), der beim Start geöffnet wird;\n"
+         "                          ohne ihn beginnt Merulin mit einem neuen Katalog\n"
+         "  /Automation, /Embedding Start als Automatisierungsserver, ohne Fenster\n"
+         "  --help, -h              zeigt diesen Text und endet\n";
 }
 
 CVokApp::CVokApp(std::string programFolder)
@@ -426,8 +439,9 @@ int CVokApp::CheckUpdateReminder(const QDate& today) {
   if (days <= interval) return -1;
   if (updateReminder && updateReminder(days)) {
     Log(6, "CVokApp::InitInstance - starting Freshet ...");
-    updaterStarted_ = true;
-    if (frame_) frame_->OnStartUpdater();
+    // An updater that did not start has been told; the start goes on as
+    // without the reminder.
+    updaterStarted_ = !frame_ || frame_->OnStartUpdater();
   }
   return days;
 }

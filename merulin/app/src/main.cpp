@@ -1,5 +1,7 @@
 // Merulin: the main program.
 #include <QApplication>
+#include <QStringList>
+#include <cstdio>
 
 #include "app/CVokApp.h"
 #include "corelet/CMonitor.h"
@@ -10,6 +12,16 @@
 using guikit::LoadString;
 
 int main(int argc, char** argv) {
+  // "--help" prints how to call the program and ends before anything
+  // starts: no window, no display needed.
+  {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (CVokApp::ParseCommandLine(arguments).help) {
+      std::fputs(CVokApp::UsageText(), stdout);
+      return 0;
+    }
+  }
   // Catalogues and models closed and read again take their memory back from
   // the heap.
   zel::KeepFreedHeap();

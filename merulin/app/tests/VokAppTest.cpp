@@ -171,6 +171,7 @@ TEST(CommandLine, SwitchesAndFile) {
     QStringList args;
     bool automation;
     std::string file;
+    bool help = false;
   } cases[] = {
       {{}, false, ""},
       {{"/Automation"}, true, ""},
@@ -178,11 +179,15 @@ TEST(CommandLine, SwitchesAndFile) {
       {{"/AUTOMATION", "a.vep", "b.vep"}, true, "a.vep"},
       {{"-x", "Projekt 1.vep"}, false, "Projekt 1.vep"},
       {{"/tmp/Embedding", "/automation"}, true, "/tmp/Embedding"},
+      {{"--help"}, false, "", true},
+      {{"a.vep", "-h"}, false, "a.vep", true},
+      {{"/?"}, false, "", true},
   };
   for (const Case& c : cases) {
     const CVokApp::CommandLine line = CVokApp::ParseCommandLine(c.args);
     EXPECT_EQ(line.automation, c.automation) << c.args.join(' ').toStdString();
     EXPECT_EQ(line.file, c.file) << c.args.join(' ').toStdString();
+    EXPECT_EQ(line.help, c.help) << c.args.join(' ').toStdString();
   }
 }
 
@@ -362,6 +367,38 @@ TEST_F(VokApp, AStartThatStartsTheUpdaterEnds) {
   }
 }
 
+// An updater that cannot be started from the reminder at the start is told,
+// and the start goes on as without it: the start chooser is offered and the
+// window stays.
+TEST_F(VokApp, AnUpdaterThatCannotStartLeavesTheStartChooserOffered) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
+  ShippedCatalogues();
+  auto runners = Runners();
+  AppProfile().SetDword("UserSettings", "FreshetInterval", 30);
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  struct Case {
+    const char* what;
+    bool folder;  // a folder at the updater's name passes the check but cannot be run
+  } cases[] = {{"missing", false}, {"a folder", true}};
+  for (const Case& c : cases) {
+    if (c.folder) {
+      ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Freshet")));
+    }
+    dialogs.clear();
+    messages.clear();
+    CVokApp app(folder);
+    app.updateReminder = [](int) { return true; };
+    ASSERT_TRUE(app.InitInstance({})) << c.what;
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_TRUE(app.MainFrame()->isVisible()) << c.what;
+    EXPECT_TRUE(app.KeepsRunning()) << c.what;
+    EXPECT_EQ(dialogs, std::vector<QString>{"Merulin"}) << c.what;
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_NE(messages[0].find("Freshet konnte nicht gestartet werden"), std::string::npos) << messages[0];
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+}
+
 // <build>/screenshots/merulin-app.png and merulin-splash.png.
 TEST_F(VokApp, StartShowsTheMainWindow) {
   Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so"});
@@ -519,14 +556,26 @@ TEST_F(VokApp, RecentFilesInTheFileMenu) {
   for (QAction* a : frame->menuBar()->actions())
     if (a->text() == "&Datei") file = a->menu();
   ASSERT_NE(file, nullptr);
-  // The entries between the settings and "&Beenden", as the menu shows them.
+  // The entries between the settings and "&Beenden": the placeholder as
+  // shown, a file by its number and the whole path its entry names (the
+  // menu shows a long path shortened, ending in the file's name).
   const auto entries = [&] {
     file->popup(QPoint(0, 0));
     QApplication::processEvents();
     file->hide();
     std::vector<std::pair<QString, bool>> shown;
-    for (int id = CMainFrame::ID_FILE_MRU; id <= CMainFrame::ID_FILE_MRU_LAST; ++id)
-      if (QAction* a = frame->Action(id); a->isVisible()) shown.emplace_back(a->text(), a->isEnabled());
+    for (int id = CMainFrame::ID_FILE_MRU; id <= CMainFrame::ID_FILE_MRU_LAST; ++id) {
+      QAction* a = frame->Action(id);
+      if (!a->isVisible()) continue;
+      QString path = a->statusTip();
+      if (path.isEmpty()) {
+        shown.emplace_back(a->text(), a->isEnabled());
+        continue;
+      }
+      path.replace('&', "&&");
+      EXPECT_TRUE(a->text().endsWith(path.mid(path.lastIndexOf('/')))) << a->text().toStdString();
+      shown.emplace_back(a->text().left(3) + path, a->isEnabled());
+    }
     return shown;
   };
   using Entries = std::vector<std::pair<QString, bool>>;
@@ -1173,6 +1222,27 @@ TEST_F(VokApp, BothServersAndTheCataloguesAtStart) {
   EXPECT_TRUE(app.IsPartLoaded("WallMaterials"));
   EXPECT_TRUE(std::filesystem::exists(folder + "userdata/config/D/WallStructures.cfg"));
   EXPECT_TRUE(log.Has(6, "CVokApp::CreateConfiguration - ConfigManager succeeded"));
+}
+
+// "Merulin --help" prints a German usage text and ends at once with code 0,
+// without a window (there is no display here), and prints nothing else.
+TEST(CommandLine, HelpPrintsTheUsageAndEnds) {
+  for (const char* help : {"--help", "-h", "/?"}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(environment);
+    process.start(MERULIN_PATH, {help});
+    ASSERT_TRUE(process.waitForFinished(30000)) << help;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << help;
+    EXPECT_EQ(process.exitCode(), 0) << help;
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("Aufruf: Merulin [KATALOG]\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8("zeigt diesen Text und endet"))) << out.toStdString();
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "") << help;
+  }
 }
 
 TEST_F(VokApp, AutomationStartEndsWithoutWindow) {

@@ -103,10 +103,36 @@ const MenuEntry kAccelerators[] = {
 const int kLaterCommands[] = {CMainFrame::ID_MATERIALDATEN, CMainFrame::ID_BAUTEILE, CMainFrame::ID_TEXTUREN,
                               CMainFrame::ID_GRUNDEINSTELLUNGEN, CMainFrame::ID_KATALOGEIGENSCHAFTEN};
 
+// The longest path a recent-file entry shows, in characters: longer ones
+// keep their first folder and as many of their last parts as fit, the
+// folders between them shown as "…", so the menu fits the screen.
+constexpr int kRecentFileChars = 50;
+
+QString ShortenedPath(const QString& path) {
+  if (path.size() <= kRecentFileChars) return path;
+  const QString ellipsis = QString::fromUtf8("…");
+  QStringList parts = path.split('/');
+  QString name = parts.takeLast();
+  // "/home/…/": the root's empty part and the first folder.
+  const QString head =
+      parts.isEmpty() ? QString() : (parts.size() > 1 ? parts[0] + '/' + parts[1] : parts[0]) + '/' + ellipsis + '/';
+  // A name too long by itself keeps its beginning and its end.
+  const int room = kRecentFileChars - static_cast<int>(head.size());
+  if (name.size() > room) name = name.left((room - 1) / 2) + ellipsis + name.right(room - 1 - (room - 1) / 2);
+  if (parts.isEmpty()) return name;
+  QString tail = name;
+  for (int i = static_cast<int>(parts.size()) - 1; i > 1; --i) {
+    const QString longer = parts[i] + '/' + tail;
+    if (head.size() + longer.size() > kRecentFileChars) break;
+    tail = longer;
+  }
+  return head + tail;
+}
+
 // "&1 <path>": the entry's number as its mnemonic, the path's own "&"
-// doubled so that it is shown.
+// doubled so that it is shown; a long path shortened.
 QString RecentFileText(int number, const std::string& path) {
-  return QStringLiteral("&%1 %2").arg(number).arg(hmqt::ShownAsTyped(QString::fromStdString(path)));
+  return QStringLiteral("&%1 %2").arg(number).arg(hmqt::ShownAsTyped(ShortenedPath(QString::fromStdString(path))));
 }
 
 QList<QKeySequence> Keys(const char* keys) {
@@ -376,8 +402,10 @@ void CMainFrame::UpdateCommandStates() {
     if (listed) {
       recentFiles_[ID_FILE_MRU + i] = files[static_cast<std::size_t>(i)];
       a->setText(RecentFileText(i + 1, files[static_cast<std::size_t>(i)]));
+      a->setStatusTip(QString::fromStdString(files[static_cast<std::size_t>(i)]));
     } else {
       a->setText(i == 0 ? QStringLiteral("Letzte Datei") : QString());
+      a->setStatusTip(QString());
     }
     a->setEnabled(listed);
     a->setVisible(listed || i == 0);
@@ -412,18 +440,20 @@ void CMainFrame::ReplaceUpdater() {
   updaterPath_ = access(updater.c_str(), F_OK) == 0 ? updater : std::string();
 }
 
-void CMainFrame::OnStartUpdater() {
-  if (updaterPath_.empty()) return;
-  const auto cannotStart = [this] {
-    Log(zel::LEVEL_ERROR, "CMainFrame::OnStartUpdater - cannot start " + updaterPath_);
-    hmqt::ShowMessage(this, LoadString(57344).toStdString(),
-                      "Freshet konnte nicht gestartet werden: " + updaterPath_, QMessageBox::Warning);
+bool CMainFrame::OnStartUpdater() {
+  // The updater named is the one the program folder should hold, also
+  // when it is missing there.
+  const std::string updater = updaterPath_.empty() ? owner_.GetProgramFolder() + kUpdater : updaterPath_;
+  const auto cannotStart = [this, &updater] {
+    Log(zel::LEVEL_ERROR, "CMainFrame::OnStartUpdater - cannot start " + updater);
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), "Freshet konnte nicht gestartet werden: " + updater,
+                      QMessageBox::Warning);
   };
   // An updater that cannot run is told before the user is asked about
   // unsaved work for it.
-  if (access(updaterPath_.c_str(), X_OK) != 0) {
+  if (updaterPath_.empty() || access(updaterPath_.c_str(), X_OK) != 0) {
     cannotStart();
-    return;
+    return false;
   }
   // The updater replaces the program's files: the unsaved work is asked
   // about first, and after "Abbrechen" nothing is started or recorded and
@@ -437,12 +467,13 @@ void CMainFrame::OnStartUpdater() {
   };
   if (!(owner_.HasActiveDocument() ? owner_.LeaveFor(start) : start())) {
     if (tried) cannotStart();
-    return;
+    return false;
   }
   // The day of the update is recorded by the updater once it has checked
   // the installation against its server ("UserSettings"/"LastUpdate"): a
   // run that did not reach the server leaves the reminder reminding.
   close();
+  return true;
 }
 
 // -- help ------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -714,6 +715,22 @@ TEST_F(MainFrame, TheFileMenuListsTheRecentFiles) {
   frame.Action(CMainFrame::ID_FILE_MRU + 1)->trigger();
   frame.RunCommand(CMainFrame::ID_FILE_MRU_LAST);
   EXPECT_EQ(owner.opened, (std::vector<std::string>{"/daten/R&D.vep", "/x/Vier.vep"}));
+  // Long paths are shortened in the menu (first folder, "…", the last parts
+  // that fit) and still open as they are; the status bar names them whole.
+  const std::string deep =
+      "/home/anna/Dokumente/Kunden/2026/Mustermann, Erika/Sanierung Einfamilienhaus/Bauteile Bestand.vep";
+  const std::string longName = "/daten/" + std::string(80, 'x') + ".vep";
+  owner.recent = {deep, "/home/anna/Kunden/Haus am See/Bauteile.vep", longName};
+  const QStringList shortened = files(shown());
+  EXPECT_EQ(shortened, (QStringList{QString::fromUtf8("&1 /home/…/Bauteile Bestand.vep"),
+                                    "&2 /home/anna/Kunden/Haus am See/Bauteile.vep",
+                                    QString::fromUtf8("&3 /daten/…/") + QString(20, 'x') + QString::fromUtf8("…") +
+                                        QString(16, 'x') + ".vep"}));
+  for (const QString& text : shortened) EXPECT_LE(text.size(), 3 + 50) << text.toStdString();
+  EXPECT_EQ(frame.Action(CMainFrame::ID_FILE_MRU)->statusTip().toStdString(), deep);
+  frame.RunCommand(CMainFrame::ID_FILE_MRU + 2);
+  EXPECT_EQ(owner.opened.back(), longName);
+  owner.opened = {"/daten/R&D.vep", "/x/Vier.vep"};
   // The title's renewal (after New, Open, Save) brings the list up to date
   // without the menu.
   owner.recent = {"/x/Drei.vep"};
@@ -732,6 +749,16 @@ TEST(HelpDocument, IsMadeIntoTheProgramFolder) {
   const std::string pdf = testsupport::ReadFile(testsupport::BinaryDir() + "/stage/Merulin_ErsteSchritte.pdf");
   ASSERT_GT(pdf.size(), 1000u);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  // It sends the user where the program keeps each input: the consultant's
+  // own data under Grundeinstellungen, page Anwenderdaten.
+  QProcess text;
+  text.start("pdftotext", {QString::fromStdString(testsupport::BinaryDir() + "/stage/Merulin_ErsteSchritte.pdf"), "-"});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  const QString said = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  EXPECT_TRUE(said.contains(QString::fromUtf8("„Datei – Grundeinstellungen“ auf der Seite „Anwenderdaten“")))
+      << said.toStdString();
+  EXPECT_FALSE(said.contains(QString::fromUtf8("Katalogeigenschaften“ das Projekt und den Bearbeiter")))
+      << said.toStdString();
 }
 
 // <build>/screenshots/merulin-mainframe.png.

@@ -31,9 +31,12 @@ class CVokApp : public CMainFrame::Owner {
   // argument that is no switch).
   struct CommandLine {
     bool automation = false;
+    bool help = false;  // "--help", "-h", "-?" or "/?": the usage text, no start
     std::string file;
   };
   static CommandLine ParseCommandLine(const QStringList& arguments);
+  // What "Merulin --help" prints: how to call the program, in German.
+  static const char* UsageText();
 
   // programFolder "" is the executable's folder; it is kept ending in "/".
   explicit CVokApp(std::string programFolder = {});

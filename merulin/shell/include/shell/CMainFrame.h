@@ -102,7 +102,9 @@ class CMainFrame : public QMainWindow {
   void SetLogoBitmap(int iconMode);
   void OnAnsichtKleineSymbole();
   void OnHelpHilfe();
-  void OnStartUpdater();
+  // Starts the updater and closes the window for it; false, told, when it
+  // could not be started (or the user kept the window for unsaved work).
+  bool OnStartUpdater();
   void OnStammdatenAdressen();
   // Enables the commands that follow the document and lists the recent
   // files; runs whenever a menu opens and the title is renewed.

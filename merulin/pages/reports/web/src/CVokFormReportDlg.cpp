@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QPageLayout>
@@ -76,6 +77,10 @@ void PrepareWebEngine() {
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     Log(4, "CVokFormReportDlg - running as root: the web engine's sandbox is switched off");
   }
+  // The engine's start-up report (its GL and command-line settings) is
+  // for the engine's developers, not the program's users; a rule of the
+  // user's own (QT_LOGGING_RULES) still brings it back.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 CPatternEdit* Decimal(QWidget* parent, int id, int decimals) {
@@ -464,7 +469,7 @@ void CVokFormReportDlg::showEvent(QShowEvent* event) {
   // A report made for another element, variant, country or inputs is
   // made anew or emptied.
   FollowChoice(false, true);
-  if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();
+  LoadAutomatically();
 }
 
 void CVokFormReportDlg::ShowStoredValues() {
@@ -768,10 +773,17 @@ void CVokFormReportDlg::OnSelchangeListelementusage() {
 }
 
 void CVokFormReportDlg::OnSelchangeListreport() {
-  if (Autoload() && Key(reports_) != loadedReport_) OnButtonRefresh();
+  LoadAutomatically();
   // Without automatic loading (or when it could not load) the report of
   // the kind chosen before goes.
   if (!loadedReport_.isEmpty() && Key(reports_) != loadedReport_) EmptyReport();
+}
+
+void CVokFormReportDlg::LoadAutomatically() {
+  // Automatic loading makes a report for an element only: without one
+  // (a new catalogue at the start) the page stays empty without a word;
+  // "Aktualisieren" asks for an element.
+  if (Autoload() && Key(reports_) != loadedReport_ && !host_.GetCurCfg().empty()) OnButtonRefresh();
 }
 
 void CVokFormReportDlg::OnButtonRefresh() {

@@ -100,7 +100,7 @@ class Host : public ReportHost {
     disp::Put(Dispatch(wall.get()), "DefaultArea", com::Variant(a));
     return ++areaSaves, true;
   }
-  std::string GetCurCfg() override { return "AW1"; }
+  std::string GetCurCfg() override { return cfg; }
   int GetFGT() override { return 75; }
   std::string GetDiffusionSettings() override { return diffusion; }
   std::vector<std::pair<std::string, std::string>> Templates() override { return templates; }
@@ -124,6 +124,7 @@ class Host : public ReportHost {
   com::ComPtr<IZelBuilding> building;
   com::ComPtr<IZelWallCfg> wall;
   com::ComPtr<IZelWallCfg> variant;  // the comparison's, when made
+  std::string cfg = "AW1";            // the current element's short name ("": none)
   std::string activeReport, variantReport;  // the program's values of each ("": none)
   std::function<void()> computing;           // runs as the program's values are asked for
   System system;
@@ -587,6 +588,23 @@ TEST_F(ReportPage, TheReportPageShowsThatItWorksWhileAReportIsMade) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::overrideCursor() == nullptr; }, 5000));
   EXPECT_TRUE(refresh->isEnabled());
   host->computing = nullptr;
+}
+
+// With automatic loading and no element (a new catalogue at the start)
+// the page stays empty without a word; only "Aktualisieren" asks for an
+// element.
+TEST_F(ReportPage, AutomaticLoadingWithoutAnElementSaysNothing) {
+  Messages said;
+  AppProfile().SetDword("UserSettings", "AutoloadReport", 1);
+  host->cfg.clear();
+  Page().show();
+  SelectReport("twopages");
+  QTest::qWait(200);
+  EXPECT_TRUE(said.texts.empty()) << said.texts.front();
+  EXPECT_FALSE(Page().IsReportLoaded());
+  QTest::mouseClick(Page().findChild<QPushButton*>("1041"), Qt::LeftButton);
+  EXPECT_EQ(said.texts, std::vector<std::string>{"Bitte öffnen Sie zuerst ein Projekt."});
+  EXPECT_FALSE(Page().IsReportLoaded());
 }
 
 TEST_F(ReportPage, NothingHappensWithoutAReport) {

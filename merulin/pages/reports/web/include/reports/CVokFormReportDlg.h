@@ -75,6 +75,9 @@ class CVokFormReportDlg : public QWidget {
   bool SaveAsPdf(const QString& path);
   const QString& LastError() const { return lastError_; }
   void OnButtonRefresh();
+  // The report chosen, made when reports load automatically and an
+  // element is current.
+  void LoadAutomatically();
   void OnButtonFactor();
   void SetCurrentReport(const QString& path);
 
