@@ -243,8 +243,23 @@ function GlaserHtml(report, heading) {
                             {text: Num(c.outsideTemperatureSummer, 1), num: true},
                             {text: Num(c.outsideHumiditySummer, 0), num: true},
                             {text: Num(c.durationSummer, 0), num: true}])]);
-  var html = Keep(heading + climate);
+  // The climate is the element's own: the main page may show a climate
+  // assumed for a look, which the report does not take.
+  var source = '<p id="glaser-climate">Berechnet mit den beim Bauteil gespeicherten Randbedingungen (' +
+               (c.standard === false ? 'vom Normklima nach DIN 4108-3 abweichend' : 'Normklima nach DIN 4108-3') +
+               ').</p>';
+  var html = Keep(heading + climate + source);
   if (!g) return html + '<p>Die Tauwasserberechnung ist für dieses Bauteil nicht verfügbar.</p>';
+  // Every section is checked; the figures below are the least favourable
+  // one's, named.
+  if (g.sections && g.sections.length > 1) {
+    html += Table(['Bereich', {text: 'Tauwasser [kg/m²]', num: true}, {text: 'Verdunstung [kg/m²]', num: true}],
+                  g.sections.map(function (s) {
+                    return Row([Figures(Given(s.name) + (s.name === g.section ? ' (ungünstigster)' : '')),
+                                {text: Num(s.condensate, 3), num: true}, {text: Num(s.evaporation, 3), num: true}]);
+                  })).replace('<table>', '<table class="figures" id="glaser-sections">');
+    html += '<p id="glaser-section">Ungünstigster Bereich: „' + Esc(Given(g.section)) + '“</p>';
+  }
   var planes = (g.planes || []).map(function (p) {
     return 'Schicht ' + p.layer + ' (' + Esc(p.material) + '): ' + Esc(Num(p.condensate, 3)) + ' kg/m²';
   });
@@ -262,8 +277,19 @@ function CornerHtml(report) {
   if (!k) return '';
   if (Given(k.bothHeated))
     return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">' + Esc(WithheldText(k)) + '</p>');
+  // Every section is checked: θsi and fRsi of each, the verdict of the
+  // least favourable, named.
+  var each = '';
+  if (k.sections && k.sections.length > 1)
+    each = Table(['Bereich', {text: 'θsi [°C]', num: true}, {text: 'fRsi [-]', num: true}],
+                 k.sections.map(function (s) {
+                   return Row([Figures(Given(s.name) + (s.name === k.section ? ' (ungünstigster)' : '')),
+                               {text: Num(s.temperature, 2), num: true}, {text: Num(s.fRsi, 2), num: true}]);
+                 })).replace('<table>', '<table class="figures" id="corner-sections">') +
+           '<p id="corner-section">Ungünstigster Bereich: „' + Esc(Given(k.section)) + '“</p>';
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
               (Given(k.conditions) ? '<p id="corner-conditions">Randbedingungen nach ' + Esc(k.conditions) + '</p>' : '') +
+              each +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
                      Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +
@@ -281,7 +307,9 @@ function DiagramsHtml(report) {
   var p = report.pictures || {};
   var pictures = [PictureHtml(p.proportional, 'Proportionalansicht'), PictureHtml(p.glaser, 'Glaser-Diagramm'),
                   PictureHtml(p.temperature, 'Temperaturverlauf')].filter(function (h) { return h !== ''; });
-  return pictures.length ? Keep('<h2>Diagramme</h2>' + pictures[0]) + pictures.slice(1).join('') : '';
+  var section = Given(p.section) ? '<p id="diagram-section">Die Diagramme zeigen den für den Feuchteschutz ' +
+                                   'ungünstigsten Bereich „' + Esc(p.section) + '“.</p>' : '';
+  return pictures.length ? Keep('<h2>Diagramme</h2>' + section + pictures[0]) + pictures.slice(1).join('') : '';
 }
 
 // Plant and economy: the inputs as given on the page, and the two figures

@@ -151,6 +151,7 @@ void CInfoWnd::SetView(const std::string& name, long layerIndex, short viewType)
   name_ = name;
   host_.Release();
   ClearTable();
+  verdicts_ = {};
   if (name.empty()) {
     // No element on this side: the view is empty, without the text of the
     // one shown before (a reason why it draws nothing, its sound or fire
@@ -244,6 +245,46 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     }
     return ReadLayers(layers.get());
   };
+  // A layer as the wall diagram takes it.
+  auto diagramLayer = [](const ModelLayer& l) {
+    DiagramLayer put;
+    put.name = l.name;
+    put.thicknessMm = l.thickness * 1000.0;
+    put.lambda = l.lambda;
+    put.mue = AsDouble(l.mue);
+    put.mue2 = AsDouble(l.mue2);
+    put.sd = AsDouble(l.sd);
+    put.kind = static_cast<short>(l.displayType);
+    return put;
+  };
+  // Every section judged, whichever one the side shows: the element's
+  // moisture and corner verdicts are its least favourable section's. None
+  // without a U-value or with both sides heated.
+  verdicts_ = {};
+  {
+    const std::optional<ElementU> u = ElementUValue(cfg.get());
+    if ((!u || u->check.Computable()) && !merulin::BothSidesHeated(usage)) {
+      std::vector<JudgedSection> sections;
+      for (long k = 0; k <= subs; ++k) {
+        JudgedSection section;
+        BSTR sectionName = nullptr;
+        if (k == 0) {
+          Check(set->get_LayerName(&sectionName));
+        } else {
+          com::ComPtr<IZelMaterialSublayer> sub;
+          Check(sublayers->GetAt(Index(k - 1), sub.GetAddressOf()));
+          Check(Need(sub.get())->get_Name(&sectionName));
+        }
+        section.name = Text(sectionName);
+        for (const ModelLayer& l : layersOf(k)) section.layers.push_back(diagramLayer(l));
+        sections.push_back(std::move(section));
+      }
+      com::Variant ri, ra;
+      Check(set->get_InternalThermalResistance(&ri));
+      Check(set->get_ExternalThermalResistance(&ra));
+      verdicts_ = JudgeSections(sections, JudgeInput{AsDouble(ri), AsDouble(ra), usage, values.diffusionSettings}, true);
+    }
+  }
   auto addRows = [&](const std::vector<ModelLayer>& layers) {
     long number = 1;
     for (const ModelLayer& l : layers)
@@ -288,17 +329,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       // marks among them: the mark goes after it.
       c.put_HybridElement(-1, subs > 0 ? TRUE : FALSE);
       short index = 1;
-      for (const ModelLayer& l : shown) {
-        DiagramLayer put;
-        put.name = l.name;
-        put.thicknessMm = l.thickness * 1000.0;
-        put.lambda = l.lambda;
-        put.mue = AsDouble(l.mue);
-        put.mue2 = AsDouble(l.mue2);
-        put.sd = AsDouble(l.sd);
-        put.kind = static_cast<short>(l.displayType);
-        PutDiagramLayer(lamello, index++, put);
-      }
+      for (const ModelLayer& l : shown) PutDiagramLayer(lamello, index++, diagramLayer(l));
       addRows(shown);
       PutDrawFlags(lamello, viewType_, usage);
     }

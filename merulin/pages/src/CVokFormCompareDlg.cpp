@@ -62,6 +62,8 @@ const LayoutRule kRules[] = {
     {1056, PL, KT, W, H},  {1071, PL, KT, KR, H}, {1065, PL, KT, W, H},  {1066, PL, KT, W, H},
     {1067, PL, KT, W, H},  {1045, PL, KT, KR, KB}, {1043, PL, KT, KR, KB}, {1521, KR, KT, W, H},
     {1522, KR, KT, W, H},  {1524, KR, KT, W, H},  {1523, KR, KT, W, H},
+    {1590, KL, KT, W, H},  {1591, KL, KT, PR, H}, {1592, KL, KT, W, H},  {1593, KL, KT, PR, H},
+    {1594, PL, KT, W, H},  {1595, PL, KT, KR, H}, {1596, PL, KT, W, H},  {1597, PL, KT, KR, H},
 };
 
 const CVokFormCompareDlg* const kNoPage = nullptr;
@@ -112,11 +114,14 @@ CVokFormCompareDlg::CVokFormCompareDlg(const PageContext& context, QWidget* pare
 
   // The two sides: the right one lies 448 pixels further.
   const struct {
-    int group, descLabel, desc, uLabel, u, uUnit, rLabel, r, rUnit, layer, placeholder, table;
+    int group, descLabel, desc, uLabel, u, uUnit, rLabel, r, rUnit, layer, placeholder, table, moistureLabel,
+        moisture, cornerLabel, corner;
     const char* title;
     int dx;
-  } sides[] = {{1044, 1046, 1048, 1051, 1052, 1053, 1062, 1063, 1064, 1069, 1042, 1057, "Bestehendes Bauteil", 0},
-               {1045, 1047, 1049, 1054, 1055, 1056, 1065, 1066, 1067, 1071, 1043, 1058, "Bauteilvariante", 448}};
+  } sides[] = {{1044, 1046, 1048, 1051, 1052, 1053, 1062, 1063, 1064, 1069, 1042, 1057, 1590, 1591, 1592, 1593,
+                "Bestehendes Bauteil", 0},
+               {1045, 1047, 1049, 1054, 1055, 1056, 1065, 1066, 1067, 1071, 1043, 1058, 1594, 1595, 1596, 1597,
+                "Bauteilvariante", 448}};
   for (const auto& s : sides) {
     const int x = 8 + s.dx;
     Place(new QGroupBox(QString::fromUtf8(s.title), this), s.group, {x, 42, 436, 510});
@@ -130,7 +135,13 @@ CVokFormCompareDlg::CVokFormCompareDlg(const PageContext& context, QWidget* pare
     Place(new QLabel(QString::fromUtf8("Rsi / Rse:"), this), s.rLabel, {x + 8, 126, 92, 22});
     Place(new CPatternEdit(this), s.r, {x + 102, 124, 80, 24})->setReadOnly(true);
     Place(new QLabel(QString::fromUtf8("m²K/W"), this), s.rUnit, {x + 186, 126, 60, 22});
-    auto* placeholder = Place(new QTextEdit(this), s.placeholder, {x + 8, 156, 420, 226});
+    // The element's moisture and corner verdicts: its least favourable
+    // section's, named, whichever section the side draws.
+    Place(new QLabel(QString::fromUtf8("Feuchteschutz:"), this), s.moistureLabel, {x + 8, 156, 92, 22});
+    Place(new CPatternEdit(this), s.moisture, {x + 102, 154, 326, 24})->setReadOnly(true);
+    Place(new QLabel(QString::fromUtf8("Ecke:"), this), s.cornerLabel, {x + 8, 186, 92, 22});
+    Place(new CPatternEdit(this), s.corner, {x + 102, 184, 326, 24})->setReadOnly(true);
+    auto* placeholder = Place(new QTextEdit(this), s.placeholder, {x + 8, 214, 420, 168});
     placeholder->setReadOnly(true);
     placeholder->hide();
     Place(new hmqt::ControlHost(this), s.table, {x + 8, 392, 420, 152});
@@ -152,7 +163,7 @@ CVokFormCompareDlg::~CVokFormCompareDlg() {
 void CVokFormCompareDlg::OnInitDialog() {
   Guarded("CVokFormCompareDlg::OnInitDialog", [&] {
     viewType_ = static_cast<short>(AppProfile().GetDword("CompareView", "ViewType", 1));
-    for (int id : {1048, 1049, 1063, 1066}) Control<CPatternEdit>(id)->SetType(-1);
+    for (int id : {1048, 1049, 1063, 1066, 1591, 1593, 1595, 1597}) Control<CPatternEdit>(id)->SetType(-1);
     for (int id : {1052, 1055}) {
       Control<CPatternEdit>(id)->SetType(4, 2);
       Control<CPatternEdit>(id)->SetDouble(0);
@@ -320,8 +331,23 @@ void CVokFormCompareDlg::OnSelchangeLayer(bool left) {
     CVokDoc& doc = *context_.document;
     CInfoWnd* side = left ? left_.get() : right_.get();
     if (side) side->SetView(left ? doc.GetElementActive() : doc.GetElementVariant(), index, viewType_);
+    ShowVerdicts(left);
     PlaceTables();
   });
+}
+
+void CVokFormCompareDlg::ShowVerdicts(bool left) {
+  CInfoWnd* side = left ? left_.get() : right_.get();
+  static const ElementVerdicts kNone;
+  const ElementVerdicts& verdicts = side ? side->Verdicts() : kNone;
+  auto* moisture = Control<CPatternEdit>(left ? 1591 : 1595);
+  auto* corner = Control<CPatternEdit>(left ? 1593 : 1597);
+  const SectionVerdict* wet = verdicts.Moisture();
+  const SectionVerdict* cold = verdicts.Corner();
+  moisture->setText(wet ? NamedText(MoistureText(wet->condensate), verdicts, verdicts.moisture) : QString());
+  moisture->setToolTip(QString::fromStdString(MoistureSections(verdicts)));
+  corner->setText(cold ? NamedText(CornerText(cold->corner), verdicts, verdicts.corner) : QString());
+  corner->setToolTip(QString::fromStdString(CornerSections(verdicts)));
 }
 
 void CVokFormCompareDlg::OnViewMenu() {
@@ -369,6 +395,8 @@ void CVokFormCompareDlg::OnBoundaryConditions() {
     if (dlg.Changed()) doc.SetModifiedFlag(true);
     if (left_) left_->Redraw();
     if (right_) right_->Redraw();
+    ShowVerdicts(true);
+    ShowVerdicts(false);
   });
 }
 

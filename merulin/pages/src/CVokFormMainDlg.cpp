@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -83,6 +84,9 @@ com::Variant Index(long i) { return com::Variant(static_cast<LONG>(i)); }
 
 // The size the controls' places below are made for.
 constexpr int kDesignWidth = 1000, kDesignHeight = 600;
+// The element view's bottom, and the top of the mark of an assumed climate
+// that takes the view's last lines while it is shown.
+constexpr int kViewBottom = 264 + 286, kAssumedTop = 490;
 
 constexpr LayoutEdgeRule L{1, 0, 1}, T{1, 0, 2}, R{1, 0, 3}, B{1, 0, 4}, W{3, 0, 0}, H{4, 0, 0}, RL{1, 0, 3},
     BT{1, 0, 4};
@@ -97,6 +101,7 @@ const std::vector<LayoutRule>& Rules() {
       r.push_back({id, RL, T, W, H});
     for (int id : {1024, 1023}) r.push_back({id, L, T, R, B});
     r.push_back({1006, RL, T, W, B});
+    r.push_back({1530, RL, BT, W, H});
     for (int id : {944, 1525, 943}) r.push_back({id, RL, BT, W, H});
     for (int id : {941, 945, 942}) r.push_back({id, L, BT, W, H});
     return r;
@@ -223,6 +228,15 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
   placeholder_->setReadOnly(true);
   placeholder_->setFont(QFont(placeholder_->font().family(), 11, QFont::ExtraBold));
   host_ = std::make_unique<ElementHost>(this, placeholder_);
+  // The mark of a climate assumed in show mode ("Randbedingungen ..."):
+  // below the drawing, which it then shortens.
+  auto* assumed = Place(new QLabel(this), 1530, {644, kAssumedTop, 340, kViewBottom - kAssumedTop});
+  assumed->setWordWrap(true);
+  assumed->setFont(QFont(assumed->font().family(), 8));
+  assumed->setAutoFillBackground(true);
+  assumed->setFrameShape(QFrame::Box);
+  assumed->setStyleSheet("QLabel { background: #ffff99; color: black; padding: 1px 3px; }");
+  assumed->hide();
   connect(Button(this, 944, {644, 556, 140, 30}, "Randbedingungen ...", 233, 61521), &QPushButton::clicked, this,
           [this] { OnBoundaryConditions(); });
   connect(Button(this, 1525, {788, 556, 100, 30}, "Vergrößern", 236, 61524), &QPushButton::clicked, this,
@@ -412,6 +426,8 @@ void CVokFormMainDlg::SetMode(int mode) {
   // another element there asks first (OnChooseElement).
   for (int i = 0; i < listTabs_->GetItemCount(); ++i)
     listTabs_->EnableTab(i, mode != 2 || i == listTabs_->GetCurSel());
+  // An edit stores the climate it is shown under: no longer an assumption.
+  ShowClimateAssumed();
 }
 
 std::string CVokFormMainDlg::GetSelectedKind() const {
@@ -643,6 +659,7 @@ void CVokFormMainDlg::SetCurrentValues() {
     SetSoundReduction(rw);
     SetFireClass(fire);
     diffusion_ = diffusion;
+    storedDiffusion_ = diffusion;
   } catch (...) {
     Log(3, "CVokFormMainDlg::SetCurrentValues - error getting configuration");
   }
@@ -732,8 +749,13 @@ void CVokFormMainDlg::SetMoisture(short state, double condensate) {
     for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(true);
     return;
   }
-  field->setToolTip(QString());
-  field->SetFittedText(state == 0 ? QString() : MoistureText(condensate));
+  // The least favourable section named; the tip gives every section's
+  // figures and the climate assumed.
+  QStringList tip;
+  if (state != 0 && verdicts_.Named()) tip << QString::fromStdString(MoistureSections(verdicts_));
+  if (state != 0 && ClimateAssumed()) tip << QString::fromStdString(AssumedClimateText(diffusion_));
+  field->setToolTip(tip.join("\n\n"));
+  field->SetFittedText(state == 0 ? QString() : NamedText(MoistureText(condensate), verdicts_, verdicts_.moisture));
   field->SetBkColor(MoistureColour(state, field->GetBkColor()));
   for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
 }
@@ -749,11 +771,14 @@ void CVokFormMainDlg::SetCorner(const CornerResult& corner) {
     for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(true);
     return;
   }
-  field->SetFittedText(CornerText(corner));
-  // The conditions the figure holds under.
-  field->setToolTip(corner.valid ? QString::fromStdString("Randbedingungen nach " +
-                                                          lamello::CornerConditions::TextWithCriterion())
-                                 : QString());
+  const bool named = corner.valid && verdicts_.Corner() && verdicts_.Corner()->corner.temperature == corner.temperature;
+  field->SetFittedText(named ? NamedText(CornerText(corner), verdicts_, verdicts_.corner) : CornerText(corner));
+  // The conditions the figure holds under, and every section's figures.
+  QString tip = corner.valid ? QString::fromStdString("Randbedingungen nach " +
+                                                      lamello::CornerConditions::TextWithCriterion())
+                             : QString();
+  if (named && verdicts_.Named()) tip += "\n\n" + QString::fromStdString(CornerSections(verdicts_));
+  field->setToolTip(tip);
   field->SetBkColor(CornerColour(corner));
   for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(corner.valid);
 }
@@ -761,7 +786,11 @@ void CVokFormMainDlg::SetCorner(const CornerResult& corner) {
 void CVokFormMainDlg::OnCornerDetails() {
   Guarded("CVokFormMainDlg::OnCornerDetails", [&] {
     if (ToldWhyNotJudged()) return;
-    hmqt::ShowMessage(this, LoadString(57344).toStdString(), CornerSentence(corner_), QMessageBox::Information);
+    std::string sentence = CornerSentence(corner_);
+    if (corner_.valid && verdicts_.Named() && verdicts_.Corner())
+      sentence = "Ungünstigster Bereich: „" + verdicts_.Corner()->name + "“.\n" + sentence + "\n\n" +
+                 CornerSections(verdicts_);
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), sentence, QMessageBox::Information);
   });
 }
 
@@ -811,8 +840,17 @@ bool CVokFormMainDlg::ToldWhyNotJudged() {
 void CVokFormMainDlg::OnMoistureDetails() {
   Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
     if (ToldWhyNotJudged() || !host_->Lamello()) return;
-    host_->Lamello()->AddRef();  // the document releases the reference it gets
-    CMoistureInfoDlg dlg(QString::fromStdString(context_.document->GetAnalyseText(host_->Lamello())), this);
+    std::string text;
+    if (const SectionVerdict* worst = verdicts_.Moisture()) {
+      // The least favourable section's verdict, whichever tab is open.
+      text = CVokDoc::VerdictText(CVokDoc::VerdictRule(worst->condensate, worst->evaporated));
+      if (verdicts_.Named()) text = "Ungünstigster Bereich: „" + worst->name + "“.\n" + text + "\n\n" + MoistureSections(verdicts_);
+    } else {
+      host_->Lamello()->AddRef();  // the document releases the reference it gets
+      text = context_.document->GetAnalyseText(host_->Lamello());
+    }
+    if (ClimateAssumed()) text += "\n\n" + AssumedClimateText(diffusion_);
+    CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
   });
 }
@@ -1112,6 +1150,7 @@ void CVokFormMainDlg::ResetView() {
   // No element: the view is empty, without the text of the one shown before.
   host_->SetPlaceholderText(QString());
   host_->ShowPlaceholder(true);
+  ShowClimateAssumed();
 }
 
 void CVokFormMainDlg::DrawElementView() {
@@ -1131,8 +1170,11 @@ void CVokFormMainDlg::DrawElementView() {
     const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
+    ShowClimateAssumed();
     if (drawn) {
-      SetMoisture(state, condensate);
+      // Every section is judged, whichever tab is open; the Glaser checks
+      // at once.
+      JudgeElement(false, state, condensate);
       // The corner is relaxed once the drawings of this round are done
       // (a relaxation takes a while): until then the field shows none.
       SetCorner({});
@@ -1141,18 +1183,56 @@ void CVokFormMainDlg::DrawElementView() {
         QTimer::singleShot(0, this, [this] {
           cornerQueued_ = false;
           Guarded("CVokFormMainDlg::ReadCorner", [&] {
-            if (!shown_.empty() && viewShown_ && host_->Lamello()) SetCorner(ReadCorner(host_->Lamello()));
+            if (!shown_.empty() && viewShown_ && host_->Lamello()) JudgeElement(true, 0, 0);
           });
         });
       }
       return;
     }
+    verdicts_ = {};
     // An empty page has no moisture result.
     if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
     if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
     SetMoisture(0, 0);
     SetCorner({});
   });
+}
+
+void CVokFormMainDlg::JudgeElement(bool withCorner, short drawnState, double drawnCondensate) {
+  const JudgeInput input{rsi_, rse_, Element().usage, diffusion_};
+  verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*layerTabs_)), input, withCorner);
+  if (const SectionVerdict* worst = verdicts_.Moisture())
+    SetMoisture(worst->moistureState, worst->condensate);
+  else if (!withCorner)
+    SetMoisture(drawnState, drawnCondensate);
+  if (!withCorner) return;
+  // Without a control of its own to judge with, the drawn section's corner.
+  if (const SectionVerdict* worst = verdicts_.Corner())
+    SetCorner(worst->corner);
+  else
+    SetCorner(ReadCorner(host_->Lamello()));
+}
+
+bool CVokFormMainDlg::ClimateAssumed() const {
+  return mode_ == 1 && !shown_.empty() && !SameClimate(diffusion_, storedDiffusion_);
+}
+
+void CVokFormMainDlg::ShowClimateAssumed() {
+  const bool assumed = ClimateAssumed();
+  auto* mark = Control<QLabel>(1530);
+  mark->setText(assumed ? QString::fromStdString(AssumedClimateText(diffusion_)) : QString());
+  mark->setToolTip(mark->text());
+  if (mark->isVisibleTo(this) == assumed) return;
+  mark->setVisible(assumed);
+  Control<QLabel>(1028)->setText(QString::fromUtf8(assumed ? "Feuchteschutz (Annahme):" : "Feuchteschutz:"));
+  // The drawing gives the mark room below it.
+  guikit::LayoutEdges view;
+  if (layout_.GetInitialRect(1006, view)) {
+    view.bottom = assumed ? kAssumedTop - 4 : kViewBottom;
+    layout_.SetInitialRect(1006, view);
+    layout_.Apply();
+    host_->Place();
+  }
 }
 
 void CVokFormMainDlg::OnCamera(Camera camera) {

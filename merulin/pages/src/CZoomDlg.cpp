@@ -313,9 +313,18 @@ void CZoomDlg::DrawInfo() {
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     if (drawn) {
-      SetMoisture(state, condensate);
+      // Every section is judged, whichever tab is open: the field gives the
+      // least favourable, named (the drawn section's where none could be
+      // judged).
+      verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*tabs_)),
+                                JudgeInput{drawing.rsi, drawing.rse, drawing.usage, conditions_}, false);
+      if (const SectionVerdict* worst = verdicts_.Moisture())
+        SetMoisture(worst->moistureState, worst->condensate);
+      else
+        SetMoisture(state, condensate);
       return;
     }
+    verdicts_ = {};
     // An empty page has no moisture result.
     if (viewType_ == 5) host_->SetPlaceholderText(SoundText(source_.rw));
     if (viewType_ == 6) host_->SetPlaceholderText(FireText(source_.fireClass));
@@ -338,7 +347,8 @@ void CZoomDlg::SetMoisture(short state, double condensate) {
     field->SetFittedText(QString());
     field->SetBkColor(NeutralColour());
   } else {
-    field->SetFittedText(MoistureText(condensate));
+    field->SetFittedText(NamedText(MoistureText(condensate), verdicts_, verdicts_.moisture));
+    field->setToolTip(QString::fromStdString(MoistureSections(verdicts_)));
     field->SetBkColor(MoistureColour(state, field->GetBkColor()));
   }
   Control<QWidget>(1038)->setEnabled(state != 0);
@@ -408,8 +418,17 @@ void CZoomDlg::OnUValueDetails() {
 void CZoomDlg::OnMoistureDetails() {
   Guarded("CZoomDlg::OnMoistureDetails", [&] {
     if (!host_->Lamello() || !source_.document) return;
-    host_->Lamello()->AddRef();  // the document releases the reference it gets
-    CMoistureInfoDlg dlg(QString::fromStdString(source_.document->GetAnalyseText(host_->Lamello())), this);
+    std::string text;
+    if (const SectionVerdict* worst = verdicts_.Moisture()) {
+      // The least favourable section's verdict, whichever tab is open.
+      text = CVokDoc::VerdictText(CVokDoc::VerdictRule(worst->condensate, worst->evaporated));
+      if (verdicts_.Named())
+        text = "Ungünstigster Bereich: „" + worst->name + "“.\n" + text + "\n\n" + MoistureSections(verdicts_);
+    } else {
+      host_->Lamello()->AddRef();  // the document releases the reference it gets
+      text = source_.document->GetAnalyseText(host_->Lamello());
+    }
+    CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
   });
 }

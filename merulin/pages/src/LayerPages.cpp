@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "guikit/CBlinkStatic.h"
+#include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "com/Bstr.h"
 #include "lamello.h"
@@ -510,6 +511,151 @@ bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const st
   return true;
 }
 
+std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages) {
+  const int unit = UnitThickness();
+  std::vector<JudgedSection> sections;
+  for (ILayerPage* page : pages) {
+    JudgedSection section;
+    section.name = page->GetLayerName();
+    for (int r = 0; r < page->GetLayerCount(); ++r) {
+      DiagramLayer l;
+      l.name = page->GetCell(r, 2).toStdString();
+      l.thicknessMm = Number(page->GetCell(r, 3)) * 1000.0 / unit;
+      l.lambda = Number(page->GetCell(r, 4));
+      l.mue = Number(page->GetCell(r, 5));
+      const int mue2 = DiffusionSettings::toInteger(page->GetCell(r, 6).toStdString());
+      l.mue2 = mue2 != 0 ? mue2 : DiffusionSettings::toInteger(page->GetCell(r, 5).toStdString());
+      l.sd = Number(page->GetCell(r, 8));
+      l.putSd = l.sd > 0;
+      l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
+      section.layers.push_back(l);
+    }
+    sections.push_back(std::move(section));
+  }
+  return sections;
+}
+
+void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInput& input, bool hybrid) {
+  _DLamelloClient c(lamello);
+  c.put_Size(static_cast<SHORT>(section.layers.size()));
+  c.put_Ri(input.rsi);
+  c.put_Ra(input.rse);
+  c.put_Direction(DiagramDirection(HeatFlowOf(input.usage)));
+  // The size re-initialises the control's layer records, the hybrid marks
+  // among them: the mark goes after it.
+  c.put_HybridElement(-1, hybrid ? TRUE : FALSE);
+  PutClimate(lamello, DiffusionSettings::read(input.diffusionSettings));
+  for (std::size_t r = 0; r < section.layers.size(); ++r)
+    PutDiagramLayer(lamello, static_cast<short>(r + 1), section.layers[r]);
+}
+
+int LeastFavourableMoisture(const std::vector<SectionVerdict>& sections) {
+  int worst = -1;
+  for (int i = 0; i < static_cast<int>(sections.size()); ++i) {
+    const SectionVerdict& s = sections[i];
+    if (s.moistureState == 0) continue;
+    if (worst < 0 || s.moistureState > sections[worst].moistureState ||
+        (s.moistureState == sections[worst].moistureState && s.condensate > sections[worst].condensate))
+      worst = i;
+  }
+  return worst;
+}
+
+int LeastFavourableCorner(const std::vector<SectionVerdict>& sections) {
+  int worst = -1;
+  for (int i = 0; i < static_cast<int>(sections.size()); ++i)
+    if (sections[i].corner.valid &&
+        (worst < 0 || sections[i].corner.temperature < sections[worst].corner.temperature))
+      worst = i;
+  return worst;
+}
+
+ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const JudgeInput& input, bool withCorner) {
+  ElementVerdicts verdicts;
+  hmqt::ControlHost host;
+  host.resize(760, 460);
+  if (FAILED(host.Create(kLamelloClsid)) || !host.dispatch()) return verdicts;
+  IDispatch* lamello = host.dispatch();
+  _DLamelloClient c(lamello);
+  for (const JudgedSection& section : sections) {
+    SectionVerdict v;
+    v.name = section.name;
+    if (!section.layers.empty()) {
+      PutSection(lamello, section, input, sections.size() >= 2);
+      // The Glaser check's verdict, read in the Glaser drawing; the corner
+      // check's replaces the control's State, so it is read last.
+      c.put_DrawGlaser(TRUE);
+      c.get_DewInWall(&v.condensate);
+      c.get_Evaporated(&v.evaporated);
+      c.get_State(&v.moistureState);
+      if (withCorner) v.corner = ReadCorner(lamello);
+    }
+    verdicts.sections.push_back(std::move(v));
+  }
+  verdicts.moisture = LeastFavourableMoisture(verdicts.sections);
+  verdicts.corner = LeastFavourableCorner(verdicts.sections);
+  return verdicts;
+}
+
+QString NamedText(const QString& text, const ElementVerdicts& verdicts, int section) {
+  if (text.isEmpty() || !verdicts.Named() || section < 0 || section >= static_cast<int>(verdicts.sections.size()))
+    return text;
+  return text + QString::fromUtf8(" – ") + QString::fromStdString(verdicts.sections[section].name);
+}
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "„" + name + "“"; }
+
+}  // namespace
+
+std::string CornerSections(const ElementVerdicts& verdicts) {
+  if (!verdicts.Named()) return {};
+  std::string text = "Die Ecke ist für jeden Bereich geprüft; es gilt der ungünstigste:";
+  for (int i = 0; i < static_cast<int>(verdicts.sections.size()); ++i) {
+    const SectionVerdict& s = verdicts.sections[i];
+    if (!s.corner.valid) continue;
+    text += "\n" + Quoted(s.name) + ": θsi = " + lamello::FormatFixed(s.corner.temperature, 2) + " °C, fRsi = " +
+            lamello::FormatFixed(lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(s.corner.temperature)), 2) +
+            (i == verdicts.corner ? " (ungünstigster Bereich)" : "");
+  }
+  return text;
+}
+
+std::string MoistureSections(const ElementVerdicts& verdicts) {
+  if (!verdicts.Named()) return {};
+  std::string text = "Der Tauwasserausfall ist für jeden Bereich berechnet; es gilt der ungünstigste:";
+  for (int i = 0; i < static_cast<int>(verdicts.sections.size()); ++i) {
+    const SectionVerdict& s = verdicts.sections[i];
+    if (s.moistureState == 0) continue;
+    text += "\n" + Quoted(s.name) + ": Tauwasser " + MoistureText(s.condensate).toStdString() + ", Verdunstung " +
+            MoistureText(s.evaporated).toStdString() + (i == verdicts.moisture ? " (ungünstigster Bereich)" : "");
+  }
+  return text;
+}
+
+bool SameClimate(const std::string& a, const std::string& b) {
+  return DiffusionSettings::read(a).formatAll() == DiffusionSettings::read(b).formatAll();
+}
+
+std::string ClimateText(const std::string& diffusionSettings) {
+  const DiffusionSettings c = DiffusionSettings::read(diffusionSettings);
+  auto number = [](double v) { return QString::number(v, 'g', 6).toStdString(); };
+  auto period = [&](const char* name, double ti, double phii, double te, double phie, int hours) {
+    return std::string(name) + " innen " + number(ti) + " °C/" + number(phii) + " %, außen " + number(te) + " °C/" +
+           number(phie) + " %, " + std::to_string(hours) + " h";
+  };
+  return period("Tauperiode", c.insideTemperatureWinter, c.insideRelativeHumidityWinter, c.outsideTemperatureWinter,
+                c.outsideRelativeHumidityWinter, c.durationWinter) +
+         "\n" +
+         period("Verdunstung", c.insideTemperatureSummer, c.insideRelativeHumiditySummer,
+                c.outsideTemperatureSummer, c.outsideRelativeHumiditySummer, c.durationSummer);
+}
+
+std::string AssumedClimateText(const std::string& diffusionSettings) {
+  return "Angenommenes Klima, nicht beim Bauteil gespeichert:\n" + ClimateText(diffusionSettings);
+}
+
 CornerResult ReadCorner(IDispatch* lamello) {
   CornerResult corner;
   if (!lamello) return corner;
@@ -608,27 +754,15 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       return false;
     }
     host.ShowPlaceholder(false);
-    const int rows = page ? page->GetLayerCount() : 0;
-    c.put_Size(static_cast<SHORT>(rows));
-    if (rows < 1) return false;
-    c.put_Ri(drawing.rsi);
-    c.put_Ra(drawing.rse);
-    c.put_Direction(DiagramDirection(HeatFlowOf(drawing.usage)));
-    c.put_HybridElement(-1, pages.size() >= 2 ? TRUE : FALSE);
-    PutClimate(lamello, DiffusionSettings::read(drawing.diffusionSettings));
-    for (int r = 0; r < rows; ++r) {
-      DiagramLayer l;
-      l.name = page->GetCell(r, 2).toStdString();
-      l.thicknessMm = Number(page->GetCell(r, 3)) * 1000.0 / unit;
-      l.lambda = Number(page->GetCell(r, 4));
-      l.mue = Number(page->GetCell(r, 5));
-      const int mue2 = DiffusionSettings::toInteger(page->GetCell(r, 6).toStdString());
-      l.mue2 = mue2 != 0 ? mue2 : DiffusionSettings::toInteger(page->GetCell(r, 5).toStdString());
-      l.sd = Number(page->GetCell(r, 8));
-      l.putSd = l.sd > 0;
-      l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
-      PutDiagramLayer(lamello, static_cast<short>(r + 1), l);
+    const std::vector<JudgedSection> sections = SectionsOfPages(page ? std::vector<ILayerPage*>{page}
+                                                                      : std::vector<ILayerPage*>{});
+    const int rows = sections.empty() ? 0 : static_cast<int>(sections[0].layers.size());
+    if (rows < 1) {
+      c.put_Size(0);
+      return false;
     }
+    PutSection(lamello, sections[0], JudgeInput{drawing.rsi, drawing.rse, drawing.usage, drawing.diffusionSettings},
+               pages.size() >= 2);
     // The Glaser check's verdict, read in the Glaser drawing: in the
     // temperature profile State gives the corner's.
     c.put_DrawGlaser(TRUE);

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -190,6 +191,51 @@ TEST_F(MainPage, SharesAndTheNameCounter) {
   EXPECT_DOUBLE_EQ(main->share, 0.0);
   EXPECT_EQ(merulin::FreeCaption(tabs, "Holz"), "Holz (1)");
   EXPECT_EQ(merulin::FreeCaption(tabs, "Stahl"), "Stahl");
+}
+
+// "Neuer Aufbau" keeps the share the assistant computes: 8 cm rafters
+// every 70 cm are 11.43 % of the roof, not 11 %, and the U-value counts
+// with it. By hand (EN ISO 6946, Rsi 0.13, Rse 0.04): bay 12.5 mm board
+// (λ 0.25) and 200 mm wool (λ 0.04), rafter the board and 200 mm timber
+// (λ 0.13); R'T = 4.2612, R''T = 4.1972, U = 1 / 4.2292 = 0.236 W/m²K
+// (with 11 %: 0.235).
+TEST_F(MainPage, ANewStructureKeepsTheSharesTheAssistantComputes) {
+  CXTabCtrl tabs;
+  struct Stub : CLayerPageHost {
+    void OnLayersChanged(bool) override {}
+    physics::CCalc6946::HeatFlow GetHeatFlow() override { return physics::CCalc6946::HeatFlow::Horizontal; }
+    IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
+    void UpdateView() override {}
+    void ClearMainLayers(CWallstructureLayerDlg*) override {}
+  } stub;
+  auto* bay = new FakeLayerPage(stub, "Gefach", &tabs);
+  bay->AddRow({"Gipskartonplatte", 12.5, 0.25, 8, 8, 0, 8});
+  bay->AddRow({"Mineralwolle", 200, 0.04, 1, 1, 0, 2});
+  tabs.AddTab(bay, "Gefach");
+  runners.execDialog = [](QDialog& dlg) {
+    auto& assistant = dynamic_cast<CPercentageAssistantDlg&>(dlg);
+    assistant.show();
+    assistant.Control<QLineEdit>(258)->setText("Sparren");
+    assistant.Control<CPatternEdit>(1378)->SetText("70");
+    assistant.Control<CPatternEdit>(1379)->SetText("8");
+    assistant.Control<QRadioButton>(1382)->setChecked(true);
+    assistant.findChild<QPushButton*>("1")->click();
+    return assistant.result();
+  };
+  hmqt::ScopedRunners scoped(runners);
+  merulin::ILayerPage* rafter = merulin::NewStructure(tabs, stub, false, nullptr);
+  ASSERT_NE(rafter, nullptr);
+  auto* rafterPage = dynamic_cast<FakeLayerPage*>(rafter);
+  ASSERT_NE(rafterPage, nullptr);
+  rafterPage->AddRow({"Gipskartonplatte", 12.5, 0.25, 8, 8, 0, 8});
+  rafterPage->AddRow({"Konstruktionsholz", 200, 0.13, 40, 40, 0, 5});
+  EXPECT_DOUBLE_EQ(rafter->GetLayerPart(), 0.1143);
+  merulin::ElementInput in;
+  in.name = "DA1";
+  const double u = merulin::CalculateUValue(merulin::PagesOf(tabs), in, true, nullptr);
+  EXPECT_NEAR(bay->share, 0.8857, 1e-12);
+  EXPECT_NEAR(u, 0.236451, 1e-5);
+  EXPECT_EQ(merulin::UValueText(u), QString::fromUtf8("0.236 W/m²K"));
 }
 
 TEST_F(MainPage, NewStructuresGetFreeNamesInEditMode) {

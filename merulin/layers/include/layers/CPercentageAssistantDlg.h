@@ -1,6 +1,7 @@
 // "Assistent Bauteilaufbauten": the area share of an additional layer page
 // from the spacing s and the width b of the beams of a regular
-// construction, as whole percent of beams or bays, and the page's name.
+// construction, as the percentage of beams or bays with two decimals (as
+// the page's share field keeps it), and the page's name.
 // The last s, b and choice are kept in the profile section
 // "PercentageAssistantDlg" (S and B written "%.2f" in the C locale).
 //
@@ -23,7 +24,8 @@ class CPercentageAssistantDlg : public guikit::CResizeDialog {
   explicit CPercentageAssistantDlg(const QString& name, QWidget* parent = nullptr);
 
   QString GetLayerName() const { return m_strName; }
-  // The chosen share as a fraction (a whole percent × 0.01); read after OK.
+  // The chosen share as a fraction (the percentage shown × 0.01); read
+  // after OK.
   double m_dShare = 0.0;
 
   template <class W>
@@ -39,6 +41,8 @@ class CPercentageAssistantDlg : public guikit::CResizeDialog {
 
  private:
   QString m_strName;
+  // The shares last computed, in percent with two decimals.
+  double beamsPercent_ = 0, baysPercent_ = 0;
 };
 
 class CMoistureInfoDlg : public guikit::CResizeDialog {

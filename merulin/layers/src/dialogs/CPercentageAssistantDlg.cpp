@@ -11,7 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "corelet/CMathUtility.h"
+#include <cmath>
+
 #include "guikit/AppProfile.h"
 #include "guikit/CPatternEdit.h"
 #include "layers/DialogSupport.h"
@@ -54,9 +55,9 @@ QPixmap BeamPicture() {
   return pixmap;
 }
 
-int WholePercent(double fraction) {
-  return static_cast<int>(zel::CMathUtility::RoundValue(static_cast<float>(fraction * 100.0)));
-}
+// A share as a percentage with the two decimals the layer page's share
+// field keeps: 8 cm beams every 70 cm are 11.43 %, not 11 %.
+double Percent(double fraction) { return std::round(fraction * 10000.0) / 100.0; }
 
 }  // namespace
 
@@ -116,7 +117,7 @@ void CPercentageAssistantDlg::OnInitDialog() {
   width->SetType(4, 2);
   width->SetDoubleRange(0, 100);
   for (int id : {1380, 1381}) {
-    Control<CPatternEdit>(id)->SetType(1);
+    Control<CPatternEdit>(id)->SetType(4, 2);
     Control<CPatternEdit>(id)->setReadOnly(true);
   }
   spacing->SetDouble(merulin::DiffusionSettings::toDouble(s));
@@ -135,13 +136,17 @@ void CPercentageAssistantDlg::CalcShares() {
     beams = b / s;
     bays = 1 - b / s;
   }
-  Control<CPatternEdit>(1381)->SetInt(WholePercent(beams));
-  Control<CPatternEdit>(1380)->SetInt(WholePercent(bays));
+  beamsPercent_ = Percent(beams);
+  baysPercent_ = Percent(bays);
+  Control<CPatternEdit>(1381)->SetDouble(beamsPercent_);
+  Control<CPatternEdit>(1380)->SetDouble(baysPercent_);
 }
 
 void CPercentageAssistantDlg::accept() {
   const bool beams = Control<QRadioButton>(1382)->isChecked();
-  m_dShare = Control<CPatternEdit>(beams ? 1381 : 1380)->GetInt() * 0.01;
+  // The share as computed (to the two decimals of the percentage shown),
+  // not as read back from the field.
+  m_dShare = (beams ? beamsPercent_ : baysPercent_) * 0.01;
   hmqt::Profile profile = AppProfile();
   profile.SetString(kSection, "S", merulin::Fixed2(Control<CPatternEdit>(1378)->GetDouble()).toStdString());
   profile.SetString(kSection, "B", merulin::Fixed2(Control<CPatternEdit>(1379)->GetDouble()).toStdString());

@@ -27,25 +27,37 @@ class Assistant : public ::testing::Test {
   }
 };
 
+// The shares are percentages with the two decimals the layer page's share
+// field keeps: 8 cm rafters every 70 cm are 11.43 %, not 11 %.
 TEST_F(Assistant, SharesFromSpacingAndWidth) {
   struct Case {
     const char* s;
     const char* b;
-    int beams, bays;
+    double beams, bays;
   };
-  const Case cases[] = {{"62.5", "12.5", 20, 80}, {"80", "8", 10, 90}, {"3", "1", 33, 67},
-                        {"10", "10", 0, 0},       {"10", "12", 0, 0},  {"0", "5", 0, 0}};
+  const Case cases[] = {{"62.5", "12.5", 20, 80}, {"80", "8", 10, 90},     {"3", "1", 33.33, 66.67},
+                        {"70", "8", 11.43, 88.57}, {"62.5", "6", 9.6, 90.4}, {"10", "10", 0, 0},
+                        {"10", "12", 0, 0},       {"0", "5", 0, 0}};
   for (const Case& c : cases) {
+    CPatternEdit* beams = nullptr;
+    CPatternEdit* bays = nullptr;
     CPercentageAssistantDlg dlg("Balkenlage");
     dlg.show();
     dlg.Control<CPatternEdit>(1378)->SetText(c.s);
     dlg.Control<CPatternEdit>(1379)->SetText(c.b);
-    EXPECT_EQ(dlg.Control<CPatternEdit>(1381)->GetInt(), c.beams) << c.s << " " << c.b;
-    EXPECT_EQ(dlg.Control<CPatternEdit>(1380)->GetInt(), c.bays) << c.s << " " << c.b;
+    beams = dlg.Control<CPatternEdit>(1381);
+    bays = dlg.Control<CPatternEdit>(1380);
+    EXPECT_DOUBLE_EQ(beams->GetDouble(), c.beams) << c.s << " " << c.b;
+    EXPECT_DOUBLE_EQ(bays->GetDouble(), c.bays) << c.s << " " << c.b;
+    EXPECT_EQ(beams->text(), QString::number(c.beams, 'f', 2)) << c.s << " " << c.b;
+    // OK hands out the share shown, not a whole percent of it.
+    QTest::mouseClick(dlg.Control<QRadioButton>(1382), Qt::LeftButton);
+    layerstest::Click(dlg, "1");
+    EXPECT_DOUBLE_EQ(dlg.m_dShare, c.beams / 100.0) << c.s << " " << c.b;
   }
 }
 
-TEST_F(Assistant, OkReturnsTheChosenWholePercentAndStoresTheMeasures) {
+TEST_F(Assistant, OkReturnsTheChosenShareAndStoresTheMeasures) {
   {
     CPercentageAssistantDlg dlg("Balkenlage");
     dlg.show();
@@ -66,16 +78,16 @@ TEST_F(Assistant, OkReturnsTheChosenWholePercentAndStoresTheMeasures) {
   EXPECT_EQ(profile.GetString("PercentageAssistantDlg", "B", ""), "8.00");
   EXPECT_EQ(profile.GetDword("PercentageAssistantDlg", "Selection", 9), 1u);
 
-  // The next dialog starts from them; s 3, b 1 gives the whole percent.
+  // The next dialog starts from them; s 3, b 1 gives 33.33 %.
   CPercentageAssistantDlg next("");
   next.show();
   EXPECT_TRUE(next.Control<QRadioButton>(1383)->isChecked());
-  EXPECT_EQ(next.Control<CPatternEdit>(1380)->GetInt(), 90);
+  EXPECT_DOUBLE_EQ(next.Control<CPatternEdit>(1380)->GetDouble(), 90);
   next.Control<CPatternEdit>(1378)->SetText("3");
   next.Control<CPatternEdit>(1379)->SetText("1");
   QTest::mouseClick(next.Control<QRadioButton>(1382), Qt::LeftButton);
   layerstest::Click(next, "1");
-  EXPECT_DOUBLE_EQ(next.m_dShare, 0.33);
+  EXPECT_DOUBLE_EQ(next.m_dShare, 0.3333);
   EXPECT_EQ(AppProfile().GetDword("PercentageAssistantDlg", "Selection", 9), 0u);
 }
 

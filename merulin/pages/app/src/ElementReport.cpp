@@ -303,6 +303,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     climateJson["insideHumiditySummer"] = climate.insideRelativeHumiditySummer;
     climateJson["outsideHumiditySummer"] = climate.outsideRelativeHumiditySummer;
     climateJson["durationSummer"] = climate.durationSummer;
+    // The report judges under the climate the element stores, whatever the
+    // main page may assume for a look; it says which one that is.
+    climateJson["standard"] = climate.isStandard();
     out["climate"] = climateJson;
 
     // Without a U-value no figure worked out from the layers is given: the
@@ -318,33 +321,41 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       out["glaser"] = none;
       out["corner"] = none;
     }
-    const std::vector<Row>& main = sections[0].rows;
+    // Every section is judged, the moisture and the corner; the report
+    // gives each section's figures and the least favourable section's
+    // verdict, named. The diagrams and the Glaser check's details are
+    // those of the section least favourable for moisture.
+    std::vector<JudgedSection> judged;
+    for (const Section& s : sections) {
+      JudgedSection j;
+      j.name = s.name;
+      for (const Row& r : s.rows) {
+        DiagramLayer l;
+        l.name = r.material;
+        l.thicknessMm = r.d * 1000.0;
+        l.lambda = r.lambda;
+        l.mue = static_cast<double>(r.mue1);
+        l.mue2 = r.mue2 != 0 ? r.mue2 : r.mue1;
+        l.sd = r.sd;
+        l.putSd = r.sd > 0;
+        l.kind = static_cast<short>(
+            CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
+        j.layers.push_back(l);
+      }
+      judged.push_back(std::move(j));
+    }
+    const JudgeInput judgeInput{rsi, rse, usage, diffusion};
+    const ElementVerdicts verdicts =
+        computable && !bothHeated ? JudgeSections(judged, judgeInput, true) : ElementVerdicts{};
+    const std::size_t drawn = verdicts.moisture >= 0 ? static_cast<std::size_t>(verdicts.moisture) : 0;
+    const std::vector<Row>& main = sections[drawn].rows;
     if (!main.empty() && computable) {
       hmqt::ControlHost host;
       host.resize(760, 460);
       if (SUCCEEDED(host.Create(kLamelloClsid)) && host.dispatch()) {
         IDispatch* lamello = host.dispatch();
         _DLamelloClient c(lamello);
-        c.put_Size(static_cast<SHORT>(main.size()));
-        c.put_Ri(rsi);
-        c.put_Ra(rse);
-        c.put_Direction(DiagramDirection(HeatFlowOf(usage)));
-        c.put_HybridElement(-1, sections.size() >= 2 ? TRUE : FALSE);
-        PutClimate(lamello, climate);
-        for (std::size_t i = 0; i < main.size(); ++i) {
-          const Row& r = main[i];
-          DiagramLayer l;
-          l.name = r.material;
-          l.thicknessMm = r.d * 1000.0;
-          l.lambda = r.lambda;
-          l.mue = static_cast<double>(r.mue1);
-          l.mue2 = r.mue2 != 0 ? r.mue2 : r.mue1;
-          l.sd = r.sd;
-          l.putSd = r.sd > 0;
-          l.kind = static_cast<short>(
-              CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
-          PutDiagramLayer(lamello, static_cast<short>(i + 1), l);
-        }
+        PutSection(lamello, judged[drawn], judgeInput, sections.size() >= 2);
         PutDrawFlags(lamello, 1, usage);
         if (!bothHeated) {
           QJsonObject glaser;
@@ -379,13 +390,27 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
             }
           }
           glaser["planes"] = planes;
+          if (verdicts.Named()) {
+            // Each section's figures; the verdict above is the named one's.
+            glaser["section"] = QString::fromStdString(judged[drawn].name);
+            QJsonArray each;
+            for (const SectionVerdict& v : verdicts.sections) {
+              QJsonObject one;
+              one["name"] = QString::fromStdString(v.name);
+              one["condensate"] = v.condensate;
+              one["evaporation"] = v.evaporated;
+              one["state"] = v.moistureState;
+              each.append(one);
+            }
+            glaser["sections"] = each;
+          }
           out["glaser"] = glaser;
           // The sd the check used for each main layer, and which μ of a
           // pair: the lower before the first condensation plane, the upper
           // from it outward (the less favourable each); the layer table
           // prints them, so its figures give the amounts.
           QJsonArray sectionsOut = out["sections"].toArray();
-          QJsonObject mainSection = sectionsOut[0].toObject();
+          QJsonObject mainSection = sectionsOut[static_cast<qsizetype>(drawn)].toObject();
           QJsonArray mainRows = mainSection["layers"].toArray();
           for (int i = 1; i < lines.size(); ++i) {
             const QStringList f = lines[i].split('\t');
@@ -402,7 +427,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
             mainRows[record - 1] = row;
           }
           mainSection["layers"] = mainRows;
-          sectionsOut[0] = mainSection;
+          sectionsOut[static_cast<qsizetype>(drawn)] = mainSection;
           out["sections"] = sectionsOut;
         }
 
@@ -419,6 +444,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
             if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
           }
         }
+        if (verdicts.Named()) pictures["section"] = QString::fromStdString(judged[drawn].name);
         out["pictures"] = pictures;
 
         // The corner check (drawing kind 3): its temperature replaces the
@@ -428,6 +454,10 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           PutDrawFlags(lamello, 3, usage);
           c.get_CornerTemperatureValue(&corner);
         }
+        // The least favourable section's corner where every section was
+        // judged.
+        const SectionVerdict* coldest = verdicts.Corner();
+        if (coldest) corner = coldest->corner.temperature;
         if (corner > -100) {
           // The control works the corner out under the conditions of DIN
           // 4108-2, whatever the element's Rsi and the page's climate; the
@@ -442,13 +472,33 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           cornerJson["conditions"] = QString::fromStdString(CornerConditions::TextWithCriterion());
           cornerJson["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(corner));
           cornerJson["temperature"] = corner;
-          BSTR text = nullptr;
-          c.get_AnalyseText(&text);
-          cornerJson["verdict"] = QString::fromStdString(com::BstrToUtf8(text));
-          SysFreeString(text);
-          short cornerState = 0;
-          c.get_State(&cornerState);
-          cornerJson["state"] = cornerState;
+          if (coldest) {
+            cornerJson["verdict"] = QString::fromStdString(coldest->corner.text);
+            cornerJson["state"] = coldest->corner.state;
+          } else {
+            BSTR text = nullptr;
+            c.get_AnalyseText(&text);
+            cornerJson["verdict"] = QString::fromStdString(com::BstrToUtf8(text));
+            SysFreeString(text);
+            short cornerState = 0;
+            c.get_State(&cornerState);
+            cornerJson["state"] = cornerState;
+          }
+          if (coldest && verdicts.Named()) {
+            // θsi and fRsi of each section; the verdict is the named one's.
+            cornerJson["section"] = QString::fromStdString(coldest->name);
+            QJsonArray each;
+            for (const SectionVerdict& v : verdicts.sections) {
+              if (!v.corner.valid) continue;
+              QJsonObject one;
+              one["name"] = QString::fromStdString(v.name);
+              one["temperature"] = v.corner.temperature;
+              one["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(v.corner.temperature));
+              one["state"] = v.corner.state;
+              each.append(one);
+            }
+            cornerJson["sections"] = each;
+          }
           out["corner"] = cornerJson;
         }
       }

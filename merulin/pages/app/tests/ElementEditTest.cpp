@@ -37,6 +37,7 @@
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
+#include "layers/CDiagramConditionsDlg.h"
 #include "layers/CExtendedSettingsDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/CPercentageAssistantDlg.h"
@@ -87,8 +88,10 @@ const Structure kBrick{"Außenwände Mauerwerk", "Ziegel 24 cm mit WDVS Mineralw
 
 class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInProcess {
  protected:
+  // The country the program is staged for.
+  virtual std::string Country() const { return "GERMANY"; }
   void SetUp() override {
-    StageProgram("MerulinElementEditTest", "GERMANY");
+    StageProgram("MerulinElementEditTest", Country());
     hmqt::Profile profile = AppProfile();
     profile.SetDword("UserSettings", "FreshetInterval", 0);
     profile.SetDword("ZoomDlg", "ShowTable", 1);
@@ -802,6 +805,183 @@ TEST_F(ElementEdit, SpeichernRefusesLayersAndSectionsTypingWouldRefuse) {
     page->Control<QPushButton>(1011)->click();  // "Abbrechen"
     ASSERT_EQ(page->Mode(), 1);
   }
+  doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Every section of an element is judged, and its least favourable section
+// gives the element's moisture and corner verdicts, named: for the two
+// shipped structures with sections of each country (the timber-frame wall
+// with its studs, the rafter roof with its rafters), the main page's
+// fields with each layer tab open, the zoom dialog, the comparison and the
+// report give the same figures and name the same section, which is the
+// report's coldest section for the corner.
+class SectionVerdicts : public ElementEdit, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Country() const override { return GetParam(); }
+};
+
+TEST_P(SectionVerdicts, TheLeastFavourableSectionIsJudgedAndNamedEverywhere) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    const char* kind;
+    const char* code;
+    int tab;
+    Structure structure;
+  };
+  const Case cases[] = {
+      {"wall", "AW1", 0, kTimberFrame},
+      {"roof", "DA1", 2, {"Steildächer", "Steildach, Zwischensparrendämmung 20 cm", 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    // Made as a user makes it: the shipped structure chosen, "Speichern".
+    page->ListTabs()->SelectTab(c.tab);
+    ASSERT_TRUE(doc->NewCfg(c.kind, "", c.code, 0.13, 0.04));
+    ASSERT_TRUE(page->List(c.tab)->SetSelectedConfig(c.code));
+    page->ShowElement(c.code, 2);
+    ASSERT_TRUE(page->Control<CZelComboBox>(310)->SelectKey(QString::fromUtf8(c.structure.group)));
+    page->OnSelchangeListgroups();
+    ASSERT_TRUE(page->Control<CZelComboBox>(307)->SelectKey(QString::fromUtf8(c.structure.name)));
+    page->OnSelchangeListstructures();
+    ASSERT_EQ(page->LayerTabs()->GetItemCount(), c.structure.sections);
+    page->Control<QPushButton>(1008)->click();  // "Speichern"
+    ASSERT_EQ(page->Mode(), 1);
+
+    // The report: each section's θsi and fRsi, the coldest named.
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc->GetElementPtr(c.code));
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                           *doc, element.get(), {Country(), ""})))
+                                   .object();
+    const QJsonObject corner = report.value("corner").toObject(), glaser = report.value("glaser").toObject();
+    const QJsonArray sections = corner.value("sections").toArray();
+    ASSERT_EQ(sections.size(), 2) << QJsonDocument(corner).toJson().toStdString();
+    QJsonObject coldest = sections[0].toObject();
+    for (const QJsonValue& s : sections)
+      if (s.toObject().value("temperature").toDouble() < coldest.value("temperature").toDouble()) coldest = s.toObject();
+    // The sections differ: judging one of them alone would give another figure.
+    EXPECT_NE(sections[0].toObject().value("temperature").toDouble(),
+              sections[1].toObject().value("temperature").toDouble());
+    EXPECT_EQ(corner.value("section").toString(), coldest.value("name").toString());
+    EXPECT_DOUBLE_EQ(corner.value("temperature").toDouble(), coldest.value("temperature").toDouble());
+    EXPECT_EQ(glaser.value("sections").toArray().size(), 2);
+    const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C) – %3")
+                                   .arg(coldest.value("fRsi").toDouble(), 0, 'f', 2)
+                                   .arg(coldest.value("temperature").toDouble(), 0, 'f', 2)
+                                   .arg(coldest.value("name").toString());
+    const QString moistureText = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) +
+                                 QString::fromUtf8(" kg/m² – ") + glaser.value("section").toString();
+
+    // The main page with each layer tab open gives the same verdicts.
+    ASSERT_TRUE(page->List(c.tab)->SetSelectedConfig(c.code));
+    page->ShowElement(c.code, 1);
+    page->SetView(1);
+    auto* moisture = page->Control<CBlinkStatic>(1012);
+    auto* cornerField = page->Control<CBlinkStatic>(1013);
+    for (int tab = 0; tab < page->LayerTabs()->GetItemCount(); ++tab) {
+      SCOPED_TRACE(tab);
+      page->LayerTabs()->SelectTab(tab);
+      page->DrawElementView();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerField->text().isEmpty(); }, 20000));
+      EXPECT_EQ(cornerField->text(), cornerText);
+      EXPECT_EQ(moisture->text(), moistureText);
+      EXPECT_TRUE(cornerField->toolTip().contains(coldest.value("name").toString())) << cornerField->toolTip().toStdString();
+    }
+
+    // The zoom dialog names the same section.
+    QString zoomMoisture;
+    other = [&](QDialog& d) {
+      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+        zoom->Tabs()->SelectTab(1);
+        zoom->DrawInfo();
+        zoomMoisture = zoom->Control<CBlinkStatic>(1012)->text();
+      }
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(1525)->click();
+    other = nullptr;
+    EXPECT_EQ(zoomMoisture, moistureText);
+
+    // The comparison, with either section drawn.
+    auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+    ASSERT_NE(compare, nullptr);
+    doc->SetElementActive(c.code);
+    compare->ShowElementIST();
+    for (int section = 0; section < 2; ++section) {
+      SCOPED_TRACE(section);
+      auto* layer = compare->Control<CZelComboBox>(1069);
+      layer->setCurrentIndex(section);
+      compare->OnSelchangeLayerIST();
+      ASSERT_NE(compare->Control<QLineEdit>(1591), nullptr);
+      EXPECT_EQ(compare->Control<QLineEdit>(1591)->text(), moistureText);
+      EXPECT_EQ(compare->Control<QLineEdit>(1593)->text(), cornerText);
+    }
+  }
+  doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, SectionVerdicts, ::testing::Values("GERMANY", "AUSTRIA"));
+
+// "Randbedingungen ..." in show mode judges under a climate the element
+// does not store: beside the moisture field and below the drawing the
+// page says so, with the climate used; the report, which judges under the
+// stored climate, says which one that is. Shown again, or edited, the
+// element is judged under its own climate and the mark is gone.
+TEST_F(ElementEdit, AnAssumedClimateIsMarkedOnThePage) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  NewWall(*page, kTimberFrame);
+  Save(*page);
+  page->SetView(1);
+  auto* mark = page->findChild<QLabel*>("1530");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_FALSE(mark->isVisible());
+  const QString stored = page->Control<CBlinkStatic>(1012)->text();
+  other = [&](QDialog& d) {
+    auto* conditions = dynamic_cast<CDiagramConditionsDlg*>(&d);
+    if (!conditions) return int(QDialog::Rejected);
+    conditions->List(1265)->SelectKey("-15.00");
+    conditions->List(1269)->SelectKey("65.00");
+    d.findChild<QPushButton*>("1")->click();
+    return d.result();
+  };
+  page->Control<QPushButton>(944)->click();
+  other = nullptr;
+  ASSERT_TRUE(page->ClimateAssumed());
+  EXPECT_TRUE(mark->isVisible());
+  const std::string climate = "Tauperiode innen 20 °C/65 %, außen -15 °C/80 %, 1440 h";
+  EXPECT_NE(mark->text().toStdString().find("Angenommenes Klima, nicht beim Bauteil gespeichert:\n" + climate),
+            std::string::npos)
+      << mark->text().toStdString();
+  EXPECT_EQ(page->Control<QLabel>(1028)->text(), QString::fromUtf8("Feuchteschutz (Annahme):"));
+  EXPECT_NE(page->Control<CBlinkStatic>(1012)->toolTip().toStdString().find(climate), std::string::npos);
+  EXPECT_NE(page->Control<CBlinkStatic>(1012)->text(), stored);
+  // The mark takes room below the drawing, which ends above it.
+  EXPECT_LE(page->Host().Placeholder()->geometry().bottom(), mark->geometry().top());
+  const QString shots = QString::fromStdString(testsupport::BinaryDir()) + "/screenshots";
+  QDir().mkpath(shots);
+  // Whole, in the page's font: every line of the mark is inside it.
+  EXPECT_LE(mark->heightForWidth(mark->width()), mark->height()) << mark->text().toStdString();
+  page->window()->grab().save(shots + "/assumed-climate.png");
+  // The element is unchanged; its report says it used the stored climate.
+  com::ComPtr<IDispatch> element;
+  element.Attach(doc->GetElementPtr(doc->GetCurCfg()));
+  EXPECT_EQ(disp::Text(disp::Get(element.get(), "DiffusionSettings")), "");
+  const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                         *doc, element.get(), {"GERMANY", ""})))
+                                 .object();
+  EXPECT_TRUE(report.value("climate").toObject().value("standard").toBool());
+  // Shown again: its own climate, no mark.
+  page->ShowElement(doc->GetCurCfg(), 1);
+  EXPECT_FALSE(page->ClimateAssumed());
+  EXPECT_FALSE(mark->isVisible());
+  EXPECT_EQ(page->Control<QLabel>(1028)->text(), QString::fromUtf8("Feuchteschutz:"));
+  EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), stored);
   doc->SetModifiedFlag(false);
   app.ExitInstance();
 }

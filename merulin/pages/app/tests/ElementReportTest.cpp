@@ -2278,6 +2278,63 @@ TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFig
   }
 }
 
+// The element report of the shipped timber-frame wall prints θsi and fRsi
+// of each section and the condensate of each, and names the least
+// favourable section whose verdict it gives; below the climate it says
+// which climate it used: the element's stored one, the standard climate or
+// one that differs from it.
+TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const ShippedStructure* frame = nullptr;
+  for (const ShippedStructure& s : Shipped())
+    if (s.name == QString::fromUtf8("Holzrahmenwand 16 cm, Holzfaser 6 cm")) frame = &s;
+  ASSERT_NE(frame, nullptr);
+  std::string code;
+  ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *frame, code));
+  const QJsonObject json = ReportJson(code.c_str());
+  const QJsonObject corner = json.value("corner").toObject();
+  ASSERT_EQ(corner.value("sections").toArray().size(), 2);
+  view->Document().SetElementActive(code);
+  auto* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  view->Tabs()->SelectTab(2);
+  const auto rows = [&](const char* table) {
+    return QJsonDocument::fromJson(Eval(*report, QString("JSON.stringify(Array.from(document.querySelectorAll('table#%1 "
+                                                         "tbody tr')).map(r => Array.from(r.cells).map(c => c.innerText)))")
+                                                     .arg(table))
+                                       .toUtf8())
+        .array();
+  };
+  Generate(*report, "Bauteilbericht");
+  const QJsonArray cornerRows = rows("corner-sections");
+  ASSERT_EQ(cornerRows.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const QJsonObject section = corner.value("sections").toArray()[i].toObject();
+    const QJsonArray cells = cornerRows[i].toArray();
+    EXPECT_TRUE(cells[0].toString().startsWith(section.value("name").toString())) << cells[0].toString().toStdString();
+    EXPECT_EQ(cells[1].toString(), QString::number(section.value("temperature").toDouble(), 'f', 2));
+    EXPECT_EQ(cells[2].toString(), QString::number(section.value("fRsi").toDouble(), 'f', 2));
+  }
+  EXPECT_EQ(Eval(*report, "document.getElementById('corner-section').innerText"),
+            QString::fromUtf8("Ungünstigster Bereich: „%1“").arg(corner.value("section").toString()));
+  EXPECT_EQ(rows("glaser-sections").size(), 2);
+  EXPECT_EQ(Eval(*report, "document.getElementById('glaser-climate').innerText"),
+            QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen (Normklima nach DIN 4108-3)."));
+  // A climate of its own, stored with the element.
+  com::ComPtr<IDispatch> element;
+  element.Attach(view->Document().GetElementPtr(code));
+  disp::Put(element.get(), "DiffusionSettings",
+            com::Variant("20.00,-15.00,65.00,80.00,1440,12.00,12.00,70.00,70.00,2160"));
+  Generate(*report, "Bauteilbericht");
+  EXPECT_EQ(Eval(*report, "document.getElementById('glaser-climate').innerText"),
+            QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen (vom Normklima nach DIN "
+                              "4108-3 abweichend)."));
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pages/ElementView.h"
+#include "pages/LayerPages.h"
 
 class CVokDoc;
 class QTextEdit;
@@ -48,6 +49,9 @@ class CInfoWnd {
   short ViewType() const { return viewType_; }
   long LayerIndex() const { return layerIndex_; }
   ElementHost& Host() { return host_; }
+  // The moisture and corner verdicts of every section of the element shown
+  // (none without one, without a U-value or with both sides heated).
+  const ElementVerdicts& Verdicts() const { return verdicts_; }
 
  private:
   void Look(merulin::Camera camera);
@@ -63,6 +67,7 @@ class CInfoWnd {
   QWidget* parent_;
   CVokDoc& document_;
   hmqt::ControlHost* table_;
+  ElementVerdicts verdicts_;
 };
 
 }  // namespace merulin

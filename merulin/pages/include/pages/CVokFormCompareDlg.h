@@ -67,6 +67,8 @@ class CVokFormCompareDlg : public QWidget, public IVokPage {
   void ShowElement(bool left);
   void OnSelchangeLayer(bool left);
   void PlaceTables();
+  // The side's moisture and corner fields from its view's verdicts.
+  void ShowVerdicts(bool left);
   void Cameras(void (CInfoWnd::*command)());
 
   PageContext context_;

@@ -140,6 +140,11 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   short ViewKind() const { return viewKind_; }
   double UValue() const { return u_; }
   const std::string& Diffusion() const { return diffusion_; }
+  // Whether the page shows the element under a climate it does not store
+  // ("Randbedingungen ..." or the zoom in show mode): the moisture field
+  // and the drawing say so, with the climate used.
+  bool ClimateAssumed() const;
+  const ElementVerdicts& Verdicts() const { return verdicts_; }
   ElementInput Element() const;
   guikit::CXTabCtrl* LayerTabs() const { return layerTabs_; }
   guikit::CXTabCtrl* ListTabs() const { return listTabs_; }
@@ -161,6 +166,12 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   std::string UseCode();
   CTabKatalogDlg* SelectedList() const;
   void PlacePages();
+  // Shows or hides the mark of an assumed climate (ClimateAssumed).
+  void ShowClimateAssumed();
+  // Judges every section of the pages (the corner too with withCorner) and
+  // shows the least favourable; the drawn section's state and condensate
+  // where no section could be judged.
+  void JudgeElement(bool withCorner, short drawnState, double drawnCondensate);
   // The pages as made, and the lists' choices as shown: the yardsticks of
   // LayersEdited and of the choice put back.
   void RememberPages();
@@ -190,10 +201,16 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   std::string fireClass_;
   double rw_ = 0, u_ = 0, condensate_ = 0;
   CornerResult corner_;  // the corner check of the element shown
+  // Every section's moisture and corner verdicts; the fields show the
+  // least favourable section's.
+  ElementVerdicts verdicts_;
   bool cornerQueued_ = false;  // a reading of the corner waits for the event loop
   std::string noU_;       // why no U-value is shown; "" with one
   std::string noUBrief_;  // its brief defect
   std::string diffusion_;
+  // The climate the shown element stores: "Randbedingungen ..." in show
+  // mode judges under another one without changing the element.
+  std::string storedDiffusion_;
   short viewKind_ = 1;
   bool viewShown_ = false;
   guikit::CXTabCtrl* listTabs_;

@@ -111,6 +111,8 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   bool tableShown_ = false, conditionsShown_ = false;
   bool initialising_ = true;
   double uShown_ = 0, condensateShown_ = 0;
+  // Every section's moisture verdict; the field shows the least favourable.
+  ElementVerdicts verdicts_;
   std::string noU_, noUBrief_;  // why no U-value is shown, its brief defect; "" with one
   QTextEdit* placeholder_;
   guikit::CXTabCtrl* tabs_;

@@ -21,6 +21,7 @@
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/UValueCheck.h"
 #include "layers/Usages.h"
+#include "layers/WallDiagram.h"
 
 namespace guikit {
 class CBlinkStatic;
@@ -260,6 +261,74 @@ QString CornerText(const CornerResult& corner);
 std::string CornerSentence(const CornerResult& corner);
 // The colour of the corner's verdict: met green, not met orange.
 QColor CornerColour(const CornerResult& corner);
+// Every section of an element is judged: the Glaser check and the corner
+// check of the wall diagram control run on each section's layers under the
+// element's surface resistances, climate and usage, and the element's
+// moisture and corner verdicts are those of its least favourable section
+// (the one with the worse Glaser verdict, at the same verdict the more
+// condensate; the one with the coldest corner). An element with more than
+// one section names that section wherever it shows the verdict.
+struct JudgedSection {
+  std::string name;
+  std::vector<DiagramLayer> layers;
+};
+struct SectionVerdict {
+  std::string name;
+  short moistureState = 0;  // the Glaser check's State: 0 none, 1 met, 2 warning, 3 not met
+  double condensate = 0, evaporated = 0;
+  CornerResult corner;
+};
+struct ElementVerdicts {
+  std::vector<SectionVerdict> sections;
+  // The least favourable section of each check, -1 where none was judged.
+  int moisture = -1, corner = -1;
+  // Whether the verdicts name their section (more than one section).
+  bool Named() const { return sections.size() > 1; }
+  const SectionVerdict* Moisture() const { return moisture >= 0 ? &sections[moisture] : nullptr; }
+  const SectionVerdict* Corner() const { return corner >= 0 ? &sections[corner] : nullptr; }
+};
+struct JudgeInput {
+  double rsi = 0, rse = 0;
+  const merulin::Usage* usage = nullptr;
+  std::string diffusionSettings;
+};
+// The sections of the layer pages in tab order, each with its rows as the
+// wall diagram takes them.
+std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages);
+// Puts a section's layers with the element's values on the wall diagram
+// control (hybrid: the element has more than one section).
+void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInput& input, bool hybrid);
+// Judges every section on a wall diagram control of its own (the corner
+// only with withCorner: its relaxation takes a while). Empty when the
+// control cannot be made.
+ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const JudgeInput& input, bool withCorner);
+// The least favourable sections: the worse Glaser state (3 over 2 over 1),
+// at the same state the more condensate; the lowest corner temperature.
+// The first section wins a tie; -1 where none was judged.
+int LeastFavourableMoisture(const std::vector<SectionVerdict>& sections);
+int LeastFavourableCorner(const std::vector<SectionVerdict>& sections);
+// A field's text of the verdicts' section: text, and with more than one
+// section " – " and the section's name.
+QString NamedText(const QString& text, const ElementVerdicts& verdicts, int section);
+// The corner figures of every section, one line each ("„Ständer“: θsi =
+// 12.53 °C, fRsi = 0.82"), the least favourable marked; "" with one
+// section.
+std::string CornerSections(const ElementVerdicts& verdicts);
+// The moisture figures of every section, one line each, the least
+// favourable marked; "" with one section.
+std::string MoistureSections(const ElementVerdicts& verdicts);
+
+// Whether two climates (DiffusionSettings texts) give the same ten values.
+bool SameClimate(const std::string& a, const std::string& b);
+// The climate of a DiffusionSettings text, as the page names it, one line
+// per period: "Tauperiode innen 20 °C/50 %, außen -10 °C/80 %, 1440 h",
+// "Verdunstung innen 12 °C/70 %, außen 12 °C/70 %, 2160 h".
+std::string ClimateText(const std::string& diffusionSettings);
+// The mark of a climate assumed in show mode, with the climate used:
+// "Angenommenes Klima, nicht beim Bauteil gespeichert:" and the climate on
+// the lines below.
+std::string AssumedClimateText(const std::string& diffusionSettings);
+
 // Draws the element's view from the pages. For a wall diagram state and
 // condensate are the Glaser check's in every kind (read before the
 // temperature profile, whose corner check replaces the control's State).
