@@ -68,7 +68,7 @@ void CUValuesDlg::Build() {
   auto* limit = new QLineEdit(limits);
   limit->setObjectName("1261");
   limit->setReadOnly(true);
-  limit->setMinimumWidth(150);
+  limit->setMinimumWidth(240);
   headingRow->addWidget(heading, 1);
   headingRow->addWidget(limit);
   l->addLayout(headingRow);

@@ -536,6 +536,61 @@ TEST_P(UsageRequirement, OneRuleMapsTheBuildingStateToItsBasisEverywhere) {
   app.ExitInstance();
 }
 
+// The shipped German timber-frame wall and rafter roof in a new building:
+// light (below 100 kg/m²) and framed, held to R 1,75 in the bay and R 1,0
+// on average, not to the R 1,2 of heavy walls and roofs; a light roof of
+// one section to R 1,75; aerated concrete (heavier) to R 1,2. The "…"
+// dialog's "Neubau" limit and the report's limit, rule and area mass.
+TEST_P(UsageRequirement, LightAndFramedElementsAreHeldToTheirMinimumProtection) {
+  country = std::string(GetParam());
+  if (country != "GERMANY") GTEST_SKIP() << "DIN 4108-2";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ReadUsages(*page);
+  com::ComPtr<IZelBuilding> building;
+  building.Attach(view->Document().GetBuilding());
+  ASSERT_TRUE(building);
+  merulin::disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant("FGT0"));
+  const struct {
+    const char* usage;
+    const char* group;
+    const char* structure;
+    const char* limit;
+    const char* rule;  // the rule's beginning
+    bool light;
+  } cases[] = {
+      {"Außenwand gegen Außenluft", "Außenwände Holzbau", "Holzrahmenwand 16 cm, Holzfaser 6 cm",
+       "Gefach 0.52, Mittel 0.85 W/m²K", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
+      {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Zwischensparrendämmung 20 cm",
+       "Gefach 0.53, Mittel 0.88 W/m²K", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
+      {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Aufsparrendämmung PUR 16 cm", "0.53 W/m²K",
+       "Leichtes Bauteil (flächenbezogene Masse", true},
+      {"Außenwand gegen Außenluft", "Außenwände Mauerwerk", "Porenbeton 36,5 cm, einschalig", "0.73 W/m²K",
+       "R ≥ 1,20 m²K/W (flächenbezogene Masse", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.structure);
+    const std::string name = NewElementOf(*page, c.usage, c.group, c.structure);
+    ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
+    shownNew = "<not shown>";
+    page->Control<QPushButton>(1037)->click();
+    EXPECT_EQ(shownNew, c.limit);
+    const QJsonObject requirement = Report(name).value("requirement").toObject();
+    EXPECT_EQ(requirement.value("limit").toString().toStdString(), c.limit);
+    EXPECT_TRUE(requirement.value("rule").toString().startsWith(QString::fromUtf8(c.rule)))
+        << requirement.value("rule").toString().toStdString();
+    const double mass = requirement.value("areaMass").toDouble();
+    EXPECT_EQ(mass > 0 && mass < 100, c.light) << mass;
+    EXPECT_TRUE(requirement.value("rule").toString().contains(QString::number(mass, 'f', 0) + QString::fromUtf8(" kg/m²")));
+    // The field judges as the report does.
+    const bool met = requirement.value("verdict").toString() == "met";
+    EXPECT_EQ(page->Control<CBlinkStatic>(1004)->GetBkColor(), met ? merulin::GoodColour() : merulin::BadColour());
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // A German catalogue's elements judged under Austria, made as an older
 // catalogue holds them: the attic ceiling is Austria's ceiling against the
 // attic (0,20, with its moisture, corner and factor), the wall between
