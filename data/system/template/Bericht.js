@@ -220,8 +220,10 @@ function RequirementHtml(report) {
   var v = RequirementVerdict(r);
   var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
   return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') +
+         (Given(r.usageNote) ? '<p id="requirement-usage">' + Esc(r.usageNote) + '</p>' : '') +
          (Given(r.basis) ? '<p id="requirement-basis">Grundlage: ' + Esc(Figures(r.basis)) + '</p>' : '') +
          '<p>' + Esc(r.heading) + '</p>' +
+         (Given(r.rule) ? '<p id="requirement-rule">Angewandte Regel: ' + Esc(Figures(r.rule)) + '</p>' : '') +
          (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
          '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
          Esc(v[1]) + '</span></p>';

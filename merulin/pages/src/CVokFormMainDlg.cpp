@@ -294,6 +294,8 @@ ElementInput CVokFormMainDlg::Element() const {
   in.ru = ru_;
   in.du = du_;
   in.insideFlat = insideFlat_;
+  in.usageNote = AssumedUsageNote(context_.Country(), storedUsage_, shown_);
+  in.build = BuildOfPages(PagesOf(*layerTabs_), HeatFlowOf(in.usage));
   return in;
 }
 
@@ -710,10 +712,11 @@ void CVokFormMainDlg::SetUValue(double u) {
   noUBrief_.clear();
   auto* field = Control<CBlinkStatic>(1004);
   QColor colour;
-  if (!JudgeUValue(u, context_.Country(), UseCode(), Element(), colour, this)) return;
+  const ElementInput in = Element();
+  if (!JudgeUValue(u, context_.Country(), UseCode(), in, colour, this)) return;
   u_ = std::round(u * 1000.0) / 1000.0;
   field->setText(UValueText(u));
-  field->setToolTip(QString());
+  field->setToolTip(UValueTip(in));
   field->SetBkColor(colour);
 }
 
@@ -816,7 +819,9 @@ void CVokFormMainDlg::OnUValueDetails() {
     const ElementInput in = Element();
     CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), &in);
-    const bool existing = QString::fromStdString(UseCode()).compare("FGT0", Qt::CaseInsensitive) != 0;
+    // The dialog opens on the basis the field judges by; "Bestand" stays
+    // to be read where that is the basis.
+    const bool existing = !merulin::NewBuildingBasis(UseCode());
     std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(
         context_.Country(), existing ? 1 : 0, 1, in.name, in.usage != nullptr ? in.usage->name : "", &calc, this);
     if (!dlg) {
@@ -824,6 +829,8 @@ void CVokFormMainDlg::OnUValueDetails() {
                         QMessageBox::Information);
       return;
     }
+    dlg->SetBuild(in.build);
+    dlg->SetUsageNote(in.usageNote);
     hmqt::CurrentRunners().execDialog(*dlg);
   });
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -49,11 +50,6 @@ using zel::CSortStringArray;
 namespace merulin {
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void Message(QWidget* parent, int id) {
   hmqt::ShowMessage(parent, LoadString(57344).toStdString(), LoadString(id).toStdString(),
@@ -253,6 +249,25 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
   }
 }
 
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow) {
+  merulin::ElementBuild build;
+  const CCalc6946 calc(flow, 0, 0, 0);
+  for (ILayerPage* page : pages) {
+    merulin::BuildSection section;
+    section.name = page->GetLayerName();
+    section.share = page->GetLayerPart();
+    for (int row = 0; row < page->GetLayerCount(); ++row) {
+      double d = 0, lambda = 0;
+      int type = 0;
+      if (!page->GetLayerValue(row, d, lambda, type)) continue;
+      section.r += calc.calcLayerResistance(d, lambda, type);
+      section.mass += Number(page->GetCell(row, 7)) * d;
+    }
+    build.sections.push_back(section);
+  }
+  return build;
+}
+
 namespace {
 
 struct ModelFailed {};
@@ -446,15 +461,15 @@ const merulin::Usage* ConfigurationUsage(IUnknown* configuration, const std::str
 
 bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
                  QColor& colour, QWidget* messageParent) {
-  const std::string code = Upper(useCode);
-  const bool special = code == "FGT66" || code == "FGT0";
+  const bool newBuilding = merulin::NewBuildingBasis(useCode);
   std::unique_ptr<CUValuesDlg> requirement =
-      CUValuesDlg::ForCountry(country, special ? 0 : 1, special ? 1 : 0, input.name,
+      CUValuesDlg::ForCountry(country, newBuilding ? 0 : 1, newBuilding ? 1 : 0, input.name,
                               input.usage != nullptr ? input.usage->name : "", input.rsi, input.rse);
   if (!requirement) {
     Message(messageParent, 61566);
     return false;
   }
+  requirement->SetBuild(input.build);
   const double shown = std::round(u * 1000.0) / 1000.0;
   if (shown == 0) {
     colour = NeutralColour();
@@ -469,6 +484,14 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
            : verdict == CUValuesDlg::kBand        ? WarningColour()
                                                   : BadColour();
   return true;
+}
+
+QString UValueTip(const ElementInput& input) {
+  QStringList lines;
+  if (!input.usageNote.empty()) lines << QString::fromStdString(input.usageNote) + ".";
+  const std::string reason = merulin::NoCounterpartReason(input.usage);
+  if (!reason.empty()) lines << QString::fromStdString("Keine Anforderung: " + reason + ".");
+  return lines.join('\n');
 }
 
 QString UValueText(double u) { return QString::asprintf("%.3f", u).replace(',', '.') + QString::fromUtf8(" W/m²K"); }

@@ -258,33 +258,58 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       std::string c;
       return document.GetCodeUseType(c) ? c : std::string("FGT82");
     }();
-    QString upper = QString::fromStdString(useCode).toUpper();
-    const bool special = upper == "FGT66" || upper == "FGT0";
+    // The building state decides the basis (one rule for the field, the
+    // dialog and the report); the build the rule for light and framed
+    // elements.
+    const bool newBuilding = merulin::NewBuildingBasis(useCode);
+    merulin::ElementBuild build;
+    for (const Section& s : sections) {
+      merulin::BuildSection b;
+      b.name = s.name;
+      b.share = s.share;
+      for (const Row& r : s.rows) {
+        const KeptLayer kept = KeptLayerValues(r.d, r.lambda, r.displayType, unit);
+        if (LayerDefect(kept.d, kept.lambda).empty()) b.r += calc.calcLayerResistance(kept.d, kept.lambda, kept.type);
+        b.mass += static_cast<double>(r.density) * r.d;
+      }
+      build.sections.push_back(b);
+    }
     if (std::unique_ptr<CUValuesDlg> requirement =
-            CUValuesDlg::ForCountry(input.country, special ? 0 : 1, special ? 1 : 0, code,
+            CUValuesDlg::ForCountry(input.country, newBuilding ? 0 : 1, newBuilding ? 1 : 0, code,
                                     usage != nullptr ? usage->name : "", rsi, rse)) {
-      if (special)
+      requirement->SetBuild(build);
+      if (newBuilding)
         requirement->OnRadioNeubau();
       else
         requirement->OnRadioBestand();
       QJsonObject r;
       r["heading"] = requirement->m_strHeading;
-      // The basis the requirement is judged on, as the report names it: in
-      // Germany the building type decides between the new-building and the
-      // existing-building values.
-      r["basis"] = QString::fromUtf8(input.country == "AUSTRIA" ? "OIB-Richtlinie 6"
-                                     : special                  ? "Neubau nach DIN 4108-2"
-                                                                : "Bestand nach ZoDI");
+      const bool held = merulin::HasRequirement(usage, newBuilding);
+      // The basis the requirement is judged on, where one holds: in
+      // Germany the building state decides between the new-building and
+      // the existing-building values.
+      if (held) r["basis"] = QString::fromStdString(merulin::BasisText(input.country, newBuilding));
+      // The rule of DIN 4108-2 that applied, with the area mass.
+      if (held && newBuilding && input.country == "GERMANY") {
+        const std::string rule = merulin::NewBuildingRuleText(usage, build);
+        if (!rule.empty()) r["rule"] = QString::fromStdString(rule);
+        r["areaMass"] = Rounded(build.AreaMass(), 0);
+      }
+      // Where the element stores no usage: the one its short name chose.
+      const std::string note = merulin::AssumedUsageNote(input.country, TextOf(set.get(), "UsageType"), code);
+      if (!note.empty()) r["usageNote"] = QString::fromStdString(note);
       r["limit"] = requirement->m_strLimit;
       const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};
       r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
-      if (bothHeated && !merulin::HasRequirement(usage, special)) {
+      const std::string noCounterpart = merulin::NoCounterpartReason(usage);
+      if (!held && (bothHeated || !noCounterpart.empty())) {
         // The dialog's limit field names the reason; the report gives it
-        // as the reason, with no limit.
+        // as the reason, with no limit: the other country's usage without
+        // a counterpart here, or both sides heated.
         r["limit"] = QString();
         r["verdict"] = QStringLiteral("none");
-        r["reason"] = QString::fromUtf8(merulin::kBothSidesHeated);
+        r["reason"] = QString::fromStdString(!noCounterpart.empty() ? noCounterpart : merulin::kBothSidesHeated);
       }
       out["requirement"] = r;
     }

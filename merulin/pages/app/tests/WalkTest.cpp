@@ -1407,8 +1407,7 @@ class ShownWalk : public Walk {
     QApplication::processEvents();
     ASSERT_TRUE(requirement.shown);
     std::string use;
-    const bool existing =
-        !(doc.GetCodeUseType(use) && QString::fromStdString(use).compare("FGT0", Qt::CaseInsensitive) == 0);
+    const bool existing = !(doc.GetCodeUseType(use) && merulin::NewBuildingBasis(use));
     std::unique_ptr<CUValuesDlg> expected =
         CUValuesDlg::ForCountry(app->GetSimCountry(true), existing ? 1 : 0, 1, name, doc.GetCfgUsage(name), m.rsi,
                                 m.rse);

@@ -123,6 +123,12 @@ struct ElementInput {
   const merulin::Usage* usage = nullptr;
   double rsi = 0.13, rse = 0.04, ru = 0, du = 0;
   int insideFlat = 0;
+  // The sections as the rule for light and framed elements reads them
+  // (BuildOfPages); none: the usage's own R.
+  merulin::ElementBuild build;
+  // "Verwendung aus dem Kurznamen angenommen: …" where the element stores
+  // no usage and its short name chose one (merulin::AssumedUsageNote).
+  std::string usageNote;
 };
 double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput& input, bool setShares,
                        QWidget* messageParent);
@@ -132,6 +138,9 @@ UValueCheck CheckPages(const std::vector<ILayerPage*>& pages);
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
 void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
+// The pages' sections for the rule for light and framed elements: each
+// page's name, share, the R of its rows (air layers by flow) and Σ ρ·d.
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow);
 
 // The U-value the main page shows for an element configuration of the
 // model (a wall, slab floor or roof configuration), worked out from the
@@ -180,10 +189,15 @@ double KeptShare(double share);
 long ListHeaderWidth(const QWidget& host, const QString& title, bool sortable);
 
 // The judged U-value's colour: the country's requirement (61566 shown and
-// false for another country), the use type's code ("FGT82" without a
-// building; "FGT66" and "FGT0" are the special ones).
+// false for another country) on the basis the building state gives
+// (merulin::NewBuildingBasis; "FGT82" without a building), the element's
+// build in input.
 bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
                  QColor& colour, QWidget* messageParent);
+// The judged U-value field's tip: the usage assumed from the short name
+// and, for the other country's usage without a counterpart here, why no
+// requirement holds; "" for any other element.
+QString UValueTip(const ElementInput& input);
 // "%.3f W/m²K"; "%.3f kg/m²".
 QString UValueText(double u);
 // A U-value field's text without a U-value: the dash and the brief defect
