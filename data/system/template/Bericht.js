@@ -47,6 +47,11 @@ function PutDate(id) {
               date.getDate() + '.' + (date.getMonth() + 1) + '.' + date.getFullYear()) +
       (Given(Global('sAppName')) ? ', ' + Esc(Global('sAppName')) + ' ' + Esc(Global('sAppVersion') || '') : ''));
 }
+// Two names alike but for case and blanks.
+function Same(a, b) {
+  var fold = function (t) { return String(t).replace(/\s+/g, ' ').trim().toLowerCase(); };
+  return fold(a) === fold(b);
+}
 function Join(parts, separator) {
   return parts.map(Given).filter(function (p) { return p !== ''; }).join(separator);
 }
@@ -112,9 +117,10 @@ function FillPeople(projectName, projectDescription, projectReference) {
                 Join([Global('sUserTelephone') ? 'Tel. ' + Global('sUserTelephone') : '',
                       Global('sUserEmail')], ', ')];
   // The client: the company, the name as written ("Hanna Muster"), the
-  // address.
-  var client = [Given(Global('sCustomerCompany')),
-                Given(Global('sCustomerFullname')) || Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
+  // address; a name that is the company's (a company alone) once.
+  var company = Given(Global('sCustomerCompany'));
+  var name = Given(Global('sCustomerFullname')) || Given(Global('sCustomerName'));
+  var client = [company, Same(name, company) ? '' : name, Given(Global('sCustomerStreet')),
                 Join([Global('sCustomerPostalcode'), Global('sCustomerCity')], ' ')];
   var project = [Given(projectName), Given(projectDescription),
                  Given(projectReference) ? 'Referenz: ' + Given(projectReference) : '',
@@ -137,6 +143,8 @@ var kResistanceNotes = {
 function LayerTable(report) {
   var rows = [], notes = [];
   var sections = report.sections || [];
+  var layers = sections.reduce(function (n, s) { return n + (s.layers || []).length; }, 0);
+  if (!layers) return '<p>Für dieses Bauteil sind keine Schichten gespeichert.</p>';
   sections.forEach(function (s) {
     if (sections.length > 1)
       rows.push('<tr><td colspan="9"><b>' + Esc(Given(s.name) || 'Bereich') + '</b>, Flächenanteil ' +

@@ -217,9 +217,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     }
     out["sections"] = sectionsJson;
     if (!haveLayers) {
-      out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
-      // No U-value nor any figure worked out from the layers, and why.
-      if (!computable) {
+      // An element without layers is reported, and compared, as any other
+      // without a U-value: no figure worked out from the layers, and why
+      // ("keine Schichten").
+      if (computable) {
+        out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
+      } else {
         QJsonObject noFigure;
         noFigure["noU"] = QString::fromStdString(decided->check.Reason());
         for (const char* part : {"thermal", "glaser", "corner"}) out[part] = noFigure;

@@ -2096,8 +2096,9 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
 // The header names the catalogue's building type as "Katalogdaten" has
 // it, for each of the four, never the building's own name; and its client
 // block the client's company, where one is entered, and the name as
-// written ("Vorname Nachname"), then the address; never the address book's
-// list form "Nachname, Vorname".
+// written ("Vorname Nachname"; a name without a last name as it stands),
+// each once, then the address; never the address book's list form
+// "Nachname, Vorname".
 TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeAndTheClientAsWritten) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
@@ -2125,18 +2126,28 @@ TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeAndTheClientAsWritten) {
         << project.toStdString();
     EXPECT_FALSE(Flat(Program("pdftotext", {pdf, "-"})).contains("IST-Zustand"));
   }
+  // A company with its contact person, a person, a company alone (the
+  // address book's entry named as the company), and a name with a comma
+  // but no last name stored (not a person's "Nachname, Vorname").
   const struct {
+    const char* name;
+    const char* last;
     const char* company;
     const char* block;
-  } cases[] = {{"Bau & Plan GmbH", "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
-               {"", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"}};
+  } cases[] = {{"Lind-Muster, Hanna", "Lind-Muster", "Bau & Plan GmbH",
+                "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"Lind-Muster, Hanna", "Lind-Muster", "", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"Wohnbau Süd eG", "", "Wohnbau Süd eG", "Wohnbau Süd eG Lindenweg 3 12345 Musterstadt"},
+               {"Bauamt Ulm, Abteilung Hochbau", "", "",
+                "Bauamt Ulm, Abteilung Hochbau Lindenweg 3 12345 Musterstadt"}};
+  int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.company);
-    ASSERT_NO_FATAL_FAILURE(SetClient("Lind-Muster, Hanna", {{"LASTNAME", "Lind-Muster"}, {"COMPANY", c.company},
-                                                            {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
-                                                            {"CITY", "Musterstadt"}}));
+    SCOPED_TRACE(std::string(c.name) + " / " + c.company);
+    ASSERT_NO_FATAL_FAILURE(SetClient(c.name, {{"LASTNAME", c.last}, {"COMPANY", c.company},
+                                               {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
+                                               {"CITY", "Musterstadt"}}));
     Generate(*report, "Bauteilbericht");
-    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(std::strlen(c.company)) + ".pdf";
+    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(++n) + ".pdf";
     ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
     EXPECT_EQ(ColumnUnder(pdf, "Auftraggeber", "Bearbeiter").toStdString(), c.block);
   }
@@ -2333,6 +2344,128 @@ TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
                               "4108-3 abweichend)."));
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
+}
+
+// A comparison one of whose sides has no U-value (no layers at all, a
+// layer with λ 0, a section without layers), that side the shown element
+// and then the variant, against a wall with all its figures: both columns
+// stand, on the page, in the PDF export, the printed PDF and the ODT and
+// DOCX exports as the word processor lays them out; the side without a
+// U-value gives "– (reason)" in each row, the other side its figures; every
+// page names both elements and holds more than its foot line.
+TEST_P(ElementReports, AComparisonWithASideWithoutAUValueShowsBothSides) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[0]);
+  Make({"AW3", "wall", {}});
+  Make({"AW4", "wall", {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"Dämmung ohne Wert", 120, 0, 1, 0, "120"}}});
+  Make({"AW5", "wall", {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"EPS 035", 120, 0.035, 60, 0, "120"}}});
+  {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr("AW5"));
+    ASSERT_TRUE(element);
+    const auto set = disp::GetObject(element.get(), "MaterialLayerSet");
+    const auto part = disp::GetObject(set.get(), "NewMaterialSublayer", {com::Variant("Gefach")});
+    disp::Put(part.get(), "SublayerPart", com::Variant(0.2));
+  }
+  std::map<std::string, std::string> why;
+  for (const char* code : {"AW3", "AW4", "AW5"}) {
+    why[code] = NoU(code);
+    ASSERT_FALSE(why[code].empty()) << code;
+  }
+  EXPECT_EQ(why["AW3"], "keine Schichten");
+  EXPECT_EQ(why["AW5"], "keine Schichten im Bereich „Gefach“");
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  const QString country = GetParam();
+  const QString date = QDate::currentDate().toString("d.M.yyyy");
+  struct Compared {
+    std::string shown, variant, without;
+    QString stem;
+  };
+  std::vector<Compared> compared;
+  deferred.emplace();
+  for (const char* without : {"AW3", "AW4", "AW5"})
+    for (const bool shownWithout : {true, false}) {
+      const Compared c{shownWithout ? without : "AW1", shownWithout ? "AW1" : without, without,
+                       QString::fromStdString(folder) + "Vergleich-" + (shownWithout ? without : "AW1") + "-" +
+                           (shownWithout ? "AW1" : without) + "-" + country};
+      SCOPED_TRACE(c.shown + " against the variant " + c.variant);
+      view->Tabs()->SelectTab(0);
+      page->ShowElement(c.shown, 1);
+      view->Document().SetElementVariant(c.variant);
+      view->Tabs()->SelectTab(2);
+      Generate(*report, "Variantenvergleich");
+      const QStringList rows = Eval(*report, "Array.prototype.map.call(document.querySelectorAll("
+                                             "'table.comparison tr'), function (r) { return Array.prototype"
+                                             ".map.call(r.cells, function (c) { return c.innerText.trim(); })"
+                                             ".join('|'); }).join('\\n')")
+                                   .split('\n');
+      std::map<QString, QStringList> cells;
+      for (const QString& row : rows) {
+        const QStringList parts = row.split('|');
+        if (parts.size() == 4) cells[parts[0]] = parts;
+      }
+      ASSERT_EQ(cells.count(QString::fromUtf8("Größe")), 1u) << Flat(Eval(*report, "document.body.innerText")).toStdString();
+      const int column = shownWithout ? 1 : 2, other = 3 - column;
+      EXPECT_EQ(cells[QString::fromUtf8("Größe")][1], QString::fromStdString("Bauteil " + c.shown));
+      EXPECT_EQ(cells[QString::fromUtf8("Größe")][2], QString::fromStdString("Variante " + c.variant));
+      EXPECT_EQ(cells["Bauteil"][column], QString::fromStdString(c.without));
+      const QString dash = QString::fromStdString("– (" + why[c.without] + ")");
+      for (const char* label : {"Wärmedurchgangswiderstand RT", "U-Wert", "Anforderung", "Tauwassermenge",
+                                "Verdunstungsmenge", "Feuchteschutz", "Temperaturfaktor fRsi"}) {
+        SCOPED_TRACE(label);
+        ASSERT_EQ(cells.count(QString::fromUtf8(label)), 1u) << rows.join("\n").toStdString();
+        const QStringList& row = cells[QString::fromUtf8(label)];
+        EXPECT_EQ(row[column], dash);
+        EXPECT_FALSE(row[other].isEmpty() || row[other].startsWith(QString::fromUtf8("–"))) << row[other].toStdString();
+        EXPECT_EQ(row[3], "");
+      }
+      for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, c.stem + ext);
+      printTo = c.stem + "-printed.pdf";
+      report->Report().OnFilePrint();
+      compared.push_back(c);
+    }
+  ASSERT_NO_FATAL_FAILURE(deferred->Write());
+  deferred.reset();
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+
+  QStringList documents;
+  for (const Compared& c : compared) documents << c.stem + ".odt" << c.stem + ".docx";
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  const QStringList laidOut = WordProcessorPdfs(documents, laid.path());
+  for (std::size_t i = 0; i < compared.size(); ++i) {
+    const Compared& c = compared[i];
+    const QString lead = QString::fromStdString("Variantenvergleich " + c.shown + " mit Variante " + c.variant) +
+                         QString::fromUtf8(" · ") + date;
+    const QString dash = QRegularExpression::escape(QString::fromStdString("– (" + why[c.without] + ")"));
+    const QString figure = "\\d+\\.\\d{3} W/\\(m²K\\)";
+    const QRegularExpression uRow(QString::fromUtf8("U-Wert ") + (c.shown == c.without ? dash + " " + figure
+                                                                                       : figure + " " + dash));
+    for (const QString& pdf : QStringList{c.stem + ".pdf", c.stem + "-printed.pdf", laidOut[qsizetype(2 * i)],
+                                          laidOut[qsizetype(2 * i + 1)]}) {
+      SCOPED_TRACE(pdf.toStdString());
+      ASSERT_TRUE(QFileInfo::exists(pdf));
+      const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+      EXPECT_TRUE(text.contains(QString::fromStdString("Größe Bauteil " + c.shown + " Variante " + c.variant +
+                                                       " Differenz")))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(uRow)) << uRow.pattern().toStdString() << "\n" << text.toStdString();
+      EXPECT_FALSE(text.contains(QString::fromUtf8("keine Variante"))) << text.toStdString();
+      ExpectPagesNamed(pdf, lead);
+      const QStringList pages = PdfPages(pdf);
+      for (qsizetype p = 0; p < pages.size(); ++p) {
+        QString rest = pages[p];
+        rest.remove(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(p + 1).arg(pages.size()));
+        EXPECT_FALSE(rest.trimmed().isEmpty()) << "page " << p + 1 << " of " << pages.size() << " holds only its foot line";
+      }
+      Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

@@ -555,8 +555,11 @@ TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
     customers->setCurrentIndex(row);
     emit customers->activated(row);
     // The report prints the name as written ("Max Mustermann"), not in the
-    // list's form.
-    client = merulin::report::WrittenName(customers->currentText(), {});
+    // list's form: the address book's person is stored with the last name
+    // its list form starts with.
+    const QString listed = customers->currentText();
+    client = merulin::report::WrittenName(listed, listed.section(',', 0, 0));
+    ASSERT_NE(client, listed);
   };
   // The element's layer page in the edit ("Bearbeiten" … "Speichern").
   const auto editElement = [&](const std::function<void(merulin::ILayerPage&, CWallstructureLayerDlg&)>& edit) {
@@ -841,6 +844,109 @@ TEST_P(ReportInputs, ImpossibleValuesAreRefusedAndTold) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("Bauteilfläche A 25.00 m²"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Kapitalzins 4.25 % p.a."))) << text.toStdString();
   }
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Every number field of the page reads a typed text one way: a decimal
+// comma and a decimal point alike, a thousands mark before a decimal mark
+// ("1.000,5"), no more decimals than the field keeps. A value taken shows
+// formatted in its field and is stored; a refused one is told once with
+// the text exactly as the field showed it, and the field shows the stored
+// value again. The report made afterwards gives the values taken.
+TEST_P(ReportInputs, EveryFieldReadsANumberOneWay) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const auto stored = [&](const char* field) {
+    if (std::string(field) == "1059") {
+      com::ComPtr<IDispatch> element;
+      element.Attach(doc.GetElementPtr("AW1"));
+      com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
+      return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
+    }
+    double v[5] = {};
+    std::string unit;
+    EXPECT_TRUE(doc.GetCurInvest(v[0], v[1], v[2], v[3], v[4], unit));
+    const std::string f = field;
+    return f == "1463" ? v[0] : f == "1467" ? v[1] : f == "1430" ? v[2] : f == "1465" ? v[3] : v[4];
+  };
+  const struct {
+    const char* id;
+    const char* name;
+    int decimals;
+    const char* range;
+  } fields[] = {{"1059", "Die Bauteilfläche", 2, "über 0 bis 100000 m²"},
+                {"1463", "Die Investitionssumme", 2, "von 0 bis 100000000 EUR"},
+                {"1467", "Die Sowieso-Kosten", 2, "von 0 bis 100000000 EUR"},
+                {"1430", "Der Kapitalzins", 2, "von 0 bis 20 % p.a."},
+                {"1465", "Die Energieträgerkosten", 3, "von 0 bis 100 EUR"},
+                {"1433", "Die Energiepreissteigerung", 2, "von -10 bis 30 % p.a."}};
+  // The value each field takes of each text; none: refused.
+  const double no = std::nan("");
+  const struct {
+    const char* typed;
+    double value[6];  // in the order of `fields`
+  } texts[] = {{"12,5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}},
+               {"12.5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}},
+               {"1.000,5", {1000.5, 1000.5, 1000.5, no, no, no}},
+               {"1,000.5", {1000.5, 1000.5, 1000.5, no, no, no}},
+               {"-0,5", {no, no, no, no, no, -0.5}},
+               {"12,345", {no, no, no, no, 12.345, no}},
+               {"abc", {no, no, no, no, no, no}},
+               {"12,5abc", {no, no, no, no, no, no}},
+               {"1e400", {no, no, no, no, no, no}}};
+  for (std::size_t f = 0; f < std::size(fields); ++f) {
+    auto* edit = report->findChild<guikit::CPatternEdit*>(fields[f].id);
+    ASSERT_NE(edit, nullptr) << fields[f].id;
+    for (const auto& t : texts) {
+      SCOPED_TRACE(std::string(fields[f].name) + " „" + t.typed + "“");
+      // From a value every field takes.
+      ASSERT_NO_FATAL_FAILURE(Type(edit, "1"));
+      ASSERT_EQ(stored(fields[f].id), 1.0);
+      messages.clear();
+      const unsigned long revision = doc.Revision();
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, t.typed);
+      const QString shown = edit->text();
+      EXPECT_EQ(shown.toStdString(), t.typed) << "the field does not show what was typed";
+      QTest::keyClick(edit, Qt::Key_Return);
+      refresh->setFocus();
+      QApplication::processEvents();
+      const double want = t.value[f];
+      if (std::isnan(want)) {
+        ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
+        const QString told = QString::fromStdString(messages.front());
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(fields[f].name) + QString::fromUtf8(" „") + shown +
+                                    QString::fromUtf8("“ wurde nicht übernommen")))
+            << messages.front();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(fields[f].range))) << messages.front();
+        EXPECT_EQ(edit->text().toStdString(), QString::number(1.0, 'f', fields[f].decimals).toStdString());
+        EXPECT_EQ(stored(fields[f].id), 1.0);
+        EXPECT_EQ(doc.Revision(), revision) << "the catalogue changed";
+      } else {
+        EXPECT_EQ(messages, std::vector<std::string>());
+        EXPECT_EQ(edit->text().toStdString(), QString::number(want, 'f', fields[f].decimals).toStdString())
+            << "not shown formatted";
+        EXPECT_DOUBLE_EQ(stored(fields[f].id), want);
+      }
+    }
+  }
+  // The report made, then every field given a value with a comma: the
+  // report made anew gives them.
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  const int since = Settle();
+  messages.clear();
+  for (const auto& f : fields) ASSERT_NO_FATAL_FAILURE(Type(report->findChild<guikit::CPatternEdit*>(f.id), "7,5"));
+  EXPECT_EQ(messages, std::vector<std::string>());
+  QString text;
+  ASSERT_NO_FATAL_FAILURE(AfterChange(since, text));
+  for (const char* given : {"Bauteilfläche A 7.50 m²", "Investitionssumme 7.50 EUR", "Sowieso-Kosten 7.50 EUR",
+                            "Kapitalzins 7.50 % p.a.", "Energiepreis 7.500 EUR", "Energiepreissteigerung 7.50 % p.a."})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(given))) << given << "\n" << text.toStdString();
   doc.SetModifiedFlag(false);
   app.ExitInstance();
 }

@@ -1066,7 +1066,8 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           }
           if (row.work == Work::Area) {
             EXPECT_EQ(tabs.GetCurSel(), 2);
-            EXPECT_EQ(area->text().toStdString(), changed[work]);
+            // The area typed, shown as taken.
+            EXPECT_EQ(area->text().toStdString(), changed[work] + ".00");
           }
           continue;
         }

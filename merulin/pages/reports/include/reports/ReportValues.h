@@ -1,11 +1,13 @@
 // The report page's rules on values: the element usages of a country with
-// their factors, the row an element's usage chooses, the
-// rest investment, and the ten climate values of the diffusion settings.
+// their factors, the row an element's usage chooses, the client's name,
+// the reading of a typed number, the rest investment, and the ten climate
+// values of the diffusion settings.
 #pragma once
 
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +39,21 @@ std::vector<std::pair<QString, QString>> BuildingTypes();
 QString BuildingTypeText(const QString& key);
 
 // The client's name as written ("Hanna Muster") from the address book's
-// list form ("Muster, Hanna") and the last name stored with it (empty:
-// unknown); a name in another form, or whose part before the comma is not
-// that last name, as it stands (blanks folded).
+// list form ("Muster, Hanna") and the last name stored with it; a name
+// stored without a last name, in another form, or whose part before the
+// comma is not that last name, as it stands (blanks folded): "Bauamt Ulm,
+// Abteilung Hochbau" is no person's "Nachname, Vorname".
 QString WrittenName(const QString& listed, const QString& lastName);
+
+// A number typed into a field of the report page, read one way in every
+// field: a decimal comma and a decimal point alike ("12,5", "12.5");
+// where both occur the last is the decimal mark and the other marks
+// thousands ("1.000,5", "1,000.5"), as does a mark that occurs more than
+// once ("1.000.000"); a group of thousands has three digits. A sign before
+// the number and blanks around it are allowed. Nothing for any other text
+// (letters, an exponent, blanks inside, no digit) and for more decimals
+// than `decimals` ("1.000" in a field of two: a thousand or one?).
+std::optional<double> ReadNumber(const QString& typed, int decimals);
 
 // Investment minus the costs that arise anyway, 0 unless positive.
 double RestInvest(double invest, double sowieso);

@@ -328,19 +328,16 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
     if (!filling_) OnSelchangeListreport();
   });
   // A typed value is taken as a whole when its field is left or Enter is
-  // pressed: checked against its range, then stored, or refused.
+  // pressed: read as a number (report::ReadNumber), checked against its
+  // range, then stored and shown formatted, or refused. No keystroke is
+  // refused on the way ("1e400" is not taken as "1400"): the field shows
+  // all that was typed, and a refusal names it.
   for (CPatternEdit* e : {area_, rate_, invest_, energyCost_, growth_, sowieso_}) {
+    e->SetCheckedWhenTaken(true);
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       if (!filling_) typed_.insert(e);
     });
     connect(e, &QLineEdit::editingFinished, this, [this, e] { TakeEdit(e); });
-    // A keystroke the field refuses (a letter, "e" of "1e400") spoils the
-    // whole value being typed: it is refused when taken, not stored
-    // without the refused part.
-    e->SetRefusedHook([this, e](const QString& refused) {
-      if (!filling_ && !spoiled_.count(e)) spoiled_[e] = refused;
-    });
-    e->installEventFilter(this);
   }
   connect(factors, &QPushButton::clicked, this, [this] { OnButtonFactor(); });
   connect(refresh, &QPushButton::clicked, this, [this] { OnButtonRefresh(); });
@@ -617,16 +614,22 @@ QString CVokFormReportDlg::UnitOf(const CPatternEdit* edit) const {
 
 bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value) const {
   const Limits* limits = LimitsOf(edit);
-  if (!limits || spoiled_.count(edit)) return false;
-  bool number = false;
-  value = QString(edit->text()).replace(',', '.').trimmed().toDouble(&number);
-  if (!number || !std::isfinite(value)) return false;
+  if (!limits) return false;
+  const std::optional<double> read = report::ReadNumber(edit->text(), limits->decimals);
+  if (!read) return false;
+  value = *read;
   return (limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high;
+}
+
+void CVokFormReportDlg::ShowTaken(CPatternEdit* edit, double value) {
+  typed_.erase(edit);
+  const bool was = std::exchange(filling_, true);
+  edit->SetDouble(value);
+  filling_ = was;
 }
 
 void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
   typed_.erase(edit);
-  spoiled_.erase(edit);
   double stored = elementArea_;
   if (edit != area_) {
     ReportHost::Invest invest;
@@ -644,7 +647,7 @@ void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
 }
 
 void CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
-  if (filling_ || (!typed_.count(edit) && !spoiled_.count(edit))) return;
+  if (filling_ || !typed_.count(edit)) return;
   if (edit->IsFormula()) {
     const bool was = std::exchange(filling_, true);
     edit->EvaluateFormula();
@@ -655,7 +658,8 @@ void CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
     RefuseEdit(edit);
     return;
   }
-  typed_.erase(edit);
+  // Shown as taken ("7,5" reads "7.50"), and so read by what stores it.
+  ShowTaken(edit, value);
   if (edit == area_)
     OnChangeElementarea();
   else
@@ -665,7 +669,7 @@ void CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
 
 void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
   const Limits& limits = *LimitsOf(edit);
-  const QString typed = spoiled_.count(edit) ? spoiled_[edit] : edit->text();
+  const QString typed = edit->text();
   // The field shows the stored value again before the message is shown
   // (its focus leaving for the message takes nothing).
   RestoreEdit(edit);
@@ -673,33 +677,28 @@ void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
   Log(4, "CVokFormReportDlg - refused: " + typed.toStdString());
   hmqt::ShowMessage(
       this, LoadString(57344).toStdString(),
-      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6.\n\nDas Feld zeigt "
-                        "wieder den gespeicherten Wert %7 %6, und ein Bericht gibt diesen Wert wieder.")
+      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6 mit höchstens %8 "
+                        "Nachkommastellen (Komma oder Punkt).\n\nDas Feld zeigt wieder den gespeicherten Wert "
+                        "%7 %6, und ein Bericht gibt diesen Wert wieder.")
           .arg(QString::fromUtf8(limits.what), typed, limits.lowOpen ? QString::fromUtf8("über") : "von",
                QString::number(limits.low, 'f', 0), QString::number(limits.high, 'f', 0), unit,
-               QString::number(edit->GetDouble(), 'f', limits.decimals))
+               QString::number(edit->GetDouble(), 'f', limits.decimals), QString::number(limits.decimals))
           .toStdString(),
       QMessageBox::Warning);
-}
-
-bool CVokFormReportDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The keys typed after a refused one, for the message naming the value.
-  if (event->type() == QEvent::KeyPress) {
-    auto* edit = static_cast<CPatternEdit*>(static_cast<QWidget*>(watched));
-    const auto spoiled = spoiled_.find(edit);
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (spoiled != spoiled_.end() && !text.isEmpty() && text.at(0).isPrint()) spoiled->second += text;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void CVokFormReportDlg::OnChangeInvest() {
   try {
     // Only values in their ranges are stored: a field holding another
-    // (not yet taken) shows the stored one again.
+    // (not yet taken) shows the stored one again, one holding a value to
+    // take shows it as taken.
     for (CPatternEdit* e : {invest_, sowieso_, rate_, energyCost_, growth_}) {
       double value = 0;
-      if ((typed_.count(e) || spoiled_.count(e)) && !Acceptable(e, value)) RestoreEdit(e);
+      if (!typed_.count(e)) continue;
+      if (Acceptable(e, value))
+        ShowTaken(e, value);
+      else
+        RestoreEdit(e);
     }
     ReportHost::Invest invest;
     invest.invest = invest_->GetDouble();

@@ -93,7 +93,6 @@ class CVokFormReportDlg : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillUsageList();
@@ -113,9 +112,11 @@ class CVokFormReportDlg : public QWidget {
   };
   const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
   QString UnitOf(const guikit::CPatternEdit* edit) const;
-  // Whether the field holds a number in its range and no refused
-  // keystroke spoiled it; the number.
+  // Whether the field's text reads as a number (report::ReadNumber, with
+  // the field's decimals) in its range; the number.
   bool Acceptable(guikit::CPatternEdit* edit, double& value) const;
+  // A value taken: the field shows it formatted ("7.50").
+  void ShowTaken(guikit::CPatternEdit* edit, double value);
   // A field left or confirmed with Enter: its typed value stored when
   // acceptable, else refused.
   void TakeEdit(guikit::CPatternEdit* edit);
@@ -123,8 +124,7 @@ class CVokFormReportDlg : public QWidget {
   // stored value again (so does any report).
   void RefuseEdit(guikit::CPatternEdit* edit);
   void RestoreEdit(guikit::CPatternEdit* edit);
-  std::set<guikit::CPatternEdit*> typed_;             // typed since last taken
-  std::map<guikit::CPatternEdit*, QString> spoiled_;  // a keystroke refused: what was typed
+  std::set<guikit::CPatternEdit*> typed_;  // typed since last taken
   void OnSelchangeListelementusage();
   // The usage the user chose, stored with the active element.
   void StoreUsage();
