@@ -77,7 +77,8 @@ const Thing kThings[] = {
      },
      "die Datei ist größer als 64 MiB"},
     {"an empty file", [](const std::string& f) { ASSERT_TRUE(testsupport::WriteFile(f, "")); }, "die Datei ist leer"},
-    {"a file this user may not read", [](const std::string& f) { ::chmod(f.c_str(), 0600); },
+    // Root reads it as "nobody" (AsNobody); another user may not read it at all.
+    {"a file this user may not read", [](const std::string& f) { ::chmod(f.c_str(), ::geteuid() == 0 ? 0600 : 0); },
      "keine Berechtigung, die Datei zu lesen", true},
     {"a link to a book", [](const std::string& f) {
        fs::rename(f, f + ".real");
