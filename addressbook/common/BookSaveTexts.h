@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CPersonCollection.h"
+#include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
 
 namespace addressbook {
@@ -19,6 +20,13 @@ inline std::string BookSaveFailureText(const CPersonCollection& book) {
     return hmqt::SaveFailureText("Das Adressbuch", book.GetFileName(), hmqt::SaveLockBusyReason(book.GetBusyLock()));
   const int backupError = book.GetBackupError();
   if (backupError == 0) return hmqt::SaveFailureText("Das Adressbuch", book.GetFileName());
+  // What stands at the name could not be read: told with its reason.
+  const zel::SharedFileRead problem = book.GetReadProblem();
+  if (problem != zel::SharedFileRead::Read && problem != zel::SharedFileRead::Missing)
+    return hmqt::SaveFailureText("Das Adressbuch", book.GetFileName(),
+                                 "die Datei kann nicht gelesen werden: " +
+                                     hmqt::SharedFileReadReason(problem, book.GetReadError()) +
+                                     "; sie wird deshalb nicht ersetzt");
   return hmqt::SaveFailureText("Das Adressbuch", book.GetFileName(),
                                "die Datei konnte beim Öffnen nicht vollständig gelesen werden, und von ihr lässt "
                                "sich keine Sicherungskopie anlegen (" +

@@ -1,12 +1,13 @@
 #include "CPersonCollection.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <system_error>
 
 #include "corelet/CFileSaveLock.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "corelet/SharedFileRead.h"
 
 namespace addressbook {
 
@@ -15,21 +16,23 @@ bool CPersonCollection::Load(const std::string& path) {
   RemoveAll();
   // The book is made of the text kept as the file's base, read once: a
   // save of another program after this read counts as that program's
-  // when this book is saved, and nothing it deleted comes back.
+  // when this book is saved, and nothing it deleted comes back. Only a
+  // regular file is read, without waiting (a named pipe at the name) and
+  // up to the size the master data's files may have.
   fileBase_.clear();
   zel::CXmlTreeBuilder builder(this, "1.0");
+  std::string text;
+  readProblem_ = zel::ReadSharedFile(path, text, readError_);
   bool read = false;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (readProblem_ == zel::SharedFileRead::Read) {
+    fileBase_ = std::move(text);
     if (textTaken()) textTaken()(path);
-    read = builder.ReadDataFileText(path, fileBase_, false) && !in.bad();
-  } else {
-    // A file that cannot be opened: the reader notes why.
-    read = builder.ReadDataFile(path, false);
+    read = builder.ReadDataFileText(path, fileBase_, false);
   }
   backupGuard_.readFinished(path, read);
-  unread_ = !read && zel::CFileUtility::existFile(path);
+  // Anything at the name that was not read whole (a folder, a pipe, a file
+  // this user may not read) is not replaced without a copy.
+  unread_ = !read && readProblem_ != zel::SharedFileRead::Missing;
   return read;
 }
 
@@ -96,7 +99,16 @@ std::string CPersonCollection::TakeKeptBackup() {
 }
 
 bool CPersonCollection::OpenOrCreate(const std::string& path) {
-  if (zel::CFileUtility::existFile(path)) return Load(path);
+  // Whatever stands at the name is read (and refused when it is no
+  // regular file), never replaced by a new book.
+  const auto there = [&path] {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    // What cannot be looked at (no permission on the way) may be there.
+    if (error) return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
+    return std::filesystem::exists(status);
+  };
+  if (there()) return Load(path);
   // The book is created only while it is still missing: another program
   // may have made it since the look above (its save holds the lock until
   // its rename), and then its book is read, never replaced.
@@ -105,7 +117,7 @@ bool CPersonCollection::OpenOrCreate(const std::string& path) {
   backupError_ = 0;
   const zel::CFileSaveLock lock(path);
   if (Busy(lock)) return false;
-  if (zel::CFileUtility::existFile(path)) return Load(path);
+  if (there()) return Load(path);
   zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + path);
   return WriteHoldingLock();
 }

@@ -25,6 +25,7 @@
 #include "CRecordCollection.h"
 #include "corelet/CFileBackupGuard.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/SharedFileRead.h"
 
 namespace addressbook {
 
@@ -70,6 +71,10 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // The remembered file's text as this collection last read it (the book
   // is made of this text) or wrote it, or as a merge noted it; "" for none.
   const std::string& GetFileBase() const { return fileBase_; }
+  // What the last Load found at the file (Read when it took its text; the
+  // system's error number with it).
+  zel::SharedFileRead GetReadProblem() const { return readProblem_; }
+  int GetReadError() const { return readError_; }
   void SetFileBase(std::string text) { fileBase_ = std::move(text); }
   // Called by Load right after it took the file's text (a test's second
   // program saves there); empty otherwise.
@@ -96,6 +101,8 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   std::string busyLock_;
   bool unread_ = false;
   std::string fileBase_;
+  zel::SharedFileRead readProblem_ = zel::SharedFileRead::Missing;
+  int readError_ = 0;
 };
 
 }  // namespace addressbook

@@ -164,8 +164,10 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
         EXPECT_EQ(text.find("konnte nicht gespeichert werden"), std::string::npos) << text;
       }
     }
-    // The change stays in the program's book, as after Escape.
-    EXPECT_EQ(manager->Book().Lookup(manager->Book().GetItem(0)->GetId())->GetEMail(), "jan@example.org");
+    // Dropped: the book is back at its file's state (no file: no contact),
+    // so nothing dropped comes back in a later window or save. (This
+    // expected the change kept in memory, unsaved, before a drop dropped.)
+    EXPECT_EQ(manager->Book().GetCount(), 0);
     manager->Release();
   }
 }

@@ -311,7 +311,11 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
   EXPECT_EQ(s.messages.size(), 1u);  // the copy kept
 }
 
-TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
+// Escape with a change asks; Ja drops the change: the book is back at its
+// file's state, so a later save of the book (by any part of the program)
+// does not write it. (This test expected the book to keep the dropped
+// deletion and the later save to write it, which the drop now prevents.)
+TEST_F(Registered, EscapeSavesNothingAndDropsTheChange) {
   Manager m(true);
   const std::string before = m.File();
   Script s;
@@ -338,9 +342,10 @@ TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
   EXPECT_EQ(s.questions[2].rfind("Das Adressbuch ohne Speichern schließen?", 0), 0u) << s.questions[2];
   EXPECT_NE(s.questions[2].find("(gelöscht: \"Mustermann, Erika\")"), std::string::npos) << s.questions[2];
   EXPECT_EQ(m.File(), before);
+  EXPECT_EQ(m.Book().GetCount(), 1);
   com::Variant saved;
   ASSERT_EQ(m.object->Save(com::Bstr(m.dir).get(), &saved), S_OK);
-  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
+  EXPECT_NE(m.File().find("<NAME>Mustermann, Erika</NAME>"), std::string::npos) << m.File();
 }
 
 // The list asks the host before it asks the user: a declined deletion

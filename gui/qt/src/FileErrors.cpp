@@ -116,6 +116,51 @@ bool NameChar(char c) {
 
 }  // namespace
 
+namespace {
+
+// What the start of an XML file's text shows wrong (see XmlFileProblem);
+// complete: head is the whole file, so what is missing is cut off.
+std::string HeadProblem(const std::string& head, const std::string& rootTag, bool complete) {
+  if (head.empty()) return "die Datei ist leer";
+  // Skip a byte-order mark, blanks, the declaration, processing
+  // instructions, comments and a document type to the root element.
+  std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (;;) {
+    while (at < head.size() && std::strchr(" \t\r\n", head[at]) != nullptr) ++at;
+    if (at >= head.size()) {
+      if (complete) return "die Datei enthält keine Daten (sie ist leer oder abgeschnitten)";
+      return {};  // a header this long is left to the reader
+    }
+    const auto skipTo = [&](const char* end) {
+      const std::size_t found = head.find(end, at);
+      at = found == std::string::npos ? std::string::npos : found + std::strlen(end);
+    };
+    if (head.compare(at, 2, "<?") == 0)
+      skipTo("?>");
+    else if (head.compare(at, 4, "<!--") == 0)
+      skipTo("-->");
+    else if (head.compare(at, 2, "<!") == 0)
+      skipTo(">");
+    else
+      break;
+    if (at == std::string::npos) return complete ? "die Datei ist abgeschnitten oder beschädigt" : "";
+  }
+  unsigned long line = 0, column = 0;
+  LineColumn(head, at, line, column);
+  if (head[at] != '<' || at + 1 >= head.size() || !NameChar(head[at + 1]))
+    return "das ist keine XML-Datei (" + Position(line, column) + ")";
+  std::size_t end = at + 1;
+  while (end < head.size() && NameChar(head[end])) ++end;
+  if (end >= head.size() && complete) return "die Datei ist abgeschnitten (" + Position(line, column) + ")";
+  const std::string root = head.substr(at + 1, end - at - 1);
+  if (!rootTag.empty() && root != rootTag)
+    return "die Datei gehört zu einem anderen Programm: sie beginnt mit <" + root + "> statt <" + rootTag + "> (" +
+           Position(line, column) + ")";
+  return {};
+}
+
+}  // namespace
+
 std::string XmlFileProblem(const std::string& path, const std::string& rootTag) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -143,42 +188,12 @@ std::string XmlFileProblem(const std::string& path, const std::string& rootTag) 
   }
   ::close(fd);
   head.resize(got);
-  if (head.empty()) return "die Datei ist leer";
-  // Skip a byte-order mark, blanks, the declaration, processing
-  // instructions, comments and a document type to the root element.
-  std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  for (;;) {
-    while (at < head.size() && std::strchr(" \t\r\n", head[at]) != nullptr) ++at;
-    if (at >= head.size()) {
-      if (got < 64 * 1024) return "die Datei enthält keine Daten (sie ist leer oder abgeschnitten)";
-      return {};  // a header this long is left to the reader
-    }
-    const auto skipTo = [&](const char* end) {
-      const std::size_t found = head.find(end, at);
-      at = found == std::string::npos ? std::string::npos : found + std::strlen(end);
-    };
-    if (head.compare(at, 2, "<?") == 0)
-      skipTo("?>");
-    else if (head.compare(at, 4, "<!--") == 0)
-      skipTo("-->");
-    else if (head.compare(at, 2, "<!") == 0)
-      skipTo(">");
-    else
-      break;
-    if (at == std::string::npos) return got < 64 * 1024 ? "die Datei ist abgeschnitten oder beschädigt" : "";
-  }
-  unsigned long line = 0, column = 0;
-  LineColumn(head, at, line, column);
-  if (head[at] != '<' || at + 1 >= head.size() || !NameChar(head[at + 1]))
-    return "das ist keine XML-Datei (" + Position(line, column) + ")";
-  std::size_t end = at + 1;
-  while (end < head.size() && NameChar(head[end])) ++end;
-  if (end >= head.size() && got < 64 * 1024) return "die Datei ist abgeschnitten (" + Position(line, column) + ")";
-  const std::string root = head.substr(at + 1, end - at - 1);
-  if (!rootTag.empty() && root != rootTag)
-    return "die Datei gehört zu einem anderen Programm: sie beginnt mit <" + root + "> statt <" + rootTag + "> (" +
-           Position(line, column) + ")";
-  return {};
+  return HeadProblem(head, rootTag, got < 64 * 1024);
+}
+
+std::string XmlTextProblem(const std::string& text, const std::string& rootTag) {
+  if (text.empty()) return "die Datei ist leer";
+  return HeadProblem(text, rootTag, true);
 }
 
 std::string LastXmlReadFailureReason(const std::string& path) {

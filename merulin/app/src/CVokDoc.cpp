@@ -101,9 +101,12 @@ bool CVokDoc::OnNewDocument() {
     // The elements shown and compared were the catalogue's before.
     activeElement_.clear();
     variant_.clear();
+    // Unchanged as made, before the views show it: the Katalogdaten they
+    // ask for a catalogue without a name are the user's work, to be saved
+    // or asked about.
+    SetModifiedFlag(false);
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
-    SetModifiedFlag(false);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnNewDocument - error recreating project");
@@ -183,10 +186,11 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     // The elements shown and compared were the catalogue's before.
     activeElement_.clear();
     variant_.clear();
+    // Unchanged as read, before the views show it (see OnNewDocument).
+    SetModifiedFlag(false);
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     openLock_ = 0;
-    SetModifiedFlag(false);
     // Opened, but no lock could be made: a second program would not learn
     // of this one, which the user is told.
     if (unprotected) TellUnprotected(path, lock, lockError, true);

@@ -13,6 +13,7 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
+#include "corelet/SharedFileRead.h"
 #include "guikit/AppProfile.h"
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
@@ -88,7 +89,13 @@ IDispatch* CVokDoc::GetAdressManager() {
       // Told once, with the file and the reason; a book that could not be
       // read gets no sample person written over it.
       if (existed) {
-        std::string reason = hmqt::XmlFileProblem(file, "PERSONS");
+        // Read as the book reads it: no regular file, or above its size
+        // limit, is told so.
+        std::string text;
+        int error = 0;
+        const zel::SharedFileRead read = zel::ReadSharedFile(file, text, error);
+        std::string reason = read == zel::SharedFileRead::Read ? hmqt::XmlTextProblem(text, "PERSONS")
+                                                               : hmqt::SharedFileReadReason(read, error);
         if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(file);
         if (reason.empty()) reason = "ihr Inhalt passt nicht zu einem Adressbuch";
         ShowFailure(hmqt::OpenFailureText("Das Adressbuch", file, reason) +

@@ -37,6 +37,8 @@ std::string SaveLockBusyReason(const std::string& lockFile);
 // document whose root element is not rootTag (another program's file;
 // rootTag "" takes any). The position is given where it is known.
 std::string XmlFileProblem(const std::string& path, const std::string& rootTag);
+// The same for a whole file's text already read.
+std::string XmlTextProblem(const std::string& text, const std::string& rootTag);
 
 // The reason the last failed read of path on this thread stopped
 // (zel::lastFileReadFailure): the parser's finding in

@@ -32,6 +32,11 @@ namespace merulin {
 
 // "D" for "AUSTRIA" gives "A"; any other country "D" (as the loader).
 std::string CountryLetter();
+// What the merge knows of a part's user file ("WallMaterials",
+// "WallStructures"): entries by NAME, the structures' groups and parts in
+// their lists, the captions, units and texts of the master-data dialogs,
+// a structure's layers as one value.
+hmqt::EntryFileKind MasterDataFileKind(const std::string& part);
 // True when written; who names the caller in the log lines. A save that
 // fails says so (file and reason, the changes kept for another OK). When another program (a second
 // Merulin) saved the user file since this one read or wrote it, the part

@@ -83,9 +83,11 @@ std::string RootTag(const std::string& part) {
   return {};
 }
 
-// What the merge knows of the part's user files: entries by NAME, the
-// question's texts.
-hmqt::EntryFileKind Kind(const std::string& part) {
+hmqt::EntryFileKind Kind(const std::string& part) { return MasterDataFileKind(part); }
+
+}  // namespace
+
+hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
   hmqt::EntryFileKind kind;
   kind.rootTag = RootTag(part);
   kind.keyAttribute = "NAME";
@@ -95,21 +97,80 @@ hmqt::EntryFileKind Kind(const std::string& part) {
   kind.title = LoadString(57344).toStdString();
   kind.otherAside = " (einem zweiten Merulin)";
   kind.otherWho = "eines zweiten Merulin, ";
-  kind.captions = {{"LAMBDA", "λ"},
-                   {"RO", "ρ"},
-                   {"MUE", "µ trocken"},
-                   {"MUE2", "µ feucht"},
-                   {"SD", "sd"},
-                   {"UVALUE", "U"},
-                   {"THICKNESS", "Dicke"},
-                   {"SPECIFICHEATCAPACITY", "c"},
-                   {"TYPE", "Gruppe"},
-                   {"DESCRIPTION", "Beschreibung"},
+  // The captions as the material dialog ("Verwaltung: Materialien", "Neues
+  // Material") and the structure dialog label their fields.
+  kind.captions = {{"TYPE", part == "WallMaterials" ? "Gruppe" : "Art"},
+                   {"SUBTYPE", "Untergruppe"},
+                   {"NUMBER", "Nummer"},
                    {"SOURCE", "Quelle"},
+                   {"DESCRIPTION", "Beschreibung"},
+                   {"DEFAULT", "mitgeliefert"},
+                   {"LAMBDA", "Lambda"},
+                   {"MUE", "µ1"},
+                   {"MUE2", "µ2"},
+                   {"RO", "Ro"},
+                   {"DISPLAYTYPE", "Schraffur"},
+                   {"SPECIFICHEATCAPACITY", "C"},
+                   {"SD", "Sd"},
+                   {"ACOUSTICPROPERTIES", "Schallabsorption"},
+                   {"A125HZ", "125 Hz"},
+                   {"A250HZ", "250 Hz"},
+                   {"A500HZ", "500 Hz"},
+                   {"A1000HZ", "1000 Hz"},
+                   {"A2000HZ", "2000 Hz"},
+                   {"A4000HZ", "4000 Hz"},
+                   {"AW", "αw"},
                    {"WALLSTRUCTUREGROUP", "Gruppe"},
-                   {"REPORTTEXT", "Text im Bericht"}};
+                   {"IMAGE", "Bild"},
+                   {"LAYERNAME", "Name der Hauptschicht"},
+                   {"LAYERPART", "Anteil der Hauptschicht"},
+                   {"REPORTTEXT", "Text im Bericht"},
+                   {"UVALUE", "U-Wert"},
+                   {"ISINSIDEFLAT", "Ebene Fläche ist ..."},
+                   {"FIRERESISTANCECLASS", "Feuer"},
+                   {"SOUNDREDUCTIONINDEX", "Rw"},
+                   {"INTERNALCONVECTIVESURFACECOEFFICIENT", "konvektiver Wärmeübergang innen"},
+                   {"INTERNALTOTALSURFACECOEFFICIENT", "Wärmeübergang innen"},
+                   {"EXTERNALTOTALSURFACECOEFFICIENT", "Wärmeübergang außen"},
+                   {"INTERNALEMISSIVITY", "Emissionsgrad innen"},
+                   {"EXTERNALEMISSIVITY", "Emissionsgrad außen"},
+                   {"ABSORPTIONCOEFFICIENT", "Absorptionsgrad"},
+                   {"WALLLAYERS", "Schichten (" + LoadString(61490).toStdString() + ")"},
+                   {"WALLSUBLAYERS", "weitere Bereiche"}};
+  kind.units = {{"LAMBDA", "W/mK"}, {"RO", "kg/m³"}, {"SD", "m"}, {"SPECIFICHEATCAPACITY", "J/kgK"},
+                {"UVALUE", "W/m²K"}, {"SOUNDREDUCTIONINDEX", "dB"}};
+  kind.shown = {{"ISINSIDEFLAT", {{"1", "... Innenseite"}, {"0", "... Aussenseite"}}},
+                {"DEFAULT", {{"1", "ja"}, {"0", "nein"}}}};
+  // A structure's layers (and its further areas with theirs) are one
+  // value: merged layer by layer, two programs' edits would mix into a
+  // structure neither made. Shown by material and thickness.
+  const auto layers = [](const QString& raw) {
+    std::string shown;
+    QXmlStreamReader xml(raw);
+    std::string area;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      if (xml.name() == QLatin1String("WALLSUBLAYER")) area = xml.attributes().value(QStringLiteral("NAME")).toString().toStdString();
+      if (xml.name() != QLatin1String("WALLLAYER")) continue;
+      std::string material, thickness;
+      while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("MATERIAL"))
+          material = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
+        else if (xml.name() == QLatin1String("THICKNESS"))
+          thickness = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
+        else
+          xml.skipCurrentElement();
+      }
+      shown += (shown.empty() ? "" : "; ") + (area.empty() ? std::string() : area + ": ") + material +
+               (thickness.empty() ? std::string() : " " + thickness + " cm");
+    }
+    return shown.empty() ? std::string("keine Schichten") : shown;
+  };
+  kind.whole = {{"WALLLAYERS", layers}, {"WALLSUBLAYERS", layers}};
   return kind;
 }
+
+namespace {
 
 // Whether the collection holds an entry of that name, or (remove) removes
 // it; false when it has none. The master-data parts by their own
@@ -357,31 +418,20 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   std::string reason;
   const UserFileWrite written =
       root ? WriteUserCatalogue(parent, root.get(), part, file, true, who, reason) : UserFileWrite::NotWritten;
-  switch (written) {
-    case UserFileWrite::Written:
-    case UserFileWrite::Unchanged:
-      return true;
-    case UserFileWrite::Cancelled:
-      Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
-      return false;
-    case UserFileWrite::NotMerged:
-      Log(3, who + " - " + file + " changed by another program cannot be merged, not saved");
-      hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
-                        "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
-                            "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht "
-                            "mit den Änderungen hier zusammengeführt werden: " + reason +
-                            ". Sie wird nicht überschrieben; Ihre Änderungen bleiben im Dialog.",
-                        QMessageBox::Warning);
-      return false;
-    case UserFileWrite::NotWritten:
-      break;
+  if (written == UserFileWrite::Written || written == UserFileWrite::Unchanged) return true;
+  if (written == UserFileWrite::Cancelled) {
+    Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
+    return false;
   }
-  Log(4, who + " - problems saving " + part);
+  Log(3, who + " - " + file + " not saved: " + reason);
+  const std::string after =
+      written == UserFileWrite::NotWritten
+          ? "Ihre Änderungen sind nicht gespeichert und bleiben im Dialog. Beheben Sie die Ursache und wählen Sie "
+            "erneut OK, oder verwerfen Sie die Änderungen mit Abbrechen."
+          : "Ihre Änderungen bleiben im Dialog.";
   hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
-                    (reason.empty() ? hmqt::SaveFailureText("Die Stammdatendatei", file)
-                                    : hmqt::SaveFailureText("Die Stammdatendatei", file, reason)) +
-                        "\n\nIhre Änderungen sind nicht gespeichert und bleiben im Dialog. Beheben Sie die "
-                        "Ursache und wählen Sie erneut OK, oder verwerfen Sie die Änderungen mit Abbrechen.",
+                    hmqt::EntryFileWriteText("Die Stammdaten wurden nicht gespeichert", "Die Stammdatendatei", file,
+                                             written, reason, after),
                     QMessageBox::Warning);
   return false;
 }
@@ -401,11 +451,7 @@ void ReadCataloguePartChanges(QWidget* parent, const std::string& part, const st
                                                          known->second.entries, exists, who, reason);
   if (merged == hmqt::EntryMerge::Done || merged == hmqt::EntryMerge::Cancelled) return;
   Log(3, who + " - " + file + " changed by another program cannot be taken");
-  hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
-                    "Die Änderungen eines anderen Programms (eines zweiten Merulin) an \"" + file +
-                        "\" können hier nicht übernommen werden: " + reason +
-                        ".\n\nDie Liste zeigt den Stand dieses Programms; beim Speichern wird erneut "
-                        "zusammengeführt.",
+  hmqt::ShowMessage(parent, LoadString(57344).toStdString(), hmqt::EntryFileCatchUpText(Kind(part), file, merged, reason),
                     QMessageBox::Warning);
 }
 

@@ -837,9 +837,9 @@ TEST_F(MasterDataRaces, TheQuestionShowsBothVersionsAndWhoWroteTheOther) {
     Change other, mine;
     std::string here, there;  // in this program's and in the other's part of the text
   } rows[] = {
-      {"both edit A", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 0.55}, ": 0,55\n", ": 11\n"},
-      {"other deletes A, this edits it", {C::Delete, "Alt A"}, {C::Edit, "Alt A", 0.55}, ": 0,55\n", "  gelöscht\n"},
-      {"other edits A, this deletes it", {C::Edit, "Alt A", 11}, {C::Delete, "Alt A"}, "  gelöscht\n", ": 11\n"},
+      {"both edit A", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 0.55}, ": 0.55", ": 11"},
+      {"other deletes A, this edits it", {C::Delete, "Alt A"}, {C::Edit, "Alt A", 0.55}, ": 0.55", "  gelöscht\n"},
+      {"other edits A, this deletes it", {C::Edit, "Alt A", 11}, {C::Delete, "Alt A"}, "  gelöscht\n", ": 11"},
   };
   for (const Part* part : {&kMaterials, &kStructures}) {
     for (const Row& row : rows) {
@@ -859,10 +859,15 @@ TEST_F(MasterDataRaces, TheQuestionShowsBothVersionsAndWhoWroteTheOther) {
       ASSERT_NE(here, std::string::npos) << text;
       ASSERT_NE(there, std::string::npos) << text;
       ASSERT_LT(here, there);
-      const std::string caption = part == &kMaterials ? "  λ" : "  U";
+      // Under the dialogs' captions, figures as their fields show them,
+      // with the unit (this expected "λ"/"U" and a decimal comma before
+      // the question used the dialogs' captions).
+      const std::string caption = part == &kMaterials ? "  Lambda" : "  U-Wert";
+      const std::string unit = part == &kMaterials ? " W/mK\n" : " W/m²K\n";
       const std::string mineText = text.substr(here, there - here), otherText = text.substr(there);
-      EXPECT_NE(mineText.find(row.here[0] == ':' ? caption + row.here : row.here), std::string::npos) << text;
-      EXPECT_NE(otherText.find(row.there[0] == ':' ? caption + row.there : row.there), std::string::npos) << text;
+      EXPECT_NE(mineText.find(row.here[0] == ':' ? caption + row.here + unit : row.here), std::string::npos) << text;
+      EXPECT_NE(otherText.find(row.there[0] == ':' ? caption + row.there + unit : row.there), std::string::npos)
+          << text;
       EXPECT_NE(otherText.find("Welche Fassung soll gespeichert werden?"), std::string::npos) << text;
       root.reset();
     }
