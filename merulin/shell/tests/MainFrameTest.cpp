@@ -148,14 +148,25 @@ TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
   }
 }
 
-TEST_F(MainFrame, WithoutAnUpdaterTheCommandIsDisabledAndDoesNothing) {
+// Without an updater the command is off; the start's reminder, which can
+// still ask for it, is told that it could not be started.
+TEST_F(MainFrame, WithoutAnUpdaterTheCommandIsDisabledAndAStartIsTold) {
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
   EXPECT_EQ(frame.UpdaterPath(), "");
   EXPECT_FALSE(frame.IsCommandEnabled(CMainFrame::ID_START_UPDATER));
+  std::vector<std::string> messages;
+  hmqt::Runners r;
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    messages.push_back(text);
+  };
+  hmqt::ScopedRunners scoped(r);
+  frame.RunCommand(CMainFrame::ID_START_UPDATER);
+  EXPECT_TRUE(messages.empty());
   frame.show();
-  frame.OnStartUpdater();
+  EXPECT_FALSE(frame.OnStartUpdater());
   EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(messages, std::vector<std::string>{"Freshet konnte nicht gestartet werden: " + owner.folder + "Freshet"});
   EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
 }
 
