@@ -19,15 +19,12 @@ bool CPersonCollection::Load(const std::string& path) {
   // when this book is saved, and nothing it deleted comes back. Only a
   // regular file is read, without waiting (a named pipe at the name) and
   // up to the size the master data's files may have.
-  fileBase_.clear();
   zel::CXmlTreeBuilder builder(this, "1.0");
-  std::string text;
-  readProblem_ = zel::ReadSharedFile(path, text, readError_);
+  readProblem_ = base_.Read(path, readError_);
   bool read = false;
   if (readProblem_ == zel::SharedFileRead::Read) {
-    fileBase_ = std::move(text);
     if (textTaken()) textTaken()(path);
-    read = builder.ReadDataFileText(path, fileBase_, false);
+    read = builder.ReadDataFileText(path, base_.Text(), false);
   }
   backupGuard_.readFinished(path, read);
   // Anything at the name that was not read whole (a folder, a pipe, a file
@@ -87,7 +84,7 @@ bool CPersonCollection::WriteHoldingLock() {
         return made && out.write(text.data(), static_cast<std::streamsize>(text.size()));
       }))
     return false;
-  fileBase_ = std::move(text);
+  base_.TakeFileBytes(std::move(text));
   unread_ = false;
   return true;
 }

@@ -25,6 +25,7 @@
 #include "CRecordCollection.h"
 #include "corelet/CFileBackupGuard.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/FileBase.h"
 #include "corelet/SharedFileRead.h"
 
 namespace addressbook {
@@ -68,14 +69,16 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Whether the remembered file exists but its last load could not read it
   // whole (then a save keeps a copy of it first, and nothing is merged).
   bool IsFileUnread() const { return unread_; }
-  // The remembered file's text as this collection last read it (the book
-  // is made of this text) or wrote it, or as a merge noted it; "" for none.
-  const std::string& GetFileBase() const { return fileBase_; }
+  // The remembered file's base: its text as this collection last read it
+  // (the book is made of this text) or wrote it, or as a merge noted it;
+  // "" for none.
+  const zel::FileBase& GetBase() const { return base_; }
+  zel::FileBase& GetBase() { return base_; }
+  const std::string& GetFileBase() const { return base_.Text(); }
   // What the last Load found at the file (Read when it took its text; the
   // system's error number with it).
   zel::SharedFileRead GetReadProblem() const { return readProblem_; }
   int GetReadError() const { return readError_; }
-  void SetFileBase(std::string text) { fileBase_ = std::move(text); }
   // Called by Load right after it took the file's text (a test's second
   // program saves there); empty otherwise.
   static std::function<void(const std::string& path)>& textTaken();
@@ -100,7 +103,7 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   int backupError_ = 0;
   std::string busyLock_;
   bool unread_ = false;
-  std::string fileBase_;
+  zel::FileBase base_;
   zel::SharedFileRead readProblem_ = zel::SharedFileRead::Missing;
   int readError_ = 0;
 };

@@ -87,18 +87,7 @@ const hmqt::EntryFileKind& BookKind() {
   return kind;
 }
 
-hmqt::FileEntries Base(const CPersonCollection& book) {
-  hmqt::EntryFileContent content;
-  const std::string& text = book.GetFileBase();
-  if (!hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), content))
-    return {};
-  return std::move(content.entries);
-}
-
-void NoteBase(CPersonCollection& book, const hmqt::FileEntries& base) {
-  const QByteArray text = hmqt::EntriesText(BookKind(), QString(), base);
-  book.SetFileBase(text.toStdString());
-}
+hmqt::FileEntries Base(const CPersonCollection& book) { return hmqt::BaseEntries(BookKind(), book.GetBase()); }
 
 // The book in memory as the merge reaches it: its text, and the persons
 // that differ replaced by the result's (read first, so a text that cannot
@@ -146,10 +135,8 @@ bool SaveBookFile(QWidget* parent, CPersonCollection& book, const std::string& w
     return false;
   }
   std::string reason;
-  hmqt::FileEntries base = Base(book);
   const hmqt::EntryFileWrite written =
-      hmqt::WriteEntryFile(parent, BookKind(), file, true, Holder(book), base, who, reason);
-  NoteBase(book, base);
+      hmqt::WriteEntryFile(parent, BookKind(), file, true, Holder(book), book.GetBase(), who, reason);
   if (written == hmqt::EntryFileWrite::Written || written == hmqt::EntryFileWrite::Unchanged) return true;
   if (written == hmqt::EntryFileWrite::Cancelled) return false;
   zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - " + file + " not saved: " + reason);
@@ -212,13 +199,11 @@ void DropBookChanges(CPersonCollection& book) {
 void TakeBookFileChanges(QWidget* parent, CPersonCollection& book, const std::string& who) {
   const std::string& file = book.GetFileName();
   if (file.empty() || book.IsFileUnread()) return;
-  hmqt::FileEntries base = Base(book);
-  if (!hmqt::EntryFileChanged(BookKind(), file, base)) return;
+  if (!hmqt::EntryFileChanged(BookKind(), file, book.GetBase())) return;
   std::string reason;
   bool exists = false;
   const hmqt::EntryMerge merged =
-      hmqt::CatchUpEntryFile(parent, BookKind(), file, true, Holder(book), base, exists, who, reason);
-  NoteBase(book, base);
+      hmqt::CatchUpEntryFile(parent, BookKind(), file, true, Holder(book), book.GetBase(), exists, who, reason);
   if (merged == hmqt::EntryMerge::Done || merged == hmqt::EntryMerge::Cancelled) return;
   zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - " + file + " changed on disk cannot be taken: " + reason);
   hmqt::ShowMessage(parent, Text(IDS_CAPTION).toStdString(), hmqt::EntryFileCatchUpText(BookKind(), file, merged, reason),

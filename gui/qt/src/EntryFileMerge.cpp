@@ -338,6 +338,28 @@ bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const 
   return read != EntryFileRead::Read || !ParseEntryFile(kind, bytes, disk) || !SameEntries(disk.entries, base);
 }
 
+FileEntries BaseEntries(const EntryFileKind& kind, const zel::FileBase& base) {
+  const std::string& text = base.Text();
+  EntryFileContent content;
+  if (!ParseEntryFile(kind, QByteArray(text.data(), static_cast<qsizetype>(text.size())), content)) return {};
+  return std::move(content.entries);
+}
+
+void NoteBaseEntries(const EntryFileKind& kind, const FileEntries& entries, zel::FileBase& base) {
+  base.Note(EntriesText(kind, QString(), entries).toStdString());
+}
+
+bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const zel::FileBase& base) {
+  QByteArray bytes;
+  EntryFileContent disk;
+  const EntryFileRead read = ReadEntryFileBytes(file, bytes);
+  if (read == EntryFileRead::Missing) return false;
+  if (read != EntryFileRead::Read || !ParseEntryFile(kind, bytes, disk)) return true;
+  // The very bytes the base was taken from hold its entries.
+  if (base.Holds(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) return false;
+  return !SameEntries(disk.entries, BaseEntries(kind, base));
+}
+
 QByteArray EntriesText(const EntryFileKind& kind, const QString& head, const FileEntries& entries) {
   QString text = head.isEmpty() ? "<" + QString::fromStdString(kind.rootTag) + ">" : head;
   for (const auto& [tag, noun] : kind.lists) {
@@ -393,9 +415,22 @@ EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const st
   return EntryMerge::Done;
 }
 
-EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
-                              const EntryHolder& holder, FileEntries& base, const std::string& who,
-                              std::string& reason) {
+EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                            const EntryHolder& holder, zel::FileBase& base, bool& exists, const std::string& who,
+                            std::string& reason) {
+  FileEntries entries = BaseEntries(kind, base);
+  const FileEntries before = entries;
+  const EntryMerge merged = CatchUpEntryFile(parent, kind, file, ask, holder, entries, exists, who, reason);
+  if (!SameEntries(entries, before)) NoteBaseEntries(kind, entries, base);
+  return merged;
+}
+
+namespace {
+
+// WriteEntryFile; writtenBytes: on Written the bytes written, when asked.
+EntryFileWrite WriteEntries(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                            const EntryHolder& holder, FileEntries& base, QByteArray* writtenBytes,
+                            const std::string& who, std::string& reason) {
   reason.clear();
   for (int attempt = 0; attempt < 10; ++attempt) {
     bool exists = false;
@@ -449,6 +484,7 @@ EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const 
       // The base is what was written, whatever another program saved
       // since.
       base = std::move(written.entries);
+      if (writtenBytes) *writtenBytes = std::move(bytes);
       return EntryFileWrite::Written;
     }
     if (!changedMeanwhile) return EntryFileWrite::NotWritten;
@@ -456,6 +492,29 @@ EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const 
   }
   reason = "die Datei wird fortwährend von einem anderen Programm geändert";
   return EntryFileWrite::NotMerged;
+}
+
+}  // namespace
+
+EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                              const EntryHolder& holder, FileEntries& base, const std::string& who,
+                              std::string& reason) {
+  return WriteEntries(parent, kind, file, ask, holder, base, nullptr, who, reason);
+}
+
+EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                              const EntryHolder& holder, zel::FileBase& base, const std::string& who,
+                              std::string& reason) {
+  FileEntries entries = BaseEntries(kind, base);
+  const FileEntries before = entries;
+  QByteArray bytes;
+  const EntryFileWrite written = WriteEntries(parent, kind, file, ask, holder, entries, &bytes, who, reason);
+  // What this program wrote is the file's base byte for byte.
+  if (written == EntryFileWrite::Written)
+    base.TakeFileBytes(bytes.toStdString());
+  else if (!SameEntries(entries, before))
+    NoteBaseEntries(kind, entries, base);
+  return written;
 }
 
 std::string EntryFileWriteText(const std::string& notSaved, const std::string& what, const std::string& file,

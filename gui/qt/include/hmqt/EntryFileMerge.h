@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "corelet/FileBase.h"
 #include "corelet/SharedFileRead.h"
 #include "hmqt/EntryValueMerge.h"
 
@@ -63,6 +64,16 @@ bool SameEntries(const FileEntries& a, const FileEntries& b);
 // Whether the file now holds other entries than base (one that cannot be
 // read counts as changed; a missing one not).
 bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const FileEntries& base);
+
+// The callers keep their base as a zel::FileBase (the file's text as last
+// read or written, or as the merge noted it). Its entries: none when its
+// text holds none readable.
+FileEntries BaseEntries(const EntryFileKind& kind, const zel::FileBase& base);
+// Notes entries as the base (their text as EntriesText writes it).
+void NoteBaseEntries(const EntryFileKind& kind, const FileEntries& entries, zel::FileBase& base);
+// EntryFileChanged against the base's entries; a file that still holds
+// the base's very bytes is not compared entry by entry.
+bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const zel::FileBase& base);
 // A file's text with these entries (an empty head gives the bare root),
 // the entries of each list within its element, before the others.
 QByteArray EntriesText(const EntryFileKind& kind, const QString& head, const FileEntries& entries);
@@ -115,6 +126,11 @@ enum class EntryMerge { Done, Cancelled, Failed, Unwritable, Unreadable };
 EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
                             const EntryHolder& holder, FileEntries& base, bool& exists, const std::string& who,
                             std::string& reason);
+// The same with the base kept as a zel::FileBase: a base the merge changed
+// is noted in it, one it left stays as it was.
+EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                            const EntryHolder& holder, zel::FileBase& base, bool& exists, const std::string& who,
+                            std::string& reason);
 
 enum class EntryFileWrite {
   Written,
@@ -133,6 +149,10 @@ enum class EntryFileWrite {
 // become base (whatever another program saves after the write).
 EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
                               const EntryHolder& holder, FileEntries& base, const std::string& who,
+                              std::string& reason);
+// The same with the base kept as a zel::FileBase (as CatchUpEntryFile).
+EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                              const EntryHolder& holder, zel::FileBase& base, const std::string& who,
                               std::string& reason);
 
 // What the user reads when a save through WriteEntryFile wrote nothing:

@@ -79,8 +79,9 @@ std::function<void(const std::string& file)>& UserCatalogueChecked();
 // so they show the file's current entries. A failure is told; the part
 // then stays as it was.
 void ReadCataloguePartChanges(QWidget* parent, const std::string& part, const std::string& who);
-// Notes the user file of the part as read or written now: its entries,
-// against which a later save tells what changed where. Read (also by the
+// Notes the user file of the part as read or written now: its bytes as
+// the file's base (zel::FileBase), against which a later save tells what
+// changed where. Read (also by the
 // start) before the part reads the file, so that a save by another
 // program in between counts as that program's.
 void NoteCataloguePartFile(const std::string& part);

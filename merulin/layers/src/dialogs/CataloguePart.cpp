@@ -22,6 +22,7 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
+#include "corelet/FileBase.h"
 #include "corelet/FileFailures.h"
 #include "guikit/Strings.h"
 #include "hmqt/EntryFileMerge.h"
@@ -53,15 +54,11 @@ namespace {
 
 using hmqt::FileEntries;
 
-// The entries this program last read from a user file or wrote into it:
-// what the file held then, against which both programs' changes are told.
-struct KnownFile {
-  FileEntries entries;
-};
-
-std::map<std::string, KnownFile>& KnownFiles() {
-  static std::map<std::string, KnownFile> known;
-  return known;
+// Each user file's base: what this program last read from it or wrote
+// into it, against which both programs' changes are told.
+std::map<std::string, zel::FileBase>& FileBases() {
+  static std::map<std::string, zel::FileBase> bases;
+  return bases;
 }
 
 std::string UserFile(const std::string& part) {
@@ -366,15 +363,14 @@ void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(User
 
 void NoteUserCatalogueFile(const std::string& file) {
   UnreadUserFiles().erase(file);
-  // The master-data files' root tags differ; the entries are the same by
-  // any of them.
-  KnownFiles()[file].entries = hmqt::ReadFileEntries(Kind(""), file);
+  int error = 0;
+  FileBases()[file].Read(file, error);
 }
 
 bool CataloguePartChangedOnDisk(const std::string& part) {
   const std::string file = UserFile(part);
-  const auto known = KnownFiles().find(file);
-  return known != KnownFiles().end() && hmqt::EntryFileChanged(Kind(part), file, known->second.entries);
+  const auto known = FileBases().find(file);
+  return known != FileBases().end() && hmqt::EntryFileChanged(Kind(part), file, known->second);
 }
 
 std::function<void(const std::string& file)>& UserCatalogueWritten() {
@@ -389,7 +385,7 @@ std::function<void(const std::string& file)>& UserCatalogueChecked() {
 
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
                                  const std::string& file, bool ask, const std::string& who, std::string& reason) {
-  return hmqt::WriteEntryFile(parent, Kind(part), file, ask, Holder(root, part, who), KnownFiles()[file].entries, who,
+  return hmqt::WriteEntryFile(parent, Kind(part), file, ask, Holder(root, part, who), FileBases()[file], who,
                               reason);
 }
 
@@ -440,15 +436,15 @@ void ReadCataloguePartChanges(QWidget* parent, const std::string& part, const st
   const LayerPageEnvironment& env = LayerEnvironment();
   if (env.partLoaded && !env.partLoaded(part)) return;
   const std::string file = UserFile(part);
-  const auto known = KnownFiles().find(file);
-  if (known == KnownFiles().end() || UnreadUserFiles().count(file) != 0 || !CataloguePartChangedOnDisk(part)) return;
+  const auto known = FileBases().find(file);
+  if (known == FileBases().end() || UnreadUserFiles().count(file) != 0 || !CataloguePartChangedOnDisk(part)) return;
   com::ComPtr<IZelConfigManager> root;
   if (env.configManager) root.Attach(env.configManager());
   if (!root) return;
   std::string reason;
   bool exists = false;
   const hmqt::EntryMerge merged = hmqt::CatchUpEntryFile(parent, Kind(part), file, true, Holder(root.get(), part, who),
-                                                         known->second.entries, exists, who, reason);
+                                                         known->second, exists, who, reason);
   if (merged == hmqt::EntryMerge::Done || merged == hmqt::EntryMerge::Cancelled) return;
   Log(3, who + " - " + file + " changed by another program cannot be taken");
   hmqt::ShowMessage(parent, LoadString(57344).toStdString(), hmqt::EntryFileCatchUpText(Kind(part), file, merged, reason),
