@@ -17,6 +17,7 @@
 #include "guikit/AppProfile.h"
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
+#include "hmqt/UserDataFolder.h"
 
 using guikit::AppProfile;
 
@@ -57,7 +58,8 @@ double GetDouble(IDispatch* object, DISPID id) {
 
 IDispatch* CVokDoc::GetAdressManager() {
   const std::string id = AppProfile().GetString("UserSettings", "Adressbook", kKontakta);
-  const std::string folder = (host_.programFolder ? host_.programFolder() : std::string()) + "userdata/config";
+  const std::string folder =
+      hmqt::UserDataFolder(host_.programFolder ? host_.programFolder() : std::string()) + "config";
   if (!addressBook_ || addressBookId_ != id) {
     if (addressBook_) addressBook_->Release();
     addressBook_ = nullptr;

@@ -27,6 +27,7 @@
 #include "guikit/Strings.h"
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
+#include "hmqt/UserDataFolder.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/DialogSupport.h"
@@ -62,7 +63,7 @@ std::map<std::string, zel::FileBase>& FileBases() {
 }
 
 std::string UserFile(const std::string& part) {
-  return ProgramFolder() + "userdata/config/" + CountryLetter() + "/" + part + ".cfg";
+  return hmqt::UserDataFolder(ProgramFolder()) + "config/" + CountryLetter() + "/" + part + ".cfg";
 }
 
 // User files whose last read into their part failed: the part lacks the
@@ -455,7 +456,7 @@ void RestoreCataloguePart(QWidget* parent, const std::string& part, const std::s
                           const std::function<bool(const std::string& path, bool reset)>& open) {
   const std::string letter = CountryLetter();
   const std::string shipped = ProgramFolder() + "system/config/" + letter + "/" + part + ".cfg";
-  const std::string user = ProgramFolder() + "userdata/config/" + letter + "/" + part + ".cfg";
+  const std::string user = hmqt::UserDataFolder(ProgramFolder()) + "config/" + letter + "/" + part + ".cfg";
   std::vector<std::string> problems;
   // The shipped file empties the part also when it is missing: what was
   // given up must not stay.
