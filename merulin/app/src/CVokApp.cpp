@@ -208,11 +208,14 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },
                            [this](const std::string& country) { return SetSimCountry(country); }},
                           frame_.get());
-    if (hmqt::ExecDialog(dlg) != QDialog::Accepted) return;
+    const bool accepted = hmqt::ExecDialog(dlg) == QDialog::Accepted;
     // A report made before is stale only when something it reads changed;
-    // an OK that changed nothing keeps it.
-    if (reportRead() != before) ++settingsRevision_;
-    if (document_) document_->UpdateAllViews(CVokDoc::kSettings);
+    // an OK that changed nothing keeps it. Whatever reached the settings
+    // counts, also when the dialog was then cancelled (it writes nothing
+    // then, but the country may have been set).
+    const bool changed = reportRead() != before;
+    if (changed) ++settingsRevision_;
+    if ((accepted || changed) && document_) document_->UpdateAllViews(CVokDoc::kSettings);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
   merulin::LayerEnvironment().textures = [this]() -> const zel::CSortStringArray* {

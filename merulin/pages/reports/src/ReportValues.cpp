@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -48,14 +49,39 @@ QString UsageKeyOf(const std::string& country, const std::string& storedUsage, c
   return usage != nullptr && !usage->bothSidesHeated ? QString::fromLatin1(usage->factorKey) : QString();
 }
 
-std::string ChosenUsageText(const std::string& country, const QString& key) {
-  return key.isEmpty() ? std::string() : country + ":" + key.toStdString();
+namespace {
+
+// The entries of the kept usages, each "COUNTRY:KEY".
+std::vector<std::string> UsageEntries(const std::string& kept) {
+  std::vector<std::string> entries;
+  std::size_t from = 0;
+  while (from <= kept.size()) {
+    const std::size_t end = std::min(kept.find(';', from), kept.size());
+    if (end > from) entries.push_back(kept.substr(from, end - from));
+    from = end + 1;
+  }
+  return entries;
+}
+
+bool OfCountry(const std::string& entry, const std::string& country) {
+  const std::string prefix = country + ":";
+  return !country.empty() && entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string ChosenUsageText(const std::string& country, const QString& key, const std::string& kept) {
+  std::string text;
+  for (const std::string& e : UsageEntries(kept))
+    if (e.rfind(country + ":", 0) != 0) text += (text.empty() ? "" : ";") + e;
+  if (!key.isEmpty() && !country.empty()) text += (text.empty() ? "" : ";") + country + ":" + key.toStdString();
+  return text;
 }
 
 QString ChosenUsageKey(const std::string& country, const std::string& kept) {
-  const std::string prefix = country + ":";
-  if (country.empty() || kept.size() <= prefix.size() || kept.compare(0, prefix.size(), prefix) != 0) return {};
-  return QString::fromStdString(kept.substr(prefix.size()));
+  for (const std::string& e : UsageEntries(kept))
+    if (OfCountry(e, country)) return QString::fromStdString(e.substr(country.size() + 1));
+  return {};
 }
 
 std::vector<std::pair<QString, QString>> BuildingTypes() {

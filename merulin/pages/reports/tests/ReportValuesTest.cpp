@@ -110,13 +110,28 @@ TEST(ReportValues, UsagesAndFactors) {
 TEST(ReportValues, AChosenUsageIsTheCountrys) {
   EXPECT_EQ(ChosenUsageText("GERMANY", "FX_0_6"), "GERMANY:FX_0_6");
   EXPECT_EQ(ChosenUsageText("GERMANY", ""), "");
+  // A choice in one country leaves the other's alone; choosing again
+  // replaces the country's own.
+  const struct {
+    const char* country;
+    const char* key;
+    const char* kept;
+    const char* after;
+  } choices[] = {{"AUSTRIA", "FX_0_7", "GERMANY:FX_0_6", "GERMANY:FX_0_6;AUSTRIA:FX_0_7"},
+                 {"GERMANY", "FX_0_5", "GERMANY:FX_0_6;AUSTRIA:FX_0_7", "AUSTRIA:FX_0_7;GERMANY:FX_0_5"},
+                 {"AUSTRIA", "", "GERMANY:FX_0_6;AUSTRIA:FX_0_7", "GERMANY:FX_0_6"},
+                 {"GERMANY", "FX_1_0", "", "GERMANY:FX_1_0"}};
+  for (const auto& c : choices)
+    EXPECT_EQ(ChosenUsageText(c.country, c.key, c.kept), c.after) << c.country << " " << c.key << " " << c.kept;
   const struct {
     const char* country;
     const char* kept;
     const char* key;
   } cases[] = {{"GERMANY", "GERMANY:FX_0_6", "FX_0_6"}, {"AUSTRIA", "GERMANY:FX_0_6", ""},
                {"AUSTRIA", "AUSTRIA:FX_0_8_1", "FX_0_8_1"}, {"GERMANY", "FX_0_6", ""},
-               {"GERMANY", "GERMANY:", ""}, {"", ":FX_1_0", ""}, {"GERMANY", "", ""}};
+               {"GERMANY", "GERMANY:", ""}, {"", ":FX_1_0", ""}, {"GERMANY", "", ""},
+               {"GERMANY", "AUSTRIA:FX_0_7;GERMANY:FX_0_6", "FX_0_6"},
+               {"AUSTRIA", "AUSTRIA:FX_0_7;GERMANY:FX_0_6", "FX_0_7"}};
   for (const auto& c : cases)
     EXPECT_EQ(ChosenUsageKey(c.country, c.kept).toStdString(), c.key) << c.country << " " << c.kept;
 }

@@ -23,12 +23,16 @@ double UsageFactor(const QString& key, double current);
 // stores and of its short name); empty (no usage, no factor) for an
 // element with both sides heated, one without a usage, another country.
 QString UsageKeyOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);
-// The usage chosen for an element as the catalogue keeps it: the row key
-// with the country whose list it belongs to ("GERMANY:FX_0_6"), since the
-// countries' lists have different rows under partly the same keys. The
-// key kept for a country: empty where it was chosen for another one, or
-// is kept without a country.
-std::string ChosenUsageText(const std::string& country, const QString& key);
+// The usages chosen for an element as the catalogue keeps them: each row
+// key with the country whose list it belongs to, one entry per country
+// ("GERMANY:FX_0_6;AUSTRIA:FX_0_7"), since the countries' lists have
+// different rows under partly the same keys and a choice in one country
+// leaves the other's alone. ChosenUsageText: what is kept after key was
+// chosen in country (an empty key drops the country's entry), the other
+// countries' entries of kept unchanged. ChosenUsageKey: the key kept for
+// a country; empty where none was chosen there, or one is kept without a
+// country.
+std::string ChosenUsageText(const std::string& country, const QString& key, const std::string& kept = {});
 QString ChosenUsageKey(const std::string& country, const std::string& kept);
 
 // The building types of the catalogue's data ("Katalogdaten"): (display

@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "CProject.h"
 #include "com/Bstr.h"
@@ -608,16 +610,23 @@ TEST_F(ReportPage, AutomaticLoadingWithoutAnElementSaysNothing) {
   EXPECT_FALSE(Page().IsReportLoaded());
 }
 
+// Without a report nothing is handed out: no print dialog, no file
+// chooser, no PDF; Drucken and Export say why and what to do.
 TEST_F(ReportPage, NothingHappensWithoutAReport) {
   hmqt::Runners r;
   int asked = 0;
+  std::vector<std::string> told;
   r.print = [&](QWidget*, QPrinter&) { return ++asked, false; };
   r.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return ++asked, std::nullopt; };
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { told.push_back(text); };
   hmqt::ScopedRunners runners(r);
   Page().OnFilePrint();
   Page().OnFileExport();
   EXPECT_FALSE(Page().SaveAsPdf("/nonexistent/x.pdf"));
+  EXPECT_FALSE(Page().LastError().isEmpty());
   EXPECT_EQ(asked, 0);
+  ASSERT_EQ(told.size(), 2u);
+  for (const std::string& t : told) EXPECT_NE(t.find("„Aktualisieren“"), std::string::npos) << t;
 }
 
 // The report page closes while the page's answer to a test for a function
