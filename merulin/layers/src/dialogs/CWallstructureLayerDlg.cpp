@@ -1421,8 +1421,11 @@ void CWallstructureLayerDlg::OnInsertLayer() {
   }
   // A pasted layer is refused like a typed value of 0 or below.
   {
+    // λ and µ as typing checks them; a pasted ρ of 0 is taken as it was
+    // copied (older lines carry none).
+    const double density = LeadingNumber(parts[6]);
     const std::string rule = merulin::MaterialValuesRule(LeadingNumber(parts[3]), LeadingNumber(parts[4]),
-                                                         LeadingNumber(parts[5]), LeadingNumber(parts[6]));
+                                                         LeadingNumber(parts[5]), density == 0 ? 1.0 : density);
     if (!(LeadingNumber(parts[2]) > 0) || !rule.empty()) {
       WarningBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
                                                                      : merulin::RefusedValueText(rule)));
