@@ -796,6 +796,9 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
     } else if (auto* made = dynamic_cast<CNewMaterialDlg*>(&d)) {
       made->show();
       made->findChild<QLineEdit*>("258")->setText("Mein Putz");
+      made->findChild<QLineEdit*>("444")->setText("0.7");
+      made->findChild<QLineEdit*>("448")->setText("10");
+      made->findChild<QLineEdit*>("446")->setText("1400");
       made->findChild<QPushButton*>("1")->click();
     } else {
       if (dynamic_cast<CStartupDlg*>(&d)) ++startDialogs;
