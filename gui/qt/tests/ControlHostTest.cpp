@@ -3,6 +3,7 @@
 // veto, the stored values and the order of tear-down.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QtWidgets/QLabel>
 
 #include "Probe.h"
