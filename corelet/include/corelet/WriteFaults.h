@@ -1,6 +1,6 @@
 // What a test puts into the write path of the program's files, as one
-// object: a failing write (a full disk, a refused folder), a shorter wait
-// for the save lock, and the points at which a test lets a second program
+// object: a failing write (a full disk, a refused folder, a catalogue's lock
+// file that cannot be made), a shorter wait for the save lock, and the points at which a test lets a second program
 // in (a file's text just taken, a file checked for the last time before
 // its rename, a file just written). The program runs with none.
 //
@@ -39,6 +39,9 @@ struct WriteFaults {
   std::function<void(const std::string& file)> checked{};
   // A master-data file has just been written.
   std::function<void(const std::string& file)> written{};
+  // Asked before a catalogue's lock file is made, with its path: a nonzero
+  // error number makes the making fail with it, as a full disk would.
+  std::function<int(const std::string& lockFile)> catalogueLock{};
 
   // Puts faults in force until the scope ends. Scopes nest.
   class Scope {
