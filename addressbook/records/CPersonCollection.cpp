@@ -8,6 +8,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "corelet/SharedFileRead.h"
+#include "corelet/WriteFaults.h"
 
 namespace addressbook {
 
@@ -23,7 +24,7 @@ bool CPersonCollection::Load(const std::string& path) {
   readProblem_ = base_.Read(path, readError_);
   bool read = false;
   if (readProblem_ == zel::SharedFileRead::Read) {
-    if (textTaken()) textTaken()(path);
+    if (zel::writeFaults().textTaken) zel::writeFaults().textTaken(path);
     read = builder.ReadDataFileText(path, base_.Text(), false);
   }
   backupGuard_.readFinished(path, read);
@@ -31,11 +32,6 @@ bool CPersonCollection::Load(const std::string& path) {
   // this user may not read) is not replaced without a copy.
   unread_ = !read && readProblem_ != zel::SharedFileRead::Missing;
   return read;
-}
-
-std::function<void(const std::string& path)>& CPersonCollection::textTaken() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
 }
 
 bool CPersonCollection::WriteText(std::string& text) {
@@ -53,7 +49,7 @@ bool CPersonCollection::Save(const std::string& path) {
   if (!path.empty()) fileName_ = path;
   zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
                                     "CPersonCollection::Save - saving addressbook to " + fileName_);
-  busyLock_.clear();
+  lockRefusal_ = {};
   backupError_ = 0;
   // Another program's save of the book is not written over halfway: it
   // holds the book's save lock until its rename, and this save waits.
@@ -62,10 +58,11 @@ bool CPersonCollection::Save(const std::string& path) {
 }
 
 bool CPersonCollection::Busy(const zel::CFileSaveLock& lock) {
-  if (lock.state() != zel::CFileSaveLock::State::Busy) return false;
-  busyLock_ = lock.lockFile();
-  zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
-                                    "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
+  if (!lock.refusesSave()) return false;
+  lockRefusal_ = zel::SaveLockOutcome::Of(lock);
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CPersonCollection::Save - " + fileName_ +
+                                                          " not saved: its save lock is held elsewhere, given up "
+                                                          "or cannot be locked");
   return true;
 }
 
@@ -110,7 +107,7 @@ bool CPersonCollection::OpenOrCreate(const std::string& path) {
   // may have made it since the look above (its save holds the lock until
   // its rename), and then its book is read, never replaced.
   fileName_ = path;
-  busyLock_.clear();
+  lockRefusal_ = {};
   backupError_ = 0;
   const zel::CFileSaveLock lock(path);
   if (Busy(lock)) return false;

@@ -14,7 +14,9 @@
 //
 // A save holds the book's save lock (zel::CFileSaveLock) through the
 // rename, so two programs saving the book never write it at once; one that
-// waits too long for the other's writes nothing (GetBusyLock).
+// waits too long for the other's, or whose user stops waiting, writes
+// nothing (GetLockRefusal). Load calls a test's WriteFaults::textTaken
+// right after it took the file's text.
 #pragma once
 
 #include <functional>
@@ -51,9 +53,11 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // unread file could not be copied aside; 0 otherwise.
   int GetBackupError() const { return backupError_; }
   // The book's save lock when the last Save wrote nothing because another
-  // program held it for longer than the wait (it was saving the book);
-  // "" otherwise.
-  const std::string& GetBusyLock() const { return busyLock_; }
+  // program held it for longer than the wait (it was saving the book), the
+  // user stopped waiting or it cannot be locked; "" otherwise.
+  const std::string& GetBusyLock() const { return lockRefusal_.lockFile; }
+  // How the save lock refused the last Save (state Held when it did not).
+  const zel::SaveLockOutcome& GetLockRefusal() const { return lockRefusal_; }
   const std::string& GetFileName() const { return fileName_; }
   // Loads the file when it exists, else writes the book there as a new file
   // (normally empty), holding the save lock from a second look through the
@@ -79,9 +83,6 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // system's error number with it).
   zel::SharedFileRead GetReadProblem() const { return readProblem_; }
   int GetReadError() const { return readError_; }
-  // Called by Load right after it took the file's text (a test's second
-  // program saves there); empty otherwise.
-  static std::function<void(const std::string& path)>& textTaken();
 
   void SetLastSelected(const std::string& id) { lastSelected_ = id; }
   const std::string& GetLastSelected() const { return lastSelected_; }
@@ -101,7 +102,7 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   zel::CFileBackupGuard backupGuard_;
   std::string keptBackup_;
   int backupError_ = 0;
-  std::string busyLock_;
+  zel::SaveLockOutcome lockRefusal_;
   bool unread_ = false;
   zel::FileBase base_;
   zel::SharedFileRead readProblem_ = zel::SharedFileRead::Missing;

@@ -3,6 +3,8 @@
 // layout in the profile.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CColumnRules.h"
 #include "CTabuColumn.h"
 #include "CTabuRow.h"

@@ -19,6 +19,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "guikit/CBlinkStatic.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
@@ -199,11 +200,12 @@ TEST(PostelleWindowFlows, AnUpdateNamesACacheFolderThatCannotBeMade) {
   Manager m("", 0, folder);
   Choose(Fixture("twelve_items.vcf"));
   Prompts prompts;
-  zel::saveWriteFault() = [folder](const std::string& path) { return path == folder ? EACCES : 0; };
+  std::optional<zel::WriteFaults::Scope> faults(
+      std::in_place, zel::WriteFaults{.write = [folder](const std::string& path) { return path == folder ? EACCES : 0; }});
   CMainFormDlg w(&m.object->Book(), m.object);
   Show(w);
   QTest::mouseClick(w.Button(210), Qt::LeftButton);
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], hmqt::SaveFailureText("Das Adressbuch", folder + "/outlookcache.cfg",
                                                        "der Ordner \"" + folder +

@@ -21,8 +21,10 @@
 #include "corelet/CMonitor.h"
 #include "corelet/FileFailures.h"
 #include "corelet/SharedFileRead.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
+#include "hmqt/SaveLockWait.h"
 
 namespace hmqt {
 
@@ -454,14 +456,17 @@ EntryFileWrite WriteEntries(QWidget* parent, const EntryFileKind& kind, const st
     // From the last read through the rename no other program writes the
     // file: its save waits for this one's, or this one's for it. (The
     // merge and its questions above do not hold the lock.)
-    const zel::CFileSaveLock lock(file);
-    if (lock.state() == zel::CFileSaveLock::State::Busy) {
-      Log(3, who + " - " + file + " is being saved by another program, not saved");
-      reason = SaveLockBusyReason(lock.lockFile());
+    // Waiting for another program's save keeps the windows painted and
+    // can be given up.
+    SaveLockWait wait(parent);
+    const zel::CFileSaveLock lock(file, &wait);
+    if (lock.refusesSave()) {
+      Log(3, who + " - " + file + " not saved: its save lock is held elsewhere, given up or cannot be locked");
+      reason = SaveLockReason(zel::SaveLockOutcome::Of(lock));
       return EntryFileWrite::NotWritten;
     }
-    // A lock file that cannot be made: the save tells its own failure,
-    // which has the same cause (a missing folder, no permission).
+    // No lock file can be made: the save tells its own failure, which has
+    // the same cause (a missing folder, no permission, a full disk).
     if (!lock.held()) Log(4, who + " - " + file + " saved without its save lock: " + std::strerror(lock.error()));
     // Written only while the file still holds what was merged: a save of
     // the other program meanwhile is merged first.
@@ -475,12 +480,12 @@ EntryFileWrite WriteEntries(QWidget* parent, const EntryFileKind& kind, const st
         changedMeanwhile = true;
         return false;
       }
-      if (holder.checked) holder.checked(file);
+      if (zel::writeFaults().checked) zel::writeFaults().checked(file);
       out.write(bytes.constData(), bytes.size());
       return bool(out);
     });
     if (saved) {
-      if (holder.written) holder.written(file);
+      if (zel::writeFaults().written) zel::writeFaults().written(file);
       // The base is what was written, whatever another program saved
       // since.
       base = std::move(written.entries);
@@ -571,8 +576,8 @@ std::string FolderCreationReason(const std::string& folder, int error) {
 std::string MissingFolderReason(const std::string& folder) {
   if (folder.empty() || zel::CFileUtility::existDirectory(folder)) return {};
   // A test's fault for the folder stands for a folder the user may not make.
-  if (zel::saveWriteFault())
-    if (const int fault = zel::saveWriteFault()(folder)) return FolderCreationReason(folder, fault);
+  if (zel::writeFaults().write)
+    if (const int fault = zel::writeFaults().write(folder)) return FolderCreationReason(folder, fault);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (zel::CFileUtility::existDirectory(folder)) return {};

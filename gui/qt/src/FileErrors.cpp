@@ -80,13 +80,54 @@ std::string SaveFailureText(const std::string& what, const std::string& path, co
 
 std::string ReadOnlyFileReason() { return "die Datei ist schreibgeschützt"; }
 
-std::string SaveLockBusyReason(const std::string& lockFile) {
+namespace {
+
+std::string WaitedSeconds() {
   const long long seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(zel::CFileSaveLock::timeout() + std::chrono::milliseconds(999))
+      std::chrono::duration_cast<std::chrono::seconds>(zel::CFileSaveLock::Timeout() + std::chrono::milliseconds(999))
           .count();
+  return std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden");
+}
+
+// What stands at the lock's name where no lock file this program can lock
+// does; "" for a lock file (held by another program).
+std::string NotALockFile(const std::string& lockFile) {
+  struct stat st {};
+  if (::lstat(lockFile.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) return "ein Verweis";
+  if (S_ISDIR(st.st_mode)) return "ein Ordner";
+  if (!S_ISREG(st.st_mode)) return "eine FIFO oder Gerätedatei";
+  if (::access(lockFile.c_str(), W_OK) != 0) return "eine Datei, die dieses Programm nicht öffnen darf";
+  return {};
+}
+
+}  // namespace
+
+std::string SaveLockBusyReason(const std::string& lockFile) {
+  const std::string standing = NotALockFile(lockFile);
+  if (!standing.empty())
+    return "an der Stelle der Sperrdatei \"" + lockFile + "\" steht " + standing +
+           "; das gilt als Sperre eines anderen Programms, und nach " + WaitedSeconds() +
+           " Warten wurde nicht gespeichert (entfernen Sie sie, wenn kein anderes Programm die Datei speichert)";
   return "ein anderes Programm (etwa ein zweites Merulin) speichert die Datei gerade und hat sie nach " +
-         std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden") +
-         " noch nicht freigegeben (Sperrdatei \"" + lockFile + "\"); versuchen Sie es gleich noch einmal";
+         WaitedSeconds() + " noch nicht freigegeben (Sperrdatei \"" + lockFile +
+         "\"); versuchen Sie es gleich noch einmal";
+}
+
+std::string SaveLockReason(const zel::SaveLockOutcome& outcome) {
+  switch (outcome.state) {
+    case zel::CFileSaveLock::State::Busy:
+      return SaveLockBusyReason(outcome.lockFile);
+    case zel::CFileSaveLock::State::Cancelled:
+      return "Sie haben das Warten auf das Speichern eines anderen Programms (Sperrdatei \"" + outcome.lockFile +
+             "\") abgebrochen; es wurde nichts geschrieben";
+    case zel::CFileSaveLock::State::Refused:
+      return "die Sperrdatei \"" + outcome.lockFile + "\" kann nicht gesperrt werden (" +
+             FileErrorReason(outcome.error) +
+             "); ohne Sperre wird nicht gespeichert, damit das Speichern eines anderen Programms nicht verloren geht";
+    default:
+      return {};
+  }
 }
 
 namespace {

@@ -38,6 +38,7 @@
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/Runners.h"
 #include "hmqt/UserDataFolder.h"
 #include "hmqt/XStatusBar.h"
@@ -86,6 +87,7 @@ class VokApp : public ::testing::Test {
     testsupport::UseOwnRegistry();
   }
   void TearDown() override {
+    faults.reset();
     com::SetProgramFolder("");
     unsetenv("MERULIN_STANDIN_LOG");
     unsetenv("MERULIN_STANDIN_FAIL_ONCE");
@@ -94,6 +96,8 @@ class VokApp : public ::testing::Test {
     CoFreeUnusedLibraries();
     testsupport::UseProcessRegistry();
   }
+  // The write path's faults of the test running (none after it).
+  std::optional<zel::WriteFaults::Scope> faults;
   // Stand-ins for every component except those given as broken files and
   // the real servers given.
   void Components(const std::vector<std::string>& broken, const std::vector<std::string>& real = {}) {
@@ -724,11 +728,11 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   // Closing with changes, "Ja", and the disk is full: the window stays.
   doc->SetModifiedFlag();
   const std::string before = testsupport::ReadFile(good);
-  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
   reply = QMessageBox::Yes;
   messages.clear();
   EXPECT_FALSE(frame->close());
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_TRUE(frame->isVisible());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\"" + good + "\""), std::string::npos) << messages[0];
@@ -890,10 +894,10 @@ TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
                                                          "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.7</LAMBDA>\n"
                                                          "\t</WALLMATERIAL>\n");
   ASSERT_TRUE(testsupport::WriteFile(row.file, shadowed));
-  zel::saveWriteFault() = [](const std::string& path) { return path.find(".bak") != std::string::npos ? ENOSPC : 0; };
+  faults.emplace(zel::WriteFaults{.write = [](const std::string& path) { return path.find(".bak") != std::string::npos ? ENOSPC : 0; }});
   messages.clear();
   edit(row, "Verworfen", false);
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" +
                              row.file + ".bak\""),
@@ -962,11 +966,11 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
       {"backup of the user's materials on a full disk", "GERMANY",
        [&] {
          ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", UserMaterials({"Mein Putz", shippedName})));
-         zel::saveWriteFault() = [](const std::string& path) {
+         faults.emplace(zel::WriteFaults{.write = [](const std::string& path) {
            return path.find(".bak") != std::string::npos ? ENOSPC : 0;
-         };
+         }});
        },
-       [] { zel::saveWriteFault() = nullptr; }, "WallMaterials", false,
+       [&] { faults.reset(); }, "WallMaterials", false,
        {"Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" + user +
             "D/WallMaterials.cfg.bak\"\n\nauf dem Datenträger ist kein Platz mehr.",
         "\"" + user + "D/WallMaterials.cfg\"", shippedName, "Ohne die Kopie bleibt die Datei, wie sie ist"},
@@ -994,7 +998,7 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
     } else {
       ASSERT_TRUE(app.SetSimCountry(row.country));
     }
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     // One message for everything the start or the change found.
     ASSERT_EQ(messages.size(), 1u);
     for (const std::string& text : row.said) EXPECT_NE(messages[0].find(text), std::string::npos) << messages[0];
@@ -1017,15 +1021,15 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
   ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", UserMaterials({"Mein Estrich", shippedName})));
   const std::string otherCopy = user + "D/WallMaterials.cfg.bak.1";
-  zel::saveWriteFault() = [&](const std::string& path) {
+  faults.emplace(zel::WriteFaults{.write = [&](const std::string& path) {
     if (path.find(".bak") != std::string::npos && !std::filesystem::exists(otherCopy)) {
       EXPECT_TRUE(testsupport::WriteFile(otherCopy, "the other program's copy"));
     }
     return 0;
-  };
+  }});
   messages.clear();
   ASSERT_TRUE(app.SetSimCountry("GERMANY"));
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(otherCopy), "the other program's copy");
   EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), UserMaterials({"Mein Estrich", shippedName}));
@@ -1060,20 +1064,20 @@ TEST_F(VokApp, TheStartAndAChangeOfCountryMergeTheUserFileAndLeaveItAloneWhenNot
     ASSERT_FALSE(shippedName.empty());
     ASSERT_TRUE(testsupport::WriteFile(file, UserMaterials({"Mein Putz", shippedName})));
     bool saved = false;
-    zel::saveWriteFault() = [&](const std::string& path) {
+    faults.emplace(zel::WriteFaults{.write = [&](const std::string& path) {
       if (path == file && !saved) {
         saved = true;
         EXPECT_TRUE(testsupport::WriteFile(file, UserMaterials({"Mein Putz", shippedName, "Fremder Putz"})));
       }
       return 0;
-    };
+    }});
     messages.clear();
     if (letter == "D") {
       ASSERT_TRUE(app.InitInstance({}));
     } else {
       ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
     }
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     EXPECT_TRUE(saved);
     EXPECT_TRUE(messages.empty()) << messages[0];
     const std::string text = testsupport::ReadFile(file);

@@ -93,13 +93,6 @@ struct EntryHolder {
   // Brings the entries in memory from mine (as writtenForm gave them) to
   // result; false with the reason, and then the entries as they were.
   std::function<bool(const EntryFileContent& mine, const FileEntries& result, std::string& reason)> apply;
-  // Called after the file was written, before its entries are noted (a
-  // test's second program saves there); may be empty.
-  std::function<void(const std::string& file)> written;
-  // Called under the save lock after the last look at the file, right
-  // before it is written (a test's second program saves there); may be
-  // empty.
-  std::function<void(const std::string& file)> checked;
 };
 
 // The question about one conflict of the merge, as AskAboutConflicts
@@ -145,8 +138,13 @@ enum class EntryFileWrite {
 // Writes the entries through the merge (CatchUpEntryFile), again as long
 // as the file changes, also when another program saves while the file is
 // being written. A missing folder is made first; one that cannot be made
-// gives NotWritten with MissingFolderReason's reason. The entries written
-// become base (whatever another program saves after the write).
+// gives NotWritten with MissingFolderReason's reason. The save lock is
+// waited for over parent (hmqt::SaveLockWait); held elsewhere too long,
+// given up by the user or not to be locked, nothing is written
+// (NotWritten, SaveLockReason's reason). The entries written become base
+// (whatever another program saves after the write). A test's write faults
+// (zel::WriteFaults) are called at the last check before the rename
+// (checked) and after the write (written).
 EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
                               const EntryHolder& holder, FileEntries& base, const std::string& who,
                               std::string& reason);
@@ -170,8 +168,8 @@ std::string EntryFileCatchUpText(const EntryFileKind& kind, const std::string& f
 
 // Why a file of folder cannot be saved when the folder is missing: makes
 // the folder with its missing parents; "" when it is there (then), else
-// "der Ordner \"<folder>\" kann nicht angelegt werden (<reason>)". The
-// save helper's test fault (zel::saveWriteFault) is asked with the folder
+// "der Ordner \"<folder>\" kann nicht angelegt werden (<reason>)". A
+// test's write fault (zel::WriteFaults::write) is asked with the folder
 // first: an error number makes the folder fail with it (a folder the user
 // may not make, also when the tests run as root).
 std::string MissingFolderReason(const std::string& folder);

@@ -61,18 +61,12 @@ using UserFileWrite = hmqt::EntryFileWrite;
 // file that holds the same entries already is not written. From the last
 // read through the rename the file's save lock (zel::CFileSaveLock) is
 // held, so another program's save waits for this one or this one for it;
-// held too long by another, nothing is written (NotWritten, the reason
-// says so). The entries written become the file's noted entries (whatever
+// held too long by another or the wait given up, nothing is written
+// (NotWritten, the reason says so). A test's write faults (checked,
+// written) let a second program in as WriteEntryFile says. The entries written become the file's noted entries (whatever
 // another program saves after the write).
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
                                  const std::string& file, bool ask, const std::string& who, std::string& reason);
-// Called after WriteUserCatalogue wrote a file, before it notes the
-// entries written: a test's second program saves there. Empty otherwise.
-std::function<void(const std::string& file)>& UserCatalogueWritten();
-// Called while WriteUserCatalogue writes a file, after its last read of the
-// file before the rename: a test's second program saves there. Empty
-// otherwise.
-std::function<void(const std::string& file)>& UserCatalogueChecked();
 // Takes what another program saved into the part's user file since this
 // one noted it into the part in memory, as a save merges it (asking about
 // an entry both changed): the master-data dialogs call it when they open,

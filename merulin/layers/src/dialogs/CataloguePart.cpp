@@ -349,12 +349,6 @@ hmqt::EntryHolder Holder(IZelConfigManager* root, const std::string& part, const
   };
   holder.apply = [root, part, who](const hmqt::EntryFileContent& mine, const FileEntries& result,
                                    std::string& reason) { return ApplyEntries(root, part, mine, result, who, reason); };
-  holder.written = [](const std::string& file) {
-    if (UserCatalogueWritten()) UserCatalogueWritten()(file);
-  };
-  holder.checked = [](const std::string& file) {
-    if (UserCatalogueChecked()) UserCatalogueChecked()(file);
-  };
   return holder;
 }
 
@@ -372,16 +366,6 @@ bool CataloguePartChangedOnDisk(const std::string& part) {
   const std::string file = UserFile(part);
   const auto known = FileBases().find(file);
   return known != FileBases().end() && hmqt::EntryFileChanged(Kind(part), file, known->second);
-}
-
-std::function<void(const std::string& file)>& UserCatalogueWritten() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
-std::function<void(const std::string& file)>& UserCatalogueChecked() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
 }
 
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,

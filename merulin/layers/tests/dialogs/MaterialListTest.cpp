@@ -17,6 +17,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "layers/CataloguePart.h"
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
@@ -379,6 +380,7 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
 TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   const std::string user = folder + "userdata/config/D";
   const std::string file = user + "/WallMaterials.cfg";
+  std::optional<zel::WriteFaults::Scope> faults;
   merulin::NoteCataloguePartFile("WallMaterials");  // read here: no user file yet
   {
     // The other program: a catalogue root of its own over the same files.
@@ -405,7 +407,7 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   EXPECT_TRUE(UserFileHas("WallMaterials", "Fremder"));
 
   const std::string before = testsupport::ReadFile(file);
-  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
   {
     CMaterialListDlg dlg(nullptr);
     Open(dlg);
@@ -413,13 +415,13 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
     dlg.SetModified(true);
     asked.clear();
     Click(dlg, "1");
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("\"" + file + "\""), std::string::npos) << asked[0];
     EXPECT_NE(asked[0].find("kein Platz mehr"), std::string::npos) << asked[0];
   }
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_EQ(testsupport::ReadFile(file), before);
   // The message says the changes are kept; once the disk has room again,
   // OK in the same dialog saves them.
@@ -428,10 +430,10 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
     Open(dlg);
     AddMaterial("Vierter", "Testputze");
     dlg.SetModified(true);
-    zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+    faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
     asked.clear();
     Click(dlg, "1");
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Ihre Änderungen sind nicht gespeichert und bleiben im Dialog"), std::string::npos)
         << asked[0];
