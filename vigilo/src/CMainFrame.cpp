@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include <QtCore/QSocketNotifier>
+#include <QtWidgets/QApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>

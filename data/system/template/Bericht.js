@@ -7,11 +7,14 @@ function Esc(t) {
 }
 function Has(v) { return v !== undefined && v !== null && v !== ''; }
 // A value that rounds to zero is written without a sign ("0.000", never
-// "-0.000").
+// "-0.000"). Rounded half away from zero as the number reads, not by its
+// binary value: 0.075 gives "0.08" as 0.125 gives "0.13".
 function Num(v, decimals) {
   var n = Number(v);
   if (!Has(v) || !isFinite(n)) return '';
-  var t = n.toFixed(decimals);
+  var a = Math.abs(n), text = String(a);
+  if (text.indexOf('e') < 0) a = Number(Math.round(Number(text + 'e' + decimals)) + 'e-' + decimals);
+  var t = (n < 0 ? -a : a).toFixed(decimals);
   return /^-0(\.0*)?$/.test(t) ? t.slice(1) : t;
 }
 // A number with at most the given decimals, trailing zeros dropped.
@@ -128,10 +131,12 @@ function FillPeople(projectName, projectDescription, projectReference) {
 // reason, shown as a mark on the value and as a note under the table.
 var kResistanceNotes = {
   air: 'Ruhende Luftschicht: R nach DIN EN ISO 6946 aus Dicke und Richtung des Wärmestroms, nicht d/λ.',
-  // Which μ of a pair the Glaser check took (the program tells where it
-  // took the upper one), and so the sd printed.
-  mueUpper: 'Im Glaser-Verfahren gilt ab der ersten Tauwasserebene der größere μ-Wert des Paars, davor der ' +
-            'kleinere (der jeweils ungünstigere); sd = μ · d mit dem angesetzten Wert.'
+  // Which μ of a pair the Glaser check took (the program tells which one
+  // it took), and so the sd printed.
+  muePair: 'Im Glaser-Verfahren gilt von μ-Wert-Paaren der für die Tauwasserbildung ungünstigere Wert: der ' +
+            'kleinere für jede Schicht auf der warmen Seite der ersten Tauwasserebene, auch für die Schicht, an ' +
+            'deren Außenseite sie liegt; der größere für jede Schicht von dieser Ebene nach außen; ohne ' +
+            'Tauwasserebene überall der kleinere. sd = μ · d mit dem angesetzten Wert.'
 };
 
 function LayerTable(report) {
@@ -155,7 +160,10 @@ function LayerTable(report) {
       if (Has(l.r) && kResistanceNotes[l.rSource]) r = Marked(r.text, l.rSource);
       rows.push(Row([{text: String(l.nr), num: true}, Figures(Given(l.group)), Figures(Given(l.material)),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
-                     l.glaserMue === 'upper' ? Marked(mue, 'mueUpper') : {text: mue, num: true},
+                     // A pair with the factor the check took after it.
+                     Has(l.glaserMue) && Has(l.glaserMueValue)
+                         ? Marked(mue + '\u00a0→\u00a0' + Num(l.glaserMueValue, 0), 'muePair')
+                         : {text: mue, num: true},
                      {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true}, r]));
     });
   });
@@ -243,7 +251,10 @@ function GlaserHtml(report, heading) {
                             {text: Num(c.outsideTemperatureSummer, 1), num: true},
                             {text: Num(c.outsideHumiditySummer, 0), num: true},
                             {text: Num(c.durationSummer, 0), num: true}])]);
-  var html = Keep(heading + climate);
+  // A roof closing rooms off against the outside air evaporates with its
+  // surface at 20 °C: said with the climate.
+  var html = Keep(heading + climate +
+                  (Given(c.roofNote) ? '<p class="note" id="glaser-roof">' + Esc(Figures(c.roofNote)) + '</p>' : ''));
   if (!g) return html + '<p>Die Tauwasserberechnung ist für dieses Bauteil nicht verfügbar.</p>';
   var planes = (g.planes || []).map(function (p) {
     return 'Schicht ' + p.layer + ' (' + Esc(p.material) + '): ' + Esc(Num(p.condensate, 3)) + ' kg/m²';
@@ -266,7 +277,8 @@ function CornerHtml(report) {
               (Given(k.conditions) ? '<p id="corner-conditions">Randbedingungen nach ' + Esc(k.conditions) + '</p>' : '') +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
-                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +
+                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)',
+                          {text: Given(k.fRsiText) || Num(k.fRsi, 2), num: true}])]) +
               '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Figures(Given(k.verdict))) + '</p>');
 }
 

@@ -28,6 +28,7 @@
 #include "layers/DialogSupport.h"
 #include "Catalogue.h"
 #include "Placing.h"
+#include "pages/ElementView.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
@@ -812,7 +813,10 @@ void CVokFormMainDlg::OnMoistureDetails() {
   Guarded("CVokFormMainDlg::OnMoistureDetails", [&] {
     if (ToldWhyNotJudged() || !host_->Lamello()) return;
     host_->Lamello()->AddRef();  // the document releases the reference it gets
-    CMoistureInfoDlg dlg(QString::fromStdString(context_.document->GetAnalyseText(host_->Lamello())), this);
+    std::string text = context_.document->GetAnalyseText(host_->Lamello());
+    // The climate of a roof's evaporation period is said with its verdict.
+    if (RoofAgainstOutsideAir(Element().usage, kind_)) text += std::string("\r\n\r\n") + kRoofEvaporationNote;
+    CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
   });
 }

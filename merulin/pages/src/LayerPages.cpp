@@ -97,6 +97,7 @@ class RealLayerPage : public CWallstructureLayerDlg, public ILayerPage {
     if (auto* real = dynamic_cast<CWallstructureLayerDlg*>(source.Widget())) CWallstructureLayerDlg::CopyLayers(real);
   }
   void ClearMainLayer() override { CWallstructureLayerDlg::ClearMainLayer(); }
+  void ShowUsedSd(int row, double sd) override { CWallstructureLayerDlg::ShowUsedSd(row, sd); }
   bool Prepare() override { return CWallstructureLayerDlg::Prepare(); }
   bool StoreMainLayer(IUnknown* target) override { return CWallstructureLayerDlg::StoreMainLayer(target); }
   bool StoreLayer(IUnknown* target) override { return CWallstructureLayerDlg::StoreLayer(target); }
@@ -168,8 +169,11 @@ std::string PagesContent(const CXTabCtrl& tabs) {
     const int rows = page->GetLayerCount();
     for (int r = 0; r < rows; ++r) {
       content += "\n";
+      const bool factors = Number(page->GetCell(r, CWallstructureLayerDlg::kMue1)) > 0 ||
+                           Number(page->GetCell(r, CWallstructureLayerDlg::kMue2)) > 0;
       for (int c = CWallstructureLayerDlg::kGroup; c <= CWallstructureLayerDlg::kMain; ++c)
-        content += page->GetCell(r, c).toStdString() + "\t";
+        content += (c == CWallstructureLayerDlg::kSd && factors ? std::string() : page->GetCell(r, c).toStdString()) +
+                   "\t";
     }
     content += "\n";
   }
@@ -530,10 +534,10 @@ CornerResult ReadCorner(IDispatch* lamello) {
 
 QString CornerText(const CornerResult& corner) {
   if (!corner.valid) return {};
-  const double f = lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(corner.temperature));
+  const std::string f = lamello::CornerConditions::ShownText(lamello::CornerConditions::Factor(corner.temperature));
   // θsi with the report's two decimals: one place would show a failing
   // corner just below f 0.70 at the limit's 12.5 °C.
-  return QString::fromStdString("fRsi " + lamello::FormatFixed(f, 2) + " (" +
+  return QString::fromStdString("fRsi " + f + " (" +
                                 lamello::FormatFixed(corner.temperature, 2) + " °C)");
 }
 
@@ -541,10 +545,10 @@ std::string CornerSentence(const CornerResult& corner) {
   using lamello::CornerConditions;
   const std::string conditions = "Randbedingungen nach " + CornerConditions::TextWithCriterion() + ".";
   if (!corner.valid) return "Für dieses Bauteil liegt keine Bewertung der Ecke vor. " + conditions;
-  const double f = CornerConditions::Shown(CornerConditions::Factor(corner.temperature));
+  const std::string f = CornerConditions::ShownText(CornerConditions::Factor(corner.temperature));
   return corner.text + "\n\nNiedrigste Oberflächentemperatur in der Ecke θsi = " +
-         lamello::FormatFixed(corner.temperature, 2) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " +
-         lamello::FormatFixed(f, 2) + ".\n" + conditions;
+         lamello::FormatFixed(corner.temperature, 2) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " + f +
+         ".\n" + conditions;
 }
 
 QColor CornerColour(const CornerResult& corner) {
@@ -615,7 +619,11 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
     c.put_Ra(drawing.rse);
     c.put_Direction(DiagramDirection(HeatFlowOf(drawing.usage)));
     c.put_HybridElement(-1, pages.size() >= 2 ? TRUE : FALSE);
-    PutClimate(lamello, DiffusionSettings::read(drawing.diffusionSettings));
+    const DiffusionSettings climate = DiffusionSettings::read(drawing.diffusionSettings);
+    PutClimate(lamello, climate);
+    const bool roof = RoofAgainstOutsideAir(drawing.usage, drawing.kind);
+    PutRoof(lamello, roof);
+    std::vector<DiagramLayer> layers;
     for (int r = 0; r < rows; ++r) {
       DiagramLayer l;
       l.name = page->GetCell(r, 2).toStdString();
@@ -628,7 +636,13 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       l.putSd = l.sd > 0;
       l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
       PutDiagramLayer(lamello, static_cast<short>(r + 1), l);
+      layers.push_back(l);
     }
+    // The page's sd column shows what the check used, as the Glaser
+    // diagram draws it.
+    const std::vector<GlaserLayerUse> used =
+        GlaserUse(drawing.rsi, drawing.rse, DiagramDirection(HeatFlowOf(drawing.usage)), climate, roof, layers);
+    for (std::size_t r = 0; r < used.size(); ++r) page->ShowUsedSd(static_cast<int>(r), used[r].sd);
     // The Glaser check's verdict, read in the Glaser drawing: in the
     // temperature profile State gives the corner's.
     c.put_DrawGlaser(TRUE);

@@ -303,6 +303,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     climateJson["insideHumiditySummer"] = climate.insideRelativeHumiditySummer;
     climateJson["outsideHumiditySummer"] = climate.outsideRelativeHumiditySummer;
     climateJson["durationSummer"] = climate.durationSummer;
+    const bool roof = RoofAgainstOutsideAir(usage, kind);
+    if (roof) climateJson["roofNote"] = QString::fromUtf8(kRoofEvaporationNote);
     out["climate"] = climateJson;
 
     // Without a U-value no figure worked out from the layers is given: the
@@ -331,6 +333,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         c.put_Direction(DiagramDirection(HeatFlowOf(usage)));
         c.put_HybridElement(-1, sections.size() >= 2 ? TRUE : FALSE);
         PutClimate(lamello, climate);
+        PutRoof(lamello, roof);
+        std::vector<DiagramLayer> layers;
         for (std::size_t i = 0; i < main.size(); ++i) {
           const Row& r = main[i];
           DiagramLayer l;
@@ -344,6 +348,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           l.kind = static_cast<short>(
               CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
           PutDiagramLayer(lamello, static_cast<short>(i + 1), l);
+          layers.push_back(l);
         }
         PutDrawFlags(lamello, 1, usage);
         if (!bothHeated) {
@@ -380,26 +385,25 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           }
           glaser["planes"] = planes;
           out["glaser"] = glaser;
-          // The sd the check used for each main layer, and which μ of a
-          // pair: the lower before the first condensation plane, the upper
-          // from it outward (the less favourable each); the layer table
-          // prints them, so its figures give the amounts.
+          // The μ and sd the check used for each main layer (of a pair the
+          // less favourable factor); the layer table prints them, so its
+          // figures give the amounts.
+          const std::vector<GlaserLayerUse> used =
+              GlaserUse(rsi, rse, DiagramDirection(HeatFlowOf(usage)), climate, roof, layers);
           QJsonArray sectionsOut = out["sections"].toArray();
           QJsonObject mainSection = sectionsOut[0].toObject();
           QJsonArray mainRows = mainSection["layers"].toArray();
-          for (int i = 1; i < lines.size(); ++i) {
-            const QStringList f = lines[i].split('\t');
-            if (f.size() < 15) continue;
-            const int record = f[0].toInt();
-            if (record < 1 || record > static_cast<int>(main.size()) || record > mainRows.size()) continue;
-            const Row& r = main[record - 1];
-            const double sd = DiffusionSettings::toDouble(f[7].toStdString());
-            QJsonObject row = mainRows[record - 1].toObject();
-            row["sd"] = sd;
-            if (r.mue2 != 0 && r.mue2 != r.mue1 &&
-                std::fabs(sd - static_cast<double>(r.mue2) * r.d) < std::fabs(sd - static_cast<double>(r.mue1) * r.d))
-              row["glaserMue"] = QStringLiteral("upper");
-            mainRows[record - 1] = row;
+          for (std::size_t i = 0; i < used.size() && static_cast<qsizetype>(i) < mainRows.size(); ++i) {
+            const Row& r = main[i];
+            QJsonObject row = mainRows[static_cast<qsizetype>(i)].toObject();
+            row["sd"] = used[i].sd;
+            if (used[i].mue > 0) {
+              row["glaserMueValue"] = used[i].mue;
+              if (r.mue2 != 0 && r.mue2 != r.mue1)
+                row["glaserMue"] = used[i].mue == static_cast<double>(std::max(r.mue1, r.mue2)) ? QStringLiteral("upper")
+                                                                                                 : QStringLiteral("lower");
+            }
+            mainRows[static_cast<qsizetype>(i)] = row;
           }
           mainSection["layers"] = mainRows;
           sectionsOut[0] = mainSection;
@@ -441,6 +445,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           cornerJson["outsideTemperature"] = CornerConditions::kOutsideT;
           cornerJson["conditions"] = QString::fromStdString(CornerConditions::TextWithCriterion());
           cornerJson["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(corner));
+          // The factor as the page shows it: two decimals, three where two
+          // would read as the least factor of a corner that fails.
+          cornerJson["fRsiText"] = QString::fromStdString(CornerConditions::ShownText(CornerConditions::Factor(corner)));
           cornerJson["temperature"] = corner;
           BSTR text = nullptr;
           c.get_AnalyseText(&text);

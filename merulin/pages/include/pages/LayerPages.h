@@ -61,6 +61,9 @@ class ILayerPage : public guikit::ILayerPageStore {
   virtual QString GetCell(int row, int column) = 0;
   virtual void CopyLayers(ILayerPage& source) = 0;
   virtual void ClearMainLayer() = 0;
+  // Shows in a row the sd the Glaser check used (a layer given by its
+  // diffusion factors; CWallstructureLayerDlg::ShowUsedSd).
+  virtual void ShowUsedSd(int /*row*/, double /*sd*/) {}
 };
 
 // The page's three ways of being made, each as a child of the layer tab
@@ -92,7 +95,9 @@ void ClearOtherMainLayers(const guikit::CXTabCtrl& tabs, const QWidget* page);
 // What the user can change on the pages of tabs, as one text: each page's
 // caption, its share (the main page's follows from the others and is left
 // out) and the cells of its rows a user enters (group to main-layer mark;
-// not the number nor the calculated R). Two texts differ exactly when a
+// not the number nor the calculated R, nor the Sd of a layer given by its
+// diffusion factors, which follows from them and the thickness and shows
+// the sd the Glaser check used). Two texts differ exactly when a
 // page was added, removed or renamed, a share changed, or a row was
 // changed, added or removed: an owner compares it with the text of the
 // pages as it made them to know whether they hold the user's edits.
