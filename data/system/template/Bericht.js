@@ -133,14 +133,24 @@ var kResistanceNotes = {
   air: 'Ruhende Luftschicht: R nach DIN EN ISO 6946 aus Dicke und Richtung des Wärmestroms, nicht d/λ.',
   // Which μ of a pair the Glaser check took (the program tells which one
   // it took), and so the sd printed.
-  muePair: 'Im Glaser-Verfahren gilt von μ-Wert-Paaren der für die Tauwasserbildung ungünstigere Wert: der ' +
-            'kleinere für jede Schicht auf der warmen Seite der ersten Tauwasserebene, auch für die Schicht, an ' +
-            'deren Außenseite sie liegt; der größere für jede Schicht von dieser Ebene nach außen; ohne ' +
-            'Tauwasserebene überall der kleinere. sd = μ · d mit dem angesetzten Wert.'
+  muePair: 'Im Glaser-Verfahren gilt von μ-Wert-Paaren der ungünstigere Wert (fett): der kleinere für jede Schicht ' +
+           'auf der warmen Seite der ersten Tauwasserebene, auch für die Schicht, an deren Außenseite sie liegt; der ' +
+           'größere für jede Schicht von dieser Ebene nach außen. sd = μ · d mit dem angesetzten Wert.'
 };
+
+// A μ pair with the value the Glaser check took in bold, and the mark of
+// the note that states the rule.
+function UsedPair(l, Marked) {
+  var first = Number(l.glaserMueValue) === Number(l.mue1);
+  var a = Esc(Num(l.mue1, 0)), b = Esc(Num(l.mue2, 0));
+  var cell = Marked('', 'muePair');
+  cell.html = (first ? '<b>' + a + '</b>' : a) + '\u00a0/\u00a0' + (first ? b : '<b>' + b + '</b>') + cell.html;
+  return cell;
+}
 
 function LayerTable(report) {
   var rows = [], notes = [];
+  var withPlane = !!(report.glaser && report.glaser.planes && report.glaser.planes.length);
   var sections = report.sections || [];
   sections.forEach(function (s) {
     if (sections.length > 1)
@@ -160,10 +170,10 @@ function LayerTable(report) {
       if (Has(l.r) && kResistanceNotes[l.rSource]) r = Marked(r.text, l.rSource);
       rows.push(Row([{text: String(l.nr), num: true}, Figures(Given(l.group)), Figures(Given(l.material)),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
-                     // A pair with the factor the check took after it.
-                     Has(l.glaserMue) && Has(l.glaserMueValue)
-                         ? Marked(mue + '\u00a0→\u00a0' + Num(l.glaserMueValue, 0), 'muePair')
-                         : {text: mue, num: true},
+                     // With a condensation plane, which decides which μ of a
+                     // pair counts, the pair shows the one taken in bold and
+                     // carries the rule's mark.
+                     withPlane && Has(l.glaserMue) && Has(l.glaserMueValue) ? UsedPair(l, Marked) : {text: mue, num: true},
                      {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true}, r]));
     });
   });

@@ -209,18 +209,15 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
     return shown;
   }
   // What each place must show for an element whose list shows u: the
-  // U-value (in the comparison with two decimals), or the dash and the
-  // reason everywhere.
+  // U-value with the same three decimals (the comparison too), or the dash
+  // and the reason everywhere.
   static void ExpectAgreement(const std::string& name, const Shown& shown) {
     SCOPED_TRACE(name);
     EXPECT_EQ(shown.info, shown.list);
     EXPECT_EQ(shown.zoom, shown.list);
     EXPECT_EQ(shown.report, shown.list);
     EXPECT_EQ(shown.reportRt, shown.list);
-    if (shown.list.rfind("–", 0) == 0)
-      EXPECT_EQ(shown.compare, shown.list);
-    else
-      EXPECT_EQ(shown.compare, QString::asprintf("%.2f", std::stod(shown.list)).toStdString());
+    EXPECT_EQ(shown.compare, shown.list);
   }
 
   std::optional<std::string> saveAs;

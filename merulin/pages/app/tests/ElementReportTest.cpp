@@ -1880,10 +1880,11 @@ TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
   const double f = corner.value("fRsi").toDouble(-1);
   EXPECT_GT(f, 0.3);
   EXPECT_LT(f, 1 - 0.25 / (0.25 + 0.24 / 0.6 + 0.04));
-  // A failing factor as shown: cut to two decimals.
+  // A failing factor as shown: rounded to two decimals like every figure,
+  // so a reader gets it again from θsi ((θsi + 5) / 25).
   const double exact = (corner.value("temperature").toDouble() + 5) / 25;
-  EXPECT_LE(f, exact);
-  EXPECT_GT(f, exact - 0.01);
+  EXPECT_NEAR(f, exact, 0.005 + 1e-9);
+  EXPECT_EQ(corner.value("fRsiText").toString(), QString::number(std::round(exact * 100) / 100, 'f', 2));
   EXPECT_TRUE(corner.value("verdict").toString().contains(QString::number(f, 'f', 2)))
       << corner.value("verdict").toString().toStdString();
   EXPECT_EQ(corner.value("state").toInt(), 2);
@@ -1986,8 +1987,8 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
 // 20 / 100) condenses on the EPS's outside face; up to that plane, the
 // EPS included, a μ pair counts with its lower value (the lime plaster
 // 5 / 20, the EPS 20), beyond it with its upper one (the render 15 / 35).
-// The report prints the pair with the value used and the note's rule, and
-// sd = μ · d from the printed figures (0.075 m printed 0.08, rounded as it
+// The report prints the pair with the value used in bold and the note's
+// rule, and sd = μ · d from the printed figures (0.075 m printed 0.08, rounded as it
 // reads); the main page's layer table, the diagram control and the
 // comparison's layer table give the same sd.
 TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
@@ -2015,6 +2016,15 @@ TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
                                   .toUtf8())
           .array();
   ASSERT_EQ(rows.size(), 4);
+  // The μ printed in bold in each row (the one a pair's check took).
+  const QJsonArray bold =
+      QJsonDocument::fromJson(Eval(*report,
+                                   "JSON.stringify(Array.from(document.querySelectorAll('table.layers tbody tr'))"
+                                   ".map(r => Array.from(r.cells[5].querySelectorAll('b')).map(b => b.innerText)"
+                                   ".join('|')))")
+                                  .toUtf8())
+          .array();
+  ASSERT_EQ(bold.size(), 4);
   for (int i = 0; i < 4; ++i) {
     const QJsonArray cells = rows[i].toArray();
     ASSERT_GE(cells.size(), 9);
@@ -2022,10 +2032,12 @@ TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
     SCOPED_TRACE(l.material);
     const QString mue = cells[5].toString().simplified();
     if (l.mue2 > 0) {
-      // The pair, the value used and the note's mark.
-      EXPECT_EQ(mue, QString::fromUtf8("%1 / %2 → %3").arg(l.mue).arg(l.mue2).arg(used[i]) + "1)") << mue.toStdString();
+      // The pair with the note's mark, the value used in bold.
+      EXPECT_EQ(mue, QString::fromUtf8("%1 / %2").arg(l.mue).arg(l.mue2) + "1)") << mue.toStdString();
+      EXPECT_EQ(bold[i].toString(), QString::number(used[i]));
     } else {
       EXPECT_EQ(mue, QString::number(l.mue));
+      EXPECT_EQ(bold[i].toString(), "");
     }
     EXPECT_EQ(cells[7].toString().trimmed(), QString::fromUtf8(printedSd[i]));
   }
