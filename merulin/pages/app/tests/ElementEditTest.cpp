@@ -846,7 +846,7 @@ TEST_P(SectionVerdicts, TheLeastFavourableSectionIsJudgedAndNamedEverywhere) {
     EXPECT_DOUBLE_EQ(corner.value("temperature").toDouble(), coldest.value("temperature").toDouble());
     EXPECT_EQ(glaser.value("sections").toArray().size(), 2);
     const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C) – %3")
-                                   .arg(coldest.value("fRsi").toDouble(), 0, 'f', 2)
+                                   .arg(coldest.value("fRsiText").toString())
                                    .arg(coldest.value("temperature").toDouble(), 0, 'f', 2)
                                    .arg(coldest.value("name").toString());
     const QString moistureText = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) +

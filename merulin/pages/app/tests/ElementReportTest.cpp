@@ -2122,6 +2122,15 @@ TEST_P(ElementReports, AFlatRoofEvaporatesWithItsSurfaceAt20Degrees) {
         << condensate << " " << glaser.value("evaporation").toDouble();
     EXPECT_EQ(glaser.value("state").toInt(), c.evaporates ? 2 : 3);
     EXPECT_EQ(report.value("climate").toObject().contains("roofNote"), c.roof);
+    // The main page judges the element on a control of its own (every
+    // section) and draws it on another: both take the roof rule, so the
+    // field's verdict and the diagram's evaporation are the report's.
+    const Seen seen = Look(*page, c.element);
+    EXPECT_EQ(seen.condensate, QString::asprintf("%.3f", condensate));
+    EXPECT_EQ(seen.evaporation, QString::asprintf("%.3f", glaser.value("evaporation").toDouble()));
+    page->SetView(2);
+    EXPECT_EQ(page->Control<CBlinkStatic>(1012)->GetBkColor(),
+              merulin::MoistureColour(glaser.value("state").toInt(), QColor()));
   }
   view->Document().SetElementActive("DA1");
   auto* report = ReportPage();
