@@ -29,6 +29,7 @@
 #include "layers/DialogSupport.h"
 #include "Catalogue.h"
 #include "Placing.h"
+#include "pages/ElementView.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
@@ -856,6 +857,8 @@ void CVokFormMainDlg::OnMoistureDetails() {
       host_->Lamello()->AddRef();  // the document releases the reference it gets
       text = context_.document->GetAnalyseText(host_->Lamello());
     }
+    // The climate of a roof's evaporation period is said with its verdict.
+    if (RoofAgainstOutsideAir(Element().usage, kind_)) text += std::string("\n\n") + kRoofEvaporationNote;
     if (ClimateAssumed()) text += "\n\n" + AssumedClimateText(diffusion_);
     CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
@@ -1206,7 +1209,7 @@ void CVokFormMainDlg::DrawElementView() {
 }
 
 void CVokFormMainDlg::JudgeElement(bool withCorner, short drawnState, double drawnCondensate) {
-  const JudgeInput input{rsi_, rse_, Element().usage, diffusion_};
+  const JudgeInput input{rsi_, rse_, Element().usage, diffusion_, RoofAgainstOutsideAir(Element().usage, kind_)};
   verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*layerTabs_)), input, withCorner);
   if (const SectionVerdict* worst = verdicts_.Moisture())
     SetMoisture(worst->moistureState, worst->condensate);

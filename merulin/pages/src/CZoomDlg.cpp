@@ -301,6 +301,14 @@ void CZoomDlg::DrawInfo() {
     PageDrawing drawing;
     drawing.kind = source_.kind;
     drawing.usage = source_.element.usage;
+    // A roof against outside air evaporates with its surface at 20 °C: the
+    // evaporation period's conditions say so.
+    const bool roof = RoofAgainstOutsideAir(drawing.usage, drawing.kind);
+    if (auto* evaporation = Control<QGroupBox>(1076)) {
+      evaporation->setTitle(QString::fromUtf8(roof ? "Verdunstungsperiode, Dachoberfläche 20 °C"
+                                                   : "Randbedingungen der Verdunstungsperiode"));
+      evaporation->setToolTip(roof ? QString::fromUtf8(kRoofEvaporationNote) : QString());
+    }
     drawing.rsi = source_.element.rsi;
     drawing.rse = source_.element.rse;
     drawing.insideFlat = source_.element.insideFlat;
@@ -317,7 +325,7 @@ void CZoomDlg::DrawInfo() {
       // least favourable, named (the drawn section's where none could be
       // judged).
       verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*tabs_)),
-                                JudgeInput{drawing.rsi, drawing.rse, drawing.usage, conditions_}, false);
+                                JudgeInput{drawing.rsi, drawing.rse, drawing.usage, conditions_, roof}, false);
       if (const SectionVerdict* worst = verdicts_.Moisture())
         SetMoisture(worst->moistureState, worst->condensate);
       else

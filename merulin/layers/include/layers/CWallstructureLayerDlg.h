@@ -180,6 +180,10 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   bool CopyLayers(CWallstructureLayerDlg* other);
   int GetLayerCount();
   bool GetLayerValue(int row, double& thickness, double& lambda, int& displayType);
+  // Shows in a row's Sd cell the sd the Glaser check used: for a layer
+  // given by its diffusion factors only (an Sd of its own counts only
+  // without factors, and is left as entered).
+  void ShowUsedSd(int row, double sd);
 
   // ---- commands, clipboard, export, U-value
   void OnItemRightClick(long row, long column, long x, long y, BOOL* result);

@@ -1194,6 +1194,21 @@ int CWallstructureLayerDlg::GetLayerCount() {
   return rows;
 }
 
+void CWallstructureLayerDlg::ShowUsedSd(int row, double sd) {
+  if (!List() || row < 0 || row >= GetLayerCount()) return;
+  try {
+    com::ComPtr<IDispatch> at;
+    at.Attach(RowAt(row));
+    com::ComPtr<ITabuRow> cells = AsRow(at.get());
+    if (!(Real(Get(cells.get(), kMue1)) > 0 || Real(Get(cells.get(), kMue2)) > 0)) return;
+    // The list keeps a value at the three decimals it shows.
+    const com::Variant shown(zel::CMathUtility::RoundDouble(sd, 3));
+    if (!SameValue(shown, Get(cells.get(), kSd))) Put(cells.get(), kSd, shown);
+  } catch (const merulin::ModelError&) {
+    Log(3, "CWallstructureLayerDlg::ShowUsedSd - unexpected error");
+  }
+}
+
 bool CWallstructureLayerDlg::GetLayerValue(int row, double& thickness, double& lambda, int& displayType) {
   thickness = 0.0;
   lambda = 0.0;

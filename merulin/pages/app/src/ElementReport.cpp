@@ -334,6 +334,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // The report judges under the climate the element stores, whatever the
     // main page may assume for a look; it says which one that is.
     climateJson["standard"] = climate.isStandard();
+    const bool roof = RoofAgainstOutsideAir(usage, kind);
+    if (roof) climateJson["roofNote"] = QString::fromUtf8(kRoofEvaporationNote);
     out["climate"] = climateJson;
 
     // Without a U-value no figure worked out from the layers is given: the
@@ -372,7 +374,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       }
       judged.push_back(std::move(j));
     }
-    const JudgeInput judgeInput{rsi, rse, usage, diffusion};
+    const JudgeInput judgeInput{rsi, rse, usage, diffusion, roof};
     const ElementVerdicts verdicts =
         computable && !bothHeated ? JudgeSections(judged, judgeInput, true) : ElementVerdicts{};
     const std::size_t drawn = verdicts.moisture >= 0 ? static_cast<std::size_t>(verdicts.moisture) : 0;
@@ -433,26 +435,24 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
             glaser["sections"] = each;
           }
           out["glaser"] = glaser;
-          // The sd the check used for each main layer, and which μ of a
-          // pair: the lower before the first condensation plane, the upper
-          // from it outward (the less favourable each); the layer table
-          // prints them, so its figures give the amounts.
+          // The μ and sd the check used for each main layer (of a pair the
+          // less favourable factor); the layer table prints them, so its
+          // figures give the amounts.
+          const std::vector<GlaserLayerUse> used = SectionGlaserUse(judged[drawn], judgeInput);
           QJsonArray sectionsOut = out["sections"].toArray();
           QJsonObject mainSection = sectionsOut[static_cast<qsizetype>(drawn)].toObject();
           QJsonArray mainRows = mainSection["layers"].toArray();
-          for (int i = 1; i < lines.size(); ++i) {
-            const QStringList f = lines[i].split('\t');
-            if (f.size() < 15) continue;
-            const int record = f[0].toInt();
-            if (record < 1 || record > static_cast<int>(main.size()) || record > mainRows.size()) continue;
-            const Row& r = main[record - 1];
-            const double sd = DiffusionSettings::toDouble(f[7].toStdString());
-            QJsonObject row = mainRows[record - 1].toObject();
-            row["sd"] = sd;
-            if (r.mue2 != 0 && r.mue2 != r.mue1 &&
-                std::fabs(sd - static_cast<double>(r.mue2) * r.d) < std::fabs(sd - static_cast<double>(r.mue1) * r.d))
-              row["glaserMue"] = QStringLiteral("upper");
-            mainRows[record - 1] = row;
+          for (std::size_t i = 0; i < used.size() && static_cast<qsizetype>(i) < mainRows.size(); ++i) {
+            const Row& r = main[i];
+            QJsonObject row = mainRows[static_cast<qsizetype>(i)].toObject();
+            row["sd"] = used[i].sd;
+            if (used[i].mue > 0) {
+              row["glaserMueValue"] = used[i].mue;
+              if (r.mue2 != 0 && r.mue2 != r.mue1)
+                row["glaserMue"] = used[i].mue == static_cast<double>(std::max(r.mue1, r.mue2)) ? QStringLiteral("upper")
+                                                                                                 : QStringLiteral("lower");
+            }
+            mainRows[static_cast<qsizetype>(i)] = row;
           }
           mainSection["layers"] = mainRows;
           sectionsOut[static_cast<qsizetype>(drawn)] = mainSection;
@@ -499,6 +499,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           cornerJson["outsideTemperature"] = CornerConditions::kOutsideT;
           cornerJson["conditions"] = QString::fromStdString(CornerConditions::TextWithCriterion());
           cornerJson["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(corner));
+          // The factor as the page shows it: two decimals, three where two
+          // would read as the least factor of a corner that fails.
+          cornerJson["fRsiText"] = QString::fromStdString(CornerConditions::ShownText(CornerConditions::Factor(corner)));
           cornerJson["temperature"] = corner;
           if (coldest) {
             cornerJson["verdict"] = QString::fromStdString(coldest->corner.text);
@@ -522,6 +525,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
               one["name"] = QString::fromStdString(v.name);
               one["temperature"] = v.corner.temperature;
               one["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(v.corner.temperature));
+              one["fRsiText"] =
+                  QString::fromStdString(CornerConditions::ShownText(CornerConditions::Factor(v.corner.temperature)));
               one["state"] = v.corner.state;
               each.append(one);
             }

@@ -212,18 +212,15 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
     return shown;
   }
   // What each place must show for an element whose list shows u: the
-  // U-value (in the comparison with two decimals), or the dash and the
-  // reason everywhere.
+  // U-value with the same three decimals (the comparison too), or the dash
+  // and the reason everywhere.
   static void ExpectAgreement(const std::string& name, const Shown& shown) {
     SCOPED_TRACE(name);
     EXPECT_EQ(shown.info, shown.list);
     EXPECT_EQ(shown.zoom, shown.list);
     EXPECT_EQ(shown.report, shown.list);
     EXPECT_EQ(shown.reportRt, shown.list);
-    if (shown.list.rfind("–", 0) == 0)
-      EXPECT_EQ(shown.compare, shown.list);
-    else
-      EXPECT_EQ(shown.compare, QString::asprintf("%.2f", std::stod(shown.list)).toStdString());
+    EXPECT_EQ(shown.compare, shown.list);
   }
 
   std::optional<std::string> saveAs;
@@ -476,26 +473,6 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   app.ExitInstance();
 }
 
-// The rows of a list control as it shows them (its copy to the clipboard:
-// the header, then one line per row, cells apart by TAB), each row as the
-// cells under the headers; empty without the control.
-std::vector<std::map<QString, QString>> ListRowsShown(hmqt::ControlHost* host) {
-  std::vector<std::map<QString, QString>> rows;
-  BOOL copied = FALSE;
-  if (!host || !host->dispatch() || FAILED(_DTabuloClient(host->dispatch()).CopyToClipboard(FALSE, &copied)) ||
-      !copied)
-    return rows;
-  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
-  if (lines.isEmpty()) return rows;
-  const QStringList headers = lines.front().split('\t');
-  for (qsizetype l = 1; l < lines.size(); ++l) {
-    const QStringList cells = lines[l].split('\t');
-    std::map<QString, QString>& row = rows.emplace_back();
-    for (qsizetype c = 0; c < headers.size() && c < cells.size(); ++c) row[headers[c]] = cells[c];
-  }
-  return rows;
-}
-
 // Elements whose layers allow no U-value (thickness 0, λ 0 in a further
 // section, an empty section of share 0, no layers at all): every place
 // that shows a U-value or a figure worked out from the layers shows the
@@ -601,7 +578,7 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
       auto* sections = compare->Control<CZelComboBox>(1069);
       sections->setCurrentIndex(c.section);
       compare->OnSelchangeLayerIST();
-      const auto rows = ListRowsShown(compare->Control<hmqt::ControlHost>(1057));
+      const auto rows = merulin::test::ListRowsShown(compare->Control<hmqt::ControlHost>(1057));
       ASSERT_GT(rows.size(), static_cast<std::size_t>(c.row));
       const QString resistance = LoadString(61486);
       for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -869,7 +846,7 @@ TEST_P(SectionVerdicts, TheLeastFavourableSectionIsJudgedAndNamedEverywhere) {
     EXPECT_DOUBLE_EQ(corner.value("temperature").toDouble(), coldest.value("temperature").toDouble());
     EXPECT_EQ(glaser.value("sections").toArray().size(), 2);
     const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C) – %3")
-                                   .arg(coldest.value("fRsi").toDouble(), 0, 'f', 2)
+                                   .arg(coldest.value("fRsiText").toString())
                                    .arg(coldest.value("temperature").toDouble(), 0, 'f', 2)
                                    .arg(coldest.value("name").toString());
     const QString moistureText = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) +

@@ -43,6 +43,7 @@ namespace merulin {
 
 class DiffusionSettings;
 class ElementHost;
+struct GlaserLayerUse;  // pages/ElementView.h
 
 // What the owner calls of a layer page. Grid columns: 2 material,
 // 3 thickness (in the unit of "WallstructureUnitsDlg"/"UnitThickness"),
@@ -62,6 +63,9 @@ class ILayerPage : public guikit::ILayerPageStore {
   virtual QString GetCell(int row, int column) = 0;
   virtual void CopyLayers(ILayerPage& source) = 0;
   virtual void ClearMainLayer() = 0;
+  // Shows in a row the sd the Glaser check used (a layer given by its
+  // diffusion factors; CWallstructureLayerDlg::ShowUsedSd).
+  virtual void ShowUsedSd(int /*row*/, double /*sd*/) {}
 };
 
 // The page's three ways of being made, each as a child of the layer tab
@@ -93,7 +97,9 @@ void ClearOtherMainLayers(const guikit::CXTabCtrl& tabs, const QWidget* page);
 // What the user can change on the pages of tabs, as one text: each page's
 // caption, its share (the main page's follows from the others and is left
 // out) and the cells of its rows a user enters (group to main-layer mark;
-// not the number nor the calculated R). Two texts differ exactly when a
+// not the number nor the calculated R, nor the Sd of a layer given by its
+// diffusion factors, which follows from them and the thickness and shows
+// the sd the Glaser check used). Two texts differ exactly when a
 // page was added, removed or renamed, a share changed, or a row was
 // changed, added or removed: an owner compares it with the text of the
 // pages as it made them to know whether they hold the user's edits.
@@ -305,6 +311,9 @@ struct JudgeInput {
   double rsi = 0, rse = 0;
   const merulin::Usage* usage = nullptr;
   std::string diffusionSettings;
+  // A roof against outside air (RoofAgainstOutsideAir): its surface
+  // counts as 20 °C in the evaporation period.
+  bool roof = false;
 };
 // The sections of the layer pages in tab order, each with its rows as the
 // wall diagram takes them.
@@ -312,6 +321,9 @@ std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages
 // Puts a section's layers with the element's values on the wall diagram
 // control (hybrid: the element has more than one section).
 void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInput& input, bool hybrid);
+// What the Glaser check used for each layer of the section (GlaserUse)
+// under the element's values, as PutSection has the control check it.
+std::vector<GlaserLayerUse> SectionGlaserUse(const JudgedSection& section, const JudgeInput& input);
 // Judges every section on a wall diagram control of its own (the corner
 // only with withCorner: its relaxation takes a while). Empty when the
 // control cannot be made.
