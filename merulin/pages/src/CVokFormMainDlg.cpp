@@ -656,7 +656,13 @@ void CVokFormMainDlg::SetCurrentValues() {
     auto* structures = Control<CZelComboBox>(307);
     if (!structures->SelectKey(QString::fromStdString(structure))) structures->SelectKey(LoadString(61478));
     OnSelchangeListstructures();
+    // The pages the structure choice makes are what choosing a structure
+    // (or the free entry) again would put back: stored layers that differ
+    // from them are the user's work, and replacing them asks first
+    // (QueryReplaceLayers), as an edit made since does.
+    const std::string structurePages = pagesMade_;
     CreatePagesFromLayerSet(Need(set.get()));
+    pagesMade_ = structurePages;
     du_ = du;
     SetUValue(rating);
     SetSoundReduction(rw);
@@ -1086,7 +1092,13 @@ bool CVokFormMainDlg::QueryReplaceLayers() {
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool CVokFormMainDlg::LayersEdited() const { return PagesContent(*layerTabs_) != pagesMade_; }
+bool CVokFormMainDlg::LayersEdited() const {
+  // Pages without a layer hold nothing to lose (a new element, whose empty
+  // layer set may carry another caption than the free entry's page).
+  bool anyLayer = false;
+  for (ILayerPage* page : PagesOf(*layerTabs_)) anyLayer = anyLayer || page->GetLayerCount() > 0;
+  return anyLayer && PagesContent(*layerTabs_) != pagesMade_;
+}
 
 void CVokFormMainDlg::RememberPages() { pagesMade_ = PagesContent(*layerTabs_); }
 

@@ -920,10 +920,13 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           auto& structures = *page->Control<CZelComboBox>(307);
           ASSERT_GE(groups.count(), 2);
           ASSERT_GE(structures.count(), 3);
-          // A catalogue structure for the element: its own layers, not
-          // edited, are replaced unasked.
+          // A catalogue structure for the element: AW1 was stored with
+          // layers that are no structure's, so replacing them asks (Ja).
+          answer = Answer::Ja;
           Choose(structures, 1);
-          EXPECT_EQ(asked, std::vector<std::string>{}) << "the pages held no edit";
+          EXPECT_EQ(asked, std::vector<std::string>{layersQuestion}) << "the stored layers are the user's";
+          asked.clear();
+          answer = a;
           ASSERT_NO_FATAL_FAILURE(TypeThickness(layers, 0, 333));
           // The element's list row shows the edited element's U-value.
           EXPECT_NEAR(ListU(*page->List(0), "AW1"), page->UValue(), 5e-4);
