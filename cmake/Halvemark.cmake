@@ -55,15 +55,21 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${HM_STAGE_DIR}")
 # suite's libraries relative to itself ($ORIGIN), none names a folder of the
 # build tree. The tests, benchmarks and tools find them in ../stage alike.
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
-# Programs in the build tree also load the libraries built beside them (test
-# servers, components next to the tests): the class registry trusts the
-# tree named by the mark in a program's folder while the program lies in it
-# (platform/com, kBuildTreeMark); a copied folder ignores its mark.
+# The tests, benchmarks and fuzz replays also load the libraries built
+# elsewhere in the build tree (test servers, the staged components), and so
+# do the staged programs they start: the class registry trusts the tree
+# named by the environment variable HM_BUILD_TREE while the running program
+# lies in it (platform/com, kBuildTreeVariable). Only those programs of the
+# build tree set it (hm_build_tree_trust); no file in a program folder
+# widens what a program trusts. (Older build trees left a mark file in
+# their program folders: it is removed.)
 file(REAL_PATH "${CMAKE_BINARY_DIR}" hm_build_tree)
 foreach(folder stage tests bench fuzz tools)
-  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/${folder}")
-  file(WRITE "${CMAKE_BINARY_DIR}/${folder}/.hm-build-tree" "${hm_build_tree}\n")
+  file(REMOVE "${CMAKE_BINARY_DIR}/${folder}/.hm-build-tree")
 endforeach()
+add_library(hm_build_tree_trust OBJECT "${CMAKE_CURRENT_LIST_DIR}/BuildTreeTrust.cpp")
+target_compile_definitions(hm_build_tree_trust PRIVATE HM_BUILD_TREE="${hm_build_tree}")
+set_target_properties(hm_build_tree_trust PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Warnings on our own code only; errors where HM_WERROR is on.
 function(hm_warnings target)
@@ -117,6 +123,10 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 # Benchmarks keep the build's level: they measure it.
 function(hm_test_code target)
   set_target_properties(${target} PROPERTIES HM_TEST_CODE ON)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_libraries(${target} PRIVATE hm_build_tree_trust)
+  endif()
   if(HM_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   elseif("CHECKS" IN_LIST ARGN AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")

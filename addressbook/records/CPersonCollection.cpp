@@ -1,12 +1,14 @@
 #include "CPersonCollection.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <system_error>
 
 #include "corelet/CFileSaveLock.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "corelet/SharedFileRead.h"
+#include "corelet/WriteFaults.h"
 
 namespace addressbook {
 
@@ -15,27 +17,21 @@ bool CPersonCollection::Load(const std::string& path) {
   RemoveAll();
   // The book is made of the text kept as the file's base, read once: a
   // save of another program after this read counts as that program's
-  // when this book is saved, and nothing it deleted comes back.
-  fileBase_.clear();
+  // when this book is saved, and nothing it deleted comes back. Only a
+  // regular file is read, without waiting (a named pipe at the name) and
+  // up to the size the master data's files may have.
   zel::CXmlTreeBuilder builder(this, "1.0");
+  readProblem_ = base_.Read(path, readError_);
   bool read = false;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    fileBase_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (textTaken()) textTaken()(path);
-    read = builder.ReadDataFileText(path, fileBase_, false) && !in.bad();
-  } else {
-    // A file that cannot be opened: the reader notes why.
-    read = builder.ReadDataFile(path, false);
+  if (readProblem_ == zel::SharedFileRead::Read) {
+    if (zel::writeFaults().textTaken) zel::writeFaults().textTaken(path);
+    read = builder.ReadDataFileText(path, base_.Text(), false);
   }
   backupGuard_.readFinished(path, read);
-  unread_ = !read && zel::CFileUtility::existFile(path);
+  // Anything at the name that was not read whole (a folder, a pipe, a file
+  // this user may not read) is not replaced without a copy.
+  unread_ = !read && readProblem_ != zel::SharedFileRead::Missing;
   return read;
-}
-
-std::function<void(const std::string& path)>& CPersonCollection::textTaken() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
 }
 
 bool CPersonCollection::WriteText(std::string& text) {
@@ -53,7 +49,7 @@ bool CPersonCollection::Save(const std::string& path) {
   if (!path.empty()) fileName_ = path;
   zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO,
                                     "CPersonCollection::Save - saving addressbook to " + fileName_);
-  busyLock_.clear();
+  lockRefusal_ = {};
   backupError_ = 0;
   // Another program's save of the book is not written over halfway: it
   // holds the book's save lock until its rename, and this save waits.
@@ -62,10 +58,11 @@ bool CPersonCollection::Save(const std::string& path) {
 }
 
 bool CPersonCollection::Busy(const zel::CFileSaveLock& lock) {
-  if (lock.state() != zel::CFileSaveLock::State::Busy) return false;
-  busyLock_ = lock.lockFile();
-  zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR,
-                                    "CPersonCollection::Save - " + fileName_ + " is being saved by another program");
+  if (!lock.refusesSave()) return false;
+  lockRefusal_ = zel::SaveLockOutcome::Of(lock);
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CPersonCollection::Save - " + fileName_ +
+                                                          " not saved: its save lock is held elsewhere, given up "
+                                                          "or cannot be locked");
   return true;
 }
 
@@ -84,7 +81,7 @@ bool CPersonCollection::WriteHoldingLock() {
         return made && out.write(text.data(), static_cast<std::streamsize>(text.size()));
       }))
     return false;
-  fileBase_ = std::move(text);
+  base_.TakeFileBytes(std::move(text));
   unread_ = false;
   return true;
 }
@@ -96,16 +93,25 @@ std::string CPersonCollection::TakeKeptBackup() {
 }
 
 bool CPersonCollection::OpenOrCreate(const std::string& path) {
-  if (zel::CFileUtility::existFile(path)) return Load(path);
+  // Whatever stands at the name is read (and refused when it is no
+  // regular file), never replaced by a new book.
+  const auto there = [&path] {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    // What cannot be looked at (no permission on the way) may be there.
+    if (error) return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
+    return std::filesystem::exists(status);
+  };
+  if (there()) return Load(path);
   // The book is created only while it is still missing: another program
   // may have made it since the look above (its save holds the lock until
   // its rename), and then its book is read, never replaced.
   fileName_ = path;
-  busyLock_.clear();
+  lockRefusal_ = {};
   backupError_ = 0;
   const zel::CFileSaveLock lock(path);
   if (Busy(lock)) return false;
-  if (zel::CFileUtility::existFile(path)) return Load(path);
+  if (there()) return Load(path);
   zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO, "CPersonCollection::Save - saving addressbook to " + path);
   return WriteHoldingLock();
 }

@@ -14,7 +14,9 @@
 //
 // A save holds the book's save lock (zel::CFileSaveLock) through the
 // rename, so two programs saving the book never write it at once; one that
-// waits too long for the other's writes nothing (GetBusyLock).
+// waits too long for the other's, or whose user stops waiting, writes
+// nothing (GetLockRefusal). Load calls a test's WriteFaults::textTaken
+// right after it took the file's text.
 #pragma once
 
 #include <functional>
@@ -25,6 +27,8 @@
 #include "CRecordCollection.h"
 #include "corelet/CFileBackupGuard.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/FileBase.h"
+#include "corelet/SharedFileRead.h"
 
 namespace addressbook {
 
@@ -49,9 +53,11 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // unread file could not be copied aside; 0 otherwise.
   int GetBackupError() const { return backupError_; }
   // The book's save lock when the last Save wrote nothing because another
-  // program held it for longer than the wait (it was saving the book);
-  // "" otherwise.
-  const std::string& GetBusyLock() const { return busyLock_; }
+  // program held it for longer than the wait (it was saving the book), the
+  // user stopped waiting or it cannot be locked; "" otherwise.
+  const std::string& GetBusyLock() const { return lockRefusal_.lockFile; }
+  // How the save lock refused the last Save (state Held when it did not).
+  const zel::SaveLockOutcome& GetLockRefusal() const { return lockRefusal_; }
   const std::string& GetFileName() const { return fileName_; }
   // Loads the file when it exists, else writes the book there as a new file
   // (normally empty), holding the save lock from a second look through the
@@ -67,13 +73,16 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Whether the remembered file exists but its last load could not read it
   // whole (then a save keeps a copy of it first, and nothing is merged).
   bool IsFileUnread() const { return unread_; }
-  // The remembered file's text as this collection last read it (the book
-  // is made of this text) or wrote it, or as a merge noted it; "" for none.
-  const std::string& GetFileBase() const { return fileBase_; }
-  void SetFileBase(std::string text) { fileBase_ = std::move(text); }
-  // Called by Load right after it took the file's text (a test's second
-  // program saves there); empty otherwise.
-  static std::function<void(const std::string& path)>& textTaken();
+  // The remembered file's base: its text as this collection last read it
+  // (the book is made of this text) or wrote it, or as a merge noted it;
+  // "" for none.
+  const zel::FileBase& GetBase() const { return base_; }
+  zel::FileBase& GetBase() { return base_; }
+  const std::string& GetFileBase() const { return base_.Text(); }
+  // What the last Load found at the file (Read when it took its text; the
+  // system's error number with it).
+  zel::SharedFileRead GetReadProblem() const { return readProblem_; }
+  int GetReadError() const { return readError_; }
 
   void SetLastSelected(const std::string& id) { lastSelected_ = id; }
   const std::string& GetLastSelected() const { return lastSelected_; }
@@ -93,9 +102,11 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   zel::CFileBackupGuard backupGuard_;
   std::string keptBackup_;
   int backupError_ = 0;
-  std::string busyLock_;
+  zel::SaveLockOutcome lockRefusal_;
   bool unread_ = false;
-  std::string fileBase_;
+  zel::FileBase base_;
+  zel::SharedFileRead readProblem_ = zel::SharedFileRead::Missing;
+  int readError_ = 0;
 };
 
 }  // namespace addressbook

@@ -34,6 +34,8 @@ class CWallStructure : public com::ComObjectRoot,
   HRESULT put_Size(SHORT newVal) override;
   HRESULT get_DurationSummer(LONG* pVal) override;
   HRESULT put_DurationSummer(LONG newVal) override;
+  HRESULT get_Roof(BOOL* pVal) override;
+  HRESULT put_Roof(BOOL newVal) override;
   HRESULT get_DurationWinter(LONG* pVal) override;
   HRESULT put_DurationWinter(LONG newVal) override;
   HRESULT get_InsideRelativeHumiditySummer(DOUBLE* pVal) override;

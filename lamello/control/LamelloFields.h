@@ -22,7 +22,8 @@
   X(OutsideTemperatureSummer, DOUBLE, evaporationClimate.outsideT)            \
   X(OutsideTemperatureWinter, DOUBLE, dewClimate.outsideT)                    \
   X(Ri, DOUBLE, Ri)                                                           \
-  X(Ra, DOUBLE, Ra)
+  X(Ra, DOUBLE, Ra)                                                           \
+  X(Roof, BOOL, roof)
 
 namespace lamello {
 

@@ -242,7 +242,11 @@ TEST(LamelloCorner, VerdictOfTheTemperatureFactor) {
     int text, state;
     const char* value;
   } cases[] = {
-      {20, -5, 0.68, 210, 2, " 0.68 "},  {20, -5, 0.699, 210, 2, " 0.69 "}, {20, -5, 0.6994, 210, 2, " 0.69 "},
+      // A failing factor is rounded like every other figure ((7.95 + 5) / 25
+      // = 0.518 reads 0.52); where two decimals would read as the least
+      // factor it takes three (0.699, never 0.70).
+      {20, -5, 0.518, 210, 2, " 0.52 "}, {20, -5, 0.6949, 210, 2, " 0.69 "},
+      {20, -5, 0.68, 210, 2, " 0.68 "},  {20, -5, 0.699, 210, 2, " 0.699 "}, {20, -5, 0.6994, 210, 2, " 0.699 "},
       {20, -5, 0.6996, 209, 1, " 0.70 "}, {20, -5, 0.700, 209, 1, " 0.70 "}, {20, -5, 0.703, 209, 1, " 0.70 "},
       {20, -5, 0.75, 209, 1, " 0.75 "},  {20, -20, 0.80, 209, 1, " 0.80 "},  // 8 degC in that climate
   };

@@ -1,5 +1,7 @@
 #include "CColumnRules.h"
 
+#include "corelet/CMathUtility.h"
+
 #include <locale.h>
 #include <strings.h>
 
@@ -279,8 +281,21 @@ bool CColumnRules::IsSafeNumberFormat(const std::string& format) {
 }
 
 std::string CColumnRules::FormatNumber(const std::string& format, double value, LONG decimals) {
-  const std::string used =
-      IsSafeNumberFormat(format) ? format : "%." + std::to_string(std::clamp<LONG>(decimals, 0, 30)) + "f";
+  const bool own = IsSafeNumberFormat(format);
+  const std::string used = own ? format : "%." + std::to_string(std::clamp<LONG>(decimals, 0, 30)) + "f";
+  // Written with a number of decimals ("%.2f", the column's decimals), the
+  // value is rounded as it reads (0.075 gives 0.08 as 0.125 gives 0.13),
+  // not by its binary value.
+  int places = own ? -1 : static_cast<int>(std::clamp<LONG>(decimals, 0, 30));
+  if (own && used.size() >= 4 && used.compare(0, 2, "%.") == 0 && used.back() == 'f') {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(used.data() + 2, used.data() + used.size() - 1, n);
+    if (ec == std::errc() && end == used.data() + used.size() - 1) places = n;
+  }
+  if (places >= 0 && places <= 15) {
+    value = zel::CMathUtility::RoundDouble(value, places);
+    if (value == 0) value = 0.0;
+  }
   // The C locale for this thread only, so a point is written whatever the
   // process locale.
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);

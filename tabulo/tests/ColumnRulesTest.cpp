@@ -3,6 +3,8 @@
 // layout in the profile.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CColumnRules.h"
 #include "CTabuColumn.h"
 #include "CTabuRow.h"
@@ -79,6 +81,11 @@ void CheckToText() {
       {DataType_R8, "mm", com::Variant(12.345), true, "12.35 mm"},
       {DataType_R8, "", com::Variant(1.5), true, "1.50"},
       {DataType_R8, "m", com::Variant(2.5), true, "2.50 m"},
+      // Rounded as the figures read, not by their binary values: 0.075
+      // (0.07499... in binary) like 0.125; a value rounding to 0 has no sign.
+      {DataType_R8, "m", com::Variant(0.075), true, "0.08 m"},
+      {DataType_R8, "m", com::Variant(0.125), true, "0.13 m"},
+      {DataType_R8, "", com::Variant(-0.001), true, "0.00"},
       {DataType_I4, "", com::Variant("Wand"), false, ""},
       {DataType_I4, "", com::Variant(LONG{42}), true, "42"},
       {DataType_Bool, "", com::Variant(true), true, "true"},

@@ -26,6 +26,7 @@
 #include "corelet/CMonitorReceiver.h"
 #include "corelet/CRegistryKey.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
@@ -117,7 +118,6 @@ class Export : public ::testing::Test {
     runners = std::make_unique<hmqt::ScopedRunners>(replaced);
   }
   void TearDown() override {
-    zel::saveWriteFault() = nullptr;
     profile.Remove("", "ExportFolder");
     profile.Remove("", "ExportFormat");
     profile.Remove("", "OpenAfterExport");
@@ -419,9 +419,10 @@ TEST_F(Export, AFailedWriteNamesTheFileAndTheReason) {
     messages.clear();
     answers = {c.answer};
     const int fault = c.fault;
-    zel::saveWriteFault() = [fault](const std::string&) { return fault; };
-    EXPECT_EQ(Do(l, TRUE, FALSE, "T"), FALSE);
-    zel::saveWriteFault() = nullptr;
+    {
+      const zel::WriteFaults::Scope faults({.write = [fault](const std::string&) { return fault; }});
+      EXPECT_EQ(Do(l, TRUE, FALSE, "T"), FALSE);
+    }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Export nach Excel fehlgeschlagen.\n\n", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find("\"" + c.answer + "\""), std::string::npos) << messages[0];

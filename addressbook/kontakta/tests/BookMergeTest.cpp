@@ -99,7 +99,7 @@ CPerson* Named(CPersonCollection& book, const std::string& name) {
 
 // What one program does before it saves.
 struct Change {
-  enum Kind { FirstName, EMail, JobTitle, MobileNumber, Delete, Add } kind;
+  enum Kind { FirstName, EMail, JobTitle, MobileNumber, Delete, Add, AddWithId } kind;
   const char* contact;  // the name of the contact changed, deleted or added
   const char* value = "";
 };
@@ -107,6 +107,13 @@ struct Change {
 void Apply(Server& server, const Change& c) {
   if (c.kind == Change::Add) {
     server.Add(std::string("Name=") + c.contact + ";EMail=" + c.value);
+    return;
+  }
+  if (c.kind == Change::AddWithId) {  // as two programs given one id
+    CPerson* person = server.Book().NewPerson("same-id");
+    ASSERT_NE(person, nullptr);
+    person->SetName(c.contact);
+    person->SetEMail(c.value);
     return;
   }
   CPerson* person = Named(server.Book(), c.contact);
@@ -122,7 +129,8 @@ void Apply(Server& server, const Change& c) {
       break;
     }
     case Change::Delete: server.Book().DeletePerson(person->GetId()); break;
-    case Change::Add: break;
+    case Change::Add:
+    case Change::AddWithId: break;
   }
 }
 
@@ -155,6 +163,8 @@ TEST_F(BookMerge, BothProgramsChangesReachTheFileOrAreAskedAbout) {
   const Seen erikaNamed{kErika.name, "Erika Maria", kErika.email, "", kErika.mobile};
   const Seen erikaMailed{kErika.name, "Erika", "neu@example.org", "", kErika.mobile};
   const Seen erikaPlaced{kErika.name, "Erika", kErika.email, "Statikerin", kErika.mobile};
+  const Seen erikaMailedAndPlaced{kErika.name, "Erika", "neu@example.org", "Statikerin", kErika.mobile};
+  const Seen erikaMailedAndMobile{kErika.name, "Erika", "neu@example.org", "", "0160 5"};
   const Seen janMobile{kJan.name, "Jan", kJan.email, "", "0160 9"};
   const Seen anna{"Berg, Anna", "", "anna@example.org", "", ""}, otto{"Lang, Otto", "", "otto@example.org", "", ""};
   const struct Row {
@@ -167,12 +177,29 @@ TEST_F(BookMerge, BothProgramsChangesReachTheFileOrAreAskedAbout) {
   } rows[] = {
       {"edits of two contacts", {C::FirstName, "Mustermann, Erika", "Erika Maria"},
        {C::MobileNumber, "Weber, Jan", "0160 9"}, std::nullopt, {erikaNamed, janMobile}},
-      {"both edit one contact, B keeps its own", {C::EMail, "Mustermann, Erika", "neu@example.org"},
-       {C::JobTitle, "Mustermann, Erika", "Statikerin"}, QMessageBox::Yes, {erikaPlaced, kJan},
-       "  Position: \"Statikerin\"\n", "  E-Mail: \"neu@example.org\"\n"},
-      {"both edit one contact, B takes A's", {C::EMail, "Mustermann, Erika", "neu@example.org"},
-       {C::JobTitle, "Mustermann, Erika", "Statikerin"}, QMessageBox::No, {erikaMailed, kJan},
-       "  Position: \"Statikerin\"\n", "  E-Mail: \"neu@example.org\"\n"},
+      // Different values of one contact: both kept, nothing asked (this
+      // row expected a question and the loss of one edit before the merge
+      // went value by value).
+      {"both edit one contact, different values", {C::EMail, "Mustermann, Erika", "neu@example.org"},
+       {C::JobTitle, "Mustermann, Erika", "Statikerin"}, std::nullopt, {erikaMailedAndPlaced, kJan}},
+      {"one edits a contact's mobile number, the other its e-mail", {C::MobileNumber, "Mustermann, Erika", "0160 5"},
+       {C::EMail, "Mustermann, Erika", "neu@example.org"}, std::nullopt, {erikaMailedAndMobile, kJan}},
+      // One value both changed: asked, with that value alone under the
+      // detail window's caption.
+      {"both edit one value, B keeps its own", {C::EMail, "Mustermann, Erika", "a@example.org"},
+       {C::EMail, "Mustermann, Erika", "neu@example.org"}, QMessageBox::Yes, {erikaMailed, kJan},
+       "  E-Mail: \"neu@example.org\"\n", "  E-Mail: \"a@example.org\"\n"},
+      {"both edit one value, B takes A's", {C::EMail, "Mustermann, Erika", "neu@example.org"},
+       {C::EMail, "Mustermann, Erika", "b@example.org"}, QMessageBox::No, {erikaMailed, kJan},
+       "  E-Mail: \"b@example.org\"\n", "  E-Mail: \"neu@example.org\"\n"},
+      {"both edit the mobile number, A's taken", {C::MobileNumber, "Mustermann, Erika", "0160 5"},
+       {C::MobileNumber, "Mustermann, Erika", "0160 6"}, QMessageBox::No,
+       {{kErika.name, "Erika", kErika.email, "", "0160 5"}, kJan}, "  Telefon mobil: \"0160 6\"\n",
+       "  Telefon mobil: \"0160 5\"\n"},
+      {"both add a contact under one id", {C::AddWithId, "Berg, Anna", "anna@example.org"},
+       {C::AddWithId, "Berg, Anna", "berg@example.org"}, QMessageBox::Yes,
+       {kErika, kJan, {"Berg, Anna", "", "berg@example.org", "", ""}}, "  E-Mail: \"berg@example.org\"\n",
+       "  E-Mail: \"anna@example.org\"\n"},
       {"both make the same edit", {C::FirstName, "Mustermann, Erika", "Erika Maria"},
        {C::FirstName, "Mustermann, Erika", "Erika Maria"}, std::nullopt, {erikaNamed, kJan}},
       {"both add a contact", {C::Add, "Berg, Anna", "anna@example.org"}, {C::Add, "Lang, Otto", "otto@example.org"},
@@ -219,9 +246,13 @@ TEST_F(BookMerge, BothProgramsChangesReachTheFileOrAreAskedAbout) {
       ASSERT_NE(mine, std::string::npos) << text;
       ASSERT_NE(theirs, std::string::npos) << text;
       ASSERT_LT(mine, theirs) << text;
-      EXPECT_EQ(text.rfind("Der Eintrag \"Mustermann, Erika\" wurde hier ", 0), 0u) << text;
-      EXPECT_NE(text.substr(mine, theirs - mine).find(row.mine), std::string::npos) << text;
-      EXPECT_NE(text.substr(theirs).find(row.theirs), std::string::npos) << text;
+      const std::string named = row.a.kind == C::AddWithId ? row.a.contact : "Mustermann, Erika";
+      EXPECT_EQ(text.rfind("Der Eintrag \"" + named + "\" wurde hier ", 0), 0u) << text;
+      // Only the values at odds, each under its caption.
+      EXPECT_EQ(text.substr(mine, theirs - mine), "Ihre Fassung (in diesem Programm):\n" + std::string(row.mine) + "\n")
+          << text;
+      const std::size_t lines = text.find("):\n", theirs) + 3;
+      EXPECT_EQ(text.substr(lines, text.find("\nWelche Fassung", lines) - lines), row.theirs) << text;
     }
   }
 }
@@ -270,12 +301,13 @@ TEST_F(BookMerge, ASaveOfAnotherProcessIsKept) {
   EXPECT_EQ(SeenIn(a.Book()), expected);
 }
 
-// A question cancelled: B writes nothing and keeps its change; the file
-// keeps A's.
+// A question cancelled (both changed the e-mail): B writes nothing and
+// keeps its changes; the file keeps A's.
 TEST_F(BookMerge, ACancelledQuestionWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(WriteStart());
   Server a(dir), b(dir);
   ASSERT_NO_FATAL_FAILURE(Apply(a, {Change::EMail, "Mustermann, Erika", "neu@example.org"}));
+  ASSERT_NO_FATAL_FAILURE(Apply(b, {Change::EMail, "Mustermann, Erika", "b@example.org"}));
   ASSERT_NO_FATAL_FAILURE(Apply(b, {Change::JobTitle, "Mustermann, Erika", "Statikerin"}));
   ASSERT_TRUE(a.Save());
   const std::string saved = testsupport::ReadFile(CAddressManager::BookFile(dir));
@@ -284,7 +316,7 @@ TEST_F(BookMerge, ACancelledQuestionWritesNothing) {
   EXPECT_FALSE(b.Save());
   EXPECT_EQ(testsupport::ReadFile(CAddressManager::BookFile(dir)), saved);
   EXPECT_EQ(Named(b.Book(), "Mustermann, Erika")->GetJobTitle(), "Statikerin");
-  EXPECT_EQ(Named(b.Book(), "Mustermann, Erika")->GetEMail(), kErika.email);
+  EXPECT_EQ(Named(b.Book(), "Mustermann, Erika")->GetEMail(), "b@example.org");
 }
 
 // The window shows the file's entries when it opens, not the program's

@@ -19,6 +19,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "kontakta.h"
 
 using namespace addressbook;
@@ -77,12 +78,13 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.way.name) + ", " + row.cause.reason);
     std::filesystem::remove_all(program + "/userdata");
+    std::optional<zel::WriteFaults::Scope> faults;
     if (row.cause.fileInThePlace) {
       ASSERT_TRUE(testsupport::WriteFile(program + "/userdata", "kein Ordner"));
     } else {
-      zel::saveWriteFault() = [folder](const std::string& path) {
+      faults.emplace(zel::WriteFaults{.write = [folder](const std::string& path) {
         return path == folder || path == folder + "/" ? EACCES : 0;
-      };
+      }});
     }
     kontakta::InstallWindows();
     com::ComObject<CAddressManager>* manager = nullptr;
@@ -142,7 +144,7 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     // Nothing written, no message: the question said it.
     if (row.cause.fileInThePlace) {
       EXPECT_EQ(testsupport::ReadFile(program + "/userdata"), "kein Ordner");
@@ -164,8 +166,10 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
         EXPECT_EQ(text.find("konnte nicht gespeichert werden"), std::string::npos) << text;
       }
     }
-    // The change stays in the program's book, as after Escape.
-    EXPECT_EQ(manager->Book().Lookup(manager->Book().GetItem(0)->GetId())->GetEMail(), "jan@example.org");
+    // Dropped: the book is back at its file's state (no file: no contact),
+    // so nothing dropped comes back in a later window or save. (This
+    // expected the change kept in memory, unsaved, before a drop dropped.)
+    EXPECT_EQ(manager->Book().GetCount(), 0);
     manager->Release();
   }
 }

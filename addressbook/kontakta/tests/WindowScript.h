@@ -12,11 +12,13 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "com/coapi.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/Runners.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
@@ -31,7 +33,12 @@ class Registered : public ::testing::Test {
     CoInitialize(nullptr);
     ASSERT_EQ(testsupport::RunRegsvr({HM_TABULO_PATH}, HM_TEST_BINARY_DIR), 0);
   }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override {
+    faults.reset();
+    CoUninitialize();
+  }
+  // The write path's faults of the test running (none after it).
+  std::optional<zel::WriteFaults::Scope> faults;
 };
 
 // Lets the window appear and paint, and queued calls run.

@@ -28,6 +28,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/WriteFaults.h"
 #include "corelet/FileFailures.h"
 #include "hmqt/Profile.h"
 #include "kontakta.h"
@@ -159,14 +160,17 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
     std::function<void()> fail, mend;
     std::function<std::vector<std::string>()> said;
   } rows[] = {
-      {"a full disk", [] { zel::saveWriteFault() = [](const std::string&) { return ENOSPC; }; },
-       [] { zel::saveWriteFault() = nullptr; }, [] { return std::vector<std::string>{"kein Platz mehr"}; }},
+      {"a full disk", [&] { faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }}); },
+       [&] { faults.reset(); }, [] { return std::vector<std::string>{"kein Platz mehr"}; }},
       {"another program saving",
        [&] {
-         zel::CFileSaveLock::timeout() = std::chrono::milliseconds(300);
+         faults.emplace(zel::WriteFaults{.lockTimeout = std::chrono::milliseconds(300)});
          other = std::make_unique<zel::CFileSaveLock>(file);
        },
-       [&] { other.reset(); },
+       [&] {
+         other.reset();
+         faults.reset();
+       },
        [&] {
          return std::vector<std::string>{"ein anderes Programm", "speichert die Datei gerade",
                                          "\"" + other->lockFile() + "\""};
@@ -199,7 +203,6 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
     });
     m.OpenWindow();
     row.mend();
-    zel::CFileSaveLock::timeout() = std::chrono::seconds(10);
     EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
   }
 }
@@ -215,9 +218,9 @@ TEST_F(Registered, AFailedSaveNamesTheWayOut) {
     CMainFormDlg& w = Main(d);
     w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
     w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
-    zel::saveWriteFault() = [](const std::string&) { return EACCES; };
+    faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return EACCES; }});
     w.close();
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(s.questions.size(), 2u);
     EXPECT_NE(s.questions[1].find("keine Berechtigung"), std::string::npos) << s.questions[1];
@@ -289,11 +292,11 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
     CMainFormDlg& w = Main(d);
     w.List().SetSelectedRow(kontakta::CTabulo::Position(w.List().GetRowWithId("P-1").get()));
     w.Action(CMainFormDlg::ID_DELETE)->trigger();  // Yes
-    zel::saveWriteFault() = [](const std::string& path) {
+    faults.emplace(zel::WriteFaults{.write = [](const std::string& path) {
       return path.size() > 4 && path.compare(path.size() - 4, 4, ".bak") == 0 ? ENOSPC : 0;
-    };
+    }});
     w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.IsBookModified());
     EXPECT_EQ(m.File(), damaged);
@@ -305,13 +308,17 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
     w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
   });
   EXPECT_EQ(m.OpenWindow(), 1);
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
   EXPECT_EQ(m.File().find("Mustermann"), std::string::npos);
   EXPECT_EQ(s.messages.size(), 1u);  // the copy kept
 }
 
-TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
+// Escape with a change asks; Ja drops the change: the book is back at its
+// file's state, so a later save of the book (by any part of the program)
+// does not write it. (This test expected the book to keep the dropped
+// deletion and the later save to write it, which the drop now prevents.)
+TEST_F(Registered, EscapeSavesNothingAndDropsTheChange) {
   Manager m(true);
   const std::string before = m.File();
   Script s;
@@ -338,9 +345,10 @@ TEST_F(Registered, EscapeSavesNothingButTheBookKeepsTheChange) {
   EXPECT_EQ(s.questions[2].rfind("Das Adressbuch ohne Speichern schließen?", 0), 0u) << s.questions[2];
   EXPECT_NE(s.questions[2].find("(gelöscht: \"Mustermann, Erika\")"), std::string::npos) << s.questions[2];
   EXPECT_EQ(m.File(), before);
+  EXPECT_EQ(m.Book().GetCount(), 1);
   com::Variant saved;
   ASSERT_EQ(m.object->Save(com::Bstr(m.dir).get(), &saved), S_OK);
-  EXPECT_EQ(m.File().find("<PERSON "), std::string::npos);
+  EXPECT_NE(m.File().find("<NAME>Mustermann, Erika</NAME>"), std::string::npos) << m.File();
 }
 
 // The list asks the host before it asks the user: a declined deletion

@@ -1,6 +1,8 @@
 #include "BookFile.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BookSaveTexts.h"
@@ -27,6 +29,7 @@ const hmqt::EntryFileKind& BookKind() {
     k.labelTag = "NAME";
     k.entryNoun = "Der Eintrag";
     k.title = Text(IDS_CAPTION).toStdString();
+    // The captions of the detail window's fields.
     k.captions = {{"ADDRESS", "Anrede"},
                   {"FIRSTNAME", "Vorname"},
                   {"LASTNAME", "Nachname"},
@@ -39,40 +42,52 @@ const hmqt::EntryFileKind& BookKind() {
                   {"JOBTITLE", "Position"},
                   {"DEPARTMENT", "Abteilung"},
                   {"OFFICELOCATION", "Firmensitz"},
-                  {"ADDRESSES", "Adressen"},
+                  {"ADDRESSES", ""},
                   {"STREET", "Straße"},
                   {"CITY", "Ort"},
                   {"POSTALCODE", "PLZ"},
                   {"STATE", "Bundesland"},
                   {"COUNTRY", "Land"},
-                  {"TELECOMMUNICATIONS", "Rufnummern"},
+                  {"TELECOMMUNICATIONS", ""},
                   {"TELECOMMUNICATION", "Rufnummer"},
-                  {"NUMBER", "Nummer"},
+                  {"NUMBER", ""},
                   {"MAINTELECOMMUNICATION", "Hauptnummer"},
                   {"MAINADDRESS", "Hauptadresse"},
                   {"TYPE", "Art"},
                   {"PLACE", "Bereich"},
-                  {"TIMESTAMP", "Zeitpunkt"},
-                  {"CONTACTS", "Kontakte"},
+                  {"TIMESTAMP", "Datum"},
+                  {"CONTACTS", "Kundenkontakte"},
                   {"CONTACT", "Kontakt"},
-                  {"TEXT", "Text"}};
+                  {"TEXT", "Gesprächsnotiz"}};
+    // A number by its field in the detail window, the main address by its
+    // fields alone, another address by its place.
+    k.itemCaption = [](const std::string& tag,
+                       const std::map<std::string, std::string>& texts) -> std::optional<std::string> {
+      const auto text = [&](const char* child) {
+        const auto at = texts.find(child);
+        return at == texts.end() ? std::string() : at->second;
+      };
+      if (tag == "TELECOMMUNICATION") {
+        const std::string type = text("TYPE"), place = text("PLACE");
+        const std::string kind = type == std::to_string(ZEL_TK_FAX) ? "Fax" : "Telefon";
+        if (place == std::to_string(addressbook::TK_PLACE_BUSINESS)) return kind + " gesch.";
+        if (place == std::to_string(addressbook::TK_PLACE_MOBILE)) return kind + " mobil";
+        if (place == std::to_string(addressbook::TK_PLACE_PRIVATE)) return kind + " priv.";
+        if (place == std::to_string(addressbook::TK_PLACE_CAR)) return kind + " Auto";
+        return kind;
+      }
+      if (tag == "ADDRESS") {
+        const std::string main = text("MAINADDRESS");
+        return main == "1" || main == "true" ? std::string() : std::string("weitere Adresse");
+      }
+      return std::nullopt;
+    };
     return k;
   }();
   return kind;
 }
 
-hmqt::FileEntries Base(const CPersonCollection& book) {
-  hmqt::EntryFileContent content;
-  const std::string& text = book.GetFileBase();
-  if (!hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), content))
-    return {};
-  return std::move(content.entries);
-}
-
-void NoteBase(CPersonCollection& book, const hmqt::FileEntries& base) {
-  const QByteArray text = hmqt::EntriesText(BookKind(), QString(), base);
-  book.SetFileBase(text.toStdString());
-}
+hmqt::FileEntries Base(const CPersonCollection& book) { return hmqt::BaseEntries(BookKind(), book.GetBase()); }
 
 // The book in memory as the merge reaches it: its text, and the persons
 // that differ replaced by the result's (read first, so a text that cannot
@@ -120,30 +135,23 @@ bool SaveBookFile(QWidget* parent, CPersonCollection& book, const std::string& w
     return false;
   }
   std::string reason;
-  hmqt::FileEntries base = Base(book);
   const hmqt::EntryFileWrite written =
-      hmqt::WriteEntryFile(parent, BookKind(), file, true, Holder(book), base, who, reason);
-  NoteBase(book, base);
-  switch (written) {
-    case hmqt::EntryFileWrite::Written:
-    case hmqt::EntryFileWrite::Unchanged:
-      return true;
-    case hmqt::EntryFileWrite::Cancelled:
-      return false;
-    case hmqt::EntryFileWrite::NotMerged:
-      zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - " + file + " changed by another program cannot be merged");
-      failure = "Das Adressbuch wurde nicht gespeichert:\n\"" + file +
-                "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht mit den "
-                "Änderungen hier zusammengeführt werden: " +
-                reason + ". Sie wird nicht überschrieben.";
-      return false;
-    case hmqt::EntryFileWrite::NotWritten:
-      break;
-  }
-  zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - problems saving " + file);
-  failure = reason.empty() ? hmqt::SaveFailureText("Das Adressbuch", file)
-                           : hmqt::SaveFailureText("Das Adressbuch", file, reason);
+      hmqt::WriteEntryFile(parent, BookKind(), file, true, Holder(book), book.GetBase(), who, reason);
+  if (written == hmqt::EntryFileWrite::Written || written == hmqt::EntryFileWrite::Unchanged) return true;
+  if (written == hmqt::EntryFileWrite::Cancelled) return false;
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - " + file + " not saved: " + reason);
+  failure = hmqt::EntryFileWriteText("Das Adressbuch wurde nicht gespeichert", "Das Adressbuch", file, written, reason,
+                                     std::string());
   return false;
+}
+
+std::string BookReadProblem(const CPersonCollection& book) {
+  if (!book.IsFileUnread()) return {};
+  if (book.GetReadProblem() != zel::SharedFileRead::Read)
+    return hmqt::SharedFileReadReason(book.GetReadProblem(), book.GetReadError());
+  std::string reason = hmqt::XmlTextProblem(book.GetFileBase(), "PERSONS");
+  if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(book.GetFileName());
+  return reason.empty() ? std::string("die Datei ist beschädigt") : reason;
 }
 
 std::string BookChangesText(CPersonCollection& book) {
@@ -176,22 +184,29 @@ std::string BookChangesText(CPersonCollection& book) {
   return said;
 }
 
+void DropBookChanges(CPersonCollection& book) {
+  if (book.IsFileUnread()) return;
+  std::string text;
+  hmqt::EntryFileContent now;
+  if (!book.WriteText(text) ||
+      !hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), now))
+    return;
+  std::string reason;
+  if (!Holder(book).apply(now, Base(book), reason))
+    zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "DropBookChanges - " + book.GetFileName() + ": " + reason);
+}
+
 void TakeBookFileChanges(QWidget* parent, CPersonCollection& book, const std::string& who) {
   const std::string& file = book.GetFileName();
   if (file.empty() || book.IsFileUnread()) return;
-  hmqt::FileEntries base = Base(book);
-  if (!hmqt::EntryFileChanged(BookKind(), file, base)) return;
+  if (!hmqt::EntryFileChanged(BookKind(), file, book.GetBase())) return;
   std::string reason;
   bool exists = false;
   const hmqt::EntryMerge merged =
-      hmqt::CatchUpEntryFile(parent, BookKind(), file, true, Holder(book), base, exists, who, reason);
-  NoteBase(book, base);
+      hmqt::CatchUpEntryFile(parent, BookKind(), file, true, Holder(book), book.GetBase(), exists, who, reason);
   if (merged == hmqt::EntryMerge::Done || merged == hmqt::EntryMerge::Cancelled) return;
-  zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - " + file + " changed by another program cannot be taken");
-  hmqt::ShowMessage(parent, Text(IDS_CAPTION).toStdString(),
-                    "Die Änderungen eines anderen Programms an \"" + file + "\" können hier nicht übernommen werden: " +
-                        reason + ".\n\nDie Liste zeigt den Stand dieses Programms; beim Speichern wird erneut "
-                                 "zusammengeführt.",
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, who + " - " + file + " changed on disk cannot be taken: " + reason);
+  hmqt::ShowMessage(parent, Text(IDS_CAPTION).toStdString(), hmqt::EntryFileCatchUpText(BookKind(), file, merged, reason),
                     QMessageBox::Warning);
 }
 

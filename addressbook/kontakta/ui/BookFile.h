@@ -21,10 +21,19 @@ namespace kontakta {
 // existed: the file is kept as a copy first and then replaced.
 bool SaveBookFile(QWidget* parent, addressbook::CPersonCollection& book, const std::string& who,
                   std::string& failure);
+// Why the book's last Load did not read its file whole, in German ("das
+// ist keine gewöhnliche Datei", "die Datei ist leer", "keine Berechtigung,
+// die Datei zu lesen"); "" when it was read or is missing.
+std::string BookReadProblem(const addressbook::CPersonCollection& book);
 // What the book holds that its file does not (as the book last read or
 // wrote it), by the contacts' names: "neu: \"A\"; geändert: \"B\";
 // gelöscht: \"C\"" ("" when nothing differs).
 std::string BookChangesText(addressbook::CPersonCollection& book);
+// Gives up what the book holds that its file does not: every contact
+// added, changed or deleted since the book last read or wrote its file
+// is put back as the file held it (the others stay the same objects).
+// A book whose file could not be read whole is left as it is.
+void DropBookChanges(addressbook::CPersonCollection& book);
 // Takes into the book what another program saved into its file since the
 // book noted it, as a save merges it (asking about a contact both
 // changed). A failure is told over parent; the book then stays as it was.

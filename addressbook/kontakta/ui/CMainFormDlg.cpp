@@ -164,6 +164,10 @@ CMainFormDlg::CMainFormDlg(CPersonCollection* book, CPerson* preset, CAddressMan
       toolbar_(new QToolBar(this)),
       list_(this, 201),
       events_(new Events(this)) {
+  // A book that holds what its file does not (changed in this program and
+  // not saved) has changes to save or to drop, also in a window opened
+  // anew.
+  modified_ = !BookChangesText(*book_).empty();
   setFont(DialogFont());
   setWindowTitle(Text(IDS_CAPTION));
   setWindowIcon(BookIcon());
@@ -353,11 +357,18 @@ bool CMainFormDlg::AskCloseWithoutSaving(const std::string& failure) {
   const std::string text =
       failure + "Das Adressbuch ohne Speichern schließen?\n\nIhre Änderungen werden dann nicht in die Datei \"" +
       book_->GetFileName() + "\" geschrieben" + (changes.empty() ? std::string() : " (" + changes + ")") +
-      ". Sie bleiben nur in diesem Programm, bis es beendet wird, und gehen dann verloren, wenn das Adressbuch "
-      "bis dahin nicht gespeichert werden kann.\n\nJa: ohne Speichern schließen\nNein: im Adressbuch bleiben" +
+      ", sondern verworfen: das Adressbuch zeigt danach wieder, was die Datei enthält.\n\nJa: ohne Speichern "
+      "schließen\nNein: im Adressbuch bleiben" +
       (failure.empty() ? std::string() : " (und erneut speichern, wenn der Grund behoben ist)");
-  return hmqt::AskQuestion(this, Text(IDS_CAPTION).toStdString(), text, QMessageBox::Yes | QMessageBox::No,
-                           QMessageBox::No) == QMessageBox::Yes;
+  if (hmqt::AskQuestion(this, Text(IDS_CAPTION).toStdString(), text, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No) != QMessageBox::Yes)
+    return false;
+  // Dropped: the book goes back to what its file holds, so that neither a
+  // reopened window nor a later save of any program part brings the
+  // dropped contacts back.
+  DropBookChanges(*book_);
+  modified_ = false;
+  return true;
 }
 
 void CMainFormDlg::RefillList() {
@@ -407,6 +418,16 @@ void CMainFormDlg::reject() {
   // what is not written first.
   if (modified_ && !AskCloseWithoutSaving(std::string())) return;
   CResizeDialog::reject();
+}
+
+void CMainFormDlg::accept() {
+  // Enter (the dialog's default OK) saves nothing: with changes it asks as
+  // Escape does, so that nothing is left unsaved without a question.
+  if (modified_) {
+    reject();
+    return;
+  }
+  CResizeDialog::accept();
 }
 
 bool CMainFormDlg::eventFilter(QObject* watched, QEvent* event) {

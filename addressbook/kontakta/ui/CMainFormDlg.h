@@ -81,6 +81,7 @@ class CMainFormDlg : public guikit::CResizeDialog {
   void OnFirstPaint() override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  void accept() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -98,7 +99,8 @@ class CMainFormDlg : public guikit::CResizeDialog {
   enum class Saved { Yes, No, Dropped };
   Saved SaveBook();
   // "Ohne Speichern schließen?" after failure (its text, or ""), with the
-  // changes not in the file by name; true for Ja.
+  // changes not in the file by name; true for Ja, and then the book is
+  // back at its file's state (what the user dropped stays dropped).
   bool AskCloseWithoutSaving(const std::string& failure);
   void OnClose();
   void OnNewEntry();

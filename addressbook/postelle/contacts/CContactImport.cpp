@@ -1,6 +1,7 @@
 #include "CContactImport.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "corelet/CMonitor.h"
 
@@ -45,6 +46,7 @@ bool CContactImport::SetAttributes(CPerson& person, const CContactItem& item) {
   person.SetJobTitle(item.Get("JobTitle"));
   person.SetDepartment(item.Get("Department"));
   person.SetOfficeLocation(item.Get("OfficeLocation"));
+  person.SetNotes(item.Get("Body"));
 
   const std::string& primary = item.Get("PrimaryTelephoneNumber");
   CTelecommunicationCollection& numbers = *person.GetTelecommunications();
@@ -81,7 +83,8 @@ bool CContactImport::SetAttributes(CPerson& person, const CContactItem& item) {
 }
 
 bool CContactImport::Import(CPersonCollection& book, IContactsSource& source, const std::string& location,
-                            IImportProgress& progress, IImportStatus& status, std::string* problem) {
+                            IImportProgress& progress, IImportStatus& status, std::string* problem,
+                            std::string* notTaken) {
   book.SetFolderId(location);
   status.SetBkColor(125, 158, 192);
   status.SetText("Verbinde mit Kontaktdatei");
@@ -97,12 +100,27 @@ bool CContactImport::Import(CPersonCollection& book, IContactsSource& source, co
   progress.SetRange(0, n + 3);
   status.SetText("Aktualisiere Adressdaten");
   CPersonCollection fresh;
+  // Each card not taken, by its name (else its file) and why.
+  std::string skipped;
+  const auto skip = [&skipped](const CContactItem& item, const std::string& why) {
+    const std::string& name = item.Get("FileAs");
+    skipped += "\n" + (name.empty() ? "eine Karte ohne Namen in \"" +
+                                         std::filesystem::path(item.file).filename().string() + "\""
+                                   : "\"" + name + "\"") +
+               ": " + why;
+  };
   for (int i = 1; i <= n; ++i) {
     progress.SetPos(i);
     const CContactItem& item = items[static_cast<std::size_t>(i - 1)];
-    if (!item.isContact) continue;
+    if (!item.isContact) {
+      skip(item, item.skipReason.empty() ? "keine Person" : item.skipReason);
+      continue;
+    }
     CPerson* person = fresh.NewPerson(item.entryId);
-    if (person && !SetAttributes(*person, item)) fresh.DeletePerson(item.entryId);
+    if (!person || !SetAttributes(*person, item)) {
+      if (person) fresh.DeletePerson(item.entryId);
+      skip(item, "konnte nicht ins Adressbuch übernommen werden");
+    }
   }
   status.SetText("Trenne Verbindung zu Kontaktdatei");
   for (int step = 2; step <= 5; ++step) progress.SetPos(n + step);
@@ -113,7 +131,9 @@ bool CContactImport::Import(CPersonCollection& book, IContactsSource& source, co
                   "Achtung: Von %d Kontakten konnten nur %d erfolgreich aktualisiert werden.", n,
                   static_cast<int>(book.GetCount()));
     status.SetBkColor(255, 104, 32);
-    status.SetText(text);
+    const std::string whole = text + std::string(" Nicht übernommen:") + skipped;
+    status.SetText(whole);
+    if (notTaken) *notTaken = whole;
   } else {
     status.SetBkColor(0, 255, 0);
     status.SetText("Die Aktualisierung wurde erfolgreich abgeschlossen.");

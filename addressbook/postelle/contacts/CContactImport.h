@@ -32,8 +32,11 @@ class CContactImport {
   // Reads location through source into book; true when the source was
   // read (also when some items made no person). When it cannot be read,
   // problem (if given) gets the source's reason, naming what it tried.
+  // Cards not taken are named with why, one a line, in the status text and
+  // in notTaken (if given; left alone when every card was taken).
   static bool Import(addressbook::CPersonCollection& book, IContactsSource& source, const std::string& location,
-                     IImportProgress& progress, IImportStatus& status, std::string* problem = nullptr);
+                     IImportProgress& progress, IImportStatus& status, std::string* problem = nullptr,
+                     std::string* notTaken = nullptr);
   // Fills a person from one contact item: the names and job texts, the
   // salutation from Title (also when empty), up to eight numbers and two
   // addresses with their main entries.

@@ -15,6 +15,9 @@ struct CContactItem {
   std::string entryId;
   std::string file;
   std::map<std::string, std::string> properties;
+  // Why a card that is no contact was not taken ("Gruppe, keine Person",
+  // "leere Karte"), for the message after an update.
+  std::string skipReason;
 
   // The value of a property, "" when the item has none.
   const std::string& Get(const std::string& name) const {

@@ -223,6 +223,7 @@ class CardBuilder {
       Set("CompanyName", Component(parts, 0));
       Set("Department", Component(parts, 1));
     } else if (n == "title") Set("JobTitle", Components(value, false)[0]);
+    else if (n == "note") Set("Body", Components(value, false)[0]);
     else if (n == "tel") Telephone(p, Components(value, false)[0]);
     else if (n == "adr") Address(p, Components(value, true));
     else if (n == "uid") uid_ = Components(value, false)[0];
@@ -232,22 +233,27 @@ class CardBuilder {
 
   CContactItem Finish() {
     // A card that gives the book nothing (no name, company, address,
-    // number or e-mail, or only blanks; perhaps only a UID, a photo or a
-    // note, which the book does not keep) is no person: the import passes
+    // number, e-mail or title, or only blanks; perhaps only a UID, a photo
+    // or a note) is no person: the import passes
     // it over and counts it among those not taken.
-    const bool empty = std::none_of(item_.properties.begin(), item_.properties.end(),
-                                    [](const auto& property) { return !property.second.empty(); });
+    // A note alone names no one: such a card is empty too.
+    const bool empty = std::none_of(item_.properties.begin(), item_.properties.end(), [](const auto& property) {
+      return !property.second.empty() && property.first != "Body";
+    });
     if (empty && item_.isContact) {
       item_.isContact = false;
       leftOut_.push_back("empty card skipped");
+      item_.skipReason = "leere Karte (ohne Namen, Firma, Titel, Adresse, Nummer oder E-Mail)";
     }
+    if (!item_.isContact && item_.skipReason.empty()) item_.skipReason = "Gruppe, keine Person";
     // Without FN the card is listed by what it has, as mail clients file
-    // it: the name of N, else the company, the nickname or the e-mail.
+    // it: the name of N, else the company, the nickname, the e-mail or the
+    // title.
     if (item_.Get("FileAs").empty()) {
       std::string name;
       for (const char* part : {"FirstName", "MiddleName", "LastName"})
         if (!item_.Get(part).empty()) name += (name.empty() ? "" : " ") + item_.Get(part);
-      for (const char* other : {"CompanyName", "NickName", "Email1Address"})
+      for (const char* other : {"CompanyName", "NickName", "Email1Address", "JobTitle"})
         if (name.empty()) name = item_.Get(other);
       Set("FileAs", name);
     }

@@ -17,8 +17,9 @@
 // (a second mobile typed HOME to a home slot). Pagers, and numbers without
 // a free slot, are left out, each with a line in the log (level INFO).
 //
+// NOTE goes to the item's "Body" (the person's notes, "Bemerkungen").
 // A card without FN is filed by the name of N, else by its company,
-// nickname or e-mail; a card that gives none of the book's fields is no
+// nickname, e-mail or title; a card that gives none of the book's fields is no
 // contact (the import passes it over and counts it), with a line in the log.
 //
 // Bad input is read as far as it is sound: text outside BEGIN/END is

@@ -46,7 +46,8 @@ TEST(ContactImport, TenContactsAndTwoGroupsEndInOrange) {
   ASSERT_TRUE(Import(book, "twelve_items.vcf", rec));
   EXPECT_EQ(book.GetCount(), 10);
   EXPECT_EQ(rec.texts.front(), "Verbinde mit Kontaktdatei");
-  EXPECT_EQ(rec.texts.back(), "Achtung: Von 12 Kontakten konnten nur 10 erfolgreich aktualisiert werden.");
+  EXPECT_EQ(rec.texts.back(), "Achtung: Von 12 Kontakten konnten nur 10 erfolgreich aktualisiert werden. Nicht übernommen:\n"
+            "\"Bauherren\": Gruppe, keine Person\n\"Planer\": Gruppe, keine Person");
   EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 104, 32}));
   EXPECT_EQ(rec.upper, 15);
   EXPECT_EQ(rec.lastPos, 17);
@@ -85,7 +86,7 @@ TEST(ContactImport, MainEntriesSalutationAndAddresses) {
   CPerson* schmidt = Named(book, "Peter Schmidt");
   ASSERT_NE(schmidt, nullptr);
   EXPECT_EQ(schmidt->GetAddress(), "");
-  EXPECT_EQ(schmidt->GetNotes(), "");
+  EXPECT_EQ(schmidt->GetNotes(), "Erster Teil der Notiz; mit Semikolon, Komma und Fortsetzung");
   EXPECT_EQ(schmidt->GetTelecommunications()->GetCount(), 3);
   EXPECT_EQ(schmidt->GetTelecommunications()->FindMain(ZEL_TK_PHONE)->GetId(), "HomeTelephoneNumber");
   EXPECT_EQ(schmidt->GetTelecommunications()->FindMain(ZEL_TK_FAX)->GetId(), "HomeFaxNumber");
@@ -101,7 +102,10 @@ TEST(ContactImport, ACompanyCardIsFiledByItsCompanyAndAnEmptyCardIsCountedAsSkip
   Recorder rec;
   ASSERT_TRUE(Import(book, "company_and_empty.vcf", rec));
   ASSERT_EQ(book.GetCount(), 2);
-  EXPECT_EQ(rec.texts.back(), "Achtung: Von 3 Kontakten konnten nur 2 erfolgreich aktualisiert werden.");
+  EXPECT_EQ(rec.texts.back(),
+            "Achtung: Von 3 Kontakten konnten nur 2 erfolgreich aktualisiert werden. Nicht übernommen:\n"
+            "eine Karte ohne Namen in \"company_and_empty.vcf\": leere Karte (ohne Namen, Firma, Titel, Adresse, "
+            "Nummer oder E-Mail)");
   EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 104, 32}));
   CPerson* company = Named(book, "Kalkwerk Süd GmbH");
   ASSERT_NE(company, nullptr);
@@ -137,4 +141,44 @@ TEST(ContactImport, UnreadableSourceTurnsRedLogsAndKeepsThePersons) {
                                                             "CPersonCollection::Import - Unable to open Kontaktdatei: "
                                                             "Die Kontaktdatei \"" + FixturePath("missing.vcf") +
                                                                 "\" gibt es nicht."}}));
+}
+
+// A card with only a title is listed by it; NOTE reaches the person's notes
+// ("Bemerkungen"); the cards not taken are named with why, in the status
+// line and for the message after the update.
+TEST(ContactImport, ATitleCardIsListedByItsTitleTheNoteIsKeptAndSkippedCardsAreNamed) {
+  struct Case {
+    const char* fixture;
+    long persons;
+    std::string notTaken;
+  };
+  const Case cases[] = {
+      {"title_and_note.vcf", 2,
+       "Achtung: Von 3 Kontakten konnten nur 2 erfolgreich aktualisiert werden. Nicht übernommen:\n"
+       "eine Karte ohne Namen in \"title_and_note.vcf\": leere Karte (ohne Namen, Firma, Titel, Adresse, Nummer "
+       "oder E-Mail)"},
+      {"twelve_items.vcf", 10,
+       "Achtung: Von 12 Kontakten konnten nur 10 erfolgreich aktualisiert werden. Nicht übernommen:\n"
+       "\"Bauherren\": Gruppe, keine Person\n\"Planer\": Gruppe, keine Person"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    CPersonCollection book;
+    Recorder rec;
+    CVCardSource source;
+    std::string problem, notTaken;
+    ASSERT_TRUE(CContactImport::Import(book, source, FixturePath(c.fixture), rec, rec, &problem, &notTaken));
+    EXPECT_EQ(book.GetCount(), c.persons);
+    EXPECT_EQ(notTaken, c.notTaken);
+    EXPECT_EQ(rec.texts.back(), c.notTaken);
+  }
+  CPersonCollection book;
+  Recorder rec;
+  ASSERT_TRUE(Import(book, "title_and_note.vcf", rec));
+  CPerson* title = Named(book, "Bauleitung");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetJobTitle(), "Bauleitung");
+  CPerson* ott = Named(book, "Sabine Ott");
+  ASSERT_NE(ott, nullptr);
+  EXPECT_EQ(ott->GetNotes(), "Termine nur vormittags, bitte\nanrufen.");
 }

@@ -19,6 +19,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "guikit/CBlinkStatic.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
@@ -80,13 +81,15 @@ void Screenshot(QWidget& w, const char* name) {
 struct Prompts {
   std::vector<std::string> messages;
   std::vector<std::string> choices;
+  std::vector<hmqt::FileChoice::Mode> modes;
   hmqt::ScopedRunners scoped{Make()};
   hmqt::Runners Make() {
     hmqt::Runners r;
     r.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
       messages.push_back(text);
     };
-    r.chooseFile = [this](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    r.chooseFile = [this](QWidget*, const hmqt::FileChoice& choice) -> std::optional<std::string> {
+      modes.push_back(choice.mode);
       if (choices.empty()) return std::nullopt;
       std::string c = choices.front();
       choices.erase(choices.begin());
@@ -100,17 +103,23 @@ class PostelleWindow : public testsupport::GermanLocaleTest {};
 
 TEST_F(PostelleWindow, AnUpdateSavesTheCacheAndItsTimeInTheCLocale) {
   Manager m;
+  Prompts prompts;
   Choose(Fixture("twelve_items.vcf"));
   CMainFormDlg w(&m.object->Book(), m.object);
   Show(w);
   EXPECT_EQ(w.windowTitle(), "Kontaktdatei-Schnittstelle");
   EXPECT_FALSE(w.DefaultFolderBox()->isChecked());
   EXPECT_TRUE(w.FolderEdit()->isEnabled());
-  EXPECT_EQ(w.FolderEdit()->text(), "twelve_items.vcf");
+  EXPECT_EQ(w.FolderEdit()->text().toStdString(), Fixture("twelve_items.vcf"));
   EXPECT_EQ(w.CountEdit()->text(), "0");
   EXPECT_EQ(w.LastUpdateEdit()->text(), "");
   QTest::mouseClick(w.Button(210), Qt::LeftButton);
-  EXPECT_EQ(w.Status()->text(), "Achtung: Von 12 Kontakten konnten nur 10 erfolgreich aktualisiert werden.");
+  // The cards not taken are named with why, on the line and in a message.
+  const std::string notTaken =
+      "Achtung: Von 12 Kontakten konnten nur 10 erfolgreich aktualisiert werden. Nicht übernommen:\n"
+      "\"Bauherren\": Gruppe, keine Person\n\"Planer\": Gruppe, keine Person";
+  EXPECT_EQ(w.Status()->text().toStdString(), notTaken);
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{notTaken});
   EXPECT_EQ(w.Status()->GetBkColor(), QColor(255, 104, 32));
   EXPECT_EQ(w.CountEdit()->text(), "10");
   EXPECT_FALSE(w.LastUpdateEdit()->text().isEmpty());
@@ -140,8 +149,10 @@ TEST(PostelleWindowFlows, AnUnreadCacheIsKeptAsABackupBeforeTheUpdateReplacesIt)
   EXPECT_EQ(m.Cache().find("Mustermann"), std::string::npos);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_NE(prompts.messages[0].find("\"" + file + ".bak\""), std::string::npos) << prompts.messages[0];
+  // The second update names the cards not taken, no copy any more.
   QTest::mouseClick(w.Button(210), Qt::LeftButton);
-  EXPECT_EQ(prompts.messages.size(), 1u);
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].find(".bak"), std::string::npos) << prompts.messages[1];
   EXPECT_FALSE(std::filesystem::exists(file + ".bak.1"));
 }
 
@@ -169,8 +180,9 @@ TEST(PostelleWindowFlows, AnUnreadableSourceTurnsRedAndChangesNothing) {
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], "Fehler bei Verbindungsaufbau mit Kontaktdatei: Die Kontaktdatei \"" +
                                      Fixture("missing.vcf") +
-                                     "\" gibt es nicht.\n\nWählen Sie mit \"...\" eine lesbare .vcf-Datei oder "
-                                     "einen Ordner mit .vcf-Dateien, oder schalten Sie \"Verwende Standardordner\" ein.");
+                                     "\" gibt es nicht.\n\nWählen Sie mit \"...\" einen Ordner mit .vcf-Dateien oder "
+                                     "tragen Sie eine lesbare .vcf-Datei in das Feld ein, oder schalten Sie \"Verwende "
+                                     "Standardordner\" ein.");
   EXPECT_EQ(m.object->Book().GetCount(), 1);
   EXPECT_EQ(m.Cache(), cache);
   EXPECT_EQ(CRegAccess("Halvemark", "Postelle").GetProfileString(kSection, "LastUpdate", ""), last);
@@ -188,11 +200,12 @@ TEST(PostelleWindowFlows, AnUpdateNamesACacheFolderThatCannotBeMade) {
   Manager m("", 0, folder);
   Choose(Fixture("twelve_items.vcf"));
   Prompts prompts;
-  zel::saveWriteFault() = [folder](const std::string& path) { return path == folder ? EACCES : 0; };
+  std::optional<zel::WriteFaults::Scope> faults(
+      std::in_place, zel::WriteFaults{.write = [folder](const std::string& path) { return path == folder ? EACCES : 0; }});
   CMainFormDlg w(&m.object->Book(), m.object);
   Show(w);
   QTest::mouseClick(w.Button(210), Qt::LeftButton);
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], hmqt::SaveFailureText("Das Adressbuch", folder + "/outlookcache.cfg",
                                                        "der Ordner \"" + folder +
@@ -220,7 +233,7 @@ TEST(PostelleWindowFlows, AMissingDefaultFolderIsNamedWithWhatToDo) {
                 "Fehler bei Verbindungsaufbau mit Kontaktdatei: Den Standardordner \"" + data +
                 "/halvemark/contacts\" gibt es nicht.\n\nLegen Sie dort Ihre Kontakte als .vcf-Dateien ab (aus Ihrem "
                 "Mail- oder Adressprogramm exportiert), oder schalten Sie \"Verwende Standardordner\" aus und wählen "
-                "Sie mit \"...\" eine .vcf-Datei oder einen Ordner mit .vcf-Dateien."}));
+                "Sie mit \"...\" einen Ordner mit .vcf-Dateien oder tragen Sie eine .vcf-Datei in das Feld ein."}));
 }
 
 TEST(PostelleWindowFlows, ChoosingAFileOrFolderAndOkWithTheDefaultFolder) {
@@ -241,14 +254,27 @@ TEST(PostelleWindowFlows, ChoosingAFileOrFolderAndOkWithTheDefaultFolder) {
   QTest::mouseClick(w.Button(210), Qt::LeftButton);
   EXPECT_EQ(prompts.messages, (std::vector<std::string>{"Bittte wählen Sie einen Kontakte-Ordner ( Knopf [...] )"}));
   EXPECT_EQ(w.Status()->text(), "");
-  // A folder of cards is taken, a file that is no vCard is refused.
+  // "..." asks for a folder; a folder of cards is taken and read by the
+  // update, a file that is no vCard is refused.
   prompts.choices = {Fixture("folder"), Fixture("folder/readme.txt")};
   QTest::mouseClick(w.Button(217), Qt::LeftButton);
-  EXPECT_EQ(w.FolderEdit()->text(), "folder");
+  ASSERT_EQ(prompts.modes.size(), 1u);
+  EXPECT_EQ(prompts.modes[0], hmqt::FileChoice::Mode::Folder);
+  EXPECT_EQ(w.FolderEdit()->text().toStdString(), Fixture("folder"));
   prompts.messages.clear();
   QTest::mouseClick(w.Button(217), Qt::LeftButton);
   EXPECT_EQ(prompts.messages, (std::vector<std::string>{"Der gewählte Ordner ist kein \"Kontakte\" Ordner."}));
-  EXPECT_EQ(w.FolderEdit()->text(), "folder");
+  EXPECT_EQ(w.FolderEdit()->text().toStdString(), Fixture("folder"));
+  prompts.messages.clear();
+  QTest::mouseClick(w.Button(210), Qt::LeftButton);
+  EXPECT_EQ(w.Status()->text(), "Die Aktualisierung wurde erfolgreich abgeschlossen.");
+  EXPECT_EQ(w.CountEdit()->text(), "3");
+  // A single file may be typed into the field: the update reads it.
+  w.FolderEdit()->clear();
+  QTest::keyClicks(w.FolderEdit(), QString::fromStdString(Fixture("twelve_items.vcf")));
+  QTest::mouseClick(w.Button(210), Qt::LeftButton);
+  EXPECT_EQ(w.CountEdit()->text(), "10");
+  EXPECT_EQ(prompts.messages.size(), 1u);
   // Ticked again: OK stores 1 and empty names, although a folder was chosen.
   w.DefaultFolderBox()->click();
   QTest::mouseClick(w.Button(1), Qt::LeftButton);

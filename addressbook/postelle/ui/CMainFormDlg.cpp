@@ -100,7 +100,11 @@ CMainFormDlg::CMainFormDlg(addressbook::CPersonCollection* book, COutlookManager
   folderLabel_ = new QLabel("Kontakte-Ordner:", this);
   folderLabel_->setObjectName("218");
   folderLabel_->setGeometry(Dlu(10, 89, 75, 10));
-  folderEdit_ = ReadOnlyEdit(this, 216, Dlu(86, 87, 150, 14));
+  // The chosen folder's (or file's) path: "..." chooses a folder, a path
+  // may also be typed in.
+  folderEdit_ = new QLineEdit(this);
+  folderEdit_->setObjectName("216");
+  folderEdit_->setGeometry(Dlu(86, 87, 150, 14));
   auto* choose = new QPushButton("...", this);
   choose->setObjectName("217");
   choose->setGeometry(Dlu(240, 87, 15, 14));
@@ -141,7 +145,7 @@ CMainFormDlg::CMainFormDlg(addressbook::CPersonCollection* book, COutlookManager
   folderName_ = settings_.GetProfileString(kSection, "FolderName", "");
   folderId_ = settings_.GetProfileString(kSection, "FolderId", "");
   defaultBox_->setChecked(defaultFolder_ != 0);
-  folderEdit_->setText(QString::fromStdString(folderName_));
+  folderEdit_->setText(QString::fromStdString(folderId_));
   EnableFolderControls();
   ShowStatistics();
 }
@@ -179,10 +183,10 @@ void CMainFormDlg::ShowStatistics() {
 void CMainFormDlg::OnSelectFolder() {
   try {
     hmqt::FileChoice choice;
-    choice.mode = hmqt::FileChoice::Mode::Open;
+    choice.mode = hmqt::FileChoice::Mode::Folder;
     choice.caption = Text(IDS_CAPTION).toStdString();
+    TakeTypedFolder();
     choice.folder = folderId_.empty() ? CVCardSource::DefaultLocation() : folderId_;
-    choice.filter = "vCard (*.vcf *.VCF);;Alle Dateien (*)";
     const std::optional<std::string> path =
         hmqt::ChooseFile(this, choice, hmqt::FileFolder(hmqt::Profile("Halvemark\\Postelle"), "Folders", "Contacts"));
     if (!path || path->empty()) return;
@@ -198,13 +202,21 @@ void CMainFormDlg::OnSelectFolder() {
     }
     folderId_ = *path;
     folderName_ = chosen.fileName().toStdString();
-    folderEdit_->setText(QString::fromStdString(folderName_));
+    folderEdit_->setText(QString::fromStdString(folderId_));
   } catch (const std::exception&) {
     zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "CMainFormDlg::OnSelectfolder - unexpected error");
   }
 }
 
+void CMainFormDlg::TakeTypedFolder() {
+  const std::string typed = folderEdit_->text().trimmed().toStdString();
+  if (typed == folderId_) return;
+  folderId_ = typed;
+  folderName_ = QFileInfo(QString::fromStdString(typed)).fileName().toStdString();
+}
+
 void CMainFormDlg::OnUpdate() {
+  TakeTypedFolder();
   std::string location;
   if (defaultFolder_ == 0) {
     location = folderId_;
@@ -217,7 +229,8 @@ void CMainFormDlg::OnUpdate() {
   BarProgress progress(progress_);
   LineStatus status(status_);
   std::string problem;
-  const bool read = CContactImport::Import(*book_, source, location, progress, status, &problem);
+  std::string notTaken;
+  const bool read = CContactImport::Import(*book_, source, location, progress, status, &problem, &notTaken);
   if (!read && !problem.empty()) {
     // The red line names only the failure; the message names what was
     // tried and what the user can do.
@@ -225,9 +238,9 @@ void CMainFormDlg::OnUpdate() {
         location.empty()
             ? "Legen Sie dort Ihre Kontakte als .vcf-Dateien ab (aus Ihrem Mail- oder Adressprogramm "
               "exportiert), oder schalten Sie \"Verwende Standardordner\" aus und wählen Sie mit "
-              "\"...\" eine .vcf-Datei oder einen Ordner mit .vcf-Dateien."
-            : "Wählen Sie mit \"...\" eine lesbare .vcf-Datei oder einen Ordner mit .vcf-Dateien, oder "
-              "schalten Sie \"Verwende Standardordner\" ein.";
+              "\"...\" einen Ordner mit .vcf-Dateien oder tragen Sie eine .vcf-Datei in das Feld ein."
+            : "Wählen Sie mit \"...\" einen Ordner mit .vcf-Dateien oder tragen Sie eine lesbare .vcf-Datei in "
+              "das Feld ein, oder schalten Sie \"Verwende Standardordner\" ein.";
     hmqt::ShowMessage(this, "Postelle",
                       "Fehler bei Verbindungsaufbau mit Kontaktdatei: " + problem + "\n\n" + advice,
                       QMessageBox::Warning);
@@ -246,8 +259,10 @@ void CMainFormDlg::OnUpdate() {
       ShowStatistics();
       return;
     }
+    // One message: the cards not taken and a copy kept of the old cache.
     const std::string kept = addressbook::KeptBackupText(*book_);
-    if (!kept.empty()) hmqt::ShowMessage(this, "Postelle", kept, QMessageBox::Information);
+    const std::string told = notTaken + (notTaken.empty() || kept.empty() ? "" : "\n\n") + kept;
+    if (!told.empty()) hmqt::ShowMessage(this, "Postelle", told, QMessageBox::Information);
     zel::CDateTime now;
     now.SetCurrentTime(false, false);
     settings_.WriteProfileString(kSection, "LastUpdate", DateText(now.GetDATE()).c_str());
@@ -256,6 +271,7 @@ void CMainFormDlg::OnUpdate() {
 }
 
 void CMainFormDlg::OnOK() {
+  TakeTypedFolder();
   if (defaultFolder_ == 1) {
     folderName_.clear();
     folderId_.clear();

@@ -36,6 +36,8 @@ class CMainFormDlg : public QDialog {
   void OnSelectFolder();
   // "&Aktualisieren".
   void OnUpdate();
+  // The path typed into the folder field becomes the chosen location.
+  void TakeTypedFolder();
   // "&OK".
   void OnOK();
   void OnDefaultFolderClicked();

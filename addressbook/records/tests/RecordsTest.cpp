@@ -8,6 +8,7 @@
 
 #include "CPersonCollection.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/WriteFaults.h"
 #include "corelet/CFileUtility.h"
 #include "corelet/CXmlTreeBuilder.h"
 #include "testsupport/Environment.h"
@@ -270,13 +271,13 @@ TEST(AddressBookFile, OpenOrCreateReadsABookAnotherProgramCreatedMeanwhile) {
   const std::string others = kHeader + "<PERSONS>\n\t<PERSON ID=\"other\">\n\t</PERSON>\n</PERSONS>\n";
   std::optional<zel::CFileSaveLock> other(std::in_place, path);
   ASSERT_TRUE(other->held());
-  zel::CFileSaveLock::waiting() = [&](const std::string&) {
-    testsupport::WriteFile(path, others);
-    other.reset();
-  };
+  std::optional<zel::WriteFaults::Scope> faults(std::in_place, zel::WriteFaults{.lockWaiting = [&](const std::string&) {
+                                                  testsupport::WriteFile(path, others);
+                                                  other.reset();
+                                                }});
   CPersonCollection book;
   const bool opened = book.OpenOrCreate(path);
-  zel::CFileSaveLock::waiting() = nullptr;
+  faults.reset();
   EXPECT_TRUE(opened);
   EXPECT_EQ(WalkIds(book), "other;");
   EXPECT_EQ(testsupport::ReadFile(path), others);
@@ -294,12 +295,12 @@ TEST(AddressBookFile, LoadMakesTheBookOfTheTextItKeepsAsBase) {
                             "</PERSONS>\n";
   const std::string second = kHeader + "<PERSONS>\n\t<PERSON ID=\"kept\">\n\t</PERSON>\n</PERSONS>\n";
   ASSERT_TRUE(testsupport::WriteFile(path, first));
-  CPersonCollection::textTaken() = [&](const std::string& file) {
-    ASSERT_TRUE(zel::CFileUtility::saveFile(file, second));
-  };
+  std::optional<zel::WriteFaults::Scope> faults(std::in_place, zel::WriteFaults{.textTaken = [&](const std::string& file) {
+                                                  ASSERT_TRUE(zel::CFileUtility::saveFile(file, second));
+                                                }});
   CPersonCollection book;
   const bool read = book.Load(path);
-  CPersonCollection::textTaken() = nullptr;
+  faults.reset();
   EXPECT_TRUE(read);
   EXPECT_EQ(book.GetFileBase(), first);
   EXPECT_EQ(WalkIds(book), "deleted;kept;");

@@ -5,18 +5,28 @@
 // and the rename.
 //
 // It is an advisory lock (flock) on a file of its own beside the data file
-// (".<name>.lock", shortened by FittingFileName for a long name), taken
-// with a timeout: another program's save holds it only for a moment. The
-// holder removes the lock file before it lets go of the flock; a waiter
-// that got the flock of a file no longer at the name tries again with the
-// name's new file. A lock file that cannot be made at all (a folder that
-// is missing or may not be written) leaves the writer without the lock:
-// its save then fails on the same cause and says so.
+// (".<name>.lock", shortened by FittingFileName for a long name), opened for
+// writing (over NFS an exclusive flock needs a descriptor open for writing)
+// and taken with a timeout: another program's save holds it only for a
+// moment. The holder removes the lock file while it still holds it and
+// only then lets go; whoever gets the flock checks that the name still
+// leads to the very file it locked, and takes the name's new file when not.
+//
+// Anything at the lock's name that cannot be locked here (a link, a FIFO,
+// a folder, a lock file this user may not open for writing) counts as a
+// lock held by another program: the writer waits, then gives up (Busy) and
+// its save tells so. Only where no lock file can be made at all (a folder
+// that is missing, read-only or full) is the lock Unavailable: the save
+// then fails on the same cause and says so. Any other failure to lock is
+// Refused: nothing may be written unprotected.
+//
+// While it waits, the lock hands the time to a Wait: plain sleeping below
+// the windows; a window program installs one that keeps its windows
+// painted and lets the user stop waiting (Cancelled).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <string>
 
 namespace zel {
@@ -25,12 +35,33 @@ class CFileSaveLock {
  public:
   enum class State {
     Held,
-    Busy,        // another program held it for longer than timeout()
-    Unavailable  // the lock file cannot be made or locked (error())
+    Busy,         // another program held it (or something stood at its name) for longer than Timeout()
+    Cancelled,    // the user stopped waiting for another program's save
+    Unavailable,  // no lock file can be made here (error()): the save fails on the same cause
+    Refused       // the lock file cannot be locked (error()): nothing may be written
   };
+
+  // What a writer does while the lock is held elsewhere.
+  class Wait {
+   public:
+    virtual ~Wait() = default;
+    // The wait for the data file at path begins (lockFile is its lock).
+    virtual void begin(const std::string& path, const std::string& lockFile) = 0;
+    // Passes about 20 ms of the wait (waited so far, of limit at most);
+    // false when the user gave up waiting.
+    virtual bool pass(std::chrono::milliseconds waited, std::chrono::milliseconds limit) = 0;
+    // The wait is over, whichever way.
+    virtual void end() = 0;
+  };
+  // The wait locks use without one of their own: the one a program
+  // installed, else plain sleeping. Installing nullptr goes back to that.
+  static void InstallWait(Wait* wait);
+  static Wait& InstalledWait();
+
   // Takes the lock of the data file at path (a symbolic link is followed,
-  // so that two ways to one file share its lock), waiting up to timeout().
-  explicit CFileSaveLock(const std::string& path);
+  // so that two ways to one file share its lock), waiting up to Timeout()
+  // through wait (nullptr: InstalledWait()).
+  explicit CFileSaveLock(const std::string& path, Wait* wait = nullptr);
   // Lets go: the lock file is removed, then its flock released.
   ~CFileSaveLock();
   CFileSaveLock(const CFileSaveLock&) = delete;
@@ -38,23 +69,30 @@ class CFileSaveLock {
 
   State state() const { return state_; }
   bool held() const { return state_ == State::Held; }
+  // Whether the save must not go on: another program's save, the user's
+  // stop, or a lock file that cannot be locked.
+  bool refusesSave() const { return state_ == State::Busy || state_ == State::Cancelled || state_ == State::Refused; }
   const std::string& lockFile() const { return lockFile_; }
-  // The system's error number when Unavailable, else 0.
+  // The system's error number when Unavailable or Refused, else 0.
   int error() const { return error_; }
 
-  // How long a writer waits for another's save (10 seconds; a test makes
-  // it shorter).
-  static std::chrono::milliseconds& timeout();
-  // Called once when the lock is found held by another and the wait
-  // begins, with the lock file: a test's second program tells it there.
-  // Empty otherwise.
-  static std::function<void(const std::string& lockFile)>& waiting();
+  // How long a writer waits for another's save: 10 seconds, unless a
+  // test's write faults (WriteFaults::lockTimeout) say otherwise.
+  static std::chrono::milliseconds Timeout();
 
  private:
   std::string lockFile_;
   int fd_ = -1;
   int error_ = 0;
   State state_ = State::Unavailable;
+};
+
+// How a lock ended, kept for the message after the lock is let go.
+struct SaveLockOutcome {
+  CFileSaveLock::State state = CFileSaveLock::State::Held;
+  std::string lockFile;
+  int error = 0;
+  static SaveLockOutcome Of(const CFileSaveLock& lock) { return {lock.state(), lock.lockFile(), lock.error()}; }
 };
 
 // prefix + name + suffix as a file name when it fits into limit bytes

@@ -57,7 +57,7 @@ class CFileUtility {
   // Copies the file at path to "<path>.bak", or when that exists to the
   // first free of "<path>.bak.1", "<path>.bak.2", ...; an existing file is
   // never overwritten. True with the copy's name in backup; false with
-  // errno telling why (the save helper's write fault, saveWriteFault, is
+  // errno telling why (a test's write fault, WriteFaults::write, is
   // asked with "<path>.bak" before the copy is written).
   static bool keepBackup(const std::string& path, std::string& backup);
 

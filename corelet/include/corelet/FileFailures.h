@@ -1,7 +1,7 @@
 // What the last failed save or read of a file on this thread found, for
 // the messages a program shows (the save helper's text is
-// CFileUtility::lastSaveError), and the fault a test puts into the save
-// helper's write.
+// CFileUtility::lastSaveError). The faults a test puts into the write path
+// are in WriteFaults.h.
 #pragma once
 
 #include <functional>
@@ -35,12 +35,6 @@ SaveStep lastSaveStep();
 // What the content's writer threw in the last failed save of this thread
 // (its what()); "" when it threw nothing or something without a text.
 const std::string& lastSaveCause();
-
-// Asked by the save helper before the content is written, with the
-// target's path, and by CFileUtility::keepBackup with "<file>.bak": a
-// nonzero error number makes the write fail with it, as a full disk or a
-// failing device would. Empty unless a test sets it.
-std::function<int(const std::string& path)>& saveWriteFault();
 
 // The last failed CXmlTreeBuilder::ReadDataFile of this thread, by
 // whichever builder (a server reads its file through a builder of its

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "corelet/CFileUtility.h"
+#include "corelet/WriteFaults.h"
 
 namespace zel {
 
@@ -37,72 +38,165 @@ bool StillAtName(int fd, const std::string& path) {
   return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
+// Plain sleeping: the wait below the windows.
+class SleepingWait final : public CFileSaveLock::Wait {
+ public:
+  void begin(const std::string&, const std::string&) override {}
+  bool pass(std::chrono::milliseconds, std::chrono::milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+  }
+  void end() override {}
+};
 
-std::chrono::milliseconds& CFileSaveLock::timeout() {
-  static std::chrono::milliseconds wait{10000};
+CFileSaveLock::Wait*& Installed() {
+  static CFileSaveLock::Wait* wait = nullptr;
   return wait;
 }
 
-std::function<void(const std::string& lockFile)>& CFileSaveLock::waiting() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
+// What the attempt to open and lock the lock file found.
+enum class Attempt {
+  Locked,     // fd holds the flock of the file at the name
+  Moved,      // locked a file that is no longer at the name: try again
+  Elsewhere,  // held by another program, or something there that cannot be locked
+  NoFile,     // no lock file can be made here (error)
+  Failed      // the lock file cannot be locked (error)
+};
+
+// Why open refused the lock's name: something this program cannot lock
+// stands there (Elsewhere), or no file can be made (NoFile).
+Attempt OpenRefusal(int error, const std::string& lockFile) {
+  switch (error) {
+    case ELOOP:    // a link (never followed)
+    case EISDIR:   // a folder
+    case ENXIO:    // a FIFO nobody reads, a socket
+    case ETXTBSY:  // a running program
+    case EWOULDBLOCK:
+      return Attempt::Elsewhere;
+    case EINTR:
+      return Attempt::Moved;
+    case EACCES:
+    case EPERM: {
+      // A lock file this user may not open for writing counts as held by
+      // another program, in a folder this user could write into; where the
+      // folder itself may not be written, no save can be made there.
+      struct stat st {};
+      if (::lstat(lockFile.c_str(), &st) != 0) return Attempt::NoFile;
+      const std::string folder = fs::path(lockFile).parent_path().string();
+      return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ? Attempt::Elsewhere
+                                                                                 : Attempt::NoFile;
+    }
+    case ENOENT:
+    case ENOTDIR:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case ENAMETOOLONG:
+      return Attempt::NoFile;
+    default:
+      return Attempt::Failed;
+  }
 }
 
-CFileSaveLock::CFileSaveLock(const std::string& path) : lockFile_(LockPathFor(path)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout();
-  bool told = false;
-  for (;;) {
-    // Opened for reading only: another user's lock file is not writable
-    // for this one, and a flock needs no more. Never through a link, never
-    // waiting on a FIFO.
-    const int fd = ::open(lockFile_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      error_ = st.st_mode == 0 ? errno : EINVAL;
-      ::close(fd);
-      return;
-    }
-    // Readable for the other users of a shared folder, whatever the umask.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0444) != 0444) ::fchmod(fd, st.st_mode | 0444);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      if (StillAtName(fd, lockFile_)) {
-        fd_ = fd;
-        state_ = State::Held;
-        return;
-      }
-      // Its holder removed it while letting go: the name's new file.
-      ::close(fd);
-      continue;
-    }
-    const int error = errno;
-    ::close(fd);
-    if (error == EINTR) continue;
-    if (error != EWOULDBLOCK) {
-      error_ = error;
-      return;
-    }
-    if (!told) {
-      told = true;
-      if (waiting()) waiting()(lockFile_);
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      state_ = State::Busy;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+Attempt TryLock(const std::string& lockFile, int& fd, int& error) {
+  fd = -1;
+  // Opened for writing, as NFS needs for an exclusive flock; never
+  // through a link, never waiting on a FIFO.
+  const int opened = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (opened < 0) {
+    error = errno;
+    return OpenRefusal(error, lockFile);
   }
+  struct stat st {};
+  if (::fstat(opened, &st) != 0) {
+    error = errno;
+    ::close(opened);
+    return Attempt::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {  // a FIFO with a reader, a device
+    ::close(opened);
+    return Attempt::Elsewhere;
+  }
+  // Open for writing to every user of a shared folder, whatever the umask:
+  // the next program may run as another user.
+  if (st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666) ::fchmod(opened, st.st_mode | 0666);
+  if (::flock(opened, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    ::close(opened);
+    if (error == EWOULDBLOCK) return Attempt::Elsewhere;
+    return error == EINTR ? Attempt::Moved : Attempt::Failed;
+  }
+  // Its holder may have removed it while letting go, and another program
+  // may hold the name's new file by now.
+  if (!StillAtName(opened, lockFile)) {
+    ::close(opened);
+    return Attempt::Moved;
+  }
+  fd = opened;
+  return Attempt::Locked;
+}
+
+}  // namespace
+
+void CFileSaveLock::InstallWait(Wait* wait) { Installed() = wait; }
+
+CFileSaveLock::Wait& CFileSaveLock::InstalledWait() {
+  static SleepingWait sleeping;
+  return Installed() ? *Installed() : sleeping;
+}
+
+std::chrono::milliseconds CFileSaveLock::Timeout() {
+  return writeFaults().lockTimeout.value_or(std::chrono::milliseconds(10000));
+}
+
+CFileSaveLock::CFileSaveLock(const std::string& path, Wait* wait) : lockFile_(LockPathFor(path)) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::milliseconds limit = Timeout();
+  Wait* waiting = nullptr;
+  for (;;) {
+    int error = 0;
+    switch (TryLock(lockFile_, fd_, error)) {
+      case Attempt::Locked:
+        state_ = State::Held;
+        break;
+      case Attempt::Moved:
+        continue;
+      case Attempt::NoFile:
+        state_ = State::Unavailable;
+        error_ = error;
+        break;
+      case Attempt::Failed:
+        state_ = State::Refused;
+        error_ = error;
+        break;
+      case Attempt::Elsewhere: {
+        if (!waiting) {
+          if (writeFaults().lockWaiting) writeFaults().lockWaiting(lockFile_);
+          waiting = wait ? wait : &InstalledWait();
+          waiting->begin(path, lockFile_);
+        }
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (waited >= limit) {
+          state_ = State::Busy;
+          break;
+        }
+        if (!waiting->pass(waited, limit)) {
+          state_ = State::Cancelled;
+          break;
+        }
+        continue;
+      }
+    }
+    break;
+  }
+  if (waiting) waiting->end();
 }
 
 CFileSaveLock::~CFileSaveLock() {
   if (fd_ < 0) return;
-  // Removed while still held: a waiter that opened this file finds it gone
-  // from the name and takes the name's new one.
+  // Removed while still held: whoever opened this file and gets its flock
+  // after this finds it gone from the name and takes the name's new one.
   if (StillAtName(fd_, lockFile_)) ::unlink(lockFile_.c_str());
   ::flock(fd_, LOCK_UN);  // also for a copy of the descriptor a child inherited
   ::close(fd_);

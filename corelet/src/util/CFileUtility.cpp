@@ -1,5 +1,6 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -300,8 +301,8 @@ bool saveThrough(const std::string& path, const std::function<bool(int fd)>& fil
         ::fchmod(fd, mode);  // a change of group clears set-group-id
     }
     if (ok) errno = 0;
-    if (ok && saveWriteFault()) {
-      if (const int fault = saveWriteFault()(path)) {
+    if (ok && writeFaults().write) {
+      if (const int fault = writeFaults().write(path)) {
         errno = fault;
         ok = false;
       }
@@ -389,8 +390,8 @@ bool CFileUtility::keepBackup(const std::string& path, std::string& backup) {
     return false;
   }
   // A test's write fault stands for a full disk or a failing device.
-  if (saveWriteFault()) {
-    if (const int fault = saveWriteFault()(path + ".bak")) {
+  if (writeFaults().write) {
+    if (const int fault = writeFaults().write(path + ".bak")) {
       ::close(in);
       errno = fault;
       return false;
@@ -455,11 +456,6 @@ FileStamp FileStampOf(const std::string& path) {
   stamp.size = static_cast<long long>(st.st_size);
   stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return stamp;
-}
-
-std::function<int(const std::string& path)>& saveWriteFault() {
-  static std::function<int(const std::string&)> fault;
-  return fault;
 }
 
 bool CFileUtility::saveFile(const std::string& path, std::string_view content) {

@@ -15,12 +15,12 @@
 #include <sstream>
 
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "testsupport/Environment.h"
 
 namespace fs = std::filesystem;
 using zel::CFileUtility;
 using zel::lastSaveErrno;
-using zel::saveWriteFault;
 
 namespace {
 
@@ -289,9 +289,10 @@ TEST_F(CoreletFileUtility, ReadOnlyTargetIsRefusedAndLeftAlone) {
 TEST_F(CoreletFileUtility, FailedWriteKeepsTheFileAndTellsTheErrorNumber) {
   const std::string target = dir + "/full.cfg";
   WriteFile(target, "precious");
-  saveWriteFault() = [&](const std::string& path) { return path == target ? ENOSPC : 0; };
-  EXPECT_FALSE(CFileUtility::saveFile(target, std::string_view("overwritten")));
-  saveWriteFault() = nullptr;
+  {
+    const zel::WriteFaults::Scope faults({.write = [&](const std::string& path) { return path == target ? ENOSPC : 0; }});
+    EXPECT_FALSE(CFileUtility::saveFile(target, std::string_view("overwritten")));
+  }
   EXPECT_EQ(lastSaveErrno(), ENOSPC);
   EXPECT_NE(CFileUtility::lastSaveError().find(target), std::string::npos) << CFileUtility::lastSaveError();
   EXPECT_EQ(ReadFile(target), "precious");
@@ -329,11 +330,12 @@ TEST_F(CoreletFileUtility, AFailedBackupSaysWhyAndLeavesNothing) {
   errno = 0;
   EXPECT_FALSE(CFileUtility::keepBackup(dir + "/missing.cfg", backup));
   EXPECT_EQ(errno, ENOENT);
-  saveWriteFault() = [&](const std::string& path) { return path == file + ".bak" ? ENOSPC : 0; };
+  std::optional<zel::WriteFaults::Scope> faults(
+      std::in_place, zel::WriteFaults{.write = [&](const std::string& path) { return path == file + ".bak" ? ENOSPC : 0; }});
   errno = 0;
   const bool kept = CFileUtility::keepBackup(file, backup);
   const int error = errno;
-  saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_FALSE(kept);
   EXPECT_EQ(error, ENOSPC);
   EXPECT_EQ(backup, "");

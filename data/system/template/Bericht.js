@@ -7,11 +7,14 @@ function Esc(t) {
 }
 function Has(v) { return v !== undefined && v !== null && v !== ''; }
 // A value that rounds to zero is written without a sign ("0.000", never
-// "-0.000").
+// "-0.000"). Rounded half away from zero as the number reads, not by its
+// binary value: 0.075 gives "0.08" as 0.125 gives "0.13".
 function Num(v, decimals) {
   var n = Number(v);
   if (!Has(v) || !isFinite(n)) return '';
-  var t = n.toFixed(decimals);
+  var a = Math.abs(n), text = String(a);
+  if (text.indexOf('e') < 0) a = Number(Math.round(Number(text + 'e' + decimals)) + 'e-' + decimals);
+  var t = (n < 0 ? -a : a).toFixed(decimals);
   return /^-0(\.0*)?$/.test(t) ? t.slice(1) : t;
 }
 // A number with at most the given decimals, trailing zeros dropped.
@@ -46,6 +49,11 @@ function PutDate(id) {
   Put(id, Esc(Given(Global('sReportDate')) ||
               date.getDate() + '.' + (date.getMonth() + 1) + '.' + date.getFullYear()) +
       (Given(Global('sAppName')) ? ', ' + Esc(Global('sAppName')) + ' ' + Esc(Global('sAppVersion') || '') : ''));
+}
+// Two names alike but for case and blanks.
+function Same(a, b) {
+  var fold = function (t) { return String(t).replace(/\s+/g, ' ').trim().toLowerCase(); };
+  return fold(a) === fold(b);
 }
 function Join(parts, separator) {
   return parts.map(Given).filter(function (p) { return p !== ''; }).join(separator);
@@ -112,9 +120,10 @@ function FillPeople(projectName, projectDescription, projectReference) {
                 Join([Global('sUserTelephone') ? 'Tel. ' + Global('sUserTelephone') : '',
                       Global('sUserEmail')], ', ')];
   // The client: the company, the name as written ("Hanna Muster"), the
-  // address.
-  var client = [Given(Global('sCustomerCompany')),
-                Given(Global('sCustomerFullname')) || Given(Global('sCustomerName')), Given(Global('sCustomerStreet')),
+  // address; a name that is the company's (a company alone) once.
+  var company = Given(Global('sCustomerCompany'));
+  var name = Given(Global('sCustomerFullname')) || Given(Global('sCustomerName'));
+  var client = [company, Same(name, company) ? '' : name, Given(Global('sCustomerStreet')),
                 Join([Global('sCustomerPostalcode'), Global('sCustomerCity')], ' ')];
   var project = [Given(projectName), Given(projectDescription),
                  Given(projectReference) ? 'Referenz: ' + Given(projectReference) : '',
@@ -128,15 +137,29 @@ function FillPeople(projectName, projectDescription, projectReference) {
 // reason, shown as a mark on the value and as a note under the table.
 var kResistanceNotes = {
   air: 'Ruhende Luftschicht: R nach DIN EN ISO 6946 aus Dicke und Richtung des Wärmestroms, nicht d/λ.',
-  // Which μ of a pair the Glaser check took (the program tells where it
-  // took the upper one), and so the sd printed.
-  mueUpper: 'Im Glaser-Verfahren gilt ab der ersten Tauwasserebene der größere μ-Wert des Paars, davor der ' +
-            'kleinere (der jeweils ungünstigere); sd = μ · d mit dem angesetzten Wert.'
+  // Which μ of a pair the Glaser check took (the program tells which one
+  // it took), and so the sd printed.
+  muePair: 'Im Glaser-Verfahren gilt von μ-Wert-Paaren der ungünstigere Wert (fett): der kleinere für jede Schicht ' +
+           'auf der warmen Seite der ersten Tauwasserebene, auch für die Schicht, an deren Außenseite sie liegt; der ' +
+           'größere für jede Schicht von dieser Ebene nach außen. sd = μ · d mit dem angesetzten Wert.'
 };
+
+// A μ pair with the value the Glaser check took in bold, and the mark of
+// the note that states the rule.
+function UsedPair(l, Marked) {
+  var first = Number(l.glaserMueValue) === Number(l.mue1);
+  var a = Esc(Num(l.mue1, 0)), b = Esc(Num(l.mue2, 0));
+  var cell = Marked('', 'muePair');
+  cell.html = (first ? '<b>' + a + '</b>' : a) + '\u00a0/\u00a0' + (first ? b : '<b>' + b + '</b>') + cell.html;
+  return cell;
+}
 
 function LayerTable(report) {
   var rows = [], notes = [];
+  var withPlane = !!(report.glaser && report.glaser.planes && report.glaser.planes.length);
   var sections = report.sections || [];
+  var layers = sections.reduce(function (n, s) { return n + (s.layers || []).length; }, 0);
+  if (!layers) return '<p>Für dieses Bauteil sind keine Schichten gespeichert.</p>';
   sections.forEach(function (s) {
     if (sections.length > 1)
       rows.push('<tr><td colspan="9"><b>' + Esc(Given(s.name) || 'Bereich') + '</b>, Flächenanteil ' +
@@ -155,7 +178,10 @@ function LayerTable(report) {
       if (Has(l.r) && kResistanceNotes[l.rSource]) r = Marked(r.text, l.rSource);
       rows.push(Row([{text: String(l.nr), num: true}, Figures(Given(l.group)), Figures(Given(l.material)),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
-                     l.glaserMue === 'upper' ? Marked(mue, 'mueUpper') : {text: mue, num: true},
+                     // With a condensation plane, which decides which μ of a
+                     // pair counts, the pair shows the one taken in bold and
+                     // carries the rule's mark.
+                     withPlane && Has(l.glaserMue) && Has(l.glaserMueValue) ? UsedPair(l, Marked) : {text: mue, num: true},
                      {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true}, r]));
     });
   });
@@ -220,8 +246,10 @@ function RequirementHtml(report) {
   var v = RequirementVerdict(r);
   var country = kCountries[Global('sSimCountry')] || Global('sSimCountry') || '';
   return (country ? '<p>Land: ' + Esc(country) + '</p>' : '') +
+         (Given(r.usageNote) ? '<p id="requirement-usage">' + Esc(r.usageNote) + '</p>' : '') +
          (Given(r.basis) ? '<p id="requirement-basis">Grundlage: ' + Esc(Figures(r.basis)) + '</p>' : '') +
          '<p>' + Esc(r.heading) + '</p>' +
+         (Given(r.rule) ? '<p id="requirement-rule">Angewandte Regel: ' + Esc(Figures(r.rule)) + '</p>' : '') +
          (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
          '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
          Esc(v[1]) + '</span></p>';
@@ -248,7 +276,10 @@ function GlaserHtml(report, heading) {
   var source = '<p id="glaser-climate">Berechnet mit den beim Bauteil gespeicherten Randbedingungen (' +
                (c.standard === false ? 'vom Normklima nach DIN 4108-3 abweichend' : 'Normklima nach DIN 4108-3') +
                ').</p>';
-  var html = Keep(heading + climate + source);
+  // A roof closing rooms off against the outside air evaporates with its
+  // surface at 20 °C: said with the climate.
+  var roof = Given(c.roofNote) ? '<p class="note" id="glaser-roof">' + Esc(Figures(c.roofNote)) + '</p>' : '';
+  var html = Keep(heading + climate + source + roof);
   if (!g) return html + '<p>Die Tauwasserberechnung ist für dieses Bauteil nicht verfügbar.</p>';
   // Every section is checked; the figures below are the least favourable
   // one's, named.
@@ -284,7 +315,8 @@ function CornerHtml(report) {
     each = Table(['Bereich', {text: 'θsi [°C]', num: true}, {text: 'fRsi [-]', num: true}],
                  k.sections.map(function (s) {
                    return Row([Figures(Given(s.name) + (s.name === k.section ? ' (ungünstigster)' : '')),
-                               {text: Num(s.temperature, 2), num: true}, {text: Num(s.fRsi, 2), num: true}]);
+                               {text: Num(s.temperature, 2), num: true},
+                               {text: Given(s.fRsiText) || Num(s.fRsi, 2), num: true}]);
                  })).replace('<table>', '<table class="figures" id="corner-sections">') +
            '<p id="corner-section">Ungünstigster Bereich: „' + Esc(Given(k.section)) + '“</p>';
   return Keep('<h2>Mindestwärmeschutz in der Ecke</h2>' +
@@ -292,7 +324,8 @@ function CornerHtml(report) {
               each +
               Table(['Größe', {text: 'Wert', num: true}],
                     [Row(['Niedrigste Oberflächentemperatur θsi', {text: Num(k.temperature, 2) + ' °C', num: true}]),
-                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)', {text: Num(k.fRsi, 2), num: true}])]) +
+                     Row(['Temperaturfaktor fRsi = (θsi − θe) / (θi − θe)',
+                          {text: Given(k.fRsiText) || Num(k.fRsi, 2), num: true}])]) +
               '<p class="verdict ' + (k.state === 1 ? 'good' : 'bad') + '">' + Esc(Figures(Given(k.verdict))) + '</p>');
 }
 

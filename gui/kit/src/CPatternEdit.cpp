@@ -53,7 +53,8 @@ class PatternValidator : public QValidator {
   explicit PatternValidator(CPatternEdit* edit) : QValidator(edit), edit_(edit) {}
   State validate(QString& input, int&) const override {
     if (edit_->GetPattern().empty()) return Acceptable;
-    return edit_->IsValid(input.toStdString()) ? Acceptable : Invalid;
+    const bool valid = edit_->IsValid(input.toStdString());  // marks a formula
+    return valid || edit_->CheckedWhenTaken() ? Acceptable : Invalid;
   }
 
  private:
@@ -198,7 +199,7 @@ std::string CPatternEdit::EvaluateFormula() {
 }
 
 void CPatternEdit::keyPressEvent(QKeyEvent* event) {
-  if (pattern_.empty()) {
+  if (pattern_.empty() || checkedWhenTaken_) {
     QLineEdit::keyPressEvent(event);
     return;
   }
@@ -226,7 +227,6 @@ void CPatternEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
   } else {
     IsValid(GetText());
-    if (refused_) refused_(candidate);
     Beep();
   }
 }

@@ -161,6 +161,11 @@ QMessageBox::StandardButton CResizeDialog::MessageBox(const QString& text,
                            buttons, defaultButton);
 }
 
+void CResizeDialog::WarningBox(const QString& text) {
+  hmqt::ShowMessage(this, QCoreApplication::applicationName().toStdString(), text.toStdString(),
+                    QMessageBox::Warning);
+}
+
 QString CResizeDialog::GetDisplayTypeText(int index) {
   if (index < 0 || index > 13) index = 0;
   return LoadString(kDisplayTypeIds[index]);

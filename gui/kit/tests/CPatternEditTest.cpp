@@ -100,6 +100,32 @@ TEST_F(PatternEdit, ARefusedKeystrokeBeepsOnceAndChangesNothing) {
   EXPECT_EQ(beeps, 1);
 }
 
+// A field checked when taken keeps every keystroke and paste, without a
+// beep, so that its owner can read and name the whole text; the values the
+// program sets are still formatted by its type, and a formula is marked.
+TEST_F(PatternEdit, AFieldCheckedWhenTakenKeepsWhatWasTyped) {
+  CPatternEdit edit;
+  edit.SetType(4, 2);
+  edit.SetCheckedWhenTaken(true);
+  ASSERT_TRUE(edit.SetDouble(25));
+  EXPECT_EQ(edit.GetText(), "25.00");
+  for (const char* typed : {"abc12,5", "1.000,5", "1e400", "12,345", "- 5"}) {
+    SCOPED_TRACE(typed);
+    edit.selectAll();
+    QTest::keyClicks(&edit, typed);
+    EXPECT_EQ(edit.GetText(), typed);
+    EXPECT_FALSE(edit.IsFormula());
+  }
+  edit.selectAll();
+  edit.insert("7,5x");  // as a paste inserts
+  EXPECT_EQ(edit.GetText(), "7,5x");
+  edit.selectAll();
+  QTest::keyClicks(&edit, "=2*3");
+  EXPECT_TRUE(edit.IsFormula());
+  EXPECT_EQ(edit.EvaluateFormula(), "6.00");
+  EXPECT_EQ(beeps, 0);
+}
+
 // Typing, deleting and pasting, in the C and in the German locale: each
 // step is keys typed into a field of a type, the text afterwards and
 // whether it beeped.

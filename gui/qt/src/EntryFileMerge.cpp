@@ -20,8 +20,11 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/FileFailures.h"
+#include "corelet/SharedFileRead.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
+#include "hmqt/SaveLockWait.h"
 
 namespace hmqt {
 
@@ -65,110 +68,9 @@ void Canonical(QXmlStreamReader& xml, std::string& out) {
   }
 }
 
-constexpr std::size_t kFileLimit = std::size_t{64} << 20;
-
 const FileEntry* Lookup(const FileEntries& entries, const std::string& name) {
   const auto at = entries.find(name);
   return at == entries.end() ? nullptr : &at->second;
-}
-
-bool Same(const FileEntry* a, const FileEntry* b) { return a == b || (a && b && a->canonical == b->canonical); }
-
-// The values of an entry as the question shows them: each text below the
-// entry by its path of tags (a named element by its name), in file order.
-std::vector<std::pair<std::string, std::string>> Values(const FileEntry& entry) {
-  std::vector<std::pair<std::string, std::string>> values;
-  QXmlStreamReader xml(entry.raw);
-  std::vector<std::string> path;
-  QString text;
-  int depth = 0;
-  while (!xml.atEnd()) {
-    switch (xml.readNext()) {
-      case QXmlStreamReader::StartElement: {
-        if (depth++ > 0) {
-          const QString name = xml.attributes().value(QStringLiteral("NAME")).toString();
-          path.push_back(name.isEmpty() ? xml.name().toString().toStdString() : "\"" + name.toStdString() + "\"");
-        }
-        text.clear();
-        break;
-      }
-      case QXmlStreamReader::Characters:
-        text += xml.text();
-        break;
-      case QXmlStreamReader::EndElement:
-        if (--depth > 0 && !path.empty()) {
-          std::string key;
-          for (const std::string& step : path) key += (key.empty() ? "" : " / ") + step;
-          values.emplace_back(key, text.trimmed().toStdString());
-          path.pop_back();
-        }
-        text.clear();
-        break;
-      default:
-        break;
-    }
-  }
-  return values;
-}
-
-// The caption of a value in the question: each step of its path by the
-// kind's caption of the tag, else as the file names it.
-std::string ValueCaption(const EntryFileKind& kind, const std::string& key) {
-  std::string caption;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t end = key.find(" / ", from);
-    const std::string step = key.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    const auto at = kind.captions.find(step);
-    caption += (caption.empty() ? "" : " / ") + (at == kind.captions.end() ? step : at->second);
-    if (end == std::string::npos) return caption;
-    from = end + 3;
-  }
-}
-
-// A figure as the dialogs show it (decimal comma), any other text quoted.
-std::string ShownValue(const std::string& value) {
-  bool number = !value.empty();
-  for (const char c : value)
-    number = number && ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+');
-  if (!number) return "\"" + value + "\"";
-  std::string shown = value;
-  std::replace(shown.begin(), shown.end(), '.', ',');
-  return shown;
-}
-
-// The lines that tell one program's version of the entry where the two
-// versions differ ("gelöscht" for none).
-std::string Version(const EntryFileKind& kind, const FileEntry* entry, const FileEntry* other) {
-  if (!entry) return "  gelöscht\n";
-  const auto mine = Values(*entry);
-  const auto others = other ? Values(*other) : decltype(mine){};
-  std::string lines;
-  int shown = 0, more = 0;
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    const auto same = std::find(others.begin(), others.end(), mine[i]) != others.end();
-    // Against a deleted entry the empty values tell nothing.
-    if (same || (!other && mine[i].second.empty())) continue;
-    if (shown == 8) {
-      ++more;
-      continue;
-    }
-    ++shown;
-    lines += "  " + ValueCaption(kind, mine[i].first) + ": " + ShownValue(mine[i].second) + "\n";
-  }
-  for (const auto& value : others) {
-    const bool here = std::any_of(mine.begin(), mine.end(), [&](const auto& v) { return v.first == value.first; });
-    if (here) continue;
-    if (shown == 8) {
-      ++more;
-      continue;
-    }
-    ++shown;
-    lines += "  " + ValueCaption(kind, value.first) + ": fehlt\n";
-  }
-  if (more > 0) lines += "  … und " + std::to_string(more) + " weitere Angaben\n";
-  if (lines.empty()) lines = "  gleiche Werte, anders geschrieben\n";
-  return lines;
 }
 
 }  // namespace
@@ -194,8 +96,19 @@ std::string EntryLabel(const EntryFileKind& kind, const std::string& key, const 
   if (!kind.labelTag.empty() && list.empty())
     for (const FileEntry* entry : {mine, theirs}) {
       if (!entry) continue;
-      for (const auto& [path, value] : Values(*entry))
-        if (path == kind.labelTag && !value.empty()) return value;
+      // The label's element directly below the entry.
+      QXmlStreamReader xml(entry->raw);
+      if (!xml.readNextStartElement()) continue;
+      while (xml.readNextStartElement()) {
+        if (xml.name() != QString::fromStdString(kind.labelTag)) {
+          xml.skipCurrentElement();
+          continue;
+        }
+        const std::string value =
+            xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().toStdString();
+        if (!value.empty()) return value;
+        break;
+      }
     }
   return own;
 }
@@ -210,71 +123,86 @@ std::string SavedAt(const std::string& file) {
   return at.toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss")).toStdString();
 }
 
-enum class Keep { Mine, Theirs, Cancel };
-
-// The question for an entry both programs changed since the file was read:
-// what each version holds where they differ, and which program wrote the
-// other's.
-Keep AskWhichToKeep(QWidget* parent, const EntryFileKind& kind, const std::string& file, const std::string& name,
-                    const FileEntry* mine, const FileEntry* theirs, bool known) {
-  const std::string other = "einem anderen Programm" + kind.otherAside;
-  std::string list, own;
-  SplitEntryKey(name, list, own);
-  const auto listed = kind.lists.find(list);
-  const std::string noun = listed == kind.lists.end() ? kind.entryNoun : listed->second;
-  std::string text = noun + " \"" + EntryLabel(kind, name, mine, theirs) + "\" wurde ";
-  std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
-  if (!known)
-    text += "hier neu angelegt und inzwischen auch von " + other + ", mit anderen Werten.";
-  else if (mine && theirs)
-    text += "hier geändert und inzwischen auch von " + other + ".";
-  else if (mine) {
-    text += "hier geändert und inzwischen von " + other + " gelöscht.";
-    no = "Nein: wie dort löschen";
-  } else {
-    text += "hier gelöscht und inzwischen von " + other + " geändert.";
-    yes = "Ja: gelöscht lassen";
-    no = "Nein: die dort geänderte Fassung übernehmen";
-  }
-  const std::string at = SavedAt(file);
-  text += "\n\nIhre Fassung (in diesem Programm):\n" + Version(kind, mine, theirs) +
-          "\nFassung des anderen Programms (" + kind.otherWho + "das \"" + file + "\"" +
-          (at.empty() ? std::string() : " am " + at) + " gespeichert hat):\n" + Version(kind, theirs, mine);
-  text += "\nWelche Fassung soll gespeichert werden?\n\n" + yes + "\n" + no + "\nAbbrechen: nichts speichern";
-  const QMessageBox::StandardButton answer = AskQuestion(
-      parent, kind.title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-  if (answer == QMessageBox::Yes) return Keep::Mine;
-  if (answer == QMessageBox::No) return Keep::Theirs;
-  return Keep::Cancel;
+// The lines of one program's version in the question: each value at
+// odds under its caption, or that the program deleted the entry.
+std::string Version(const EntryConflict& conflict, bool mine) {
+  const bool deleted = mine ? conflict.kind == EntryConflict::Kind::DeletedHere
+                            : conflict.kind == EntryConflict::Kind::DeletedThere;
+  if (deleted) return "  gelöscht\n";
+  std::string lines;
+  for (const ValueConflict& value : conflict.values)
+    lines += "  " + value.caption + ": " + (mine ? value.mine : value.theirs) + "\n";
+  return lines.empty() ? "  gleiche Werte, anders geschrieben\n" : lines;
 }
 
+}  // namespace
+
+std::string ConflictQuestion(const EntryFileKind& kind, const std::string& file, const EntryConflict& conflict,
+                             const std::string& savedAt) {
+  const std::string other = "einem anderen Programm" + kind.otherAside;
+  std::string list, own;
+  SplitEntryKey(conflict.key, list, own);
+  const auto listed = kind.lists.find(list);
+  const std::string noun = listed == kind.lists.end() ? kind.entryNoun : listed->second;
+  const FileEntry* mine = conflict.keepMine ? &*conflict.keepMine : nullptr;
+  const FileEntry* theirs = conflict.keepTheirs ? &*conflict.keepTheirs : nullptr;
+  std::string text = noun + " \"" + EntryLabel(kind, conflict.key, mine, theirs) + "\" wurde ";
+  std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
+  switch (conflict.kind) {
+    case EntryConflict::Kind::BothAdded:
+      text += "hier neu angelegt und inzwischen auch von " + other + ", mit anderen Werten.";
+      break;
+    case EntryConflict::Kind::BothChanged:
+      text += "hier geändert und inzwischen auch von " + other +
+              ", an denselben Angaben mit anderen Werten. Was nur eines der beiden Programme geändert hat, wird "
+              "ohne Frage übernommen.";
+      yes = "Ja: Ihre Werte speichern";
+      no = "Nein: die Werte des anderen Programms übernehmen";
+      break;
+    case EntryConflict::Kind::DeletedThere:
+      text += "hier geändert und inzwischen von " + other + " gelöscht.";
+      no = "Nein: wie dort löschen";
+      break;
+    case EntryConflict::Kind::DeletedHere:
+      text += "hier gelöscht und inzwischen von " + other + " geändert.";
+      yes = "Ja: gelöscht lassen";
+      no = "Nein: die dort geänderte Fassung übernehmen";
+      break;
+  }
+  text += "\n\nIhre Fassung (in diesem Programm):\n" + Version(conflict, true) +
+          "\nFassung des anderen Programms (" + kind.otherWho + "das \"" + file + "\"" +
+          (savedAt.empty() ? std::string() : " am " + savedAt) + " gespeichert hat):\n" + Version(conflict, false);
+  text += "\nWelche Fassung soll gespeichert werden?\n\n" + yes + "\n" + no + "\nAbbrechen: nichts speichern";
+  return text;
+}
+
+bool AskAboutConflicts(QWidget* parent, const EntryFileKind& kind, const std::string& file,
+                       const std::vector<EntryConflict>& conflicts, std::vector<bool>& keepMine) {
+  keepMine.clear();
+  const std::string at = SavedAt(file);
+  for (const EntryConflict& conflict : conflicts) {
+    const QMessageBox::StandardButton answer =
+        AskQuestion(parent, kind.title, ConflictQuestion(kind, file, conflict, at),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
+    keepMine.push_back(answer == QMessageBox::Yes);
+  }
+  return true;
+}
+
+namespace {
+
 // The three-way merge of result (this program's entries) with theirs (the
-// file as another program saved it since base was read or written): an
-// entry this program did not change takes the file's state (edited,
-// deleted or new there), one it changed keeps its own, one both changed
-// differently is asked about, or takes the file's state when ask is false.
-// Nothing in memory is touched.
+// file as another program saved it since base was read or written), value
+// by value; what both changed differently is asked about, or takes the
+// file's version when ask is false. Nothing in memory is touched.
 EntryMerge MergeEntries(QWidget* parent, const EntryFileKind& kind, const std::string& file, const FileEntries& base,
                         const FileEntries& theirs, FileEntries& result, bool ask) {
-  std::set<std::string> names;
-  for (const FileEntries* entries : std::array<const FileEntries*, 3>{&base, &theirs, &result})
-    for (const auto& entry : *entries) names.insert(entry.first);
+  const EntryMergeResult merged = MergeEntriesByValue(kind, base, result, theirs);
   // Every question first: a cancel leaves result as it was.
-  FileEntries merged = result;
-  for (const std::string& name : names) {
-    const FileEntry *b = Lookup(base, name), *m = Lookup(result, name), *t = Lookup(theirs, name);
-    if (Same(m, t) || Same(t, b)) continue;  // alike, or changed here only
-    if (!Same(m, b) && ask) {
-      const Keep keep = AskWhichToKeep(parent, kind, file, name, m, t, b != nullptr);
-      if (keep == Keep::Cancel) return EntryMerge::Cancelled;
-      if (keep == Keep::Mine) continue;
-    }
-    if (t)
-      merged[name] = *t;
-    else
-      merged.erase(name);
-  }
-  result = std::move(merged);
+  std::vector<bool> keepMine(merged.conflicts.size(), false);
+  if (ask && !AskAboutConflicts(parent, kind, file, merged.conflicts, keepMine)) return EntryMerge::Cancelled;
+  result = DecideConflicts(merged, keepMine);
   return EntryMerge::Done;
 }
 
@@ -292,15 +220,18 @@ bool WrittenForm(const EntryFileKind& kind, const EntryHolder& holder, QByteArra
 bool ReadDisk(const EntryFileKind& kind, const std::string& file, EntryFileContent& disk, bool& exists,
               std::string& reason) {
   QByteArray bytes;
-  const EntryFileRead read = ReadEntryFileBytes(file, bytes);
+  const EntryFileRead read = ReadEntryFileBytes(file, bytes, &reason);
   exists = read != EntryFileRead::Missing;
   if (!exists) {
     disk = {};
     return true;
   }
+  if (read != EntryFileRead::Read) return false;
+  // What the bytes show before reading (empty, no XML, another root), else
+  // the reader's finding.
   std::string where;
-  reason = XmlFileProblem(file, kind.rootTag);
-  if (!reason.empty() || read != EntryFileRead::Read || !ParseEntryFile(kind, bytes, disk, &where)) {
+  reason = XmlTextProblem(bytes.toStdString(), kind.rootTag);
+  if (!reason.empty() || !ParseEntryFile(kind, bytes, disk, &where)) {
     if (reason.empty())
       reason = where.empty() ? std::string("die Datei kann nicht gelesen werden")
                              : "die Datei ist beschädigt (" + where + ")";
@@ -311,36 +242,38 @@ bool ReadDisk(const EntryFileKind& kind, const std::string& file, EntryFileConte
 
 }  // namespace
 
-EntryFileRead ReadEntryFileBytes(const std::string& file, QByteArray& bytes) {
-  bytes.clear();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? EntryFileRead::Missing : EntryFileRead::Failed;
-  struct stat st {};
-  EntryFileRead result = EntryFileRead::Failed;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-      static_cast<std::size_t>(st.st_size) <= kFileLimit) {
-    // One byte more than the file tells a file that grew meanwhile.
-    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t got = 0;
-    bool failed = false;
-    for (;;) {
-      if (got == text.size()) {
-        if (text.size() > kFileLimit) break;
-        text.resize(std::min(text.size() * 2, kFileLimit + 1));
-      }
-      const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed = true;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    if (!failed && got <= kFileLimit) {
-      bytes = QByteArray(text.data(), static_cast<qsizetype>(got));
-      result = EntryFileRead::Read;
-    }
+std::string SharedFileReadReason(zel::SharedFileRead read, int error) {
+  switch (read) {
+    case zel::SharedFileRead::Read: return {};
+    case zel::SharedFileRead::Missing: return "die Datei ist nicht vorhanden";
+    case zel::SharedFileRead::Refused:
+      return error == EACCES || error == EPERM ? std::string("keine Berechtigung, die Datei zu lesen")
+                                               : "die Datei kann nicht geöffnet werden (" + FileErrorReason(error) + ")";
+    case zel::SharedFileRead::Folder: return "an dieser Stelle steht ein Ordner, keine Datei";
+    case zel::SharedFileRead::NotRegular:
+      return "das ist keine gewöhnliche Datei (sondern etwa eine benannte Pipe oder ein Gerät)";
+    case zel::SharedFileRead::TooLarge:
+      return "die Datei ist größer als " + std::to_string(zel::kSharedFileLimit >> 20) +
+             " MiB und wird nicht gelesen";
+    case zel::SharedFileRead::Failed:
+      return "die Datei kann nicht gelesen werden (" + FileErrorReason(error) + ")";
   }
-  ::close(fd);
-  return result;
+  return {};
+}
+
+EntryFileRead ReadEntryFileBytes(const std::string& file, QByteArray& bytes, std::string* why) {
+  bytes.clear();
+  if (why) why->clear();
+  std::string text;
+  int error = 0;
+  const zel::SharedFileRead read = zel::ReadSharedFile(file, text, error);
+  if (read == zel::SharedFileRead::Missing) return EntryFileRead::Missing;
+  if (read != zel::SharedFileRead::Read) {
+    if (why) *why = SharedFileReadReason(read, error);
+    return EntryFileRead::Failed;
+  }
+  bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+  return EntryFileRead::Read;
 }
 
 bool ParseEntryFile(const EntryFileKind& kind, const QByteArray& bytes, EntryFileContent& content,
@@ -407,6 +340,28 @@ bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const 
   return read != EntryFileRead::Read || !ParseEntryFile(kind, bytes, disk) || !SameEntries(disk.entries, base);
 }
 
+FileEntries BaseEntries(const EntryFileKind& kind, const zel::FileBase& base) {
+  const std::string& text = base.Text();
+  EntryFileContent content;
+  if (!ParseEntryFile(kind, QByteArray(text.data(), static_cast<qsizetype>(text.size())), content)) return {};
+  return std::move(content.entries);
+}
+
+void NoteBaseEntries(const EntryFileKind& kind, const FileEntries& entries, zel::FileBase& base) {
+  base.Note(EntriesText(kind, QString(), entries).toStdString());
+}
+
+bool EntryFileChanged(const EntryFileKind& kind, const std::string& file, const zel::FileBase& base) {
+  QByteArray bytes;
+  EntryFileContent disk;
+  const EntryFileRead read = ReadEntryFileBytes(file, bytes);
+  if (read == EntryFileRead::Missing) return false;
+  if (read != EntryFileRead::Read || !ParseEntryFile(kind, bytes, disk)) return true;
+  // The very bytes the base was taken from hold its entries.
+  if (base.Holds(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) return false;
+  return !SameEntries(disk.entries, BaseEntries(kind, base));
+}
+
 QByteArray EntriesText(const EntryFileKind& kind, const QString& head, const FileEntries& entries) {
   QString text = head.isEmpty() ? "<" + QString::fromStdString(kind.rootTag) + ">" : head;
   for (const auto& [tag, noun] : kind.lists) {
@@ -427,9 +382,9 @@ void ChangedKeys(const FileEntries& from, const FileEntries& to, std::vector<std
   removes.clear();
   adds.clear();
   for (const auto& [key, entry] : from)
-    if (!Same(&entry, Lookup(to, key))) removes.push_back(key);
+    if (!SameEntry(&entry, Lookup(to, key))) removes.push_back(key);
   for (const auto& [key, entry] : to)
-    if (!Same(Lookup(from, key), &entry)) adds.push_back(key);
+    if (!SameEntry(Lookup(from, key), &entry)) adds.push_back(key);
 }
 
 EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
@@ -443,8 +398,8 @@ EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const st
   for (int round = 0;; ++round) {
     EntryFileContent disk;
     if (!ReadDisk(kind, file, disk, exists, reason)) {
-      Log(3, who + " - " + file + " changed by another program cannot be read");
-      return EntryMerge::Failed;
+      Log(3, who + " - " + file + " cannot be read: " + reason);
+      return EntryMerge::Unreadable;
     }
     // A file that is gone is no other program's save: it is written anew.
     if (!exists || SameEntries(disk.entries, known)) break;
@@ -462,15 +417,29 @@ EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const st
   return EntryMerge::Done;
 }
 
-EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
-                              const EntryHolder& holder, FileEntries& base, const std::string& who,
-                              std::string& reason) {
+EntryMerge CatchUpEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                            const EntryHolder& holder, zel::FileBase& base, bool& exists, const std::string& who,
+                            std::string& reason) {
+  FileEntries entries = BaseEntries(kind, base);
+  const FileEntries before = entries;
+  const EntryMerge merged = CatchUpEntryFile(parent, kind, file, ask, holder, entries, exists, who, reason);
+  if (!SameEntries(entries, before)) NoteBaseEntries(kind, entries, base);
+  return merged;
+}
+
+namespace {
+
+// WriteEntryFile; writtenBytes: on Written the bytes written, when asked.
+EntryFileWrite WriteEntries(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                            const EntryHolder& holder, FileEntries& base, QByteArray* writtenBytes,
+                            const std::string& who, std::string& reason) {
   reason.clear();
   for (int attempt = 0; attempt < 10; ++attempt) {
     bool exists = false;
     const EntryMerge merged = CatchUpEntryFile(parent, kind, file, ask, holder, base, exists, who, reason);
     if (merged == EntryMerge::Cancelled) return EntryFileWrite::Cancelled;
     if (merged == EntryMerge::Failed) return EntryFileWrite::NotMerged;
+    if (merged == EntryMerge::Unreadable) return EntryFileWrite::Unreadable;
     if (merged == EntryMerge::Unwritable) return EntryFileWrite::NotWritten;
     QByteArray bytes;
     EntryFileContent written;
@@ -487,14 +456,17 @@ EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const 
     // From the last read through the rename no other program writes the
     // file: its save waits for this one's, or this one's for it. (The
     // merge and its questions above do not hold the lock.)
-    const zel::CFileSaveLock lock(file);
-    if (lock.state() == zel::CFileSaveLock::State::Busy) {
-      Log(3, who + " - " + file + " is being saved by another program, not saved");
-      reason = SaveLockBusyReason(lock.lockFile());
+    // Waiting for another program's save keeps the windows painted and
+    // can be given up.
+    SaveLockWait wait(parent);
+    const zel::CFileSaveLock lock(file, &wait);
+    if (lock.refusesSave()) {
+      Log(3, who + " - " + file + " not saved: its save lock is held elsewhere, given up or cannot be locked");
+      reason = SaveLockReason(zel::SaveLockOutcome::Of(lock));
       return EntryFileWrite::NotWritten;
     }
-    // A lock file that cannot be made: the save tells its own failure,
-    // which has the same cause (a missing folder, no permission).
+    // No lock file can be made: the save tells its own failure, which has
+    // the same cause (a missing folder, no permission, a full disk).
     if (!lock.held()) Log(4, who + " - " + file + " saved without its save lock: " + std::strerror(lock.error()));
     // Written only while the file still holds what was merged: a save of
     // the other program meanwhile is merged first.
@@ -508,15 +480,16 @@ EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const 
         changedMeanwhile = true;
         return false;
       }
-      if (holder.checked) holder.checked(file);
+      if (zel::writeFaults().checked) zel::writeFaults().checked(file);
       out.write(bytes.constData(), bytes.size());
       return bool(out);
     });
     if (saved) {
-      if (holder.written) holder.written(file);
+      if (zel::writeFaults().written) zel::writeFaults().written(file);
       // The base is what was written, whatever another program saved
       // since.
       base = std::move(written.entries);
+      if (writtenBytes) *writtenBytes = std::move(bytes);
       return EntryFileWrite::Written;
     }
     if (!changedMeanwhile) return EntryFileWrite::NotWritten;
@@ -526,6 +499,76 @@ EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const 
   return EntryFileWrite::NotMerged;
 }
 
+}  // namespace
+
+EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                              const EntryHolder& holder, FileEntries& base, const std::string& who,
+                              std::string& reason) {
+  return WriteEntries(parent, kind, file, ask, holder, base, nullptr, who, reason);
+}
+
+EntryFileWrite WriteEntryFile(QWidget* parent, const EntryFileKind& kind, const std::string& file, bool ask,
+                              const EntryHolder& holder, zel::FileBase& base, const std::string& who,
+                              std::string& reason) {
+  FileEntries entries = BaseEntries(kind, base);
+  const FileEntries before = entries;
+  QByteArray bytes;
+  const EntryFileWrite written = WriteEntries(parent, kind, file, ask, holder, entries, &bytes, who, reason);
+  // What this program wrote is the file's base byte for byte.
+  if (written == EntryFileWrite::Written)
+    base.TakeFileBytes(bytes.toStdString());
+  else if (!SameEntries(entries, before))
+    NoteBaseEntries(kind, entries, base);
+  return written;
+}
+
+std::string EntryFileWriteText(const std::string& notSaved, const std::string& what, const std::string& file,
+                               EntryFileWrite result, const std::string& reason, const std::string& after) {
+  std::string text;
+  switch (result) {
+    case EntryFileWrite::Written:
+    case EntryFileWrite::Unchanged:
+    case EntryFileWrite::Cancelled:
+      return {};
+    case EntryFileWrite::NotMerged:
+      text = notSaved + ":\n\"" + file +
+             "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht mit den "
+             "Änderungen hier zusammengeführt werden: " +
+             reason + ". Sie wird nicht überschrieben.";
+      break;
+    case EntryFileWrite::Unreadable:
+      text = notSaved + ":\n\"" + file + "\"\n\nDie Datei kann nicht gelesen werden: " + reason +
+             ". Sie wird nicht überschrieben, damit nichts verloren geht, was sie enthält; beheben Sie die Ursache "
+             "und speichern Sie erneut.";
+      break;
+    case EntryFileWrite::NotWritten:
+      text = reason.empty() ? SaveFailureText(what, file) : SaveFailureText(what, file, reason);
+      break;
+  }
+  return after.empty() ? text : text + "\n\n" + after;
+}
+
+std::string EntryFileCatchUpText(const EntryFileKind& kind, const std::string& file, EntryMerge result,
+                                 const std::string& reason) {
+  switch (result) {
+    case EntryMerge::Done:
+    case EntryMerge::Cancelled:
+      return {};
+    case EntryMerge::Unreadable:
+      return "Die Datei \"" + file + "\" kann nicht gelesen werden: " + reason +
+             ".\n\nDie Liste zeigt den Stand dieses Programms; beim Speichern wird die Datei erneut gelesen.";
+    case EntryMerge::Failed:
+    case EntryMerge::Unwritable:
+      break;
+  }
+  // "eines zweiten Merulin, " names the other program in the genitive.
+  std::string who = kind.otherWho;
+  while (!who.empty() && (who.back() == ' ' || who.back() == ',')) who.pop_back();
+  return "Die Änderungen eines anderen Programms" + (who.empty() ? std::string() : " (" + who + ")") + " an \"" + file +
+         "\" können hier nicht übernommen werden: " + reason +
+         ".\n\nDie Liste zeigt den Stand dieses Programms; beim Speichern wird erneut zusammengeführt.";
+}
+
 std::string FolderCreationReason(const std::string& folder, int error) {
   return "der Ordner \"" + folder + "\" kann nicht angelegt werden (" + FileErrorReason(error) + ")";
 }
@@ -533,8 +576,8 @@ std::string FolderCreationReason(const std::string& folder, int error) {
 std::string MissingFolderReason(const std::string& folder) {
   if (folder.empty() || zel::CFileUtility::existDirectory(folder)) return {};
   // A test's fault for the folder stands for a folder the user may not make.
-  if (zel::saveWriteFault())
-    if (const int fault = zel::saveWriteFault()(folder)) return FolderCreationReason(folder, fault);
+  if (zel::writeFaults().write)
+    if (const int fault = zel::writeFaults().write(folder)) return FolderCreationReason(folder, fault);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (zel::CFileUtility::existDirectory(folder)) return {};

@@ -80,13 +80,54 @@ std::string SaveFailureText(const std::string& what, const std::string& path, co
 
 std::string ReadOnlyFileReason() { return "die Datei ist schreibgeschützt"; }
 
-std::string SaveLockBusyReason(const std::string& lockFile) {
+namespace {
+
+std::string WaitedSeconds() {
   const long long seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(zel::CFileSaveLock::timeout() + std::chrono::milliseconds(999))
+      std::chrono::duration_cast<std::chrono::seconds>(zel::CFileSaveLock::Timeout() + std::chrono::milliseconds(999))
           .count();
+  return std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden");
+}
+
+// What stands at the lock's name where no lock file this program can lock
+// does; "" for a lock file (held by another program).
+std::string NotALockFile(const std::string& lockFile) {
+  struct stat st {};
+  if (::lstat(lockFile.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) return "ein Verweis";
+  if (S_ISDIR(st.st_mode)) return "ein Ordner";
+  if (!S_ISREG(st.st_mode)) return "eine FIFO oder Gerätedatei";
+  if (::access(lockFile.c_str(), W_OK) != 0) return "eine Datei, die dieses Programm nicht öffnen darf";
+  return {};
+}
+
+}  // namespace
+
+std::string SaveLockBusyReason(const std::string& lockFile) {
+  const std::string standing = NotALockFile(lockFile);
+  if (!standing.empty())
+    return "an der Stelle der Sperrdatei \"" + lockFile + "\" steht " + standing +
+           "; das gilt als Sperre eines anderen Programms, und nach " + WaitedSeconds() +
+           " Warten wurde nicht gespeichert (entfernen Sie sie, wenn kein anderes Programm die Datei speichert)";
   return "ein anderes Programm (etwa ein zweites Merulin) speichert die Datei gerade und hat sie nach " +
-         std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden") +
-         " noch nicht freigegeben (Sperrdatei \"" + lockFile + "\"); versuchen Sie es gleich noch einmal";
+         WaitedSeconds() + " noch nicht freigegeben (Sperrdatei \"" + lockFile +
+         "\"); versuchen Sie es gleich noch einmal";
+}
+
+std::string SaveLockReason(const zel::SaveLockOutcome& outcome) {
+  switch (outcome.state) {
+    case zel::CFileSaveLock::State::Busy:
+      return SaveLockBusyReason(outcome.lockFile);
+    case zel::CFileSaveLock::State::Cancelled:
+      return "Sie haben das Warten auf das Speichern eines anderen Programms (Sperrdatei \"" + outcome.lockFile +
+             "\") abgebrochen; es wurde nichts geschrieben";
+    case zel::CFileSaveLock::State::Refused:
+      return "die Sperrdatei \"" + outcome.lockFile + "\" kann nicht gesperrt werden (" +
+             FileErrorReason(outcome.error) +
+             "); ohne Sperre wird nicht gespeichert, damit das Speichern eines anderen Programms nicht verloren geht";
+    default:
+      return {};
+  }
 }
 
 namespace {
@@ -112,6 +153,51 @@ void LineColumn(const std::string& text, std::size_t offset, unsigned long& line
 bool NameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
          c == '.' || c == ':' || (static_cast<unsigned char>(c) & 0x80) != 0;
+}
+
+}  // namespace
+
+namespace {
+
+// What the start of an XML file's text shows wrong (see XmlFileProblem);
+// complete: head is the whole file, so what is missing is cut off.
+std::string HeadProblem(const std::string& head, const std::string& rootTag, bool complete) {
+  if (head.empty()) return "die Datei ist leer";
+  // Skip a byte-order mark, blanks, the declaration, processing
+  // instructions, comments and a document type to the root element.
+  std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (;;) {
+    while (at < head.size() && std::strchr(" \t\r\n", head[at]) != nullptr) ++at;
+    if (at >= head.size()) {
+      if (complete) return "die Datei enthält keine Daten (sie ist leer oder abgeschnitten)";
+      return {};  // a header this long is left to the reader
+    }
+    const auto skipTo = [&](const char* end) {
+      const std::size_t found = head.find(end, at);
+      at = found == std::string::npos ? std::string::npos : found + std::strlen(end);
+    };
+    if (head.compare(at, 2, "<?") == 0)
+      skipTo("?>");
+    else if (head.compare(at, 4, "<!--") == 0)
+      skipTo("-->");
+    else if (head.compare(at, 2, "<!") == 0)
+      skipTo(">");
+    else
+      break;
+    if (at == std::string::npos) return complete ? "die Datei ist abgeschnitten oder beschädigt" : "";
+  }
+  unsigned long line = 0, column = 0;
+  LineColumn(head, at, line, column);
+  if (head[at] != '<' || at + 1 >= head.size() || !NameChar(head[at + 1]))
+    return "das ist keine XML-Datei (" + Position(line, column) + ")";
+  std::size_t end = at + 1;
+  while (end < head.size() && NameChar(head[end])) ++end;
+  if (end >= head.size() && complete) return "die Datei ist abgeschnitten (" + Position(line, column) + ")";
+  const std::string root = head.substr(at + 1, end - at - 1);
+  if (!rootTag.empty() && root != rootTag)
+    return "die Datei gehört zu einem anderen Programm: sie beginnt mit <" + root + "> statt <" + rootTag + "> (" +
+           Position(line, column) + ")";
+  return {};
 }
 
 }  // namespace
@@ -143,42 +229,12 @@ std::string XmlFileProblem(const std::string& path, const std::string& rootTag) 
   }
   ::close(fd);
   head.resize(got);
-  if (head.empty()) return "die Datei ist leer";
-  // Skip a byte-order mark, blanks, the declaration, processing
-  // instructions, comments and a document type to the root element.
-  std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  for (;;) {
-    while (at < head.size() && std::strchr(" \t\r\n", head[at]) != nullptr) ++at;
-    if (at >= head.size()) {
-      if (got < 64 * 1024) return "die Datei enthält keine Daten (sie ist leer oder abgeschnitten)";
-      return {};  // a header this long is left to the reader
-    }
-    const auto skipTo = [&](const char* end) {
-      const std::size_t found = head.find(end, at);
-      at = found == std::string::npos ? std::string::npos : found + std::strlen(end);
-    };
-    if (head.compare(at, 2, "<?") == 0)
-      skipTo("?>");
-    else if (head.compare(at, 4, "<!--") == 0)
-      skipTo("-->");
-    else if (head.compare(at, 2, "<!") == 0)
-      skipTo(">");
-    else
-      break;
-    if (at == std::string::npos) return got < 64 * 1024 ? "die Datei ist abgeschnitten oder beschädigt" : "";
-  }
-  unsigned long line = 0, column = 0;
-  LineColumn(head, at, line, column);
-  if (head[at] != '<' || at + 1 >= head.size() || !NameChar(head[at + 1]))
-    return "das ist keine XML-Datei (" + Position(line, column) + ")";
-  std::size_t end = at + 1;
-  while (end < head.size() && NameChar(head[end])) ++end;
-  if (end >= head.size() && got < 64 * 1024) return "die Datei ist abgeschnitten (" + Position(line, column) + ")";
-  const std::string root = head.substr(at + 1, end - at - 1);
-  if (!rootTag.empty() && root != rootTag)
-    return "die Datei gehört zu einem anderen Programm: sie beginnt mit <" + root + "> statt <" + rootTag + "> (" +
-           Position(line, column) + ")";
-  return {};
+  return HeadProblem(head, rootTag, got < 64 * 1024);
+}
+
+std::string XmlTextProblem(const std::string& text, const std::string& rootTag) {
+  if (text.empty()) return "die Datei ist leer";
+  return HeadProblem(text, rootTag, true);
 }
 
 std::string LastXmlReadFailureReason(const std::string& path) {

@@ -16,6 +16,7 @@
 
 #include "corelet/CFileUtility.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/FileErrors.h"
 
 namespace {
@@ -37,9 +38,10 @@ TEST(FileErrors, TheReasonComesFromTheFailedStepNotFromThePath) {
     SCOPED_TRACE(c.folder);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + c.folder)));
     const int fault = c.fault;
-    zel::saveWriteFault() = [fault](const std::string&) { return fault; };
+    std::optional<zel::WriteFaults::Scope> faults(std::in_place,
+                                                  zel::WriteFaults{.write = [fault](const std::string&) { return fault; }});
     const bool saved = zel::CFileUtility::saveFile(root + c.folder + "/a.vep", "x");
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     ASSERT_FALSE(saved);
     EXPECT_EQ(hmqt::LastSaveFailureReason(), c.reason);
   }

@@ -28,6 +28,8 @@ void CDIN4108::Reset() {
   outsideT_ = outsideHumidity_ = insideT_ = insideHumidity_ = 0;
   hours_ = 0;
   evaporated_ = gIn_ = gOut_ = Zin_ = Zout_ = 0;
+  firstPlane_ = lastPlane_ = -1;
+  roofSurface_ = false;
 }
 
 bool CDIN4108::SetLayers(const std::vector<CLayerRecord>& layers, int direction) {
@@ -173,8 +175,13 @@ double CDIN4108::DiffusionFactor(double T) {
 }
 
 bool CDIN4108::CalculateDiffusionResistant() {
-  bool insideFirstPlane = true;
-  for (CLayerRecord& r : layers_) {
+  // Of a pair of factors the one less favourable for condensation counts:
+  // the lower for every layer on the warm side of the first condensation
+  // plane, the layer whose outside face is the plane among them, the upper
+  // for every layer beyond it. Without a plane every layer is on the warm
+  // side.
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    CLayerRecord& r = layers_[i];
     if (r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE) {
       r.Z = 0;
       continue;
@@ -189,19 +196,16 @@ bool CDIN4108::CalculateDiffusionResistant() {
     }
     const double T = (r.T1 + r.T2) / 2 + 273.15;
     const double N = DiffusionFactor(T);
-    double mue;
-    if (r.condensate > 0) {
-      insideFirstPlane = false;
-      mue = r.mue2;
-    } else {
-      mue = insideFirstPlane ? r.mue1 : r.mue2;
-    }
+    const bool warmSide = firstPlane_ < 0 || static_cast<int>(i) <= firstPlane_;
+    const double mue = warmSide ? std::min(r.mue1, r.mue2) : std::max(r.mue1, r.mue2);
     if (r.Sd <= 1e-6 || r.sdDerived) {
       r.Z = mue * r.d * 0.001 * N;
       r.Sd = mue * r.d * 0.001;
       r.sdDerived = true;
+      r.mue = mue;
     } else {
       r.Z = N * r.Sd;
+      r.mue = 0;
     }
   }
   return true;
@@ -281,6 +285,7 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
 
   auto flux = [](const Point& a, const Point& b) { return (a.p - b.p) / (b.x - a.x); };
   Zin_ = Zout_ = 0;
+  lastPlane_ = -1;
   gIn_ = gOut_ = (pi - pe) / Ztotal;
   layers_.front().p1 = pi;
   layers_.back().p2 = pe;
@@ -314,12 +319,14 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
     }
     Zout_ = Ztotal - plane.x;
     gOut_ = out;
+    lastPlane_ = plane.face;
   }
   noCondensation_ = std::fabs(gIn_ - gOut_) <= 1e-6;
   return true;
 }
 
 bool CDIN4108::CalculateDewPeriod() {
+  firstPlane_ = -1;
   if (!CalculateTemperatures()) {
     log(zel::LEVEL_ERROR, "CDIN4108::CalculateDewPeriod -> calculation of temperatures failed");
     return false;
@@ -332,13 +339,43 @@ bool CDIN4108::CalculateDewPeriod() {
     log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
     return false;
   }
-  // With condensate the layers beyond the first plane take their upper
-  // diffusion factor: a second pass.
-  if (SumOfCondensate() > 0 && !CalculatePartialPressuresDuringDewPeriod()) {
-    log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
-    return false;
+  // The factors follow the first plane, and the plane the factors: choose
+  // them for the plane found, find the planes again, until the first plane
+  // stays where it is. Should the choice swing between planes, the plane
+  // with the most condensate among them counts (the less favourable).
+  std::vector<int> tried{firstPlane_};
+  std::vector<double> condensates{SumOfCondensate()};
+  for (;;) {
+    const int found = FirstPlane();
+    if (found == firstPlane_) break;
+    const auto seen = std::find(tried.begin(), tried.end(), found);
+    if (seen != tried.end()) {
+      // A cycle: take the worst plane of it and calculate once more with it.
+      std::size_t worst = static_cast<std::size_t>(seen - tried.begin());
+      for (std::size_t k = worst; k < condensates.size(); ++k)
+        if (condensates[k] > condensates[worst]) worst = k;
+      firstPlane_ = tried[worst];
+      if (!CalculatePartialPressuresDuringDewPeriod()) {
+        log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
+        return false;
+      }
+      break;
+    }
+    firstPlane_ = found;
+    if (!CalculatePartialPressuresDuringDewPeriod()) {
+      log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
+      return false;
+    }
+    tried.push_back(found);
+    condensates.push_back(SumOfCondensate());
   }
   return true;
+}
+
+int CDIN4108::FirstPlane() const {
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i].condensate > 0) return static_cast<int>(i);
+  return -1;
 }
 
 CDIN4108::Verdict CDIN4108::Judge(double a, double E) {
@@ -372,10 +409,18 @@ bool CDIN4108::CalculateEvaporationPeriod() {
     return true;
   }
   // The condensation planes are taken at the saturation pressures of the
-  // evaporation climate's air temperatures.
+  // evaporation climate's air temperatures. A roof that closes rooms off
+  // against the outside air has its outer surface at 20 degC in this
+  // period: the first and the last plane then take the temperature of the
+  // steady profile between the inside air and that surface.
   double psi = 0, pso = 0;
-  if (!air_.SaturationPressure(insideT_, psi)) psi = 0;
-  if (!air_.SaturationPressure(outsideT_, pso)) pso = 0;
+  if (roofSurface_ && firstPlane_ >= 0 && lastPlane_ >= 0) {
+    psi = SaturationPressure(EvaporationTemperatureAt(firstPlane_));
+    pso = SaturationPressure(EvaporationTemperatureAt(lastPlane_));
+  } else {
+    if (!air_.SaturationPressure(insideT_, psi)) psi = 0;
+    if (!air_.SaturationPressure(outsideT_, pso)) pso = 0;
+  }
   gIn_ = Zin_ > 1e-6 ? (psi - PartialPressure(insideT_, insideHumidity_)) / Zin_ : 0;
   gOut_ = Zout_ > 1e-6 ? (pso - PartialPressure(outsideT_, outsideHumidity_)) / Zout_ : 0;
   evaporated_ = (gIn_ + gOut_) * hours_;
@@ -392,6 +437,23 @@ bool CDIN4108::CalculateEvaporationPeriod() {
   state_ = v.state;
   noCondensation_ = v.noCondensation;
   return v.result;
+}
+
+double CDIN4108::EvaporationTemperatureAt(int face) const {
+  // The resistances from the inside air to the outer surface: every record
+  // but the outside surface's.
+  double total = 0, toFace = 0;
+  for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
+    total += layers_[i].R;
+    if (static_cast<int>(i) <= face) toFace += layers_[i].R;
+  }
+  if (!(total > 0)) return insideT_;
+  return insideT_ + (kRoofSurfaceT - insideT_) * toFace / total;
+}
+
+double CDIN4108::SaturationPressure(double t) {
+  double ps = 0;
+  return air_.SaturationPressure(t, ps) ? ps : 0;
 }
 
 double CDIN4108::SumOfCondensate() const {

@@ -104,6 +104,7 @@ bool CDrawing::calculate() {
   CDIN4108 glaser;
   glaser.Reset();
   glaser.SetLayers(layers, direction);
+  glaser.SetRoofSurface(roof);
   glaser.SetRa(Ra);
   glaser.SetRi(Ri);
   glaser.SetClima(dewClimate.outsideT, dewClimate.outsideHumidity, dewClimate.insideT,
@@ -235,7 +236,7 @@ CDrawing::CornerVerdict CDrawing::JudgeFactor(double f) {
   const bool met = CornerConditions::Meets(f);
   v.textId = met ? 209 : 210;
   v.state = met ? 1 : 2;
-  v.text = FormatLamelloString(v.textId, CornerConditions::Shown(f));
+  v.text = FormatLamelloString(v.textId, CornerConditions::ShownText(f));
   return v;
 }
 

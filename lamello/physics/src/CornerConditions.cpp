@@ -14,11 +14,18 @@ bool CornerConditions::Meets(double f) {
   return Judged(f) >= kLeastFactor - 1e-9;
 }
 
-double CornerConditions::Shown(double f) {
-  if (Meets(f) || !std::isfinite(f)) return f;
-  // Below the least factor: the judged figure cut to two decimals.
-  return std::floor(Judged(f) * 100 + 1e-9) / 100;
+int CornerConditions::ShownDecimals(double f) {
+  if (Meets(f) || !std::isfinite(f)) return 2;
+  // Below the least factor: two decimals unless they would read as it.
+  return zel::CMathUtility::RoundDouble(f, 2) >= kLeastFactor - 1e-9 ? 3 : 2;
 }
+
+double CornerConditions::Shown(double f) {
+  if (!std::isfinite(f)) return f;
+  return ShownDecimals(f) == 3 ? Judged(f) : zel::CMathUtility::RoundDouble(f, 2);
+}
+
+std::string CornerConditions::ShownText(double f) { return FormatFixed(Shown(f), ShownDecimals(f)); }
 
 std::string CornerConditions::Text() {
   // Whole degrees are written without decimals.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "corelet/CMathUtility.h"
+
 namespace lamello {
 
 namespace {
@@ -47,19 +49,27 @@ const char* LoadLamelloString(int id) {
 
 std::string FormatFixed(double value, int decimals) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  // Rounded as a reader rounds the number he is shown (0.075 gives 0.08,
+  // as 0.125 gives 0.13), not by its binary value; then written.
+  const double rounded = decimals >= 0 && decimals <= 15 ? zel::CMathUtility::RoundDouble(value, decimals) : value;
   char buf[400];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  const auto res = std::to_chars(buf, buf + sizeof buf, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed,
+                                 decimals);
   if (res.ec != std::errc()) return {};
   return std::string(buf, res.ptr);
 }
 
 std::string FormatLamelloString(int id, double value) {
+  // Width 3 never pads a number with two decimals.
+  return FormatLamelloString(id, FormatFixed(value, 2));
+}
+
+std::string FormatLamelloString(int id, const std::string& valueText) {
   std::string text = LoadLamelloString(id);
   constexpr std::string_view kPlace = "%3.2f";
   const auto pos = text.find(kPlace);
   if (pos == std::string::npos) return text;
-  // Width 3 never pads a number with two decimals.
-  text.replace(pos, kPlace.size(), FormatFixed(value, 2));
+  text.replace(pos, kPlace.size(), valueText);
   return text;
 }
 

@@ -33,6 +33,7 @@
 #include "corelet/CXmlStruct.h"
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
+#include "hmqt/UserDataFolder.h"
 #include "hmqt/Runners.h"
 #include "hmqt/Translations.h"
 #include "presetto.h"
@@ -207,11 +208,14 @@ bool CVokApp::InitInstance(const QStringList& arguments) {
     CBasicSettingsDlg dlg({[this] { return GetSimCountry(true); },
                            [this](const std::string& country) { return SetSimCountry(country); }},
                           frame_.get());
-    if (hmqt::ExecDialog(dlg) != QDialog::Accepted) return;
+    const bool accepted = hmqt::ExecDialog(dlg) == QDialog::Accepted;
     // A report made before is stale only when something it reads changed;
-    // an OK that changed nothing keeps it.
-    if (reportRead() != before) ++settingsRevision_;
-    if (document_) document_->UpdateAllViews(CVokDoc::kSettings);
+    // an OK that changed nothing keeps it. Whatever reached the settings
+    // counts, also when the dialog was then cancelled (it writes nothing
+    // then, but the country may have been set).
+    const bool changed = reportRead() != before;
+    if (changed) ++settingsRevision_;
+    if ((accepted || changed) && document_) document_->UpdateAllViews(CVokDoc::kSettings);
   }, true);
   frame_->ConnectCommand(CMainFrame::ID_KATALOGEIGENSCHAFTEN, [this] { OnProjectProperties(); }, true);
   merulin::LayerEnvironment().textures = [this]() -> const zel::CSortStringArray* {
@@ -406,7 +410,7 @@ bool CVokApp::RegisterUsedComponents() {
 std::string CVokApp::TempFolderName(long pid) { return merulin_app::ProcessIdentity(pid); }
 
 std::string CVokApp::GetTempPath() {
-  const std::string temp = programFolder_ + "userdata/temp";
+  const std::string temp = hmqt::UserDataFolder(programFolder_) + "temp";
   const std::string name = TempFolderName(static_cast<long>(::getpid()));
   const std::string path = name.empty() ? std::string() : temp + "/" + name;
   std::error_code ec;
@@ -687,7 +691,7 @@ void CVokApp::OpenConfiguration(const std::string& part) {
     }
     Log(6, "CVokApp::OpenConfiguration - read configuration for " + country);
     const std::string letter = country == "GERMANY" ? "D" : "A";
-    const std::string userFolder = programFolder_ + "userdata/config/" + letter;
+    const std::string userFolder = hmqt::UserDataFolder(programFolder_) + "config/" + letter;
     const std::string systemFolder = programFolder_ + "system/config/" + letter;
     const std::string userFile = userFolder + "/" + part + ".cfg";
     const std::string systemFile = systemFolder + "/" + part + ".cfg";
@@ -769,9 +773,13 @@ void CVokApp::TellConfigProblems() {
   configProblems_.clear();
   // One message for all the parts' problems of a start or a change of
   // country.
-  std::string text;
+  // Where the user's data are kept, when that was settled now, goes first
+  // in the same message.
+  std::string text = hmqt::TakeUserDataNote();
   for (const std::string& problem : problems) text += (text.empty() ? "" : "\n\n") + problem;
-  if (!text.empty()) hmqt::ShowMessage(frame_.get(), LoadString(57344).toStdString(), text, QMessageBox::Warning);
+  if (!text.empty())
+    hmqt::ShowMessage(frame_.get(), LoadString(57344).toStdString(), text,
+                      problems.empty() ? QMessageBox::Information : QMessageBox::Warning);
 }
 
 bool CVokApp::IsPartLoaded(const std::string& part) const {
@@ -782,7 +790,7 @@ std::string CVokApp::PartReadAgain(const std::string& part) {
   if (IsPartLoaded(part)) return {};
   const std::string letter = GetSimCountry(true) == "AUSTRIA" ? "A" : "D";
   const std::string systemFile = programFolder_ + "system/config/" + letter + "/" + part + ".cfg";
-  const std::string userFile = programFolder_ + "userdata/config/" + letter + "/" + part + ".cfg";
+  const std::string userFile = hmqt::UserDataFolder(programFolder_) + "config/" + letter + "/" + part + ".cfg";
   const std::string problem = KeepShadowedEntries(part, systemFile, userFile, "CVokApp::PartReadAgain");
   if (!problem.empty()) return problem;
   Log(6, "CVokApp::PartReadAgain - " + part + " read again whole: loaded");

@@ -80,7 +80,6 @@ void CVokDoc::ReleaseProject() {
 // A new project object of the model, or none when it cannot be made.
 void CVokDoc::CreateProject() {
   ReleaseProject();
-  ++revision_;
   IUnknown* unknown = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ZelProject, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                               reinterpret_cast<void**>(&unknown))))
@@ -93,6 +92,8 @@ bool CVokDoc::OnNewDocument() {
   try {
     if (!QuerySaveModified()) return false;
     CreateProject();
+    // Another catalogue: a report made before is not its.
+    ++revision_;
     path_ = "unbenannt";
     onDisk_ = {};
     readOnly_ = false;
@@ -101,9 +102,12 @@ bool CVokDoc::OnNewDocument() {
     // The elements shown and compared were the catalogue's before.
     activeElement_.clear();
     variant_.clear();
+    // Unchanged as made, before the views show it: the Katalogdaten they
+    // ask for a catalogue without a name are the user's work, to be saved
+    // or asked about.
+    SetModifiedFlag(false);
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
-    SetModifiedFlag(false);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnNewDocument - error recreating project");
@@ -155,6 +159,9 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     }
     if (previous) previous->Release();
     previous = nullptr;
+    // Another catalogue: a report made before is not its. One that could
+    // not be opened leaves the catalogue, and its report, as they were.
+    ++revision_;
     path_ = path;
     onDisk_ = read;
     readOnly_ = !ReadOnlyReason(path).empty();
@@ -183,10 +190,11 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     // The elements shown and compared were the catalogue's before.
     activeElement_.clear();
     variant_.clear();
+    // Unchanged as read, before the views show it (see OnNewDocument).
+    SetModifiedFlag(false);
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     openLock_ = 0;
-    SetModifiedFlag(false);
     // Opened, but no lock could be made: a second program would not learn
     // of this one, which the user is told.
     if (unprotected) TellUnprotected(path, lock, lockError, true);
@@ -297,8 +305,9 @@ bool CVokDoc::LeaveFor(const std::function<bool()>& replace) {
   if (!QuerySaveModified(&givenUp)) return false;
   if (replace()) return true;
   // The changes were given up for something that did not come: the
-  // catalogue on screen still holds them, unsaved.
-  if (givenUp) SetModifiedFlag(true);
+  // catalogue on screen still holds them, unsaved. Its contents are as
+  // before (no new revision): a report made of them stays current.
+  if (givenUp) modified_ = 1;
   return false;
 }
 

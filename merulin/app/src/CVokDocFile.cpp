@@ -24,6 +24,7 @@
 #include "AppSupport.h"
 #include "InstanceMarks.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/WriteFaults.h"
 #include "guikit/Strings.h"
 #include "hmqt/ButtonTexts.h"
 #include "hmqt/FileErrors.h"
@@ -279,7 +280,7 @@ CVokDoc::LockTaken CVokDoc::TakeLock(const std::string& path, std::string& lock,
     // before its line is written: whoever finds its line finds the flock
     // held.
     int made = -1;
-    if (const int fault = LockFault() ? LockFault()(lock) : 0)
+    if (const int fault = zel::writeFaults().catalogueLock ? zel::writeFaults().catalogueLock(lock) : 0)
       errno = fault;
     else
       made = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -351,11 +352,6 @@ void CVokDoc::HoldLock(const std::string& path) {
   if (taken != LockTaken::kTaken) return;
   lockPath_ = lock;
   lockFd_ = fd;
-}
-
-std::function<int(const std::string& lock)>& CVokDoc::LockFault() {
-  static std::function<int(const std::string&)> fault;
-  return fault;
 }
 
 void CVokDoc::TellUnprotected(const std::string& path, const std::string& lock, int error, bool opening) {

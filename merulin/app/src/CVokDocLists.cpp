@@ -13,9 +13,11 @@
 #include "corelet/CFileUtility.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
+#include "corelet/SharedFileRead.h"
 #include "guikit/AppProfile.h"
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
+#include "hmqt/UserDataFolder.h"
 
 using guikit::AppProfile;
 
@@ -56,7 +58,8 @@ double GetDouble(IDispatch* object, DISPID id) {
 
 IDispatch* CVokDoc::GetAdressManager() {
   const std::string id = AppProfile().GetString("UserSettings", "Adressbook", kKontakta);
-  const std::string folder = (host_.programFolder ? host_.programFolder() : std::string()) + "userdata/config";
+  const std::string folder =
+      hmqt::UserDataFolder(host_.programFolder ? host_.programFolder() : std::string()) + "config";
   if (!addressBook_ || addressBookId_ != id) {
     if (addressBook_) addressBook_->Release();
     addressBook_ = nullptr;
@@ -88,7 +91,13 @@ IDispatch* CVokDoc::GetAdressManager() {
       // Told once, with the file and the reason; a book that could not be
       // read gets no sample person written over it.
       if (existed) {
-        std::string reason = hmqt::XmlFileProblem(file, "PERSONS");
+        // Read as the book reads it: no regular file, or above its size
+        // limit, is told so.
+        std::string text;
+        int error = 0;
+        const zel::SharedFileRead read = zel::ReadSharedFile(file, text, error);
+        std::string reason = read == zel::SharedFileRead::Read ? hmqt::XmlTextProblem(text, "PERSONS")
+                                                               : hmqt::SharedFileReadReason(read, error);
         if (reason.empty()) reason = hmqt::LastXmlReadFailureReason(file);
         if (reason.empty()) reason = "ihr Inhalt passt nicht zu einem Adressbuch";
         ShowFailure(hmqt::OpenFailureText("Das Adressbuch", file, reason) +

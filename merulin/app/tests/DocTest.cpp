@@ -29,6 +29,7 @@
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/ButtonTexts.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
@@ -227,6 +228,7 @@ TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
   // A case's arrangement: given the document saved as good in base, it
   // sets the target the save goes to and puts the obstacle in place.
   using Arrange = std::function<void(CVokDoc& doc, const std::string& base, std::string& good, std::string& target)>;
+  std::optional<zel::WriteFaults::Scope> faults;
   struct Case {
     const char* name;
     bool saveAs;           // "Speichern unter" to target, else "Katalog speichern"
@@ -252,8 +254,8 @@ TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
       {"read-only file", false, "schreibgeschützt", true,
        [](CVokDoc&, const std::string&, std::string& good, std::string&) { ::chmod(good.c_str(), 0444); }},
       {"full disk", false, "kein Platz mehr", false,
-       [](CVokDoc&, const std::string&, std::string&, std::string&) {
-         zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+       [&](CVokDoc&, const std::string&, std::string&, std::string&) {
+         faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
        }},
   };
   for (const Case& c : cases) {
@@ -276,7 +278,7 @@ TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
     const std::string pathBefore = doc.GetPathName();
     AsNobody nobody;
     if (c.needsOtherUser && !nobody.Works()) {
-      zel::saveWriteFault() = nullptr;
+      faults.reset();
       continue;
     }
     if (c.saveAs) {
@@ -304,7 +306,7 @@ TEST_F(Doc, FailedSavesSayWhyAndKeepPathChangesAndFile) {
     reply = QMessageBox::No;
     EXPECT_EQ(messages.size(), c.saveAs ? 1u : 2u);
     EXPECT_EQ(doc.IsModified(), !c.saveAs);
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     // Nothing but the catalogue and its lock is left in its folder.
     for (const auto& entry : fs::directory_iterator(base + "gut"))
       EXPECT_TRUE(entry.path().filename() == "Katalog.vep" || entry.path().filename() == ".~lock.Katalog.vep#")

@@ -33,6 +33,7 @@
 #include "com/Bstr.h"
 #include "com/coapi.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
@@ -68,7 +69,7 @@ class Lock : public ::testing::Test {
   }
   void TearDown() override {
     CVokDoc::OpenStep() = nullptr;
-    CVokDoc::LockFault() = nullptr;
+    faults.reset();
     com::SetProgramFolder("");
   }
   // A catalogue saved at path.
@@ -83,6 +84,8 @@ class Lock : public ::testing::Test {
   QMessageBox::StandardButton reply = QMessageBox::No;
   std::optional<std::string> chosen;
   std::unique_ptr<hmqt::ScopedRunners> runners;
+  // The write path's faults of the test running (none after it).
+  std::optional<zel::WriteFaults::Scope> faults;
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -528,7 +531,7 @@ TEST_F(Lock, ACatalogueWithALongNameIsMarkedInUseOrOpensWithTheReasonWhyNot) {
       // refusal such a folder gives stands in.
       if (!unwritable->Made()) fault = EACCES;
     }
-    CVokDoc::LockFault() = [fault](const std::string&) { return fault; };
+    faults.emplace(zel::WriteFaults{.catalogueLock = [fault](const std::string&) { return fault; }});
     messages.clear();
     questions.clear();
     CVokDoc doc(host);

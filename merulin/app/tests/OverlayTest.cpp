@@ -12,6 +12,7 @@
 #include "app/CVokDoc.h"
 #include "com/coapi.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "guikit/AppProfile.h"
 #include "presetto.h"
 #include "testsupport/Environment.h"
@@ -136,11 +137,12 @@ TEST_F(Overlay, AFileThatCannotBeWrittenIsCopiedOnce) {
     Write(file, user);
     if (!row.earlier.empty()) Write(file + ".bak", row.earlier);
     testsupport::LogCapture log(kLogKey, "Merulin Overlay Test");
-    zel::saveWriteFault() = [](const std::string& path) {
-      return path.size() >= 17 && path.compare(path.size() - 17, 17, "WallMaterials.cfg") == 0 ? EACCES : 0;
-    };
-    for (int load = 0; load < 3; ++load) app->OpenConfiguration("WallMaterials");
-    zel::saveWriteFault() = nullptr;
+    {
+      const zel::WriteFaults::Scope faults({.write = [](const std::string& path) {
+        return path.size() >= 17 && path.compare(path.size() - 17, 17, "WallMaterials.cfg") == 0 ? EACCES : 0;
+      }});
+      for (int load = 0; load < 3; ++load) app->OpenConfiguration("WallMaterials");
+    }
     EXPECT_EQ(Read(file), user);  // never written
     EXPECT_EQ(Read(file + row.copy), user);
     if (!row.earlier.empty()) {

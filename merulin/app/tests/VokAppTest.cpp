@@ -38,7 +38,9 @@
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "hmqt/Runners.h"
+#include "hmqt/UserDataFolder.h"
 #include "hmqt/XStatusBar.h"
 #include "guikit/CPromptDlg.h"
 #include "guikit/CZelComboBox.h"
@@ -85,6 +87,7 @@ class VokApp : public ::testing::Test {
     testsupport::UseOwnRegistry();
   }
   void TearDown() override {
+    faults.reset();
     com::SetProgramFolder("");
     unsetenv("MERULIN_STANDIN_LOG");
     unsetenv("MERULIN_STANDIN_FAIL_ONCE");
@@ -93,6 +96,8 @@ class VokApp : public ::testing::Test {
     CoFreeUnusedLibraries();
     testsupport::UseProcessRegistry();
   }
+  // The write path's faults of the test running (none after it).
+  std::optional<zel::WriteFaults::Scope> faults;
   // Stand-ins for every component except those given as broken files and
   // the real servers given.
   void Components(const std::vector<std::string>& broken, const std::vector<std::string>& real = {}) {
@@ -723,11 +728,11 @@ TEST_F(VokApp, FailedOpensAndSavesAreSaidAndEndNothing) {
   // Closing with changes, "Ja", and the disk is full: the window stays.
   doc->SetModifiedFlag();
   const std::string before = testsupport::ReadFile(good);
-  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
   reply = QMessageBox::Yes;
   messages.clear();
   EXPECT_FALSE(frame->close());
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_TRUE(frame->isVisible());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\"" + good + "\""), std::string::npos) << messages[0];
@@ -889,10 +894,10 @@ TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
                                                          "\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.7</LAMBDA>\n"
                                                          "\t</WALLMATERIAL>\n");
   ASSERT_TRUE(testsupport::WriteFile(row.file, shadowed));
-  zel::saveWriteFault() = [](const std::string& path) { return path.find(".bak") != std::string::npos ? ENOSPC : 0; };
+  faults.emplace(zel::WriteFaults{.write = [](const std::string& path) { return path.find(".bak") != std::string::npos ? ENOSPC : 0; }});
   messages.clear();
   edit(row, "Verworfen", false);
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" +
                              row.file + ".bak\""),
@@ -961,11 +966,11 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
       {"backup of the user's materials on a full disk", "GERMANY",
        [&] {
          ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", UserMaterials({"Mein Putz", shippedName})));
-         zel::saveWriteFault() = [](const std::string& path) {
+         faults.emplace(zel::WriteFaults{.write = [](const std::string& path) {
            return path.find(".bak") != std::string::npos ? ENOSPC : 0;
-         };
+         }});
        },
-       [] { zel::saveWriteFault() = nullptr; }, "WallMaterials", false,
+       [&] { faults.reset(); }, "WallMaterials", false,
        {"Die Sicherungskopie der Stammdatendatei konnte nicht gespeichert werden:\n\"" + user +
             "D/WallMaterials.cfg.bak\"\n\nauf dem Datenträger ist kein Platz mehr.",
         "\"" + user + "D/WallMaterials.cfg\"", shippedName, "Ohne die Kopie bleibt die Datei, wie sie ist"},
@@ -993,7 +998,7 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
     } else {
       ASSERT_TRUE(app.SetSimCountry(row.country));
     }
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     // One message for everything the start or the change found.
     ASSERT_EQ(messages.size(), 1u);
     for (const std::string& text : row.said) EXPECT_NE(messages[0].find(text), std::string::npos) << messages[0];
@@ -1016,15 +1021,15 @@ TEST_F(VokApp, ShippedCatalogueAndUserFileFaultsAreToldOnceAndKeepTheUserFile) {
   ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
   ASSERT_TRUE(testsupport::WriteFile(user + "D/WallMaterials.cfg", UserMaterials({"Mein Estrich", shippedName})));
   const std::string otherCopy = user + "D/WallMaterials.cfg.bak.1";
-  zel::saveWriteFault() = [&](const std::string& path) {
+  faults.emplace(zel::WriteFaults{.write = [&](const std::string& path) {
     if (path.find(".bak") != std::string::npos && !std::filesystem::exists(otherCopy)) {
       EXPECT_TRUE(testsupport::WriteFile(otherCopy, "the other program's copy"));
     }
     return 0;
-  };
+  }});
   messages.clear();
   ASSERT_TRUE(app.SetSimCountry("GERMANY"));
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(testsupport::ReadFile(otherCopy), "the other program's copy");
   EXPECT_EQ(testsupport::ReadFile(user + "D/WallMaterials.cfg.bak.2"), UserMaterials({"Mein Estrich", shippedName}));
@@ -1059,20 +1064,20 @@ TEST_F(VokApp, TheStartAndAChangeOfCountryMergeTheUserFileAndLeaveItAloneWhenNot
     ASSERT_FALSE(shippedName.empty());
     ASSERT_TRUE(testsupport::WriteFile(file, UserMaterials({"Mein Putz", shippedName})));
     bool saved = false;
-    zel::saveWriteFault() = [&](const std::string& path) {
+    faults.emplace(zel::WriteFaults{.write = [&](const std::string& path) {
       if (path == file && !saved) {
         saved = true;
         EXPECT_TRUE(testsupport::WriteFile(file, UserMaterials({"Mein Putz", shippedName, "Fremder Putz"})));
       }
       return 0;
-    };
+    }});
     messages.clear();
     if (letter == "D") {
       ASSERT_TRUE(app.InitInstance({}));
     } else {
       ASSERT_TRUE(app.SetSimCountry("AUSTRIA"));
     }
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     EXPECT_TRUE(saved);
     EXPECT_TRUE(messages.empty()) << messages[0];
     const std::string text = testsupport::ReadFile(file);
@@ -1262,3 +1267,122 @@ TEST_F(VokApp, AutomationStartEndsWithoutWindow) {
 }
 
 }  // namespace
+
+// An install whose "userdata" cannot be written (an administrator's, owned
+// by root): the user's master data and address book are kept in the user's
+// own data folder, seeded from the program folder's the first time and
+// named once; the next start reads them from there without a word.
+TEST_F(VokApp, AnInstallThatCannotBeWrittenKeepsTheUsersDataInTheirOwnFolder) {
+  Components({}, {"Quadrel.so", "Presetto.so", "Plotwerk.so", "Kontakta.so"});
+  ShippedCatalogues();
+  const std::string shippedUser = folder + "userdata/config/D/WallMaterials.cfg";
+  ASSERT_TRUE(testsupport::WriteFile(shippedUser, UserMaterials({"Büro Putz"})));
+  const std::string own = folder + "home/data/halvemark/userdata/";
+  setenv("XDG_DATA_HOME", (folder + "home/data").c_str(), 1);
+  struct Restore {
+    ~Restore() {
+      hmqt::SetFolderWritableCheck({});
+      unsetenv("XDG_DATA_HOME");
+    }
+  } restore;
+  AppProfile().SetString("UserSettings", "SimCountry", "GERMANY");
+  auto runners = Runners();
+  const auto holds = [](CVokApp& app, const std::string& name) {
+    com::ComPtr<IZelConfigManager> root;
+    root.Attach(app.GetZelConfigManager());
+    com::ComPtr<IZelWallMaterialCollection> materials;
+    if (!root || root->get_WallMaterials(&materials) != S_OK) return false;
+    com::ComPtr<IZelWallMaterial> m;
+    return materials->GetWithName(com::Bstr(name), &m) == S_OK && m;
+  };
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    // A new process decides anew.
+    hmqt::SetFolderWritableCheck([](const std::string&) { return false; });
+    messages.clear();
+    CVokApp app(folder);
+    ASSERT_TRUE(app.InitInstance({}));
+    if (start == 1) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], "Der Programmordner \"" + folder +
+                                 "userdata\" kann nicht beschrieben werden. Ihre eigenen Stammdaten (Materialien "
+                                 "und Schichtaufbauten) und Ihr Adressbuch werden deshalb in Ihrem Ordner \"" +
+                                 own + "\" gespeichert.");
+      EXPECT_TRUE(holds(app, "Büro Putz"));
+      // The address book is made in the user's folder.
+      app.MainFrame()->Action(CMainFrame::ID_ADRESSEN)->trigger();
+      EXPECT_TRUE(std::filesystem::exists(own + "config/addressbook.cfg"));
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages[0];
+      EXPECT_TRUE(holds(app, "Mein Putz"));
+    }
+    app.ExitInstance();
+    // A material kept by the user between the starts.
+    if (start == 1) {
+      ASSERT_TRUE(
+          testsupport::WriteFile(own + "config/D/WallMaterials.cfg", UserMaterials({"Büro Putz", "Mein Putz"})));
+    }
+  }
+  // The program folder's files are as shipped.
+  EXPECT_EQ(testsupport::ReadFile(shippedUser), UserMaterials({"Büro Putz"}));
+  EXPECT_FALSE(std::filesystem::exists(folder + "userdata/config/addressbook.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "userdata/temp"));
+}
+
+// The same choice for real: a program folder owned by root, asked by
+// another user (nobody, in a child process, where this test runs as root;
+// else the folder is made read-only for the user running it).
+TEST(UserDataFolder, ARootOwnedInstallIsNotWrittenByAnotherUser) {
+  // A folder every user can reach (the test's own folder may not be).
+  char base[] = "/tmp/hm-userdata-XXXXXX";
+  ASSERT_NE(::mkdtemp(base), nullptr);
+  ::chmod(base, 0755);
+  struct Remove {
+    std::string folder;
+    ~Remove() {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } remove{base};
+  const std::string program = std::string(base) + "/install/";
+  const std::string data = std::string(base) + "/home";
+  std::filesystem::create_directories(program + "userdata/config/D");
+  std::filesystem::create_directories(data);
+  ASSERT_TRUE(testsupport::WriteFile(program + "userdata/config/D/WallMaterials.cfg", "shipped"));
+  const auto check = [&]() -> int {
+    hmqt::SetFolderWritableCheck({});
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const std::string own = data + "/halvemark/userdata/";
+    if (hmqt::UserDataFolder(program) != own) return 1;
+    if (testsupport::ReadFile(own + "config/D/WallMaterials.cfg") != "shipped") return 2;
+    if (hmqt::TakeUserDataNote().empty()) return 3;
+    hmqt::SetFolderWritableCheck({});
+    if (hmqt::UserDataFolder(program) != own || !hmqt::TakeUserDataNote().empty()) return 4;
+    return 0;
+  };
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+      ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  } else {
+    for (const char* f : {"userdata", "userdata/config", "userdata/config/D"})
+      std::filesystem::permissions(program + f, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    EXPECT_EQ(check(), 0);
+    for (const char* f : {"userdata", "userdata/config", "userdata/config/D"})
+      std::filesystem::permissions(program + f, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+  }
+  hmqt::SetFolderWritableCheck({});
+  unsetenv("XDG_DATA_HOME");
+  // The program folder's own data stays as it is.
+  EXPECT_EQ(testsupport::ReadFile(program + "userdata/config/D/WallMaterials.cfg"), "shipped");
+}

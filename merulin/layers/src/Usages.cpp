@@ -1,6 +1,8 @@
 #include "layers/Usages.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 namespace merulin {
 namespace {
@@ -64,6 +66,18 @@ const UsageParagraph E9{"Es gilt der Wert 0,30 W/m²K, soweit bei beheizten Räu
 const UsageParagraph E10{"Es gilt der Wert 0,5 W/m²K soweit bei beheizten Räumen Wände, die an unbeheizte Räume grenzen,",
                     "ersetzt, erstmalig eingebaut oder in der Weise erneuert werden, dass Bekleidungen oder "
                     "Verschalungen angebracht oder Dämmschichten eingebaut werden."};
+// Ceilings that close heated rooms downward against outside air (over a
+// passage) take the external walls' values: 0,35 where the cold side is
+// clad or insulated, 0,45 where the ceiling is replaced, first built or
+// renewed on the heated side.
+const UsageParagraph E11{
+    "Es gilt der Wert 0,35 W/m²K, soweit bei beheizten Räumen Decken, die Räume nach unten gegen die Außenluft "
+    "abgrenzen (z.B. über Durchfahrten), in der Weise erneuert werden, dass an der Unterseite Bekleidungen oder "
+    "Verschalungen angebracht oder Dämmschichten eingebaut werden."};
+const UsageParagraph E12{
+    "Es gilt der Wert 0,45 W/m²K, soweit bei beheizten Räumen Decken, die Räume nach unten gegen die Außenluft "
+    "abgrenzen, ersetzt, erstmalig eingebaut oder in der Weise erneuert werden, dass auf der beheizten Seite "
+    "Fußbodenaufbauten oder Bekleidungen aufgebracht werden."};
 
 // Germany, new buildings: DIN 4108-2. The limits are the U-values of the
 // resistances R (upper) and, for a band, R2 (lower resistance, higher U).
@@ -114,6 +128,7 @@ const UsageLimit kACeilingUnits{"0,90 W/m²K", {&O6}, 0.90, 0};
 
 // Germany, "Bestand".
 const UsageLimit kEOuterWall{"0,35 - 0,45 W/m²K", {&E1, &E2}, 0.45, 0.35};
+const UsageLimit kEDownOutside{"0,35 - 0,45 W/m²K", {&E11, &E12}, 0.45, 0.35};
 const UsageLimit kEGroundWall{"0,4 - 0,5 W/m²K", {&E3, &E4}, 0.5, 0.4};
 const UsageLimit kEGroundFloor{"0,5 W/m²K", {&E5}, 0.5, 0};
 const UsageLimit kEAttic{"0,3", {&E6}, 0.3, 0};
@@ -123,18 +138,22 @@ const UsageLimit kERoof{"0,25 - 0,3 W/m²K", {&E8, &E9}, 0.3, 0.25};
 const UsageLimit kEUnheatedWall{"0,5 W/m²K", {&E10}, 0.5, 0};
 
 // Germany, "Neubau": a wall against unheated rooms is held to the walls'
-// R 1,2, the staircase rows only a wall against a staircase.
-const UsageResistance kNWall{1.2, 0, {&D1, &D2, &D3}};
-const UsageResistance kNStaircase{0.25, 0.07, {&D4, &D5}};
-const UsageResistance kNCeiling{0.9, 0, {&D6, &D7, &D8, &D9, &D10}};
-const UsageResistance kNDownOutside{1.75, 0, {&D11, &D10}};
-const UsageResistance kNRoof{1.2, 0, {&D12, &D13}};
+// R 1,2, the staircase rows only a wall against a staircase. External
+// walls, roofs and ceilings under an unheated attic are held to the rule
+// for light and framed elements as well.
+const UsageResistance kNOuterWall{1.2, 0, {&D1, &D2, &D3}, true};
+const UsageResistance kNWall{1.2, 0, {&D1, &D2, &D3}, false};
+const UsageResistance kNStaircase{0.25, 0.07, {&D4, &D5}, false};
+const UsageResistance kNAtticCeiling{0.9, 0, {&D6, &D7, &D8, &D9, &D10}, true};
+const UsageResistance kNCeiling{0.9, 0, {&D6, &D7, &D8, &D9, &D10}, false};
+const UsageResistance kNDownOutside{1.75, 0, {&D11, &D10}, false};
+const UsageResistance kNRoof{1.2, 0, {&D12, &D13}, true};
 
 // The rows of data/system/config/<D|A>/WallStructures.cfg (WALLUSAGE), in
 // their order.
 const std::vector<Usage> kGermany{
-    {"Außenwand", "Außenwand gegen Außenluft", "wall", "AW", 0.24, Flow::Horizontal, false, &kEOuterWall, &kNWall,
-     "FX_1_0"},
+    {"Außenwand", "Außenwand gegen Außenluft", "wall", "AW", 0.24, Flow::Horizontal, false, &kEOuterWall,
+     &kNOuterWall, "FX_1_0"},
     {"Außenwand gegen Erdreich", "Wand gegen Erdreich", "wall", "AE", 0.30, Flow::Horizontal, false, &kEGroundWall,
      &kNWall, "FX_0_6"},
     {"Wand gegen unbeheizt", "Wand gegen unbeheizte Räume", "wall", "IW", 0.30, Flow::Horizontal, false,
@@ -146,13 +165,13 @@ const std::vector<Usage> kGermany{
     {"Steildach", "Dachfläche, Dachschräge", "roof", "DA", 0.24, Flow::Upward, false, &kERoof, &kNRoof, "FX_1_0"},
     {"Flachdach", "Flachdach mit Abdichtung", "roof", "DA", 0.20, Flow::Upward, false, &kERoof, &kNRoof, "FX_1_0"},
     {"Oberste Geschossdecke", "Decke gegen unbeheizten Dachraum", "ceiling", "DE", 0.24, Flow::Upward, false,
-     &kEAttic, &kNCeiling, "FX_0_8"},
+     &kEAttic, &kNAtticCeiling, "FX_0_8"},
     {"Kellerdecke", "Decke gegen unbeheizten Keller", "ceiling", "DK", 0.30, Flow::Downward, false, &kECellar,
      &kNCeiling, "FX_0_6"},
     {"Bodenplatte", "Fußboden gegen Erdreich", "ceiling", "FB", 0.30, Flow::Downward, false, &kEGroundFloor,
      &kNCeiling, "FX_0_6"},
     {"Decke gegen Außenluft", "Decke nach unten gegen Außenluft", "ceiling", "FA", 0.24, Flow::Downward, false,
-     &kEOuterWall, &kNDownOutside, "FX_0_6"},
+     &kEDownOutside, &kNDownOutside, "FX_1_0"},
     {"Geschossdecke", "Decke zwischen beheizten Geschossen", "ceiling", "ZD", 0.0, Flow::Upward, true, nullptr,
      nullptr, ""},
 };
@@ -191,6 +210,80 @@ const std::vector<Usage> kAustria{
 
 const std::vector<Usage> kNone;
 
+// The other country's usages that have no counterpart here: a stand-in of
+// the same kind, heat flow and heated sides, with no requirement and no
+// factor row. Austria sets no limit for a wall or ceiling between heated
+// rooms of one unit (its 0,90 holds only between units); Germany has no
+// usage for a wall at the plot boundary.
+const std::vector<Usage> kStandInsInAustria{
+    {"Innenwand", "Innenwand zwischen beheizten Räumen", "wall", "ZW", 0.0, Flow::Horizontal, true, nullptr, nullptr,
+     ""},
+    {"Geschossdecke", "Decke zwischen beheizten Geschossen", "ceiling", "ZD", 0.0, Flow::Upward, true, nullptr,
+     nullptr, ""},
+};
+const std::vector<Usage> kStandInsInGermany{
+    {"Grenzwand", "Wand gegen andere Bauwerke an Grundstücks- bzw. Bauplatzgrenzen", "wall", "AW", 0.0,
+     Flow::Horizontal, false, nullptr, nullptr, ""},
+};
+
+// Each usage of one country and the usage of the other that means the
+// same; null: none there, with the reason.
+struct Counterpart {
+  const char* from;    // the usage's name in its own country
+  const char* to;      // the other country's usage, null: none
+  const char* reason;  // why there is none
+};
+const std::vector<Counterpart> kGermanyToAustria{
+    {"Außenwand", "Außenwand", nullptr},
+    {"Außenwand gegen Erdreich", "Wand erdberührt", nullptr},
+    {"Wand gegen unbeheizt", "Wand gegen unbeheizt", nullptr},
+    // A staircase is a buffer room kept frost-free.
+    {"Wand gegen Treppenraum", "Wand gegen unbeheizt", nullptr},
+    {"Innenwand", nullptr,
+     "keine Entsprechung in Österreich: OIB-Richtlinie 6 stellt an Wände zwischen beheizten Räumen einer "
+     "Einheit keine Anforderung (0,90 W/m²K gilt nur zwischen Wohn- oder Betriebseinheiten)"},
+    {"Steildach", "Dach", nullptr},
+    {"Flachdach", "Dach", nullptr},
+    {"Oberste Geschossdecke", "Decke gegen Dachraum", nullptr},
+    {"Kellerdecke", "Decke gegen unbeheizt", nullptr},
+    {"Bodenplatte", "Fußboden erdberührt", nullptr},
+    {"Decke gegen Außenluft", "Decke über Außenluft", nullptr},
+    {"Geschossdecke", nullptr,
+     "keine Entsprechung in Österreich: OIB-Richtlinie 6 stellt an Decken zwischen beheizten Geschossen einer "
+     "Einheit keine Anforderung (0,90 W/m²K gilt nur zwischen Wohn- oder Betriebseinheiten)"},
+};
+const std::vector<Counterpart> kAustriaToGermany{
+    {"Außenwand", "Außenwand", nullptr},
+    {"Wand erdberührt", "Außenwand gegen Erdreich", nullptr},
+    // A wall against an unheated attic is a wall against unheated rooms.
+    {"Wand gegen Dachraum", "Wand gegen unbeheizt", nullptr},
+    {"Wand gegen unbeheizt", "Wand gegen unbeheizt", nullptr},
+    // Between units both sides are heated; Germany's wall and ceiling
+    // between heated rooms have no requirement either.
+    {"Trennwand", "Innenwand", nullptr},
+    {"Grenzwand", nullptr,
+     "keine Entsprechung in Deutschland: für Wände gegen andere Bauwerke an Grundstücksgrenzen ist keine "
+     "Verwendung hinterlegt"},
+    {"Dach", "Steildach", nullptr},
+    {"Decke gegen Dachraum", "Oberste Geschossdecke", nullptr},
+    {"Decke gegen unbeheizt", "Kellerdecke", nullptr},
+    {"Fußboden erdberührt", "Bodenplatte", nullptr},
+    {"Decke über Außenluft", "Decke gegen Außenluft", nullptr},
+    {"Trenndecke", "Geschossdecke", nullptr},
+};
+
+const char* OtherCountry(const std::string& country) {
+  return country == "GERMANY" ? "AUSTRIA" : country == "AUSTRIA" ? "GERMANY" : nullptr;
+}
+
+bool Names(const Usage& u, const std::string& stored) { return stored == u.name || stored == u.text; }
+
+const Usage* Named(const std::vector<Usage>& usages, const std::string& name) {
+  for (const Usage& u : usages)
+    if (Names(u, name)) return &u;
+  return nullptr;
+}
+
 bool StartsWithCode(const std::string& shortName, const char* code) {
   for (int i = 0; i < 2; ++i)
     if (i >= static_cast<int>(shortName.size()) ||
@@ -205,6 +298,16 @@ int Above(double u, double upper, double lower) {
   return kUsageMet;
 }
 
+// "%.<decimals>f" in the C locale.
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// R rounded to three decimals, as the report prints it, held to a limit.
+bool Reaches(double r, double limit) { return std::round(r * 1000.0) / 1000.0 >= limit - 1e-9; }
+
 }  // namespace
 
 const std::vector<Usage>& Usages(const std::string& country) {
@@ -213,28 +316,137 @@ const std::vector<Usage>& Usages(const std::string& country) {
   return kNone;
 }
 
-const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName) {
+const Usage* CounterpartOf(const std::string& from, const std::string& usageName, const std::string& to) {
+  const Usage* own = Named(Usages(from), usageName);
+  if (own == nullptr || OtherCountry(from) == nullptr || to != OtherCountry(from)) return nullptr;
+  const std::vector<Counterpart>& table = from == "GERMANY" ? kGermanyToAustria : kAustriaToGermany;
+  const std::vector<Usage>& standIns = to == "AUSTRIA" ? kStandInsInAustria : kStandInsInGermany;
+  for (const Counterpart& c : table) {
+    if (own->name != std::string(c.from)) continue;
+    return c.to != nullptr ? Named(Usages(to), c.to) : Named(standIns, own->name);
+  }
+  return nullptr;
+}
+
+std::string NoCounterpartReason(const Usage* usage) {
+  if (usage == nullptr) return {};
+  const auto reasonIn = [&](const std::vector<Usage>& standIns, const std::vector<Counterpart>& table) {
+    for (const Usage& u : standIns)
+      if (&u == usage)
+        for (const Counterpart& c : table)
+          if (c.to == nullptr && std::string(c.from) == u.name) return std::string(c.reason);
+    return std::string();
+  };
+  const std::string inAustria = reasonIn(kStandInsInAustria, kGermanyToAustria);
+  return !inAustria.empty() ? inAustria : reasonIn(kStandInsInGermany, kAustriaToGermany);
+}
+
+UsageFinding FindUsage(const std::string& country, const std::string& storedUsage, const std::string& shortName) {
   const std::vector<Usage>& usages = Usages(country);
   if (!storedUsage.empty()) {
-    for (const Usage& u : usages)
-      if (storedUsage == u.name || storedUsage == u.text) return &u;
-    // A catalogue made under the other country: an element heated on both
-    // sides there is heated on both sides here too (a wall between
-    // dwellings stays inside the envelope whatever the country's rules),
-    // so it takes this country's usage of that kind between heated rooms
-    // rather than what its short name's letters stand for here.
-    for (const char* other : {"GERMANY", "AUSTRIA"}) {
-      if (country == other) continue;
-      for (const Usage& foreign : Usages(other)) {
-        if (!foreign.bothSidesHeated || (storedUsage != foreign.name && storedUsage != foreign.text)) continue;
-        for (const Usage& u : usages)
-          if (u.bothSidesHeated && std::string(u.kind) == foreign.kind) return &u;
-      }
+    if (const Usage* own = Named(usages, storedUsage)) return {own, UsageFound::kStored};
+    // A catalogue made under the other country: its usage is judged as
+    // the usage here that means the same, never by the short name's
+    // letters (which stand for other usages here).
+    if (const char* other = OtherCountry(country)) {
+      if (const Usage* counterpart = CounterpartOf(other, storedUsage, country))
+        return {counterpart, NoCounterpartReason(counterpart).empty() ? UsageFound::kCounterpart
+                                                                      : UsageFound::kNoCounterpart};
     }
   }
   for (const Usage& u : usages)
-    if (StartsWithCode(shortName, u.code)) return &u;
-  return nullptr;
+    if (StartsWithCode(shortName, u.code)) return {&u, UsageFound::kShortName};
+  return {};
+}
+
+const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName) {
+  return FindUsage(country, storedUsage, shortName).usage;
+}
+
+std::string AssumedUsageNote(const std::string& country, const std::string& storedUsage,
+                             const std::string& shortName) {
+  const UsageFinding found = FindUsage(country, storedUsage, shortName);
+  if (found.how != UsageFound::kShortName) return {};
+  return std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+}
+
+bool NewBuildingBasis(const std::string& buildingType) {
+  std::string upper;
+  for (const char c : buildingType) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "FGT66" || upper == "FGT0";
+}
+
+std::string BasisText(const std::string& country, bool newBuilding) {
+  if (country == "AUSTRIA") return "OIB-Richtlinie 6";
+  if (country != "GERMANY") return {};
+  return newBuilding ? "Neubau nach DIN 4108-2" : "Bestand nach ZoDI";
+}
+
+double ElementBuild::AreaMass() const {
+  double mass = 0;
+  for (const BuildSection& s : sections) mass += s.share * s.mass;
+  return mass;
+}
+
+bool ElementBuild::Framed() const {
+  int shared = 0;
+  for (const BuildSection& s : sections)
+    if (s.share > 0) ++shared;
+  return shared > 1;
+}
+
+const BuildSection* ElementBuild::Bay() const {
+  const BuildSection* bay = nullptr;
+  for (const BuildSection& s : sections)
+    if (bay == nullptr || s.share > bay->share) bay = &s;
+  return bay;
+}
+
+NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build) {
+  NewBuildingRule rule;
+  if (usage == nullptr || usage->newBuilding == nullptr) return rule;
+  const UsageResistance& n = *usage->newBuilding;
+  rule.r = n.r;
+  rule.r2 = n.r2;
+  if (build.sections.empty()) return rule;
+  rule.areaMass = build.AreaMass();
+  if (!n.light || rule.areaMass >= kLightAreaMass) return rule;
+  rule.r = kLightR;
+  rule.r2 = 0;
+  if (build.Framed()) {
+    rule.kind = NewBuildingRule::kFramed;
+    rule.meanR = kFramedMeanR;
+    rule.bay = build.Bay();
+  } else {
+    rule.kind = NewBuildingRule::kLight;
+  }
+  return rule;
+}
+
+std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build) {
+  const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
+  if (rule.r == 0) return {};
+  const std::string mass = "flächenbezogene Masse " + Fixed(rule.areaMass, 0) + " kg/m²";
+  switch (rule.kind) {
+    case NewBuildingRule::kLight:
+      return "Leichtes Bauteil (" + mass + " unter 100 kg/m²): R ≥ 1,75 m²K/W";
+    case NewBuildingRule::kFramed:
+      return "Leichtes Bauteil in Rahmen- oder Skelettbauart (" + mass + " unter 100 kg/m²): R ≥ 1,75 m²K/W im "
+             "Gefach „" + rule.bay->name + "“ (R = " + Fixed(rule.bay->r, 2) + " m²K/W), im Mittel R ≥ 1,0 m²K/W";
+    case NewBuildingRule::kUsage:
+      break;
+  }
+  std::string text = "R ≥ " + Fixed(rule.r, 2) + " m²K/W";
+  for (char& c : text)
+    if (c == '.') c = ',';
+  if (rule.r2 > 0) {
+    std::string r2 = Fixed(rule.r2, 2);
+    for (char& c : r2)
+      if (c == '.') c = ',';
+    text += " (Grenzbereich bis R ≥ " + r2 + " m²K/W)";
+  }
+  if (usage->newBuilding->light && !build.sections.empty()) text += " (" + mass + ", kein leichtes Bauteil)";
+  return text;
 }
 
 bool HasRequirement(const Usage* usage, bool newBuilding) {
@@ -248,27 +460,46 @@ double UFromResistance(double r, double rsi, double rse) {
   return sum == 0 ? 0 : 1.0 / sum;
 }
 
-int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse) {
+int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse, const ElementBuild& build) {
   if (usage == nullptr) return kUsageNoRequirement;
   if (newBuilding && usage->newBuilding != nullptr) {
-    const UsageResistance& n = *usage->newBuilding;
-    if (u <= UFromResistance(n.r, rsi, rse)) return kUsageMet;
-    if (n.r2 > 0 && u <= UFromResistance(n.r2, rsi, rse)) return kUsageBand;
+    const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
+    if (rule.kind == NewBuildingRule::kFramed)
+      return Reaches(rule.bay->r, rule.r) && u <= UFromResistance(rule.meanR, rsi, rse) ? kUsageMet : kUsageExceeded;
+    if (u <= UFromResistance(rule.r, rsi, rse)) return kUsageMet;
+    if (rule.r2 > 0 && u <= UFromResistance(rule.r2, rsi, rse)) return kUsageBand;
     return kUsageExceeded;
   }
   if (usage->existing == nullptr) return kUsageNoRequirement;
   return Above(u, usage->existing->upper, usage->existing->lower);
 }
 
-std::string RequirementParagraphs(const Usage* usage, bool newBuilding) {
+std::string RequirementParagraphs(const Usage* usage, bool newBuilding, const ElementBuild& build) {
   if (usage == nullptr) return {};
   const std::vector<const UsageParagraph*>* paragraphs = nullptr;
-  if (newBuilding && usage->newBuilding != nullptr)
-    paragraphs = &usage->newBuilding->paragraphs;
-  else if (usage->existing != nullptr)
-    paragraphs = &usage->existing->paragraphs;
-  if (paragraphs == nullptr) return {};
   std::string text;
+  if (newBuilding && usage->newBuilding != nullptr) {
+    paragraphs = &usage->newBuilding->paragraphs;
+    // The rule for light and framed elements comes first where it holds
+    // the element, and the area mass it was decided by wherever the usage
+    // knows that rule.
+    const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
+    const std::string mass = "flächenbezogene Masse " + Fixed(rule.areaMass, 0) + " kg/m²";
+    if (rule.kind == NewBuildingRule::kLight)
+      text = "Leichtes Bauteil (" + mass + " unter 100 kg/m²): für Außenwände, Decken unter nicht ausgebauten "
+             "Dachräumen und Dächer mit einer flächenbezogenen Masse unter 100 kg/m² gilt statt des folgenden "
+             "Werts der R-Wert 1,75 m²K/W (U-Wert zzgl. Rsi, Rse).";
+    else if (rule.kind == NewBuildingRule::kFramed)
+      text = "Leichtes Bauteil in Rahmen- oder Skelettbauart (" + mass + " unter 100 kg/m²): statt des folgenden "
+             "Werts gilt im Gefachbereich der R-Wert 1,75 m²K/W (hier „" + rule.bay->name + "“ mit R = " +
+             Fixed(rule.bay->r, 2) + " m²K/W), für das gesamte Bauteil im Mittel der R-Wert 1,0 m²K/W (U-Wert "
+             "zzgl. Rsi, Rse).";
+    else if (usage->newBuilding->light && !build.sections.empty())
+      text = "Kein leichtes Bauteil (" + mass + ", ab 100 kg/m²): es gilt der folgende Wert.";
+  } else if (usage->existing != nullptr) {
+    paragraphs = &usage->existing->paragraphs;
+  }
+  if (paragraphs == nullptr) return {};
   for (const UsageParagraph* p : *paragraphs) {
     if (!text.empty()) text += "\r\n\r\n";
     std::string joined;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/CVokDoc.h"
+#include "corelet/CMathUtility.h"
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
@@ -12,6 +13,7 @@
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
 #include "layers/UValueCheck.h"
+#include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "layers/WallDiagram.h"
 #include "quadrel.h"
@@ -245,6 +247,10 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     }
     return ReadLayers(layers.get());
   };
+  com::Variant ri, ra;
+  Check(set->get_InternalThermalResistance(&ri));
+  Check(set->get_ExternalThermalResistance(&ra));
+  const bool roof = RoofAgainstOutsideAir(usage, values.kind);
   // A layer as the wall diagram takes it.
   auto diagramLayer = [](const ModelLayer& l) {
     DiagramLayer put;
@@ -256,6 +262,11 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     put.sd = AsDouble(l.sd);
     put.kind = static_cast<short>(l.displayType);
     return put;
+  };
+  auto diagramLayers = [&](const std::vector<ModelLayer>& layers) {
+    std::vector<DiagramLayer> out;
+    for (const ModelLayer& l : layers) out.push_back(diagramLayer(l));
+    return out;
   };
   // Every section judged, whichever one the side shows: the element's
   // moisture and corner verdicts are its least favourable section's. None
@@ -276,18 +287,25 @@ void CInfoWnd::DrawInfo(const std::string& name) {
           Check(Need(sub.get())->get_Name(&sectionName));
         }
         section.name = Text(sectionName);
-        for (const ModelLayer& l : layersOf(k)) section.layers.push_back(diagramLayer(l));
+        section.layers = diagramLayers(layersOf(k));
         sections.push_back(std::move(section));
       }
-      com::Variant ri, ra;
-      Check(set->get_InternalThermalResistance(&ri));
-      Check(set->get_ExternalThermalResistance(&ra));
-      verdicts_ = JudgeSections(sections, JudgeInput{AsDouble(ri), AsDouble(ra), usage, values.diffusionSettings}, true);
+      verdicts_ = JudgeSections(
+          sections, JudgeInput{AsDouble(ri), AsDouble(ra), usage, values.diffusionSettings, roof}, true);
     }
   }
-  auto addRows = [&](const std::vector<ModelLayer>& layers) {
+  // The sd column: the sd the Glaser check used (of a μ pair the less
+  // favourable factor), as the main page and the Glaser diagram show it;
+  // the stored sd where the check gives none (both sides heated, no
+  // U-value).
+  auto addRows = [&](const std::vector<ModelLayer>& layers, bool checked) {
+    const std::vector<GlaserLayerUse> used =
+        checked ? GlaserUse(AsDouble(ri), AsDouble(ra), DiagramDirection(HeatFlowOf(usage)), climate, roof,
+                            diagramLayers(layers))
+                : std::vector<GlaserLayerUse>();
     long number = 1;
-    for (const ModelLayer& l : layers)
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const ModelLayer& l = layers[i];
       // A layer without a thickness or λ above 0 has no resistance: its
       // cell stays empty (a null value, which the number column does not
       // take, rather than 0).
@@ -295,8 +313,11 @@ void CInfoWnd::DrawInfo(const std::string& name) {
                   LayerDefect(l.thickness, l.lambda).empty()
                       ? com::Variant(calc.calcLayerResistance(l.thickness, l.lambda, l.displayType))
                       : NullVariant(),
-                  l.sd);
+                  i < used.size() ? com::Variant(zel::CMathUtility::RoundDouble(used[i].sd, 3)) : l.sd);
+    }
   };
+  const std::optional<ElementU> elementU = ElementUValue(cfg.get());
+  const bool checked = !BothSidesHeated(usage) && !(elementU && !elementU->check.Computable());
 
   if (IDispatch* lamello = host_.Lamello()) {
     com::ComPtr<IZelMaterialLayerCollection> own;
@@ -313,16 +334,14 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       _DLamelloClient(lamello).put_Size(0);
       host_.SetPlaceholderText(QString::fromStdString(withheld));
       host_.ShowPlaceholder(true);
-      addRows(layersOf(layerIndex_));
+      addRows(layersOf(layerIndex_), checked);
     } else if (Count(ownCount) >= 1) {
       _DLamelloClient c(lamello);
-      com::Variant ri, ra;
-      Check(set->get_InternalThermalResistance(&ri));
-      Check(set->get_ExternalThermalResistance(&ra));
       c.put_Ri(AsDouble(ri));
       c.put_Ra(AsDouble(ra));
       c.put_Direction(DiagramDirection(HeatFlowOf(usage)));
       PutClimate(lamello, climate);
+      PutRoof(lamello, roof);
       const std::vector<ModelLayer> shown = layersOf(layerIndex_);
       c.put_Size(static_cast<SHORT>(shown.size()));
       // The size re-initialises the control's layer records, the hybrid
@@ -330,7 +349,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       c.put_HybridElement(-1, subs > 0 ? TRUE : FALSE);
       short index = 1;
       for (const ModelLayer& l : shown) PutDiagramLayer(lamello, index++, diagramLayer(l));
-      addRows(shown);
+      addRows(shown, checked);
       PutDrawFlags(lamello, viewType_, usage);
     }
   } else if (IDispatch* stereon = host_.Stereon()) {
@@ -358,7 +377,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
         c.AddLayer(Index(i++), Index(component), Float(static_cast<float>(l.thickness)),
                    Index(texture), Index(AsLong(l.main)), success);
       }
-      if (component == layerIndex_) addRows(layers);
+      if (component == layerIndex_) addRows(layers, checked);
     }
     host_.Invalidate();
   } else if (viewType_ == 5) {

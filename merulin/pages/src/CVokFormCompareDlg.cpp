@@ -165,7 +165,7 @@ void CVokFormCompareDlg::OnInitDialog() {
     viewType_ = static_cast<short>(AppProfile().GetDword("CompareView", "ViewType", 1));
     for (int id : {1048, 1049, 1063, 1066, 1591, 1593, 1595, 1597}) Control<CPatternEdit>(id)->SetType(-1);
     for (int id : {1052, 1055}) {
-      Control<CPatternEdit>(id)->SetType(4, 2);
+      Control<CPatternEdit>(id)->SetType(4, 3);
       Control<CPatternEdit>(id)->SetDouble(0);
     }
     layout_.Init(this, nullptr, kRules, static_cast<int>(std::size(kRules)));

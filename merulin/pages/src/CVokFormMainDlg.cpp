@@ -29,6 +29,7 @@
 #include "layers/DialogSupport.h"
 #include "Catalogue.h"
 #include "Placing.h"
+#include "pages/ElementView.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
@@ -294,6 +295,8 @@ ElementInput CVokFormMainDlg::Element() const {
   in.ru = ru_;
   in.du = du_;
   in.insideFlat = insideFlat_;
+  in.usageNote = AssumedUsageNote(context_.Country(), storedUsage_, shown_);
+  in.build = BuildOfPages(PagesOf(*layerTabs_), HeatFlowOf(in.usage));
   return in;
 }
 
@@ -653,7 +656,13 @@ void CVokFormMainDlg::SetCurrentValues() {
     auto* structures = Control<CZelComboBox>(307);
     if (!structures->SelectKey(QString::fromStdString(structure))) structures->SelectKey(LoadString(61478));
     OnSelchangeListstructures();
+    // The pages the structure choice makes are what choosing a structure
+    // (or the free entry) again would put back: stored layers that differ
+    // from them are the user's work, and replacing them asks first
+    // (QueryReplaceLayers), as an edit made since does.
+    const std::string structurePages = pagesMade_;
     CreatePagesFromLayerSet(Need(set.get()));
+    pagesMade_ = structurePages;
     du_ = du;
     SetUValue(rating);
     SetSoundReduction(rw);
@@ -710,10 +719,11 @@ void CVokFormMainDlg::SetUValue(double u) {
   noUBrief_.clear();
   auto* field = Control<CBlinkStatic>(1004);
   QColor colour;
-  if (!JudgeUValue(u, context_.Country(), UseCode(), Element(), colour, this)) return;
+  const ElementInput in = Element();
+  if (!JudgeUValue(u, context_.Country(), UseCode(), in, colour, this)) return;
   u_ = std::round(u * 1000.0) / 1000.0;
   field->setText(UValueText(u));
-  field->setToolTip(QString());
+  field->setToolTip(UValueTip(in));
   field->SetBkColor(colour);
 }
 
@@ -816,7 +826,9 @@ void CVokFormMainDlg::OnUValueDetails() {
     const ElementInput in = Element();
     CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), &in);
-    const bool existing = QString::fromStdString(UseCode()).compare("FGT0", Qt::CaseInsensitive) != 0;
+    // The dialog opens on the basis the field judges by; "Bestand" stays
+    // to be read where that is the basis.
+    const bool existing = !merulin::NewBuildingBasis(UseCode());
     std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(
         context_.Country(), existing ? 1 : 0, 1, in.name, in.usage != nullptr ? in.usage->name : "", &calc, this);
     if (!dlg) {
@@ -824,6 +836,8 @@ void CVokFormMainDlg::OnUValueDetails() {
                         QMessageBox::Information);
       return;
     }
+    dlg->SetBuild(in.build);
+    dlg->SetUsageNote(in.usageNote);
     hmqt::CurrentRunners().execDialog(*dlg);
   });
 }
@@ -849,6 +863,8 @@ void CVokFormMainDlg::OnMoistureDetails() {
       host_->Lamello()->AddRef();  // the document releases the reference it gets
       text = context_.document->GetAnalyseText(host_->Lamello());
     }
+    // The climate of a roof's evaporation period is said with its verdict.
+    if (RoofAgainstOutsideAir(Element().usage, kind_)) text += std::string("\n\n") + kRoofEvaporationNote;
     if (ClimateAssumed()) text += "\n\n" + AssumedClimateText(diffusion_);
     CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
@@ -1076,7 +1092,13 @@ bool CVokFormMainDlg::QueryReplaceLayers() {
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool CVokFormMainDlg::LayersEdited() const { return PagesContent(*layerTabs_) != pagesMade_; }
+bool CVokFormMainDlg::LayersEdited() const {
+  // Pages without a layer hold nothing to lose (a new element, whose empty
+  // layer set may carry another caption than the free entry's page).
+  bool anyLayer = false;
+  for (ILayerPage* page : PagesOf(*layerTabs_)) anyLayer = anyLayer || page->GetLayerCount() > 0;
+  return anyLayer && PagesContent(*layerTabs_) != pagesMade_;
+}
 
 void CVokFormMainDlg::RememberPages() { pagesMade_ = PagesContent(*layerTabs_); }
 
@@ -1199,7 +1221,7 @@ void CVokFormMainDlg::DrawElementView() {
 }
 
 void CVokFormMainDlg::JudgeElement(bool withCorner, short drawnState, double drawnCondensate) {
-  const JudgeInput input{rsi_, rse_, Element().usage, diffusion_};
+  const JudgeInput input{rsi_, rse_, Element().usage, diffusion_, RoofAgainstOutsideAir(Element().usage, kind_)};
   verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*layerTabs_)), input, withCorner);
   if (const SectionVerdict* worst = verdicts_.Moisture())
     SetMoisture(worst->moistureState, worst->condensate);

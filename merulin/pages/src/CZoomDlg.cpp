@@ -301,6 +301,14 @@ void CZoomDlg::DrawInfo() {
     PageDrawing drawing;
     drawing.kind = source_.kind;
     drawing.usage = source_.element.usage;
+    // A roof against outside air evaporates with its surface at 20 °C: the
+    // evaporation period's conditions say so.
+    const bool roof = RoofAgainstOutsideAir(drawing.usage, drawing.kind);
+    if (auto* evaporation = Control<QGroupBox>(1076)) {
+      evaporation->setTitle(QString::fromUtf8(roof ? "Verdunstungsperiode, Dachoberfläche 20 °C"
+                                                   : "Randbedingungen der Verdunstungsperiode"));
+      evaporation->setToolTip(roof ? QString::fromUtf8(kRoofEvaporationNote) : QString());
+    }
     drawing.rsi = source_.element.rsi;
     drawing.rse = source_.element.rse;
     drawing.insideFlat = source_.element.insideFlat;
@@ -317,7 +325,7 @@ void CZoomDlg::DrawInfo() {
       // least favourable, named (the drawn section's where none could be
       // judged).
       verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*tabs_)),
-                                JudgeInput{drawing.rsi, drawing.rse, drawing.usage, conditions_}, false);
+                                JudgeInput{drawing.rsi, drawing.rse, drawing.usage, conditions_, roof}, false);
       if (const SectionVerdict* worst = verdicts_.Moisture())
         SetMoisture(worst->moistureState, worst->condensate);
       else
@@ -368,15 +376,22 @@ void CZoomDlg::Recalculate() {
   });
 }
 
+ElementInput CZoomDlg::Element() const {
+  ElementInput in = source_.element;
+  in.build = BuildOfPages(PagesOf(*tabs_), HeatFlowOf(in.usage));
+  return in;
+}
+
 void CZoomDlg::SetUValue(double u) {
   noU_.clear();
   noUBrief_.clear();
   QColor colour;
-  if (!JudgeUValue(u, source_.country, source_.useCode, source_.element, colour, this)) return;
+  const ElementInput in = Element();
+  if (!JudgeUValue(u, source_.country, source_.useCode, in, colour, this)) return;
   uShown_ = std::round(u * 1000.0) / 1000.0;
   auto* field = Control<CBlinkStatic>(1004);
   field->setText(UValueText(u));
-  field->setToolTip(QString());
+  field->setToolTip(UValueTip(in));
   field->SetBkColor(colour);
 }
 
@@ -400,10 +415,11 @@ void CZoomDlg::OnUValueDetails() {
                         QMessageBox::Information);
       return;
     }
-    const ElementInput& in = source_.element;
+    const ElementInput in = Element();
     physics::CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, pages, &in);
-    const bool existing = QString::fromStdString(source_.useCode).compare("FGT0", Qt::CaseInsensitive) != 0;
+    // The dialog opens on the basis the field judges by.
+    const bool existing = !merulin::NewBuildingBasis(source_.useCode);
     std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(source_.country, existing ? 1 : 0, 1, in.name,
                                                                in.usage != nullptr ? in.usage->name : "", &calc, this);
     if (!dlg) {
@@ -411,6 +427,8 @@ void CZoomDlg::OnUValueDetails() {
                         QMessageBox::Information);
       return;
     }
+    dlg->SetBuild(in.build);
+    dlg->SetUsageNote(in.usageNote);
     hmqt::CurrentRunners().execDialog(*dlg);
   });
 }

@@ -17,6 +17,8 @@
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "layers/DiffusionSettings.h"
+#include "layers/WallDiagram.h"
+#include "lamello/CDrawing.h"
 #include "pages/CViewSelectDlg.h"
 #include "stereon.h"
 #include "guikit/AppProfile.h"
@@ -171,6 +173,49 @@ void PutClimate(IDispatch* lamello, const DiffusionSettings& s) {
   c.put_DurationSummer(s.durationSummer);
   c.put_OutsideTemperatureSummer(s.outsideTemperatureSummer);
   c.put_OutsideRelativeHumiditySummer(s.outsideRelativeHumiditySummer);
+}
+
+bool RoofAgainstOutsideAir(const merulin::Usage* usage, const std::string& kind) {
+  if (!usage) return SameText(kind, "roof");
+  // A ceiling under a ventilated or uninsulated attic is filed with the
+  // roofs but has no roof surface of its own.
+  return SameText(usage->kind, "roof") && !SameText(usage->name, "Decke gegen Dachraum");
+}
+
+void PutRoof(IDispatch* lamello, bool roof) {
+  if (lamello) _DLamelloClient(lamello).put_Roof(roof ? TRUE : FALSE);
+}
+
+std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, const DiffusionSettings& climate,
+                                      bool roof, const std::vector<DiagramLayer>& layers) {
+  if (layers.empty()) return {};
+  // The control's own model, filled as its puts fill it.
+  lamello::CDrawing model;
+  model.SetSize(static_cast<int>(layers.size()));
+  model.Ri = rsi;
+  model.Ra = rse;
+  model.direction = direction;
+  model.roof = roof;
+  model.dewClimate = {climate.outsideTemperatureWinter, climate.outsideRelativeHumidityWinter,
+                      climate.insideTemperatureWinter, climate.insideRelativeHumidityWinter, climate.durationWinter};
+  model.evaporationClimate = {climate.outsideTemperatureSummer, climate.outsideRelativeHumiditySummer,
+                              climate.insideTemperatureSummer, climate.insideRelativeHumiditySummer,
+                              climate.durationSummer};
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    lamello::CLayerRecord& r = model.layers[i + 1];
+    const DiagramLayer& l = layers[i];
+    r.name = l.name;
+    r.d = l.thicknessMm;
+    r.lambda = l.lambda;
+    r.mue1 = l.mue;
+    r.mue2 = l.mue2;
+    if (l.putSd) r.Sd = l.sd;
+    r.kind = l.kind >= 0 && l.kind <= 7 ? l.kind : 0;
+  }
+  if (!model.calculate()) return {};
+  std::vector<GlaserLayerUse> used;
+  for (std::size_t i = 0; i < layers.size(); ++i) used.push_back({model.layers[i + 1].mue, model.layers[i + 1].Sd});
+  return used;
 }
 
 void PutDrawFlags(IDispatch* lamello, int kind, const merulin::Usage* usage) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,11 +51,6 @@ namespace merulin {
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void Message(QWidget* parent, int id) {
   hmqt::ShowMessage(parent, LoadString(57344).toStdString(), LoadString(id).toStdString(),
                     QMessageBox::Information);
@@ -98,6 +94,7 @@ class RealLayerPage : public CWallstructureLayerDlg, public ILayerPage {
     if (auto* real = dynamic_cast<CWallstructureLayerDlg*>(source.Widget())) CWallstructureLayerDlg::CopyLayers(real);
   }
   void ClearMainLayer() override { CWallstructureLayerDlg::ClearMainLayer(); }
+  void ShowUsedSd(int row, double sd) override { CWallstructureLayerDlg::ShowUsedSd(row, sd); }
   bool Prepare() override { return CWallstructureLayerDlg::Prepare(); }
   bool StoreMainLayer(IUnknown* target) override { return CWallstructureLayerDlg::StoreMainLayer(target); }
   bool StoreLayer(IUnknown* target) override { return CWallstructureLayerDlg::StoreLayer(target); }
@@ -169,8 +166,11 @@ std::string PagesContent(const CXTabCtrl& tabs) {
     const int rows = page->GetLayerCount();
     for (int r = 0; r < rows; ++r) {
       content += "\n";
+      const bool factors = Number(page->GetCell(r, CWallstructureLayerDlg::kMue1)) > 0 ||
+                           Number(page->GetCell(r, CWallstructureLayerDlg::kMue2)) > 0;
       for (int c = CWallstructureLayerDlg::kGroup; c <= CWallstructureLayerDlg::kMain; ++c)
-        content += page->GetCell(r, c).toStdString() + "\t";
+        content += (c == CWallstructureLayerDlg::kSd && factors ? std::string() : page->GetCell(r, c).toStdString()) +
+                   "\t";
     }
     content += "\n";
   }
@@ -251,6 +251,25 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
       if (page->GetLayerValue(row, d, lambda, type)) section->addLayer(d, lambda, type);
     }
   }
+}
+
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow) {
+  merulin::ElementBuild build;
+  const CCalc6946 calc(flow, 0, 0, 0);
+  for (ILayerPage* page : pages) {
+    merulin::BuildSection section;
+    section.name = page->GetLayerName();
+    section.share = page->GetLayerPart();
+    for (int row = 0; row < page->GetLayerCount(); ++row) {
+      double d = 0, lambda = 0;
+      int type = 0;
+      if (!page->GetLayerValue(row, d, lambda, type)) continue;
+      section.r += calc.calcLayerResistance(d, lambda, type);
+      section.mass += Number(page->GetCell(row, 7)) * d;
+    }
+    build.sections.push_back(section);
+  }
+  return build;
 }
 
 namespace {
@@ -446,15 +465,15 @@ const merulin::Usage* ConfigurationUsage(IUnknown* configuration, const std::str
 
 bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
                  QColor& colour, QWidget* messageParent) {
-  const std::string code = Upper(useCode);
-  const bool special = code == "FGT66" || code == "FGT0";
+  const bool newBuilding = merulin::NewBuildingBasis(useCode);
   std::unique_ptr<CUValuesDlg> requirement =
-      CUValuesDlg::ForCountry(country, special ? 0 : 1, special ? 1 : 0, input.name,
+      CUValuesDlg::ForCountry(country, newBuilding ? 0 : 1, newBuilding ? 1 : 0, input.name,
                               input.usage != nullptr ? input.usage->name : "", input.rsi, input.rse);
   if (!requirement) {
     Message(messageParent, 61566);
     return false;
   }
+  requirement->SetBuild(input.build);
   const double shown = std::round(u * 1000.0) / 1000.0;
   if (shown == 0) {
     colour = NeutralColour();
@@ -469,6 +488,14 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
            : verdict == CUValuesDlg::kBand        ? WarningColour()
                                                   : BadColour();
   return true;
+}
+
+QString UValueTip(const ElementInput& input) {
+  QStringList lines;
+  if (!input.usageNote.empty()) lines << QString::fromStdString(input.usageNote) + ".";
+  const std::string reason = merulin::NoCounterpartReason(input.usage);
+  if (!reason.empty()) lines << QString::fromStdString("Keine Anforderung: " + reason + ".");
+  return lines.join('\n');
 }
 
 QString UValueText(double u) { return QString::asprintf("%.3f", u).replace(',', '.') + QString::fromUtf8(" W/m²K"); }
@@ -545,8 +572,14 @@ void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInp
   // among them: the mark goes after it.
   c.put_HybridElement(-1, hybrid ? TRUE : FALSE);
   PutClimate(lamello, DiffusionSettings::read(input.diffusionSettings));
+  PutRoof(lamello, input.roof);
   for (std::size_t r = 0; r < section.layers.size(); ++r)
     PutDiagramLayer(lamello, static_cast<short>(r + 1), section.layers[r]);
+}
+
+std::vector<GlaserLayerUse> SectionGlaserUse(const JudgedSection& section, const JudgeInput& input) {
+  return GlaserUse(input.rsi, input.rse, DiagramDirection(HeatFlowOf(input.usage)),
+                   DiffusionSettings::read(input.diffusionSettings), input.roof, section.layers);
 }
 
 int LeastFavourableMoisture(const std::vector<SectionVerdict>& sections) {
@@ -616,7 +649,7 @@ std::string CornerSections(const ElementVerdicts& verdicts) {
     const SectionVerdict& s = verdicts.sections[i];
     if (!s.corner.valid) continue;
     text += "\n" + Quoted(s.name) + ": θsi = " + lamello::FormatFixed(s.corner.temperature, 2) + " °C, fRsi = " +
-            lamello::FormatFixed(lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(s.corner.temperature)), 2) +
+            lamello::CornerConditions::ShownText(lamello::CornerConditions::Factor(s.corner.temperature)) +
             (i == verdicts.corner ? " (ungünstigster Bereich)" : "");
   }
   return text;
@@ -676,10 +709,10 @@ CornerResult ReadCorner(IDispatch* lamello) {
 
 QString CornerText(const CornerResult& corner) {
   if (!corner.valid) return {};
-  const double f = lamello::CornerConditions::Shown(lamello::CornerConditions::Factor(corner.temperature));
+  const std::string f = lamello::CornerConditions::ShownText(lamello::CornerConditions::Factor(corner.temperature));
   // θsi with the report's two decimals: one place would show a failing
   // corner just below f 0.70 at the limit's 12.5 °C.
-  return QString::fromStdString("fRsi " + lamello::FormatFixed(f, 2) + " (" +
+  return QString::fromStdString("fRsi " + f + " (" +
                                 lamello::FormatFixed(corner.temperature, 2) + " °C)");
 }
 
@@ -687,10 +720,10 @@ std::string CornerSentence(const CornerResult& corner) {
   using lamello::CornerConditions;
   const std::string conditions = "Randbedingungen nach " + CornerConditions::TextWithCriterion() + ".";
   if (!corner.valid) return "Für dieses Bauteil liegt keine Bewertung der Ecke vor. " + conditions;
-  const double f = CornerConditions::Shown(CornerConditions::Factor(corner.temperature));
+  const std::string f = CornerConditions::ShownText(CornerConditions::Factor(corner.temperature));
   return corner.text + "\n\nNiedrigste Oberflächentemperatur in der Ecke θsi = " +
-         lamello::FormatFixed(corner.temperature, 2) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " +
-         lamello::FormatFixed(f, 2) + ".\n" + conditions;
+         lamello::FormatFixed(corner.temperature, 2) + " °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = " + f +
+         ".\n" + conditions;
 }
 
 QColor CornerColour(const CornerResult& corner) {
@@ -761,8 +794,13 @@ bool DrawPages(ElementHost& host, const CXTabCtrl& tabs, const PageDrawing& draw
       c.put_Size(0);
       return false;
     }
-    PutSection(lamello, sections[0], JudgeInput{drawing.rsi, drawing.rse, drawing.usage, drawing.diffusionSettings},
-               pages.size() >= 2);
+    const JudgeInput input{drawing.rsi, drawing.rse, drawing.usage, drawing.diffusionSettings,
+                           RoofAgainstOutsideAir(drawing.usage, drawing.kind)};
+    PutSection(lamello, sections[0], input, pages.size() >= 2);
+    // The page's sd column shows what the check used, as the Glaser
+    // diagram draws it.
+    const std::vector<GlaserLayerUse> used = SectionGlaserUse(sections[0], input);
+    for (std::size_t r = 0; r < used.size(); ++r) page->ShowUsedSd(static_cast<int>(r), used[r].sd);
     // The Glaser check's verdict, read in the Glaser drawing: in the
     // temperature profile State gives the corner's.
     c.put_DrawGlaser(TRUE);

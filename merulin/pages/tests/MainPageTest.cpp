@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <set>
+
 #include "BrickWallLines.h"
 #include "FakeLayerPage.h"
 #include "guikit/CPatternEdit.h"
@@ -24,6 +26,8 @@
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
+#include "pages/ElementView.h"
+#include "layers/Usages.h"
 #include "quadrel.h"
 #include "corelet/CSortStringArray.h"
 #include "guikit/CZelComboBox.h"
@@ -134,8 +138,11 @@ TEST(MainPageJudge, TheUseTypeChoosesTheTable) {
 }
 
 // The corner field and its "..." give θsi with the report's two decimals:
-// a corner that fails just below f 0.70 (12.5 degC) never reads 12.5 degC
-// beside its factor 0.69, and screen and paper give one temperature.
+// a corner that fails just below f 0.70 (12.5 degC) never reads 12.5 degC,
+// and screen and paper give one temperature. The factor is rounded as
+// every figure, so a reader gets it again from the θsi shown ((7.95 + 5) /
+// 25 = 0.518 reads 0.52); where two decimals would read as the least
+// factor 0.70 of a failing corner, it shows three (0.699).
 TEST(MainPageCorner, TheCornerTemperatureIsShownAsTheReportPrintsIt) {
   const struct {
     double temperature;
@@ -143,8 +150,10 @@ TEST(MainPageCorner, TheCornerTemperatureIsShownAsTheReportPrintsIt) {
     const char* field;
     const char* sentence;
   } cases[] = {
-      {12.48, 2, "fRsi 0.69 (12.48 °C)", "θsi = 12.48 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.69."},
-      {12.46, 2, "fRsi 0.69 (12.46 °C)", "θsi = 12.46 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.69."},
+      {12.48, 2, "fRsi 0.699 (12.48 °C)", "θsi = 12.48 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.699."},
+      {12.46, 2, "fRsi 0.698 (12.46 °C)", "θsi = 12.46 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.698."},
+      {12.36, 2, "fRsi 0.69 (12.36 °C)", "θsi = 12.36 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.69."},
+      {7.95, 2, "fRsi 0.52 (7.95 °C)", "θsi = 7.95 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.52."},
       {13.0, 1, "fRsi 0.72 (13.00 °C)", "θsi = 13.00 °C, Temperaturfaktor fRsi = (θsi − θe) / (θi − θe) = 0.72."},
   };
   for (const auto& c : cases) {
@@ -155,6 +164,22 @@ TEST(MainPageCorner, TheCornerTemperatureIsShownAsTheReportPrintsIt) {
     EXPECT_EQ(merulin::CornerText(corner).toStdString(), c.field);
     EXPECT_NE(merulin::CornerSentence(corner).find(c.sentence), std::string::npos) << merulin::CornerSentence(corner);
   }
+}
+
+// The roofs whose surface counts as 20 °C in the evaporation period: every
+// shipped roof usage of both countries but the ceiling under an attic;
+// no wall nor ceiling; without a usage the element's kind decides.
+TEST(MainPageRoof, TheRoofRuleTakesTheRoofsAgainstOutsideAir) {
+  const std::set<std::string> roofs = {"GERMANY/Steildach", "GERMANY/Flachdach", "AUSTRIA/Dach"};
+  for (const char* country : {"GERMANY", "AUSTRIA"}) {
+    for (const merulin::Usage& usage : merulin::Usages(country)) {
+      const std::string key = std::string(country) + "/" + usage.name;
+      EXPECT_EQ(merulin::RoofAgainstOutsideAir(&usage, usage.kind), roofs.count(key) == 1) << key;
+    }
+  }
+  EXPECT_TRUE(merulin::RoofAgainstOutsideAir(nullptr, "roof"));
+  EXPECT_FALSE(merulin::RoofAgainstOutsideAir(nullptr, "wall"));
+  EXPECT_FALSE(merulin::RoofAgainstOutsideAir(nullptr, "ceiling"));
 }
 
 TEST_F(MainPage, SharesAndTheNameCounter) {
@@ -705,7 +730,7 @@ TEST_F(MainWindow, TheListShowsThePagesUValueAlsoAfterReopening) {
 }
 
 // The comparison page shows each side's U-value as the element's page
-// shows it (at its two decimals), also for walls made in the model alone
+// shows it (with its three decimals), also for walls made in the model alone
 // (stored U-value 0), with a sublayer and dU, and with values of more
 // decimals than the page counts with.
 TEST_F(MainWindow, TheComparisonShowsThePagesUValueOfWallsMadeInTheModel) {
@@ -732,11 +757,9 @@ TEST_F(MainWindow, TheComparisonShowsThePagesUValueOfWallsMadeInTheModel) {
     auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
     ASSERT_NE(compare, nullptr);
     ASSERT_TRUE(compare->isVisible());
-    auto shown = [](const std::string& pageText) {
-      return QString::number(std::stod(pageText), 'f', 2).toStdString();
-    };
-    EXPECT_EQ(compare->Control<CPatternEdit>(1052)->text().toStdString(), shown(activeU));
-    EXPECT_EQ(compare->Control<CPatternEdit>(1055)->text().toStdString(), shown(variantU));
+    // The page's figure with its three decimals.
+    EXPECT_EQ(compare->Control<CPatternEdit>(1052)->text().toStdString(), activeU);
+    EXPECT_EQ(compare->Control<CPatternEdit>(1055)->text().toStdString(), variantU);
     EXPECT_TRUE(testsupport::LooksRight(*compare)) << "the comparison page";
   }
   Screenshot(frame, "main-window-comparison.png");

@@ -10,7 +10,8 @@
 // range holds no negative number. Every change of the text, pasted
 // ones too, must pass the type; a refused change beeps. A formula is
 // evaluated when the field loses the focus. Numbers are shown and read in
-// the C locale.
+// the C locale. A field checked when taken (SetCheckedWhenTaken) refuses
+// no keystroke: its owner reads and checks the whole text.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,12 @@ class CPatternEdit : public QLineEdit {
   // The warning sound of a refused keystroke goes through this hook
   // (tests count it); without one QApplication::beep() sounds.
   static void SetBeepHook(std::function<void()> hook);
-  // Called, besides the warning sound, with the text a refused keystroke
-  // would have made (an owner that takes the typed value as a whole can
-  // refuse it then).
-  void SetRefusedHook(std::function<void(const QString& refused)> hook) { refused_ = std::move(hook); }
+  // Every text may be typed, pasted or dropped, none refused: the owner
+  // reads and checks the whole text when it takes the field, and can name
+  // it as the field shows it when it refuses it. The type still formats
+  // the values set (SetDouble) and marks a formula.
+  void SetCheckedWhenTaken(bool on) { checkedWhenTaken_ = on; }
+  bool CheckedWhenTaken() const { return checkedWhenTaken_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -67,7 +70,7 @@ class CPatternEdit : public QLineEdit {
   double doubleMin_ = -3.4028234663852886e+38, doubleMax_ = 3.4028234663852886e+38;
   int decimals_ = 2;
   bool formula_ = false;
-  std::function<void(const QString&)> refused_;
+  bool checkedWhenTaken_ = false;
 };
 
 }  // namespace guikit

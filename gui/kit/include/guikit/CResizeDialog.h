@@ -49,6 +49,9 @@ class CResizeDialog : public QDialog {
   QMessageBox::StandardButton MessageBox(
       const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+  // A refusal or failure: the text with the warning icon and OK, under the
+  // application's title.
+  void WarningBox(const QString& text);
 
   // Index 0 ... 13; any other index gives the text of 0.
   static QString GetDisplayTypeText(int index);

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace zel {
+struct SaveLockOutcome;
+}
+
 namespace hmqt {
 
 // The reason a file operation failed with this system error number, as a
@@ -31,12 +35,19 @@ std::string ReadOnlyFileReason();
 // (zel::CFileSaveLock) for longer than the wait: that program saves it
 // right now; the lock file is named.
 std::string SaveLockBusyReason(const std::string& lockFile);
+// Why a save its lock refused did not happen: another program's save held
+// it too long (or something that cannot be locked stands at its name, which
+// counts as such and is named), the user stopped waiting, or the lock file
+// cannot be locked. "" for a lock that did not refuse.
+std::string SaveLockReason(const zel::SaveLockOutcome& outcome);
 
 // Why the XML file at path cannot be read, or "" when nothing is found
 // wrong before reading: not there, a folder, not readable, empty, or a
 // document whose root element is not rootTag (another program's file;
 // rootTag "" takes any). The position is given where it is known.
 std::string XmlFileProblem(const std::string& path, const std::string& rootTag);
+// The same for a whole file's text already read.
+std::string XmlTextProblem(const std::string& text, const std::string& rootTag);
 
 // The reason the last failed read of path on this thread stopped
 // (zel::lastFileReadFailure): the parser's finding in

@@ -44,8 +44,23 @@ class CDIN4108 {
   bool SetRi(double value);
   bool SetClima(double outsideT, double outsideHumidity, double insideT, double insideHumidity, int hours);
 
+  // The condensation period. Of a pair of diffusion factors the one less
+  // favourable for condensation counts: the lower on the warm side of the
+  // first condensation plane (the layer whose outside face is the plane
+  // included), the upper beyond it; planes and choice are found again
+  // until the first plane stays. Each record hands out the factor it took
+  // (mue) and its Sd.
   bool CalculateDewPeriod();
   bool CalculateEvaporationPeriod();
+
+  // The outer surface temperature of a roof that closes rooms off against
+  // the outside air, in the evaporation period (DIN 4108-3:2001-07).
+  static constexpr double kRoofSurfaceT = 20;
+  // Whether the component is such a roof: its evaporation period then
+  // takes the planes at the temperatures between the inside air and an
+  // outer surface of kRoofSurfaceT. Kept until Reset (SetLayers).
+  void SetRoofSurface(bool roof) { roofSurface_ = roof; }
+  bool RoofSurface() const { return roofSurface_; }
 
   // Inner steps, usable one by one.
   bool CalculateTemperatures();
@@ -74,6 +89,14 @@ class CDIN4108 {
  private:
   // Vapour partial pressure of air at t (degC) and relative humidity in %.
   double PartialPressure(double t, double humidityPercent);
+  double SaturationPressure(double t);
+  // The record whose outside face is the first condensation plane; -1
+  // without condensate.
+  int FirstPlane() const;
+  // The temperature of a record's outside face in the evaporation period
+  // of a roof: linear over the resistances from the inside air to the
+  // outer surface at kRoofSurfaceT.
+  double EvaporationTemperatureAt(int face) const;
 
   int textId1_ = 0;
   int textId2_ = 0;
@@ -92,6 +115,9 @@ class CDIN4108 {
   double evaporated_ = 0;
   double gIn_ = 0, gOut_ = 0;
   double Zin_ = 0, Zout_ = 0;
+  int firstPlane_ = -1;  // the plane the factors were chosen for
+  int lastPlane_ = -1;   // the outermost plane of the last pass
+  bool roofSurface_ = false;
 };
 
 }  // namespace lamello

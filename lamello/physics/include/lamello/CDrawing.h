@@ -61,6 +61,9 @@ class CDrawing {
   double Ri = 0.04, Ra = 0.14;       // m2 K/W
   CClimate dewClimate{-10, 80, 20, 50, 1440};
   CClimate evaporationClimate{12, 70, 12, 70, 2160};
+  // A roof closing rooms off against the outside air: in the evaporation
+  // period its outer surface counts as 20 degC (CDIN4108::SetRoofSurface).
+  bool roof = false;
   short top = 0, right = 0, left = 0, bottom = 0;  // page offsets for printing
   std::uint32_t background = 0xFFFFFF;              // RGB
   std::string caption;

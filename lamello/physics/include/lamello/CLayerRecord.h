@@ -29,6 +29,7 @@ struct CLayerRecord {
   double mue2 = 0;      // upper factor (mue1 when below 1e-8)
   double Sd = 0;        // diffusion-equivalent air layer thickness, m
   bool sdDerived = true;  // Sd follows from mue and d (cleared when Sd is given)
+  double mue = 0;       // the factor the Glaser check took of mue1 / mue2 (result; 0 when Sd is given)
   double Z = 0;         // vapour diffusion resistance, m2 h Pa/kg (result)
   double T1 = 0, ps1 = 0, p1 = 0;  // inside face: degC, Pa, Pa (results)
   double T2 = 0, ps2 = 0, p2 = 0;  // outside face (results)

@@ -21,9 +21,13 @@ struct CornerConditions {
   static double Judged(double f);
   // Whether a factor meets the criterion f_Rsi >= 0.70, judged as above.
   static bool Meets(double f);
-  // The factor as it is shown with two decimals: a factor that fails never
-  // reads as the least factor itself (0.699 is shown 0.69, not 0.70).
+  // The factor as it is shown: rounded to two decimals like every other
+  // figure ((7.95 + 5) / 25 = 0.518 is shown 0.52); a factor that fails but
+  // would round to the least factor is shown with three decimals instead
+  // (0.699, never 0.70).
+  static int ShownDecimals(double f);
   static double Shown(double f);
+  static std::string ShownText(double f);
 
   // "DIN 4108-2: Rsi = 0.25 m²K/W, θi = 20 °C, θe = -5 °C" (C locale).
   static std::string Text();

@@ -189,10 +189,8 @@ class CVokDoc {
   std::optional<LockOwner> LockedByOther(const std::string& path) const;
   // The lock file this document holds, "" when none.
   const std::string& HeldLock() const { return lockPath_; }
-  // Asked before a lock file is made, with its path: a nonzero error
-  // number makes the making fail with it, as a full disk would. Empty
-  // unless a test sets it.
-  static std::function<int(const std::string& lock)>& LockFault();
+  // (A test's WriteFaults::catalogueLock is asked before a lock file is
+  // made.)
   const std::string& GetCurCfgName() const { return currentCfg_; }
 
   // ---- element configurations (the building configuration's

@@ -1,11 +1,15 @@
 // "Kopiere Schichtaufbau": a wall, slab-floor or roof component ("Bauteil:")
 // of the current catalogue's building or of the first building of another
 // catalogue file ("..."), one part of its layer set ("Schichtaufbau:", the
-// main layer or a sublayer), its layers in a read-only preview. OK only
-// while the preview shows layers; the dialog changes nothing itself, the
-// caller takes GetMaterialLayers. Another file is opened into a private
-// project that is never saved.
+// main layer or a sublayer), its layers in a read-only preview. The preview
+// opens with all its rows chosen; the user narrows the choice by selecting
+// rows (Ctrl and Shift add to it). OK only while at least one row is
+// chosen; the dialog changes nothing itself, the caller takes
+// GetMaterialLayers and copies the rows GetChosenRows names. Another file is
+// opened into a private project that is never saved.
 #pragma once
+
+#include <vector>
 
 #include "com/ComPtr.h"
 #include "guikit/CResizeDialog.h"
@@ -28,11 +32,15 @@ class CCopyElementLayerDlg : public guikit::CResizeDialog {
 
   // The chosen part's layers with a reference, or null.
   IZelMaterialLayerCollection* GetMaterialLayers();
+  // The positions in that collection of the rows chosen on OK, ascending.
+  const std::vector<long>& GetChosenRows() const { return chosenRows_; }
 
   void OnSelectproject();
   void OnSelchangeListbuilding();
   void OnSelchangeListelement();
   void OnSelchangeListpart();
+  // The preview's selection changed: OK follows whether a row is chosen.
+  void OnSelchangePreview();
 
   guikit::CZelComboBox* ComponentList() const { return components_; }
   guikit::CZelComboBox* PartList() const { return parts_; }
@@ -44,7 +52,11 @@ class CCopyElementLayerDlg : public guikit::CResizeDialog {
   void accept() override;
 
  private:
+  class Sink;
   void ClearChoice();
+  std::vector<long> SelectedRows();
+  std::vector<long> chosenRows_;
+  com::ComPtr<Sink> sink_;
   long unit_ = 1;
   com::ComPtr<IZelMaterialLayerSet> layerSet_;
   com::ComPtr<IZelBuilding> building_;

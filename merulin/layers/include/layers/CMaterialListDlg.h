@@ -116,13 +116,24 @@ class CMaterialListDlg : public merulin::CMasterDataDlg {
   bool keeping_ = false;
 };
 
+// "Neues Material": group, subgroup, name and the values the one material
+// check asks for (λ, µ1, µ2, ρ). It opens in the group (and subgroup) given
+// to SetStart, the one selected in the master data. OK refuses a taken
+// name (61477) and a value the check refuses (its rule, warning icon); the
+// dialog stays open then. Nothing is stored by the dialog itself.
 class CNewMaterialDlg : public guikit::CResizeDialog {
  public:
   CNewMaterialDlg(IZelWallMaterialCollection* materials, QWidget* parent = nullptr);
   ~CNewMaterialDlg() override;
+  // Before it is shown: the group and subgroup to start in.
+  void SetStart(const QString& group, const QString& subgroup);
   QString GetGroup() const { return group_; }
   QString GetSubgroup() const { return subgroup_; }
   QString GetName() const { return name_; }
+  double GetLambda() const { return lambda_; }
+  double GetMue1() const { return mue1_; }
+  double GetMue2() const { return mue2_; }
+  double GetDensity() const { return density_; }
   void OnSelchangeGroup();
   void OnChangeName();
   void accept() override;
@@ -135,6 +146,12 @@ class CNewMaterialDlg : public guikit::CResizeDialog {
   QLineEdit* nameField_;
   guikit::CZelComboBox* subgroups_;
   guikit::CZelComboBox* groups_;
+  guikit::CPatternEdit* lambdaField_;
+  guikit::CPatternEdit* mue1Field_;
+  guikit::CPatternEdit* mue2Field_;
+  guikit::CPatternEdit* densityField_;
   QPushButton* ok_;
   QString group_, subgroup_, name_;
+  QString startGroup_, startSubgroup_;
+  double lambda_ = 0, mue1_ = 0, mue2_ = 0, density_ = 0;
 };

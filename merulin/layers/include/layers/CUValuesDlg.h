@@ -19,12 +19,10 @@
 #include <string>
 
 #include "guikit/CResizeDialog.h"
+#include "layers/Usages.h"
 
 namespace physics {
 class CCalc6946;
-}
-namespace merulin {
-struct Usage;
 }
 class QPlainTextEdit;
 class QRadioButton;
@@ -57,6 +55,15 @@ class CUValuesDlg : public guikit::CResizeDialog {
                                                  const std::string& code, const std::string& usage, double rsi,
                                                  double rse);
 
+  // The element's build: "Neubau" holds a light or framed element to
+  // DIN 4108-2's rule for them (merulin::NewBuildingRuleOf); without it the
+  // usage's own R.
+  void SetBuild(const merulin::ElementBuild& build) { m_build = build; }
+  // What the caller found of the usage where it passes the usage it
+  // resolved rather than the one stored: "Verwendung aus dem Kurznamen
+  // angenommen: …" ("" none), said before the paragraphs.
+  void SetUsageNote(const std::string& note) { m_strUsageNote = note; }
+
   const std::string& Code() const { return m_strCode; }
   // The usage the dialog judges by; null when none.
   const merulin::Usage* ElementUsage() const;
@@ -73,15 +80,21 @@ class CUValuesDlg : public guikit::CResizeDialog {
   // cleared.
   void ShowTexts(bool existingButton);
   virtual const char* Country() const = 0;
-  // With both sides heated and no requirement: the limit field says
-  // kBothSidesHeated and the text why (true); false, nothing shown, for
-  // any other element.
+  // Where the usage sets no requirement for the button: the limit field
+  // says kBothSidesHeated (both sides heated) or "keine Anforderung" (the
+  // other country's usage without a counterpart here) and the text why
+  // (true); false, nothing shown, for any other element.
   bool ShowBothSidesHeated(bool existingButton);
+  // The paragraphs, after the note that the usage was assumed from the
+  // short name where it was.
+  QString WithAssumedUsage(const std::string& paragraphs) const;
 
   int m_nExisting, m_nNewBuilding;
   std::string m_strCode, m_strUsage;
   physics::CCalc6946* calc_ = nullptr;
   double m_dRsi = 0, m_dRse = 0;
+  merulin::ElementBuild m_build;
+  std::string m_strUsageNote;
 
  private:
   void Build();

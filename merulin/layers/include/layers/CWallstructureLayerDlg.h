@@ -107,8 +107,9 @@ struct LayerPageEnvironment {
   // The material master data opened with page as the target; true on OK.
   std::function<bool(CWallstructureLayerDlg& page)> materialList;
   // Replaces the copy dialog (CCopyElementLayerDlg) over building (may be
-  // null): on OK the chosen layer collection with a reference, else null.
-  std::function<IUnknown*(IZelBuilding* building, QWidget* parent)> chooseLayers;
+  // null): on OK the chosen layer collection with a reference and in rows
+  // the positions of the chosen layers in it (empty: all), else null.
+  std::function<IUnknown*(IZelBuilding* building, QWidget* parent, std::vector<long>& rows)> chooseLayers;
   // "SimCountry" with its default ("GERMANY" when missing).
   std::function<std::string()> simCountry;
   // Whether a catalogue part was loaded so that it may be written back
@@ -150,7 +151,9 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   void Create();
 
   // ---- filling
-  bool FillLayerList(IUnknown* source);
+  // The rows of source's layers; with only, of the layers at those
+  // positions (ascending) alone.
+  bool FillLayerList(IUnknown* source, const std::vector<long>* only = nullptr);
   bool CopyFromMirror(CWallstructureLayerDlg* mirror);
   bool FillTypeList();
   bool FillTextureList();
@@ -164,6 +167,8 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   void SetLayerPart(double share);
   double GetLayerPart();
   void ClearMainLayer();
+  // A material handed from the master data: a new last row, or, while it
+  // was opened by a double click on a row, that row's material replaced.
   bool AddMaterial(const QString& name) override;
   void OnPercentButton();
 
@@ -175,6 +180,10 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   bool CopyLayers(CWallstructureLayerDlg* other);
   int GetLayerCount();
   bool GetLayerValue(int row, double& thickness, double& lambda, int& displayType);
+  // Shows in a row's Sd cell the sd the Glaser check used: for a layer
+  // given by its diffusion factors only (an Sd of its own counts only
+  // without factors, and is left as entered).
+  void ShowUsedSd(int row, double sd);
 
   // ---- commands, clipboard, export, U-value
   void OnItemRightClick(long row, long column, long x, long y, BOOL* result);
@@ -250,6 +259,9 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   guikit::CZelPopupMenu menu_;
   bool menuOk_ = false;
   int clickedRow_ = -1;
+  // While the material master data runs for a double-clicked row: that
+  // row, whose material a chosen one replaces; else -1 (appended).
+  int replaceRow_ = -1;
   bool storable_ = true;
   bool profileStored_ = false;
   bool prepared_ = false;

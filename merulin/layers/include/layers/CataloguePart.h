@@ -32,6 +32,11 @@ namespace merulin {
 
 // "D" for "AUSTRIA" gives "A"; any other country "D" (as the loader).
 std::string CountryLetter();
+// What the merge knows of a part's user file ("WallMaterials",
+// "WallStructures"): entries by NAME, the structures' groups and parts in
+// their lists, the captions, units and texts of the master-data dialogs,
+// a structure's layers as one value.
+hmqt::EntryFileKind MasterDataFileKind(const std::string& part);
 // True when written; who names the caller in the log lines. A save that
 // fails says so (file and reason, the changes kept for another OK). When another program (a second
 // Merulin) saved the user file since this one read or wrote it, the part
@@ -56,26 +61,21 @@ using UserFileWrite = hmqt::EntryFileWrite;
 // file that holds the same entries already is not written. From the last
 // read through the rename the file's save lock (zel::CFileSaveLock) is
 // held, so another program's save waits for this one or this one for it;
-// held too long by another, nothing is written (NotWritten, the reason
-// says so). The entries written become the file's noted entries (whatever
+// held too long by another or the wait given up, nothing is written
+// (NotWritten, the reason says so). A test's write faults (checked,
+// written) let a second program in as WriteEntryFile says. The entries written become the file's noted entries (whatever
 // another program saves after the write).
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
                                  const std::string& file, bool ask, const std::string& who, std::string& reason);
-// Called after WriteUserCatalogue wrote a file, before it notes the
-// entries written: a test's second program saves there. Empty otherwise.
-std::function<void(const std::string& file)>& UserCatalogueWritten();
-// Called while WriteUserCatalogue writes a file, after its last read of the
-// file before the rename: a test's second program saves there. Empty
-// otherwise.
-std::function<void(const std::string& file)>& UserCatalogueChecked();
 // Takes what another program saved into the part's user file since this
 // one noted it into the part in memory, as a save merges it (asking about
 // an entry both changed): the master-data dialogs call it when they open,
 // so they show the file's current entries. A failure is told; the part
 // then stays as it was.
 void ReadCataloguePartChanges(QWidget* parent, const std::string& part, const std::string& who);
-// Notes the user file of the part as read or written now: its entries,
-// against which a later save tells what changed where. Read (also by the
+// Notes the user file of the part as read or written now: its bytes as
+// the file's base (zel::FileBase), against which a later save tells what
+// changed where. Read (also by the
 // start) before the part reads the file, so that a save by another
 // program in between counts as that program's.
 void NoteCataloguePartFile(const std::string& part);

@@ -57,4 +57,19 @@ std::string RefusedLambdaText();
 // The rule these messages and the material master data state for λ.
 std::string LambdaRuleText();
 
+// The one check of a material's values, wherever they are typed (the
+// material master data, a new material, the layer rows of an element or a
+// catalogue structure): λ above 0; µ1 at least 1 (a smaller µ makes the
+// layer's sd 0 in the condensation check); µ2 0 (taken as µ1) or at least
+// 1; ρ above 0 (the area mass of an element, which its requirements may
+// need, is ρ · d). A value that is not a number is refused too.
+enum class MaterialValue { Lambda, Mue1, Mue2, Density };
+// The rule a refused value breaks, "" when the value is taken.
+std::string MaterialValueRule(MaterialValue which, double value);
+// The first broken rule of a whole material, "" when all are kept.
+std::string MaterialValuesRule(double lambda, double mue1, double mue2, double density);
+// The message that refuses a typed value: the rule, and that the value
+// before stays.
+std::string RefusedValueText(const std::string& rule);
+
 }  // namespace merulin

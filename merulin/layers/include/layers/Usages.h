@@ -9,9 +9,13 @@
 // the reports read it from.
 //
 // An element is judged by the usage it was made with: the usage name its
-// layer set stores (UsageType). Only where a file stores no usage, or one
-// that names none of the country's, the first two letters of the element's
-// short name choose: the country's first usage made with that code.
+// layer set stores (UsageType). A usage of the other country's catalogue
+// is judged as the usage of this country that means the same (one table,
+// both ways); one without such a counterpart has no requirement here, and
+// says why. Only where a file stores no usage, or one that names none of
+// either country's, the first two letters of the element's short name
+// choose: the country's first usage made with that code, which the
+// element's screens and report then name as assumed.
 #pragma once
 
 #include <string>
@@ -39,10 +43,13 @@ struct UsageLimit {
 // Germany's minimum thermal protection of new buildings (DIN 4108-2): the
 // thermal resistance R of the limit and, for a band, the lower resistance
 // R2 (0: none); the limits are the U-values of them with the element's Rsi
-// and Rse.
+// and Rse. light: the usage is one DIN 4108-2 holds to its rule for light
+// and framed elements (external walls, roofs, ceilings under an unheated
+// attic).
 struct UsageResistance {
   double r, r2;
   std::vector<const UsageParagraph*> paragraphs;
+  bool light;
 };
 
 struct Usage {
@@ -66,12 +73,92 @@ struct Usage {
 // none for another country.
 const std::vector<Usage>& Usages(const std::string& country);
 
-// The element's usage: the one whose name (or text) the element stores;
-// where it stores a usage of the other country that is heated on both
-// sides, this country's usage of the same kind heated on both sides;
-// where it stores none of them, the first whose code the short name starts
-// with (any case); null when neither finds one.
+// How an element's usage was found.
+enum class UsageFound {
+  kStored,       // the element stores this country's usage (name or text)
+  kCounterpart,  // it stores the other country's usage: its counterpart
+  kNoCounterpart,  // the other country's usage without one here (no requirement)
+  kShortName,    // it stores none of them: assumed from the short name
+  kNone          // neither finds one
+};
+struct UsageFinding {
+  const Usage* usage = nullptr;
+  UsageFound how = UsageFound::kNone;
+};
+UsageFinding FindUsage(const std::string& country, const std::string& storedUsage, const std::string& shortName);
+// The element's usage (FindUsage): the one whose name (or text) the
+// element stores; for a usage of the other country, its counterpart here,
+// or, without one, a stand-in of the same kind, heat flow and heated sides
+// with no requirement; where it stores none of them, the first whose code
+// the short name starts with (any case); null when neither finds one.
 const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);
+// The usage of the other country's catalogue that the usage named (name
+// or text) of country "from" is judged as in country "to": its
+// counterpart, or the stand-in where it has none (NoCounterpartReason
+// says why); null for a name of no usage of "from".
+const Usage* CounterpartOf(const std::string& from, const std::string& usageName, const std::string& to);
+// Why a stand-in of the other country's usage has no requirement here
+// ("" for every other usage).
+std::string NoCounterpartReason(const Usage* usage);
+// What the element's screens and report say where the usage was assumed
+// from the short name: "Verwendung aus dem Kurznamen angenommen: <text>";
+// "" where the element stores its usage or none is found.
+std::string AssumedUsageNote(const std::string& country, const std::string& storedUsage,
+                             const std::string& shortName);
+
+// The building state ("FGT82" unsaniertes, "FGT75" teilsaniertes, "FGT66"
+// saniertes Gebäude, "FGT0" Neubau; any case) and the basis Germany
+// judges it on: a renovated building and a new one on the minimum
+// protection of new buildings (DIN 4108-2, "Neubau"); an unrenovated or
+// partly renovated one, and any other or no state, on the values for
+// work on existing buildings (ZoDI, "Bestand"). The one rule the U-value
+// field, the "…" dialog, the zoom dialog and the report read.
+bool NewBuildingBasis(const std::string& buildingType);
+// The basis as the report names it: "Neubau nach DIN 4108-2", "Bestand
+// nach ZoDI", "OIB-Richtlinie 6" (Austria, whatever the state); "" for
+// another country.
+std::string BasisText(const std::string& country, bool newBuilding);
+
+// An element's build as DIN 4108-2's rule for light and framed elements
+// reads it: each section (one for a homogeneous element) with its share,
+// the resistance R of its layers (air layers by the usage's heat flow)
+// and its area mass Σ ρ·d. No sections: not known (the usage's own R).
+struct BuildSection {
+  std::string name;
+  double share = 0;
+  double r = 0;     // m²K/W
+  double mass = 0;  // kg/m²
+};
+struct ElementBuild {
+  std::vector<BuildSection> sections;
+  // Σ share · mass over the sections, kg/m².
+  double AreaMass() const;
+  // More than one section with a share: studs, rafters or beams.
+  bool Framed() const;
+  // The bay of a framed element: its section of the largest share (the
+  // first of equal ones); null without sections.
+  const BuildSection* Bay() const;
+};
+inline constexpr double kLightAreaMass = 100.0;  // kg/m²: below it an element is light
+inline constexpr double kLightR = 1.75;          // light: R, framed: R of the bay
+inline constexpr double kFramedMeanR = 1.0;      // framed: R of the whole element
+
+// The rule of DIN 4108-2 that holds the element of that usage and build
+// in "Neubau": the usage's own R (R2 a band), R 1,75 for a light element,
+// or R 1,75 in the bay and R 1,0 on average for a light framed one.
+struct NewBuildingRule {
+  enum Kind { kUsage, kLight, kFramed } kind = kUsage;
+  double r = 0, r2 = 0;  // kUsage: the usage's R and R2; kLight, kFramed: 1,75
+  double meanR = 0;      // kFramed: 1,0
+  double areaMass = 0;   // the element's, kg/m² (0: not known)
+  const BuildSection* bay = nullptr;  // kFramed
+};
+// Null usage or none for new buildings: kUsage with r 0.
+NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build);
+// What the report and the "…" dialog name as the rule that applied, with
+// the area mass: "Leichtes Bauteil (flächenbezogene Masse 31 kg/m² unter
+// 100 kg/m²): R ≥ 1,75 m²K/W", …; "" where the usage has no R rule.
+std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build);
 
 // The verdicts on a U-value.
 enum UsageVerdict { kUsageMet = 0, kUsageBand = 1, kUsageExceeded = 2, kUsageNoRequirement = -1 };
@@ -79,12 +166,15 @@ enum UsageVerdict { kUsageMet = 0, kUsageBand = 1, kUsageExceeded = 2, kUsageNoR
 // Whether a requirement holds for the usage (null: none) in the building
 // state (newBuilding: Germany's "Neubau").
 bool HasRequirement(const Usage* usage, bool newBuilding);
-// The verdict on u; rsi and rse turn Germany's R limits into U-values.
-int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse);
+// The verdict on u; rsi and rse turn Germany's R limits into U-values;
+// build gives the rule for light and framed elements (NewBuildingRuleOf).
+int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse,
+                 const ElementBuild& build = {});
 // 1 / (rsi + rse + r); 0 when the sum is 0.
 double UFromResistance(double r, double rsi, double rse);
-// The paragraphs of the requirement, joined by an empty line ("\r\n\r\n").
-std::string RequirementParagraphs(const Usage* usage, bool newBuilding);
+// The paragraphs of the requirement, joined by an empty line ("\r\n\r\n");
+// in "Neubau" the rule that applied to the build first.
+std::string RequirementParagraphs(const Usage* usage, bool newBuilding, const ElementBuild& build = {});
 
 // Whether both sides of the element are heated.
 inline bool BothSidesHeated(const Usage* usage) { return usage != nullptr && usage->bothSidesHeated; }

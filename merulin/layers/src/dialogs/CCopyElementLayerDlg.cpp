@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
@@ -58,6 +60,17 @@ std::string GlobalIdOf(T* object) {
 
 }  // namespace
 
+// Hands the preview's selection changes to the dialog.
+class CCopyElementLayerDlg::Sink : public _DTabuloEventsSink {
+ public:
+  explicit Sink(CCopyElementLayerDlg* dialog) : dialog_(dialog) {}
+  HRESULT SelectionChanged(LONG, BOOL*) override {
+    if (dialog_) dialog_->OnSelchangePreview();
+    return S_OK;
+  }
+  CCopyElementLayerDlg* dialog_;
+};
+
 CCopyElementLayerDlg::CCopyElementLayerDlg(IZelBuilding* building, QWidget* parent)
     : CResizeDialog(1054, parent), building_(building) {
   setWindowTitle("Kopiere Schichtaufbau");
@@ -89,7 +102,10 @@ CCopyElementLayerDlg::CCopyElementLayerDlg(IZelBuilding* building, QWidget* pare
   connect(parts_, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeListpart(); });
 }
 
-CCopyElementLayerDlg::~CCopyElementLayerDlg() { list_->Destroy(); }
+CCopyElementLayerDlg::~CCopyElementLayerDlg() {
+  if (sink_) sink_->dialog_ = nullptr;
+  list_->Destroy();
+}
 
 IZelMaterialLayerCollection* CCopyElementLayerDlg::GetMaterialLayers() {
   if (chosen_) chosen_->AddRef();
@@ -107,6 +123,8 @@ void CCopyElementLayerDlg::OnInitDialog() {
     Log(3, "CCopyElementLayerDlg::OnInitDialog - list control not available");
     return;
   }
+  sink_ = new Sink(this);
+  list_->Advise(static_cast<IDispatch*>(sink_.get()), DIID__DTabuloEvents);
   _DTabuloClient list(list_->dispatch());
   struct Column {
     QString title;
@@ -339,15 +357,48 @@ void CCopyElementLayerDlg::OnSelchangeListpart() {
     LONG rows = 0;
     list.get_RowCount(&rows);
     if (rows < 1) return;
-    BOOL selected = FALSE;
-    list.SetSelectedRow(0, &selected);
-    merulin::OkButton(this)->setEnabled(true);
+    // All rows chosen: OK alone copies the whole part, as before a choice.
+    SAFEARRAYBOUND bound{static_cast<ULONG>(rows), 0};
+    com::Variant all;
+    all.parray = SafeArrayCreate(VT_I4, 1, &bound);
+    if (all.parray != nullptr) {
+      all.vt = VT_ARRAY | VT_I4;
+      for (LONG i = 0; i < rows; ++i) SafeArrayPutElement(all.parray, &i, &i);
+      list.put_SelectedRows(all);
+    }
+    OnSelchangePreview();
   } catch (const merulin::ModelError&) {
     Log(3, "CCopyElementLayerDlg::OnSelchangeListpart - unexpected error");
   }
 }
 
+std::vector<long> CCopyElementLayerDlg::SelectedRows() {
+  std::vector<long> positions;
+  if (!list_->hasControl()) return positions;
+  com::Variant rows;
+  _DTabuloClient(list_->dispatch()).get_SelectedRows(&rows);
+  if (rows.vt != (VT_ARRAY | VT_I4) || rows.parray == nullptr) return positions;
+  LONG lo = 0, hi = -1;
+  SafeArrayGetLBound(rows.parray, 1, &lo);
+  SafeArrayGetUBound(rows.parray, 1, &hi);
+  for (LONG i = lo; i <= hi; ++i) {
+    LONG position = -1;
+    if (SUCCEEDED(SafeArrayGetElement(rows.parray, &i, &position)) && position >= 0) positions.push_back(position);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+void CCopyElementLayerDlg::OnSelchangePreview() {
+  merulin::OkButton(this)->setEnabled(chosen_ && !SelectedRows().empty());
+}
+
 void CCopyElementLayerDlg::accept() {
+  chosenRows_ = SelectedRows();
+  // Nothing chosen, nothing to copy: OK is off then, and Enter does not
+  // pass it.
+  if (!chosen_ || chosenRows_.empty()) return;
   if (list_->hasControl()) _DTabuloClient(list_->dispatch()).StoreProfile(com::Bstr("CopyElementLayerDlg"));
   CResizeDialog::accept();
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,15 @@ std::vector<std::string> ValueTexts(const MaterialValues& v) {
 }
 
 bool IsShipped(IZelWallMaterial* m) { return merulin::ToFlag(GetValue(m, &IZelWallMaterial::get_Default)); }
+
+// A whole value without decimals ("15"), another with the digits it has
+// ("0.5"), in the C locale.
+void ShowNumber(CPatternEdit* field, const VARIANT& value) {
+  const double v = ToReal(value);
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v == 0 ? 0.0 : v).ptr;
+  field->SetText(std::string(buffer, end));
+}
 
 CPatternEdit* ValueField(QWidget* parent, int id, int type, int decimals) {
   auto* field = new CPatternEdit(parent);
@@ -238,10 +248,14 @@ CMaterialListDlg::CMaterialListDlg(CPageDialog* page, QWidget* parent)
   top->addSpacing(16);
   top->addLayout(SearchRow(), 1);
 
+  // λ, ρ, µ1 and µ2 take a sign and decimals while typed: the one value
+  // check refuses what no material has ("-1" for λ, "0,5" for µ) with a
+  // message, where a field that drops the minus or the comma would store
+  // another value than the one typed without a word.
   lambda_ = ValueField(this, 444, 4, 3);
-  ro_ = ValueField(this, 446, 1, 0);
-  mue_ = ValueField(this, 448, 1, 0);
-  mue2_ = ValueField(this, 450, 1, 0);
+  ro_ = ValueField(this, 446, 4, 2);
+  mue_ = ValueField(this, 448, 4, 2);
+  mue2_ = ValueField(this, 450, 4, 2);
   sd_ = ValueField(this, 452, 4, 2);
   c_ = ValueField(this, 454, 4, 2);
   hatch_ = new CZelComboBox(this);
@@ -342,10 +356,10 @@ void CMaterialListDlg::OnInitDialog() {
   // What another program saved since this one read or wrote the part is
   // shown too.
   ReadCataloguePartChanges(this, "WallMaterials", "CMaterialListDlg::OnInitDialog");
-  lambda_->SetDoubleRange(0.0, 1000.0);
-  ro_->SetIntRange(0, 100000);
-  mue_->SetIntRange(0, 1000000);
-  mue2_->SetIntRange(0, 1000000);
+  lambda_->SetDoubleRange(-1000.0, 1000.0);
+  ro_->SetDoubleRange(-100000.0, 100000.0);
+  mue_->SetDoubleRange(-1000000.0, 1000000.0);
+  mue2_->SetDoubleRange(-1000000.0, 1000000.0);
   sd_->SetDoubleRange(0.0, 100000.0);
   c_->SetDoubleRange(0.0, 100000.0);
   for (int i = 0; i < 14; ++i) hatch_->AddItem(GetDisplayTypeText(i), QString::number(i));
@@ -422,9 +436,9 @@ void CMaterialListDlg::ShowMaterial(IZelWallMaterial* material) {
       sd_->SetDouble(ToReal(GetValue(material, &IZelWallMaterial::get_Sd)));
       lambda_->SetDouble(ToReal(GetValue(material, &IZelWallMaterial::get_Lambda)));
       c_->SetDouble(ToReal(GetValue(material, &IZelWallMaterial::get_SpecificHeatCapacity)));
-      ro_->SetInt(merulin::ToWhole(GetValue(material, &IZelWallMaterial::get_Ro)));
-      mue2_->SetInt(merulin::ToWhole(GetValue(material, &IZelWallMaterial::get_Mue2)));
-      mue_->SetInt(merulin::ToWhole(GetValue(material, &IZelWallMaterial::get_Mue)));
+      ShowNumber(ro_, GetValue(material, &IZelWallMaterial::get_Ro));
+      ShowNumber(mue2_, GetValue(material, &IZelWallMaterial::get_Mue2));
+      ShowNumber(mue_, GetValue(material, &IZelWallMaterial::get_Mue));
       hatch_->SelectKey(QString::number(merulin::ToWhole(GetValue(material, &IZelWallMaterial::get_DisplayType))));
       description_->setPlainText(QString::fromStdString(GetText(material, &IZelWallMaterial::get_Description)));
     }
@@ -462,11 +476,28 @@ bool CMaterialListDlg::OnCommit() {
     if (!current_) throw ModelError(E_POINTER);
     IZelWallMaterial* m = current_.get();
     name = GetText(m, &IZelWallMaterial::get_Name);
-    if (!merulin::LambdaAccepted(lambda_->GetDouble())) {
-      // No material has a λ of 0 or below: nothing is taken, the field
-      // shows the material's λ again and the other edits wait for a commit.
-      MessageBox(QString::fromStdString(merulin::RefusedLambdaText()));
-      lambda_->SetDouble(ToReal(GetValue(m, &IZelWallMaterial::get_Lambda)));
+    // No material has a value the one check refuses: nothing is taken,
+    // the refused field shows the material's value again and the other
+    // edits wait for a commit.
+    const struct {
+      merulin::MaterialValue which;
+      CPatternEdit* field;
+      HRESULT (IZelWallMaterial::*get)(VARIANT*);
+    } checked[] = {{merulin::MaterialValue::Lambda, lambda_, &IZelWallMaterial::get_Lambda},
+                   {merulin::MaterialValue::Mue1, mue_, &IZelWallMaterial::get_Mue},
+                   {merulin::MaterialValue::Mue2, mue2_, &IZelWallMaterial::get_Mue2},
+                   {merulin::MaterialValue::Density, ro_, &IZelWallMaterial::get_Ro}};
+    for (const auto& c : checked) {
+      const std::string rule = merulin::MaterialValueRule(c.which, c.field->GetDouble());
+      if (rule.empty()) continue;
+      WarningBox(QString::fromStdString(merulin::RefusedValueText(rule)));
+      showing_ = true;
+      if (c.which == merulin::MaterialValue::Lambda)
+        lambda_->SetDouble(ToReal(GetValue(m, c.get)));
+      else
+        ShowNumber(c.field, GetValue(m, c.get));
+      showing_ = false;
+      c.field->setFocus();
       commitButton_->setEnabled(true);
       return false;
     }
@@ -494,14 +525,11 @@ bool CMaterialListDlg::OnCommit() {
     values.push_back(number("Sd", sd_->text(), &IZelWallMaterial::get_Sd, &IZelWallMaterial::put_Sd,
                             com::Variant(sd_->GetDouble()), [this](const VARIANT& v) { sd_->SetDouble(ToReal(v)); }));
     values.push_back(number("Ro", ro_->text(), &IZelWallMaterial::get_Ro, &IZelWallMaterial::put_Ro,
-                            com::Variant(static_cast<LONG>(ro_->GetInt())),
-                            [this](const VARIANT& v) { ro_->SetInt(merulin::ToWhole(v)); }));
+                            com::Variant(ro_->GetDouble()), [this](const VARIANT& v) { ShowNumber(ro_, v); }));
     values.push_back(number("µ1", mue_->text(), &IZelWallMaterial::get_Mue, &IZelWallMaterial::put_Mue,
-                            com::Variant(static_cast<LONG>(mue_->GetInt())),
-                            [this](const VARIANT& v) { mue_->SetInt(merulin::ToWhole(v)); }));
+                            com::Variant(mue_->GetDouble()), [this](const VARIANT& v) { ShowNumber(mue_, v); }));
     values.push_back(number("µ2", mue2_->text(), &IZelWallMaterial::get_Mue2, &IZelWallMaterial::put_Mue2,
-                            com::Variant(static_cast<LONG>(mue2_->GetInt())),
-                            [this](const VARIANT& v) { mue2_->SetInt(merulin::ToWhole(v)); }));
+                            com::Variant(mue2_->GetDouble()), [this](const VARIANT& v) { ShowNumber(mue2_, v); }));
     values.push_back(number("Lambda", lambda_->text(), &IZelWallMaterial::get_Lambda, &IZelWallMaterial::put_Lambda,
                             com::Variant(lambda_->GetDouble()),
                             [this](const VARIANT& v) { lambda_->SetDouble(ToReal(v)); }));
@@ -532,7 +560,7 @@ bool CMaterialListDlg::OnCommit() {
         v->showBefore();
       }
       showing_ = false;
-      MessageBox(QString::fromStdString(
+      WarningBox(QString::fromStdString(
           "Das Material \"" + name + "\" hat " +
           (refused.size() == 1 ? "diesen eingegebenen Wert" : "diese eingegebenen Werte") + " nicht angenommen:\n" +
           list +
@@ -547,7 +575,7 @@ bool CMaterialListDlg::OnCommit() {
   } catch (const ModelError&) {
     // The material could not be read: nothing is claimed as taken.
     Log(3, "CMaterialListDlg::OnCommit - problems saving WallMaterials");
-    MessageBox(QString::fromStdString(
+    WarningBox(QString::fromStdString(
         (name.empty() ? std::string("Die eingegebenen Werte") : "Die eingegebenen Werte des Materials \"" + name + "\"") +
         " konnten nicht übernommen werden."));
     commitButton_->setEnabled(true);
@@ -562,6 +590,17 @@ void CMaterialListDlg::OnNew() {
     com::ComPtr<IZelWallMaterialCollection> materials = Materials();
     if (!materials) throw ModelError(E_POINTER);
     CNewMaterialDlg dlg(materials.get(), this);
+    // It starts in the group (and subgroup) of the selected row.
+    QString group, subgroup;
+    std::vector<const CTreeListNode*> path;
+    for (const CTreeListNode* n = grid_->GetItemAt(grid_->GetSelectedRow()); n; n = n->Parent()) path.insert(path.begin(), n);
+    if (!path.empty()) {
+      const merulin::CatalogueRecord* root = CMaterialGrid::Record(path[0]);
+      if (root && root->text != LoadString(61459).toStdString()) group = QString::fromStdString(root->text);
+      const merulin::CatalogueRecord* second = path.size() > 1 ? CMaterialGrid::Record(path[1]) : nullptr;
+      if (second && second->image == -1) subgroup = QString::fromStdString(second->text);
+    }
+    dlg.SetStart(group, subgroup);
     if (hmqt::ExecDialog(dlg) != QDialog::Accepted) return;
     com::ComPtr<IZelWallMaterial> m;
     Check(materials->NewItem(com::Bstr(dlg.GetName().toStdString()), &m));
@@ -570,6 +609,10 @@ void CMaterialListDlg::OnNew() {
     Check(m->put_SubType(com::Bstr(dlg.GetSubgroup().toStdString())));
     Check(m->put_Source(com::Bstr("USERDEFINED")));
     Check(m->put_Default(com::Variant(false)));
+    Check(m->put_Lambda(com::Variant(dlg.GetLambda())));
+    Check(m->put_Mue(com::Variant(dlg.GetMue1())));
+    Check(m->put_Mue2(com::Variant(dlg.GetMue2())));
+    Check(m->put_Ro(com::Variant(dlg.GetDensity())));
     grid_->InsertMaterial(m.get());
     if (grid_->SelectMaterial(m.get())) lambda_->setFocus();
     SetModified(true);
@@ -647,22 +690,30 @@ bool CMaterialListDlg::BeforeSave() {
   if (edited_ && !OnCommit()) return false;
   grid_->SaveSettings();
   if (!IsModified()) return true;
-  // What is written holds no material the layer editor would refuse: a new
-  // material starts with λ 0, and no element made of it would have a
-  // U-value. The first such material of the user's is shown, λ to type.
+  // What is written holds no material the layer editor would refuse: no
+  // element made of a material with λ 0 would have a U-value. The first
+  // such material of the user's is shown, λ to type.
   try {
     com::ComPtr<IZelWallMaterialCollection> materials = Materials();
     const LONG n = materials ? merulin::CountOf(materials.get()) : 0;
     for (LONG i = 0; i < n; ++i) {
       com::ComPtr<IZelWallMaterial> m;
       Check(materials->GetAt(com::Variant(i), &m));
-      if (!m || IsShipped(m.get()) || merulin::LambdaAccepted(ToReal(GetValue(m.get(), &IZelWallMaterial::get_Lambda))))
-        continue;
+      if (!m || IsShipped(m.get())) continue;
+      // λ alone: a material the user made before "Neu" asked for values
+      // may hold λ 0. µ and ρ are checked where they are typed; an older
+      // material of the user's is written as it was read.
+      const std::string rule = merulin::MaterialValueRule(merulin::MaterialValue::Lambda,
+                                                          ToReal(GetValue(m.get(), &IZelWallMaterial::get_Lambda)));
+      if (rule.empty()) continue;
       grid_->SelectMaterial(m.get());
-      MessageBox(QString::fromStdString("Das Material \"" + GetText(m.get(), &IZelWallMaterial::get_Name) +
-                                        "\" wird so nicht gespeichert: " + merulin::LambdaRuleText() +
-                                        " Geben Sie seine Wärmeleitfähigkeit ein und übernehmen Sie sie, oder "
-                                        "löschen Sie das Material."));
+      WarningBox(QString::fromStdString("Das Material \"" + GetText(m.get(), &IZelWallMaterial::get_Name) +
+                                        "\" wird so nicht gespeichert: " + rule +
+                                        (rule == merulin::LambdaRuleText()
+                                             ? " Geben Sie seine Wärmeleitfähigkeit ein und übernehmen Sie sie, oder "
+                                               "löschen Sie das Material."
+                                             : " Geben Sie den Wert ein und übernehmen Sie ihn, oder löschen Sie das "
+                                               "Material.")));
       lambda_->setFocus();
       return false;
     }
@@ -693,20 +744,43 @@ CNewMaterialDlg::CNewMaterialDlg(IZelWallMaterialCollection* materials, QWidget*
   subgroups_->setEditable(true);
   nameField_ = new QLineEdit(this);
   nameField_->setObjectName("258");
+  // The values with the ids of the master data's fields; like those they
+  // take a sign and decimals, so that what the check refuses is said.
+  lambdaField_ = ValueField(this, 444, 4, 3);
+  lambdaField_->SetDoubleRange(-1000.0, 1000.0);
+  mue1Field_ = ValueField(this, 448, 4, 2);
+  mue1Field_->SetDoubleRange(-1000000.0, 1000000.0);
+  mue2Field_ = ValueField(this, 450, 4, 2);
+  mue2Field_->SetDoubleRange(-1000000.0, 1000000.0);
+  densityField_ = ValueField(this, 446, 4, 2);
+  densityField_->SetDoubleRange(-100000.0, 100000.0);
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel("Gruppe:", this), 0, 0);
-  grid->addWidget(groups_, 0, 1);
+  grid->addWidget(groups_, 0, 1, 1, 2);
   grid->addWidget(new QLabel("Untergruppe:", this), 1, 0);
-  grid->addWidget(subgroups_, 1, 1);
+  grid->addWidget(subgroups_, 1, 1, 1, 2);
   grid->addWidget(new QLabel("Bezeichnung:", this), 2, 0);
-  grid->addWidget(nameField_, 2, 1);
+  grid->addWidget(nameField_, 2, 1, 1, 2);
+  const struct {
+    const char* label;
+    CPatternEdit* field;
+    const char* unit;
+  } values[] = {{"Lambda:", lambdaField_, "W/mK"},
+                {"µ1:", mue1Field_, ""},
+                {"µ2:", mue2Field_, "(0: wie µ1)"},
+                {"Ro:", densityField_, "kg/m³"}};
+  for (int i = 0; i < 4; ++i) {
+    grid->addWidget(new QLabel(values[i].label, this), 3 + i, 0);
+    grid->addWidget(values[i].field, 3 + i, 1);
+    grid->addWidget(new QLabel(values[i].unit, this), 3 + i, 2);
+  }
   grid->setColumnStretch(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addStretch(1);
   layout->addWidget(merulin::OkCancelButtons(this));
   ok_ = merulin::OkButton(this);
-  resize(420, 170);
+  resize(420, 290);
   connect(groups_, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeGroup(); });
   connect(nameField_, &QLineEdit::textChanged, this, [this] { OnChangeName(); });
 }
@@ -730,9 +804,17 @@ void CNewMaterialDlg::OnInitDialog() {
     Log(3, "CNewMaterialDlg::OnInitDialog - unexpected error");
   }
   if (groups_->count() > 0) {
-    groups_->setCurrentIndex(0);
+    // The group selected in the master data, else the first.
+    const int start = startGroup_.isEmpty() ? -1 : groups_->FindKey(startGroup_);
+    groups_->setCurrentIndex(start >= 0 ? start : 0);
     OnSelchangeGroup();
+    if (!startSubgroup_.isEmpty() && start >= 0) subgroups_->setCurrentText(startSubgroup_);
   }
+}
+
+void CNewMaterialDlg::SetStart(const QString& group, const QString& subgroup) {
+  startGroup_ = group;
+  startSubgroup_ = subgroup;
 }
 
 void CNewMaterialDlg::OnSelchangeGroup() {
@@ -762,13 +844,38 @@ void CNewMaterialDlg::accept() {
   groups_->GetCurKey(group_);
   subgroup_ = subgroups_->currentText();
   name_ = nameField_->text();
+  lambda_ = lambdaField_->GetDouble();
+  mue1_ = mue1Field_->GetDouble();
+  mue2_ = mue2Field_->GetDouble();
+  density_ = densityField_->GetDouble();
   try {
-    if (merulin::IndexOf(materials_.get(), name_.toStdString()) < 0) {
-      CResizeDialog::accept();
+    if (merulin::IndexOf(materials_.get(), name_.toStdString()) >= 0) {
+      WarningBox(LoadString(61477));
+      nameField_->setFocus();
       return;
     }
   } catch (const ModelError&) {
     Log(3, "CNewMaterialDlg::OnOK - unexpected error");
+    WarningBox(LoadString(61477));
+    return;
   }
-  MessageBox(LoadString(61477));
+  // The values the one check refuses: the first one's rule, its field to
+  // type in; nothing is made.
+  const struct {
+    merulin::MaterialValue which;
+    double value;
+    CPatternEdit* field;
+  } checked[] = {{merulin::MaterialValue::Lambda, lambda_, lambdaField_},
+                 {merulin::MaterialValue::Mue1, mue1_, mue1Field_},
+                 {merulin::MaterialValue::Mue2, mue2_, mue2Field_},
+                 {merulin::MaterialValue::Density, density_, densityField_}};
+  for (const auto& c : checked) {
+    const std::string rule = merulin::MaterialValueRule(c.which, c.value);
+    if (rule.empty()) continue;
+    WarningBox(QString::fromStdString(rule));
+    c.field->setFocus();
+    c.field->selectAll();
+    return;
+  }
+  CResizeDialog::accept();
 }

@@ -68,7 +68,7 @@ void CUValuesDlg::Build() {
   auto* limit = new QLineEdit(limits);
   limit->setObjectName("1261");
   limit->setReadOnly(true);
-  limit->setMinimumWidth(150);
+  limit->setMinimumWidth(240);
   headingRow->addWidget(heading, 1);
   headingRow->addWidget(limit);
   l->addLayout(headingRow);
@@ -132,13 +132,29 @@ void CUValuesDlg::ShowTexts(bool existingButton) {
 
 bool CUValuesDlg::ShowBothSidesHeated(bool existingButton) {
   const merulin::Usage* usage = ElementUsage();
-  if (!merulin::BothSidesHeated(usage) || merulin::HasRequirement(usage, !existingButton)) return false;
-  m_strLimit = QString::fromUtf8(merulin::kBothSidesHeated);
-  m_strParagraphs =
-      QString::fromUtf8("Keine Anforderung: %1 (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).")
-          .arg(QString::fromUtf8(merulin::kBothSidesHeated));
+  if (usage == nullptr || merulin::HasRequirement(usage, !existingButton)) return false;
+  const std::string reason = merulin::NoCounterpartReason(usage);
+  if (!reason.empty()) {
+    m_strLimit = QString::fromUtf8("keine Anforderung");
+    m_strParagraphs = WithAssumedUsage("Keine Anforderung: " + reason + ".");
+  } else if (merulin::BothSidesHeated(usage)) {
+    m_strLimit = QString::fromUtf8(merulin::kBothSidesHeated);
+    m_strParagraphs = WithAssumedUsage(
+        QString::fromUtf8("Keine Anforderung: %1 (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).")
+            .arg(QString::fromUtf8(merulin::kBothSidesHeated))
+            .toStdString());
+  } else {
+    return false;
+  }
   ShowTexts(existingButton);
   return true;
+}
+
+QString CUValuesDlg::WithAssumedUsage(const std::string& paragraphs) const {
+  const std::string note =
+      !m_strUsageNote.empty() ? m_strUsageNote : merulin::AssumedUsageNote(Country(), m_strUsage, m_strCode);
+  if (note.empty() || paragraphs.empty()) return QString::fromStdString(paragraphs);
+  return QString::fromStdString(note + ".\r\n\r\n" + paragraphs);
 }
 
 std::unique_ptr<CUValuesDlg> CUValuesDlg::ForCountry(const std::string& country, int existing, int newBuilding,
@@ -162,7 +178,7 @@ std::unique_ptr<CUValuesDlg> CUValuesDlg::ForCountry(const std::string& country,
 }
 
 int CUValuesGERMANYDlg::CheckUValue(double u) {
-  return merulin::JudgeByUsage(ElementUsage(), m_nNewBuilding != 0, u, m_dRsi, m_dRse);
+  return merulin::JudgeByUsage(ElementUsage(), m_nNewBuilding != 0, u, m_dRsi, m_dRse, m_build);
 }
 
 void CUValuesGERMANYDlg::OnRadioBestand() {
@@ -172,7 +188,7 @@ void CUValuesGERMANYDlg::OnRadioBestand() {
   if (ShowBothSidesHeated(true)) return;
   const bool held = usage != nullptr && usage->existing != nullptr;
   m_strLimit = held ? QString::fromUtf8(usage->existing->limit) : QString();
-  m_strParagraphs = QString::fromStdString(merulin::RequirementParagraphs(held ? usage : nullptr, false));
+  m_strParagraphs = WithAssumedUsage(merulin::RequirementParagraphs(held ? usage : nullptr, false));
   ShowTexts(true);
 }
 
@@ -184,12 +200,17 @@ void CUValuesGERMANYDlg::OnRadioNeubau() {
   m_strLimit.clear();
   m_strParagraphs.clear();
   if (usage != nullptr && usage->newBuilding != nullptr) {
-    const merulin::UsageResistance& row = *usage->newBuilding;
-    if (row.r2 > 0)
-      m_strLimit = Limit(UFromR(row.r), UFromR(row.r2));
+    // The rule that holds the element: the usage's R, or for a light or
+    // framed element DIN 4108-2's rule for them (the bay and the whole
+    // element's mean for a framed one).
+    const merulin::NewBuildingRule rule = merulin::NewBuildingRuleOf(usage, m_build);
+    if (rule.kind == merulin::NewBuildingRule::kFramed)
+      m_strLimit = "Gefach " + merulin::Fixed2(UFromR(rule.r)) + ", Mittel " + Limit(UFromR(rule.meanR));
+    else if (rule.r2 > 0)
+      m_strLimit = Limit(UFromR(rule.r), UFromR(rule.r2));
     else
-      m_strLimit = Limit(UFromR(row.r));
-    m_strParagraphs = QString::fromStdString(merulin::RequirementParagraphs(usage, true));
+      m_strLimit = Limit(UFromR(rule.r));
+    m_strParagraphs = WithAssumedUsage(merulin::RequirementParagraphs(usage, true, m_build));
   }
   ShowTexts(false);
 }
@@ -215,6 +236,6 @@ void CUValuesAUSTRIADlg::ShowRequirement(bool existingButton) {
   if (ShowBothSidesHeated(existingButton)) return;
   const bool held = usage != nullptr && usage->existing != nullptr;
   m_strLimit = held ? QString::fromUtf8(usage->existing->limit) : QString();
-  m_strParagraphs = QString::fromStdString(merulin::RequirementParagraphs(held ? usage : nullptr, false));
+  m_strParagraphs = WithAssumedUsage(merulin::RequirementParagraphs(held ? usage : nullptr, false));
   ShowTexts(existingButton);
 }

@@ -659,8 +659,16 @@ void CWallStructureConfigDlg::accept() {
   // A layer or a section the element pages would refuse (a share of 0,
   // such as the main layer's when the sublayers take 100 %) is not stored
   // either: named as the element page names it.
-  if (const merulin::UValueCheck check = CheckPages(); check.RefusesStore()) {
+  const merulin::UValueCheck check = CheckPages();
+  if (check.RefusesStore()) {
     hmqt::ShowMessage(this, LoadString(57344).toStdString(), merulin::RefusedStoreText(check), QMessageBox::Warning);
+    return;
+  }
+  // A structure without layers (or with a section without any) has no
+  // U-value: refused with that cause, not as a U-value typed wrong.
+  if (!check.Computable()) {
+    WarningBox(QString::fromStdString("Der Aufbau wird nicht gespeichert: " + check.Reason() +
+                                      ". Fügen Sie Schichten ein, oder löschen Sie einen Bereich ohne Schichten."));
     return;
   }
   const double u = uField_->GetDouble();
@@ -669,11 +677,11 @@ void CWallStructureConfigDlg::accept() {
   const std::string groupName = groups_->currentText().toStdString();
   const std::string name = name_->text().toStdString();
   if (!(u > 0.0)) {
-    MessageBox(LoadString(61502));
+    WarningBox(LoadString(61502));
     return;
   }
   if (groupName.empty() || name.empty()) {
-    MessageBox(LoadString(61503));
+    WarningBox(LoadString(61503));
     return;
   }
   com::ComPtr<IZelWallStructure> made;
@@ -685,13 +693,13 @@ void CWallStructureConfigDlg::accept() {
     if (merulin::IndexOf(groups.get(), groupName) >= 0) {
       Check(groups->GetWithName(com::Bstr(groupName), &group));
       if (QString::fromStdString(GetText(group.get(), &IZelWallStructureGroup::get_Type)) != elementType_) {
-        MessageBox(LoadString(61504));
+        WarningBox(LoadString(61504));
         return;
       }
     }
     const bool renamed = new_ || GetText(structure_.get(), &IZelWallStructure::get_Name) != name;
     if (renamed && merulin::IndexOf(structures_.get(), name) >= 0) {
-      MessageBox(LoadString(61477));
+      WarningBox(LoadString(61477));
       return;
     }
     // Only now is anything made: a refused OK leaves the catalogue as it was.
@@ -724,7 +732,7 @@ void CWallStructureConfigDlg::accept() {
       com::ComPtr<IZelWallStructureGroupCollection> groups;
       if (SUCCEEDED(structures_->get_WallStructureGroups(&groups)) && groups) groups->Remove(madeGroup.get(), &removed);
     }
-    MessageBox(LoadString(61620));
+    WarningBox(LoadString(61620));
     return;
   }
   fire_->StoreLastUsed();

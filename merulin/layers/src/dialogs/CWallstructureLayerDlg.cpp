@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "guikit/CPatternEdit.h"
 #include "com/Bstr.h"
@@ -241,9 +242,13 @@ const ColumnSpec kColumns[CWallstructureLayerDlg::kColumnCount] = {
     // minus and leave "-0").
     {0, 75, DataType_R8, ColumnType_Required, -1, true, -10000.0, 10000.0, 0},
     {61453, 95, DataType_R8, ColumnType_Required, 3, true, -1000.0, 1000.0, 0},
-    {61454, 40, DataType_I4, ColumnType_Required, -1, true, 0, 1000000, 0},
-    {61455, 40, DataType_I4, 0, -1, true, 0, 1000000, 0},
-    {61456, 95, DataType_I4, ColumnType_Required, -1, true, 0, 100000, 0},
+    // µ1, µ2 and ρ show whole numbers but take a sign and decimals while
+    // typed, for the same reason: "-1" or "0,5" reaches the page's one
+    // material value check, which refuses it with a message, instead of
+    // losing the minus or the comma and keeping "1" or "5" without a word.
+    {61454, 40, DataType_R8, ColumnType_Required, 0, true, -1000000.0, 1000000.0, 0},
+    {61455, 40, DataType_R8, 0, 0, true, -1000000.0, 1000000.0, 0},
+    {61456, 95, DataType_R8, ColumnType_Required, 0, true, -100000.0, 100000.0, 0},
     // Sd with three decimals: the list keeps a value at the decimals it
     // shows, and its default two would turn 0.225 m into 0.23 m.
     {61457, 95, DataType_R8, ColumnType_Required, 3, true, 0.0, 100000.0, 0},
@@ -532,8 +537,11 @@ void CWallstructureLayerDlg::StoreProfileOnce() {
 
 // ---- filling
 
-bool CWallstructureLayerDlg::FillLayerList(IUnknown* source) {
+bool CWallstructureLayerDlg::FillLayerList(IUnknown* source, const std::vector<long>* only) {
   if (!List()) return TRUE;
+  const auto skipped = [only](LONG i) {
+    return only && !std::binary_search(only->begin(), only->end(), static_cast<long>(i));
+  };
   _DTabuloClient list(List());
   list.DeleteAll();
   storable_ = true;
@@ -546,6 +554,7 @@ bool CWallstructureLayerDlg::FillLayerList(IUnknown* source) {
       Check(model->get_Count(&count));
       const LONG n = Whole(count);
       for (LONG i = 0; i < n; ++i) {
+        if (skipped(i)) continue;
         com::ComPtr<IZelMaterialLayer> layer;
         Check(model->GetAt(com::Variant(i), &layer));
         com::ComPtr<IZelMaterial> material;
@@ -583,6 +592,7 @@ bool CWallstructureLayerDlg::FillLayerList(IUnknown* source) {
       Check(catalogue->get_Count(&count));
       const LONG n = Whole(count);
       for (LONG i = 0; i < n; ++i) {
+        if (skipped(i)) continue;
         com::ComPtr<IZelWallLayer> layer;
         Check(catalogue->GetAt(com::Variant(i), &layer));
         if (!layer) throw merulin::ModelError(E_POINTER);
@@ -838,11 +848,21 @@ void CWallstructureLayerDlg::OnItemEditEndListmaterials(long row, long column, c
       Tell();
       return;
     }
-    if ((column == kThickness && !(Real(value) > 0)) || (column == kLambda && !merulin::LambdaAccepted(Real(value)))) {
-      // No layer has a thickness or λ of 0 or below: the cell keeps its
-      // value.
-      MessageBox(QString::fromStdString(column == kThickness ? merulin::RefusedThicknessText()
-                                                             : merulin::RefusedLambdaText()));
+    // No layer has a thickness of 0 or below nor a material value the
+    // material master data would refuse: the cell keeps its value.
+    std::string refused;
+    if (column == kThickness && !(Real(value) > 0)) refused = merulin::RefusedThicknessText();
+    const std::pair<int, merulin::MaterialValue> checked[] = {{kLambda, merulin::MaterialValue::Lambda},
+                                                              {kMue1, merulin::MaterialValue::Mue1},
+                                                              {kMue2, merulin::MaterialValue::Mue2},
+                                                              {kDensity, merulin::MaterialValue::Density}};
+    for (const auto& [checkedColumn, which] : checked)
+      if (column == checkedColumn) {
+        const std::string rule = merulin::MaterialValueRule(which, value.vt == VT_EMPTY ? 0.0 : Real(value));
+        if (!rule.empty()) refused = merulin::RefusedValueText(rule);
+      }
+    if (!refused.empty()) {
+      WarningBox(QString::fromStdString(refused));
       if (result) *result = TRUE;
       return;
     }
@@ -919,6 +939,30 @@ void CWallstructureLayerDlg::ClearMainLayer() {
 bool CWallstructureLayerDlg::AddMaterial(const QString& name) {
   if (!List()) return TRUE;
   _DTabuloClient list(List());
+  if (replaceRow_ >= 0 && replaceRow_ < GetLayerCount()) {
+    // The row the material was chosen for keeps its place and thickness
+    // and takes the material's group, name and values.
+    com::ComPtr<IDispatch> at;
+    at.Attach(RowAt(replaceRow_));
+    try {
+      com::ComPtr<IZelWallMaterial> material = FindMaterial(Materials().get(), name.toStdString());
+      if (material && at) {
+        SetMaterialValues(at.get(), material.get(), true);
+        com::ComPtr<ITabuRow> row = AsRow(at.get());
+        Put(row.get(), kMaterial, com::Variant(name.toStdString()));
+        // A material without an Sd of its own has µ1 × d, as typing µ1 gives.
+        const double mue = Real(Get(row.get(), kMue1));
+        const double d = unit_.ToMetres(Real(Get(row.get(), kThickness)));
+        if (Real(Get(row.get(), kSd)) == 0 && mue > 0) Put(row.get(), kSd, com::Variant(mue * d));
+      }
+    } catch (const merulin::ModelError&) {
+      Log(3, "CWallStructureDlg::AddMaterial - material in materiallist not found");
+    }
+    Tell();
+    BOOL selected = FALSE;
+    list.SetSelectedRow(replaceRow_, &selected);
+    return TRUE;
+  }
   com::ComPtr<IDispatch> added;
   list.AddRow(Missing(), Missing(), added.GetAddressOf());
   try {
@@ -1150,6 +1194,21 @@ int CWallstructureLayerDlg::GetLayerCount() {
   return rows;
 }
 
+void CWallstructureLayerDlg::ShowUsedSd(int row, double sd) {
+  if (!List() || row < 0 || row >= GetLayerCount()) return;
+  try {
+    com::ComPtr<IDispatch> at;
+    at.Attach(RowAt(row));
+    com::ComPtr<ITabuRow> cells = AsRow(at.get());
+    if (!(Real(Get(cells.get(), kMue1)) > 0 || Real(Get(cells.get(), kMue2)) > 0)) return;
+    // The list keeps a value at the three decimals it shows.
+    const com::Variant shown(zel::CMathUtility::RoundDouble(sd, 3));
+    if (!SameValue(shown, Get(cells.get(), kSd))) Put(cells.get(), kSd, shown);
+  } catch (const merulin::ModelError&) {
+    Log(3, "CWallstructureLayerDlg::ShowUsedSd - unexpected error");
+  }
+}
+
 bool CWallstructureLayerDlg::GetLayerValue(int row, double& thickness, double& lambda, int& displayType) {
   thickness = 0.0;
   lambda = 0.0;
@@ -1193,7 +1252,10 @@ void CWallstructureLayerDlg::OnItemDblClick(long row, long, BOOL* result) {
   clickedRow_ = static_cast<int>(row);
   const int id = menu_.GetDefaultCommand(kSection);
   if (id > -1) {
+    // A material chosen for the double-clicked row replaces that row's.
+    replaceRow_ = static_cast<int>(row);
     OnMenuCommand(id);
+    replaceRow_ = -1;
     if (result) *result = TRUE;
   }
 }
@@ -1262,18 +1324,22 @@ void CWallstructureLayerDlg::OnCopyLayers() {
     cfg.Attach(host_->GetBuildingCfg());
     if (cfg) cfg->get_Building(&building);
   }
-  const auto take = [this](IUnknown* layers) {
+  // Only the rows the user chose are copied, over existing rows only after
+  // the question.
+  const auto take = [this](IUnknown* layers, std::vector<long> rows) {
     if (!layers) return;
     if (GetLayerCount() > 0 &&
         MessageBox(LoadString(61487), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
       return;
-    FillLayerList(layers);
+    std::sort(rows.begin(), rows.end());
+    FillLayerList(layers, rows.empty() ? nullptr : &rows);
     Tell();
   };
   com::ComPtr<IUnknown> layers;
   if (const auto& replaced = merulin::LayerEnvironment().chooseLayers) {
-    layers.Attach(replaced(building.get(), this));
-    take(layers.get());
+    std::vector<long> rows;
+    layers.Attach(replaced(building.get(), this, rows));
+    take(layers.get(), rows);
     return;
   }
   // The rows are taken while the dialog still lives: the layers of a
@@ -1282,7 +1348,7 @@ void CWallstructureLayerDlg::OnCopyLayers() {
   CCopyElementLayerDlg dlg(building.get(), this);
   if (hmqt::CurrentRunners().execDialog(dlg) != QDialog::Accepted) return;
   layers.Attach(dlg.GetMaterialLayers());
-  take(layers.get());
+  take(layers.get(), dlg.GetChosenRows());
 }
 
 std::string CWallstructureLayerDlg::LayerClipboardLine(int r) {
@@ -1365,14 +1431,21 @@ void CWallstructureLayerDlg::OnInsertLayer() {
   if (!clipboard || !List()) return;
   const std::vector<std::string> parts = SplitFields(clipboard->text().toStdString());
   if (parts.size() != 11) {
-    MessageBox(LoadString(61488));
+    WarningBox(LoadString(61488));
     return;
   }
   // A pasted layer is refused like a typed value of 0 or below.
-  if (!(LeadingNumber(parts[2]) > 0) || !merulin::LambdaAccepted(LeadingNumber(parts[3]))) {
-    MessageBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
-                                                                   : merulin::RefusedLambdaText()));
-    return;
+  {
+    // λ and µ as typing checks them; a pasted ρ of 0 is taken as it was
+    // copied (older lines carry none).
+    const double density = LeadingNumber(parts[6]);
+    const std::string rule = merulin::MaterialValuesRule(LeadingNumber(parts[3]), LeadingNumber(parts[4]),
+                                                         LeadingNumber(parts[5]), density == 0 ? 1.0 : density);
+    if (!(LeadingNumber(parts[2]) > 0) || !rule.empty()) {
+      WarningBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
+                                                                     : merulin::RefusedValueText(rule)));
+      return;
+    }
   }
   try {
     com::ComPtr<IDispatch> added;

@@ -22,10 +22,12 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
+#include "corelet/FileBase.h"
 #include "corelet/FileFailures.h"
 #include "guikit/Strings.h"
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
+#include "hmqt/UserDataFolder.h"
 #include "hmqt/Runners.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/DialogSupport.h"
@@ -53,19 +55,15 @@ namespace {
 
 using hmqt::FileEntries;
 
-// The entries this program last read from a user file or wrote into it:
-// what the file held then, against which both programs' changes are told.
-struct KnownFile {
-  FileEntries entries;
-};
-
-std::map<std::string, KnownFile>& KnownFiles() {
-  static std::map<std::string, KnownFile> known;
-  return known;
+// Each user file's base: what this program last read from it or wrote
+// into it, against which both programs' changes are told.
+std::map<std::string, zel::FileBase>& FileBases() {
+  static std::map<std::string, zel::FileBase> bases;
+  return bases;
 }
 
 std::string UserFile(const std::string& part) {
-  return ProgramFolder() + "userdata/config/" + CountryLetter() + "/" + part + ".cfg";
+  return hmqt::UserDataFolder(ProgramFolder()) + "config/" + CountryLetter() + "/" + part + ".cfg";
 }
 
 // User files whose last read into their part failed: the part lacks the
@@ -83,9 +81,11 @@ std::string RootTag(const std::string& part) {
   return {};
 }
 
-// What the merge knows of the part's user files: entries by NAME, the
-// question's texts.
-hmqt::EntryFileKind Kind(const std::string& part) {
+hmqt::EntryFileKind Kind(const std::string& part) { return MasterDataFileKind(part); }
+
+}  // namespace
+
+hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
   hmqt::EntryFileKind kind;
   kind.rootTag = RootTag(part);
   kind.keyAttribute = "NAME";
@@ -95,21 +95,80 @@ hmqt::EntryFileKind Kind(const std::string& part) {
   kind.title = LoadString(57344).toStdString();
   kind.otherAside = " (einem zweiten Merulin)";
   kind.otherWho = "eines zweiten Merulin, ";
-  kind.captions = {{"LAMBDA", "λ"},
-                   {"RO", "ρ"},
-                   {"MUE", "µ trocken"},
-                   {"MUE2", "µ feucht"},
-                   {"SD", "sd"},
-                   {"UVALUE", "U"},
-                   {"THICKNESS", "Dicke"},
-                   {"SPECIFICHEATCAPACITY", "c"},
-                   {"TYPE", "Gruppe"},
-                   {"DESCRIPTION", "Beschreibung"},
+  // The captions as the material dialog ("Verwaltung: Materialien", "Neues
+  // Material") and the structure dialog label their fields.
+  kind.captions = {{"TYPE", part == "WallMaterials" ? "Gruppe" : "Art"},
+                   {"SUBTYPE", "Untergruppe"},
+                   {"NUMBER", "Nummer"},
                    {"SOURCE", "Quelle"},
+                   {"DESCRIPTION", "Beschreibung"},
+                   {"DEFAULT", "mitgeliefert"},
+                   {"LAMBDA", "Lambda"},
+                   {"MUE", "µ1"},
+                   {"MUE2", "µ2"},
+                   {"RO", "Ro"},
+                   {"DISPLAYTYPE", "Schraffur"},
+                   {"SPECIFICHEATCAPACITY", "C"},
+                   {"SD", "Sd"},
+                   {"ACOUSTICPROPERTIES", "Schallabsorption"},
+                   {"A125HZ", "125 Hz"},
+                   {"A250HZ", "250 Hz"},
+                   {"A500HZ", "500 Hz"},
+                   {"A1000HZ", "1000 Hz"},
+                   {"A2000HZ", "2000 Hz"},
+                   {"A4000HZ", "4000 Hz"},
+                   {"AW", "αw"},
                    {"WALLSTRUCTUREGROUP", "Gruppe"},
-                   {"REPORTTEXT", "Text im Bericht"}};
+                   {"IMAGE", "Bild"},
+                   {"LAYERNAME", "Name der Hauptschicht"},
+                   {"LAYERPART", "Anteil der Hauptschicht"},
+                   {"REPORTTEXT", "Text im Bericht"},
+                   {"UVALUE", "U-Wert"},
+                   {"ISINSIDEFLAT", "Ebene Fläche ist ..."},
+                   {"FIRERESISTANCECLASS", "Feuer"},
+                   {"SOUNDREDUCTIONINDEX", "Rw"},
+                   {"INTERNALCONVECTIVESURFACECOEFFICIENT", "konvektiver Wärmeübergang innen"},
+                   {"INTERNALTOTALSURFACECOEFFICIENT", "Wärmeübergang innen"},
+                   {"EXTERNALTOTALSURFACECOEFFICIENT", "Wärmeübergang außen"},
+                   {"INTERNALEMISSIVITY", "Emissionsgrad innen"},
+                   {"EXTERNALEMISSIVITY", "Emissionsgrad außen"},
+                   {"ABSORPTIONCOEFFICIENT", "Absorptionsgrad"},
+                   {"WALLLAYERS", "Schichten (" + LoadString(61490).toStdString() + ")"},
+                   {"WALLSUBLAYERS", "weitere Bereiche"}};
+  kind.units = {{"LAMBDA", "W/mK"}, {"RO", "kg/m³"}, {"SD", "m"}, {"SPECIFICHEATCAPACITY", "J/kgK"},
+                {"UVALUE", "W/m²K"}, {"SOUNDREDUCTIONINDEX", "dB"}};
+  kind.shown = {{"ISINSIDEFLAT", {{"1", "... Innenseite"}, {"0", "... Aussenseite"}}},
+                {"DEFAULT", {{"1", "ja"}, {"0", "nein"}}}};
+  // A structure's layers (and its further areas with theirs) are one
+  // value: merged layer by layer, two programs' edits would mix into a
+  // structure neither made. Shown by material and thickness.
+  const auto layers = [](const QString& raw) {
+    std::string shown;
+    QXmlStreamReader xml(raw);
+    std::string area;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      if (xml.name() == QLatin1String("WALLSUBLAYER")) area = xml.attributes().value(QStringLiteral("NAME")).toString().toStdString();
+      if (xml.name() != QLatin1String("WALLLAYER")) continue;
+      std::string material, thickness;
+      while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("MATERIAL"))
+          material = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
+        else if (xml.name() == QLatin1String("THICKNESS"))
+          thickness = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
+        else
+          xml.skipCurrentElement();
+      }
+      shown += (shown.empty() ? "" : "; ") + (area.empty() ? std::string() : area + ": ") + material +
+               (thickness.empty() ? std::string() : " " + thickness + " cm");
+    }
+    return shown.empty() ? std::string("keine Schichten") : shown;
+  };
+  kind.whole = {{"WALLLAYERS", layers}, {"WALLSUBLAYERS", layers}};
   return kind;
 }
+
+namespace {
 
 // Whether the collection holds an entry of that name, or (remove) removes
 // it; false when it has none. The master-data parts by their own
@@ -290,12 +349,6 @@ hmqt::EntryHolder Holder(IZelConfigManager* root, const std::string& part, const
   };
   holder.apply = [root, part, who](const hmqt::EntryFileContent& mine, const FileEntries& result,
                                    std::string& reason) { return ApplyEntries(root, part, mine, result, who, reason); };
-  holder.written = [](const std::string& file) {
-    if (UserCatalogueWritten()) UserCatalogueWritten()(file);
-  };
-  holder.checked = [](const std::string& file) {
-    if (UserCatalogueChecked()) UserCatalogueChecked()(file);
-  };
   return holder;
 }
 
@@ -305,30 +358,19 @@ void NoteCataloguePartFile(const std::string& part) { NoteUserCatalogueFile(User
 
 void NoteUserCatalogueFile(const std::string& file) {
   UnreadUserFiles().erase(file);
-  // The master-data files' root tags differ; the entries are the same by
-  // any of them.
-  KnownFiles()[file].entries = hmqt::ReadFileEntries(Kind(""), file);
+  int error = 0;
+  FileBases()[file].Read(file, error);
 }
 
 bool CataloguePartChangedOnDisk(const std::string& part) {
   const std::string file = UserFile(part);
-  const auto known = KnownFiles().find(file);
-  return known != KnownFiles().end() && hmqt::EntryFileChanged(Kind(part), file, known->second.entries);
-}
-
-std::function<void(const std::string& file)>& UserCatalogueWritten() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
-std::function<void(const std::string& file)>& UserCatalogueChecked() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
+  const auto known = FileBases().find(file);
+  return known != FileBases().end() && hmqt::EntryFileChanged(Kind(part), file, known->second);
 }
 
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
                                  const std::string& file, bool ask, const std::string& who, std::string& reason) {
-  return hmqt::WriteEntryFile(parent, Kind(part), file, ask, Holder(root, part, who), KnownFiles()[file].entries, who,
+  return hmqt::WriteEntryFile(parent, Kind(part), file, ask, Holder(root, part, who), FileBases()[file], who,
                               reason);
 }
 
@@ -357,31 +399,20 @@ bool SaveCataloguePart(QWidget* parent, const std::string& part, const std::stri
   std::string reason;
   const UserFileWrite written =
       root ? WriteUserCatalogue(parent, root.get(), part, file, true, who, reason) : UserFileWrite::NotWritten;
-  switch (written) {
-    case UserFileWrite::Written:
-    case UserFileWrite::Unchanged:
-      return true;
-    case UserFileWrite::Cancelled:
-      Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
-      return false;
-    case UserFileWrite::NotMerged:
-      Log(3, who + " - " + file + " changed by another program cannot be merged, not saved");
-      hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
-                        "Die Stammdaten wurden nicht gespeichert:\n\"" + file +
-                            "\"\n\nDie Datei wurde inzwischen von einem anderen Programm geändert und kann nicht "
-                            "mit den Änderungen hier zusammengeführt werden: " + reason +
-                            ". Sie wird nicht überschrieben; Ihre Änderungen bleiben im Dialog.",
-                        QMessageBox::Warning);
-      return false;
-    case UserFileWrite::NotWritten:
-      break;
+  if (written == UserFileWrite::Written || written == UserFileWrite::Unchanged) return true;
+  if (written == UserFileWrite::Cancelled) {
+    Log(4, who + " - " + file + " changed by another program, not saved (cancelled)");
+    return false;
   }
-  Log(4, who + " - problems saving " + part);
+  Log(3, who + " - " + file + " not saved: " + reason);
+  const std::string after =
+      written == UserFileWrite::NotWritten
+          ? "Ihre Änderungen sind nicht gespeichert und bleiben im Dialog. Beheben Sie die Ursache und wählen Sie "
+            "erneut OK, oder verwerfen Sie die Änderungen mit Abbrechen."
+          : "Ihre Änderungen bleiben im Dialog.";
   hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
-                    (reason.empty() ? hmqt::SaveFailureText("Die Stammdatendatei", file)
-                                    : hmqt::SaveFailureText("Die Stammdatendatei", file, reason)) +
-                        "\n\nIhre Änderungen sind nicht gespeichert und bleiben im Dialog. Beheben Sie die "
-                        "Ursache und wählen Sie erneut OK, oder verwerfen Sie die Änderungen mit Abbrechen.",
+                    hmqt::EntryFileWriteText("Die Stammdaten wurden nicht gespeichert", "Die Stammdatendatei", file,
+                                             written, reason, after),
                     QMessageBox::Warning);
   return false;
 }
@@ -390,22 +421,18 @@ void ReadCataloguePartChanges(QWidget* parent, const std::string& part, const st
   const LayerPageEnvironment& env = LayerEnvironment();
   if (env.partLoaded && !env.partLoaded(part)) return;
   const std::string file = UserFile(part);
-  const auto known = KnownFiles().find(file);
-  if (known == KnownFiles().end() || UnreadUserFiles().count(file) != 0 || !CataloguePartChangedOnDisk(part)) return;
+  const auto known = FileBases().find(file);
+  if (known == FileBases().end() || UnreadUserFiles().count(file) != 0 || !CataloguePartChangedOnDisk(part)) return;
   com::ComPtr<IZelConfigManager> root;
   if (env.configManager) root.Attach(env.configManager());
   if (!root) return;
   std::string reason;
   bool exists = false;
   const hmqt::EntryMerge merged = hmqt::CatchUpEntryFile(parent, Kind(part), file, true, Holder(root.get(), part, who),
-                                                         known->second.entries, exists, who, reason);
+                                                         known->second, exists, who, reason);
   if (merged == hmqt::EntryMerge::Done || merged == hmqt::EntryMerge::Cancelled) return;
   Log(3, who + " - " + file + " changed by another program cannot be taken");
-  hmqt::ShowMessage(parent, LoadString(57344).toStdString(),
-                    "Die Änderungen eines anderen Programms (eines zweiten Merulin) an \"" + file +
-                        "\" können hier nicht übernommen werden: " + reason +
-                        ".\n\nDie Liste zeigt den Stand dieses Programms; beim Speichern wird erneut "
-                        "zusammengeführt.",
+  hmqt::ShowMessage(parent, LoadString(57344).toStdString(), hmqt::EntryFileCatchUpText(Kind(part), file, merged, reason),
                     QMessageBox::Warning);
 }
 
@@ -413,7 +440,7 @@ void RestoreCataloguePart(QWidget* parent, const std::string& part, const std::s
                           const std::function<bool(const std::string& path, bool reset)>& open) {
   const std::string letter = CountryLetter();
   const std::string shipped = ProgramFolder() + "system/config/" + letter + "/" + part + ".cfg";
-  const std::string user = ProgramFolder() + "userdata/config/" + letter + "/" + part + ".cfg";
+  const std::string user = hmqt::UserDataFolder(ProgramFolder()) + "config/" + letter + "/" + part + ".cfg";
   std::vector<std::string> problems;
   // The shipped file empties the part also when it is missing: what was
   // given up must not stay.

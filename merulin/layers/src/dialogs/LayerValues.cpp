@@ -1,5 +1,7 @@
 #include "layers/LayerValues.h"
 
+#include <utility>
+
 #include <QString>
 
 #include <algorithm>
@@ -80,8 +82,40 @@ std::string RefusedThicknessText() {
 
 std::string LambdaRuleText() { return "Die Wärmeleitfähigkeit λ muss größer als 0 sein."; }
 
-std::string RefusedLambdaText() {
-  return LambdaRuleText() + " Die Eingabe wird nicht übernommen, der bisherige Wert bleibt.";
+std::string RefusedLambdaText() { return RefusedValueText(LambdaRuleText()); }
+
+std::string MaterialValueRule(MaterialValue which, double value) {
+  switch (which) {
+    case MaterialValue::Lambda: return value > 0 ? std::string() : LambdaRuleText();
+    case MaterialValue::Mue1:
+      return value >= 1 ? std::string()
+                        : "Die Wasserdampf-Diffusionswiderstandszahl µ1 muss mindestens 1 sein (1 hat ruhende "
+                          "Luft); mit einem kleineren Wert hätte die Schicht im Tauwassernachweis keinen "
+                          "Diffusionswiderstand.";
+    case MaterialValue::Mue2:
+      return value == 0 || value >= 1 ? std::string()
+                                       : "Die Wasserdampf-Diffusionswiderstandszahl µ2 muss 0 (dann gilt µ1) "
+                                         "oder mindestens 1 sein.";
+    case MaterialValue::Density:
+      return value > 0 ? std::string()
+                       : "Die Rohdichte ρ muss größer als 0 sein: ohne sie lässt sich die flächenbezogene Masse "
+                         "des Bauteils nicht bestimmen.";
+  }
+  return {};
+}
+
+std::string MaterialValuesRule(double lambda, double mue1, double mue2, double density) {
+  const std::pair<MaterialValue, double> values[] = {{MaterialValue::Lambda, lambda},
+                                                      {MaterialValue::Mue1, mue1},
+                                                      {MaterialValue::Mue2, mue2},
+                                                      {MaterialValue::Density, density}};
+  for (const auto& [which, value] : values)
+    if (std::string rule = MaterialValueRule(which, value); !rule.empty()) return rule;
+  return {};
+}
+
+std::string RefusedValueText(const std::string& rule) {
+  return rule + " Die Eingabe wird nicht übernommen, der bisherige Wert bleibt.";
 }
 
 }  // namespace merulin

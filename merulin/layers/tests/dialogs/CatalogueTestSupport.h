@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -56,8 +57,9 @@ class WithCatalogue : public WithListControl {
       answers.pop_front();
       return answer;
     };
-    runners.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    runners.message = [this](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon icon) {
       asked.push_back(text);
+      warned.push_back(icon == QMessageBox::Warning ? text : std::string());
     };
     scoped = std::make_unique<hmqt::ScopedRunners>(runners);
   }
@@ -88,8 +90,15 @@ class WithCatalogue : public WithListControl {
     m->put_Number(com::Bstr(number));
     m->put_Source(com::Bstr(source));
     m->put_Default(com::Variant(shipped));
+    // Values the one material check takes.
     m->put_Lambda(com::Variant(0.5));
+    m->put_Mue(com::Variant(10.0));
+    m->put_Ro(com::Variant(1000.0));
     return m;
+  }
+  // Whether the text was told with the warning icon.
+  bool WarnedOf(const std::string& text) const {
+    return std::find(warned.begin(), warned.end(), text) != warned.end();
   }
   bool AskedFor(int id) const {
     const std::string text = guikit::LoadString(id).toStdString();
@@ -120,6 +129,7 @@ class WithCatalogue : public WithListControl {
   hmqt::Runners runners;
   std::unique_ptr<hmqt::ScopedRunners> scoped;
   std::vector<std::string> asked;
+  std::vector<std::string> warned;  // the texts told with the warning icon
   std::deque<QMessageBox::StandardButton> answers;
 };
 

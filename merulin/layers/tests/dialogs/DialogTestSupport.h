@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -15,6 +18,9 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
+#include "hmqt/ControlHost.h"
+#include "layers/CWallstructureLayerDlg.h"
+#include "tabulo.h"
 #include "presetto.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
@@ -26,6 +32,36 @@ inline void Screenshot(QWidget& widget, const char* name) {
   QDir().mkpath(folder);
   QCoreApplication::processEvents();
   ASSERT_TRUE(widget.grab().save(folder + "/" + name)) << name;
+}
+
+// The rows area of a layer page's list: the parent of its vertical scroll
+// bar.
+inline QWidget* GridOf(CWallstructureLayerDlg& page) {
+  QWidget* control = page.ListHost()->controlWidget();
+  if (!control) return nullptr;
+  for (auto* bar : control->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical && bar->parentWidget()) return bar->parentWidget();
+  return nullptr;
+}
+
+// Types text into a layer page's cell as a user does: the cell focused,
+// its first key opens the editor, Return ends it.
+inline void TypeInto(CWallstructureLayerDlg& page, long row, long column, const QString& text) {
+  _DTabuloClient list(page.List());
+  BOOL done = FALSE;
+  list.SetSelectedRow(row, &done);
+  list.SetFocusedColumn(column, &done);
+  QWidget* grid = GridOf(page);
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  QTest::keyClicks(grid, text.left(1));
+  QLineEdit* editor = nullptr;
+  for (auto* e : grid->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr) << text.toStdString();
+  QTest::keyClicks(editor, text.mid(1));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
 }
 
 inline void Click(QWidget& dialog, const char* id) {

@@ -28,6 +28,8 @@
 #include "hmqt/Profile.h"
 #include "hmqt/Runners.h"
 #include "layers/CCopyElementLayerDlg.h"
+#include "layers/CMaterialListDlg.h"
+#include "layers/LayerValues.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "presetto.h"
 #include "quadrel.h"
@@ -357,11 +359,19 @@ TEST_F(LayerPage, EditingTakesMaterialsKeepsOneMainLayerAndSd) {
   EXPECT_EQ(Text(*second, 0, Page::kMain), "0");
   EXPECT_NE(Text(*second, 1, Page::kMain), "0");
 
-  // 300 mm with µ1 5: Sd 1.5; µ1 0 leaves Sd.
+  // 300 mm with µ1 5: Sd 1.5; µ1 0 is refused (told), µ1 and Sd stay.
   SetCell(*second, 0, Page::kMue1, com::Variant(static_cast<LONG>(5)));
   second->OnItemEditEndListmaterials(0, Page::kThickness, com::Variant(300.0), &result);
   EXPECT_DOUBLE_EQ(Real(*second, 0, Page::kSd), 1.5);
-  second->OnItemEditEndListmaterials(0, Page::kMue1, com::Variant(static_cast<LONG>(0)), &result);
+  {
+    int told = 0;
+    hmqt::Runners refusing;
+    refusing.message = [&](QWidget*, const std::string&, const std::string&, QMessageBox::Icon) { ++told; };
+    hmqt::ScopedRunners scopedRefusing(refusing);
+    second->OnItemEditEndListmaterials(0, Page::kMue1, com::Variant(static_cast<LONG>(0)), &result);
+    EXPECT_EQ(told, 1);
+  }
+  EXPECT_DOUBLE_EQ(Real(*second, 0, Page::kMue1), 5);
   EXPECT_DOUBLE_EQ(Real(*second, 0, Page::kSd), 1.5);
 
   // Shares: the main page hides its share and U-value at (rounded) 100 %.
@@ -598,7 +608,7 @@ TEST_F(LayerPage, MenuCommandsClipboardAndMarks) {
   }
   // A copy of layers over rows asks 61487; No keeps them.
   auto structure = Structure("Holzrahmenwand 16 cm, Holzfaser 6 cm");
-  merulin::LayerEnvironment().chooseLayers = [&](IZelBuilding*, QWidget*) -> IUnknown* {
+  merulin::LayerEnvironment().chooseLayers = [&](IZelBuilding*, QWidget*, std::vector<long>&) -> IUnknown* {
     com::ComPtr<IZelWallLayerCollection> layers = LayersOf(structure.get());
     return layers.Detach();
   };
@@ -661,45 +671,26 @@ TEST_F(LayerPage, ExportAsksWhereAndTellsAFailureOnce) {
   tabulo.Remove("", "OpenAfterExport");
 }
 
-// The rows area of a page's list: the parent of its vertical scroll bar.
-QWidget* GridOf(Page& page) {
-  QWidget* control = page.ListHost()->controlWidget();
-  if (!control) return nullptr;
-  for (auto* bar : control->findChildren<QScrollBar*>())
-    if (bar->orientation() == Qt::Vertical && bar->parentWidget()) return bar->parentWidget();
-  return nullptr;
-}
+using layerstest::GridOf;
+using layerstest::TypeInto;
 
-// Types text into a cell as a user does: the cell focused, its first key
-// opens the editor, Return ends it.
-void TypeInto(Page& page, long row, long column, const QString& text) {
-  _DTabuloClient list(page.List());
-  BOOL done = FALSE;
-  list.SetSelectedRow(row, &done);
-  list.SetFocusedColumn(column, &done);
-  QWidget* grid = GridOf(page);
-  ASSERT_NE(grid, nullptr);
-  grid->setFocus();
-  QTest::keyClicks(grid, text.left(1));
-  QLineEdit* editor = nullptr;
-  for (auto* e : grid->findChildren<QLineEdit*>())
-    if (e->isVisible()) editor = e;
-  ASSERT_NE(editor, nullptr) << text.toStdString();
-  QTest::keyClicks(editor, text.mid(1));
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
-}
-
-// A thickness or λ of 0 or below typed into a row is refused with a
-// message, the cell keeping its value and the host told nothing; a value
-// above 0 is taken. A pasted layer of thickness 0 is refused alike.
+// A thickness of 0 or below, and a λ, µ or ρ the one material value check
+// refuses, typed into a row, is refused with a message with the warning
+// icon, the cell keeping its value and the host told nothing; a value it
+// takes is taken. A pasted layer of thickness 0 is refused alike.
 TEST_F(LayerPage, AThicknessOrLambdaNotAbove0IsRefusedWhereTyped) {
   std::vector<std::string> messages;
+  std::vector<QMessageBox::Icon> icons;
   hmqt::Runners runners;
   runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
                          QMessageBox::StandardButton) {
     messages.push_back(text);
+    icons.push_back(QMessageBox::Question);
     return QMessageBox::Ok;
+  };
+  runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon icon) {
+    messages.push_back(text);
+    icons.push_back(icon);
   };
   hmqt::ScopedRunners scoped(runners);
   Host host;
@@ -718,19 +709,37 @@ TEST_F(LayerPage, AThicknessOrLambdaNotAbove0IsRefusedWhereTyped) {
       {Page::kThickness, "-0,5", true, 200}, {Page::kThickness, "120", false, 120},
       {Page::kLambda, "0", true, 0.7},       {Page::kLambda, "-0.04", true, 0.7},
       {Page::kLambda, "0,035", false, 0.035},
+      {Page::kLambda, "-1", true, 0.7},      {Page::kLambda, "0,04", false, 0.04},
+      {Page::kMue1, "0", true, 15},          {Page::kMue1, "0,5", true, 15},
+      {Page::kMue1, "-1", true, 15},         {Page::kMue1, "1", false, 1},
+      {Page::kMue2, "0,5", true, 20},        {Page::kDensity, "0", true, 1600},
+      {Page::kDensity, "-5", true, 1600},    {Page::kDensity, "30", false, 30},
+  };
+  const auto refusal = [](long column) {
+    switch (column) {
+      case Page::kThickness: return merulin::RefusedThicknessText();
+      case Page::kLambda: return merulin::RefusedLambdaText();
+      case Page::kMue1: return merulin::RefusedValueText(merulin::MaterialValueRule(merulin::MaterialValue::Mue1, 0));
+      case Page::kMue2: return merulin::RefusedValueText(merulin::MaterialValueRule(merulin::MaterialValue::Mue2, 0.5));
+      default: return merulin::RefusedValueText(merulin::MaterialValueRule(merulin::MaterialValue::Density, 0));
+    }
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " " + c.typed);
     SetCell(*page, 0, Page::kThickness, com::Variant(200.0));
     SetCell(*page, 0, Page::kLambda, com::Variant(0.7));
+    SetCell(*page, 0, Page::kMue1, com::Variant(15.0));
+    SetCell(*page, 0, Page::kMue2, com::Variant(20.0));
+    SetCell(*page, 0, Page::kDensity, com::Variant(1600.0));
     messages.clear();
+    icons.clear();
     const int told = host.changed;
     TypeInto(*page, 0, c.column, QString::fromUtf8(c.typed));
     EXPECT_DOUBLE_EQ(Real(*page, 0, c.column), c.after);
     if (c.refused) {
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], c.column == Page::kThickness ? merulin::RefusedThicknessText()
-                                                          : merulin::RefusedLambdaText());
+      EXPECT_EQ(messages[0], refusal(c.column));
+      EXPECT_EQ(icons[0], QMessageBox::Warning);
       EXPECT_EQ(host.changed, told);
     } else {
       EXPECT_TRUE(messages.empty());
@@ -910,6 +919,137 @@ TEST_F(LayerPage, CopyDialogWithoutBuildingAsksForAFileFirst) {
   EXPECT_EQ(chosen, 1);
   EXPECT_EQ(dlg.ComponentList()->count(), 0);
   EXPECT_FALSE(dlg.findChild<QPushButton*>("1")->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// "Einfügen > Schichtaufbau kopieren ...": from a saved catalogue the user
+// chooses two of a wall's five layers; only those two come into the page,
+// on an empty page and, after Ja to "Sollen die vorhandenen Schichten
+// überschrieben werden ?", over the page's rows. OK alone takes them all.
+TEST_F(LayerPage, CopyTakesTheRowsChosenInASavedCatalogue) {
+  ASSERT_EQ(testsupport::RunRegsvr({HM_QUADREL_PATH}, ""), 0);  // the file's project
+  SetUnit(1000);
+  auto set = LayerSet();
+  const char* const names[] = {"A", "B", "C", "D", "E"};
+  for (int i = 0; i < 5; ++i) AddModelLayer(set.get(), names[i], 0.01 * (i + 1), 10, 0, 1);
+  const std::string saved = folder + "quelle.vep";
+  com::Variant done;
+  ASSERT_EQ(project->Save(com::Bstr(saved), &done), S_OK);
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(saved)));
+
+  std::vector<std::string> asked;
+  std::vector<LONG> choice;
+  int shown = 0;
+  hmqt::Runners runners;
+  runners.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return saved; };
+  runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                         QMessageBox::StandardButton) {
+    asked.push_back(text);
+    return QMessageBox::Yes;
+  };
+  runners.execDialog = [&](QDialog& d) {
+    auto& copy = dynamic_cast<CCopyElementLayerDlg&>(d);
+    copy.show();
+    _DTabuloClient preview(copy.Preview()->dispatch());
+    LONG rows = 0;
+    for (int i = 0; i < 100 && rows < 5; ++i) {
+      QTest::qWait(20);
+      preview.get_RowCount(&rows);
+    }
+    EXPECT_EQ(rows, 5);
+    ++shown;
+    // Opened with every row chosen.
+    EXPECT_EQ(copy.findChild<QPushButton*>("1")->isEnabled(), true);
+    com::Variant all;
+    preview.get_SelectedRows(&all);
+    EXPECT_EQ(all.vt, VT_ARRAY | VT_I4);
+    if (!choice.empty()) {
+      SAFEARRAYBOUND bound{static_cast<ULONG>(choice.size()), 0};
+      com::Variant chosen;
+      chosen.parray = SafeArrayCreate(VT_I4, 1, &bound);
+      chosen.vt = VT_ARRAY | VT_I4;
+      for (LONG i = 0; i < static_cast<LONG>(choice.size()); ++i)
+        SafeArrayPutElement(chosen.parray, &i, &choice[static_cast<std::size_t>(i)]);
+      preview.put_SelectedRows(chosen);
+    }
+    layerstest::Click(copy, "1");
+    return copy.result();
+  };
+  hmqt::ScopedRunners scoped(runners);
+  Host host;
+  const auto materials = [](Page& page) {
+    std::vector<std::string> out;
+    for (int r = 0; r < page.GetLayerCount(); ++r)
+      out.push_back(Text(page, r, Page::kMaterial) + " " + Text(page, r, Page::kThickness));
+    return out;
+  };
+  const std::vector<std::string> chosen = {"M B 20", "M D 40"};
+
+  // An empty page: the two rows, nothing asked.
+  Page* empty = host.Add(new Page(&host, true, "Leer", true));
+  choice = {3, 1};
+  empty->OnCopyLayers();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(materials(*empty), chosen);
+
+  // A page with rows: asked, Ja; the two rows replace them.
+  Page* filled = host.Add(new Page(&host, false, "Gefüllt", true));
+  AddRow(*filled, "Putz", "Kalkputz", 15, 0.7, 15, 0.225, "Putz");
+  AddRow(*filled, "Putz", "Zementputz", 20, 1.6, 15, 0.3, "Putz");
+  filled->OnCopyLayers();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Sollen die vorhandenen Schichten überschrieben werden ?");
+  EXPECT_EQ(materials(*filled), chosen);
+
+  // Nothing narrowed: the whole wall.
+  choice.clear();
+  Page* whole = host.Add(new Page(&host, false, "Ganz", true));
+  whole->OnCopyLayers();
+  EXPECT_EQ(materials(*whole),
+            (std::vector<std::string>{"M A 10", "M B 20", "M C 30", "M D 40", "M E 50"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on a row's material cell opens the material master data
+// for that row: "Auswahl übernehmen" replaces the row's material (its
+// group, values and name; its place and thickness stay) instead of
+// appending a layer. Opened from "Einfügen", it still appends.
+TEST_F(LayerPage, AChosenMaterialReplacesTheDoubleClickedRow) {
+  std::string choose = "Zementputz";
+  merulin::LayerEnvironment().materialList = [&](CWallstructureLayerDlg& page) {
+    CMaterialListDlg dlg(&page);
+    dlg.show();
+    com::ComPtr<IZelWallMaterial> material;
+    EXPECT_EQ(CMaterialListDlg::Materials()->GetWithName(com::Bstr(choose), &material), S_OK);
+    EXPECT_TRUE(dlg.Grid()->SelectMaterial(material.get()));
+    layerstest::Click(dlg, "3");  // "Auswahl übernehmen"
+    dlg.reject();
+    return true;
+  };
+  Host host;
+  Page* page = host.Add(new Page(&host, true, "Haupt", true));
+  AddRow(*page, "Putz", "Kalkputz", 15, 0.7, 15, 0.225, "Putz");
+  AddRow(*page, "Dämmstoffe", "Mineralwolle", 120, 0.035, 1, 0.12, "Dämmung");
+  BOOL result = FALSE;
+  page->OnItemDblClick(0, Page::kMaterial, &result);
+  ASSERT_EQ(page->GetLayerCount(), 2);
+  EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Zementputz");
+  EXPECT_EQ(Real(*page, 0, Page::kThickness), 15);
+  EXPECT_EQ(Real(*page, 0, Page::kLambda), 1.6);
+  EXPECT_EQ(Text(*page, 1, Page::kMaterial), "Mineralwolle");
+  // "Einfügen > Material einfügen ...": a new last layer.
+  choose = "Kalkputz, Kalkzementputz";
+  page->OnInsertMaterial();
+  ASSERT_EQ(page->GetLayerCount(), 3);
+  EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Zementputz");
+  EXPECT_EQ(Text(*page, 2, Page::kMaterial), "Kalkputz, Kalkzementputz");
 }
 
 }  // namespace

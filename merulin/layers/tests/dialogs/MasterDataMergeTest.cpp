@@ -19,6 +19,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/WriteFaults.h"
 #include "corelet/FileFailures.h"
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CMaterialListDlg.h"
@@ -554,6 +555,8 @@ namespace {
 // (this one wrote it), as the matrix above.
 class MasterDataRaces : public MasterDataMerge {
  protected:
+  // The write path's faults of the test running (none after it).
+  std::optional<zel::WriteFaults::Scope> faults;
   std::string File(const Part& part) const { return folder + "userdata/config/D/" + part.name + ".cfg"; }
   void StartBoth(const Part& part) {
     std::filesystem::remove(File(part));
@@ -590,10 +593,7 @@ class MasterDataRaces : public MasterDataMerge {
     QApplication::processEvents();
   }
   void TearDown() override {
-    zel::saveWriteFault() = nullptr;
-    merulin::UserCatalogueWritten() = nullptr;
-    merulin::UserCatalogueChecked() = nullptr;
-    zel::CFileSaveLock::timeout() = std::chrono::seconds(10);
+    faults.reset();
     mine.reset();
     other.reset();
     MasterDataMerge::TearDown();
@@ -679,19 +679,18 @@ TEST_F(MasterDataRaces, ASaveOfTheOtherDuringOrRightAfterTheWriteIsMerged) {
         EXPECT_TRUE(SaveTo(other, *part));
       };
       if (moment == moments[0]) {
-        zel::saveWriteFault() = [&](const std::string& path) {
+        faults.emplace(zel::WriteFaults{.write = [&](const std::string& path) {
           if (path == File(*part) && !saved) othersSave();
           return 0;
-        };
+        }});
       } else {
-        merulin::UserCatalogueWritten() = [&](const std::string&) {
+        faults.emplace(zel::WriteFaults{.written = [&](const std::string&) {
           if (!saved) othersSave();
-        };
+        }});
       }
       asked.clear();
       EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
-      zel::saveWriteFault() = nullptr;
-      merulin::UserCatalogueWritten() = nullptr;
+      faults.reset();
       EXPECT_TRUE(saved);
       ASSERT_TRUE(part->add(mine.get(), "Neu M", 44));
       ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
@@ -718,14 +717,15 @@ TEST_F(MasterDataRaces, ASecondProcessSavingBetweenTheLastReadAndTheRenameWaitsA
     ASSERT_TRUE(part->add(other.get(), "Neu N", 33));
     pid_t child = -1;
     bool waited = false;
-    merulin::UserCatalogueChecked() = [&](const std::string& file) {
+    faults.emplace(zel::WriteFaults{.checked = [&](const std::string& file) {
       if (child != -1) return;
       int tell[2];
       if (::pipe(tell) != 0) return;
       child = ::fork();
       if (child == 0) {
         ::close(tell[0]);
-        zel::CFileSaveLock::waiting() = [&](const std::string&) { (void)!::write(tell[1], "w", 1); };
+        const zel::WriteFaults::Scope waiting(
+            {.lockWaiting = [&](const std::string&) { (void)!::write(tell[1], "w", 1); }});
         std::string reason;
         const merulin::UserFileWrite written =
             merulin::WriteUserCatalogue(nullptr, other.get(), part->name, file, false, "OtherProgram", reason);
@@ -736,10 +736,10 @@ TEST_F(MasterDataRaces, ASecondProcessSavingBetweenTheLastReadAndTheRenameWaitsA
       char c = 0;
       waited = child > 0 && ::read(tell[0], &c, 1) == 1;
       ::close(tell[0]);
-    };
+    }});
     asked.clear();
     EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
-    merulin::UserCatalogueChecked() = nullptr;
+    faults.reset();
     ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -769,7 +769,7 @@ TEST_F(MasterDataRaces, ASaveLockHeldTooLongIsToldAndNothingWritten) {
     ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
     ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
     const std::string before = testsupport::ReadFile(File(*part));
-    zel::CFileSaveLock::timeout() = std::chrono::milliseconds(300);
+    faults.emplace(zel::WriteFaults{.lockTimeout = std::chrono::milliseconds(300)});
     auto holder = std::make_unique<zel::CFileSaveLock>(File(*part));
     ASSERT_TRUE(holder->held());
     asked.clear();
@@ -788,6 +788,67 @@ TEST_F(MasterDataRaces, ASaveLockHeldTooLongIsToldAndNothingWritten) {
     EXPECT_TRUE(asked.empty()) << asked[0];
     EXPECT_EQ(FileHolds(*part, {"Alt A"}), (std::map<std::string, Value>{{"Alt A", 55.0}}));
     root.reset();
+  }
+}
+
+// Something that cannot be locked stands at the file's lock name (a FIFO,
+// a link, a folder): two programs, processes of their own, saving at once
+// each wait for it and then write nothing, and each is told so, naming
+// what stands there and the lock file; the file keeps what it held. Once
+// it is gone, the save goes through.
+TEST_F(MasterDataRaces, SomethingAtTheLocksNameStopsBothProgramsSavesAndTellsThem) {
+  const struct Row {
+    const char* what;
+    std::function<void(const std::string& lockFile, const std::string& file)> place;
+  } rows[] = {
+      {"eine FIFO", [](const std::string& lockFile, const std::string&) { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0); }},
+      {"ein Verweis",
+       [](const std::string& lockFile, const std::string& file) { std::filesystem::create_symlink(file, lockFile); }},
+      {"ein Ordner",
+       [](const std::string& lockFile, const std::string&) { std::filesystem::create_directory(lockFile); }},
+  };
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(part->name) + ", " + row.what);
+      ASSERT_NO_FATAL_FAILURE(StartBoth(*part));
+      ASSERT_TRUE(part->set(mine.get(), "Alt A", 55));
+      ASSERT_TRUE(part->add(other.get(), "Neu N", 33));
+      const std::string file = File(*part);
+      const std::string lockFile = folder + "userdata/config/D/." + part->name + ".cfg.lock";
+      ASSERT_NO_FATAL_FAILURE(row.place(lockFile, file));
+      const std::string before = testsupport::ReadFile(file);
+      faults.emplace(zel::WriteFaults{.lockTimeout = std::chrono::milliseconds(300)});
+      const pid_t child = ::fork();
+      if (child == 0) {
+        std::string reason;
+        const merulin::UserFileWrite written =
+            merulin::WriteUserCatalogue(nullptr, other.get(), part->name, file, false, "OtherProgram", reason);
+        const bool told = reason.find(std::string("steht ") + row.what) != std::string::npos &&
+                          reason.find("\"" + lockFile + "\"") != std::string::npos;
+        ::_exit(written == merulin::UserFileWrite::NotWritten && told ? 0 : 1);
+      }
+      ASSERT_GT(child, 0);
+      asked.clear();
+      EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "the other program saved, or was not told why not (status " << status << ")";
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].find("konnte nicht gespeichert werden:\n\"" + file + "\"\n\nan der Stelle der Sperrdatei \"" +
+                              lockFile + "\" steht " + row.what),
+                std::string::npos)
+          << asked[0];
+      EXPECT_EQ(testsupport::ReadFile(file), before);
+      EXPECT_EQ(part->get(mine.get(), "Alt A"), Value(55.0));
+      faults.reset();
+      std::filesystem::remove(lockFile);
+      asked.clear();
+      EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataRaces"));
+      EXPECT_TRUE(asked.empty()) << asked[0];
+      EXPECT_EQ(FileHolds(*part, {"Alt A"}), (std::map<std::string, Value>{{"Alt A", 55.0}}));
+      root.reset();
+    }
   }
 }
 
@@ -837,9 +898,9 @@ TEST_F(MasterDataRaces, TheQuestionShowsBothVersionsAndWhoWroteTheOther) {
     Change other, mine;
     std::string here, there;  // in this program's and in the other's part of the text
   } rows[] = {
-      {"both edit A", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 0.55}, ": 0,55\n", ": 11\n"},
-      {"other deletes A, this edits it", {C::Delete, "Alt A"}, {C::Edit, "Alt A", 0.55}, ": 0,55\n", "  gelöscht\n"},
-      {"other edits A, this deletes it", {C::Edit, "Alt A", 11}, {C::Delete, "Alt A"}, "  gelöscht\n", ": 11\n"},
+      {"both edit A", {C::Edit, "Alt A", 11}, {C::Edit, "Alt A", 0.55}, ": 0.55", ": 11"},
+      {"other deletes A, this edits it", {C::Delete, "Alt A"}, {C::Edit, "Alt A", 0.55}, ": 0.55", "  gelöscht\n"},
+      {"other edits A, this deletes it", {C::Edit, "Alt A", 11}, {C::Delete, "Alt A"}, "  gelöscht\n", ": 11"},
   };
   for (const Part* part : {&kMaterials, &kStructures}) {
     for (const Row& row : rows) {
@@ -859,10 +920,15 @@ TEST_F(MasterDataRaces, TheQuestionShowsBothVersionsAndWhoWroteTheOther) {
       ASSERT_NE(here, std::string::npos) << text;
       ASSERT_NE(there, std::string::npos) << text;
       ASSERT_LT(here, there);
-      const std::string caption = part == &kMaterials ? "  λ" : "  U";
+      // Under the dialogs' captions, figures as their fields show them,
+      // with the unit (this expected "λ"/"U" and a decimal comma before
+      // the question used the dialogs' captions).
+      const std::string caption = part == &kMaterials ? "  Lambda" : "  U-Wert";
+      const std::string unit = part == &kMaterials ? " W/mK\n" : " W/m²K\n";
       const std::string mineText = text.substr(here, there - here), otherText = text.substr(there);
-      EXPECT_NE(mineText.find(row.here[0] == ':' ? caption + row.here : row.here), std::string::npos) << text;
-      EXPECT_NE(otherText.find(row.there[0] == ':' ? caption + row.there : row.there), std::string::npos) << text;
+      EXPECT_NE(mineText.find(row.here[0] == ':' ? caption + row.here + unit : row.here), std::string::npos) << text;
+      EXPECT_NE(otherText.find(row.there[0] == ':' ? caption + row.there + unit : row.there), std::string::npos)
+          << text;
       EXPECT_NE(otherText.find("Welche Fassung soll gespeichert werden?"), std::string::npos) << text;
       root.reset();
     }
@@ -940,10 +1006,10 @@ TEST_F(MasterDataRaces, AFolderThatCannotBeMadeIsToldAsSuch) {
   ASSERT_NO_FATAL_FAILURE(StartBoth(kMaterials));
   ASSERT_TRUE(kMaterials.add(mine.get(), "Neu M", 44));
   std::filesystem::remove_all(folder);
-  zel::saveWriteFault() = [folder](const std::string& path) { return path == folder ? EACCES : 0; };
+  faults.emplace(zel::WriteFaults{.write = [folder](const std::string& path) { return path == folder ? EACCES : 0; }});
   asked.clear();
   EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, "WallMaterials", "MasterDataRaces"));
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].find("Die Stammdatendatei konnte nicht gespeichert werden:\n\"" + File(kMaterials) +
                           "\"\n\nder Ordner \"" + folder +

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,12 +17,14 @@
 
 #include "CatalogueTestSupport.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "layers/CataloguePart.h"
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
 #include "layers/CMaterialListDlg.h"
 #include "layers/LayerValues.h"
 
+using guikit::CPatternEdit;
 using guikit::CTreeListNode;
 using guikit::CZelComboBox;
 
@@ -90,7 +93,7 @@ TEST_F(MaterialList, RowsImagesOrderAndCheckBoxes) {
   ASSERT_NE(beton, nullptr);
   EXPECT_EQ(Find(grid, "2.1.04. Kalkputz")->Data()->checked, 0);
   EXPECT_EQ(beton->Data()->checked, 1);
-  EXPECT_EQ(Find(grid, "1.2.10 A")->Data()->columns, (std::vector<std::string>{"0.500", "0", "0", "0", "0.00", "0.00",
+  EXPECT_EQ(Find(grid, "1.2.10 A")->Data()->columns, (std::vector<std::string>{"0.500", "10", "0", "1000", "0.00", "0.00",
                                                                                 "Benutzerdefiniert"}));
   // Selecting the numbered row shows its catalogue entry (shipped: read-only).
   grid.SelectNode(Find(grid, "2.1.04. Kalkputz"));
@@ -216,6 +219,9 @@ TEST_F(MaterialList, NewMaterialWithATakenNameStaysOpen) {
     Click(add, "1");
     EXPECT_TRUE(add.isVisible());
     name->setText("Mein Putz");
+    add.findChild<QLineEdit*>("444")->setText("0.7");
+    add.findChild<QLineEdit*>("448")->setText("10");
+    add.findChild<QLineEdit*>("446")->setText("1200");
     Click(add, "1");
     ++runs;
     return add.result();
@@ -374,6 +380,7 @@ TEST_F(MaterialList, OkWritesTheUserPartCancelReadsItAgain) {
 TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   const std::string user = folder + "userdata/config/D";
   const std::string file = user + "/WallMaterials.cfg";
+  std::optional<zel::WriteFaults::Scope> faults;
   merulin::NoteCataloguePartFile("WallMaterials");  // read here: no user file yet
   {
     // The other program: a catalogue root of its own over the same files.
@@ -400,7 +407,7 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
   EXPECT_TRUE(UserFileHas("WallMaterials", "Fremder"));
 
   const std::string before = testsupport::ReadFile(file);
-  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+  faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
   {
     CMaterialListDlg dlg(nullptr);
     Open(dlg);
@@ -408,13 +415,13 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
     dlg.SetModified(true);
     asked.clear();
     Click(dlg, "1");
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("\"" + file + "\""), std::string::npos) << asked[0];
     EXPECT_NE(asked[0].find("kein Platz mehr"), std::string::npos) << asked[0];
   }
-  zel::saveWriteFault() = nullptr;
+  faults.reset();
   EXPECT_EQ(testsupport::ReadFile(file), before);
   // The message says the changes are kept; once the disk has room again,
   // OK in the same dialog saves them.
@@ -423,10 +430,10 @@ TEST_F(MaterialList, AnotherProgramsMaterialsStayAndAFailedSaveIsSaid) {
     Open(dlg);
     AddMaterial("Vierter", "Testputze");
     dlg.SetModified(true);
-    zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
+    faults.emplace(zel::WriteFaults{.write = [](const std::string&) { return ENOSPC; }});
     asked.clear();
     Click(dlg, "1");
-    zel::saveWriteFault() = nullptr;
+    faults.reset();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Ihre Änderungen sind nicht gespeichert und bleiben im Dialog"), std::string::npos)
         << asked[0];
@@ -582,17 +589,54 @@ TEST_F(MaterialList, ACancelThatCannotReadAFileSaysSoAndLosesNoOwnEntry) {
   }
 }
 
-// A new material starts without values: OK does not store it with λ 0 (no
-// element made of it would have a U-value) but says so as the layer editor
-// does, naming the material, and shows it with the λ field to type in.
-// With a λ above 0 OK stores it.
-TEST_F(MaterialList, ANewMaterialIsNotStoredWithLambda0) {
+// "Neu" makes no material of zeros: the new-material dialog starts in the
+// group of the selected row and asks for λ, µ1, µ2 and ρ; a typed value the
+// one check refuses is told with the warning icon, the dialog stays open
+// and nothing is made. With values it takes, the material is made with
+// them and OK stores it.
+TEST_F(MaterialList, NeuAsksForTheValuesAndStartsInTheSelectedGroup) {
   CMaterialListDlg dlg(nullptr);
   Open(dlg);
+  com::ComPtr<IZelWallMaterial> shipped;
+  ASSERT_EQ(Materials()->GetWithName(com::Bstr("Zementputz"), &shipped), S_OK);
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(shipped.get()));
+  const struct {
+    const char* field;
+    const char* typed;
+    bool refused;
+  } cases[] = {{"444", "-1", true}, {"444", "0", true},   {"444", "0,04", false}, {"448", "0", true},
+               {"448", "0,5", true}, {"448", "1", false}, {"446", "0", true}};
+  const LONG before = merulin::CountOf(Materials().get());
   runners.execDialog = [&](QDialog& d) {
     auto& add = dynamic_cast<CNewMaterialDlg&>(d);
     add.show();
+    EXPECT_EQ(add.findChild<CZelComboBox*>("605")->currentText(), "Putze und Mörtel");
     add.findChild<QLineEdit*>("258")->setText("Mein Putz");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+      // The other values are ones the check takes.
+      const std::pair<const char*, const char*> valid[] = {{"444", "0,7"}, {"448", "10"}, {"450", "0"}, {"446", "1500"}};
+      for (const auto& [id, text] : valid) add.findChild<QLineEdit*>(id)->setText(text);
+      auto* field = add.findChild<QLineEdit*>(c.field);
+      field->clear();
+      QTest::keyClicks(field, QString::fromUtf8(c.typed));
+      EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));  // nothing of it dropped
+      asked.clear();
+      warned.clear();
+      Click(add, "1");
+      EXPECT_EQ(add.isVisible(), c.refused);
+      if (c.refused) {
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(!asked.empty() && WarnedOf(asked[0]));
+        EXPECT_EQ(merulin::CountOf(Materials().get()), before);
+      } else {
+        EXPECT_TRUE(asked.empty());
+        add.show();
+      }
+    }
+    add.findChild<QLineEdit*>("444")->setText("0,7");
+    add.findChild<QLineEdit*>("448")->setText("10");
+    add.findChild<QLineEdit*>("446")->setText("1500");
     Click(add, "1");
     return add.result();
   };
@@ -600,22 +644,58 @@ TEST_F(MaterialList, ANewMaterialIsNotStoredWithLambda0) {
   Click(dlg, "1291");
   com::ComPtr<IZelWallMaterial> made;
   ASSERT_EQ(Materials()->GetWithName(com::Bstr("Mein Putz"), &made), S_OK);
-  // Another material shown: OK shows the one without λ again.
-  com::ComPtr<IZelWallMaterial> other = AddMaterial("Anderer Putz", "Testputze");
-  dlg.Grid()->InsertMaterial(other.get());
-  ASSERT_TRUE(dlg.Grid()->SelectMaterial(other.get()));
+  EXPECT_EQ(merulin::GetText(made.get(), &IZelWallMaterial::get_Type), "Putze und Mörtel");
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(made.get(), &IZelWallMaterial::get_Lambda)), 0.7);
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(made.get(), &IZelWallMaterial::get_Mue)), 10);
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(made.get(), &IZelWallMaterial::get_Ro)), 1500);
   asked.clear();
   Click(dlg, "1");
-  EXPECT_TRUE(dlg.isVisible());
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_NE(asked[0].find("\"Mein Putz\""), std::string::npos) << asked[0];
-  EXPECT_NE(asked[0].find(merulin::LambdaRuleText()), std::string::npos) << asked[0];
-  EXPECT_EQ(dlg.CurrentMaterial(), made.get());
-  EXPECT_FALSE(UserFileHas("WallMaterials", "Mein Putz"));
-  dlg.Field(444)->setText("0.7");
-  Click(dlg, "1");
   EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(asked.empty()) << asked[0];
   EXPECT_TRUE(UserFileHas("WallMaterials", "Mein Putz"));
+}
+
+// The master data's own fields: typed values of the user's material go
+// through the one check on "Übernehmen"; what it refuses is told with the
+// warning icon, the field shows the material's value again and nothing is
+// taken; "-1" keeps its minus while typed.
+TEST_F(MaterialList, TypedValuesOfAnOwnMaterialGoThroughTheOneCheck) {
+  com::ComPtr<IZelWallMaterial> own = AddMaterial("Eigener Putz", "Testputze");
+  CMaterialListDlg dlg(nullptr);
+  Open(dlg);
+  ASSERT_TRUE(dlg.Grid()->SelectMaterial(own.get()));
+  const struct {
+    int field;
+    const char* typed;
+    bool refused;
+    HRESULT (IZelWallMaterial::*get)(VARIANT*);
+    double stored;  // the material's value afterwards
+  } cases[] = {{444, "-1", true, &IZelWallMaterial::get_Lambda, 0.5},
+               {444, "0", true, &IZelWallMaterial::get_Lambda, 0.5},
+               {444, "0,04", false, &IZelWallMaterial::get_Lambda, 0.04},
+               {448, "0", true, &IZelWallMaterial::get_Mue, 10},
+               {448, "0,5", true, &IZelWallMaterial::get_Mue, 10},
+               {448, "1", false, &IZelWallMaterial::get_Mue, 1},
+               {446, "0", true, &IZelWallMaterial::get_Ro, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+    CPatternEdit* field = dlg.Field(c.field);
+    field->clear();
+    QTest::keyClicks(field, QString::fromUtf8(c.typed));
+    EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
+    asked.clear();
+    warned.clear();
+    Click(dlg, "6");  // "Übernehmen"
+    EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(own.get(), c.get)), c.stored);
+    if (c.refused) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_TRUE(WarnedOf(asked[0])) << asked[0];
+      EXPECT_NE(asked[0].find("Die Eingabe wird nicht übernommen"), std::string::npos) << asked[0];
+      EXPECT_DOUBLE_EQ(field->GetDouble(), c.stored);
+    } else {
+      EXPECT_TRUE(asked.empty()) << asked[0];
+    }
+  }
 }
 
 // A λ the commit refuses (empty or 0) keeps the user's other typed values:

@@ -133,8 +133,15 @@ TEST_F(StructureDialog, OkRefusesInOrder) {
   const LONG before = merulin::CountOf(Structures().get());
   auto* group = dlg.findChild<CZelComboBox*>("310");
   auto* name = dlg.findChild<QLineEdit*>("335");
-  Click(dlg, "1");  // no layers: U 0
-  EXPECT_EQ(asked.back(), LoadString(61502).toStdString());
+  // No layers: refused with that cause (not as a U-value typed wrong),
+  // with the warning icon.
+  Click(dlg, "1");
+  EXPECT_TRUE(dlg.isVisible());
+  const std::string noLayers =
+      "Der Aufbau wird nicht gespeichert: keine Schichten. Fügen Sie Schichten ein, oder löschen Sie einen Bereich "
+      "ohne Schichten.";
+  EXPECT_EQ(asked.back(), noLayers);
+  EXPECT_TRUE(WarnedOf(noLayers));
   CWallstructureLayerDlg* page = dlg.PageAt(0);
   ASSERT_NE(page, nullptr);
   com::ComPtr<IZelWallStructure> other;
@@ -147,6 +154,7 @@ TEST_F(StructureDialog, OkRefusesInOrder) {
   name->clear();
   Click(dlg, "1");
   EXPECT_EQ(asked.back(), LoadString(61503).toStdString());
+  EXPECT_TRUE(WarnedOf(asked.back()));
   group->setEditText("Kellerdecken");  // a group of "ceiling"
   name->setText("Neuer Name");
   Click(dlg, "1");
@@ -449,6 +457,51 @@ TEST_F(StructureDialog, FitsANotebookScreenWithOkReachable) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The structure dialog's layer rows take typed material values through the
+// one check, as the element's layer pages do: what it refuses is told with
+// the warning icon and not stored; OK stores what it takes.
+TEST_F(StructureDialog, TypedMaterialValuesGoThroughTheOneCheck) {
+  com::ComPtr<IZelWallStructure> s = Wall("Getippt", kBay, {});
+  CWallStructureConfigDlg dlg(Structures().get(), s.get());
+  Open(dlg);
+  CWallstructureLayerDlg* page = dlg.PageAt(0);
+  ASSERT_NE(page, nullptr);
+  const struct {
+    long column;
+    const char* typed;
+    bool refused;
+  } cases[] = {{CWallstructureLayerDlg::kLambda, "-1", true},   {CWallstructureLayerDlg::kLambda, "0", true},
+               {CWallstructureLayerDlg::kLambda, "0,04", false}, {CWallstructureLayerDlg::kMue1, "0", true},
+               {CWallstructureLayerDlg::kMue1, "0,5", true},     {CWallstructureLayerDlg::kMue1, "1", false},
+               {CWallstructureLayerDlg::kDensity, "0", true},    {CWallstructureLayerDlg::kDensity, "600", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " " + c.typed);
+    asked.clear();
+    warned.clear();
+    layerstest::TypeInto(*page, 0, c.column, QString::fromUtf8(c.typed));
+    if (c.refused) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_TRUE(WarnedOf(asked[0])) << asked[0];
+      EXPECT_NE(asked[0].find("Die Eingabe wird nicht übernommen"), std::string::npos) << asked[0];
+    } else {
+      EXPECT_TRUE(asked.empty()) << asked[0];
+    }
+  }
+  Click(dlg, "1");
+  EXPECT_FALSE(dlg.isVisible());
+  com::ComPtr<IZelWallLayerCollection> layers;
+  ASSERT_EQ(s->get_WallLayers(&layers), S_OK);
+  com::ComPtr<IZelWallLayer> first;
+  ASSERT_EQ(layers->GetAt(com::Variant(static_cast<LONG>(0)), &first), S_OK);
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(first.get(), &IZelWallLayer::get_Lambda)), 0.04);
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(first.get(), &IZelWallLayer::get_Mue)), 1);
+  EXPECT_DOUBLE_EQ(merulin::ToReal(merulin::GetValue(first.get(), &IZelWallLayer::get_Ro)), 600);
 }
 
 }  // namespace

@@ -93,8 +93,11 @@ TEST(UValues, ButtonsTextsAndParagraphs) {
   EXPECT_EQ(dlg.Control<QLineEdit>(1261)->text(), "0,35 - 0,45 W/m²K");
   EXPECT_EQ(dlg.Control<QLabel>(909)->text(), "Höchstwerte der Wärmedurchgangskoeffizienten nach ZoDI:");
   const QString paragraphs = dlg.Control<QPlainTextEdit>(244)->toPlainText();
-  EXPECT_TRUE(paragraphs.startsWith("Es gilt der Wert 0,35 W/m²K, soweit bei beheizten Räumen Außenwände gegen die "
-                                    "Außenluft in der Weise erneuert werden"));
+  // No usage stored: the one the short name's letters chose is named first.
+  EXPECT_TRUE(paragraphs.startsWith("Verwendung aus dem Kurznamen angenommen: Außenwand gegen Außenluft.\n\n"
+                                    "Es gilt der Wert 0,35 W/m²K, soweit bei beheizten Räumen Außenwände gegen die "
+                                    "Außenluft in der Weise erneuert werden"))
+      << paragraphs.toStdString();
   EXPECT_NE(paragraphs.indexOf("\n\nEs gilt der Wert 0,45 W/m²K"), -1);
   QTest::mouseClick(dlg.Control<QRadioButton>(1290), Qt::LeftButton);
   EXPECT_FALSE(dlg.Control<QRadioButton>(1289)->isChecked());

@@ -60,16 +60,18 @@ void CVokReportPage::OnUpdateDialog(int hint) {
 
 bool CVokReportPage::HasReport() const { return report_->IsReportLoaded() && !report_->IsBusy(); }
 
+// The commands reach the page whenever it is not busy: it hands out only
+// the current report and tells the user when there is none.
 void CVokReportPage::Print() {
-  if (HasReport()) Guarded("CVokReportPage::Print", [&] { report_->OnFilePrint(); });
+  if (!report_->IsBusy()) Guarded("CVokReportPage::Print", [&] { report_->OnFilePrint(); });
 }
 
 void CVokReportPage::Preview() {
-  if (HasReport()) Guarded("CVokReportPage::Preview", [&] { report_->OnFilePreview(); });
+  if (!report_->IsBusy()) Guarded("CVokReportPage::Preview", [&] { report_->OnFilePreview(); });
 }
 
 void CVokReportPage::Export() {
-  if (HasReport()) Guarded("CVokReportPage::Export", [&] { report_->OnFileExport(); });
+  if (!report_->IsBusy()) Guarded("CVokReportPage::Export", [&] { report_->OnFileExport(); });
 }
 
 CVokView::PageMaker CVokReportPage::Maker(CVokApp& app) {

@@ -217,9 +217,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     }
     out["sections"] = sectionsJson;
     if (!haveLayers) {
-      out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
-      // No U-value nor any figure worked out from the layers, and why.
-      if (!computable) {
+      // An element without layers is reported, and compared, as any other
+      // without a U-value: no figure worked out from the layers, and why
+      // ("keine Schichten").
+      if (computable) {
+        out["error"] = QString::fromUtf8("Für dieses Bauteil sind keine Schichten gespeichert.");
+      } else {
         QJsonObject noFigure;
         noFigure["noU"] = QString::fromStdString(decided->check.Reason());
         for (const char* part : {"thermal", "glaser", "corner"}) out[part] = noFigure;
@@ -258,33 +261,58 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       std::string c;
       return document.GetCodeUseType(c) ? c : std::string("FGT82");
     }();
-    QString upper = QString::fromStdString(useCode).toUpper();
-    const bool special = upper == "FGT66" || upper == "FGT0";
+    // The building state decides the basis (one rule for the field, the
+    // dialog and the report); the build the rule for light and framed
+    // elements.
+    const bool newBuilding = merulin::NewBuildingBasis(useCode);
+    merulin::ElementBuild build;
+    for (const Section& s : sections) {
+      merulin::BuildSection b;
+      b.name = s.name;
+      b.share = s.share;
+      for (const Row& r : s.rows) {
+        const KeptLayer kept = KeptLayerValues(r.d, r.lambda, r.displayType, unit);
+        if (LayerDefect(kept.d, kept.lambda).empty()) b.r += calc.calcLayerResistance(kept.d, kept.lambda, kept.type);
+        b.mass += static_cast<double>(r.density) * r.d;
+      }
+      build.sections.push_back(b);
+    }
     if (std::unique_ptr<CUValuesDlg> requirement =
-            CUValuesDlg::ForCountry(input.country, special ? 0 : 1, special ? 1 : 0, code,
+            CUValuesDlg::ForCountry(input.country, newBuilding ? 0 : 1, newBuilding ? 1 : 0, code,
                                     usage != nullptr ? usage->name : "", rsi, rse)) {
-      if (special)
+      requirement->SetBuild(build);
+      if (newBuilding)
         requirement->OnRadioNeubau();
       else
         requirement->OnRadioBestand();
       QJsonObject r;
       r["heading"] = requirement->m_strHeading;
-      // The basis the requirement is judged on, as the report names it: in
-      // Germany the building type decides between the new-building and the
-      // existing-building values.
-      r["basis"] = QString::fromUtf8(input.country == "AUSTRIA" ? "OIB-Richtlinie 6"
-                                     : special                  ? "Neubau nach DIN 4108-2"
-                                                                : "Bestand nach ZoDI");
+      const bool held = merulin::HasRequirement(usage, newBuilding);
+      // The basis the requirement is judged on, where one holds: in
+      // Germany the building state decides between the new-building and
+      // the existing-building values.
+      if (held) r["basis"] = QString::fromStdString(merulin::BasisText(input.country, newBuilding));
+      // The rule of DIN 4108-2 that applied, with the area mass.
+      if (held && newBuilding && input.country == "GERMANY") {
+        const std::string rule = merulin::NewBuildingRuleText(usage, build);
+        if (!rule.empty()) r["rule"] = QString::fromStdString(rule);
+        r["areaMass"] = Rounded(build.AreaMass(), 0);
+      }
+      // Where the element stores no usage: the one its short name chose.
+      const std::string note = merulin::AssumedUsageNote(input.country, TextOf(set.get(), "UsageType"), code);
+      if (!note.empty()) r["usageNote"] = QString::fromStdString(note);
       r["limit"] = requirement->m_strLimit;
       const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};
       r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
-      if (bothHeated && !merulin::HasRequirement(usage, special)) {
+      const std::string noCounterpart = merulin::NoCounterpartReason(usage);
+      if (!held && (bothHeated || !noCounterpart.empty())) {
         // The dialog's limit field names the reason; the report gives it
-        // as the reason, with no limit.
+        // as the reason, with no limit: the other country's usage without
+        // a counterpart here, or both sides heated.
         r["limit"] = QString();
         r["verdict"] = QStringLiteral("none");
-        r["reason"] = QString::fromUtf8(merulin::kBothSidesHeated);
+        r["reason"] = QString::fromStdString(!noCounterpart.empty() ? noCounterpart : merulin::kBothSidesHeated);
       }
       out["requirement"] = r;
     }
@@ -306,6 +334,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // The report judges under the climate the element stores, whatever the
     // main page may assume for a look; it says which one that is.
     climateJson["standard"] = climate.isStandard();
+    const bool roof = RoofAgainstOutsideAir(usage, kind);
+    if (roof) climateJson["roofNote"] = QString::fromUtf8(kRoofEvaporationNote);
     out["climate"] = climateJson;
 
     // Without a U-value no figure worked out from the layers is given: the
@@ -344,7 +374,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       }
       judged.push_back(std::move(j));
     }
-    const JudgeInput judgeInput{rsi, rse, usage, diffusion};
+    const JudgeInput judgeInput{rsi, rse, usage, diffusion, roof};
     const ElementVerdicts verdicts =
         computable && !bothHeated ? JudgeSections(judged, judgeInput, true) : ElementVerdicts{};
     const std::size_t drawn = verdicts.moisture >= 0 ? static_cast<std::size_t>(verdicts.moisture) : 0;
@@ -405,26 +435,24 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
             glaser["sections"] = each;
           }
           out["glaser"] = glaser;
-          // The sd the check used for each main layer, and which μ of a
-          // pair: the lower before the first condensation plane, the upper
-          // from it outward (the less favourable each); the layer table
-          // prints them, so its figures give the amounts.
+          // The μ and sd the check used for each main layer (of a pair the
+          // less favourable factor); the layer table prints them, so its
+          // figures give the amounts.
+          const std::vector<GlaserLayerUse> used = SectionGlaserUse(judged[drawn], judgeInput);
           QJsonArray sectionsOut = out["sections"].toArray();
           QJsonObject mainSection = sectionsOut[static_cast<qsizetype>(drawn)].toObject();
           QJsonArray mainRows = mainSection["layers"].toArray();
-          for (int i = 1; i < lines.size(); ++i) {
-            const QStringList f = lines[i].split('\t');
-            if (f.size() < 15) continue;
-            const int record = f[0].toInt();
-            if (record < 1 || record > static_cast<int>(main.size()) || record > mainRows.size()) continue;
-            const Row& r = main[record - 1];
-            const double sd = DiffusionSettings::toDouble(f[7].toStdString());
-            QJsonObject row = mainRows[record - 1].toObject();
-            row["sd"] = sd;
-            if (r.mue2 != 0 && r.mue2 != r.mue1 &&
-                std::fabs(sd - static_cast<double>(r.mue2) * r.d) < std::fabs(sd - static_cast<double>(r.mue1) * r.d))
-              row["glaserMue"] = QStringLiteral("upper");
-            mainRows[record - 1] = row;
+          for (std::size_t i = 0; i < used.size() && static_cast<qsizetype>(i) < mainRows.size(); ++i) {
+            const Row& r = main[i];
+            QJsonObject row = mainRows[static_cast<qsizetype>(i)].toObject();
+            row["sd"] = used[i].sd;
+            if (used[i].mue > 0) {
+              row["glaserMueValue"] = used[i].mue;
+              if (r.mue2 != 0 && r.mue2 != r.mue1)
+                row["glaserMue"] = used[i].mue == static_cast<double>(std::max(r.mue1, r.mue2)) ? QStringLiteral("upper")
+                                                                                                 : QStringLiteral("lower");
+            }
+            mainRows[static_cast<qsizetype>(i)] = row;
           }
           mainSection["layers"] = mainRows;
           sectionsOut[static_cast<qsizetype>(drawn)] = mainSection;
@@ -471,6 +499,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           cornerJson["outsideTemperature"] = CornerConditions::kOutsideT;
           cornerJson["conditions"] = QString::fromStdString(CornerConditions::TextWithCriterion());
           cornerJson["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(corner));
+          // The factor as the page shows it: two decimals, three where two
+          // would read as the least factor of a corner that fails.
+          cornerJson["fRsiText"] = QString::fromStdString(CornerConditions::ShownText(CornerConditions::Factor(corner)));
           cornerJson["temperature"] = corner;
           if (coldest) {
             cornerJson["verdict"] = QString::fromStdString(coldest->corner.text);
@@ -494,6 +525,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
               one["name"] = QString::fromStdString(v.name);
               one["temperature"] = v.corner.temperature;
               one["fRsi"] = CornerConditions::Shown(CornerConditions::Factor(v.corner.temperature));
+              one["fRsiText"] =
+                  QString::fromStdString(CornerConditions::ShownText(CornerConditions::Factor(v.corner.temperature)));
               one["state"] = v.corner.state;
               each.append(one);
             }

@@ -212,18 +212,15 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
     return shown;
   }
   // What each place must show for an element whose list shows u: the
-  // U-value (in the comparison with two decimals), or the dash and the
-  // reason everywhere.
+  // U-value with the same three decimals (the comparison too), or the dash
+  // and the reason everywhere.
   static void ExpectAgreement(const std::string& name, const Shown& shown) {
     SCOPED_TRACE(name);
     EXPECT_EQ(shown.info, shown.list);
     EXPECT_EQ(shown.zoom, shown.list);
     EXPECT_EQ(shown.report, shown.list);
     EXPECT_EQ(shown.reportRt, shown.list);
-    if (shown.list.rfind("–", 0) == 0)
-      EXPECT_EQ(shown.compare, shown.list);
-    else
-      EXPECT_EQ(shown.compare, QString::asprintf("%.2f", std::stod(shown.list)).toStdString());
+    EXPECT_EQ(shown.compare, shown.list);
   }
 
   std::optional<std::string> saveAs;
@@ -476,26 +473,6 @@ TEST_F(ElementEdit, AnOldFileWithLayersOf0ShowsNoUValueAnywhere) {
   app.ExitInstance();
 }
 
-// The rows of a list control as it shows them (its copy to the clipboard:
-// the header, then one line per row, cells apart by TAB), each row as the
-// cells under the headers; empty without the control.
-std::vector<std::map<QString, QString>> ListRowsShown(hmqt::ControlHost* host) {
-  std::vector<std::map<QString, QString>> rows;
-  BOOL copied = FALSE;
-  if (!host || !host->dispatch() || FAILED(_DTabuloClient(host->dispatch()).CopyToClipboard(FALSE, &copied)) ||
-      !copied)
-    return rows;
-  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
-  if (lines.isEmpty()) return rows;
-  const QStringList headers = lines.front().split('\t');
-  for (qsizetype l = 1; l < lines.size(); ++l) {
-    const QStringList cells = lines[l].split('\t');
-    std::map<QString, QString>& row = rows.emplace_back();
-    for (qsizetype c = 0; c < headers.size() && c < cells.size(); ++c) row[headers[c]] = cells[c];
-  }
-  return rows;
-}
-
 // Elements whose layers allow no U-value (thickness 0, λ 0 in a further
 // section, an empty section of share 0, no layers at all): every place
 // that shows a U-value or a figure worked out from the layers shows the
@@ -601,7 +578,7 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
       auto* sections = compare->Control<CZelComboBox>(1069);
       sections->setCurrentIndex(c.section);
       compare->OnSelchangeLayerIST();
-      const auto rows = ListRowsShown(compare->Control<hmqt::ControlHost>(1057));
+      const auto rows = merulin::test::ListRowsShown(compare->Control<hmqt::ControlHost>(1057));
       ASSERT_GT(rows.size(), static_cast<std::size_t>(c.row));
       const QString resistance = LoadString(61486);
       for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -869,7 +846,7 @@ TEST_P(SectionVerdicts, TheLeastFavourableSectionIsJudgedAndNamedEverywhere) {
     EXPECT_DOUBLE_EQ(corner.value("temperature").toDouble(), coldest.value("temperature").toDouble());
     EXPECT_EQ(glaser.value("sections").toArray().size(), 2);
     const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C) – %3")
-                                   .arg(coldest.value("fRsi").toDouble(), 0, 'f', 2)
+                                   .arg(coldest.value("fRsiText").toString())
                                    .arg(coldest.value("temperature").toDouble(), 0, 'f', 2)
                                    .arg(coldest.value("name").toString());
     const QString moistureText = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) +
@@ -987,3 +964,110 @@ TEST_F(ElementEdit, AnAssumedClimateIsMarkedOnThePage) {
 }
 
 }  // namespace
+
+// "<< Freie Eingabe >>" or another structure chosen in "Aufbau" (through the
+// combo, as a user chooses) asks before it replaces layers the user made:
+// edited after the structure was chosen, or stored with the element after an
+// edit and opened again with "Bearbeiten". "Nein" keeps the layers and the
+// structure shown; layers of the structure as shipped go unasked.
+TEST_F(ElementEdit, ChoosingAStructureAsksBeforeItReplacesTheUsersLayers) {
+  std::vector<std::string> asked;
+  using merulin::test::Answer;
+  Answer answer = Answer::Nein;
+  hmqt::Runners r = hmqt::CurrentRunners();
+  r.question = merulin::test::AnswerQuestionsWith(asked, answer);
+  hmqt::ScopedRunners questions(r);
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  auto* structures = page->Control<CZelComboBox>(307);
+  const auto choose = [&](const QString& key) {
+    const int index = structures->FindKey(key);
+    ASSERT_GE(index, 0) << key.toStdString();
+    structures->setCurrentIndex(index);
+    emit structures->activated(index);
+    QApplication::processEvents();
+  };
+  const auto rows = [&] { return merulin::PagesOf(*page->LayerTabs()).at(0)->GetLayerCount(); };
+  const auto shown = [&] {
+    QString key;
+    return structures->GetCurKey(key) ? key.toStdString() : std::string("<none>");
+  };
+  const auto chooseGroup = [&](const char* group) {
+    auto* groups = page->Control<CZelComboBox>(310);
+    const int index = groups->FindKey(QString::fromUtf8(group));
+    ASSERT_GE(index, 0) << group;
+    groups->setCurrentIndex(index);
+    emit groups->activated(index);
+    QApplication::processEvents();
+  };
+  // "Neues Bauteil", a group and a structure chosen in the combos.
+  const auto newWall = [&](const QString& structure) {
+    page->Control<QPushButton>(1000)->click();
+    ASSERT_EQ(page->Mode(), 2);
+    chooseGroup(kBrick.group);
+    if (!structure.isEmpty()) choose(structure);
+  };
+  const QString free = LoadString(61478), brick = QString::fromUtf8(kBrick.name);
+  // Another shipped structure of the brick wall's group.
+  QString other;
+  newWall(QString());
+  for (int i = 0; i < structures->count() && other.isEmpty(); ++i)
+    if (const QString key = structures->GetKeyAt(i); key != free && key != brick) other = key;
+  ASSERT_FALSE(other.isEmpty());
+  page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+  const auto pasteRows = [&] {
+    auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page->LayerTabs()->GetTabWnd(0));
+    ASSERT_NE(layers, nullptr);
+    pagestest::PasteBrickWall(*layers);
+  };
+  const auto edit = [&] {
+    page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+    ASSERT_EQ(page->Mode(), 2);
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // leaves the element in edit
+    QString choice;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"structure, rows pasted, free entry", [&] { newWall(brick); pasteRows(); }, free, true},
+      {"structure, rows pasted, another structure", [&] { newWall(brick); pasteRows(); }, other, true},
+      {"stored after an edit, free entry", [&] { newWall(brick); pasteRows(); Save(*page); edit(); }, free, true},
+      {"free entry with rows, stored, a structure",
+       [&] { newWall(QString()); pasteRows(); Save(*page); edit(); }, brick, true},
+      {"stored as shipped, free entry", [&] { newWall(brick); Save(*page); edit(); }, free, false},
+      {"stored as shipped, another structure", [&] { newWall(brick); Save(*page); edit(); }, other, false},
+      {"new, a structure", [&] { newWall(QString()); }, brick, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    ASSERT_EQ(page->Mode(), 2);
+    const std::string before = merulin::PagesContent(*page->LayerTabs());
+    const std::string structure = shown();
+    const int count = rows();
+    asked.clear();
+    answer = Answer::Nein;
+    choose(c.choice);
+    EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(merulin::PagesContent(*page->LayerTabs()), before);
+      EXPECT_EQ(rows(), count);
+      EXPECT_EQ(shown(), structure);
+      answer = Answer::Ja;
+      choose(c.choice);
+      EXPECT_EQ(asked.size(), 2u);
+    }
+    EXPECT_EQ(shown(), c.choice.toStdString());
+    if (c.choice == free) {
+      EXPECT_EQ(rows(), 0);
+    }
+    page->Control<QPushButton>(1011)->click();  // "Abbrechen"
+    ASSERT_NE(page->Mode(), 2);
+  }
+  doc->SetModifiedFlag(false);
+  app.ExitInstance();
+}

@@ -78,6 +78,8 @@
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokReportPage.h"
 #include "pages/ElementReport.h"
+#include "pages/LayerPages.h"
+#include "ElementViewPlaces.h"
 #include "pages/CVokView.h"
 #include "quadrel.h"
 #include "reports/CScriptCaller.h"
@@ -92,6 +94,7 @@
 #include "guikit/CBlinkStatic.h"
 #include "guikit/CXTabCtrl.h"
 #include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 
 using guikit::AppProfile;
 using guikit::CBlinkStatic;
@@ -1877,10 +1880,11 @@ TEST_P(ElementReports, TheCornerIsReportedUnderTheConditionsOfDin4108_2) {
   const double f = corner.value("fRsi").toDouble(-1);
   EXPECT_GT(f, 0.3);
   EXPECT_LT(f, 1 - 0.25 / (0.25 + 0.24 / 0.6 + 0.04));
-  // A failing factor as shown: cut to two decimals.
+  // A failing factor as shown: rounded to two decimals like every figure,
+  // so a reader gets it again from θsi ((θsi + 5) / 25).
   const double exact = (corner.value("temperature").toDouble() + 5) / 25;
-  EXPECT_LE(f, exact);
-  EXPECT_GT(f, exact - 0.01);
+  EXPECT_NEAR(f, exact, 0.005 + 1e-9);
+  EXPECT_EQ(corner.value("fRsiText").toString(), QString::number(std::round(exact * 100) / 100, 'f', 2));
   EXPECT_TRUE(corner.value("verdict").toString().contains(QString::number(f, 'f', 2)))
       << corner.value("verdict").toString().toStdString();
   EXPECT_EQ(corner.value("state").toInt(), 2);
@@ -1978,21 +1982,27 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
   app.ExitInstance();
 }
 
-// The layer table prints the μ and sd the Glaser check used: a wall with
-// inside insulation condenses on the concrete; before that plane a μ pair
-// counts with its lower value (the plaster, 10 / 20), from it outward with
-// its upper one (the concrete, 80 / 130: sd 26.00 m for 200 mm, not 16.00;
-// the render, 15 / 35), which its mark and note say. The sd column is the
-// hand calculation μ · d from the printed μ and thickness.
+// Every layer table shows the μ and sd the Glaser check used, as the
+// Glaser diagram draws them: a brick wall insulated inside with EPS (μ
+// 20 / 100) condenses on the EPS's outside face; up to that plane, the
+// EPS included, a μ pair counts with its lower value (the lime plaster
+// 5 / 20, the EPS 20), beyond it with its upper one (the render 15 / 35).
+// The report prints the pair with the value used in bold and the note's
+// rule, and sd = μ · d from the printed figures (0.075 m printed 0.08, rounded as it
+// reads); the main page's layer table, the diagram control and the
+// comparison's layer table give the same sd.
 TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
   const Element wall{"AW8", "wall",
-                     {{"Kalkgipsputz", 15, 0.70, 10, 0, "15", 0, 20},
-                      {"Mineralwolle", 100, 0.04, 1, 0, "100"},
-                      {"Beton", 200, 2.3, 80, 0, "200", 0, 130},
+                     {{"Kalkputz", 15, 0.70, 5, 0, "15", 0, 20},
+                      {"EPS", 40, 0.035, 20, 0, "40", 0, 100},
+                      {"Vollziegel", 240, 0.81, 10, 0, "240"},
                       {"Kalkzementputz", 20, 1.0, 15, 0, "20", 0, 35}}};
+  const double used[] = {5, 20, 10, 35};
+  const char* const printedSd[] = {"0.08", "0.80", "2.40", "0.70"};
+  const char* const listedSd[] = {"0,08", "0,80", "2,40", "0,70"};
   Make(wall);
   view->Document().SetElementActive(wall.code);
   auto* report = ReportPage();
@@ -2006,23 +2016,133 @@ TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
                                   .toUtf8())
           .array();
   ASSERT_EQ(rows.size(), 4);
-  const bool upper[] = {false, false, true, true};
+  // The μ printed in bold in each row (the one a pair's check took).
+  const QJsonArray bold =
+      QJsonDocument::fromJson(Eval(*report,
+                                   "JSON.stringify(Array.from(document.querySelectorAll('table.layers tbody tr'))"
+                                   ".map(r => Array.from(r.cells[5].querySelectorAll('b')).map(b => b.innerText)"
+                                   ".join('|')))")
+                                  .toUtf8())
+          .array();
+  ASSERT_EQ(bold.size(), 4);
   for (int i = 0; i < 4; ++i) {
     const QJsonArray cells = rows[i].toArray();
     ASSERT_GE(cells.size(), 9);
     const Layer& l = wall.layers[static_cast<std::size_t>(i)];
     SCOPED_TRACE(l.material);
     const QString mue = cells[5].toString().simplified();
-    const QString pair = l.mue2 > 0 ? QString::fromUtf8("%1 / %2").arg(l.mue).arg(l.mue2) : QString::number(l.mue);
-    // The pair as printed, with the note's mark where the upper value counts.
-    EXPECT_TRUE(mue.startsWith(pair)) << mue.toStdString();
-    EXPECT_EQ(mue.contains(')'), upper[i]) << mue.toStdString();
-    const double used = upper[i] ? l.mue2 : l.mue;
-    EXPECT_EQ(cells[7].toString().trimmed(), QString::asprintf("%.2f", used * cells[3].toString().toDouble() / 1000));
+    if (l.mue2 > 0) {
+      // The pair with the note's mark, the value used in bold.
+      EXPECT_EQ(mue, QString::fromUtf8("%1 / %2").arg(l.mue).arg(l.mue2) + "1)") << mue.toStdString();
+      EXPECT_EQ(bold[i].toString(), QString::number(used[i]));
+    } else {
+      EXPECT_EQ(mue, QString::number(l.mue));
+      EXPECT_EQ(bold[i].toString(), "");
+    }
+    EXPECT_EQ(cells[7].toString().trimmed(), QString::fromUtf8(printedSd[i]));
   }
   const QString text = Flat(Eval(*report, "document.body.innerText"));
-  EXPECT_TRUE(text.contains(QString::fromUtf8("ab der ersten Tauwasserebene der größere μ-Wert des Paars")))
+  EXPECT_TRUE(text.contains(QString::fromUtf8(
+      "der kleinere für jede Schicht auf der warmen Seite der ersten Tauwasserebene, auch für die Schicht, an deren "
+      "Außenseite sie liegt; der größere für jede Schicht von dieser Ebene nach außen")))
       << text.toStdString();
+  EXPECT_FALSE(text.contains(QString::fromUtf8("Dachoberfläche"))) << "a wall has no roof surface";
+
+  // The main page's layer table and its Glaser diagram.
+  view->Tabs()->SelectTab(0);
+  page->ShowElement(wall.code, 1);
+  page->SetView(2);
+  const std::vector<merulin::ILayerPage*> pages = merulin::PagesOf(*page->LayerTabs());
+  ASSERT_EQ(pages.size(), 1u);
+  auto* diagram = page->findChild<hmqt::ControlHost*>("103");
+  ASSERT_TRUE(diagram && diagram->dispatch());
+  for (int i = 0; i < 4; ++i) {
+    const Layer& l = wall.layers[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(l.material);
+    const double sd = used[i] * l.mm / 1000;
+    EXPECT_NEAR(pages[0]->GetCell(i, 8).toDouble(), sd, 1e-9);
+    double drawn = 0;
+    _DLamelloClient(diagram->dispatch()).get_Sd(static_cast<SHORT>(i + 1), &drawn);
+    EXPECT_NEAR(drawn, sd, 1e-9);
+  }
+  // Looking at the element changed nothing.
+  EXPECT_FALSE(page->LayersEdited());
+
+  // The comparison's layer table.
+  view->Tabs()->SelectTab(1);
+  QApplication::processEvents();
+  auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));
+  ASSERT_NE(compare, nullptr);
+  const auto listed = merulin::test::ListRowsShown(compare->Control<hmqt::ControlHost>(1057));
+  ASSERT_EQ(listed.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(listed[i].count(guikit::LoadString(61457)), 1u);
+    EXPECT_EQ(listed[i].at(guikit::LoadString(61457)).toStdString(), listedSd[i]) << i;
+  }
+  view->Tabs()->SelectTab(0);
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A flat roof without a vapour barrier (concrete, EPS 30 / 70 under a
+// bitumen sheet): its condensate evaporates in the evaporation period only
+// with the roof's surface at 20 °C, as DIN 4108-3:2001-07 has it for roofs
+// that close rooms off against the outside air, and the report says so
+// under the climate. The same layers under a ceiling beneath an attic, or
+// with a barrier under the EPS, keep their own judgement.
+TEST_P(ElementReports, AFlatRoofEvaporatesWithItsSurfaceAt20Degrees) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const bool austria = std::string(GetParam()) == "AUSTRIA";
+  const std::vector<Layer> open = {{"Kalkputz", 15, 0.70, 10, 0, "15"},
+                                   {"Beton", 200, 2.3, 80, 0, "200", 0, 130},
+                                   {"EPS", 140, 0.035, 30, 0, "140", 0, 70},
+                                   {"Bitumenbahn", 5, 0.17, 15000, 0, "5"}};
+  std::vector<Layer> barrier = open;
+  barrier.insert(barrier.begin() + 2, {"Dampfsperre", 4, 0.17, 50000, 0, "4"});
+  const struct {
+    Element element;
+    bool roof, evaporates;
+  } cases[] = {
+      {{"DA1", "roof", open, austria ? "Dach" : "Flachdach"}, true, true},
+      {{"DA2", "roof", barrier, austria ? "Dach" : "Flachdach"}, true, true},
+      {{"DE1", austria ? "roof" : "ceiling", open, austria ? "Decke gegen Dachraum" : "Oberste Geschossdecke"},
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element.code);
+    Make(c.element);
+    const QJsonObject report = ReportJson(c.element.code);
+    const QJsonObject glaser = report.value("glaser").toObject();
+    const double condensate = glaser.value("condensate").toDouble();
+    ASSERT_GT(condensate, 0);
+    EXPECT_EQ(glaser.value("evaporation").toDouble() > condensate, c.evaporates)
+        << condensate << " " << glaser.value("evaporation").toDouble();
+    EXPECT_EQ(glaser.value("state").toInt(), c.evaporates ? 2 : 3);
+    EXPECT_EQ(report.value("climate").toObject().contains("roofNote"), c.roof);
+    // The main page judges the element on a control of its own (every
+    // section) and draws it on another: both take the roof rule, so the
+    // field's verdict and the diagram's evaporation are the report's.
+    const Seen seen = Look(*page, c.element);
+    EXPECT_EQ(seen.condensate, QString::asprintf("%.3f", condensate));
+    EXPECT_EQ(seen.evaporation, QString::asprintf("%.3f", glaser.value("evaporation").toDouble()));
+    page->SetView(2);
+    EXPECT_EQ(page->Control<CBlinkStatic>(1012)->GetBkColor(),
+              merulin::MoistureColour(glaser.value("state").toInt(), QColor()));
+  }
+  view->Document().SetElementActive("DA1");
+  auto* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Bauteilbericht");
+  const QString text = Flat(Eval(*report, "document.body.innerText"));
+  EXPECT_TRUE(text.contains(QString::fromUtf8(
+      "in der Verdunstungsperiode gilt nach DIN 4108-3:2001-07 eine Temperatur der Dachoberfläche von 20 °C")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Der Tauwasserausfall ist unbedenklich"))) << text.toStdString();
+  view->Tabs()->SelectTab(0);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
@@ -2096,8 +2216,9 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
 // The header names the catalogue's building type as "Katalogdaten" has
 // it, for each of the four, never the building's own name; and its client
 // block the client's company, where one is entered, and the name as
-// written ("Vorname Nachname"), then the address; never the address book's
-// list form "Nachname, Vorname".
+// written ("Vorname Nachname"; a name without a last name as it stands),
+// each once, then the address; never the address book's list form
+// "Nachname, Vorname".
 TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeAndTheClientAsWritten) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
@@ -2125,18 +2246,28 @@ TEST_P(ElementReports, TheHeaderNamesTheBuildingTypeAndTheClientAsWritten) {
         << project.toStdString();
     EXPECT_FALSE(Flat(Program("pdftotext", {pdf, "-"})).contains("IST-Zustand"));
   }
+  // A company with its contact person, a person, a company alone (the
+  // address book's entry named as the company), and a name with a comma
+  // but no last name stored (not a person's "Nachname, Vorname").
   const struct {
+    const char* name;
+    const char* last;
     const char* company;
     const char* block;
-  } cases[] = {{"Bau & Plan GmbH", "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
-               {"", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"}};
+  } cases[] = {{"Lind-Muster, Hanna", "Lind-Muster", "Bau & Plan GmbH",
+                "Bau & Plan GmbH Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"Lind-Muster, Hanna", "Lind-Muster", "", "Hanna Lind-Muster Lindenweg 3 12345 Musterstadt"},
+               {"Wohnbau Süd eG", "", "Wohnbau Süd eG", "Wohnbau Süd eG Lindenweg 3 12345 Musterstadt"},
+               {"Bauamt Ulm, Abteilung Hochbau", "", "",
+                "Bauamt Ulm, Abteilung Hochbau Lindenweg 3 12345 Musterstadt"}};
+  int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.company);
-    ASSERT_NO_FATAL_FAILURE(SetClient("Lind-Muster, Hanna", {{"LASTNAME", "Lind-Muster"}, {"COMPANY", c.company},
-                                                            {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
-                                                            {"CITY", "Musterstadt"}}));
+    SCOPED_TRACE(std::string(c.name) + " / " + c.company);
+    ASSERT_NO_FATAL_FAILURE(SetClient(c.name, {{"LASTNAME", c.last}, {"COMPANY", c.company},
+                                               {"STREET", "Lindenweg 3"}, {"POSTALCODE", "12345"},
+                                               {"CITY", "Musterstadt"}}));
     Generate(*report, "Bauteilbericht");
-    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(std::strlen(c.company)) + ".pdf";
+    const QString pdf = QString::fromStdString(folder) + "Auftraggeber-" + QString::number(++n) + ".pdf";
     ASSERT_TRUE(report->Report().SaveAsPdf(pdf));
     EXPECT_EQ(ColumnUnder(pdf, "Auftraggeber", "Bearbeiter").toStdString(), c.block);
   }
@@ -2333,6 +2464,128 @@ TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
                               "4108-3 abweichend)."));
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
+}
+
+// A comparison one of whose sides has no U-value (no layers at all, a
+// layer with λ 0, a section without layers), that side the shown element
+// and then the variant, against a wall with all its figures: both columns
+// stand, on the page, in the PDF export, the printed PDF and the ODT and
+// DOCX exports as the word processor lays them out; the side without a
+// U-value gives "– (reason)" in each row, the other side its figures; every
+// page names both elements and holds more than its foot line.
+TEST_P(ElementReports, AComparisonWithASideWithoutAUValueShowsBothSides) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make(kElements[0]);
+  Make({"AW3", "wall", {}});
+  Make({"AW4", "wall", {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"Dämmung ohne Wert", 120, 0, 1, 0, "120"}}});
+  Make({"AW5", "wall", {{"Kalkgipsputz", 15, 0.70, 10, 0, "15"}, {"EPS 035", 120, 0.035, 60, 0, "120"}}});
+  {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr("AW5"));
+    ASSERT_TRUE(element);
+    const auto set = disp::GetObject(element.get(), "MaterialLayerSet");
+    const auto part = disp::GetObject(set.get(), "NewMaterialSublayer", {com::Variant("Gefach")});
+    disp::Put(part.get(), "SublayerPart", com::Variant(0.2));
+  }
+  std::map<std::string, std::string> why;
+  for (const char* code : {"AW3", "AW4", "AW5"}) {
+    why[code] = NoU(code);
+    ASSERT_FALSE(why[code].empty()) << code;
+  }
+  EXPECT_EQ(why["AW3"], "keine Schichten");
+  EXPECT_EQ(why["AW5"], "keine Schichten im Bereich „Gefach“");
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  const QString country = GetParam();
+  const QString date = QDate::currentDate().toString("d.M.yyyy");
+  struct Compared {
+    std::string shown, variant, without;
+    QString stem;
+  };
+  std::vector<Compared> compared;
+  deferred.emplace();
+  for (const char* without : {"AW3", "AW4", "AW5"})
+    for (const bool shownWithout : {true, false}) {
+      const Compared c{shownWithout ? without : "AW1", shownWithout ? "AW1" : without, without,
+                       QString::fromStdString(folder) + "Vergleich-" + (shownWithout ? without : "AW1") + "-" +
+                           (shownWithout ? "AW1" : without) + "-" + country};
+      SCOPED_TRACE(c.shown + " against the variant " + c.variant);
+      view->Tabs()->SelectTab(0);
+      page->ShowElement(c.shown, 1);
+      view->Document().SetElementVariant(c.variant);
+      view->Tabs()->SelectTab(2);
+      Generate(*report, "Variantenvergleich");
+      const QStringList rows = Eval(*report, "Array.prototype.map.call(document.querySelectorAll("
+                                             "'table.comparison tr'), function (r) { return Array.prototype"
+                                             ".map.call(r.cells, function (c) { return c.innerText.trim(); })"
+                                             ".join('|'); }).join('\\n')")
+                                   .split('\n');
+      std::map<QString, QStringList> cells;
+      for (const QString& row : rows) {
+        const QStringList parts = row.split('|');
+        if (parts.size() == 4) cells[parts[0]] = parts;
+      }
+      ASSERT_EQ(cells.count(QString::fromUtf8("Größe")), 1u) << Flat(Eval(*report, "document.body.innerText")).toStdString();
+      const int column = shownWithout ? 1 : 2, other = 3 - column;
+      EXPECT_EQ(cells[QString::fromUtf8("Größe")][1], QString::fromStdString("Bauteil " + c.shown));
+      EXPECT_EQ(cells[QString::fromUtf8("Größe")][2], QString::fromStdString("Variante " + c.variant));
+      EXPECT_EQ(cells["Bauteil"][column], QString::fromStdString(c.without));
+      const QString dash = QString::fromStdString("– (" + why[c.without] + ")");
+      for (const char* label : {"Wärmedurchgangswiderstand RT", "U-Wert", "Anforderung", "Tauwassermenge",
+                                "Verdunstungsmenge", "Feuchteschutz", "Temperaturfaktor fRsi"}) {
+        SCOPED_TRACE(label);
+        ASSERT_EQ(cells.count(QString::fromUtf8(label)), 1u) << rows.join("\n").toStdString();
+        const QStringList& row = cells[QString::fromUtf8(label)];
+        EXPECT_EQ(row[column], dash);
+        EXPECT_FALSE(row[other].isEmpty() || row[other].startsWith(QString::fromUtf8("–"))) << row[other].toStdString();
+        EXPECT_EQ(row[3], "");
+      }
+      for (const char* ext : {".pdf", ".odt", ".docx"}) ExportTo(*report, c.stem + ext);
+      printTo = c.stem + "-printed.pdf";
+      report->Report().OnFilePrint();
+      compared.push_back(c);
+    }
+  ASSERT_NO_FATAL_FAILURE(deferred->Write());
+  deferred.reset();
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+
+  QStringList documents;
+  for (const Compared& c : compared) documents << c.stem + ".odt" << c.stem + ".docx";
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  const QStringList laidOut = WordProcessorPdfs(documents, laid.path());
+  for (std::size_t i = 0; i < compared.size(); ++i) {
+    const Compared& c = compared[i];
+    const QString lead = QString::fromStdString("Variantenvergleich " + c.shown + " mit Variante " + c.variant) +
+                         QString::fromUtf8(" · ") + date;
+    const QString dash = QRegularExpression::escape(QString::fromStdString("– (" + why[c.without] + ")"));
+    const QString figure = "\\d+\\.\\d{3} W/\\(m²K\\)";
+    const QRegularExpression uRow(QString::fromUtf8("U-Wert ") + (c.shown == c.without ? dash + " " + figure
+                                                                                       : figure + " " + dash));
+    for (const QString& pdf : QStringList{c.stem + ".pdf", c.stem + "-printed.pdf", laidOut[qsizetype(2 * i)],
+                                          laidOut[qsizetype(2 * i + 1)]}) {
+      SCOPED_TRACE(pdf.toStdString());
+      ASSERT_TRUE(QFileInfo::exists(pdf));
+      const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
+      EXPECT_TRUE(text.contains(QString::fromStdString("Größe Bauteil " + c.shown + " Variante " + c.variant +
+                                                       " Differenz")))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(uRow)) << uRow.pattern().toStdString() << "\n" << text.toStdString();
+      EXPECT_FALSE(text.contains(QString::fromUtf8("keine Variante"))) << text.toStdString();
+      ExpectPagesNamed(pdf, lead);
+      const QStringList pages = PdfPages(pdf);
+      for (qsizetype p = 0; p < pages.size(); ++p) {
+        QString rest = pages[p];
+        rest.remove(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(p + 1).arg(pages.size()));
+        EXPECT_FALSE(rest.trimmed().isEmpty()) << "page " << p + 1 << " of " << pages.size() << " holds only its foot line";
+      }
+      Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QImage>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,29 @@
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokView.h"
 #include "pages/CZoomDlg.h"
+#include "tabulo.h"
 
 namespace merulin::test {
+
+// The rows of a list control as it shows them (its copy to the clipboard:
+// the header, then one line per row, cells apart by TAB), each row as the
+// cells under the headers; empty without the control.
+inline std::vector<std::map<QString, QString>> ListRowsShown(hmqt::ControlHost* host) {
+  std::vector<std::map<QString, QString>> rows;
+  BOOL copied = FALSE;
+  if (!host || !host->dispatch() || FAILED(_DTabuloClient(host->dispatch()).CopyToClipboard(FALSE, &copied)) ||
+      !copied)
+    return rows;
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty()) return rows;
+  const QStringList headers = lines.front().split('\t');
+  for (qsizetype l = 1; l < lines.size(); ++l) {
+    const QStringList cells = lines[l].split('\t');
+    std::map<QString, QString>& row = rows.emplace_back();
+    for (qsizetype c = 0; c < headers.size() && c < cells.size(); ++c) row[headers[c]] = cells[c];
+  }
+  return rows;
+}
 
 // What the wall diagram control of a host draws, "" for nothing (no host,
 // no control, or a control without layers whose picture is blank inside its

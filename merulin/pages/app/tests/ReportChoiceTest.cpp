@@ -14,7 +14,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWebEnginePage>
@@ -555,8 +558,11 @@ TEST_P(ReportInputs, EveryInputChangeReachesTheReport) {
     customers->setCurrentIndex(row);
     emit customers->activated(row);
     // The report prints the name as written ("Max Mustermann"), not in the
-    // list's form.
-    client = merulin::report::WrittenName(customers->currentText(), {});
+    // list's form: the address book's person is stored with the last name
+    // its list form starts with.
+    const QString listed = customers->currentText();
+    client = merulin::report::WrittenName(listed, listed.section(',', 0, 0));
+    ASSERT_NE(client, listed);
   };
   // The element's layer page in the edit ("Bearbeiten" … "Speichern").
   const auto editElement = [&](const std::function<void(merulin::ILayerPage&, CWallstructureLayerDlg&)>& edit) {
@@ -845,6 +851,109 @@ TEST_P(ReportInputs, ImpossibleValuesAreRefusedAndTold) {
   app.ExitInstance();
 }
 
+// Every number field of the page reads a typed text one way: a decimal
+// comma and a decimal point alike, a thousands mark before a decimal mark
+// ("1.000,5"), no more decimals than the field keeps. A value taken shows
+// formatted in its field and is stored; a refused one is told once with
+// the text exactly as the field showed it, and the field shows the stored
+// value again. The report made afterwards gives the values taken.
+TEST_P(ReportInputs, EveryFieldReadsANumberOneWay) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const auto stored = [&](const char* field) {
+    if (std::string(field) == "1059") {
+      com::ComPtr<IDispatch> element;
+      element.Attach(doc.GetElementPtr("AW1"));
+      com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
+      return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
+    }
+    double v[5] = {};
+    std::string unit;
+    EXPECT_TRUE(doc.GetCurInvest(v[0], v[1], v[2], v[3], v[4], unit));
+    const std::string f = field;
+    return f == "1463" ? v[0] : f == "1467" ? v[1] : f == "1430" ? v[2] : f == "1465" ? v[3] : v[4];
+  };
+  const struct {
+    const char* id;
+    const char* name;
+    int decimals;
+    const char* range;
+  } fields[] = {{"1059", "Die Bauteilfläche", 2, "über 0 bis 100000 m²"},
+                {"1463", "Die Investitionssumme", 2, "von 0 bis 100000000 EUR"},
+                {"1467", "Die Sowieso-Kosten", 2, "von 0 bis 100000000 EUR"},
+                {"1430", "Der Kapitalzins", 2, "von 0 bis 20 % p.a."},
+                {"1465", "Die Energieträgerkosten", 3, "von 0 bis 100 EUR"},
+                {"1433", "Die Energiepreissteigerung", 2, "von -10 bis 30 % p.a."}};
+  // The value each field takes of each text; none: refused.
+  const double no = std::nan("");
+  const struct {
+    const char* typed;
+    double value[6];  // in the order of `fields`
+  } texts[] = {{"12,5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}},
+               {"12.5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}},
+               {"1.000,5", {1000.5, 1000.5, 1000.5, no, no, no}},
+               {"1,000.5", {1000.5, 1000.5, 1000.5, no, no, no}},
+               {"-0,5", {no, no, no, no, no, -0.5}},
+               {"12,345", {no, no, no, no, 12.345, no}},
+               {"abc", {no, no, no, no, no, no}},
+               {"12,5abc", {no, no, no, no, no, no}},
+               {"1e400", {no, no, no, no, no, no}}};
+  for (std::size_t f = 0; f < std::size(fields); ++f) {
+    auto* edit = report->findChild<guikit::CPatternEdit*>(fields[f].id);
+    ASSERT_NE(edit, nullptr) << fields[f].id;
+    for (const auto& t : texts) {
+      SCOPED_TRACE(std::string(fields[f].name) + " „" + t.typed + "“");
+      // From a value every field takes.
+      ASSERT_NO_FATAL_FAILURE(Type(edit, "1"));
+      ASSERT_EQ(stored(fields[f].id), 1.0);
+      messages.clear();
+      const unsigned long revision = doc.Revision();
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, t.typed);
+      const QString shown = edit->text();
+      EXPECT_EQ(shown.toStdString(), t.typed) << "the field does not show what was typed";
+      QTest::keyClick(edit, Qt::Key_Return);
+      refresh->setFocus();
+      QApplication::processEvents();
+      const double want = t.value[f];
+      if (std::isnan(want)) {
+        ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
+        const QString told = QString::fromStdString(messages.front());
+        EXPECT_TRUE(told.startsWith(QString::fromUtf8(fields[f].name) + QString::fromUtf8(" „") + shown +
+                                    QString::fromUtf8("“ wurde nicht übernommen")))
+            << messages.front();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(fields[f].range))) << messages.front();
+        EXPECT_EQ(edit->text().toStdString(), QString::number(1.0, 'f', fields[f].decimals).toStdString());
+        EXPECT_EQ(stored(fields[f].id), 1.0);
+        EXPECT_EQ(doc.Revision(), revision) << "the catalogue changed";
+      } else {
+        EXPECT_EQ(messages, std::vector<std::string>());
+        EXPECT_EQ(edit->text().toStdString(), QString::number(want, 'f', fields[f].decimals).toStdString())
+            << "not shown formatted";
+        EXPECT_DOUBLE_EQ(stored(fields[f].id), want);
+      }
+    }
+  }
+  // The report made, then every field given a value with a comma: the
+  // report made anew gives them.
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  const int since = Settle();
+  messages.clear();
+  for (const auto& f : fields) ASSERT_NO_FATAL_FAILURE(Type(report->findChild<guikit::CPatternEdit*>(f.id), "7,5"));
+  EXPECT_EQ(messages, std::vector<std::string>());
+  QString text;
+  ASSERT_NO_FATAL_FAILURE(AfterChange(since, text));
+  for (const char* given : {"Bauteilfläche A 7.50 m²", "Investitionssumme 7.50 EUR", "Sowieso-Kosten 7.50 EUR",
+                            "Kapitalzins 7.50 % p.a.", "Energiepreis 7.500 EUR", "Energiepreissteigerung 7.50 % p.a."})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(given))) << given << "\n" << text.toStdString();
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // An element inside the heated envelope (both sides heated: ZD, ZW) has no
 // usage: after an element with one, the "Verwendung" list is disabled with
 // no row, a row chosen anyway gives no factor, and the report gives no
@@ -1049,6 +1158,357 @@ TEST_P(ReportInputs, AnUnchangedDialogKeepsTheReport) {
     QTest::qWait(300);
     EXPECT_EQ(Settle(), since) << "the report was made anew";
     EXPECT_TRUE(report->Report().IsReportLoaded()) << "the report was emptied";
+    ASSERT_TRUE(Enabled(CMainFrame::ID_EXPORT));
+    EXPECT_EQ(Exported().toStdString(), before.toStdString());
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The text of a handed-out file: a PDF's text, an ODT's or DOCX's body
+// text, blanks of any kind single.
+QString HandedOutText(const QString& file) {
+  QProcess program;
+  if (file.endsWith(".pdf"))
+    program.start("pdftotext", {"-layout", file, "-"});
+  else
+    program.start("unzip", {"-p", file, file.endsWith(".odt") ? "content.xml" : "word/document.xml"});
+  if (!program.waitForFinished(60000)) return {};
+  QString text = QString::fromUtf8(program.readAllStandardOutput());
+  text.replace(QRegularExpression("<[^>]*>"), " ");
+  return text.replace(QChar(0xa0), ' ').simplified();
+}
+
+// A value typed into a field of the page and not yet taken (the focus
+// still in the field) when Drucken (Ctrl+P or the toolbar), Druckvorschau
+// or Export (the toolbar) is given: the field is taken first. With
+// automatic loading the report is made anew and the new one handed out;
+// without, nothing goes out and the user is told to make the report anew.
+// A refused value is told and nothing goes out.
+TEST_P(ReportInputs, AValueBeingTypedNeverSpoilsAHandOut) {
+  const bool autoload = std::get<1>(GetParam());
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  auto* area = report->findChild<guikit::CPatternEdit*>("1059");
+  ASSERT_NE(area, nullptr);
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(Type(area, "30"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  const auto storedArea = [&] {
+    com::ComPtr<IDispatch> element;
+    element.Attach(doc.GetElementPtr("AW1"));
+    com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
+    return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
+  };
+  // "Drucken" into a PDF file; the preview's report as the page showed it
+  // when the preview opened (the preview draws the page's pages).
+  const QString printTo = QString::fromStdString(folder) + "gedruckt.pdf";
+  QString previewed;
+  hmqt::Runners r = hmqt::CurrentRunners();
+  r.print = [&](QWidget*, QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printTo);
+    return true;
+  };
+  hmqt::ScopedRunners printing(r);
+  other = [&](QDialog& d) {
+    if (auto* preview = d.findChild<QPrintPreviewWidget*>()) {
+      preview->updatePreview();
+      if (preview->pageCount() > 0) previewed = Shown();
+    }
+    return int(QDialog::Rejected);
+  };
+  const auto toolbar = [&](int id) {
+    for (auto* button : frame->findChildren<QToolButton*>())
+      if (button->defaultAction() && button->defaultAction()->objectName() == QString::number(id)) {
+        // The focus stays in the field, as with a click of the mouse.
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    ADD_FAILURE() << "no toolbar button " << id;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> give;
+    QString file;  // "" for the preview
+  } handOuts[] = {
+      {"Drucken mit Strg+P", [&] { QTest::keyClick(area, Qt::Key_P, Qt::ControlModifier); }, printTo},
+      {"Drucken in der Symbolleiste", [&] { toolbar(CMainFrame::ID_FILE_PRINT); }, printTo},
+      {"Druckvorschau in der Symbolleiste", [&] { toolbar(CMainFrame::ID_PREVIEW); }, QString()},
+      {"Export als PDF", [&] { toolbar(CMainFrame::ID_EXPORT); }, QString::fromStdString(folder) + "Bericht.pdf"},
+      {"Export als ODT", [&] { toolbar(CMainFrame::ID_EXPORT); }, QString::fromStdString(folder) + "Bericht.odt"},
+      {"Export als DOCX", [&] { toolbar(CMainFrame::ID_EXPORT); }, QString::fromStdString(folder) + "Bericht.docx"},
+  };
+  int typed = 30;
+  for (const auto& h : handOuts) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(h.what) + (refused ? ", a refused value" : ""));
+      // A report of the stored area on the page.
+      if (!report->Report().IsReportLoaded()) {
+        const int since = Settle();
+        refresh->click();
+        ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+      }
+      Settle();
+      const double before = storedArea();
+      ASSERT_TRUE(Shown().contains(QString::number(before, 'f', 2) + QString::fromUtf8(" m²")));
+      const QString value = refused ? QString("-5") : QString::number(++typed);
+      area->setFocus();
+      area->selectAll();
+      QTest::keyClicks(area, value);
+      ASSERT_TRUE(area->hasFocus());
+      QFile::remove(h.file);
+      exportTo = h.file.toStdString();
+      previewed.clear();
+      messages.clear();
+      h.give();
+      const QString out = h.file.isEmpty() ? previewed : QFileInfo::exists(h.file) ? HandedOutText(h.file) : QString();
+      if (refused) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(messages[0]).contains(QString::fromUtf8("„-5“"))) << messages[0];
+        EXPECT_TRUE(out.isEmpty()) << "handed out: " << out.left(300).toStdString();
+        EXPECT_EQ(storedArea(), before);
+        continue;
+      }
+      EXPECT_EQ(storedArea(), typed) << "the typed value was not taken";
+      const QString now = QString::number(typed) + QString::fromUtf8(".00 m²");
+      const QString old = QString::number(before, 'f', 2) + QString::fromUtf8(" m²");
+      if (autoload) {
+        // The report made anew and that one handed out.
+        EXPECT_EQ(messages, std::vector<std::string>());
+        EXPECT_TRUE(out.contains(now)) << "lacks " << now.toStdString() << ": " << out.left(600).toStdString();
+        EXPECT_FALSE(out.contains(old)) << "holds " << old.toStdString();
+      } else {
+        // Nothing handed out, the user told; the page empty until
+        // "Aktualisieren".
+        EXPECT_TRUE(out.isEmpty()) << "handed out: " << out.left(600).toStdString();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(messages[0]).contains(QString::fromUtf8("„Aktualisieren“"))) << messages[0];
+        EXPECT_FALSE(report->Report().IsReportLoaded());
+      }
+    }
+  }
+  other = nullptr;
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Export given at once after a change of what the report reads (the
+// project's name in "Katalogeigenschaften"): with automatic loading the
+// report being made anew is waited for and handed out, never the one made
+// before; without, Export is off and nothing goes out.
+TEST_P(ReportInputs, AHandOutRightAfterAChangeIsTheNewReport) {
+  const bool autoload = std::get<1>(GetParam());
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  ASSERT_NO_FATAL_FAILURE(Name(view->Document(), "Projekt Alt"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  ASSERT_TRUE(Exported().contains("Projekt Alt"));
+  Settle();
+  other = [&](QDialog& d) {
+    d.show();
+    d.findChild<QLineEdit*>("1083")->setText("Projekt Neu");
+    d.findChild<QPushButton*>("1")->click();
+    return d.result();
+  };
+  frame->Action(CMainFrame::ID_KATALOGEIGENSCHAFTEN)->trigger();
+  other = nullptr;
+  // No wait: Export given right after the dialog closed.
+  exportTo = folder + "sofort.htm";
+  offered.clear();
+  messages.clear();
+  frame->Action(CMainFrame::ID_EXPORT)->trigger();
+  if (autoload) {
+    ASSERT_EQ(offered.size(), 1u);
+    const std::string html = FileText(*exportTo);
+    EXPECT_NE(html.find("Projekt Neu"), std::string::npos);
+    EXPECT_EQ(html.find("Projekt Alt"), std::string::npos) << "the report made before was handed out";
+  } else {
+    EXPECT_EQ(offered.size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(*exportTo));
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The usage chosen on the page is kept in each country: a choice made in
+// the other country leaves this country's alone, and the reverse; the
+// report gives the usage and factor chosen in its country.
+TEST_P(ReportInputs, TheChosenUsageIsKeptInEachCountry) {
+  const std::string country = std::get<0>(GetParam());
+  const std::string other = country == "GERMANY" ? "AUSTRIA" : "GERMANY";
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const auto factor = [&](int row) { return merulin::report::UsageFactor(usages->GetKeyAt(row), -1.0); };
+  // A row other than the element's default, with a factor of its own.
+  const auto choose = [&] {
+    const double now = report->Report().UsageFactor();
+    ChooseOther(usages, [&](int row) { return factor(row) > 0 && std::abs(factor(row) - now) > 0.005; });
+    return std::make_pair(usages->GetKeyAt(usages->currentIndex()), usages->currentText());
+  };
+  const auto inCountry = [&](const std::string& land) {
+    ASSERT_TRUE(app.SetSimCountry(land));
+    view->Tabs()->SelectTab(2);
+    QApplication::processEvents();
+  };
+  // The report of the usage the page shows, handed out.
+  const auto handedOut = [&] {
+    const int since = Settle();
+    if (!report->Report().IsReportLoaded()) {
+      refresh->click();
+      [&] { ASSERT_NO_FATAL_FAILURE(WaitMade(since)); }();
+    }
+    return Exported();
+  };
+  const auto expectShown = [&](const std::pair<QString, QString>& chosen) {
+    EXPECT_EQ(usages->GetKeyAt(usages->currentIndex()).toStdString(), chosen.first.toStdString());
+    const QString text = handedOut();
+    const QString fx = "Temperatur-Korrekturfaktor Fx " + QString::number(merulin::report::UsageFactor(chosen.first, 0), 'f', 2);
+    EXPECT_TRUE(text.contains("Verwendung " + chosen.second)) << "lacks " << chosen.second.toStdString() << "\n"
+                                                               << text.toStdString();
+    EXPECT_TRUE(text.contains(fx)) << "lacks " << fx.toStdString();
+  };
+  std::pair<QString, QString> here, there;
+  ASSERT_NO_FATAL_FAILURE(here = choose());
+  ASSERT_NO_FATAL_FAILURE(expectShown(here));
+  ASSERT_NO_FATAL_FAILURE(inCountry(other));
+  ASSERT_NO_FATAL_FAILURE(there = choose());
+  ASSERT_NO_FATAL_FAILURE(expectShown(there));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "back home" : "and again");
+    ASSERT_NO_FATAL_FAILURE(inCountry(country));
+    ASSERT_NO_FATAL_FAILURE(expectShown(here));
+    ASSERT_NO_FATAL_FAILURE(inCountry(other));
+    ASSERT_NO_FATAL_FAILURE(expectShown(there));
+  }
+  ASSERT_NO_FATAL_FAILURE(inCountry(country));
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A choice never reaches another element: an element shown while the
+// report page is on screen (the page hears of it before it is the active
+// one) has its own usage on the page and in the report, and the chosen
+// one stays with the element it was chosen for.
+TEST_P(ReportInputs, AChosenUsageStaysWithItsElementWhenAnotherIsShown) {
+  const std::string country = std::get<0>(GetParam());
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  CVokDoc& doc = view->Document();
+  ASSERT_NO_FATAL_FAILURE(MakeWall(doc, "DA1", "Dach", "roof", country == "GERMANY" ? "Steildach" : "Dach"));
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const int row = usages->FindKey("FX_0_6");
+  ASSERT_GE(row, 0);
+  usages->setCurrentIndex(row);
+  const QString chosen = usages->currentText();
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  ASSERT_TRUE(Exported().contains("Verwendung " + chosen));
+  // The roof shown as the main page shows an element, the report page on
+  // screen.
+  page->ShowElement("DA1", 1);
+  QApplication::processEvents();
+  com::ComPtr<IDispatch> roof;
+  roof.Attach(doc.GetElementPtr("DA1"));
+  const std::string usage = disp::Text(disp::Get(disp::GetObject(roof.get(), "MaterialLayerSet").get(), "UsageType"));
+  const QString own = merulin::report::UsageKeyOf(country, usage, "DA1");
+  ASSERT_NE(own.toStdString(), "FX_0_6");
+  // The report made for the roof (by "Aktualisieren" where the page does
+  // not make it itself).
+  const int since = started;
+  if (!report->Report().IsReportLoaded()) {
+    refresh->click();
+    ASSERT_NO_FATAL_FAILURE(WaitMade(since));
+  }
+  const auto key = [&] { return usages->currentIndex() < 0 ? QString() : usages->GetKeyAt(usages->currentIndex()); };
+  EXPECT_EQ(key().toStdString(), own.toStdString());
+  const QString text = Exported();
+  EXPECT_TRUE(text.contains("DA1")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Verwendung " + chosen)) << text.toStdString();
+  EXPECT_FALSE(text.contains("Fx 0.60")) << text.toStdString();
+  EXPECT_EQ(doc.GetElementUsage(), "") << "a usage was stored with the roof";
+  // The wall keeps its choice.
+  ASSERT_NO_FATAL_FAILURE(ShowWall("AW1"));
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  EXPECT_EQ(key().toStdString(), "FX_0_6");
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// "Grundeinstellungen": the author changed, OK refused for a value of the
+// other page, then "Abbrechen". Nothing was taken, so the report made
+// before is still the current one and hands out the author it gave.
+TEST_P(ReportInputs, SettingsCancelledAfterARefusalLeaveTheReportCurrent) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  AppProfile().SetString("UserSettings", "UserName", "Bearbeiteralt");
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  ASSERT_TRUE(Exported().contains("Bearbeiteralt"));
+  const int since = Settle();
+  int asked = 0;
+  other = [&](QDialog& d) {
+    ++asked;
+    d.show();
+    d.findChild<QLineEdit*>("1011")->setText("Bearbeiterneu");
+    d.findChild<guikit::CPatternEdit*>("1022")->setText("400");
+    d.findChild<QPushButton*>("1")->click();
+    EXPECT_TRUE(d.isVisible()) << "OK was taken";
+    d.findChild<QPushButton*>("2")->click();
+    return d.result();
+  };
+  messages.clear();
+  frame->Action(CMainFrame::ID_GRUNDEINSTELLUNGEN)->trigger();
+  other = nullptr;
+  ASSERT_EQ(asked, 1);
+  ASSERT_EQ(messages.size(), 1u) << "no refusal";
+  EXPECT_EQ(AppProfile().GetString("UserSettings", "UserName", ""), "Bearbeiteralt");
+  QTest::qWait(300);
+  EXPECT_EQ(Settle(), since) << "the report was made anew";
+  ASSERT_TRUE(report->Report().IsReportLoaded());
+  const QString text = Exported();
+  EXPECT_TRUE(text.contains("Bearbeiteralt")) << text.toStdString();
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A catalogue that cannot be opened leaves the catalogue and its report
+// as they were: the report stays current, Export is on and hands it out.
+TEST_P(ReportInputs, AFailedOpenLeavesTheReportCurrent) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  ASSERT_NO_FATAL_FAILURE(Name(view->Document(), "Katalog bleibt"));
+  ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
+  const QString before = Exported();
+  const struct {
+    const char* what;
+    std::string content;
+  } broken[] = {{"no catalogue", "<?xml version=\"1.0\"?><PROJECT><BUILDING"},
+                {"not XML", "kein Katalog"}};
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.what);
+    const int since = Settle();
+    const std::string file = folder + "kaputt.vep";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << b.content;
+    messages.clear();
+    open = file;
+    frame->Action(CMainFrame::ID_FILE_OPEN)->trigger();
+    open.reset();
+    ASSERT_EQ(messages.size(), 1u) << "the failure was not told";
+    ASSERT_NE(view->Document().GetPathName(), file);
+    // The changes given up for the other catalogue are still there, unsaved.
+    EXPECT_TRUE(view->Document().IsModified());
+    QTest::qWait(300);
+    EXPECT_EQ(Settle(), since);
+    EXPECT_TRUE(report->Report().IsReportLoaded()) << "the report is no longer current";
     ASSERT_TRUE(Enabled(CMainFrame::ID_EXPORT));
     EXPECT_EQ(Exported().toStdString(), before.toStdString());
   }

@@ -28,6 +28,7 @@
 #include "com/coapi.h"
 #include "guikit/CXTabCtrl.h"
 #include "guikit/CZelComboBox.h"
+#include "guikit/Strings.h"
 #include "hmqt/Runners.h"
 #include "pages/CTabKatalogDlg.h"
 #include "pages/CVokFormMainDlg.h"
@@ -216,6 +217,46 @@ TEST_F(SaveDuringEdit, JaNeinAbbrechenForEverySave) {
           break;
       }
     }
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A catalogue made new asks for its Katalogdaten (the start's new
+// catalogue and "Datei > Neu"); what the user entered there (name, client,
+// building type) is unsaved work like any other: "Datei > Beenden" asks
+// about it, Abbrechen keeps the program and the catalogue.
+TEST_F(SaveDuringEdit, ANewCatalogueWithEnteredKatalogdatenIsAskedAboutAtTheEnd) {
+  int entered = 0;
+  other = [&](QDialog& d) {
+    if (d.windowTitle() != "Katalogdaten") return int(QDialog::Rejected);
+    auto* name = d.findChild<QLineEdit*>("1083");
+    if (!name) return int(QDialog::Rejected);
+    name->setText("Haus Beispiel " + QString::number(entered + 1));
+    d.accept();
+    if (d.result() == QDialog::Accepted) ++entered;
+    return d.result();
+  };
+  CVokApp app(folder);
+  ASSERT_NE(Start(app), nullptr);
+  CMainFrame& frame = *app.MainFrame();
+  frame.show();
+  CVokDoc& doc = view->Document();
+  for (const char* how : {"the start's new catalogue", "Datei > Neu"}) {
+    SCOPED_TRACE(how);
+    if (std::string(how) == "Datei > Neu") {
+      answer = Answer::Nein;  // the first catalogue given up for the new one
+      frame.RunCommand(CMainFrame::ID_FILE_NEW);
+    }
+    ASSERT_EQ(entered, std::string(how) == "Datei > Neu" ? 2 : 1);
+    EXPECT_TRUE(doc.IsModified());
+    asked.clear();
+    answer = Answer::Abbrechen;
+    frame.Action(CMainFrame::ID_APP_EXIT)->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], guikit::LoadString(61473).toStdString());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(doc.IsModified());
+  }
   doc.SetModifiedFlag(false);
   app.ExitInstance();
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWebEnginePage>
 
 #include <cmath>
@@ -44,6 +45,8 @@
 #include "pages/CVokView.h"
 #include "pages/ElementReport.h"
 #include "pages/LayerPages.h"
+#include "quadrel.h"
+#include "reports/DispatchCall.h"
 #include "reports/CVokFormReportDlg.h"
 #include "reports/ReportValues.h"
 #include "shell/CMainFrame.h"
@@ -95,7 +98,7 @@ const std::vector<Expected> kGermany = {
     {"Decke gegen unbeheizten Dachraum", "ceiling", "DE", "0,3", 0.8},
     {"Decke gegen unbeheizten Keller", "ceiling", "DK", "0,4 - 0,5 W/m²K", 0.6},
     {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", 0.6},
-    {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", 0.6},
+    {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", 1.0},
     {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", 0.0, true},
 };
 // Austria: each usage its own OIB line; the elements between dwelling or
@@ -124,7 +127,11 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
       d.show();
       if (auto* element = dynamic_cast<CWallstructureNewDlg*>(&d)) return NewElement(*element);
       if (auto* requirement = dynamic_cast<CUValuesDlg*>(&d)) {
-        // The "…" dialog as the user reads it: "Bestand", then "Neubau".
+        // The "…" dialog as it opens, then as the user reads it:
+        // "Bestand", then "Neubau".
+        openedOn = requirement->Control<QRadioButton>(1290)->isChecked() ? "Neubau" : "Bestand";
+        openedLimit = requirement->m_strLimit.toStdString();
+        openedText = requirement->m_strParagraphs.toStdString();
         requirement->OnRadioBestand();
         shownExisting = requirement->m_strLimit.toStdString();
         requirement->OnRadioNeubau();
@@ -220,6 +227,7 @@ class UsageRequirement : public ::testing::TestWithParam<const char*>, protected
   std::map<std::string, Offered> offered;
   std::string wanted;
   std::string shownExisting, shownNew;
+  std::string openedOn, openedLimit, openedText;
 };
 
 // Every shipped usage of the country, after a change to the other country
@@ -366,8 +374,10 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
 
 // A German attic ceiling and a ceiling between heated storeys made as the
 // user makes them, from the shipped structures: the "…" dialog, the
-// U-value field and the report judge the attic ceiling by R 0,90 (Neubau
-// 1 / (0,90 + 0,10 + 0,10) = 0.91 W/m²K) and the ZoDI value 0,30, and give
+// U-value field and the report judge the attic ceiling, a light one of
+// timber beams, by R 1,75 in the bay and R 1,0 on average (Neubau
+// 1 / (1,75 + 0,10 + 0,10) = 0.51 and 1 / (1,0 + 0,20) = 0.83 W/m²K) and
+// the ZoDI value 0,30, and give
 // the ceiling between heated storeys no verdict. The report page, looked
 // at after each, shows the element's own usage and factor: none for the
 // ceiling between heated storeys shown after the attic ceiling.
@@ -398,7 +408,7 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
   };
   const Case cases[] = {
       {"Decke gegen unbeheizten Dachraum", "Oberste Geschossdecken",
-       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "0.91 W/m²K", "met", "", "", "",
+       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "Gefach 0.51, Mittel 0.83 W/m²K", "met", "", "", "",
        "Oberste Geschossdecke, Abseitenwand", 0.8},
       {"Decke zwischen beheizten Geschossen", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
        "beide Seiten beheizt", "beide Seiten beheizt", "none", "", "", "", "", 0.0},
@@ -436,6 +446,204 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
     view->Tabs()->SelectTab(0);
     QApplication::processEvents();
   }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The building state and the basis it is judged on, read alike by the
+// four places that judge an element: the main page's U-value field, its
+// "…" dialog (the button it opens on and that button's limit), the zoom
+// dialog's field and "…", and the report ("Grundlage" and verdict). A
+// cellar ceiling of U about 0.76 exceeds the ZoDI's 0,5 and meets DIN
+// 4108-2's R 0,90 (0.81 W/m²K): "saniertes Gebäude" and "Neubau" are
+// judged on "Neubau", the other two on "Bestand"; Austria on its OIB line
+// whatever the state. A ceiling between heated storeys has no "Grundlage".
+TEST_P(UsageRequirement, OneRuleMapsTheBuildingStateToItsBasisEverywhere) {
+  country = std::string(GetParam());
+  const bool germany = country == "GERMANY";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ReadUsages(*page);
+  const std::string name =
+      NewElementOf(*page, germany ? "Decke gegen unbeheizten Keller" : "Decke gegen unbeheizte Gebäudeteile",
+                   "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich");
+  ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
+  const struct {
+    const char* code;
+    bool newBuilding;
+  } states[] = {{"FGT82", false}, {"FGT75", false}, {"FGT66", true}, {"FGT0", true}};
+  for (const auto& st : states) {
+    SCOPED_TRACE(st.code);
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(view->Document().GetBuilding());
+    ASSERT_TRUE(building);
+    merulin::disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant(st.code));
+    const bool neu = germany && st.newBuilding;
+    const char* basis = !germany ? "OIB-Richtlinie 6" : neu ? "Neubau nach DIN 4108-2" : "Bestand nach ZoDI";
+    const char* limit = !germany ? "0,40 W/m²K" : neu ? "0.81 W/m²K" : "0,4 - 0,5 W/m²K";
+    const QColor colour = neu ? merulin::GoodColour() : merulin::BadColour();
+    // The main page's field and its "…".
+    page->ShowElement(name, 1);
+    const QString u = page->Control<CBlinkStatic>(1004)->text();
+    EXPECT_EQ(page->Control<CBlinkStatic>(1004)->GetBkColor(), colour) << u.toStdString();
+    openedOn = openedLimit = "<not shown>";
+    page->Control<QPushButton>(1037)->click();
+    if (germany) {
+      EXPECT_EQ(openedOn, neu ? "Neubau" : "Bestand");
+    }
+    EXPECT_EQ(openedLimit, limit);
+    // The zoom dialog's field and its "…".
+    QColor zoomed;
+    std::string zoomOpenedOn, zoomLimit;
+    other = [&](QDialog& d) {
+      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
+        zoom->show();
+        QApplication::processEvents();
+        zoomed = zoom->Control<CBlinkStatic>(1004)->GetBkColor();
+        EXPECT_EQ(zoom->Control<CBlinkStatic>(1004)->text(), u);
+        openedOn = openedLimit = "<not shown>";
+        zoom->Control<QPushButton>(1037)->click();
+        zoomOpenedOn = openedOn;
+        zoomLimit = openedLimit;
+      }
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(1525)->click();
+    other = nullptr;
+    EXPECT_EQ(zoomed, colour);
+    if (germany) {
+      EXPECT_EQ(zoomOpenedOn, neu ? "Neubau" : "Bestand");
+    }
+    EXPECT_EQ(zoomLimit, limit);
+    // The report.
+    const QJsonObject requirement = Report(name).value("requirement").toObject();
+    EXPECT_EQ(requirement.value("basis").toString().toStdString(), basis);
+    EXPECT_EQ(requirement.value("limit").toString().toStdString(), limit);
+    EXPECT_EQ(requirement.value("verdict").toString().toStdString(), neu ? "met" : "exceeded");
+  }
+  // No requirement, no basis.
+  const std::string heated =
+      NewElementOf(*page, germany ? "Decke zwischen beheizten Geschossen" : "Wand gegen Außenluft",
+                   germany ? "Geschossdecken" : "Innenwände",
+                   germany ? "Geschossdecke Stahlbeton mit schwimmendem Estrich" : "Innenwand Ziegel 24 cm",
+                   germany ? "" : "WQ1", germany ? "" : "wall", germany ? "" : "Innenwand");
+  ASSERT_EQ(heated.rfind('<', 0), std::string::npos) << heated;
+  const QJsonObject none = Report(heated).value("requirement").toObject();
+  EXPECT_FALSE(none.contains("basis")) << none.value("basis").toString().toStdString();
+  EXPECT_EQ(none.value("verdict").toString().toStdString(), "none");
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The shipped German timber-frame wall and rafter roof in a new building:
+// light (below 100 kg/m²) and framed, held to R 1,75 in the bay and R 1,0
+// on average, not to the R 1,2 of heavy walls and roofs; a light roof of
+// one section to R 1,75; aerated concrete (heavier) to R 1,2. The "…"
+// dialog's "Neubau" limit and the report's limit, rule and area mass.
+TEST_P(UsageRequirement, LightAndFramedElementsAreHeldToTheirMinimumProtection) {
+  country = std::string(GetParam());
+  if (country != "GERMANY") GTEST_SKIP() << "DIN 4108-2";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ReadUsages(*page);
+  com::ComPtr<IZelBuilding> building;
+  building.Attach(view->Document().GetBuilding());
+  ASSERT_TRUE(building);
+  merulin::disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant("FGT0"));
+  const struct {
+    const char* usage;
+    const char* group;
+    const char* structure;
+    const char* limit;
+    const char* rule;  // the rule's beginning
+    bool light;
+  } cases[] = {
+      {"Außenwand gegen Außenluft", "Außenwände Holzbau", "Holzrahmenwand 16 cm, Holzfaser 6 cm",
+       "Gefach 0.52, Mittel 0.85 W/m²K", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
+      {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Zwischensparrendämmung 20 cm",
+       "Gefach 0.53, Mittel 0.88 W/m²K", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
+      {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Aufsparrendämmung PUR 16 cm", "0.53 W/m²K",
+       "Leichtes Bauteil (flächenbezogene Masse", true},
+      {"Außenwand gegen Außenluft", "Außenwände Mauerwerk", "Porenbeton 36,5 cm, einschalig", "0.73 W/m²K",
+       "R ≥ 1,20 m²K/W (flächenbezogene Masse", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.structure);
+    const std::string name = NewElementOf(*page, c.usage, c.group, c.structure);
+    ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
+    shownNew = "<not shown>";
+    page->Control<QPushButton>(1037)->click();
+    EXPECT_EQ(shownNew, c.limit);
+    const QJsonObject requirement = Report(name).value("requirement").toObject();
+    EXPECT_EQ(requirement.value("limit").toString().toStdString(), c.limit);
+    EXPECT_TRUE(requirement.value("rule").toString().startsWith(QString::fromUtf8(c.rule)))
+        << requirement.value("rule").toString().toStdString();
+    const double mass = requirement.value("areaMass").toDouble();
+    EXPECT_EQ(mass > 0 && mass < 100, c.light) << mass;
+    EXPECT_TRUE(requirement.value("rule").toString().contains(QString::number(mass, 'f', 0) + QString::fromUtf8(" kg/m²")));
+    // The field judges as the report does.
+    const bool met = requirement.value("verdict").toString() == "met";
+    EXPECT_EQ(page->Control<CBlinkStatic>(1004)->GetBkColor(), met ? merulin::GoodColour() : merulin::BadColour());
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A German catalogue's elements judged under Austria, made as an older
+// catalogue holds them: the attic ceiling is Austria's ceiling against the
+// attic (0,20, with its moisture, corner and factor), the wall between
+// heated rooms has no counterpart (no requirement, and why; not Austria's
+// wall between units with 0,90). An element that stores no usage names
+// the usage its short name gave, on the field's tip, in the "…" dialog and
+// in the report.
+TEST_P(UsageRequirement, TheOtherCatalogueIsJudgedThroughItsCounterparts) {
+  country = std::string(GetParam());
+  if (country != "AUSTRIA") GTEST_SKIP() << "a German catalogue judged in Austria";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ReadUsages(*page);
+  const std::string attic = NewElementOf(*page, "", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
+                                         "DE7", "ceiling", "Oberste Geschossdecke");
+  ASSERT_EQ(attic.rfind('<', 0), std::string::npos) << attic;
+  EXPECT_STREQ(page->Element().usage->name, "Decke gegen Dachraum");
+  QJsonObject report = Report(attic);
+  EXPECT_EQ(report.value("requirement").toObject().value("limit").toString().toStdString(), "0,20 W/m²K");
+  EXPECT_FALSE(report.contains("bothHeated"));
+  EXPECT_FALSE(report.value("glaser").toObject().value("verdict").toString().isEmpty());
+  EXPECT_FALSE(report.value("corner").toObject().value("verdict").toString().isEmpty());
+  EXPECT_DOUBLE_EQ(merulin::report::UsageFactor(merulin::report::UsageKeyOf(country, "Oberste Geschossdecke", attic),
+                                                kNoFactor),
+                   1.0);
+
+  const std::string inner =
+      NewElementOf(*page, "", "Innenwände", "Innenwand Ziegel 24 cm", "IW7", "wall", "Innenwand");
+  ASSERT_EQ(inner.rfind('<', 0), std::string::npos) << inner;
+  EXPECT_EQ(page->Control<CBlinkStatic>(1004)->GetBkColor(), merulin::NeutralColour());
+  EXPECT_TRUE(page->Control<CBlinkStatic>(1004)->toolTip().startsWith(QString::fromUtf8("Keine Anforderung: keine Entsprechung in Österreich")))
+      << page->Control<CBlinkStatic>(1004)->toolTip().toStdString();
+  openedLimit = "<not shown>";
+  page->Control<QPushButton>(1037)->click();
+  EXPECT_EQ(openedLimit, "keine Anforderung");
+  report = Report(inner);
+  const QJsonObject requirement = report.value("requirement").toObject();
+  EXPECT_EQ(requirement.value("limit").toString().toStdString(), "");
+  EXPECT_EQ(requirement.value("verdict").toString().toStdString(), "none");
+  EXPECT_TRUE(requirement.value("reason").toString().startsWith(QString::fromUtf8("keine Entsprechung in Österreich")))
+      << requirement.value("reason").toString().toStdString();
+  EXPECT_FALSE(requirement.contains("basis"));
+
+  // No usage stored: the short name's letters choose, and say so.
+  const std::string guessed = NewElementOf(*page, "", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "DA8", "roof", "");
+  ASSERT_EQ(guessed.rfind('<', 0), std::string::npos) << guessed;
+  const std::string note = "Verwendung aus dem Kurznamen angenommen: Decke, Dachschräge gegen Außenluft";
+  EXPECT_TRUE(page->Control<CBlinkStatic>(1004)->toolTip().startsWith(QString::fromStdString(note)));
+  openedText = "<not shown>";
+  page->Control<QPushButton>(1037)->click();
+  EXPECT_EQ(openedText.rfind(note, 0), 0u) << openedText;
+  EXPECT_EQ(Report(guessed).value("requirement").toObject().value("usageNote").toString().toStdString(), note);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }

@@ -796,6 +796,9 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
     } else if (auto* made = dynamic_cast<CNewMaterialDlg*>(&d)) {
       made->show();
       made->findChild<QLineEdit*>("258")->setText("Mein Putz");
+      made->findChild<QLineEdit*>("444")->setText("0.7");
+      made->findChild<QLineEdit*>("448")->setText("10");
+      made->findChild<QLineEdit*>("446")->setText("1400");
       made->findChild<QPushButton*>("1")->click();
     } else {
       if (dynamic_cast<CStartupDlg*>(&d)) ++startDialogs;
@@ -917,10 +920,13 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           auto& structures = *page->Control<CZelComboBox>(307);
           ASSERT_GE(groups.count(), 2);
           ASSERT_GE(structures.count(), 3);
-          // A catalogue structure for the element: its own layers, not
-          // edited, are replaced unasked.
+          // A catalogue structure for the element: AW1 was stored with
+          // layers that are no structure's, so replacing them asks (Ja).
+          answer = Answer::Ja;
           Choose(structures, 1);
-          EXPECT_EQ(asked, std::vector<std::string>{}) << "the pages held no edit";
+          EXPECT_EQ(asked, std::vector<std::string>{layersQuestion}) << "the stored layers are the user's";
+          asked.clear();
+          answer = a;
           ASSERT_NO_FATAL_FAILURE(TypeThickness(layers, 0, 333));
           // The element's list row shows the edited element's U-value.
           EXPECT_NEAR(ListU(*page->List(0), "AW1"), page->UValue(), 5e-4);
@@ -1066,7 +1072,8 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           }
           if (row.work == Work::Area) {
             EXPECT_EQ(tabs.GetCurSel(), 2);
-            EXPECT_EQ(area->text().toStdString(), changed[work]);
+            // The area typed, shown as taken.
+            EXPECT_EQ(area->text().toStdString(), changed[work] + ".00");
           }
           continue;
         }
@@ -1407,8 +1414,7 @@ class ShownWalk : public Walk {
     QApplication::processEvents();
     ASSERT_TRUE(requirement.shown);
     std::string use;
-    const bool existing =
-        !(doc.GetCodeUseType(use) && QString::fromStdString(use).compare("FGT0", Qt::CaseInsensitive) == 0);
+    const bool existing = !(doc.GetCodeUseType(use) && merulin::NewBuildingBasis(use));
     std::unique_ptr<CUValuesDlg> expected =
         CUValuesDlg::ForCountry(app->GetSimCountry(true), existing ? 1 : 0, 1, name, doc.GetCfgUsage(name), m.rsi,
                                 m.rse);

@@ -109,12 +109,14 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   // pages follow, unless the pages would be replaced and the user keeps
   // them (QueryReplaceLayers), which puts the previous choice back.
   void OnChooseTemplate(int id);
-  // In mode 2 with pages the user changed since they were made from the
-  // element or a catalogue structure: "Die bearbeiteten Schichten ...
+  // In mode 2 with layers that differ from the pages the chosen structure
+  // (or the free entry) makes, by an edit or as the element was stored:
+  // "Die bearbeiteten Schichten ...
   // ersetzen?" with Ja (true: replace) and Nein (false: keep them). True
   // without a question otherwise.
   bool QueryReplaceLayers();
-  // Whether the layer pages differ from what they were made from.
+  // Whether the layer pages hold layers that differ from the pages the
+  // chosen structure makes.
   bool LayersEdited() const;
   void OnChangeDescription();
 

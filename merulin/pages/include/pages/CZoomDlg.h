@@ -52,6 +52,9 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   guikit::CXTabCtrl* Tabs() const { return tabs_; }
   short ViewType() const { return viewType_; }
   ElementHost& Host() { return *host_; }
+  // The element as the main page gave it, with the build of the dialog's
+  // own pages.
+  ElementInput Element() const;
 
   void SetView(int kind);
   void OnViewMenu();

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "com/ComPtr.h"
 #include "com/Variant.h"
@@ -32,6 +33,7 @@ class CSortStringArray;
 namespace merulin {
 
 class DiffusionSettings;
+struct DiagramLayer;
 struct Usage;
 
 constexpr const char* kLamelloClsid = "{B455F186-DF7F-4D2E-B697-EE69ACE0CD27}";
@@ -67,6 +69,33 @@ int UnitThickness();
 
 // The ten climate values in the host's put order.
 void PutClimate(IDispatch* lamello, const DiffusionSettings& climate);
+
+// Whether the Glaser check takes the element as a roof that closes rooms
+// off against the outside air, whose outer surface counts as 20 °C in the
+// evaporation period: an element of a roof usage other than a ceiling
+// under an attic; without a usage, an element of the kind "roof".
+bool RoofAgainstOutsideAir(const merulin::Usage* usage, const std::string& kind);
+// The sentence the climate is printed with where that rule applies.
+inline constexpr const char* kRoofEvaporationNote =
+    "Dach, das Aufenthaltsräume gegen die Außenluft abschließt: in der Verdunstungsperiode gilt nach "
+    "DIN 4108-3:2001-07 eine Temperatur der Dachoberfläche von 20 °C.";
+// Tells the wall diagram control whether it draws such a roof.
+void PutRoof(IDispatch* lamello, bool roof);
+
+// One layer of a section as the Glaser check takes it: the diffusion
+// factor it used (of a pair the less favourable one; 0 for a layer given
+// by its sd alone) and the sd it used, m.
+struct GlaserLayerUse {
+  double mue = 0;
+  double sd = 0;
+};
+// The Glaser check of the layers (as the wall diagram control is given
+// them, inside first) under the element's surface resistances, heat-flow
+// direction, climate and roof rule, worked out as the control works it
+// out: what it used for each layer; empty without layers or when the
+// check cannot be made.
+std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, const DiffusionSettings& climate,
+                                      bool roof, const std::vector<DiagramLayer>& layers);
 // The drawing of kinds 1 to 3 for the element of that usage:
 // WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature. Kind 1 of an
 // element with both sides heated (merulin::BothSidesHeated) draws its

@@ -43,6 +43,7 @@ namespace merulin {
 
 class DiffusionSettings;
 class ElementHost;
+struct GlaserLayerUse;  // pages/ElementView.h
 
 // What the owner calls of a layer page. Grid columns: 2 material,
 // 3 thickness (in the unit of "WallstructureUnitsDlg"/"UnitThickness"),
@@ -62,6 +63,9 @@ class ILayerPage : public guikit::ILayerPageStore {
   virtual QString GetCell(int row, int column) = 0;
   virtual void CopyLayers(ILayerPage& source) = 0;
   virtual void ClearMainLayer() = 0;
+  // Shows in a row the sd the Glaser check used (a layer given by its
+  // diffusion factors; CWallstructureLayerDlg::ShowUsedSd).
+  virtual void ShowUsedSd(int /*row*/, double /*sd*/) {}
 };
 
 // The page's three ways of being made, each as a child of the layer tab
@@ -93,7 +97,9 @@ void ClearOtherMainLayers(const guikit::CXTabCtrl& tabs, const QWidget* page);
 // What the user can change on the pages of tabs, as one text: each page's
 // caption, its share (the main page's follows from the others and is left
 // out) and the cells of its rows a user enters (group to main-layer mark;
-// not the number nor the calculated R). Two texts differ exactly when a
+// not the number nor the calculated R, nor the Sd of a layer given by its
+// diffusion factors, which follows from them and the thickness and shows
+// the sd the Glaser check used). Two texts differ exactly when a
 // page was added, removed or renamed, a share changed, or a row was
 // changed, added or removed: an owner compares it with the text of the
 // pages as it made them to know whether they hold the user's edits.
@@ -123,6 +129,12 @@ struct ElementInput {
   const merulin::Usage* usage = nullptr;
   double rsi = 0.13, rse = 0.04, ru = 0, du = 0;
   int insideFlat = 0;
+  // The sections as the rule for light and framed elements reads them
+  // (BuildOfPages); none: the usage's own R.
+  merulin::ElementBuild build;
+  // "Verwendung aus dem Kurznamen angenommen: …" where the element stores
+  // no usage and its short name chose one (merulin::AssumedUsageNote).
+  std::string usageNote;
 };
 double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput& input, bool setShares,
                        QWidget* messageParent);
@@ -132,6 +144,9 @@ UValueCheck CheckPages(const std::vector<ILayerPage*>& pages);
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
 void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
+// The pages' sections for the rule for light and framed elements: each
+// page's name, share, the R of its rows (air layers by flow) and Σ ρ·d.
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow);
 
 // The U-value the main page shows for an element configuration of the
 // model (a wall, slab floor or roof configuration), worked out from the
@@ -180,10 +195,15 @@ double KeptShare(double share);
 long ListHeaderWidth(const QWidget& host, const QString& title, bool sortable);
 
 // The judged U-value's colour: the country's requirement (61566 shown and
-// false for another country), the use type's code ("FGT82" without a
-// building; "FGT66" and "FGT0" are the special ones).
+// false for another country) on the basis the building state gives
+// (merulin::NewBuildingBasis; "FGT82" without a building), the element's
+// build in input.
 bool JudgeUValue(double u, const std::string& country, const std::string& useCode, const ElementInput& input,
                  QColor& colour, QWidget* messageParent);
+// The judged U-value field's tip: the usage assumed from the short name
+// and, for the other country's usage without a counterpart here, why no
+// requirement holds; "" for any other element.
+QString UValueTip(const ElementInput& input);
 // "%.3f W/m²K"; "%.3f kg/m²".
 QString UValueText(double u);
 // A U-value field's text without a U-value: the dash and the brief defect
@@ -291,6 +311,9 @@ struct JudgeInput {
   double rsi = 0, rse = 0;
   const merulin::Usage* usage = nullptr;
   std::string diffusionSettings;
+  // A roof against outside air (RoofAgainstOutsideAir): its surface
+  // counts as 20 °C in the evaporation period.
+  bool roof = false;
 };
 // The sections of the layer pages in tab order, each with its rows as the
 // wall diagram takes them.
@@ -298,6 +321,9 @@ std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages
 // Puts a section's layers with the element's values on the wall diagram
 // control (hybrid: the element has more than one section).
 void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInput& input, bool hybrid);
+// What the Glaser check used for each layer of the section (GlaserUse)
+// under the element's values, as PutSection has the control check it.
+std::vector<GlaserLayerUse> SectionGlaserUse(const JudgedSection& section, const JudgeInput& input);
 // Judges every section on a wall diagram control of its own (the corner
 // only with withCorner: its relaxation takes a while). Empty when the
 // control cannot be made.

@@ -100,12 +100,17 @@ void CUserDataPage::Load() {
         ->setText(QString::fromStdString(profile.GetString(kSection, f.value, "")));
 }
 
-bool CUserDataPage::Store() {
+bool CUserDataPage::Check() {
   auto* sign = findChild<QLineEdit*>("1010");
   if (sign->text().size() > 2) {
     Refuse(sign, QString::fromUtf8("Geben Sie höchstens 2 Zeichen ein."));
     return false;
   }
+  return true;
+}
+
+bool CUserDataPage::Store() {
+  if (!Check()) return false;
   hmqt::Profile profile = AppProfile();
   for (const Field& f : kFields)
     profile.SetString(kSection, f.value, findChild<QLineEdit*>(QString::number(f.id))->text().toStdString());
@@ -164,13 +169,19 @@ void CCountrySettingsPage::Load() {
   interval_->SetInt(static_cast<int>(profile.GetDword(kSection, "FreshetInterval", 30)));
 }
 
-bool CCountrySettingsPage::Store() {
+bool CCountrySettingsPage::Check() {
   bool whole = false;
   const int days = interval_->text().toInt(&whole);
   if (!whole || days < 0 || days > 365) {
     Refuse(interval_, "Geben Sie eine ganze Zahl zwischen 0 und 365 ein.");
     return false;
   }
+  return true;
+}
+
+bool CCountrySettingsPage::Store() {
+  if (!Check()) return false;
+  const int days = interval_->text().toInt();
   QString key;
   if (countries_->GetCurKey(key) && country_.set && !country_.set(key.toStdString())) {
     countries_->SelectKey(QString::fromStdString(country_.get ? country_.get() : std::string("GERMANY")));
@@ -210,13 +221,23 @@ CBasicSettingsDlg::CBasicSettingsDlg(CountryAccess country, QWidget* parent) : Q
 }
 
 void CBasicSettingsDlg::accept() {
-  if (!user_->Store()) {
+  // Nothing is written before every page's values are found right: a
+  // refusal on one page, then "Abbrechen", leaves all settings as they
+  // were.
+  if (!user_->Check()) {
     tabs_->SelectTab(0);
     return;
   }
+  if (!system_->Check()) {
+    tabs_->SelectTab(1);
+    return;
+  }
+  // The country first: one that is not changed (an edit the user keeps)
+  // leaves the user data unwritten too.
   if (!system_->Store()) {
     tabs_->SelectTab(1);
     return;
   }
+  user_->Store();
   QDialog::accept();
 }

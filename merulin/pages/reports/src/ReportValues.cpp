@@ -1,5 +1,10 @@
 #include "reports/ReportValues.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "layers/Usages.h"
@@ -44,14 +49,39 @@ QString UsageKeyOf(const std::string& country, const std::string& storedUsage, c
   return usage != nullptr && !usage->bothSidesHeated ? QString::fromLatin1(usage->factorKey) : QString();
 }
 
-std::string ChosenUsageText(const std::string& country, const QString& key) {
-  return key.isEmpty() ? std::string() : country + ":" + key.toStdString();
+namespace {
+
+// The entries of the kept usages, each "COUNTRY:KEY".
+std::vector<std::string> UsageEntries(const std::string& kept) {
+  std::vector<std::string> entries;
+  std::size_t from = 0;
+  while (from <= kept.size()) {
+    const std::size_t end = std::min(kept.find(';', from), kept.size());
+    if (end > from) entries.push_back(kept.substr(from, end - from));
+    from = end + 1;
+  }
+  return entries;
+}
+
+bool OfCountry(const std::string& entry, const std::string& country) {
+  const std::string prefix = country + ":";
+  return !country.empty() && entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string ChosenUsageText(const std::string& country, const QString& key, const std::string& kept) {
+  std::string text;
+  for (const std::string& e : UsageEntries(kept))
+    if (e.rfind(country + ":", 0) != 0) text += (text.empty() ? "" : ";") + e;
+  if (!key.isEmpty() && !country.empty()) text += (text.empty() ? "" : ";") + country + ":" + key.toStdString();
+  return text;
 }
 
 QString ChosenUsageKey(const std::string& country, const std::string& kept) {
-  const std::string prefix = country + ":";
-  if (country.empty() || kept.size() <= prefix.size() || kept.compare(0, prefix.size(), prefix) != 0) return {};
-  return QString::fromStdString(kept.substr(prefix.size()));
+  for (const std::string& e : UsageEntries(kept))
+    if (OfCountry(e, country)) return QString::fromStdString(e.substr(country.size() + 1));
+  return {};
 }
 
 std::vector<std::pair<QString, QString>> BuildingTypes() {
@@ -73,10 +103,49 @@ QString BuildingTypeText(const QString& key) {
 QString WrittenName(const QString& listed, const QString& lastName) {
   const QString name = listed.simplified(), last = lastName.simplified();
   const qsizetype comma = name.indexOf(',');
-  if (comma < 0 || name.indexOf(',', comma + 1) >= 0) return name;
+  if (last.isEmpty() || comma < 0 || name.indexOf(',', comma + 1) >= 0) return name;
   const QString before = name.left(comma).trimmed(), after = name.mid(comma + 1).trimmed();
-  if (!last.isEmpty() && before != last) return name;
+  if (before != last) return name;
   return after.isEmpty() ? before : after + " " + before;
+}
+
+std::optional<double> ReadNumber(const QString& typed, int decimals) {
+  static const QRegularExpression form("^([+-]?)([0-9.,]+)$");
+  const QRegularExpressionMatch m = form.match(typed.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  const QString body = m.captured(2);
+  const qsizetype lastComma = body.lastIndexOf(','), lastPoint = body.lastIndexOf('.');
+  // The decimal mark and the thousands mark, either may be none.
+  QChar decimal, group;
+  if (lastComma >= 0 && lastPoint >= 0) {
+    decimal = lastComma > lastPoint ? QChar(',') : QChar('.');
+    group = lastComma > lastPoint ? QChar('.') : QChar(',');
+  } else if (lastComma >= 0 || lastPoint >= 0) {
+    const QChar mark = lastComma >= 0 ? QChar(',') : QChar('.');
+    (body.count(mark) > 1 ? group : decimal) = mark;
+  }
+  QString whole = body, fraction;
+  if (!decimal.isNull()) {
+    if (body.count(decimal) != 1) return std::nullopt;
+    const qsizetype at = body.indexOf(decimal);
+    whole = body.left(at);
+    fraction = body.mid(at + 1);
+    if (fraction.contains(group)) return std::nullopt;
+  }
+  if (!group.isNull() && whole.contains(group)) {
+    const QStringList groups = whole.split(group);
+    if (groups.front().isEmpty() || groups.front().size() > 3) return std::nullopt;
+    for (qsizetype i = 1; i < groups.size(); ++i)
+      if (groups[i].size() != 3) return std::nullopt;
+    whole = groups.join(QString());
+  }
+  if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > decimals) return std::nullopt;
+  bool number = false;
+  const double value =
+      (m.captured(1) + (whole.isEmpty() ? QStringLiteral("0") : whole) + (fraction.isEmpty() ? QString() : "." + fraction))
+          .toDouble(&number);
+  if (!number || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 double RestInvest(double invest, double sowieso) { return invest > sowieso ? invest - sowieso : 0.0; }

@@ -92,13 +92,16 @@ TEST_F(BasicSettings, OkWritesBothPagesAndTheCountry) {
   EXPECT_EQ(reportstest::Child<CPatternEdit>(again, "1022")->text(), "0");
 }
 
+// A refused field keeps the dialog open on its page, and nothing is
+// written: neither the refused page's values nor the other page's (the
+// user data are not written when the other page refuses OK, so that
+// "Abbrechen" then leaves every setting as it was).
 TEST_F(BasicSettings, RefusedFieldsKeepTheDialogOpenOnTheirPage) {
   struct Case {
     const char* sign;
     const char* interval;
     int tab;
-    bool userWritten;
-  } cases[] = {{"ABC", "30", 0, false}, {"AB", "400", 1, true}, {"ABC", "400", 0, false}, {"AB", "-1", 1, true}};
+  } cases[] = {{"ABC", "30", 0}, {"AB", "400", 1}, {"ABC", "400", 0}, {"AB", "-1", 1}};
   for (const Case& c : cases) {
     AppProfile().RemoveSection("UserSettings");
     messages.clear();
@@ -117,7 +120,7 @@ TEST_F(BasicSettings, RefusedFieldsKeepTheDialogOpenOnTheirPage) {
     EXPECT_EQ(messages[0], c.tab == 0 ? "Geben Sie höchstens 2 Zeichen ein."
                                       : "Geben Sie eine ganze Zahl zwischen 0 und 365 ein.");
     const hmqt::Profile profile = AppProfile();
-    EXPECT_EQ(profile.GetString("UserSettings", "UserName", ""), c.userWritten ? "Muster" : "");
+    EXPECT_EQ(profile.GetString("UserSettings", "UserName", ""), "");
     EXPECT_EQ(profile.GetDword("UserSettings", "FreshetInterval", 77), 77u);
     EXPECT_TRUE(countriesSet.empty());
   }

@@ -2,6 +2,8 @@
 // rest investment and the climate values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "reports/ReportValues.h"
 
 namespace {
@@ -9,8 +11,8 @@ namespace {
 using namespace merulin::report;
 
 // The client's name as written: "Vorname Nachname" from the address
-// book's list form and the last name stored with it; any other form as it
-// stands.
+// book's list form and the last name stored with it; any other form, and
+// a name stored without a last name, as it stands.
 TEST(ReportValues, TheClientsNameAsWritten) {
   const struct {
     const char* listed;
@@ -19,7 +21,9 @@ TEST(ReportValues, TheClientsNameAsWritten) {
   } cases[] = {{"Muster, Hanna", "Muster", "Hanna Muster"},
                {"Lind-Muster, Hanna Maria", "Lind-Muster", "Hanna Maria Lind-Muster"},
                {"van der Berg, Jan", "van der Berg", "Jan van der Berg"},
-               {"Muster, Hanna", "", "Hanna Muster"},
+               {"Muster, Hanna", "", "Muster, Hanna"},
+               {"Bauamt Ulm, Abteilung Hochbau", "", "Bauamt Ulm, Abteilung Hochbau"},
+               {"Wohnbau Süd eG", "", "Wohnbau Süd eG"},
                {"Muster,", "Muster", "Muster"},
                {"Muster", "Muster", "Muster"},
                {"Bau & Plan GmbH", "", "Bau & Plan GmbH"},
@@ -28,6 +32,36 @@ TEST(ReportValues, TheClientsNameAsWritten) {
                {"", "", ""}};
   for (const auto& c : cases)
     EXPECT_EQ(WrittenName(QString::fromUtf8(c.listed), QString::fromUtf8(c.last)).toStdString(), c.written) << c.listed;
+}
+
+// A typed number read one way: comma and point alike as the decimal mark,
+// the other one, or one that occurs more than once, marking thousands in
+// groups of three; no more decimals than the field keeps; nothing for any
+// other text.
+TEST(ReportValues, ATypedNumberIsReadOneWay) {
+  const double no = std::nan("");
+  const struct {
+    const char* typed;
+    int decimals;
+    double value;
+  } cases[] = {{"12,5", 2, 12.5},       {"12.5", 2, 12.5},        {"1.000,5", 2, 1000.5},   {"1,000.5", 2, 1000.5},
+               {"-0,5", 2, -0.5},       {"+3", 2, 3},             {" 7,25 ", 2, 7.25},      {",5", 2, 0.5},
+               {"12,", 2, 12},          {"1.000.000", 2, 1e6},    {"1.234.567,89", 2, 1234567.89},
+               {"1.000", 3, 1},         {"1.000", 2, no},         {"12,345", 2, no},        {"0,085", 3, 0.085},
+               {"abc", 2, no},          {"12,5abc", 2, no},       {"1e400", 2, no},         {"", 2, no},
+               {",", 2, no},            {"-", 2, no},             {"1.2.3", 2, no},         {"1.00,5", 2, no},
+               {"1,5.000", 2, no},      {"12,5,0", 2, no},        {"1 000", 2, no},         {"- 5", 2, no},
+               {"999999999999", 2, 999999999999.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::optional<double> read = ReadNumber(QString::fromUtf8(c.typed), c.decimals);
+    if (std::isnan(c.value)) {
+      EXPECT_FALSE(read.has_value()) << *read;
+    } else {
+      ASSERT_TRUE(read.has_value());
+      EXPECT_DOUBLE_EQ(*read, c.value);
+    }
+  }
 }
 
 // The building types as "Katalogdaten" lists them, and the text of each
@@ -76,13 +110,28 @@ TEST(ReportValues, UsagesAndFactors) {
 TEST(ReportValues, AChosenUsageIsTheCountrys) {
   EXPECT_EQ(ChosenUsageText("GERMANY", "FX_0_6"), "GERMANY:FX_0_6");
   EXPECT_EQ(ChosenUsageText("GERMANY", ""), "");
+  // A choice in one country leaves the other's alone; choosing again
+  // replaces the country's own.
+  const struct {
+    const char* country;
+    const char* key;
+    const char* kept;
+    const char* after;
+  } choices[] = {{"AUSTRIA", "FX_0_7", "GERMANY:FX_0_6", "GERMANY:FX_0_6;AUSTRIA:FX_0_7"},
+                 {"GERMANY", "FX_0_5", "GERMANY:FX_0_6;AUSTRIA:FX_0_7", "AUSTRIA:FX_0_7;GERMANY:FX_0_5"},
+                 {"AUSTRIA", "", "GERMANY:FX_0_6;AUSTRIA:FX_0_7", "GERMANY:FX_0_6"},
+                 {"GERMANY", "FX_1_0", "", "GERMANY:FX_1_0"}};
+  for (const auto& c : choices)
+    EXPECT_EQ(ChosenUsageText(c.country, c.key, c.kept), c.after) << c.country << " " << c.key << " " << c.kept;
   const struct {
     const char* country;
     const char* kept;
     const char* key;
   } cases[] = {{"GERMANY", "GERMANY:FX_0_6", "FX_0_6"}, {"AUSTRIA", "GERMANY:FX_0_6", ""},
                {"AUSTRIA", "AUSTRIA:FX_0_8_1", "FX_0_8_1"}, {"GERMANY", "FX_0_6", ""},
-               {"GERMANY", "GERMANY:", ""}, {"", ":FX_1_0", ""}, {"GERMANY", "", ""}};
+               {"GERMANY", "GERMANY:", ""}, {"", ":FX_1_0", ""}, {"GERMANY", "", ""},
+               {"GERMANY", "AUSTRIA:FX_0_7;GERMANY:FX_0_6", "FX_0_6"},
+               {"AUSTRIA", "AUSTRIA:FX_0_7;GERMANY:FX_0_6", "FX_0_7"}};
   for (const auto& c : cases)
     EXPECT_EQ(ChosenUsageKey(c.country, c.kept).toStdString(), c.key) << c.country << " " << c.kept;
 }

@@ -98,8 +98,10 @@ const std::vector<Expected> kGermany{
      {"0.81 W/m²K", "Kellerdecken", 0, 0.8065}, false, 0.6, Flow::Downward},
     {"Bodenplatte", "ceiling", "FB", {"0,5 W/m²K", "an Erdreich grenzen", 0, 0.5},
      {"0.93 W/m²K", "an das Erdreich grenzen", 0, 0.9346}, false, 0.6, Flow::Downward},
-    {"Decke gegen Außenluft", "ceiling", "FA", {"0,35 - 0,45 W/m²K", "Außenwände gegen die Außenluft", 0.35, 0.45},
-     {"0.51 W/m²K", "R-Wert 1,75 m²K/W", 0, 0.5102}, false, 0.6, Flow::Downward},
+    // A ceiling over a passage is part of the system boundary (Fx 1,0) and
+    // has its own text.
+    {"Decke gegen Außenluft", "ceiling", "FA", {"0,35 - 0,45 W/m²K", "Decken, die Räume nach unten gegen die Außenluft", 0.35, 0.45},
+     {"0.51 W/m²K", "R-Wert 1,75 m²K/W", 0, 0.5102}, false, 1.0, Flow::Downward},
     {"Geschossdecke", "ceiling", "ZD", kNoLimit, kNoLimit, true, 0, Flow::Upward},
 };
 
@@ -248,15 +250,16 @@ TEST_P(UsageTable, WithoutAStoredUsageTheShortNameChooses) {
   } cases[] = {
       {"GERMANY", "", "IW3", "Wand gegen unbeheizt"}, {"GERMANY", "", "zw2", "Innenwand"},
       {"GERMANY", "", "DA1", "Steildach"},            {"GERMANY", "Dachraum alt", "DE5", "Oberste Geschossdecke"},
-      {"GERMANY", "", "Wand 1", nullptr},              {"GERMANY", "Grenzwand", "XY1", nullptr},
+      {"GERMANY", "", "Wand 1", nullptr},              {"GERMANY", "Wintergartenwand", "XY1", nullptr},
       {"AUSTRIA", "", "IW3", "Wand gegen Dachraum"},  {"AUSTRIA", "", "DE1", "Trenndecke"},
-      {"AUSTRIA", "", "AW2", "Außenwand"},            {"AUSTRIA", "Außenwand gegen Erdreich", "ZW1", nullptr},
-      // A catalogue of the other country: what is heated on both sides
-      // there stays so here, whatever the short name's letters say.
+      {"AUSTRIA", "", "AW2", "Außenwand"},            {"AUSTRIA", "Kellerwand alt", "ZW1", nullptr},
+      {"AUSTRIA", "Außenwand gegen Erdreich", "ZW1", "Wand erdberührt"},
+      // A catalogue of the other country: its usage's counterpart here,
+      // whatever the short name's letters say (the whole table below).
       {"GERMANY", "Trennwand", "IW1", "Innenwand"},
       {"GERMANY", "Decke zwischen Wohn- oder Betriebseinheiten", "DE1", "Geschossdecke"},
-      {"AUSTRIA", "Innenwand", "IW1", "Trennwand"},
-      {"AUSTRIA", "Geschossdecke", "ZD1", "Trenndecke"},
+      {"AUSTRIA", "Innenwand", "IW1", "Innenwand"},
+      {"AUSTRIA", "Geschossdecke", "ZD1", "Geschossdecke"},
   };
   for (const Fallback& f : cases) {
     if (country != f.country) continue;
@@ -276,10 +279,173 @@ TEST_P(UsageTable, WithoutAStoredUsageTheShortNameChooses) {
     } else {
       ASSERT_NE(usage, nullptr);
       EXPECT_STREQ(usage->name, f.usage);
+      // Where the element stores none of either country's usages, the "…"
+      // dialog says which it assumed from the short name.
+      bool stored = false;
+      for (const char* c : {"GERMANY", "AUSTRIA"})
+        for (const merulin::Usage& u : merulin::Usages(c))
+          stored = stored || f.stored == std::string(u.name) || f.stored == std::string(u.text);
+      std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(country, 1, 0, f.shortName, f.stored, 0.13, 0.04);
+      dlg->OnRadioBestand();
+      const QString note = QString::fromUtf8("Verwendung aus dem Kurznamen angenommen: ") + QString::fromUtf8(usage->text);
+      EXPECT_EQ(dlg->m_strParagraphs.startsWith(note), !stored) << dlg->m_strParagraphs.toStdString();
     }
   }
   EXPECT_TRUE(merulin::Usages("SWITZERLAND").empty());
   EXPECT_EQ(merulin::UsageOf("SWITZERLAND", "Außenwand", "AW1"), nullptr);
+}
+
+// DIN 4108-2 in "Neubau": an external wall, a roof (and a ceiling under an
+// unheated attic) with an area mass below 100 kg/m² is held to R 1,75; a
+// framed one to R 1,75 in its bay (its section of the largest share) and
+// R 1,0 on average; a heavier one to the usage's own R. The "…" dialog's
+// limit, its text naming the rule with the area mass, and the verdict on
+// U (and on the bay's R) just below and just above each limit.
+TEST(UsageRule, LightAndFramedElementsAreHeldToTheirMinimumProtection) {
+  using merulin::BuildSection;
+  struct Case {
+    const char* what;
+    const char* usage;
+    double rsi, rse;
+    std::vector<BuildSection> sections;
+    const char* field;    // the limit field
+    const char* text;     // a piece of the rule's text
+    double limitU;        // the limit on U (framed: the mean's)
+    double bayR;          // framed: the bay's R as given (0: none)
+  };
+  const BuildSection heavyWall{"Mauerwerk", 1.0, 3.0, 300.0};
+  const BuildSection lightWall{"Massivholz", 1.0, 3.0, 60.0};
+  const BuildSection boundary{"Grenze", 1.0, 3.0, 100.0};  // 100 kg/m² is not light
+  const BuildSection studs{"Ständer", 0.12, 1.2, 70.0};
+  const Case cases[] = {
+      {"heavy wall", "Außenwand", 0.13, 0.04, {heavyWall}, "0.73 W/m²K", "Kein leichtes Bauteil (flächenbezogene Masse 300 kg/m²", 1 / 1.37, 0},
+      {"wall of 100 kg/m²", "Außenwand", 0.13, 0.04, {boundary}, "0.73 W/m²K", "Masse 100 kg/m², ab 100 kg/m²", 1 / 1.37, 0},
+      {"light wall", "Außenwand", 0.13, 0.04, {lightWall}, "0.52 W/m²K", "Leichtes Bauteil (flächenbezogene Masse 60 kg/m² unter 100 kg/m²)", 1 / 1.92, 0},
+      {"timber-frame wall", "Außenwand", 0.13, 0.04, {{"Gefach", 0.88, 1.75, 20.0}, studs}, "Gefach 0.52, Mittel 0.85 W/m²K",
+       "Rahmen- oder Skelettbauart (flächenbezogene Masse 26 kg/m² unter 100 kg/m²)", 1 / 1.17, 1.75},
+      {"heavy roof", "Steildach", 0.10, 0.04, {{"Beton", 1.0, 3.0, 400.0}}, "0.75 W/m²K", "Kein leichtes Bauteil", 1 / 1.34, 0},
+      {"light roof", "Flachdach", 0.10, 0.04, {{"Trapezblech", 1.0, 3.0, 25.0}}, "0.53 W/m²K", "Leichtes Bauteil (flächenbezogene Masse 25 kg/m²", 1 / 1.89, 0},
+      // The bay is the section of the largest share, whichever page.
+      {"rafter roof", "Steildach", 0.10, 0.04, {{"Sparren", 0.10, 1.5, 60.0}, {"Zwischensparren", 0.90, 1.75, 15.0}},
+       "Gefach 0.53, Mittel 0.88 W/m²K", "„Zwischensparren“", 1 / 1.14, 1.75},
+      {"light attic ceiling", "Oberste Geschossdecke", 0.10, 0.10, {{"Balkenlage", 1.0, 3.0, 40.0}}, "0.51 W/m²K", "Leichtes Bauteil", 1 / 1.95, 0},
+      // The rule holds external walls, roofs and attic ceilings only.
+      {"light cellar ceiling", "Kellerdecke", 0.17, 0.17, {{"Holzbalken", 1.0, 3.0, 40.0}}, "0.81 W/m²K", "R-Wert 0,90", 1 / 1.24, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    merulin::ElementBuild build{c.sections};
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry("GERMANY", 0, 1, "XY1", c.usage, c.rsi, c.rse);
+    dlg->SetBuild(build);
+    dlg->OnRadioNeubau();
+    EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), c.field);
+    EXPECT_TRUE(dlg->m_strParagraphs.contains(QString::fromUtf8(c.text))) << dlg->m_strParagraphs.toStdString();
+    EXPECT_EQ(dlg->CheckUValue(c.limitU - 0.004), CUValuesDlg::kMet);
+    EXPECT_EQ(dlg->CheckUValue(c.limitU + 0.004), CUValuesDlg::kExceeded);
+    if (c.bayR > 0) {
+      // The bay just below its R: not met, however low the mean U.
+      for (BuildSection& s : build.sections)
+        if (s.r == c.bayR) s.r = c.bayR - 0.006;
+      dlg->SetBuild(build);
+      EXPECT_EQ(dlg->CheckUValue(c.limitU - 0.004), CUValuesDlg::kExceeded);
+      EXPECT_EQ(dlg->CheckUValue(0.2), CUValuesDlg::kExceeded);
+    }
+    // "Bestand" keeps the ZoDI values, whatever the build.
+    std::unique_ptr<CUValuesDlg> existing = CUValuesDlg::ForCountry("GERMANY", 1, 0, "XY1", c.usage, c.rsi, c.rse);
+    existing->SetBuild(build);
+    existing->OnRadioBestand();
+    EXPECT_FALSE(existing->m_strParagraphs.contains("Leichtes Bauteil"));
+  }
+}
+
+// Every shipped usage of each country stored by an element judged under
+// the other country (a catalogue made there): the usage here that means
+// the same, whatever the short name's letters (those of a usage heated on
+// both sides or between units here are tried); a usage without a
+// counterpart has no requirement in either building state and the "…"
+// dialog says why; its kind, heat flow and heated sides stay its own.
+TEST_P(UsageTable, TheOtherCountrysUsagesAreJudgedAsTheirCounterparts) {
+  const std::string country = GetParam().country;  // the catalogue's country
+  const std::string judged = country == "GERMANY" ? "AUSTRIA" : "GERMANY";
+  struct Cross {
+    const char* from;
+    const char* to;  // nullptr: no counterpart
+  };
+  const std::vector<Cross> germanyToAustria{
+      {"Außenwand", "Außenwand"},
+      {"Außenwand gegen Erdreich", "Wand erdberührt"},
+      {"Wand gegen unbeheizt", "Wand gegen unbeheizt"},
+      {"Wand gegen Treppenraum", "Wand gegen unbeheizt"},
+      {"Innenwand", nullptr},
+      {"Steildach", "Dach"},
+      {"Flachdach", "Dach"},
+      {"Oberste Geschossdecke", "Decke gegen Dachraum"},
+      {"Kellerdecke", "Decke gegen unbeheizt"},
+      {"Bodenplatte", "Fußboden erdberührt"},
+      {"Decke gegen Außenluft", "Decke über Außenluft"},
+      {"Geschossdecke", nullptr},
+  };
+  const std::vector<Cross> austriaToGermany{
+      {"Außenwand", "Außenwand"},
+      {"Wand erdberührt", "Außenwand gegen Erdreich"},
+      {"Wand gegen Dachraum", "Wand gegen unbeheizt"},
+      {"Wand gegen unbeheizt", "Wand gegen unbeheizt"},
+      {"Trennwand", "Innenwand"},
+      {"Grenzwand", nullptr},
+      {"Dach", "Steildach"},
+      {"Decke gegen Dachraum", "Oberste Geschossdecke"},
+      {"Decke gegen unbeheizt", "Kellerdecke"},
+      {"Fußboden erdberührt", "Bodenplatte"},
+      {"Decke über Außenluft", "Decke gegen Außenluft"},
+      {"Trenndecke", "Geschossdecke"},
+  };
+  const std::vector<Cross>& table = country == "GERMANY" ? germanyToAustria : austriaToGermany;
+  const std::vector<merulin::Usage>& own = merulin::Usages(country);
+  ASSERT_EQ(table.size(), own.size());
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    const merulin::Usage& from = own[i];
+    const Cross& c = table[i];
+    ASSERT_STREQ(from.name, c.from);
+    const merulin::Usage* expected = nullptr;
+    for (const merulin::Usage& u : merulin::Usages(judged))
+      if (c.to != nullptr && std::string(u.name) == c.to) expected = &u;
+    ASSERT_TRUE(c.to == nullptr || expected != nullptr) << c.to;
+    // Stored by name and by text; short names of this country's letters
+    // and of the letters that stand for a usage heated on both sides or a
+    // wall between units in the judging country.
+    for (const std::string& stored : {std::string(from.name), std::string(from.text)}) {
+      for (const std::string& shortName : {std::string(from.code) + "1", std::string("IW1"), std::string("DE1"),
+                                           std::string("ZW1"), std::string("XY1")}) {
+        SCOPED_TRACE(country + " \"" + stored + "\" as " + shortName + " judged in " + judged);
+        const merulin::Usage* usage = merulin::UsageOf(judged, stored, shortName);
+        ASSERT_NE(usage, nullptr);
+        std::unique_ptr<CUValuesDlg> existing = CUValuesDlg::ForCountry(judged, 1, 0, shortName, stored, 0.13, 0.04);
+        std::unique_ptr<CUValuesDlg> fresh = CUValuesDlg::ForCountry(judged, 0, 1, shortName, stored, 0.13, 0.04);
+        if (expected != nullptr) {
+          EXPECT_STREQ(usage->name, expected->name);
+          EXPECT_EQ(merulin::BothSidesHeated(usage), expected->bothSidesHeated);
+          continue;
+        }
+        // No counterpart: no requirement, and why; the element keeps its
+        // kind, heat flow and heated sides, never a usage of the letters.
+        EXPECT_STREQ(usage->name, from.name);
+        EXPECT_STREQ(usage->kind, from.kind);
+        EXPECT_EQ(usage->heatFlow, from.heatFlow);
+        EXPECT_EQ(merulin::BothSidesHeated(usage), from.bothSidesHeated);
+        EXPECT_DOUBLE_EQ(merulin::report::UsageFactor(merulin::report::UsageKeyOf(judged, stored, shortName), kNoFactor),
+                         kNoFactor);
+        for (CUValuesDlg* dlg : {existing.get(), fresh.get()}) {
+          for (const double u : {0.05, 0.5, 0.95, 5.0}) EXPECT_EQ(dlg->CheckUValue(u), CUValuesDlg::kNoRequirement) << u;
+          dlg->OnRadioBestand();
+          EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), "keine Anforderung");
+          EXPECT_TRUE(dlg->m_strParagraphs.startsWith(QString::fromUtf8("Keine Anforderung: keine Entsprechung in ")))
+              << dlg->m_strParagraphs.toStdString();
+          dlg->OnRadioNeubau();
+          EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), "keine Anforderung");
+        }
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Countries, UsageTable,

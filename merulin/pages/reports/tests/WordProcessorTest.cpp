@@ -12,6 +12,7 @@
 
 #include "corelet/CFileUtility.h"
 #include "corelet/FileFailures.h"
+#include "corelet/WriteFaults.h"
 #include "reports/ExportHtml.h"
 #include "reports/WordProcessorDriver.h"
 #include "testsupport/Environment.h"
@@ -188,9 +189,10 @@ TEST_F(Export, WhatKeepsAFileFromBeingWrittenIsNamed) {
   EXPECT_TRUE(std::filesystem::is_empty(dir + "/taken.odt"));
   // A folder that takes the probe but whose disk fills up while the file is
   // written: the save's reason, in German like every other.
-  zel::saveWriteFault() = [](const std::string&) { return ENOSPC; };
-  EXPECT_FALSE(zel::CFileUtility::saveFile(dir + "/Bericht.docx", "Bericht"));
-  zel::saveWriteFault() = nullptr;
+  {
+    const zel::WriteFaults::Scope faults({.write = [](const std::string&) { return ENOSPC; }});
+    EXPECT_FALSE(zel::CFileUtility::saveFile(dir + "/Bericht.docx", "Bericht"));
+  }
   EXPECT_EQ(WriteFailure(dir + "/Bericht.docx"), "auf dem Datenträger ist kein Platz mehr");
   HtmlFileDriver html;
   const std::string file = Prepared(false);

@@ -40,13 +40,13 @@ void Log(int level, const std::string& text);
 // ("" goes back to the executable's folder).
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
-// The file the build leaves beside its programs, naming the build tree
-// (one line, the tree's resolved path).
-inline constexpr const char* kBuildTreeMark = ".hm-build-tree";
+// The environment variable the build tree's own programs (tests,
+// benchmarks) set to the tree's path; no shipped program sets it.
+inline constexpr const char* kBuildTreeVariable = "HM_BUILD_TREE";
 // Whether a library path may be loaded: absolute, a regular file, and
 // after resolving links inside the program folder or the build tree (the
-// latter only while the running program itself lies in the build tree its
-// folder's mark names).
+// latter only while the running program itself lies in the build tree
+// that kBuildTreeVariable names).
 bool IsLoadablePath(const std::string& path);
 // Why a library path may not be loaded ("no such file", "a folder, not a
 // library", "a FIFO, not a library", "outside the program folder", ...);

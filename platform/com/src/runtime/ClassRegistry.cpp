@@ -91,22 +91,20 @@ bool IsInside(const std::string& resolved, const std::string& folder) {
          resolved[root.size()] == '/';
 }
 
-// The build leaves in each folder it puts programs into (the staged
-// program folder, the tests', the benchmarks', the tools') a mark naming
-// the build tree, so that these programs also load the libraries built
-// beside them (test servers, the components beside the tests). No binary
-// names the tree: a program folder copied elsewhere runs on its own. The
-// mark counts only while the running program itself lies in the tree it
-// names: a copy, and an installed program, trusts nothing but its own
-// folder, and never looks at the tree named in its copied mark.
+// The build tree's own programs (tests, benchmarks, fuzz replays) name the
+// tree in the environment (kBuildTreeVariable), so that they and the staged
+// programs they start also load the libraries built elsewhere in the tree
+// (test servers, the components beside the tests). It counts only while the
+// running program itself lies in the tree it names. No file beside a
+// program widens what it trusts: a program folder copied or installed
+// elsewhere trusts nothing but itself.
 std::string TrustedBuildTree() {
   static const std::string tree = [] {
+    const char* value = std::getenv(com::kBuildTreeVariable);
+    if (!value) return std::string();
+    const std::string named = RealPath(value);
+    if (named.size() < 2 || named[0] != '/') return std::string();
     const std::string exe = RealPath("/proc/self/exe");
-    const auto slash = exe.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    std::ifstream mark(exe.substr(0, slash + 1) + com::kBuildTreeMark);
-    std::string named;
-    if (!std::getline(mark, named) || named.size() < 2 || named[0] != '/') return std::string();
     const bool inside = exe.size() > named.size() && exe.compare(0, named.size(), named) == 0 &&
                         exe[named.size()] == '/';
     return inside ? named : std::string();

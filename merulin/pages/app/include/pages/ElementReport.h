@@ -8,7 +8,8 @@
 // Whether the element has a U-value is decided as for the element list
 // (ElementUValue): where a layer's thickness or λ is not above 0, "thermal"
 // holds "noU" (the reason) and no U-value, resistance or verdict, and that
-// layer's row its "defect".
+// layer's row its "defect"; an element without layers has no layer rows
+// and "noU" "keine Schichten".
 #pragma once
 
 #include <string>

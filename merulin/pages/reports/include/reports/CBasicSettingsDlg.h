@@ -41,8 +41,10 @@ class CUserDataPage : public QWidget {
   };
   static const Field kFields[18];
   void Load();
-  // False (nothing written, focus on the field, message shown) when a
-  // field breaks its rule.
+  // False (focus on the field, message shown) when a field breaks its
+  // rule; nothing is written.
+  bool Check();
+  // The fields written (after Check); false, nothing written, as Check.
   bool Store();
 };
 
@@ -52,6 +54,9 @@ class CCountrySettingsPage : public QWidget {
   static constexpr const char* kKontakta = "93A41C96-1822-4CFE-AB43-87588D63C886";
   static constexpr const char* kPostelle = "24B62CD4-E885-4c26-B90B-E32C7B8FB344";
   void Load();
+  // As the user data page's: Check writes nothing; Store sets the country
+  // first and writes nothing when it does not change.
+  bool Check();
   bool Store();
 
  private:
@@ -66,6 +71,8 @@ class CBasicSettingsDlg : public QDialog {
  public:
   explicit CBasicSettingsDlg(CountryAccess country, QWidget* parent = nullptr);
   guikit::CXTabCtrl& Tabs() { return *tabs_; }
+  // OK takes everything or nothing: both pages are checked before either
+  // is written, and a country that does not change writes nothing.
   void accept() override;
 
  private:

@@ -1,11 +1,13 @@
 // The report page's rules on values: the element usages of a country with
-// their factors, the row an element's usage chooses, the
-// rest investment, and the ten climate values of the diffusion settings.
+// their factors, the row an element's usage chooses, the client's name,
+// the reading of a typed number, the rest investment, and the ten climate
+// values of the diffusion settings.
 #pragma once
 
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,12 +23,16 @@ double UsageFactor(const QString& key, double current);
 // stores and of its short name); empty (no usage, no factor) for an
 // element with both sides heated, one without a usage, another country.
 QString UsageKeyOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);
-// The usage chosen for an element as the catalogue keeps it: the row key
-// with the country whose list it belongs to ("GERMANY:FX_0_6"), since the
-// countries' lists have different rows under partly the same keys. The
-// key kept for a country: empty where it was chosen for another one, or
-// is kept without a country.
-std::string ChosenUsageText(const std::string& country, const QString& key);
+// The usages chosen for an element as the catalogue keeps them: each row
+// key with the country whose list it belongs to, one entry per country
+// ("GERMANY:FX_0_6;AUSTRIA:FX_0_7"), since the countries' lists have
+// different rows under partly the same keys and a choice in one country
+// leaves the other's alone. ChosenUsageText: what is kept after key was
+// chosen in country (an empty key drops the country's entry), the other
+// countries' entries of kept unchanged. ChosenUsageKey: the key kept for
+// a country; empty where none was chosen there, or one is kept without a
+// country.
+std::string ChosenUsageText(const std::string& country, const QString& key, const std::string& kept = {});
 QString ChosenUsageKey(const std::string& country, const std::string& kept);
 
 // The building types of the catalogue's data ("Katalogdaten"): (display
@@ -37,10 +43,21 @@ std::vector<std::pair<QString, QString>> BuildingTypes();
 QString BuildingTypeText(const QString& key);
 
 // The client's name as written ("Hanna Muster") from the address book's
-// list form ("Muster, Hanna") and the last name stored with it (empty:
-// unknown); a name in another form, or whose part before the comma is not
-// that last name, as it stands (blanks folded).
+// list form ("Muster, Hanna") and the last name stored with it; a name
+// stored without a last name, in another form, or whose part before the
+// comma is not that last name, as it stands (blanks folded): "Bauamt Ulm,
+// Abteilung Hochbau" is no person's "Nachname, Vorname".
 QString WrittenName(const QString& listed, const QString& lastName);
+
+// A number typed into a field of the report page, read one way in every
+// field: a decimal comma and a decimal point alike ("12,5", "12.5");
+// where both occur the last is the decimal mark and the other marks
+// thousands ("1.000,5", "1,000.5"), as does a mark that occurs more than
+// once ("1.000.000"); a group of thousands has three digits. A sign before
+// the number and blanks around it are allowed. Nothing for any other text
+// (letters, an exponent, blanks inside, no digit) and for more decimals
+// than `decimals` ("1.000" in a field of two: a thousand or one?).
+std::optional<double> ReadNumber(const QString& typed, int decimals);
 
 // Investment minus the costs that arise anyway, 0 unless positive.
 double RestInvest(double invest, double sowieso);

@@ -328,19 +328,16 @@ CVokFormReportDlg::CVokFormReportDlg(ReportHost& host, QWidget* parent) : QWidge
     if (!filling_) OnSelchangeListreport();
   });
   // A typed value is taken as a whole when its field is left or Enter is
-  // pressed: checked against its range, then stored, or refused.
+  // pressed: read as a number (report::ReadNumber), checked against its
+  // range, then stored and shown formatted, or refused. No keystroke is
+  // refused on the way ("1e400" is not taken as "1400"): the field shows
+  // all that was typed, and a refusal names it.
   for (CPatternEdit* e : {area_, rate_, invest_, energyCost_, growth_, sowieso_}) {
+    e->SetCheckedWhenTaken(true);
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       if (!filling_) typed_.insert(e);
     });
     connect(e, &QLineEdit::editingFinished, this, [this, e] { TakeEdit(e); });
-    // A keystroke the field refuses (a letter, "e" of "1e400") spoils the
-    // whole value being typed: it is refused when taken, not stored
-    // without the refused part.
-    e->SetRefusedHook([this, e](const QString& refused) {
-      if (!filling_ && !spoiled_.count(e)) spoiled_[e] = refused;
-    });
-    e->installEventFilter(this);
   }
   connect(factors, &QPushButton::clicked, this, [this] { OnButtonFactor(); });
   connect(refresh, &QPushButton::clicked, this, [this] { OnButtonRefresh(); });
@@ -407,18 +404,26 @@ void CVokFormReportDlg::OnUpdatePage(int hint) {
 
 bool CVokFormReportDlg::Autoload() { return AppProfile().GetDword("UserSettings", "AutoloadReport", 0) != 0; }
 
+namespace {
+
+// The name (short name) of an element given with a reference, which it
+// releases; "" for none.
+std::string NameOf(IDispatch* element) {
+  std::string text;
+  if (!element) return text;
+  try {
+    text = disp::Text(disp::Get(element, "ConfigType"));
+  } catch (const std::exception&) {
+    text = "?";
+  }
+  element->Release();
+  return text;
+}
+
+}  // namespace
+
 CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
-  const auto name = [](IDispatch* element) {
-    std::string text;
-    if (!element) return text;
-    try {
-      text = disp::Text(disp::Get(element, "ConfigType"));
-    } catch (const std::exception&) {
-      text = "?";
-    }
-    element->Release();
-    return text;
-  };
+  const auto name = [](IDispatch* element) { return NameOf(element); };
   Choice choice;
   choice.active = name(host_.GetElementActive());
   choice.variant = name(host_.GetElementVariant());
@@ -427,6 +432,7 @@ CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
   choice.area = elementArea_;
   choice.factor = usageFactor_;
   choice.usage = Key(usages_);
+  choice.usageText = bothHeated_ || usages_->currentIndex() < 0 ? QString() : usages_->currentText();
   host_.GetCurSystem(choice.system);
   host_.GetCurInvest(choice.invest);
   return choice;
@@ -435,6 +441,7 @@ CVokFormReportDlg::Choice CVokFormReportDlg::CurrentChoice() const {
 bool CVokFormReportDlg::IsReportLoaded() const { return !loadedReport_.isEmpty() && CurrentChoice() == loadedFor_; }
 
 void CVokFormReportDlg::FollowChoice(bool changed, bool remake) {
+  FollowActiveElement();
   if (loadedReport_.isEmpty() || busy_ || (!changed && CurrentChoice() == loadedFor_)) return;
   if (remake && isVisible() && Autoload() && !host_.GetCurCfg().empty())
     SetCurrentReport(Key(reports_));
@@ -456,6 +463,8 @@ void CVokFormReportDlg::InputChanged() {
 
 void CVokFormReportDlg::EmptyReport() {
   remake_->stop();
+  pending_ = false;
+  making_.reset();
   loadedReport_.clear();
   loadedFor_ = {};
   globals_->Clear();
@@ -508,6 +517,7 @@ void CVokFormReportDlg::ShowStoredValues() {
 
 void CVokFormReportDlg::TakeElementValues() {
   const bool was = std::exchange(filling_, true);
+  valuesOf_ = NameOf(host_.GetElementActive());
   IDispatch* element = host_.GetElementActive();
   if (element) {
     try {
@@ -540,10 +550,20 @@ void CVokFormReportDlg::TakeElementValues() {
     element->Release();
   } else {
     area_->SetDouble(0.0);
+    elementArea_ = 0.0;
     bothHeated_ = false;
+    usages_->setCurrentIndex(-1);
+    usageFactor_ = 0.0;
     usages_->setEnabled(true);
   }
   filling_ = was;
+}
+
+bool CVokFormReportDlg::FollowActiveElement() {
+  if (NameOf(host_.GetElementActive()) == valuesOf_) return true;
+  Log(4, "CVokFormReportDlg - the element values are read anew for the active element");
+  TakeElementValues();
+  return false;
 }
 
 void CVokFormReportDlg::OnSelchangeListenergysource() {
@@ -617,16 +637,22 @@ QString CVokFormReportDlg::UnitOf(const CPatternEdit* edit) const {
 
 bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value) const {
   const Limits* limits = LimitsOf(edit);
-  if (!limits || spoiled_.count(edit)) return false;
-  bool number = false;
-  value = QString(edit->text()).replace(',', '.').trimmed().toDouble(&number);
-  if (!number || !std::isfinite(value)) return false;
+  if (!limits) return false;
+  const std::optional<double> read = report::ReadNumber(edit->text(), limits->decimals);
+  if (!read) return false;
+  value = *read;
   return (limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high;
+}
+
+void CVokFormReportDlg::ShowTaken(CPatternEdit* edit, double value) {
+  typed_.erase(edit);
+  const bool was = std::exchange(filling_, true);
+  edit->SetDouble(value);
+  filling_ = was;
 }
 
 void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
   typed_.erase(edit);
-  spoiled_.erase(edit);
   double stored = elementArea_;
   if (edit != area_) {
     ReportHost::Invest invest;
@@ -643,8 +669,8 @@ void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
   filling_ = was;
 }
 
-void CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
-  if (filling_ || (!typed_.count(edit) && !spoiled_.count(edit))) return;
+bool CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
+  if (filling_ || !typed_.count(edit)) return true;
   if (edit->IsFormula()) {
     const bool was = std::exchange(filling_, true);
     edit->EvaluateFormula();
@@ -653,19 +679,21 @@ void CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
   double value = 0;
   if (!Acceptable(edit, value)) {
     RefuseEdit(edit);
-    return;
+    return false;
   }
-  typed_.erase(edit);
+  // Shown as taken ("7,5" reads "7.50"), and so read by what stores it.
+  ShowTaken(edit, value);
   if (edit == area_)
     OnChangeElementarea();
   else
     OnChangeInvest();
   InputChanged();
+  return true;
 }
 
 void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
   const Limits& limits = *LimitsOf(edit);
-  const QString typed = spoiled_.count(edit) ? spoiled_[edit] : edit->text();
+  const QString typed = edit->text();
   // The field shows the stored value again before the message is shown
   // (its focus leaving for the message takes nothing).
   RestoreEdit(edit);
@@ -673,33 +701,28 @@ void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
   Log(4, "CVokFormReportDlg - refused: " + typed.toStdString());
   hmqt::ShowMessage(
       this, LoadString(57344).toStdString(),
-      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6.\n\nDas Feld zeigt "
-                        "wieder den gespeicherten Wert %7 %6, und ein Bericht gibt diesen Wert wieder.")
+      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6 mit höchstens %8 "
+                        "Nachkommastellen (Komma oder Punkt).\n\nDas Feld zeigt wieder den gespeicherten Wert "
+                        "%7 %6, und ein Bericht gibt diesen Wert wieder.")
           .arg(QString::fromUtf8(limits.what), typed, limits.lowOpen ? QString::fromUtf8("über") : "von",
                QString::number(limits.low, 'f', 0), QString::number(limits.high, 'f', 0), unit,
-               QString::number(edit->GetDouble(), 'f', limits.decimals))
+               QString::number(edit->GetDouble(), 'f', limits.decimals), QString::number(limits.decimals))
           .toStdString(),
       QMessageBox::Warning);
-}
-
-bool CVokFormReportDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The keys typed after a refused one, for the message naming the value.
-  if (event->type() == QEvent::KeyPress) {
-    auto* edit = static_cast<CPatternEdit*>(static_cast<QWidget*>(watched));
-    const auto spoiled = spoiled_.find(edit);
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (spoiled != spoiled_.end() && !text.isEmpty() && text.at(0).isPrint()) spoiled->second += text;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void CVokFormReportDlg::OnChangeInvest() {
   try {
     // Only values in their ranges are stored: a field holding another
-    // (not yet taken) shows the stored one again.
+    // (not yet taken) shows the stored one again, one holding a value to
+    // take shows it as taken.
     for (CPatternEdit* e : {invest_, sowieso_, rate_, energyCost_, growth_}) {
       double value = 0;
-      if ((typed_.count(e) || spoiled_.count(e)) && !Acceptable(e, value)) RestoreEdit(e);
+      if (!typed_.count(e)) continue;
+      if (Acceptable(e, value))
+        ShowTaken(e, value);
+      else
+        RestoreEdit(e);
     }
     ReportHost::Invest invest;
     invest.invest = invest_->GetDouble();
@@ -735,6 +758,9 @@ void CVokFormReportDlg::OnChangeElementarea() {
   // and in the report.
   const double area = area_->GetDouble();
   const QString typed = area_->text();
+  // Typed while the page showed another element's values: not stored
+  // with the active one.
+  if (!FollowActiveElement()) return;
   if (!host_.SaveElementArea(area)) {
     RestoreEdit(area_);
     TellRefused(Refused::Area, QString::fromUtf8("Die Bauteilfläche %1 m² wurde").arg(typed));
@@ -759,9 +785,13 @@ void CVokFormReportDlg::TellRefused(Refused what, const QString& value) {
 }
 
 void CVokFormReportDlg::StoreUsage() {
-  // An element inside the heated envelope has no usage to keep.
-  if (bothHeated_) return;
-  if (!host_.SaveElementUsage(report::ChosenUsageText(host_.GetSimCountry(), Key(usages_))))
+  // Chosen while the page showed another element's values: not stored
+  // with the active one. An element inside the heated envelope has no
+  // usage to keep. The choice is this country's; the other country's
+  // choice for the element stays.
+  if (!FollowActiveElement() || bothHeated_) return;
+  if (!host_.SaveElementUsage(
+          report::ChosenUsageText(host_.GetSimCountry(), Key(usages_), host_.GetElementUsage())))
     TellRefused(Refused::Usage, QString::fromUtf8("Die Verwendung „%1“ wurde").arg(usages_->currentText()));
   else
     refused_.erase(Refused::Usage);
@@ -798,15 +828,18 @@ void CVokFormReportDlg::OnButtonRefresh() {
   if (loadedReport_.isEmpty()) EndMaking();
 }
 
-void CVokFormReportDlg::EndMaking() { making_.reset(); }
+void CVokFormReportDlg::EndMaking() {
+  pending_ = false;
+  making_.reset();
+}
 
 void CVokFormReportDlg::AwaitMade() {
-  if (!making_) return;
+  if (!pending_) return;
   browser_->page()->runJavaScript(
       "document.body ? document.body.getAttribute('data-ready') : null",
       [alive = std::weak_ptr<CVokFormReportDlg*>(alive_)](const QVariant& ready) {
         const std::shared_ptr<CVokFormReportDlg*> held = alive.lock();
-        if (!held || !(*held)->making_) return;
+        if (!held || !(*held)->pending_) return;
         CVokFormReportDlg* self = *held;
         // A template that never says so is made when its requests for
         // the program's values have ended; the page gives up after two
@@ -837,8 +870,11 @@ QString CVokFormReportDlg::FooterLead() {
 QString CVokFormReportDlg::ReportDate() const { return madeOn_.toString("d.M.yyyy"); }
 
 void CVokFormReportDlg::SetCurrentReport(const QString& path) {
+  FollowActiveElement();
   loadedReport_ = path;
   loadedFor_ = CurrentChoice();
+  // Being made until the template says it is ready: a hand-out waits.
+  pending_ = !path.isEmpty();
   madeOn_ = QDate::currentDate();
   // Published before the document is made: the script injected at its
   // creation turns them into globals.
@@ -852,6 +888,9 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
 
 void CVokFormReportDlg::OnDocumentComplete(bool ok) {
   Log(6, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl");
+  // A load given up for a newer one (the report made anew meanwhile):
+  // the newer one ends the making.
+  if (!ok && browser_->page()->isLoading()) return;
   if (!ok || loadedReport_.isEmpty()) {
     EndMaking();
     return;
@@ -915,10 +954,10 @@ void CVokFormReportDlg::PublishGlobals() {
 
 void CVokFormReportDlg::SetValueGlobals() {
   const hmqt::Profile profile = AppProfile();
-  ReportHost::System system;
-  ReportHost::Invest invest;
-  host_.GetCurSystem(system);
-  host_.GetCurInvest(invest);
+  // The page's inputs as they were when the report was asked for (what
+  // loadedFor_ records), not as they may be by the time the page loaded.
+  const ReportHost::System& system = loadedFor_.system;
+  const ReportHost::Invest& invest = loadedFor_.invest;
   // The customer: the project team's first member.
   QString customer[6];  // name, street, postal code, city, company, last name
   bool haveCustomer = false;
@@ -975,8 +1014,8 @@ void CVokFormReportDlg::SetValueGlobals() {
       if (name == QLatin1String(report::kClimateNames[i])) done = caller_.SetIntVariable(name, climate[i]) || true;
     if (done) continue;
     if (name == "nFGT") caller_.SetIntVariable(name, host_.GetFGT());
-    else if (name == "dFx") caller_.SetDoubleVariable(name, usageFactor_, v.decimals);
-    else if (name == "dDefaultArea") caller_.SetDoubleVariable(name, elementArea_, v.decimals);
+    else if (name == "dFx") caller_.SetDoubleVariable(name, loadedFor_.factor, v.decimals);
+    else if (name == "dDefaultArea") caller_.SetDoubleVariable(name, loadedFor_.area, v.decimals);
     else if (name == "dInvest") caller_.SetDoubleVariable(name, invest.invest, v.decimals);
     else if (name == "dSowieso") caller_.SetDoubleVariable(name, invest.sowieso, v.decimals);
     else if (name == "dInvestRate") caller_.SetDoubleVariable(name, invest.rate, v.decimals);
@@ -1001,7 +1040,7 @@ void CVokFormReportDlg::SetValueGlobals() {
     else if (name == "sCustomerFullname") caller_.SetStringVariable(name, fullName);
     else if (name == "sReportDate") caller_.SetStringVariable(name, ReportDate());
     else if (name == "sUsage")
-      caller_.SetStringVariable(name, bothHeated_ || usages_->currentIndex() < 0 ? QString() : usages_->currentText());
+      caller_.SetStringVariable(name, loadedFor_.usageText);
   }
 }
 
@@ -1030,7 +1069,7 @@ void CVokFormReportDlg::ReportFailure(const QString& what, const QString& file, 
 }
 
 void CVokFormReportDlg::OnFilePrint() {
-  if (!IsReportLoaded() || busy_) return;
+  if (!ReadyToHandOut(QString::fromUtf8("Drucken"), true)) return;
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   // The printer's paper in the report's orientation with the report's
   // margins, which the print dialog offers for change.
@@ -1038,6 +1077,8 @@ void CVokFormReportDlg::OnFilePrint() {
   printer->setPageOrientation(layout.orientation());
   printer->setPageMargins(layout.margins(), layout.units());
   if (!hmqt::RunPrintDialog(this, *printer)) return;
+  // The report the dialog was opened for is still the one to print.
+  if (!ReadyToHandOut(QString::fromUtf8("Drucken"), true)) return;
   // Printed to a PDF file, the page writes the file itself: the web
   // view's printing hands a printer every page as one picture, its text
   // lost and the file many megabytes large.
@@ -1089,7 +1130,7 @@ bool CVokFormReportDlg::PrintTold(QPrinter& printer) {
 }
 
 void CVokFormReportDlg::OnFilePreview() {
-  if (!IsReportLoaded()) return;
+  if (!ReadyToHandOut(QString::fromUtf8("Druckvorschau"), true)) return;
   // The printer as "Drucken" sets it up; the preview shows the pages
   // printed on it.
   QPrinter printer(QPrinter::HighResolution);
@@ -1151,7 +1192,7 @@ bool CVokFormReportDlg::PrintPages(QPrinter& printer, QString& unfinished) {
 
 bool CVokFormReportDlg::SaveAsPdf(const QString& path) {
   lastError_.clear();
-  if (!IsReportLoaded()) return false;
+  if (!ReadyToHandOut(QString::fromUtf8("Als PDF speichern"), false)) return false;
   Page page(*this);
   return report::WritePdf(page, path, PreparePrinting(), {}, lastError_);
 }
@@ -1189,7 +1230,72 @@ QByteArray CVokFormReportDlg::EnginePdf(const QPageLayout& layout, const QPageRa
 }
 
 void CVokFormReportDlg::OnFileExport() {
-  if (!IsReportLoaded() || busy_) return;
+  if (!ReadyToHandOut(QString::fromUtf8("Export"), true)) return;
   Page page(*this);
   report::ExportReport(page);
+}
+
+bool CVokFormReportDlg::ReadyToHandOut(const QString& command, bool tell) {
+  if (busy_) return false;
+  lastError_.clear();
+  const bool shown = !loadedReport_.isEmpty();
+  // A value still being typed (the focus still in its field, the command
+  // given by shortcut or toolbar) is taken first; one refused was told,
+  // and nothing goes out.
+  for (CPatternEdit* e : {area_, energyCost_, growth_, invest_, sowieso_, rate_})
+    if (!TakeEdit(e)) return false;
+  FollowActiveElement();
+  // With automatic loading a report waiting to be made anew (the pause
+  // after typing) or no longer the current choice's is made now.
+  if (!loadedReport_.isEmpty() && !busy_ && Autoload() && isVisible() && !host_.GetCurCfg().empty() &&
+      (remake_->isActive() || !(CurrentChoice() == loadedFor_))) {
+    remake_->stop();
+    SetCurrentReport(Key(reports_));
+    if (busyHook_) busyHook_();
+  }
+  QString why;
+  if (!AwaitReport()) {
+    why = QString::fromUtf8("Der Bericht war nach zwei Minuten noch nicht fertig erstellt.");
+  } else if (loadedReport_.isEmpty() && !shown) {
+    why = QString::fromUtf8("Es ist kein aktueller Bericht erstellt: Eingaben des Berichts wurden geändert oder es "
+                            "wurde noch keiner erstellt.");
+  } else if (loadedReport_.isEmpty() || !IsReportLoaded()) {
+    why = QString::fromUtf8("Der Bericht auf der Seite ist nicht mehr aktuell: Eingaben des Berichts wurden geändert, "
+                            "seit er erstellt wurde.");
+  } else {
+    return true;
+  }
+  lastError_ = why;
+  Log(4, "CVokFormReportDlg - " + command.toStdString() + " not done: " + why.toStdString());
+  if (tell)
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                      QString::fromUtf8("„%1“ wurde nicht ausgeführt, es wurde nichts ausgegeben.\n\n%2\n\nErstellen "
+                                        "Sie den Bericht mit „Aktualisieren“ und wählen Sie dann wieder „%1“.")
+                          .arg(command, why)
+                          .toStdString(),
+                      QMessageBox::Information);
+  return false;
+}
+
+bool CVokFormReportDlg::AwaitReport() {
+  if (!pending_) return true;
+  // The wait cursor and the note while the report is made. The note's
+  // own event processing may see the report made (EndMaking): then there
+  // is nothing to wait for and the note goes again.
+  if (!making_) {
+    auto busy = std::make_unique<Busy>(*this, QString::fromUtf8("Bericht wird erstellt …"), Busy::Work::Making);
+    if (!pending_) return true;
+    making_ = std::move(busy);
+  }
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(50);
+  connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+    if (!pending_) loop.quit();
+  });
+  poll.start();
+  // The making gives up after two minutes without a sign (AwaitMade).
+  QTimer::singleShot(150000, &loop, &QEventLoop::quit);
+  if (pending_) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return !pending_;
 }

@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "CProject.h"
 #include "com/Bstr.h"
@@ -369,8 +371,9 @@ struct Messages {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Values typed that the catalogue refuses are told, naming them, once per
-// kind until one is stored again; values only shown are not.
+// Values typed that the catalogue refuses are told, naming them as taken
+// ("25" as "25.00"), once per kind until one is stored again; values only
+// shown are not.
 TEST_F(ReportPage, TypedValuesTheCatalogueRefusesAreTold) {
   Messages shown;
   host->refuse = true;
@@ -379,11 +382,11 @@ TEST_F(ReportPage, TypedValuesTheCatalogueRefusesAreTold) {
   Take(Page().findChild<CPatternEdit*>("1059"), "25");
   Take(Page().findChild<CPatternEdit*>("1059"), "26");
   ASSERT_EQ(shown.texts.size(), 1u);
-  EXPECT_TRUE(Has(shown.texts[0], "Die Bauteilfläche 25 m² wurde nicht in den Katalog übernommen.")) << shown.texts[0];
+  EXPECT_TRUE(Has(shown.texts[0], "Die Bauteilfläche 25.00 m² wurde nicht in den Katalog übernommen.")) << shown.texts[0];
   EXPECT_TRUE(Has(shown.texts[0], "Grund: ")) << shown.texts[0];
   Take(Page().findChild<CPatternEdit*>("1463"), "1500");
   ASSERT_EQ(shown.texts.size(), 2u);
-  EXPECT_TRUE(Has(shown.texts[1], "Investitionssumme 1500 EUR")) << shown.texts[1];
+  EXPECT_TRUE(Has(shown.texts[1], "Investitionssumme 1500.00 EUR")) << shown.texts[1];
   EXPECT_TRUE(Has(shown.texts[1], "wurden nicht in den Katalog übernommen.")) << shown.texts[1];
   Page().findChild<CZelComboBox*>("1062")->SelectKey("GAS");
   ASSERT_GE(shown.texts.size(), 3u);
@@ -396,7 +399,7 @@ TEST_F(ReportPage, TypedValuesTheCatalogueRefusesAreTold) {
   host->refuse = true;
   Take(Page().findChild<CPatternEdit*>("1059"), "28");
   ASSERT_EQ(shown.texts.size(), told + 1);
-  EXPECT_TRUE(Has(shown.texts.back(), "Die Bauteilfläche 28 m²")) << shown.texts.back();
+  EXPECT_TRUE(Has(shown.texts.back(), "Die Bauteilfläche 28.00 m²")) << shown.texts.back();
 }
 
 // The PDF the page-number step refuses is written as the engine made it,
@@ -607,16 +610,23 @@ TEST_F(ReportPage, AutomaticLoadingWithoutAnElementSaysNothing) {
   EXPECT_FALSE(Page().IsReportLoaded());
 }
 
+// Without a report nothing is handed out: no print dialog, no file
+// chooser, no PDF; Drucken and Export say why and what to do.
 TEST_F(ReportPage, NothingHappensWithoutAReport) {
   hmqt::Runners r;
   int asked = 0;
+  std::vector<std::string> told;
   r.print = [&](QWidget*, QPrinter&) { return ++asked, false; };
   r.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> { return ++asked, std::nullopt; };
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { told.push_back(text); };
   hmqt::ScopedRunners runners(r);
   Page().OnFilePrint();
   Page().OnFileExport();
   EXPECT_FALSE(Page().SaveAsPdf("/nonexistent/x.pdf"));
+  EXPECT_FALSE(Page().LastError().isEmpty());
   EXPECT_EQ(asked, 0);
+  ASSERT_EQ(told.size(), 2u);
+  for (const std::string& t : told) EXPECT_NE(t.find("„Aktualisieren“"), std::string::npos) << t;
 }
 
 // The report page closes while the page's answer to a test for a function

@@ -57,10 +57,14 @@ class CVokFormReportDlg : public QWidget {
   // screen shows its plant and economy values at once, as being shown
   // does.
   void OnUpdatePage(int hint);
-  // A report is shown and it is the current choice's: made for the
-  // active element, its variant, the country and the page's inputs now
-  // chosen. Print, preview, export and SaveAsPdf do nothing otherwise.
+  // A report is shown (or being made) and it is the current choice's:
+  // made for the active element, its variant, the country and the page's
+  // inputs now chosen. Print, preview, export and SaveAsPdf hand out only
+  // such a report, once it is made (see ReadyToHandOut).
   bool IsReportLoaded() const;
+  // A report is being made: from its load until the template says it is
+  // ready (or gave no sign for long).
+  bool IsMaking() const { return pending_; }
   // True while the report is being exported or printed: its commands are
   // not offered again meanwhile.
   bool IsBusy() const { return busy_; }
@@ -93,7 +97,6 @@ class CVokFormReportDlg : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillUsageList();
@@ -113,18 +116,19 @@ class CVokFormReportDlg : public QWidget {
   };
   const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
   QString UnitOf(const guikit::CPatternEdit* edit) const;
-  // Whether the field holds a number in its range and no refused
-  // keystroke spoiled it; the number.
+  // Whether the field's text reads as a number (report::ReadNumber, with
+  // the field's decimals) in its range; the number.
   bool Acceptable(guikit::CPatternEdit* edit, double& value) const;
+  // A value taken: the field shows it formatted ("7.50").
+  void ShowTaken(guikit::CPatternEdit* edit, double value);
   // A field left or confirmed with Enter: its typed value stored when
-  // acceptable, else refused.
-  void TakeEdit(guikit::CPatternEdit* edit);
+  // acceptable, else refused (false).
+  bool TakeEdit(guikit::CPatternEdit* edit);
   // The value told refused, naming it and its range; the field shows the
   // stored value again (so does any report).
   void RefuseEdit(guikit::CPatternEdit* edit);
   void RestoreEdit(guikit::CPatternEdit* edit);
-  std::set<guikit::CPatternEdit*> typed_;             // typed since last taken
-  std::map<guikit::CPatternEdit*, QString> spoiled_;  // a keystroke refused: what was typed
+  std::set<guikit::CPatternEdit*> typed_;  // typed since last taken
   void OnSelchangeListelementusage();
   // The usage the user chose, stored with the active element.
   void StoreUsage();
@@ -132,6 +136,21 @@ class CVokFormReportDlg : public QWidget {
   // The active element's area and usage into their fields: the usage
   // chosen for it, else the default of its code.
   void TakeElementValues();
+  // The page's element values are those of the active element: where it
+  // changed without the page hearing of it (its hint comes before the
+  // element is made active), they are read anew (false) before a report
+  // is made or a value is stored with the element.
+  bool FollowActiveElement();
+  std::string valuesOf_;  // the element whose area and usage the page shows
+  // Before a hand-out (command: its name as the user knows it): a value
+  // still being typed taken (refused: nothing goes out), a report that is
+  // not the current choice's made anew with automatic loading, a report
+  // being made waited for. False when there is no current report to hand
+  // out, the user told why (tell), else the reason in lastError_.
+  bool ReadyToHandOut(const QString& command, bool tell);
+  // Waits (the user's input held back) until the report being made is
+  // ready; false when it was not within its time.
+  bool AwaitReport();
   // The catalogue's plant and economy values and the element's into the
   // fields; what the fields then show is stored (without marking the
   // catalogue changed), so that a report gives what the page shows.
@@ -150,7 +169,7 @@ class CVokFormReportDlg : public QWidget {
     std::string active, variant, country;
     unsigned long revision = 0;
     double area = 0, factor = 0;
-    QString usage;
+    QString usage, usageText;  // the row's key and text ("" for none)
     ReportHost::System system;
     ReportHost::Invest invest;
     bool operator==(const Choice&) const = default;
@@ -222,7 +241,8 @@ class CVokFormReportDlg : public QWidget {
   std::function<void()> busyHook_;
   bool busy_ = false;
   QString lastError_;
-  std::unique_ptr<Busy> making_;  // while a report is made
+  std::unique_ptr<Busy> making_;  // while a report is made on "Aktualisieren" or for a hand-out
+  bool pending_ = false;          // a report is being made (IsMaking)
   // The page's answers come in callbacks, some of them while the web view
   // is destroyed with this dialog's widgets: they reach the dialog only
   // while this holds it, which ends first thing in its destructor (a

@@ -1,0 +1,175 @@
+// What the user dropped in the address book's window stays dropped: after
+// "Das Adressbuch ohne Speichern schließen?" → Ja the book is back at its
+// file's state. Reopened and left by every way, with another contact saved
+// afterwards, or with the program's own later save and its end, the
+// dropped contact never reaches the list or the file.
+#include <QAction>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "CAddressManager.h"
+#include "CMainFormDlg.h"
+#include "KontaktaWindows.h"
+#include "WindowScript.h"
+#include "com/Bstr.h"
+#include "com/Variant.h"
+#include "kontakta.h"
+
+using namespace addressbook;
+using namespace kontaktatest;
+using kontakta::CMainFormDlg;
+
+namespace {
+
+struct Manager {
+  com::ComObject<CAddressManager>* object = nullptr;
+  std::string dir;
+  explicit Manager(std::string folder) : dir(std::move(folder)) {
+    kontakta::InstallWindows();
+    EXPECT_EQ(com::ComObject<CAddressManager>::CreateInstance(&object), S_OK);
+    object->AddRef();
+    com::Variant opened;
+    EXPECT_EQ(object->Open(com::Bstr(dir).get(), &opened), S_OK);
+  }
+  ~Manager() { object->Release(); }
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+  CPersonCollection& Book() { return object->Book(); }
+  LONG OpenWindow() {
+    com::Variant result;
+    EXPECT_EQ(object->OpenWindow(&result), S_OK);
+    return result.lVal;
+  }
+};
+
+CPerson* Named(CPersonCollection& book, const std::string& name) {
+  return book.FindFirst([&](const CPerson& p) { return p.GetName() == name; });
+}
+
+// Name → e-mail of the contacts a book holds.
+std::map<std::string, std::string> Mails(CPersonCollection& book) {
+  std::map<std::string, std::string> mails;
+  for (const auto& [id, person] : book) mails[person->GetName()] = person->GetEMail();
+  return mails;
+}
+
+std::map<std::string, std::string> MailsInFile(const std::string& dir) {
+  CPersonCollection book;
+  EXPECT_TRUE(book.Load(CAddressManager::BookFile(dir)));
+  return Mails(book);
+}
+
+// The rows of the window's list: name → e-mail (column 5).
+std::map<std::string, std::string> Rows(CMainFormDlg& w) {
+  std::map<std::string, std::string> rows;
+  for (LONG i = 0; i < w.List().GetRowCount(); ++i) {
+    com::ComPtr<ITabuRow> row = w.List().GetRow(i);
+    rows[kontakta::CTabulo::TextValue(row.get(), 0)] = kontakta::CTabulo::TextValue(row.get(), 5);
+  }
+  return rows;
+}
+
+LONG RowOf(CMainFormDlg& w, CPersonCollection& book, const std::string& name) {
+  return kontakta::CTabulo::Position(w.List().GetRowWithId(Named(book, name)->GetId()).get());
+}
+
+TEST_F(Registered, WhatTheUserDroppedStaysDroppedEveryWayOut) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::map<std::string, std::string> start = {{"Mustermann, Erika", "erika@example.org"},
+                                                    {"Lang, Otto", "otto@example.org"}};
+  // What follows the drop.
+  enum class After { Escape, CloseButton, SaveAndClose, MenuExit, Enter, SaveAnother, ProgramSavesAndEnds };
+  const struct Row {
+    const char* name;
+    After after;
+  } rows[] = {{"reopened, Escape", After::Escape},
+              {"reopened, the close button", After::CloseButton},
+              {"reopened, Speichern und schließen", After::SaveAndClose},
+              {"reopened, Datei > Beenden", After::MenuExit},
+              {"reopened, Enter", After::Enter},
+              {"reopened, another contact changed and saved", After::SaveAnother},
+              {"the program's own save, then its end", After::ProgramSavesAndEnds}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(CAddressManager::BookFile(dir));
+    {
+      Manager writer(dir);
+      for (const auto& [name, mail] : start) {
+        com::ComPtr<IZelPerson> person;
+        ASSERT_EQ(writer.object->NewPerson(com::Bstr("Name=" + name + ";EMail=" + mail).get(), &person), S_OK);
+      }
+      com::Variant saved;
+      ASSERT_EQ(writer.object->Save(com::Bstr(dir).get(), &saved), S_OK);
+      ASSERT_EQ(saved.lVal, 1);
+    }
+    const std::string file = CAddressManager::BookFile(dir), written = testsupport::ReadFile(file);
+    auto manager = std::make_unique<Manager>(dir);
+    // A contact the program made (as "Katalogdaten" makes one), then in the
+    // window Erika's e-mail changed, and all of it dropped with Escape.
+    com::ComPtr<IZelPerson> jan;
+    ASSERT_EQ(manager->object->NewPerson(com::Bstr("Name=Weber, Jan;EMail=jan@example.org").get(), &jan), S_OK);
+    {
+      Script s;
+      s.answers = {QMessageBox::Yes};
+      s.steps.push_back([&](QDialog& d) {
+        auto& w = dynamic_cast<CMainFormDlg&>(d);
+        w.OnItemEditEnd(RowOf(w, manager->Book(), "Mustermann, Erika"), 5,
+                        com::Variant(std::string("verworfen@example.org")));
+        QWidget* grid = Grid(w.List().Host());
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+      });
+      EXPECT_EQ(manager->OpenWindow(), 2);
+      ASSERT_EQ(s.questions.size(), 1u);
+      EXPECT_NE(s.questions[0].find("ohne Speichern schließen?"), std::string::npos) << s.questions[0];
+      EXPECT_NE(s.questions[0].find("neu: \"Weber, Jan\"; geändert: \"Mustermann, Erika\""), std::string::npos)
+          << s.questions[0];
+    }
+    EXPECT_EQ(Mails(manager->Book()), start);
+    EXPECT_EQ(testsupport::ReadFile(file), written);
+
+    std::map<std::string, std::string> expected = start;
+    if (row.after == After::ProgramSavesAndEnds) {
+      com::Variant saved;
+      ASSERT_EQ(manager->object->Save(com::Bstr(dir).get(), &saved), S_OK);
+      EXPECT_EQ(saved.lVal, 1);
+      manager.reset();
+    } else {
+      Script s;  // no question expected: nothing is changed but what the row does
+      s.steps.push_back([&](QDialog& d) {
+        auto& w = dynamic_cast<CMainFormDlg&>(d);
+        EXPECT_EQ(Rows(w), start);
+        switch (row.after) {
+          case After::Escape: {
+            QWidget* grid = Grid(w.List().Host());
+            ASSERT_NE(grid, nullptr);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Escape);
+            break;
+          }
+          case After::CloseButton: w.close(); break;
+          case After::SaveAndClose: w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger(); break;
+          case After::MenuExit: w.findChild<QAction*>(QString::number(CMainFormDlg::ID_EXIT))->trigger(); break;
+          case After::Enter: QTest::keyClick(&w, Qt::Key_Return); break;
+          case After::SaveAnother:
+            w.OnItemEditEnd(RowOf(w, manager->Book(), "Lang, Otto"), 5, com::Variant(std::string("lang@example.org")));
+            w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+            break;
+          case After::ProgramSavesAndEnds: break;
+        }
+        EXPECT_FALSE(w.isVisible());
+      });
+      manager->OpenWindow();
+      if (row.after == After::SaveAnother) expected["Lang, Otto"] = "lang@example.org";
+      EXPECT_EQ(Mails(manager->Book()), expected);
+      manager.reset();  // the program ends
+    }
+    EXPECT_EQ(MailsInFile(dir), expected);
+  }
+}
+
+}  // namespace
