@@ -633,7 +633,10 @@ ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const 
 QString NamedText(const QString& text, const ElementVerdicts& verdicts, int section) {
   if (text.isEmpty() || !verdicts.Named() || section < 0 || section >= static_cast<int>(verdicts.sections.size()))
     return text;
-  return text + QString::fromUtf8(" – ") + QString::fromStdString(verdicts.sections[section].name);
+  // A section stored without a name (older catalogues' main section) adds
+  // no dangling dash.
+  const std::string& name = verdicts.sections[section].name;
+  return name.empty() ? text : text + QString::fromUtf8(" – ") + QString::fromStdString(name);
 }
 
 namespace {
