@@ -93,6 +93,7 @@
 #include "guikit/AppProfile.h"
 #include "guikit/CBlinkStatic.h"
 #include "guikit/CXTabCtrl.h"
+#include "layers/CWallstructureLayerDlg.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/Strings.h"
 
@@ -2049,6 +2050,7 @@ TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
   EXPECT_FALSE(text.contains(QString::fromUtf8("Dachoberfläche"))) << "a wall has no roof surface";
 
   // The main page's layer table and its Glaser diagram.
+  view->Document().SetModifiedFlag(false);
   view->Tabs()->SelectTab(0);
   page->ShowElement(wall.code, 1);
   page->SetView(2);
@@ -2064,9 +2066,12 @@ TEST_P(ElementReports, TheLayerTablePrintsTheSdTheGlaserCheckUsed) {
     double drawn = 0;
     _DLamelloClient(diagram->dispatch()).get_Sd(static_cast<SHORT>(i + 1), &drawn);
     EXPECT_NEAR(drawn, sd, 1e-9);
+    // Showing the sd the check used leaves the stored μ pair on the page.
+    EXPECT_EQ(pages[0]->GetCell(i, CWallstructureLayerDlg::kMue1).toDouble(), l.mue);
+    EXPECT_EQ(pages[0]->GetCell(i, CWallstructureLayerDlg::kMue2).toDouble(), l.mue2 > 0 ? l.mue2 : l.mue);
   }
   // Looking at the element changed nothing.
-  EXPECT_FALSE(page->LayersEdited());
+  EXPECT_FALSE(view->Document().IsModified());
 
   // The comparison's layer table.
   view->Tabs()->SelectTab(1);
