@@ -31,6 +31,7 @@
 #include "stereon.h"
 #include "tabulo.h"
 #include "guikit/CRegAccess.h"
+#include "guikit/Strings.h"
 #include "guikit/CResizeDialog.h"
 #include "corelet/CSortStringArray.h"
 #include "guikit/CXTabCtrl.h"
@@ -613,6 +614,9 @@ ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const 
   for (const JudgedSection& section : sections) {
     SectionVerdict v;
     v.name = section.name;
+    // A main section stored without a name (older catalogues, the free
+    // entry) is called as its tab is, so every verdict can name it.
+    if (v.name.empty() && &section == &sections.front()) v.name = guikit::LoadString(61490).toStdString();
     if (!section.layers.empty()) {
       PutSection(lamello, section, input, sections.size() >= 2);
       // The Glaser check's verdict, read in the Glaser drawing; the corner
