@@ -70,9 +70,13 @@ std::string UserDataFolder(const std::string& programFolder) {
     } else if (!own.empty()) {
       // First time: the shipped user data (the program folder's) are the
       // start of the user's own.
+      // A program folder that ships none (the staged one) starts the
+      // user's folder empty; asking after a missing seed must not count as
+      // a failure to make the folder.
       const fs::path seed = programFolder + "userdata/config";
+      std::error_code seedError;
       fs::create_directories(own, ec);
-      if (!ec && fs::is_directory(seed, ec))
+      if (!ec && fs::is_directory(seed, seedError))
         fs::copy(seed, config, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
       else if (!ec)
         fs::create_directories(config, ec);

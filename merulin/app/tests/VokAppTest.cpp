@@ -27,6 +27,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/CVokApp.h"
 #include "layers/CWallstructureLayerDlg.h"
@@ -1331,58 +1333,72 @@ TEST_F(VokApp, AnInstallThatCannotBeWrittenKeepsTheUsersDataInTheirOwnFolder) {
 
 // The same choice for real: a program folder owned by root, asked by
 // another user (nobody, in a child process, where this test runs as root;
-// else the folder is made read-only for the user running it).
+// else the folder is made read-only for the user running it). The folder
+// either ships user data to start from or, as the staged folder does, none.
 TEST(UserDataFolder, ARootOwnedInstallIsNotWrittenByAnotherUser) {
-  // A folder every user can reach (the test's own folder may not be).
-  char base[] = "/tmp/hm-userdata-XXXXXX";
-  ASSERT_NE(::mkdtemp(base), nullptr);
-  ::chmod(base, 0755);
-  struct Remove {
-    std::string folder;
-    ~Remove() {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
+  for (const bool shipsUserData : {true, false}) {
+    SCOPED_TRACE(shipsUserData ? "ships userdata" : "ships no userdata");
+    // A folder every user can reach (the test's own folder may not be).
+    char base[] = "/tmp/hm-userdata-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    ::chmod(base, 0755);
+    struct Remove {
+      std::string folder;
+      ~Remove() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+      }
+    } remove{base};
+    const std::string program = std::string(base) + "/install/";
+    const std::string data = std::string(base) + "/home";
+    std::filesystem::create_directories(shipsUserData ? program + "userdata/config/D" : program);
+    std::filesystem::create_directories(data);
+    if (shipsUserData) {
+      ASSERT_TRUE(testsupport::WriteFile(program + "userdata/config/D/WallMaterials.cfg", "shipped"));
     }
-  } remove{base};
-  const std::string program = std::string(base) + "/install/";
-  const std::string data = std::string(base) + "/home";
-  std::filesystem::create_directories(program + "userdata/config/D");
-  std::filesystem::create_directories(data);
-  ASSERT_TRUE(testsupport::WriteFile(program + "userdata/config/D/WallMaterials.cfg", "shipped"));
-  const auto check = [&]() -> int {
-    hmqt::SetFolderWritableCheck({});
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const std::string own = data + "/halvemark/userdata/";
-    if (hmqt::UserDataFolder(program) != own) return 1;
-    if (testsupport::ReadFile(own + "config/D/WallMaterials.cfg") != "shipped") return 2;
-    if (hmqt::TakeUserDataNote().empty()) return 3;
-    hmqt::SetFolderWritableCheck({});
-    if (hmqt::UserDataFolder(program) != own || !hmqt::TakeUserDataNote().empty()) return 4;
-    return 0;
-  };
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-      ::_exit(check());
+    const std::vector<std::string> readOnly =
+        shipsUserData ? std::vector<std::string>{"", "userdata", "userdata/config", "userdata/config/D"}
+                      : std::vector<std::string>{""};
+    const auto check = [&]() -> int {
+      hmqt::SetFolderWritableCheck({});
+      setenv("XDG_DATA_HOME", data.c_str(), 1);
+      const std::string own = data + "/halvemark/userdata/";
+      if (hmqt::UserDataFolder(program) != own) return 1;
+      if (shipsUserData && testsupport::ReadFile(own + "config/D/WallMaterials.cfg") != "shipped") return 2;
+      if (!std::filesystem::is_directory(own + "config")) return 5;
+      if (hmqt::TakeUserDataNote().empty()) return 3;
+      hmqt::SetFolderWritableCheck({});
+      if (hmqt::UserDataFolder(program) != own || !hmqt::TakeUserDataNote().empty()) return 4;
+      return 0;
+    };
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        ::_exit(check());
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+      for (const std::string& f : readOnly)
+        std::filesystem::permissions(program + f, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+      EXPECT_EQ(check(), 0);
+      for (const std::string& f : readOnly)
+        std::filesystem::permissions(program + f, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  } else {
-    for (const char* f : {"userdata", "userdata/config", "userdata/config/D"})
-      std::filesystem::permissions(program + f, std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::remove);
-    EXPECT_EQ(check(), 0);
-    for (const char* f : {"userdata", "userdata/config", "userdata/config/D"})
-      std::filesystem::permissions(program + f, std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add);
+    hmqt::SetFolderWritableCheck({});
+    unsetenv("XDG_DATA_HOME");
+    // The program folder's own data stays as it is, and none is made there.
+    if (shipsUserData) {
+      EXPECT_EQ(testsupport::ReadFile(program + "userdata/config/D/WallMaterials.cfg"), "shipped");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(program + "userdata"));
+    }
   }
-  hmqt::SetFolderWritableCheck({});
-  unsetenv("XDG_DATA_HOME");
-  // The program folder's own data stays as it is.
-  EXPECT_EQ(testsupport::ReadFile(program + "userdata/config/D/WallMaterials.cfg"), "shipped");
 }
