@@ -761,12 +761,7 @@ void CVokFormMainDlg::SetMoisture(short state, double condensate) {
   }
   // The least favourable section named; the tip gives every section's
   // figures and the climate assumed.
-  QStringList tip;
-  if (state != 0 && verdicts_.Named()) tip << QString::fromStdString(MoistureSections(verdicts_));
-  if (state != 0 && ClimateAssumed()) tip << QString::fromStdString(AssumedClimateText(diffusion_));
-  field->setToolTip(tip.join("\n\n"));
-  field->SetFittedText(state == 0 ? QString() : NamedText(MoistureText(condensate), verdicts_, verdicts_.moisture));
-  field->SetBkColor(MoistureColour(state, field->GetBkColor()));
+  ShowMoistureVerdict(*field, state, condensate, verdicts_, ClimateAssumed() ? AssumedClimateText(diffusion_) : "");
   for (int id : {1038, 1028}) Control<QWidget>(id)->setEnabled(state != 0);
 }
 
@@ -781,26 +776,15 @@ void CVokFormMainDlg::SetCorner(const CornerResult& corner) {
     for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(true);
     return;
   }
-  const bool named = corner.valid && verdicts_.Corner() && verdicts_.Corner()->corner.temperature == corner.temperature;
-  field->SetFittedText(named ? NamedText(CornerText(corner), verdicts_, verdicts_.corner) : CornerText(corner));
-  // The conditions the figure holds under, and every section's figures.
-  QString tip = corner.valid ? QString::fromStdString("Randbedingungen nach " +
-                                                      lamello::CornerConditions::TextWithCriterion())
-                             : QString();
-  if (named && verdicts_.Named()) tip += "\n\n" + QString::fromStdString(CornerSections(verdicts_));
-  field->setToolTip(tip);
-  field->SetBkColor(CornerColour(corner));
+  ShowCornerVerdict(*field, corner, verdicts_);
   for (int id : {1039, 1029}) Control<QWidget>(id)->setEnabled(corner.valid);
 }
 
 void CVokFormMainDlg::OnCornerDetails() {
   Guarded("CVokFormMainDlg::OnCornerDetails", [&] {
     if (ToldWhyNotJudged()) return;
-    std::string sentence = CornerSentence(corner_);
-    if (corner_.valid && verdicts_.Named() && verdicts_.Corner())
-      sentence = "Ungünstigster Bereich: „" + verdicts_.Corner()->name + "“.\n" + sentence + "\n\n" +
-                 CornerSections(verdicts_);
-    hmqt::ShowMessage(this, LoadString(57344).toStdString(), sentence, QMessageBox::Information);
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(), CornerDetails(corner_, verdicts_),
+                      QMessageBox::Information);
   });
 }
 

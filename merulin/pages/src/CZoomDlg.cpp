@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -81,7 +82,9 @@ const std::vector<LayoutRule>& Rules() {
     for (int id : rightTop) r.push_back({id, {1, 0, 3}, KT, W, H});
     r.push_back({1006, KL, KT, KR, KB});
     r.push_back({1023, KL, {1, 0, 4}, KR, H});
-    for (int id : {1004, 1037, 1012, 1038, 941, 945, 942}) r.push_back({id, KL, {1, 0, 4}, W, H});
+    for (int id : {1004, 1037, 1012, 1038, 1013, 1039, 941, 945, 942}) r.push_back({id, KL, {1, 0, 4}, W, H});
+    // The name of the section drawn spans the drawing.
+    r.push_back({1040, KL, KT, KR, H});
     for (int id : {1, 2}) r.push_back({id, {1, 0, 3}, {1, 0, 4}, W, H});
     // The top edge of 1023 and of the bottom row follows the bottom edge.
     for (LayoutRule& rule : r)
@@ -125,18 +128,22 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
     connect(IconButton(this, c.id, {c.x, 8, 30, 26}, c.icon, c.tooltip), &QPushButton::clicked, this,
             [this, camera] { OnCamera(camera); });
   }
-  placeholder_ = Place(new QTextEdit(this), 1006, {8, 42, 702, 379});
+  // Over the drawing the section it shows, so no figure stands without it.
+  Place(new QLabel(this), 1040, {8, 42, 702, 20});
+  placeholder_ = Place(new QTextEdit(this), 1006, {8, 66, 702, 355});
   placeholder_->setReadOnly(true);
   placeholder_->hide();
   host_ = std::make_unique<ElementHost>(this, placeholder_);
 
   const char* titles[] = {"Randbedingungen der Tauperiode", "Randbedingungen der Verdunstungsperiode"};
+  // The conditions end above the pages also where a notebook's screen
+  // (1366 × 768) leaves the dialog 32 pixels less than its own height.
   for (int g = 0; g < 2; ++g) {
-    const int top = 42 + g * 176;
-    Place(new QGroupBox(QString::fromUtf8(titles[g]), this), g == 0 ? 1075 : 1076, {718, top, 274, 170});
+    const int top = 42 + g * 162;
+    Place(new QGroupBox(QString::fromUtf8(titles[g]), this), g == 0 ? 1075 : 1076, {718, top, 274, 158});
     for (int i = 0; i < 5; ++i) {
       const ConditionRow& row = kRows[g][i];
-      const int y = top + 24 + i * 28;
+      const int y = top + 22 + i * 26;
       Place(new QLabel(QString::fromUtf8(row.text), this), row.label, {728, y, 152, 24});
       if (i == 4) {
         auto* hours = Place(new CPatternEdit(this), row.field, {886, y, 70, 24});
@@ -148,29 +155,36 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
       Place(new QLabel(QString::fromUtf8(row.unitText), this), row.unit, {960, y, 28, 24});
     }
   }
-  auto* standard = Place(new QPushButton(QString::fromUtf8("Normbedingungen"), this), 1097, {718, 394, 274, 26});
+  auto* standard = Place(new QPushButton(QString::fromUtf8("Normbedingungen"), this), 1097, {718, 366, 274, 24});
   connect(standard, &QPushButton::clicked, this, [this] { OnStandardConditions(); });
 
-  tabs_ = Place(new CXTabCtrl(this), 1023, {8, 426, 984, 252});
+  tabs_ = Place(new CXTabCtrl(this), 1023, {8, 426, 984, 220});
   tabs_->SetSelChangeHandler([this](int) { PlacePages(); });
-  auto* u = Place(new CBlinkStatic(this), 1004, {8, 686, 160, 26});
-  auto* moisture = Place(new CBlinkStatic(this), 1012, {206, 686, 160, 26});
-  for (CBlinkStatic* field : {u, moisture}) {
+  // The results in a row of their own below the pages, in the main page's
+  // order: U-value, moisture, corner, each with its "...". The row fits the
+  // smallest width the dialog takes.
+  auto* u = Place(new CBlinkStatic(this), 1004, {8, 652, 150, 26});
+  auto* moisture = Place(new CBlinkStatic(this), 1012, {196, 652, 270, 26});
+  auto* corner = Place(new CBlinkStatic(this), 1013, {504, 652, 270, 26});
+  for (CBlinkStatic* field : {u, moisture, corner}) {
     field->SetFontSize(12, 800);
     field->setAlignment(Qt::AlignCenter);
     field->SetBkColor(NeutralColour());
   }
-  auto* uDetails = Place(new CStateImageButton(QString("..."), this), 1037, {172, 686, 28, 26});
+  auto* uDetails = Place(new CStateImageButton(QString("..."), this), 1037, {162, 652, 28, 26});
   uDetails->SetTooltipText(61533);
-  auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {370, 686, 28, 26});
+  auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {470, 652, 28, 26});
   mDetails->SetTooltipText(61549);
+  auto* cDetails = Place(new CStateImageButton(QString("..."), this), 1039, {778, 652, 28, 26});
+  cDetails->setToolTip(QString::fromUtf8("Überprüfung Mindestwärmeschutz in der Ecke"));
   connect(uDetails, &QPushButton::clicked, this, [this] { OnUValueDetails(); });
   connect(mDetails, &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
-  connect(IconButton(this, 941, {410, 686, 120, 26}, 237, 61525, QString::fromUtf8("Neuer Aufbau")),
+  connect(cDetails, &QPushButton::clicked, this, [this] { OnCornerDetails(); });
+  connect(IconButton(this, 941, {8, 686, 120, 26}, 237, 61525, QString::fromUtf8("Neuer Aufbau")),
           &QPushButton::clicked, this, [this] { OnNewStructure(false); });
-  connect(IconButton(this, 945, {534, 686, 120, 26}, 238, 61527, QString::fromUtf8("Kopiere Aufbau")),
+  connect(IconButton(this, 945, {132, 686, 120, 26}, 238, 61527, QString::fromUtf8("Kopiere Aufbau")),
           &QPushButton::clicked, this, [this] { OnNewStructure(true); });
-  connect(IconButton(this, 942, {658, 686, 120, 26}, 239, 61526, QString::fromUtf8("Lösche Aufbau")),
+  connect(IconButton(this, 942, {256, 686, 120, 26}, 239, 61526, QString::fromUtf8("Lösche Aufbau")),
           &QPushButton::clicked, this, [this] { OnDeleteStructure(); });
   auto* ok = Place(new QPushButton(QString::fromUtf8("&OK"), this), 1, {820, 686, 80, 26});
   ok->setDefault(true);
@@ -222,6 +236,10 @@ void CZoomDlg::OnInitDialog() {
     // The pages before the view: the view opens drawn from them.
     CopyLayerPages();
     SetView(viewType_ = source_.viewType);
+    // Opened the first time on a small screen (a notebook's 1366 × 768)
+    // the dialog takes no more than the screen leaves, frame and all; a
+    // placement kept is fitted to the screen as it is restored.
+    FitScreenArea();
     RestoreWindowPlacement("ZoomDlg");
     ShowTable(tableShown_);
     ShowConditions(conditionsShown_);
@@ -320,16 +338,26 @@ void CZoomDlg::DrawInfo() {
     const bool drawn = DrawPages(*host_, *tabs_, drawing, source_.document->Textures(), state, condensate);
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
+    ShowDrawnSection(drawn);
     if (drawn) {
-      // Every section is judged, whichever tab is open: the field gives the
+      // Every section is judged, whichever tab is open: the fields give the
       // least favourable, named (the drawn section's where none could be
-      // judged).
+      // judged). The Glaser checks at once; the corner is relaxed once the
+      // drawings of this round are done, until then the field shows none.
       verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*tabs_)),
                                 JudgeInput{drawing.rsi, drawing.rse, drawing.usage, conditions_, roof}, false);
       if (const SectionVerdict* worst = verdicts_.Moisture())
         SetMoisture(worst->moistureState, worst->condensate);
       else
         SetMoisture(state, condensate);
+      SetCorner({});
+      if (!cornerQueued_ && host_->Lamello() && DiagramWithheld(viewType_, drawing.noU, drawing.usage).empty()) {
+        cornerQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+          cornerQueued_ = false;
+          Guarded("CZoomDlg::JudgeCorner", [&] { JudgeCorner(); });
+        });
+      }
       return;
     }
     verdicts_ = {};
@@ -337,7 +365,35 @@ void CZoomDlg::DrawInfo() {
     if (viewType_ == 5) host_->SetPlaceholderText(SoundText(source_.rw));
     if (viewType_ == 6) host_->SetPlaceholderText(FireText(source_.fireClass));
     SetMoisture(0, 0);
+    SetCorner({});
   });
+}
+
+void CZoomDlg::JudgeCorner() {
+  if (!host_->Lamello()) return;
+  const JudgeInput input{source_.element.rsi, source_.element.rse, source_.element.usage, conditions_,
+                         RoofAgainstOutsideAir(source_.element.usage, source_.kind)};
+  verdicts_ = JudgeSections(SectionsOfPages(PagesOf(*tabs_)), input, true);
+  if (const SectionVerdict* worst = verdicts_.Moisture()) SetMoisture(worst->moistureState, worst->condensate);
+  // Without a control of its own to judge with, the drawn section's corner.
+  if (const SectionVerdict* worst = verdicts_.Corner())
+    SetCorner(worst->corner);
+  else
+    SetCorner(ReadCorner(host_->Lamello()));
+}
+
+void CZoomDlg::ShowDrawnSection(bool diagramDrawn) {
+  QString text;
+  const std::vector<ILayerPage*> pages = PagesOf(*tabs_);
+  const int drawn = tabs_->GetCurSel();
+  if (viewType_ == 4 && host_->Stereon() && pages.size() > 1) {
+    text = QString::fromUtf8("Dargestellt: alle Bereiche");
+  } else if ((diagramDrawn || (viewType_ == 4 && host_->Stereon())) && drawn >= 0 &&
+             drawn < static_cast<int>(pages.size())) {
+    text = QString::fromUtf8("Dargestellter Bereich: „%1“")
+               .arg(QString::fromStdString(SectionCalled(pages[drawn]->GetLayerName(), drawn == 0)));
+  }
+  Control<QLabel>(1040)->setText(text);
 }
 
 void CZoomDlg::SetMoisture(short state, double condensate) {
@@ -351,15 +407,28 @@ void CZoomDlg::SetMoisture(short state, double condensate) {
     Control<QWidget>(1038)->setEnabled(false);
     return;
   }
-  if (state == 0) {
-    field->SetFittedText(QString());
-    field->SetBkColor(NeutralColour());
-  } else {
-    field->SetFittedText(NamedText(MoistureText(condensate), verdicts_, verdicts_.moisture));
-    field->setToolTip(QString::fromStdString(MoistureSections(verdicts_)));
-    field->SetBkColor(MoistureColour(state, field->GetBkColor()));
-  }
+  ShowMoistureVerdict(*field, state, condensate, verdicts_, "");
   Control<QWidget>(1038)->setEnabled(state != 0);
+}
+
+void CZoomDlg::SetCorner(const CornerResult& corner) {
+  corner_ = corner;
+  auto* field = Control<CBlinkStatic>(1013);
+  if (ShowNoMoistureVerdict(*field, noU_, noUBrief_, source_.element.usage)) {
+    // No U-value, or both sides heated: no corner figure, the field says why.
+    corner_ = CornerResult{};
+    Control<QWidget>(1039)->setEnabled(false);
+    return;
+  }
+  ShowCornerVerdict(*field, corner, verdicts_);
+  Control<QWidget>(1039)->setEnabled(corner.valid);
+}
+
+void CZoomDlg::OnCornerDetails() {
+  Guarded("CZoomDlg::OnCornerDetails", [&] {
+    hmqt::ShowMessage(this, guikit::LoadString(57344).toStdString(), CornerDetails(corner_, verdicts_),
+                      QMessageBox::Information);
+  });
 }
 
 void CZoomDlg::Recalculate() {
@@ -457,10 +526,13 @@ void CZoomDlg::OnCamera(Camera camera) {
 
 void CZoomDlg::ShowTable(bool show) {
   Control<QPushButton>(946)->setText(QString::fromUtf8(show ? "Tabelle ausblenden" : "Tabelle anzeigen"));
-  for (int id : {1023, 941, 942, 945, 1004, 1037, 1012, 1038}) Control<QWidget>(id)->setVisible(show);
-  LayoutEdges view, tabs;
-  if (Layout().GetInitialRect(1006, view) && Layout().GetInitialRect(1023, tabs)) {
-    view.bottom = show ? tabs.top - 5 : tabs.bottom;
+  for (int id : {1023, 941, 942, 945, 1004, 1037, 1012, 1038, 1013, 1039}) Control<QWidget>(id)->setVisible(show);
+  LayoutEdges view, tabs, results;
+  if (Layout().GetInitialRect(1006, view) && Layout().GetInitialRect(1023, tabs) &&
+      Layout().GetInitialRect(1004, results)) {
+    // Without the table the drawing takes the room of the pages and the
+    // results.
+    view.bottom = show ? tabs.top - 5 : results.bottom;
     Layout().SetInitialRect(1006, view);
   }
   Layout().Apply();
@@ -476,10 +548,14 @@ void CZoomDlg::ShowConditions(bool show) {
       for (int id : {row.label, row.unit, row.field}) Control<QWidget>(id)->setVisible(show);
   }
   Control<QWidget>(1097)->setVisible(show);
-  LayoutEdges view, group;
-  if (Layout().GetInitialRect(1006, view) && Layout().GetInitialRect(1075, group)) {
+  LayoutEdges view, group, drawn;
+  if (Layout().GetInitialRect(1006, view) && Layout().GetInitialRect(1075, group) &&
+      Layout().GetInitialRect(1040, drawn)) {
     view.right = show ? group.left - 10 : group.right;
     Layout().SetInitialRect(1006, view);
+    // The section's name spans the drawing.
+    drawn.right = view.right;
+    Layout().SetInitialRect(1040, drawn);
   }
   Layout().Apply();
   host_->Place();

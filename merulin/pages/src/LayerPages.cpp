@@ -613,10 +613,9 @@ ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const 
   _DLamelloClient c(lamello);
   for (const JudgedSection& section : sections) {
     SectionVerdict v;
-    v.name = section.name;
     // A main section stored without a name (older catalogues, the free
     // entry) is called as its tab is, so every verdict can name it.
-    if (v.name.empty() && &section == &sections.front()) v.name = guikit::LoadString(61490).toStdString();
+    v.name = SectionCalled(section.name, &section == &sections.front());
     if (!section.layers.empty()) {
       PutSection(lamello, section, input, sections.size() >= 2);
       // The Glaser check's verdict, read in the Glaser drawing; the corner
@@ -672,6 +671,44 @@ std::string MoistureSections(const ElementVerdicts& verdicts) {
             MoistureText(s.evaporated).toStdString() + (i == verdicts.moisture ? " (ungünstigster Bereich)" : "");
   }
   return text;
+}
+
+std::string SectionCalled(const std::string& name, bool main) {
+  return name.empty() && main ? guikit::LoadString(61490).toStdString() : name;
+}
+
+void ShowMoistureVerdict(CBlinkStatic& field, short state, double condensate, const ElementVerdicts& verdicts,
+                         const std::string& note) {
+  QStringList tip;
+  if (state != 0) {
+    if (const std::string sections = MoistureSections(verdicts); !sections.empty())
+      tip << QString::fromStdString(sections);
+    if (!note.empty()) tip << QString::fromStdString(note);
+  }
+  field.setToolTip(tip.join("\n\n"));
+  field.SetFittedText(state == 0 ? QString() : NamedText(MoistureText(condensate), verdicts, verdicts.moisture));
+  field.SetBkColor(MoistureColour(state, field.GetBkColor()));
+}
+
+void ShowCornerVerdict(CBlinkStatic& field, const CornerResult& corner, const ElementVerdicts& verdicts) {
+  // Named only where the figure is the least favourable section's (not the
+  // drawn section's, shown where the sections could not be judged).
+  const bool named = corner.valid && verdicts.Corner() && verdicts.Corner()->corner.temperature == corner.temperature;
+  field.SetFittedText(named ? NamedText(CornerText(corner), verdicts, verdicts.corner) : CornerText(corner));
+  // The conditions the figure holds under, and every section's figures.
+  QString tip = corner.valid ? QString::fromStdString("Randbedingungen nach " +
+                                                      lamello::CornerConditions::TextWithCriterion())
+                             : QString();
+  if (named && verdicts.Named()) tip += "\n\n" + QString::fromStdString(CornerSections(verdicts));
+  field.setToolTip(tip);
+  field.SetBkColor(CornerColour(corner));
+}
+
+std::string CornerDetails(const CornerResult& corner, const ElementVerdicts& verdicts) {
+  const std::string sentence = CornerSentence(corner);
+  if (!corner.valid || !verdicts.Named() || !verdicts.Corner()) return sentence;
+  return "Ungünstigster Bereich: " + Quoted(verdicts.Corner()->name) + ".\n" + sentence + "\n\n" +
+         CornerSections(verdicts);
 }
 
 bool SameClimate(const std::string& a, const std::string& b) {

@@ -1,10 +1,15 @@
 // The zoom dialog: the conditions editor, the view kinds, the copied
 // pages and their commands, the results, the placement; a screenshot.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "guikit/CPatternEdit.h"
 #include "BrickWallLines.h"
@@ -286,6 +291,81 @@ TEST_F(Zoom, ResultsAndScreenshot) {
   ASSERT_EQ(dlg.Tabs()->GetItemCount(), 1);
   EXPECT_NE(dynamic_cast<CWallstructureLayerDlg*>(dlg.Tabs()->GetTabWnd(0)), nullptr);
   Screenshot(dlg, "zoom.png");
+}
+
+// The dialog on a notebook's screen of 1366 × 768 less a panel of 40 px.
+class NotebookZoom : public CZoomDlg {
+ public:
+  using CZoomDlg::CZoomDlg;
+
+ protected:
+  QRect ScreenArea() const override { return QRect(0, 0, 1366, 728); }
+};
+
+// Opened on that screen the dialog fits it with its frame. As opened, at
+// its own size and at the height it takes on that screen below a title bar
+// (688), with the table and the conditions shown, and at its smallest with
+// the table: every control lies whole inside the dialog, none covers
+// another, and the results and the name of the section drawn show their
+// texts whole (screenshots/zoom-1000x688.png).
+TEST_F(Zoom, EveryControlIsWholeOnANotebookScreen) {
+  ASSERT_NO_FATAL_FAILURE(RealBrickWallPage());
+  AppProfile().SetDword("ZoomDlg", "ShowConditions", 1);
+  NotebookZoom dlg(source);
+  dlg.show();
+  QApplication::processEvents();
+  // A frame the platform does not tell counted as a title bar and borders.
+  QSize frame = dlg.frameGeometry().size() - dlg.size();
+  if (frame.width() <= 0 && frame.height() <= 0) frame = QSize(16, 40);
+  EXPECT_LE(dlg.width() + frame.width(), 1366);
+  EXPECT_LE(dlg.height() + frame.height(), 728);
+  auto* corner = dlg.Control<CBlinkStatic>(1013);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return corner && !corner->text().isEmpty(); }, 20000));
+  const int conditions[] = {1075, 1076, 1097};
+  const int others[] = {1003, 946, 944, 994, 936, 937, 1523, 1521, 1524, 1522, 1040, 1006,
+                        1023, 1004, 1037, 1012, 1038, 1013, 1039, 941, 945, 942, 1, 2};
+  const int texts[] = {1004, 1012, 1013, 1040};
+  const struct {
+    QSize size;
+    bool conditions;
+  } cases[] = {{dlg.size(), true}, {{1000, 720}, true}, {{1000, 688}, true}, {dlg.minimumSize(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width() << "x" << c.size.height()
+                                      << (c.conditions ? " with the conditions" : ""));
+    dlg.ShowConditions(c.conditions);
+    dlg.resize(c.size);
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.size(), c.size);
+    std::vector<int> regions(std::begin(others), std::end(others));
+    if (c.conditions) regions.insert(regions.end(), std::begin(conditions), std::end(conditions));
+    std::vector<std::pair<int, QRect>> placed;
+    for (int id : regions) {
+      QWidget* w = dlg.Control<QWidget>(id);
+      if (!w) {
+        ADD_FAILURE() << id << " missing";
+        continue;
+      }
+      // The drawing takes the place of the hidden text view.
+      if (id != 1006 && !w->isVisibleTo(&dlg)) {
+        ADD_FAILURE() << id << " hidden";
+        continue;
+      }
+      const QRect at = w->geometry();
+      EXPECT_TRUE(dlg.rect().contains(at)) << id << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                           << at.height();
+      for (const auto& [other, there] : placed)
+        EXPECT_FALSE(at.intersects(there)) << id << " covers " << other;
+      placed.emplace_back(id, at);
+    }
+    for (int id : texts) {
+      auto* label = dlg.Control<QLabel>(id);
+      if (!label) continue;
+      EXPECT_FALSE(label->text().isEmpty()) << id;
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+          << id << ": " << label->text().toStdString();
+    }
+    if (c.size == QSize(1000, 688)) Screenshot(dlg, "zoom-1000x688.png");
+  }
 }
 
 TEST_F(Zoom, APlacementOffTheScreenIsMovedBack) {

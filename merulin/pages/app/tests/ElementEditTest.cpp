@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "BrickWallLines.h"
 #include "ElementViewPlaces.h"
@@ -868,19 +870,49 @@ TEST_P(SectionVerdicts, TheLeastFavourableSectionIsJudgedAndNamedEverywhere) {
       EXPECT_TRUE(cornerField->toolTip().contains(coldest.value("name").toString())) << cornerField->toolTip().toStdString();
     }
 
-    // The zoom dialog names the same section.
-    QString zoomMoisture;
-    other = [&](QDialog& d) {
-      if (auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d)) {
-        zoom->Tabs()->SelectTab(1);
-        zoom->DrawInfo();
-        zoomMoisture = zoom->Control<CBlinkStatic>(1012)->text();
-      }
-      return int(QDialog::Rejected);
+    // The zoom dialog, opened with each layer tab of the main page open,
+    // with each of its own tabs open: the same verdicts as the main page's
+    // fields (text, colour, tip), and its drawing names the section drawn.
+    struct Field {
+      std::string text, tip, colour;
     };
-    page->Control<QPushButton>(1525)->click();
-    other = nullptr;
-    EXPECT_EQ(zoomMoisture, moistureText);
+    const auto fieldOf = [](CBlinkStatic* field) {
+      return field ? Field{field->text().toStdString(), field->toolTip().toStdString(),
+                           field->GetBkColor().name().toStdString()}
+                   : Field{"<no field>", "", ""};
+    };
+    const Field mainCorner = fieldOf(cornerField), mainMoisture = fieldOf(moisture);
+    for (int mainTab = 0; mainTab < page->LayerTabs()->GetItemCount(); ++mainTab) {
+      page->LayerTabs()->SelectTab(mainTab);
+      int zoomed = 0;
+      other = [&](QDialog& d) {
+        auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d);
+        if (!zoom) return int(QDialog::Rejected);
+        for (int tab = 0; tab < zoom->Tabs()->GetItemCount(); ++tab) {
+          SCOPED_TRACE(::testing::Message() << "main tab " << mainTab << ", zoom tab " << tab);
+          ++zoomed;
+          zoom->Tabs()->SelectTab(tab);
+          zoom->DrawInfo();
+          auto* zoomCorner = zoom->Control<CBlinkStatic>(1013);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return zoomCorner && !zoomCorner->text().isEmpty(); }, 20000));
+          for (const auto& [shown, expected, text] :
+               {std::tuple{fieldOf(zoomCorner), mainCorner, cornerText.toStdString()},
+                std::tuple{fieldOf(zoom->Control<CBlinkStatic>(1012)), mainMoisture, moistureText.toStdString()}}) {
+            EXPECT_EQ(shown.text, text);
+            EXPECT_EQ(shown.tip, expected.tip);
+            EXPECT_EQ(shown.colour, expected.colour);
+          }
+          auto* drawn = zoom->findChild<QLabel*>("1040");
+          const QString section = QString::fromStdString(merulin::PagesOf(*zoom->Tabs()).at(tab)->GetLayerName());
+          EXPECT_EQ(drawn ? drawn->text().toStdString() : "<no label>",
+                    QString::fromUtf8("Dargestellter Bereich: „%1“").arg(section).toStdString());
+        }
+        return int(QDialog::Rejected);
+      };
+      page->Control<QPushButton>(1525)->click();
+      other = nullptr;
+      EXPECT_EQ(zoomed, 2) << "the zoom dialog was not shown with both sections";
+    }
 
     // The comparison, with either section drawn.
     auto* compare = dynamic_cast<merulin::CVokFormCompareDlg*>(view->PageWidget(1));

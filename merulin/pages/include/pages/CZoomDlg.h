@@ -1,6 +1,8 @@
 // "Ausschnittsvergrößerung": the element of the main page in a large,
 // resizable view with copies of its layer pages, an editor of its
-// boundary conditions and the U-value and condensate results. OK hands
+// boundary conditions and the U-value, condensate and corner results:
+// every section judged, the least favourable named as on the main page,
+// whichever tab is open; over the drawing the section it shows. OK hands
 // the conditions back and, in edit mode, the pages; Cancel discards both.
 // The main page takes them after the dialog ended (Conditions, Tabs).
 // In edit mode, Cancel, Esc and the window's close button after a change
@@ -70,6 +72,13 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   // Without a U-value: the dash, the defect, the reason as tip.
   void SetNoUValue(const UValueCheck& check);
   void SetMoisture(short state, double condensate);
+  // The corner verdict as the main page shows it; "..." beside it says it
+  // whole.
+  void SetCorner(const CornerResult& corner);
+  void OnCornerDetails();
+  // Judges every section with its corner (the relaxation takes a while:
+  // DrawInfo has it done once the drawings of its round are done).
+  void JudgeCorner();
   // "..." beside the U-value: the country's requirement dialog over the
   // dialog's own pages; "..." beside the condensate: the verdict on the
   // dialog's wall diagram.
@@ -106,6 +115,8 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
  private:
   void CopyLayerPages();
   void PlacePages();
+  // Names over the drawing the section it shows (every section in 3D).
+  void ShowDrawnSection(bool diagramDrawn);
 
   Source source_;
   std::string conditions_;
@@ -114,8 +125,10 @@ class CZoomDlg : public guikit::CResizeDialog, public CLayerPageHost {
   bool tableShown_ = false, conditionsShown_ = false;
   bool initialising_ = true;
   double uShown_ = 0, condensateShown_ = 0;
-  // Every section's moisture verdict; the field shows the least favourable.
+  // Every section's verdicts; the fields show the least favourable.
   ElementVerdicts verdicts_;
+  CornerResult corner_;  // the corner verdict shown
+  bool cornerQueued_ = false;
   std::string noU_, noUBrief_;  // why no U-value is shown, its brief defect; "" with one
   QTextEdit* placeholder_;
   guikit::CXTabCtrl* tabs_;

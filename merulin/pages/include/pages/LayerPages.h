@@ -343,6 +343,27 @@ std::string CornerSections(const ElementVerdicts& verdicts);
 // The moisture figures of every section, one line each, the least
 // favourable marked; "" with one section.
 std::string MoistureSections(const ElementVerdicts& verdicts);
+// What the verdicts call a section: its name; a main section stored
+// without one (older catalogues, the free entry) as its tab is called.
+std::string SectionCalled(const std::string& name, bool main);
+
+// The verdict fields of an element whose moisture and corner are judged,
+// as the main page and the zoom dialog both show them:
+// "Feuchteschutz": the condensate of the Glaser state (0: none judged, the
+// field empty) named with the least favourable section (NamedText), the
+// state's colour (MoistureColour), as tip every section's figures
+// (MoistureSections) and, where not empty, note (the climate assumed).
+void ShowMoistureVerdict(guikit::CBlinkStatic& field, short state, double condensate,
+                         const ElementVerdicts& verdicts, const std::string& note);
+// "Mindestwärmeschutz Ecke": the corner's text (CornerText), named with the
+// least favourable section where the corner shown is that section's, its
+// colour (CornerColour), as tip the conditions the figure holds under and
+// every section's figures (CornerSections).
+void ShowCornerVerdict(guikit::CBlinkStatic& field, const CornerResult& corner, const ElementVerdicts& verdicts);
+// What "..." beside the corner field says (CornerSentence); with more
+// than one section the least favourable named first and every section's
+// figures after it.
+std::string CornerDetails(const CornerResult& corner, const ElementVerdicts& verdicts);
 
 // Whether two climates (DiffusionSettings texts) give the same ten values.
 bool SameClimate(const std::string& a, const std::string& b);
