@@ -2,7 +2,8 @@
 // vCard files through an update in its window and are kept between runs in
 // the cache file "outlookcache.cfg" of the host's base folder. It answers
 // the address manager's interface; new persons are not supported, and a
-// person's detail window is the contact's own file opened by the desktop.
+// person's detail window, for a host that asks for one, is the contact's
+// own file opened by the desktop (Merulin asks for none).
 #pragma once
 
 #include <functional>

@@ -122,6 +122,17 @@ CProjectPropertiesDlg::CProjectPropertiesDlg(IDispatch* project, IDispatch* buil
     }
     ++row;
   }
+  // The chosen person's notes as the address book holds them, shown only:
+  // they are not among the texts kept with the customer.
+  notes_ = new QPlainTextEdit(customer);
+  notes_->setObjectName("notes");
+  notes_->setReadOnly(true);
+  notes_->setTabChangesFocus(true);
+  notes_->setMaximumHeight(70);
+  auto* notesCaption = new QLabel("Bemerkungen:", customer);
+  notesCaption->setBuddy(notes_);
+  cg->addWidget(notesCaption, row, 0, Qt::AlignTop);
+  cg->addWidget(notes_, row, 1, 1, 3);
   cg->setColumnStretch(2, 1);
 
   auto* layout = new QVBoxLayout(this);
@@ -242,6 +253,7 @@ void CProjectPropertiesDlg::OnSelchangeCustomername() {
   try {
     QString key;
     if (!customers_->GetCurKey(key)) key.clear();
+    notes_->clear();
     if (key == kUnknown) {
       for (int i = 0; i < 10; ++i) Field(kFieldIds[i])->setText(texts_[i]);
       return;
@@ -252,6 +264,7 @@ void CProjectPropertiesDlg::OnSelchangeCustomername() {
     Field(142)->setText(Str(disp::Get(person.get(), "Company")));
     Field(144)->setText(Str(disp::Get(person.get(), "Department")));
     Field(143)->setText(Str(disp::Get(person.get(), "EMail")));
+    notes_->setPlainText(Str(disp::Get(person.get(), "Notes")));
     const auto addresses = disp::GetObject(person.get(), "Addresses");
     const com::Variant main = disp::Call(addresses.get(), "GetMain");
     if (IDispatch* address = disp::Object(main)) {

@@ -1,7 +1,12 @@
 // "Katalogdaten" over a real project and a Kontakta book read from a book
 // file: the project number, the renovation state, the customer's fields
-// and how OK stores them, and an OK whose person vanished.
+// and how OK stores them, the chosen person's notes, and an OK whose
+// person vanished.
+#include <algorithm>
+
 #include <QDate>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -18,7 +23,9 @@
 #include "quadrel.h"
 #include "reports/CProjectPropertiesDlg.h"
 #include "reports/DispatchCall.h"
+#include "testsupport/Layout.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Regsvr.h"
 
 using guikit::AppProfile;
 using guikit::CPatternEdit;
@@ -32,7 +39,8 @@ const char* const kBook = R"(<?xml version='1.0' encoding='UTF-8'?><?halvemark v
 <PERSONS>
   <PERSON ID="P-1"><ADDRESS>Frau</ADDRESS><FIRSTNAME>Erika</FIRSTNAME><LASTNAME>Mustermann</LASTNAME>
     <NAME>Mustermann, Erika</NAME><EMAIL>erika@example.org</EMAIL><COMPANY>Bau &amp; Partner</COMPANY>
-    <DEPARTMENT>Planung</DEPARTMENT>
+    <DEPARTMENT>Planung</DEPARTMENT><NOTES>Termine nur vormittags,
+bitte anrufen.</NOTES>
     <ADDRESSES><ADDRESS ID="A-1"><PLACE>2</PLACE><STREET>Hauptstr. 1</STREET><CITY>Köln</CITY>
       <POSTALCODE>50667</POSTALCODE><MAINADDRESS>1</MAINADDRESS></ADDRESS></ADDRESSES>
     <TELECOMMUNICATIONS>
@@ -75,8 +83,8 @@ class ProjectProperties : public reportstest::WithProfile {
   IDispatch* Project() { return static_cast<IDispatch*>(project.get()); }
   IDispatch* Building() { return static_cast<IDispatch*>(building.get()); }
   IDispatch* Book() { return static_cast<IDispatch*>(static_cast<IZelAddressManager*>(book)); }
-  std::unique_ptr<CProjectPropertiesDlg> Open() {
-    auto dlg = std::make_unique<CProjectPropertiesDlg>(Project(), Building(), Book());
+  std::unique_ptr<CProjectPropertiesDlg> Open(IDispatch* addressBook = nullptr) {
+    auto dlg = std::make_unique<CProjectPropertiesDlg>(Project(), Building(), addressBook ? addressBook : Book());
     dlg->show();
     return dlg;
   }
@@ -98,6 +106,12 @@ class ProjectProperties : public reportstest::WithProfile {
   }
   static QString FieldText(CProjectPropertiesDlg& dlg, int id) {
     return reportstest::Child<QLineEdit>(dlg, std::to_string(id).c_str())->text();
+  }
+  // The read-only field under "Bemerkungen:".
+  static QPlainTextEdit* Notes(CProjectPropertiesDlg& dlg) {
+    auto* notes = dlg.findChild<QPlainTextEdit*>("notes");
+    EXPECT_NE(notes, nullptr);
+    return notes;
   }
   static void Choose(CProjectPropertiesDlg& dlg, const QString& text) {
     auto* list = reportstest::Child<CZelComboBox>(dlg, "248");
@@ -190,6 +204,67 @@ TEST_F(ProjectProperties, APersonFillsTheFieldsAndOkStoresAllTwelveTexts) {
   EXPECT_EQ(FieldText(*again, 1096), "0221 2");
 }
 
+// The chosen person's notes are shown, read-only and whole, and go with the
+// choice: another person's (none) and the empty entry's are an empty field
+// (an unknown customer's: see the next test). They are shown only, never
+// stored with the customer. Both books answer alike: Kontakta's, and
+// Postelle's server loaded by its ProgID over the cache an update from
+// vCard files leaves (NOTE becomes the person's notes).
+TEST_F(ProjectProperties, TheChosenPersonsNotesAreShownUnderBemerkungen) {
+  const std::string folder = testsupport::CurrentTestDir() + "/postelle";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  ASSERT_TRUE(testsupport::WriteFile(folder + "/outlookcache.cfg", kBook));
+  ASSERT_EQ(testsupport::RunRegsvr({HM_POSTELLE_PATH}, ""), 0);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"Postelle.OutlookManager.1", &clsid), S_OK);
+  com::ComPtr<IDispatch> postelle;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(postelle.GetAddressOf())),
+            S_OK);
+  ASSERT_EQ(disp::Int(disp::Call(postelle.get(), "Open", {folder})), 1);
+
+  const QString erika = "Termine nur vormittags,\nbitte anrufen.";
+  const struct {
+    const char* name;
+    IDispatch* book;
+  } books[] = {{"Kontakta", Book()}, {"Postelle", postelle.get()}};
+  for (const auto& b : books) {
+    SCOPED_TRACE(b.name);
+    disp::Put(Project(), "Name", com::Variant("Haus"));
+    auto dlg = Open(b.book);
+    QPlainTextEdit* notes = Notes(*dlg);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->isReadOnly());
+    const auto labels = dlg->findChildren<QLabel*>();
+    const auto caption =
+        std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Bemerkungen:"; });
+    ASSERT_NE(caption, labels.end());
+    EXPECT_EQ((*caption)->buddy(), notes);
+    const struct {
+      const char* chosen;
+      QString expected;
+    } steps[] = {{"Mustermann, Erika", erika}, {"Beispiel, Bernd", ""}, {"Mustermann, Erika", erika}, {"", ""}};
+    for (const auto& step : steps) {
+      Choose(*dlg, step.chosen);
+      EXPECT_EQ(notes->toPlainText(), step.expected) << step.chosen;
+    }
+    Choose(*dlg, "Mustermann, Erika");
+    // The dialog at its default size fits a 1366x768 screen and looks right.
+    EXPECT_LE(dlg->frameGeometry().height(), 728);
+    EXPECT_TRUE(testsupport::LooksRight(*dlg));
+    reportstest::Screenshot(*dlg, (std::string("project-properties-notes-") + b.name + ".png").c_str());
+    reportstest::Click(*dlg, "1");
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    for (const char* name : {"NOTES", "NOTE", "BEMERKUNGEN"}) EXPECT_EQ(Attribute(name), "<none>") << name;
+    EXPECT_EQ(Attribute("EMAIL"), "erika@example.org");
+
+    // Opened again with the stored customer, its notes come from the book.
+    auto again = Open(b.book);
+    EXPECT_EQ(reportstest::Child<CZelComboBox>(*again, "248")->currentText(), "Mustermann, Erika");
+    EXPECT_EQ(Notes(*again)->toPlainText(), erika);
+  }
+}
+
 TEST_F(ProjectProperties, ACustomerGoneFromTheBookIsListedUnknownAndKept) {
   disp::Put(Project(), "Name", com::Variant("Haus"));
   StoredCustomer("Alt, Kunde", "P-9", "Bonn");
@@ -200,6 +275,14 @@ TEST_F(ProjectProperties, ACustomerGoneFromTheBookIsListedUnknownAndKept) {
   list->GetCurKey(key);
   EXPECT_EQ(key, "UNKNOWN");
   EXPECT_EQ(FieldText(*dlg, 155), "Bonn");
+  ASSERT_NE(Notes(*dlg), nullptr);
+  EXPECT_EQ(Notes(*dlg)->toPlainText(), "");
+  // Back from a person with notes, the unknown customer shows none.
+  Choose(*dlg, "Mustermann, Erika");
+  EXPECT_FALSE(Notes(*dlg)->toPlainText().isEmpty());
+  Choose(*dlg, "Alt, Kunde");
+  EXPECT_EQ(FieldText(*dlg, 155), "Bonn");
+  EXPECT_EQ(Notes(*dlg)->toPlainText(), "");
   reportstest::Click(*dlg, "1");
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(disp::Text(disp::Get(Customer().get(), "Name")), "Alt, Kunde");

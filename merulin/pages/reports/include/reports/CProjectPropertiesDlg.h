@@ -2,7 +2,8 @@
 // building's renovation state and year of construction, and the customer
 // chosen from the address book, kept as the project team's first member
 // with twelve texts as its additional attributes and the person's id as
-// its ConfigType.
+// its ConfigType. The chosen person's notes are shown under "Bemerkungen:"
+// as the book holds them, never stored with the customer.
 //
 // OK first reads everything it needs (the fields, the chosen person from
 // the address book) and only then writes to the model; when a read fails
@@ -72,4 +73,5 @@ class CProjectPropertiesDlg : public guikit::CResizeDialog {
   guikit::CZelComboBox* types_ = nullptr;
   guikit::CPatternEdit* year_ = nullptr;
   guikit::CZelComboBox* customers_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
 };
