@@ -801,7 +801,7 @@ TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
       {"GERMANY", "WallMaterials", CMainFrame::ID_MATERIALDATEN, folder + "userdata/config/D/WallMaterials.cfg",
        "<?xml version=\"1.0\"?>\n<WALLMATERIALS>\n  <WALLMATERIAL NAME=\"Eigen",
        head + "<WALLMATERIALS>\n\t<WALLMATERIAL NAME=\"Mein Putz\">\n\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.5</LAMBDA>\n"
-              "\t</WALLMATERIAL>\n</WALLMATERIALS>\n",
+              "\t\t<MUE>10</MUE>\n\t\t<RO>1000</RO>\n\t</WALLMATERIAL>\n</WALLMATERIALS>\n",
        "Mein Putz"},
       {"AUSTRIA", "WallStructures", CMainFrame::ID_BAUTEILE, folder + "userdata/config/A/WallStructures.cfg",
        "<?xml version=\"1.0\"?>\n<WALLSTRUCTURES>\n  <WALLSTRUCTURE NAME=\"Eigen",
@@ -828,7 +828,10 @@ TEST_F(VokApp, AUserCatalogueMendedAndReadAgainIsSavedAgain) {
       m->put_Type(com::Bstr("Testputze"));
       m->put_Source(com::Bstr("USERDEFINED"));
       m->put_Default(com::Variant(false));
+      // Values the material master data's OK takes.
       m->put_Lambda(com::Variant(0.5));
+      m->put_Mue(com::Variant(10.0));
+      m->put_Ro(com::Variant(1000.0));
     } else {
       com::ComPtr<IZelWallStructureCollection> structures;
       ASSERT_EQ(root->get_WallStructures(&structures), S_OK);

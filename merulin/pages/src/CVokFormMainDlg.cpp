@@ -990,6 +990,13 @@ void CVokFormMainDlg::OnEditSave() {
         hmqt::ShowMessage(this, LoadString(57344).toStdString(), RefusedStoreText(check), QMessageBox::Warning);
         return;
       }
+      // Nor a row with a λ, µ or ρ no material may have: "+" leaves µ and ρ
+      // 0 once d and λ are typed, and so does a free material name.
+      if (const LayerValuesCheck layerValues = CheckLayerValues(PagesOf(*layerTabs_)); layerValues.Refuses()) {
+        hmqt::ShowMessage(this, LoadString(57344).toStdString(), layerValues.RefusedStoreText(),
+                          QMessageBox::Warning);
+        return;
+      }
       if (!context_.document->SaveCurCfg(stores, values)) {
         // Nothing was stored: the edit stays open with its pages.
         hmqt::ShowMessage(this, LoadString(57344).toStdString(), LoadString(61620).toStdString(),

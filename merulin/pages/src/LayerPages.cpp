@@ -242,6 +242,19 @@ UValueCheck CheckPages(const std::vector<ILayerPage*>& pages) {
   return check;
 }
 
+LayerValuesCheck CheckLayerValues(const std::vector<ILayerPage*>& pages) {
+  using Page = CWallstructureLayerDlg;
+  LayerValuesCheck check(static_cast<int>(pages.size()));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    ILayerPage* page = pages[i];
+    for (int row = 0; row < page->GetLayerCount(); ++row)
+      check.AddLayer(static_cast<int>(i), page->GetLayerName(), row, page->GetCell(row, Page::kMaterial).toStdString(),
+                     Number(page->GetCell(row, Page::kLambda)), Number(page->GetCell(row, Page::kMue1)),
+                     Number(page->GetCell(row, Page::kMue2)), Number(page->GetCell(row, Page::kDensity)));
+  }
+  return check;
+}
+
 void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues) {
   for (ILayerPage* page : pages) {
     if (pageValues) page->CalcUValue(pageValues->rsi, pageValues->rse);

@@ -19,15 +19,16 @@ struct BrickLayer {
   const char* material;
   double metres, lambda, mue;
   int displayType;
+  double density;
 };
-inline const BrickLayer kBrickWall[] = {{"Gipskartonplatte", 0.0125, 0.25, 10, 8},
-                                        {"Mineralwolle", 0.06, 0.048, 1, 2},
-                                        {"Vollziegel", 0.24, 0.81, 10, 3},
-                                        {"Außenputz", 0.02, 1.0, 35, 1}};
+inline const BrickLayer kBrickWall[] = {{"Gipskartonplatte", 0.0125, 0.25, 10, 8, 900},
+                                        {"Mineralwolle", 0.06, 0.048, 1, 2, 30},
+                                        {"Vollziegel", 0.24, 0.81, 10, 3, 1800},
+                                        {"Außenputz", 0.02, 1.0, 35, 1, 1800}};
 
 inline std::string ClipboardLine(const BrickLayer& l) {
   char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "%g;%g;%g;%g;0;0", l.metres, l.lambda, l.mue, l.mue);
+  std::snprintf(numbers, sizeof numbers, "%g;%g;%g;%g;%g;0", l.metres, l.lambda, l.mue, l.mue, l.density);
   return std::string("Test;") + l.material + ";" + numbers + ";" +
          guikit::CResizeDialog::GetDisplayTypeText(l.displayType).toStdString() + ";;0";
 }

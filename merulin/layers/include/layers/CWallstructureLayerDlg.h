@@ -33,7 +33,10 @@
 //
 // A thickness or λ of 0 or below, typed or pasted, is refused with a
 // message and the row keeps its value; rows that already hold one (an old
-// file) are marked, and the page's U- and R-value show a dash.
+// file) are marked, and the page's U- and R-value show a dash. A λ, µ or ρ
+// the one material value check refuses (LayerValues.h) is refused alike,
+// typed or pasted; the hosts run that check over every row before they
+// store the pages (CheckValues), as rows never typed into hold 0s.
 //
 // Thicknesses show in the unit of "WallstructureUnitsDlg"/"UnitThickness"
 // (1 m, 10 dm, 100 cm, 1000 mm; default 1000). The context menu comes from
@@ -205,6 +208,9 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   void CalcUValue(double rsi, double rse);
   // Adds the page's rows to check as the given section.
   void CheckLayers(merulin::UValueCheck& check, int section);
+  // Adds the page's rows to the one material value check as the given
+  // section.
+  void CheckValues(merulin::LayerValuesCheck& check, int section);
 
   // ---- what the hosts and tests read
   bool IsMainLayer() const { return mainLayer_; }

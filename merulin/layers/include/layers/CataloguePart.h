@@ -86,6 +86,9 @@ void NoteUserCatalogueFile(const std::string& file);
 // Whether the user file now holds other entries than noted (a file that
 // cannot be read counts as changed; a missing one not).
 bool CataloguePartChangedOnDisk(const std::string& part);
+// Whether the part's user file could not be read the last time: then
+// SaveCataloguePart writes nothing and says why.
+bool CataloguePartUserFileUnread(const std::string& part);
 // open(path, reset) is the collection's Open; the result its answer. The
 // shipped file empties the part also when it is missing; what cannot be
 // read is told in one message over parent. After a user file that could

@@ -71,5 +71,38 @@ std::string MaterialValuesRule(double lambda, double mue1, double mue2, double d
 // The message that refuses a typed value: the rule, and that the value
 // before stays.
 std::string RefusedValueText(const std::string& rule);
+// The symbol a message names a value by: "λ", "µ1", "µ2", "ρ".
+std::string MaterialValueSymbol(MaterialValue which);
+// The value as a message states it: "µ1 = 0,5" (a decimal comma).
+std::string MaterialValueStated(MaterialValue which, double value);
+// The first value of a whole material (in the order λ, µ1, µ2, ρ) that the
+// one check refuses: true, with which and value set; false when all are
+// kept.
+bool FirstRefusedValue(double lambda, double mue1, double mue2, double density, MaterialValue& which,
+                       double& value);
+
+// The one check over every layer a component stores (an element's layer
+// pages, a catalogue structure's), not only over typed cells: a row never
+// typed into (one "+" added, one given a free material name) holds µ and
+// ρ 0, and a row read from an older file may hold them too. The first
+// refused layer, in the order of the sections and their rows, is kept.
+class LayerValuesCheck {
+ public:
+  // sections: how many the component has; the main section is named by
+  // the name the user gave it only beside others (as UValueCheck does).
+  explicit LayerValuesCheck(int sections = 1) : sections_(sections) {}
+  // One layer of section (0 the main section), row counted from 0.
+  void AddLayer(int section, const std::string& sectionName, int row, const std::string& material, double lambda,
+                double mue1, double mue2, double density);
+  bool Refuses() const { return !text_.empty(); }
+  // "Das Bauteil wird nicht gespeichert: Schicht 2 (Mineralwolle) im
+  // Bereich „Ständer“ hat µ1 = 0. <rule> Geben Sie den Wert in der Schicht
+  // ein, oder löschen Sie die Schicht."; "" when no layer is refused.
+  const std::string& RefusedStoreText() const { return text_; }
+
+ private:
+  int sections_;
+  std::string text_;
+};
 
 }  // namespace merulin

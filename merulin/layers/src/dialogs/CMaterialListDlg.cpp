@@ -690,9 +690,14 @@ bool CMaterialListDlg::BeforeSave() {
   if (edited_ && !OnCommit()) return false;
   grid_->SaveSettings();
   if (!IsModified()) return true;
-  // What is written holds no material the layer editor would refuse: no
-  // element made of a material with λ 0 would have a U-value. The first
-  // such material of the user's is shown, λ to type.
+  // What is written holds no material of the user's that the one material
+  // value check refuses, however it came into the master data (made here,
+  // an older file, another program): the first such material is selected,
+  // named with the value, its field to type. The shipped materials are
+  // written as they were read. After a user file that could not be read
+  // nothing is written, and what was read of it is no material as the
+  // user saved it: that is said first (SaveCataloguePart).
+  if (merulin::CataloguePartUserFileUnread("WallMaterials")) return true;
   try {
     com::ComPtr<IZelWallMaterialCollection> materials = Materials();
     const LONG n = materials ? merulin::CountOf(materials.get()) : 0;
@@ -700,21 +705,22 @@ bool CMaterialListDlg::BeforeSave() {
       com::ComPtr<IZelWallMaterial> m;
       Check(materials->GetAt(com::Variant(i), &m));
       if (!m || IsShipped(m.get())) continue;
-      // λ alone: a material the user made before "Neu" asked for values
-      // may hold λ 0. µ and ρ are checked where they are typed; an older
-      // material of the user's is written as it was read.
-      const std::string rule = merulin::MaterialValueRule(merulin::MaterialValue::Lambda,
-                                                          ToReal(GetValue(m.get(), &IZelWallMaterial::get_Lambda)));
-      if (rule.empty()) continue;
+      merulin::MaterialValue which = merulin::MaterialValue::Lambda;
+      double value = 0;
+      if (!merulin::FirstRefusedValue(ToReal(GetValue(m.get(), &IZelWallMaterial::get_Lambda)),
+                                      ToReal(GetValue(m.get(), &IZelWallMaterial::get_Mue)),
+                                      ToReal(GetValue(m.get(), &IZelWallMaterial::get_Mue2)),
+                                      ToReal(GetValue(m.get(), &IZelWallMaterial::get_Ro)), which, value))
+        continue;
       grid_->SelectMaterial(m.get());
       WarningBox(QString::fromStdString("Das Material \"" + GetText(m.get(), &IZelWallMaterial::get_Name) +
-                                        "\" wird so nicht gespeichert: " + rule +
-                                        (rule == merulin::LambdaRuleText()
-                                             ? " Geben Sie seine Wärmeleitfähigkeit ein und übernehmen Sie sie, oder "
-                                               "löschen Sie das Material."
-                                             : " Geben Sie den Wert ein und übernehmen Sie ihn, oder löschen Sie das "
-                                               "Material.")));
-      lambda_->setFocus();
+                                        "\" wird so nicht gespeichert: es hat " +
+                                        merulin::MaterialValueStated(which, value) + ". " +
+                                        merulin::MaterialValueRule(which, value) +
+                                        " Geben Sie den Wert ein und übernehmen Sie ihn, oder löschen Sie das "
+                                        "Material."));
+      CPatternEdit* const fields[] = {lambda_, mue_, mue2_, ro_};
+      fields[static_cast<int>(which)]->setFocus();
       return false;
     }
   } catch (const ModelError&) {

@@ -671,6 +671,19 @@ void CWallStructureConfigDlg::accept() {
                                       ". Fügen Sie Schichten ein, oder löschen Sie einen Bereich ohne Schichten."));
     return;
   }
+  // Every row goes through the one material value check, not only the
+  // typed cells: a row "+" added or given a free material name holds µ and
+  // ρ 0, and one of an older file may too. Named with its value.
+  {
+    const int sections = tabs_ ? tabs_->GetItemCount() : 0;
+    merulin::LayerValuesCheck values(sections);
+    for (int i = 0; i < sections; ++i)
+      if (CWallstructureLayerDlg* page = PageAt(i)) page->CheckValues(values, i);
+    if (values.Refuses()) {
+      WarningBox(QString::fromStdString(values.RefusedStoreText()));
+      return;
+    }
+  }
   const double u = uField_->GetDouble();
   const double rw = rw_->GetDouble();
   const std::string fire = fire_->currentText().toStdString();

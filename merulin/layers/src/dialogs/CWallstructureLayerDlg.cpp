@@ -1434,13 +1434,12 @@ void CWallstructureLayerDlg::OnInsertLayer() {
     WarningBox(LoadString(61488));
     return;
   }
-  // A pasted layer is refused like a typed value of 0 or below.
+  // A pasted layer is refused like a typed value: a thickness not above 0,
+  // and a λ, µ or ρ the one material value check refuses (a line copied
+  // from a row that held ρ 0 too).
   {
-    // λ and µ as typing checks them; a pasted ρ of 0 is taken as it was
-    // copied (older lines carry none).
-    const double density = LeadingNumber(parts[6]);
     const std::string rule = merulin::MaterialValuesRule(LeadingNumber(parts[3]), LeadingNumber(parts[4]),
-                                                         LeadingNumber(parts[5]), density == 0 ? 1.0 : density);
+                                                         LeadingNumber(parts[5]), LeadingNumber(parts[6]));
     if (!(LeadingNumber(parts[2]) > 0) || !rule.empty()) {
       WarningBox(QString::fromStdString(!(LeadingNumber(parts[2]) > 0) ? merulin::RefusedThicknessText()
                                                                      : merulin::RefusedValueText(rule)));
@@ -1525,6 +1524,20 @@ void CWallstructureLayerDlg::CheckLayers(merulin::UValueCheck& check, int sectio
     } catch (const merulin::ModelError&) {
     }
     check.AddLayer(section, name_.toStdString(), r, material, d, lambda);
+  }
+}
+
+void CWallstructureLayerDlg::CheckValues(merulin::LayerValuesCheck& check, int section) {
+  const int rows = GetLayerCount();
+  for (int r = 0; r < rows; ++r) {
+    RowValues v;
+    try {
+      ReadRow(r, v);
+    } catch (const merulin::ModelError&) {
+      Log(3, "CWallstructureLayerDlg::CheckValues - row " + std::to_string(r) + " not readable");
+      continue;
+    }
+    check.AddLayer(section, name_.toStdString(), r, v.material, v.lambda, v.mue1, v.mue2, v.density);
   }
 }
 

@@ -368,6 +368,8 @@ bool CataloguePartChangedOnDisk(const std::string& part) {
   return known != FileBases().end() && hmqt::EntryFileChanged(Kind(part), file, known->second);
 }
 
+bool CataloguePartUserFileUnread(const std::string& part) { return UnreadUserFiles().count(UserFile(part)) != 0; }
+
 UserFileWrite WriteUserCatalogue(QWidget* parent, IZelConfigManager* root, const std::string& part,
                                  const std::string& file, bool ask, const std::string& who, std::string& reason) {
   return hmqt::WriteEntryFile(parent, Kind(part), file, ask, Holder(root, part, who), FileBases()[file], who,

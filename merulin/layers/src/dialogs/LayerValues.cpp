@@ -104,14 +104,60 @@ std::string MaterialValueRule(MaterialValue which, double value) {
   return {};
 }
 
-std::string MaterialValuesRule(double lambda, double mue1, double mue2, double density) {
+bool FirstRefusedValue(double lambda, double mue1, double mue2, double density, MaterialValue& which,
+                       double& value) {
   const std::pair<MaterialValue, double> values[] = {{MaterialValue::Lambda, lambda},
                                                       {MaterialValue::Mue1, mue1},
                                                       {MaterialValue::Mue2, mue2},
                                                       {MaterialValue::Density, density}};
-  for (const auto& [which, value] : values)
-    if (std::string rule = MaterialValueRule(which, value); !rule.empty()) return rule;
+  for (const auto& [w, v] : values)
+    if (!MaterialValueRule(w, v).empty()) {
+      which = w;
+      value = v;
+      return true;
+    }
+  return false;
+}
+
+std::string MaterialValuesRule(double lambda, double mue1, double mue2, double density) {
+  MaterialValue which = MaterialValue::Lambda;
+  double value = 0;
+  return FirstRefusedValue(lambda, mue1, mue2, density, which, value) ? MaterialValueRule(which, value)
+                                                                      : std::string();
+}
+
+std::string MaterialValueSymbol(MaterialValue which) {
+  switch (which) {
+    case MaterialValue::Lambda: return "λ";
+    case MaterialValue::Mue1: return "µ1";
+    case MaterialValue::Mue2: return "µ2";
+    case MaterialValue::Density: return "ρ";
+  }
   return {};
+}
+
+std::string MaterialValueStated(MaterialValue which, double value) {
+  // As the user reads and types it: a decimal comma, no trailing zeros.
+  QString number = QString::number(value == 0 ? 0.0 : value, 'g', 10);
+  number.replace('.', ',');
+  return MaterialValueSymbol(which) + " = " + number.toStdString();
+}
+
+void LayerValuesCheck::AddLayer(int section, const std::string& sectionName, int row, const std::string& material,
+                                double lambda, double mue1, double mue2, double density) {
+  if (!text_.empty()) return;
+  MaterialValue which = MaterialValue::Lambda;
+  double value = 0;
+  if (!FirstRefusedValue(lambda, mue1, mue2, density, which, value)) return;
+  std::string layer = "Schicht " + std::to_string(row + 1);
+  if (!material.empty()) layer += " (" + material + ")";
+  // A further section by its name; the main section by the name the user
+  // gave it ("Hauptschicht" is a new one's) when there are others.
+  const bool named = section > 0 ? !sectionName.empty()
+                                 : sections_ > 1 && !sectionName.empty() && sectionName != "Hauptschicht";
+  if (named) layer += " im Bereich „" + sectionName + "“";
+  text_ = "Das Bauteil wird nicht gespeichert: " + layer + " hat " + MaterialValueStated(which, value) + ". " +
+          MaterialValueRule(which, value) + " Geben Sie den Wert in der Schicht ein, oder löschen Sie die Schicht.";
 }
 
 std::string RefusedValueText(const std::string& rule) {

@@ -677,7 +677,7 @@ using layerstest::TypeInto;
 // A thickness of 0 or below, and a λ, µ or ρ the one material value check
 // refuses, typed into a row, is refused with a message with the warning
 // icon, the cell keeping its value and the host told nothing; a value it
-// takes is taken. A pasted layer of thickness 0 is refused alike.
+// takes is taken. A pasted layer line goes through the same checks.
 TEST_F(LayerPage, AThicknessOrLambdaNotAbove0IsRefusedWhereTyped) {
   std::vector<std::string> messages;
   std::vector<QMessageBox::Icon> icons;
@@ -746,12 +746,43 @@ TEST_F(LayerPage, AThicknessOrLambdaNotAbove0IsRefusedWhereTyped) {
       EXPECT_EQ(host.changed, told + 1);
     }
   }
-  QGuiApplication::clipboard()->setText("Putz;Kalkputz;0;0.7;15;20;1600;0;Putz;;0\n");
-  page->SetClickedRow(0);
-  page->OnInsertLayer();
-  EXPECT_EQ(page->GetLayerCount(), 1);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], merulin::RefusedThicknessText());
+  // "Schicht einfügen": a pasted line goes through the same checks as
+  // typed values; a refused line adds no row and is told with the warning
+  // icon, a line the checks take is added.
+  const auto rule = [](merulin::MaterialValue which, double value) {
+    return merulin::RefusedValueText(merulin::MaterialValueRule(which, value));
+  };
+  const struct Pasted {
+    const char* line;
+    std::string refusal;  // "" for a line that is taken
+  } pasted[] = {
+      {"Putz;Kalkputz;0;0.7;15;20;1600;0;Putz;;0\n", merulin::RefusedThicknessText()},
+      {"Putz;Kalkputz;0.02;0;15;20;1600;0;Putz;;0\n", rule(merulin::MaterialValue::Lambda, 0)},
+      {"Putz;Kalkputz;0.02;-1;15;20;1600;0;Putz;;0\n", rule(merulin::MaterialValue::Lambda, -1)},
+      {"Putz;Kalkputz;0.02;0.7;0;20;1600;0;Putz;;0\n", rule(merulin::MaterialValue::Mue1, 0)},
+      {"Putz;Kalkputz;0.02;0.7;0.5;20;1600;0;Putz;;0\n", rule(merulin::MaterialValue::Mue1, 0.5)},
+      {"Putz;Kalkputz;0.02;0.7;15;0.5;1600;0;Putz;;0\n", rule(merulin::MaterialValue::Mue2, 0.5)},
+      {"Putz;Kalkputz;0.02;0.7;15;20;0;0;Putz;;0\n", rule(merulin::MaterialValue::Density, 0)},
+      {"Putz;Kalkputz;0.02;0.7;15;0;1600;0;Putz;;0\n", ""},
+  };
+  for (const Pasted& p : pasted) {
+    SCOPED_TRACE(p.line);
+    const int rows = page->GetLayerCount();
+    messages.clear();
+    icons.clear();
+    QGuiApplication::clipboard()->setText(p.line);
+    page->SetClickedRow(0);
+    page->OnInsertLayer();
+    if (p.refusal.empty()) {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(page->GetLayerCount(), rows + 1);
+      continue;
+    }
+    EXPECT_EQ(page->GetLayerCount(), rows);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], p.refusal);
+    EXPECT_EQ(icons[0], QMessageBox::Warning);
+  }
 }
 
 TEST_F(LayerPage, RightClickAndDoubleClickRunTheShippedMenu) {
@@ -1050,6 +1081,57 @@ TEST_F(LayerPage, AChosenMaterialReplacesTheDoubleClickedRow) {
   ASSERT_EQ(page->GetLayerCount(), 3);
   EXPECT_EQ(Text(*page, 0, Page::kMaterial), "Zementputz");
   EXPECT_EQ(Text(*page, 2, Page::kMaterial), "Kalkputz, Kalkzementputz");
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped structure of both countries, read into pages as the
+// structure dialog and an element read it (a layer that names only its
+// material takes that material's values), passes the one material value
+// check: keeping or storing one unchanged is never refused for its values.
+TEST_F(LayerPage, ShippedStructuresOfBothCountriesPassTheOneMaterialValueCheck) {
+  for (const char* letter : {"D", "A"}) {
+    SCOPED_TRACE(letter);
+    root.reset();
+    ASSERT_NO_FATAL_FAILURE(
+        layerstest::OpenCatalogue(root, testsupport::SourceDir() + "/data/system/config/" + letter));
+    com::ComPtr<IZelWallStructureCollection> structures;
+    ASSERT_EQ(root->get_WallStructures(&structures), S_OK);
+    com::Variant count;
+    ASSERT_EQ(structures->get_Count(&count), S_OK);
+    ASSERT_GT(count.lVal, 0);
+    int rows = 0;
+    for (LONG i = 0; i < count.lVal; ++i) {
+      com::ComPtr<IZelWallStructure> structure;
+      ASSERT_EQ(structures->GetAt(com::Variant(i), &structure), S_OK);
+      com::ComPtr<IZelWallSublayerCollection> sublayers;
+      ASSERT_EQ(structure->get_WallSublayers(&sublayers), S_OK);
+      com::Variant subs;
+      ASSERT_EQ(sublayers->get_Count(&subs), S_OK);
+      Host host;
+      merulin::LayerValuesCheck check(1 + subs.lVal);
+      Page* main = host.Add(new Page(&host, true, LayersOf(structure.get()).get(), 1.0, "Haupt", false));
+      main->CheckValues(check, 0);
+      rows += main->GetLayerCount();
+      for (LONG k = 0; k < subs.lVal; ++k) {
+        com::ComPtr<IZelWallSublayer> sub;
+        ASSERT_EQ(sublayers->GetAt(com::Variant(k), &sub), S_OK);
+        com::ComPtr<IZelWallLayerCollection> layers;
+        ASSERT_EQ(sub->get_WallLayers(&layers), S_OK);
+        Page* page = host.Add(new Page(&host, false, layers.get(), 0.1, "Teil", false));
+        page->CheckValues(check, static_cast<int>(k) + 1);
+        rows += page->GetLayerCount();
+      }
+      BSTR name = nullptr;
+      structure->get_Name(&name);
+      com::Bstr owned;
+      owned.Attach(name);
+      EXPECT_FALSE(check.Refuses()) << owned.str() << ": " << check.RefusedStoreText();
+    }
+    EXPECT_GT(rows, 50);
+  }
 }
 
 }  // namespace

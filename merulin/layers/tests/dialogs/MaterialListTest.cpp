@@ -698,6 +698,82 @@ TEST_F(MaterialList, TypedValuesOfAnOwnMaterialGoThroughTheOneCheck) {
   }
 }
 
+// OK writes no material of the user's that the one check refuses, however
+// it came into the master data (an older file, another program): it names
+// the material and the value with the warning icon, selects the material,
+// writes nothing and stays open; once the value is typed and taken, OK
+// writes. Over each country's shipped materials, which OK keeps as they
+// are.
+TEST_F(MaterialList, OkChecksEveryOwnMaterialItWrites) {
+  namespace fs = std::filesystem;
+  const struct Row {
+    const char* country;
+    const char* letter;
+    HRESULT (IZelWallMaterial::*put)(VARIANT);  // the value as it came
+    double came;
+    merulin::MaterialValue which;
+    int field;
+    const char* typed;
+    const char* named;
+  } rows[] = {
+      {"GERMANY", "D", &IZelWallMaterial::put_Ro, 0, merulin::MaterialValue::Density, 446, "1200", "ρ = 0"},
+      {"AUSTRIA", "A", &IZelWallMaterial::put_Ro, 0, merulin::MaterialValue::Density, 446, "1200", "ρ = 0"},
+      {"GERMANY", "D", &IZelWallMaterial::put_Mue, 0, merulin::MaterialValue::Mue1, 448, "10", "µ1 = 0"},
+      {"AUSTRIA", "A", &IZelWallMaterial::put_Mue, 0.5, merulin::MaterialValue::Mue1, 448, "1", "µ1 = 0,5"},
+      {"GERMANY", "D", &IZelWallMaterial::put_Mue2, 0.5, merulin::MaterialValue::Mue2, 450, "0", "µ2 = 0,5"},
+      {"AUSTRIA", "A", &IZelWallMaterial::put_Lambda, 0, merulin::MaterialValue::Lambda, 444, "0,5", "λ = 0"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.letter) + " " + row.named);
+    country = row.country;
+    const std::string system = folder + "system/config/" + row.letter;
+    const std::string user = folder + "userdata/config/" + row.letter + "/WallMaterials.cfg";
+    fs::create_directories(system);
+    fs::create_directories(folder + "userdata/config/" + row.letter);
+    fs::copy_file(testsupport::SourceDir() + "/data/system/config/" + row.letter + "/WallMaterials.cfg",
+                  system + "/WallMaterials.cfg", fs::copy_options::overwrite_existing);
+    fs::remove(user);
+    com::Variant opened;
+    ASSERT_EQ(root->Open(com::Bstr(system), com::Bstr("WallMaterials"), com::Variant(true), &opened), S_OK);
+    const std::string name = "Eigenes Material " + std::to_string(++n);
+    com::ComPtr<IZelWallMaterial> own = AddMaterial(name.c_str(), "Testputze");
+    ASSERT_EQ((own.get()->*row.put)(com::Variant(row.came)), S_OK);
+    const std::string otherName = "Anderes Material " + std::to_string(n);
+    com::ComPtr<IZelWallMaterial> other = AddMaterial(otherName.c_str(), "Testputze");
+    const auto written = [&](const std::string& material) {
+      return testsupport::ReadFile(user).find("NAME=\"" + material + "\"") != std::string::npos;
+    };
+    CMaterialListDlg dlg(nullptr);
+    Open(dlg);
+    ASSERT_TRUE(dlg.Grid()->SelectMaterial(other.get()));
+    dlg.SetModified(true);
+    asked.clear();
+    warned.clear();
+    Click(dlg, "1");
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Das Material \"" + name + "\" wird so nicht gespeichert: es hat " + row.named + ". " +
+                            merulin::MaterialValueRule(row.which, row.came) +
+                            " Geben Sie den Wert ein und übernehmen Sie ihn, oder löschen Sie das Material.");
+    EXPECT_TRUE(WarnedOf(asked[0]));
+    EXPECT_EQ(dlg.CurrentMaterial(), own.get());
+    EXPECT_FALSE(written(name));
+    EXPECT_FALSE(written(otherName));
+    // Typed and taken, the value lets OK write.
+    CPatternEdit* field = dlg.Field(row.field);
+    field->clear();
+    QTest::keyClicks(field, QString::fromUtf8(row.typed));
+    Click(dlg, "6");  // "Übernehmen"
+    asked.clear();
+    Click(dlg, "1");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(asked.empty()) << asked[0];
+    EXPECT_TRUE(written(name));
+    EXPECT_TRUE(written(otherName));
+  }
+}
+
 // A λ the commit refuses (empty or 0) keeps the user's other typed values:
 // the selection stays on the material when the user answers OK to the
 // question before switching, and OK leaves the dialog open without a save.

@@ -3,6 +3,7 @@
 // over the pages, the sublayer shares, what reaches the wall diagram, the
 // requirement check without a country, and the screenshot over a shipped
 // structure (read-only: OK writes nothing back).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "hmqt/ControlHost.h"
 #include "layers/CCopyElementLayerDlg.h"
 #include "layers/CWallStructureConfigDlg.h"
+#include "layers/LayerValues.h"
 #include "layers/UValueCheck.h"
 #include "physics/CCalc6946.h"
 #include "quadrel.h"
@@ -37,6 +39,7 @@ struct LayerSpec {
   double lambda;
   long mue1, mue2;
   long type;
+  double density = 600;
 };
 
 const std::vector<LayerSpec> kBay = {
@@ -62,6 +65,7 @@ class StructureDialog : public layerstest::WithCatalogue {
       layer->put_Mue(com::Variant(static_cast<LONG>(l.mue1)));
       layer->put_Mue2(com::Variant(static_cast<LONG>(l.mue2)));
       layer->put_DisplayType(com::Variant(static_cast<LONG>(l.type)));
+      layer->put_Ro(com::Variant(l.density));
     }
   }
   // A user wall in "Testwände": the main layers and sublayers of the
@@ -215,40 +219,65 @@ TEST_F(StructureDialog, SublayerSharesOfAHundredPercent) {
 // names the layer or section as the element page does (sublayers of 60 % +
 // 40 % leave the main layer no share), the dialog stays open, the U-value
 // shows the dash, and the structure keeps its name, U-value and sublayers.
+// A layer that came with a µ or ρ the one material check refuses (an older
+// file) is refused alike, named with its section and the value, with the
+// warning icon.
 TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
   const std::vector<LayerSpec> kNoLambda = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
                                             {"Konstruktionsholz", 16, 0.0, 40, 40, 5}};
+  // Layers of an older file or another program: values no layer may have.
+  const std::vector<LayerSpec> kNoMue = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
+                                         {"Konstruktionsholz", 16, 0.13, 0, 0, 5}};
+  const std::vector<LayerSpec> kNoDensity = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
+                                             {"Konstruktionsholz", 16, 0.13, 40, 40, 5, 0.0}};
+  const auto values = [](const std::string& layer, const std::string& value, merulin::MaterialValue which) {
+    return "Das Bauteil wird nicht gespeichert: " + layer + " hat " + value + ". " +
+           merulin::MaterialValueRule(which, 0) + " Geben Sie den Wert in der Schicht ein, oder löschen Sie die "
+           "Schicht.";
+  };
   const struct Case {
     const char* name;
     std::vector<std::pair<double, std::vector<LayerSpec>>> subs;
     const char* reason;
     const char* mainName = "";
+    std::vector<LayerSpec> main = {};  // kBay when empty
+    std::string message = {};          // for a layer's material values
   } cases[] = {
       {"Sechzig und vierzig", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
       {"Teil A leer", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 im Bereich „Teil A“", "Teil A"},
       {"Siebzig, zwanzig, zehn", {{0.7, kStud}, {0.2, kStud}, {0.1, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},
       {"Ohne Anteil", {{0.0, kStud}}, "Anteil ≤ 0 im Bereich „Teil 1“"},
       {"Ohne Lambda", {{0.12, kNoLambda}}, "λ ≤ 0 in Schicht 2 (Konstruktionsholz) im Bereich „Teil 1“"},
+      {"Ohne µ", {{0.12, kStud}}, "", "", kNoMue,
+       values("Schicht 2 (Konstruktionsholz)", "µ1 = 0", merulin::MaterialValue::Mue1)},
+      {"Ohne Rohdichte", {{0.12, kNoDensity}}, "", "", {},
+       values("Schicht 2 (Konstruktionsholz) im Bereich „Teil 1“", "ρ = 0", merulin::MaterialValue::Density)},
+      {"Ohne Rohdichte, benannt", {{0.12, kStud}}, "", "Gefach", kNoDensity,
+       values("Schicht 2 (Konstruktionsholz) im Bereich „Gefach“", "ρ = 0", merulin::MaterialValue::Density)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    com::ComPtr<IZelWallStructure> s = Wall(c.name, kBay, c.subs);
+    com::ComPtr<IZelWallStructure> s = Wall(c.name, c.main.empty() ? kBay : c.main, c.subs);
     s->put_UValue(com::Variant(0.5));
     s->put_LayerName(com::Bstr(c.mainName));
     const LONG structures = merulin::CountOf(Structures().get());
     CWallStructureConfigDlg dlg(Structures().get(), s.get());
     Open(dlg);
-    EXPECT_EQ(dlg.findChild<CPatternEdit*>("314")->text().toStdString(), merulin::kNoUValue);
-    // No U-value, no error of it either.
-    EXPECT_EQ(dlg.findChild<CPatternEdit*>("1542")->text().toStdString(), merulin::kNoUValue);
+    // No U-value, no error of it either; material values leave both.
+    const bool hasU = !c.message.empty();
+    EXPECT_EQ(dlg.findChild<CPatternEdit*>("314")->text().toStdString() != merulin::kNoUValue, hasU);
+    EXPECT_EQ(dlg.findChild<CPatternEdit*>("1542")->text().toStdString() != merulin::kNoUValue, hasU);
     dlg.findChild<QLineEdit*>("335")->setText("Umbenannt");
     asked.clear();
+    warned.clear();
     Click(dlg, "1");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked.back(), "Das Bauteil wird nicht gespeichert: " + std::string(c.reason) +
-                                ". Geben Sie jeder Schicht eine Dicke und eine Wärmeleitfähigkeit λ größer als 0 "
-                                "und jedem Bereich einen Flächenanteil größer als 0, oder löschen Sie die Schicht "
-                                "bzw. den Bereich.");
+    EXPECT_EQ(asked.back(), hasU ? c.message
+                                 : "Das Bauteil wird nicht gespeichert: " + std::string(c.reason) +
+                                       ". Geben Sie jeder Schicht eine Dicke und eine Wärmeleitfähigkeit λ größer "
+                                       "als 0 und jedem Bereich einen Flächenanteil größer als 0, oder löschen Sie "
+                                       "die Schicht bzw. den Bereich.");
+    EXPECT_TRUE(WarnedOf(asked.back()));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(merulin::GetText(s.get(), &IZelWallStructure::get_Name), c.name);
@@ -465,7 +494,8 @@ namespace {
 
 // The structure dialog's layer rows take typed material values through the
 // one check, as the element's layer pages do: what it refuses is told with
-// the warning icon and not stored; OK stores what it takes.
+// the warning icon and not stored; OK stores what it takes. A row "+"
+// added and never given µ1 or ρ is refused by OK, named with the value.
 TEST_F(StructureDialog, TypedMaterialValuesGoThroughTheOneCheck) {
   com::ComPtr<IZelWallStructure> s = Wall("Getippt", kBay, {});
   CWallStructureConfigDlg dlg(Structures().get(), s.get());
@@ -493,7 +523,40 @@ TEST_F(StructureDialog, TypedMaterialValuesGoThroughTheOneCheck) {
       EXPECT_TRUE(asked.empty()) << asked[0];
     }
   }
+  // The row "+" adds holds no values: given a thickness and λ only, OK
+  // names it and the first value the check refuses, until all are typed.
+  QAbstractButton* plus = nullptr;
+  for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+    if (b->toolTip() == QString::fromUtf8("Neuer Eintrag")) plus = b;
+  ASSERT_NE(plus, nullptr);
+  plus->click();
+  QApplication::processEvents();
+  const long added = page->GetLayerCount() - 1;
+  ASSERT_EQ(added, 3);
+  BOOL result = FALSE;
+  page->OnItemEditEndListmaterials(added, CWallstructureLayerDlg::kThickness, com::Variant(100.0), &result);
+  page->OnItemEditEndListmaterials(added, CWallstructureLayerDlg::kLambda, com::Variant(0.04), &result);
+  const struct {
+    long column;
+    double typed;
+    const char* named;
+  } missing[] = {{CWallstructureLayerDlg::kMue1, 5, "µ1 = 0"}, {CWallstructureLayerDlg::kDensity, 30, "ρ = 0"}};
+  for (const auto& m : missing) {
+    SCOPED_TRACE(m.named);
+    asked.clear();
+    warned.clear();
+    Click(dlg, "1");
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Das Bauteil wird nicht gespeichert: Schicht 4 hat " + std::string(m.named) + ". ", 0),
+              0u)
+        << asked[0];
+    EXPECT_TRUE(WarnedOf(asked[0])) << asked[0];
+    page->OnItemEditEndListmaterials(added, m.column, com::Variant(m.typed), &result);
+  }
+  asked.clear();
   Click(dlg, "1");
+  EXPECT_TRUE(asked.empty()) << asked[0];
   EXPECT_FALSE(dlg.isVisible());
   com::ComPtr<IZelWallLayerCollection> layers;
   ASSERT_EQ(s->get_WallLayers(&layers), S_OK);

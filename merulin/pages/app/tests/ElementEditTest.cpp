@@ -28,6 +28,8 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "BrickWallLines.h"
 #include "ElementViewPlaces.h"
@@ -36,6 +38,7 @@
 #include "app/CVokDoc.h"
 #include "com/Bstr.h"
 #include "com/ComPtr.h"
+#include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
@@ -717,9 +720,10 @@ TEST_F(ElementEdit, ElementsWithoutAUValueShowNoFigureAnywhere) {
 }
 
 // "Speichern" refuses an element with a layer that typing would refuse
-// (the row "+" adds: thickness and λ 0) or a section of share 0 ("Neuer
-// Aufbau" with the share assistant's defaults): the message names the
-// layer or the section, nothing is stored, the edit stays open.
+// (the row "+" adds: thickness and λ 0; given those, still µ and ρ 0) or a
+// section of share 0 ("Neuer Aufbau" with the share assistant's defaults):
+// the message names the layer (and the value) or the section, nothing is
+// stored, the edit stays open.
 TEST_F(ElementEdit, SpeichernRefusesLayersAndSectionsTypingWouldRefuse) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
@@ -732,21 +736,46 @@ TEST_F(ElementEdit, SpeichernRefusesLayersAndSectionsTypingWouldRefuse) {
     std::function<void()> edit;
     const char* named;
   };
+  // "+" on the main layer's page, then the given cells typed into the new
+  // row (as their edit ends).
+  const auto plus = [&](std::vector<std::pair<long, com::Variant>> typed) {
+    auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page->LayerTabs()->GetTabWnd(0));
+    ASSERT_NE(layers, nullptr);
+    const int before = layers->GetLayerCount();
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : layers->findChildren<QAbstractButton*>())
+      if (b->toolTip() == QString::fromUtf8("Neuer Eintrag")) button = b;
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QApplication::processEvents();
+    ASSERT_EQ(layers->GetLayerCount(), before + 1);
+    for (const auto& [column, value] : typed) {
+      BOOL result = FALSE;
+      layers->OnItemEditEndListmaterials(before, column, value, &result);
+    }
+  };
+  using Page = CWallstructureLayerDlg;
   const Step steps[] = {
-      {"+",
+      {"+", [&] { plus({}); }, "in Schicht "},
+      // The row given a thickness and λ, but no µ or ρ: the one material
+      // check names the row and the value.
+      {"+ with d and λ",
+       [&] { plus({{Page::kThickness, com::Variant(100.0)}, {Page::kLambda, com::Variant(0.04)}}); },
+       "hat µ1 = 0. "},
+      {"+ with a free material name",
        [&] {
-         auto* layers = dynamic_cast<CWallstructureLayerDlg*>(page->LayerTabs()->GetTabWnd(0));
-         ASSERT_NE(layers, nullptr);
-         const int before = layers->GetLayerCount();
-         QAbstractButton* plus = nullptr;
-         for (QAbstractButton* b : layers->findChildren<QAbstractButton*>())
-           if (b->toolTip() == QString::fromUtf8("Neuer Eintrag")) plus = b;
-         ASSERT_NE(plus, nullptr);
-         plus->click();
-         QApplication::processEvents();
-         ASSERT_EQ(layers->GetLayerCount(), before + 1);
+         plus({{Page::kMaterial, com::Variant(std::string("Eigenes Material"))},
+               {Page::kThickness, com::Variant(100.0)},
+               {Page::kLambda, com::Variant(0.04)}});
        },
-       "in Schicht "},
+       "(Eigenes Material) hat µ1 = 0. "},
+      {"+ with d, λ and µ",
+       [&] {
+         plus({{Page::kThickness, com::Variant(100.0)},
+               {Page::kLambda, com::Variant(0.04)},
+               {Page::kMue1, com::Variant(5.0)}});
+       },
+       "hat ρ = 0. "},
       {"Neuer Aufbau",
        [&] {
          other = [](QDialog& d) {

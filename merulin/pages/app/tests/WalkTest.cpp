@@ -396,7 +396,7 @@ class Walk : public ::testing::TestWithParam<const char*> {
     std::vector<MadeElement> elements;
     for (const Element& e : kElements)
       elements.push_back({e.kind, e.name, 0.13, 0.04,
-                          {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz"},
+                          {{"Putz", 0.015, 0.7, 10, 0, 0, 1, "", "Putz", 1800},
                            {"Ziegel", 0.175, 0.5, 5, 10, 0.2, 3, "", "Ziegel", 1400},
                            {"Mineralwolle", 0.12, 0.04, 1, 0, 0, 5, "", "Dämmstoffe", 30}}});
     return MakeCatalogue("Rundgang.vep", elements);

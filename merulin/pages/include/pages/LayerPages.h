@@ -141,6 +141,9 @@ double CalculateUValue(const std::vector<ILayerPage*>& pages, const ElementInput
 // Whether the pages' rows allow a U-value (UValueCheck): every row a page
 // reads, its section the page's index.
 UValueCheck CheckPages(const std::vector<ILayerPage*>& pages);
+// The one material value check (LayerValues.h) over every row of the
+// pages, its section the page's index.
+LayerValuesCheck CheckLayerValues(const std::vector<ILayerPage*>& pages);
 // One section per page with its share and rows; with pageValues each page
 // first calculates its own values with those surface resistances.
 void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
