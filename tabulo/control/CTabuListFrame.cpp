@@ -6,6 +6,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -58,7 +59,16 @@ CTabuListFrame::CTabuListFrame(QWidget* parent) : QWidget(parent) {
     a->setData(b.command);
     a->setToolTip(QString::fromUtf8(b.text));
     const int command = b.command;
-    connect(a, &QAction::triggered, this, [this, command] { view_->RunCommand(command); });
+    connect(a, &QAction::triggered, this, [this, command] {
+      view_->RunCommand(command);
+      // A new row is where the typing goes next: a button pressed with the
+      // space bar hands the focus to it.
+      if (command == ID_ENTRY_NEW && bar_->isAncestorOf(QApplication::focusWidget()))
+        view_->setFocus(Qt::OtherFocusReason);
+    });
+    // The buttons are stops for Tab after the grid (a mouse click leaves the
+    // focus where it was).
+    if (QWidget* button = bar_->widgetForAction(a)) button->setFocusPolicy(Qt::TabFocus);
   }
   layout->addWidget(view_, 1);
   layout->addWidget(bar_);

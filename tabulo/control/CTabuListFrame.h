@@ -1,5 +1,7 @@
 // The frame inside the list control's widget: the view (the report view
-// with its grid) above, the button bar at the bottom. Every 300 ms the
+// with its grid) above, the button bar at the bottom. The bar's buttons are
+// reached with Tab after the grid and pressed with the space bar; "+"
+// pressed so hands the focus to the new row. Every 300 ms the
 // bar's enabled states are refreshed (the host's message loop never runs
 // the idle update for a control); F1 asks the control for help.
 #pragma once

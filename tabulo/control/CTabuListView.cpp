@@ -166,6 +166,7 @@ bool CTabuListView::DeleteRow(int position, bool reselect) {
     zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING,
                                       "CTabuListView::DeleteRow - items numbers different: " + std::to_string(item) +
                                           " - " + std::to_string(row->itemNumber()));
+  if (row == tabRow_) tabRow_ = nullptr;
   row->Detach();
   row->Release();
   grid->DeleteItem(item);
@@ -198,6 +199,7 @@ int CTabuListView::CopyRow(int position) {
 }
 
 void CTabuListView::ReleaseAllRows() {
+  tabRow_ = nullptr;
   CReportCtrl* grid = GetGrid();
   if (grid == nullptr) return;
   for (int item = 0; item < grid->GetItemCount(); ++item) {

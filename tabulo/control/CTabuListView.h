@@ -126,7 +126,14 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   // Opens the editor on the row's first empty required cell (check boxes
   // aside; -1: the entry row); false when there is none.
   bool EditEmptyRequiredCell(int row);
+  // Tab: the next editable cell, else the next row's first one; past the
+  // last row (with the bar) a new row. Tab again on the row Tab appended,
+  // untouched since (no other key, no click in the grid, its cells as
+  // made), takes that row back and is not taken (the focus moves on to the
+  // next control): false when the key goes on.
   bool TabToNextCell();
+  // The row's cells as shown.
+  std::vector<std::string> RowCells(int position) const;
   // The first column from index 0 that is not read-only, or -1.
   int FirstEditableColumn() const;
   void ReleaseAllRows();
@@ -137,6 +144,10 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   bool readOnly_ = false;
   std::string profileSection_;
   QPointer<QWidget> openEditor_;
+  // The row Tab appended last and its cells then (null when deleted or
+  // touched).
+  CTabuRow* tabRow_ = nullptr;
+  std::vector<std::string> tabRowCells_;
 };
 
 }  // namespace tabulo

@@ -374,11 +374,33 @@ void CTabuListView::MoveRow(bool up) {
 
 // --------------------------------------------------------------- keys
 
+std::vector<std::string> CTabuListView::RowCells(int position) const {
+  std::vector<std::string> cells;
+  const int item = GetGrid()->RowToItem(position);
+  for (int c = 0; c < GetColumnCount(); ++c) cells.push_back(CellText(item, c));
+  return cells;
+}
+
 bool CTabuListView::TabToNextCell() {
   CReportCtrl* grid = GetGrid();
   int row = grid->GetFocusRow();
   const int place = grid->GetFocusColumn();
   if (row < -1) return false;
+  if (tabRow_ != nullptr && row >= 0 && row == GetRowCount() - 1 && GetRow(row) == tabRow_ &&
+      RowCells(row) == tabRowCells_) {
+    // Tab again on the empty row Tab appended, nothing done there since:
+    // the user is done with the list. The row goes again, as the bar's
+    // delete takes it (without the question: nothing was entered), and the
+    // focus moves on.
+    tabRow_ = nullptr;
+    BOOL veto = FALSE;
+    if (control_ != nullptr) control_->Fire_EntryDelete(row, &veto);
+    if (veto == FALSE && DeleteRow(row, true)) {
+      BOOL ignored = FALSE;
+      if (control_ != nullptr) control_->Fire_EntryDeleteEnd(row, &ignored);
+    }
+    return false;
+  }
   for (int next = place + 1; next < grid->GetActiveSubItemCount(); ++next) {
     CTabuColumn* column = GetColumn(grid->GetSubItemOfColumn(next));
     if (column != nullptr && !IsReadOnlyColumn(column)) {
@@ -393,6 +415,8 @@ bool CTabuListView::TabToNextCell() {
   if (row >= GetRowCount() && bar != FALSE) {
     NewRow();
     if (GetRowCount() <= row) return true;
+    tabRow_ = GetRow(row);
+    tabRowCells_ = RowCells(row);
   }
   if (row < GetRowCount()) {
     if (const int first = FirstEditableColumn(); first >= 0) grid->AdjustFocus(row, grid->GetColumnOfSubItem(first));
@@ -432,14 +456,23 @@ bool CTabuListView::TakeKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool CTabuListView::eventFilter(QObject* watched, QEvent* event) {
+  // Any other key or a click in the grid touches the row Tab appended: a
+  // Tab then moves on in it as in any row.
+  if (watched == GetGrid() && event->type() == QEvent::MouseButtonPress) tabRow_ = nullptr;
   if (event->type() != QEvent::KeyPress) return CReportView::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  if (watched == GetGrid()) return TakeKey(key->key(), key->modifiers());
+  if (watched == GetGrid()) {
+    const int k = key->key();
+    const bool tab = k == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
+    if (!tab && k != Qt::Key_Shift && k != Qt::Key_Control && k != Qt::Key_Alt && k != Qt::Key_Meta) tabRow_ = nullptr;
+    return TakeKey(k, key->modifiers());
+  }
   if (watched == openEditor_ && key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
-    // The editor ends its edit with the Tab first; then the view moves on.
+    // The editor ends its edit with the Tab first; then the view moves on,
+    // out of the list where the Tab is not taken there.
     watched->removeEventFilter(this);
     watched->event(event);
-    TabToNextCell();
+    if (!TabToNextCell()) focusNextChild();
     return true;
   }
   return false;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QToolBar>
 
 #include "CTabuColumn.h"
@@ -382,6 +383,87 @@ TEST(TabuloKeys, TabMovesOnAndAppendsPastTheEndOnlyWithTheBar) {
       EXPECT_EQ(l.grid()->GetFocusRow(), 1);
     }
   }
+}
+
+// Records whether the style drew a focus frame, and draws it.
+class FocusFrames : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect && (option->state & State_KeyboardFocusChange)) framed = true;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+  mutable bool framed = false;
+};
+
+// The list is left by keyboard alone: Tab again on the row Tab appended,
+// untouched since, takes the row back and moves on to the bar's buttons
+// (stops for Tab, pressed with the space bar: "+" puts the focus in its new
+// row) and then to the window's next control; a row touched by another key
+// is filled in with Tab as any row, and Tab past it appends the next.
+// Shift+Tab leaves the grid backwards.
+TEST(TabuloKeys, TabLeavesTheListFromTheUntouchedRowItAppended) {
+  Shown l({{"A", 100, DataType_BStr, 0}, {"B", 100, DataType_BStr, 0}});
+  l.Add({"a", "b"});
+  l.ctrl->put_ButtonBar(TRUE);
+  auto* next = new QLineEdit(&l.parent);
+  next->show();
+  QToolBar* bar = l.ctrl->frame()->bar();
+  QWidget* plus = bar->widgetForAction(l.ctrl->frame()->action(tabulo::ID_ENTRY_NEW));
+  ASSERT_NE(plus, nullptr);
+  auto focus = [] { return QApplication::focusWidget(); };
+  auto tab = [&](Qt::Key key = Qt::Key_Tab, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(focus(), key, modifiers);
+    QApplication::processEvents();
+  };
+  l.grid()->AdjustFocus(0, 1);
+  tab();  // past the end: a new row
+  ASSERT_EQ(l.Rows(), 2);
+  EXPECT_EQ(focus(), l.grid());
+  tab();  // nothing entered: the row goes, the focus to the bar
+  EXPECT_EQ(l.Rows(), 1);
+  EXPECT_EQ(l.sink->Only({"EntryDelete"}), (std::vector<std::string>{"EntryDelete 1", "EntryDeleteEnd 1"}));
+  EXPECT_EQ(focus(), plus);
+  {
+    // The button with the focus shows it: the style's focus frame.
+    FocusFrames recorder;
+    plus->setStyle(&recorder);
+    plus->grab();
+    plus->setStyle(nullptr);
+    EXPECT_TRUE(recorder.framed) << "the focused \"+\" draws no focus frame";
+  }
+  tab(Qt::Key_Space);  // "+": a new row with the focus
+  ASSERT_EQ(l.Rows(), 2);
+  EXPECT_EQ(focus(), l.grid());
+  EXPECT_EQ(l.grid()->GetFocusRow(), 1);
+  l.Type("x", Qt::Key_Tab);
+  EXPECT_EQ(l.Cell(1, 0), "x");
+  tab();  // past the row with an entry: appended
+  EXPECT_EQ(l.Rows(), 3);
+  EXPECT_EQ(focus(), l.grid());
+  // Touched by an arrow key, the new row keeps Tab in the list: past it a
+  // new row again, and Tab there leaves.
+  QTest::keyClick(l.grid(), Qt::Key_Right);
+  tab();
+  ASSERT_EQ(l.Rows(), 4);
+  EXPECT_EQ(focus(), l.grid());
+  tab();
+  EXPECT_EQ(l.Rows(), 3);
+  EXPECT_EQ(l.Cell(1, 0), "x");
+  // On through the bar's enabled buttons to the next control.
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < 8 && focus() != next; ++i) {
+    stops.push_back(focus());
+    tab();
+  }
+  EXPECT_EQ(focus(), next);
+  ASSERT_FALSE(stops.empty());
+  for (QWidget* stop : stops) EXPECT_TRUE(bar->isAncestorOf(stop)) << stop->metaObject()->className();
+  // Shift+Tab from the grid goes back out of it.
+  l.grid()->setFocus(Qt::TabFocusReason);
+  tab(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_NE(focus(), l.grid());
+  EXPECT_FALSE(l.view()->isAncestorOf(focus()) || focus() == l.view());
 }
 
 TEST(TabuloKeys, RightClickReportsTheHeaderPlaceAfterAReorderByMouse) {

@@ -40,6 +40,7 @@ int CXTabCtrl::AddTab(QWidget* page, const QString& caption, int image) {
   if (index == 0) current_ = 0;
   offset_ = QPoint(4, RowCount() * kRowPitch);
   MovePages();
+  OrderPageFocus();
   update();
   return index;
 }
@@ -83,8 +84,31 @@ void CXTabCtrl::ShowOnly(int index) {
   if (Valid(current_) && tabs_[current_].page) tabs_[current_].page->hide();
   current_ = index;
   if (tabs_[index].page) tabs_[index].page->show();
+  OrderPageFocus();
   update();
   if (onSelChange_) onSelChange_(index);
+}
+
+void CXTabCtrl::OrderPageFocus() {
+  // Each page's widgets in the order the chain holds them from the control
+  // on: those ordered before first, a widget made since after them. A
+  // widget with a focus proxy goes where its proxy goes; a tab control on a
+  // page keeps the order it gave its own pages.
+  std::vector<std::vector<QWidget*>> own(tabs_.size());
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (w->focusPolicy() == Qt::NoFocus || w->focusProxy()) continue;
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+      if (tabs_[i].page && tabs_[i].page->isAncestorOf(w)) {
+        own[i].push_back(w);
+        break;
+      }
+  }
+  QWidget* after = this;
+  for (const std::vector<QWidget*>& page : own)
+    for (QWidget* w : page) {
+      QWidget::setTabOrder(after, w);
+      after = w;
+    }
 }
 
 void CXTabCtrl::DeleteTab(int index) {
@@ -247,8 +271,12 @@ bool CXTabCtrl::StepSelection(int direction) {
 bool CXTabCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* target = static_cast<QWidget*>(watched);
-  if (target != this && !isAncestorOf(target)) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // Tab and Shift+Tab anywhere in the window find the pages' controls in
+  // their place, also those made since the last order.
+  if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && target->window() == window())
+    OrderPageFocus();
+  if (target != this && !isAncestorOf(target)) return false;
   const bool ctrl = key->modifiers() & Qt::ControlModifier;
   if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !ctrl &&
       qobject_cast<QDialog*>(window())) {

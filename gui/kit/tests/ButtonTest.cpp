@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
@@ -150,6 +151,62 @@ TEST(XTabCtrl, TheFocusedControlFramesItsTab) {
   tabs->grab();
   EXPECT_FALSE(recorder.framed.contains(tabs));
   tabs->setStyle(nullptr);
+}
+
+// The pages' controls follow the tab row in the focus order: Tab from the
+// tab control goes to the shown page's first control, from its last one on
+// to what follows the tab control, Shift+Tab back the same way; also for
+// pages added after the window was shown and for a control made on a page
+// later (both would otherwise come last in the window).
+TEST(XTabCtrl, PagesFollowTheTabRowInTheFocusOrder) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* before = new QLineEdit(&window);
+  before->setObjectName("before");
+  before->setGeometry(0, 0, 100, 24);
+  auto* tabs = new guikit::CXTabCtrl(&window);
+  tabs->setGeometry(0, 30, 400, 200);
+  auto* after = new QLineEdit(&window);
+  after->setObjectName("after");
+  after->setGeometry(0, 240, 100, 24);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto page = [](std::initializer_list<const char*> names) {
+    auto* p = new QWidget;
+    p->resize(300, 150);
+    int y = 0;
+    for (const char* name : names) {
+      QWidget* w = std::string(name).rfind("button", 0) == 0 ? static_cast<QWidget*>(new QPushButton(name, p))
+                                                             : new QLineEdit(p);
+      w->setObjectName(name);
+      w->setGeometry(0, y, 100, 24);
+      y += 30;
+    }
+    return p;
+  };
+  QWidget* first = page({"a1", "button a2"});
+  tabs->AddTab(first, "Eins");
+  tabs->AddTab(page({"b1"}), "Zwei");
+  auto* late = new QLineEdit(first);
+  late->setObjectName("a3");
+  late->setGeometry(0, 60, 100, 24);
+  late->show();
+  auto walk = [](Qt::Key key, Qt::KeyboardModifiers modifiers, int steps) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < steps; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+      seen.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    return seen;
+  };
+  tabs->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier, 4), (std::vector<std::string>{"a1", "button a2", "a3", "after"}));
+  EXPECT_EQ(walk(Qt::Key_Backtab, Qt::ShiftModifier, 4), (std::vector<std::string>{"a3", "button a2", "a1", ""}));
+  EXPECT_EQ(QApplication::focusWidget(), tabs);
+  QTest::keyClick(tabs, Qt::Key_Right, Qt::ControlModifier);  // the second tab
+  ASSERT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier, 2), (std::vector<std::string>{"b1", "after"}));
 }
 
 TEST(StateImageButton, ImagePlacementAndDisabledLook) {

@@ -301,10 +301,15 @@ ElementInput CVokFormMainDlg::Element() const {
 }
 
 bool CVokFormMainDlg::eventFilter(QObject* watched, QEvent* event) {
-  // Return never ends the page.
+  // Return never ends the page; on a button that has the focus it presses
+  // the button, as the space bar does.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      auto* button = qobject_cast<QAbstractButton*>(watched);
+      if (button && button->hasFocus() && button->isEnabled() && !key->isAutoRepeat()) button->click();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -150,6 +150,8 @@ void AddLayerPage(CXTabCtrl& tabs, ILayerPage* page, const QString& caption) {
   if (!page) return;
   tabs.AddTab(page->Widget(), caption, 0);
   page->Create();
+  // What Create made (the layer list) follows the tab row for Tab too.
+  tabs.OrderPageFocus();
 }
 
 void ClearOtherMainLayers(const CXTabCtrl& tabs, const QWidget* page) {

@@ -404,6 +404,17 @@ void CReportCtrl::Paint(QPainter& p, const QRect& clipIn) {
     p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                fm.elidedText(QString::fromStdString(emptyText_), Qt::ElideRight, strip.width()));
   }
+  // With the focus but no row to show it on (no rows, or none has the
+  // focus), the grid frames its items area: the keyboard's place is seen.
+  const bool rowShowsFocus =
+      (focusRow_ >= 0 && focusRow_ < itemCount_) || (focusRow_ == -1 && (style_ & GS_EDITROW) && !editRowRect_.isEmpty());
+  if (hasFocus_ && !editorOpen && !rowShowsFocus && itemsRect_.width() > 4 && itemsRect_.height() > 4) {
+    p.save();
+    p.setPen(QPen(sys_.windowText, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(itemsRect_.adjusted(1, 1, -2, -2));
+    p.restore();
+  }
 }
 
 int CReportCtrl::DrawItem(QPainter& p, const QRect& rect, const QRect& clip, int row, GridItem* item, bool odd) {

@@ -16,6 +16,13 @@ void CReportView::OnInitialUpdate() {
   grid_ = new CReportCtrl(this, this, 0);
   grid_->setGeometry(rect());
   grid_->show();
+  // The grid, made when the view is first shown, takes the view's place
+  // in the focus chain (a new widget would come last in its window), and
+  // the view is no stop of its own for Tab and Shift+Tab: one that handed
+  // the focus on to the grid would turn Shift+Tab from the grid back into
+  // it.
+  QWidget::setTabOrder(this, grid_);
+  setFocusProxy(grid_);
   gridCreated_ = true;
 }
 

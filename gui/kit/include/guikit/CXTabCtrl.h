@@ -7,6 +7,13 @@
 // Keys reaching the control or any widget on its pages: Enter (inside a
 // dialog) moves the focus to the page's next control; Ctrl+Left and
 // Ctrl+Right select the nearest enabled tab on that side.
+//
+// Focus order: the pages' controls follow right after the control itself,
+// page by page in tab order (only the shown page's can take the focus), and
+// then what followed the control before. Widgets made on a page later (a
+// list control's grid made when it is first shown) would go to the end of
+// the window's focus chain: the order is put right again whenever a page is
+// added or shown, and before every Tab or Shift+Tab in the control's window.
 #pragma once
 
 #include <functional>
@@ -53,6 +60,8 @@ class CXTabCtrl : public QWidget {
   QRect TabRect(int index) const;
   // Hook run after the selection changed (by the user or SelectTab).
   void SetSelChangeHandler(std::function<void(int)> handler) { onSelChange_ = std::move(handler); }
+  // Puts the pages' controls right after the control in the focus chain.
+  void OrderPageFocus();
 
   static constexpr int kRowHeight = 24;
   static constexpr int kRowPitch = 28;
