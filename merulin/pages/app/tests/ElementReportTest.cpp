@@ -2593,6 +2593,62 @@ TEST_P(ElementReports, AComparisonWithASideWithoutAUValueShowsBothSides) {
   }
 }
 
+// A comparison of an element without layers against walls whose layer
+// table ends at the foot of page 1 or just after it: the word processor
+// adds an empty paragraph after a document's last table, which must not
+// make a page of its own. The ODT and DOCX exports as the word processor
+// lays them out: every page holds more than its foot line.
+TEST_P(ElementReports, AComparisonEndingAtThePageFootHasNoEmptyPage) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  Make({"AW3", "wall", {}});
+  std::vector<std::string> walls;
+  for (int layers = 14; layers <= 15; ++layers) {
+    walls.push_back("AW" + std::to_string(layers + 10));
+    Make({walls.back().c_str(), "wall", std::vector<Layer>(std::size_t(layers), Layer{"EPS 035", 20, 0.035, 60, 0, "20"})});
+  }
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  const QString country = GetParam();
+  const QString date = QDate::currentDate().toString("d.M.yyyy");
+  QStringList documents;
+  deferred.emplace();
+  for (const std::string& wall : walls) {
+    SCOPED_TRACE(wall);
+    view->Tabs()->SelectTab(0);
+    page->ShowElement("AW3", 1);
+    view->Document().SetElementVariant(wall);
+    view->Tabs()->SelectTab(2);
+    Generate(*report, "Variantenvergleich");
+    for (const char* ext : {".odt", ".docx"}) {
+      documents << QString::fromStdString(folder) + "Ende-AW3-" + QString::fromStdString(wall) + "-" + country + ext;
+      ExportTo(*report, documents.back());
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(deferred->Write());
+  deferred.reset();
+  EXPECT_EQ(messages, std::vector<std::string>());
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+
+  QTemporaryDir laid;
+  ASSERT_TRUE(laid.isValid());
+  const QStringList pdfs = WordProcessorPdfs(documents, laid.path());
+  for (qsizetype i = 0; i < pdfs.size(); ++i) {
+    SCOPED_TRACE(pdfs[i].toStdString());
+    const QString lead = QString::fromStdString("Variantenvergleich AW3 mit Variante " + walls[std::size_t(i / 2)]) +
+                         QString::fromUtf8(" · ") + date;
+    ExpectPagesNamed(pdfs[i], lead);
+    const QStringList pages = PdfPages(pdfs[i]);
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+      QString rest = pages[p];
+      rest.remove(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(p + 1).arg(pages.size()));
+      EXPECT_FALSE(rest.trimmed().isEmpty()) << "page " << p + 1 << " of " << pages.size() << " holds only its foot line";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Countries, ElementReports, ::testing::Values("GERMANY", "AUSTRIA"));
 
 }  // namespace

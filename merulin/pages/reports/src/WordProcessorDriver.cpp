@@ -28,6 +28,7 @@
 #include "corelet/CFileUtility.h"
 #include "hmqt/FileErrors.h"
 #include "layers/DialogSupport.h"
+#include "reports/DocumentEnd.h"
 #include "reports/ExportHtml.h"
 
 namespace merulin::report {
@@ -195,7 +196,8 @@ bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std:
         lastError_ = "LibreOffice hat das Dokument nicht erstellt" +
                      (messages.isEmpty() ? std::string() : " (" + messages.toStdString() + ")");
         all = false;
-      } else if (!zel::CFileUtility::saveFile(target, std::string_view(content.constData(), content.size()))) {
+      } else if (const std::string document = WithoutEmptyLastPage(content.toStdString(), extension.toStdString());
+                 !zel::CFileUtility::saveFile(target, document)) {
         merulin::Log(3, "LibreOfficeDriver::Convert - can't write " + target);
         lastError_ = WriteFailure(target);
         all = false;

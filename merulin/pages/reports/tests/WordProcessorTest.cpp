@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <filesystem>
+#include <vector>
 
 #include "corelet/CFileUtility.h"
 #include "corelet/FileFailures.h"
 #include "corelet/WriteFaults.h"
+#include "reports/DocumentEnd.h"
 #include "reports/ExportHtml.h"
 #include "reports/WordProcessorDriver.h"
 #include "testsupport/Environment.h"
@@ -202,6 +204,154 @@ TEST_F(Export, WhatKeepsAFileFromBeingWrittenIsNamed) {
   EmbedPictures("<IMG SRC=\"" + dir + "/elsewhere/secret.png\"><IMG SRC=\"" + dir + "/template/chart.png\">",
                 {dir + "/template"}, 17, &leftOut);
   EXPECT_EQ(leftOut, std::vector<std::string>{dir + "/elsewhere/secret.png"});
+}
+
+// A report that ends with a table: the word processor's import adds an
+// empty paragraph after it, which alone makes a last page holding nothing
+// where the table ends at the foot of a page. Tables ending at points all
+// over a page's last centimetre (a heading of a growing size above them),
+// as ODT and DOCX laid out by the word processor: every last page holds
+// text, every row is there.
+TEST_F(Export, ATableEndingAtThePageFootLeavesNoEmptyPage) {
+  auto office = LibreOfficeDriver::Find();
+  if (!office) GTEST_SKIP() << "LibreOffice (soffice) not installed: ODT/DOCX export not tested";
+  const struct {
+    int rows;
+    const char* heading;  // pt
+  } cases[] = {{44, "17"},   {44, "20.5"}, {44, "24"}, {44, "26.25"}, {44, "26.5"}, {44, "28"},
+               {45, "10.5"}, {45, "11"},   {45, "16"}, {45, "20.5"},  {45, "20.75"}};
+  std::vector<std::pair<std::string, std::string>> jobs;
+  std::vector<std::string> documents;
+  for (const auto& c : cases) {
+    std::string rows;
+    for (int i = 0; i < c.rows; ++i)
+      rows += "<tr><td style='padding:2px'>Schicht " + std::to_string(i) + "</td><td>" + std::to_string(i * 10) +
+              "</td><td>0.035</td></tr>";
+    const std::string stem = dir + "/t" + std::to_string(c.rows) + "-" + c.heading;
+    ASSERT_TRUE(testsupport::WriteFile(stem + ".htm", std::string("<html><body><p style='font-size:") + c.heading +
+                                                          "pt'>Kopf</p><table width=600 border=1 cellspacing=0>" +
+                                                          rows + "</table></body></html>"));
+    for (const char* ext : {"odt", "docx"}) {
+      jobs.push_back({stem + ".htm", stem + "-" + ext + "." + ext});
+      documents.push_back(stem + "-" + ext + "." + ext);
+    }
+  }
+  ASSERT_TRUE(office->ConvertAll(jobs)) << office->LastError();
+  QStringList arguments{"--headless", "--norestore",
+                        "-env:UserInstallation=file://" + QString::fromStdString(dir) + "/profile", "--convert-to",
+                        "pdf", "--outdir", QString::fromStdString(dir + "/laid")};
+  for (const std::string& d : documents) arguments << QString::fromStdString(d);
+  QProcess layout;
+  layout.start("soffice", arguments);
+  ASSERT_TRUE(layout.waitForFinished(600000));
+  const auto run = [](const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const int rows = cases[i / 2].rows;
+    const QString pdf = QString::fromStdString(dir + "/laid/" + std::filesystem::path(documents[i]).stem().string() + ".pdf");
+    SCOPED_TRACE(pdf.toStdString());
+    const QRegularExpressionMatch pages =
+        QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf}));
+    ASSERT_TRUE(pages.hasMatch());
+    const QString last = pages.captured(1);
+    EXPECT_FALSE(run("pdftotext", {"-f", last, "-l", last, pdf, "-"}).trimmed().isEmpty())
+        << "page " << last.toStdString() << " holds nothing";
+    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains(QString("Schicht %1").arg(rows - 1)));
+  }
+}
+
+// The archive's member is replaced, every other kept as it was; an edit
+// that changes nothing leaves the archive as it was; what is no archive,
+// or has no such member, gives nothing.
+TEST_F(Export, AZipMemberIsReplacedAndTheRestKept) {
+  const std::string stored = dir + "/stored.txt", packed = dir + "/packed.xml";
+  ASSERT_TRUE(testsupport::WriteFile(stored, "application/vnd.oasis.opendocument.text"));
+  ASSERT_TRUE(testsupport::WriteFile(packed, std::string(2000, 'a') + "<end/>"));
+  QProcess zip;
+  zip.setWorkingDirectory(QString::fromStdString(dir));
+  zip.start("python3", {"-c",
+                        "import zipfile\n"
+                        "with zipfile.ZipFile('in.zip', 'w') as z:\n"
+                        "    z.write('stored.txt', 'mimetype', zipfile.ZIP_STORED)\n"
+                        "    z.write('packed.xml', 'content.xml', zipfile.ZIP_DEFLATED)\n"
+                        "    z.write('stored.txt', 'META-INF/manifest.xml', zipfile.ZIP_DEFLATED)\n"});
+  ASSERT_TRUE(zip.waitForFinished(60000));
+  const std::string archive = testsupport::ReadFile(dir + "/in.zip");
+  ASSERT_FALSE(archive.empty());
+  const std::string out = ReplaceZipMember(archive, "content.xml", [](const std::string& xml) {
+    return xml.substr(1990);
+  });
+  ASSERT_FALSE(out.empty());
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/out.zip", out));
+  QProcess test;
+  test.start("unzip", {"-t", QString::fromStdString(dir + "/out.zip")});
+  test.waitForFinished(30000);
+  EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+  EXPECT_EQ(Unzip(dir + "/out.zip", "content.xml"), "aaaaaaaaaa<end/>");
+  EXPECT_EQ(Unzip(dir + "/out.zip", "mimetype"), "application/vnd.oasis.opendocument.text");
+  EXPECT_EQ(Unzip(dir + "/out.zip", "META-INF/manifest.xml"), "application/vnd.oasis.opendocument.text");
+  EXPECT_EQ(out.substr(0, 38), archive.substr(0, 38));  // the mimetype first, stored
+  EXPECT_EQ(ReplaceZipMember(archive, "content.xml", [](const std::string& xml) { return xml; }), archive);
+  EXPECT_EQ(ReplaceZipMember(archive, "word/document.xml", [](const std::string& xml) { return xml; }), "");
+  EXPECT_EQ(ReplaceZipMember("no archive at all", "content.xml", [](const std::string& xml) { return xml; }), "");
+  EXPECT_EQ(ReplaceZipMember(archive.substr(0, archive.size() - 10), "content.xml",
+                             [](const std::string& xml) { return xml; }),
+            "");
+  // A document that cannot be read is handed out as it was.
+  EXPECT_EQ(WithoutEmptyLastPage("no archive at all", "odt"), "no archive at all");
+}
+
+// Only an empty last paragraph right after a table is hidden: one with
+// text, or after other text, or with more than its style stays.
+TEST(DocumentEnd, OnlyAnEmptyParagraphAfterTheLastTableIsHidden) {
+  const std::string odtHead = "<office:document-content><office:automatic-styles><style:style style:name=\"P1\"/>"
+                              "</office:automatic-styles><office:body><office:text>";
+  const std::string odtTail = "</office:text></office:body></office:document-content>";
+  const std::string docxTail = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:body></w:document>";
+  const struct {
+    bool docx;
+    std::string body;
+    bool hidden;
+  } cases[] = {
+      {false, "<table:table></table:table><text:p text:style-name=\"Text_20_body\"/>", true},
+      {false, "<table:table></table:table><text:p text:style-name=\"P1\"></text:p>", true},
+      {false, "<text:section><table:table></table:table><text:p text:style-name=\"P1\"/></text:section>", true},
+      {false, "<table:table></table:table><text:p text:style-name=\"P1\">Ende</text:p>", false},
+      {false, "<text:p text:style-name=\"P1\">Text</text:p><text:p text:style-name=\"P1\"/>", false},
+      {false, "<table:table></table:table><text:p text:style-name=\"P1\" text:id=\"x\"/>", false},
+      {true, "<w:tbl></w:tbl><w:p><w:pPr><w:pStyle w:val=\"TextBody\"/></w:pPr><w:r><w:rPr></w:rPr></w:r></w:p>", true},
+      {true, "<w:tbl></w:tbl><w:p><w:r><w:t>Ende</w:t></w:r></w:p>", false},
+      {true, "<w:tbl></w:tbl><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>", false},
+      {true, "<w:p><w:r><w:t>Text</w:t></w:r></w:p><w:p></w:p>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string xml = c.docx ? "<w:document><w:body>" + c.body + docxTail : odtHead + c.body + odtTail;
+    const std::string out = HideEmptyParagraphAfterLastTable(xml, c.docx);
+    if (!c.hidden) {
+      EXPECT_EQ(out, xml);
+      continue;
+    }
+    if (c.docx) {
+      EXPECT_EQ(out, "<w:document><w:body><w:tbl></w:tbl><w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" "
+                     "w:line=\"20\" w:lineRule=\"exact\"/><w:rPr><w:vanish/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/>"
+                     "</w:rPr></w:pPr><w:r><w:rPr><w:vanish/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr>"
+                     "<w:t xml:space=\"preserve\"> </w:t></w:r></w:p>" + docxTail);
+    } else {
+      EXPECT_NE(out.find("</table:table><text:p text:style-name=\"HmBerichtsende\"/>"), std::string::npos);
+      const std::string section = c.body.ends_with("</text:section>") ? "</text:section>" : "";
+      EXPECT_TRUE(out.ends_with("HmBerichtsende\"/>" + section + odtTail)) << out;
+      EXPECT_NE(out.find("<office:automatic-styles><style:style style:name=\"HmBerichtsende\" style:family=\"paragraph\">"
+                         "<style:paragraph-properties fo:margin-top=\"0in\" fo:margin-bottom=\"0in\" "
+                         "fo:line-height=\"0.01in\"/><style:text-properties text:display=\"none\""),
+                std::string::npos);
+      EXPECT_EQ(HideEmptyParagraphAfterLastTable(out, false), out);
+    }
+  }
 }
 
 }  // namespace
