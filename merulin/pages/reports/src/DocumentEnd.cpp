@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -140,7 +139,8 @@ std::string ReplaceZipMember(const std::string& archive, const std::string& memb
         return {};
       const std::size_t dataAt =
           e->local + kLocalSize + Get(archive, e->local + 26, 2) + Get(archive, e->local + 28, 2);
-      if (dataAt + packed > e->end) return {};
+      // A member's content larger than any document part is not read.
+      if (dataAt + packed > e->end || size > (std::size_t(1) << 28)) return {};
       std::string content;
       if (method == 0)
         content = archive.substr(dataAt, packed);
@@ -159,6 +159,8 @@ std::string ReplaceZipMember(const std::string& archive, const std::string& memb
         const std::size_t base = h == &header ? 6 : 8;
         Put(*h, base, flags & ~std::uint32_t(8), 2);
         Put(*h, base + 2, 8, 2);
+        // Deflated: version 2.0 at least is needed to extract it.
+        Put(*h, base - 2, std::max<std::uint32_t>(Get(*h, base - 2, 2), 20), 2);
         Put(*h, base + 8, crc, 4);
         Put(*h, base + 12, std::uint32_t(deflated.size()), 4);
         Put(*h, base + 16, std::uint32_t(edited.size()), 4);
@@ -196,14 +198,15 @@ std::string HideEmptyParagraphAfterLastTable(const std::string& xml, bool docx) 
     const std::size_t paraAt = plain == std::string::npos ? attributed
                                : attributed == std::string::npos ? plain
                                                                  : std::max(plain, attributed);
-    if (paraAt == std::string::npos || !endsAt(paraAt, "</w:tbl>")) return xml;
+    // One paragraph: the one that ends there (none inside it, as in a text
+    // box), right after the table.
+    if (paraAt == std::string::npos || !endsAt(paraAt, "</w:tbl>") ||
+        xml.find("</w:p>", paraAt) + std::strlen("</w:p>") != paraEnd)
+      return xml;
     const std::string paragraph = xml.substr(paraAt, paraEnd - paraAt);
     for (const char* content : {"<w:t>", "<w:t ", "<w:drawing", "<w:pict", "<w:object", "<w:br", "<w:tab/>",
                                 "<w:sym", "<w:fldChar", "<w:fldSimple", "<w:instrText", "<w:sectPr"})
       if (paragraph.find(content) != std::string::npos) return xml;
-    // Hidden in Word and LibreOffice alike: its mark and its only text, a
-    // blank, are hidden (LibreOffice hides a paragraph whose text is all
-    // hidden, not an empty one); shown, it is 1 pt high.
     std::string out = xml.substr(0, paraAt);
     out += kHiddenDocxParagraph;
     out.append(xml, paraEnd);
@@ -216,7 +219,9 @@ std::string HideEmptyParagraphAfterLastTable(const std::string& xml, bool docx) 
   if (paraEnd == std::string::npos) return xml;
   while (endsAt(paraEnd, "</text:section>")) paraEnd -= std::strlen("</text:section>");
   if (endsAt(paraEnd, "/>")) {
+    // The element that ends there is the paragraph.
     paraAt = xml.rfind("<text:p ", paraEnd);
+    if (paraAt == std::string::npos || xml.find('>', paraAt) + 1 != paraEnd) return xml;
   } else if (endsAt(paraEnd, "</text:p>")) {
     paraAt = xml.rfind("<text:p ", paraEnd);
     const std::size_t tagEnd = paraAt == std::string::npos ? paraAt : xml.find('>', paraAt);
@@ -255,7 +260,7 @@ std::string WithoutEmptyLastPage(const std::string& document, const std::string&
                                                 return HideEmptyParagraphAfterLastTable(xml, docx);
                                               });
   if (edited.empty()) {
-    merulin::Log(3, "WithoutEmptyLastPage - the " + extension + " document could not be read; left as written");
+    merulin::Log(3, "WithoutEmptyLastPage - the " + extension + " document could not be read or has no text part; left as written");
     return document;
   }
   return edited;

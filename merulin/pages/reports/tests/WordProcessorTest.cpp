@@ -3,6 +3,8 @@
 // a test's own drivers while it replaces them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -208,59 +210,80 @@ TEST_F(Export, WhatKeepsAFileFromBeingWrittenIsNamed) {
 
 // A report that ends with a table: the word processor's import adds an
 // empty paragraph after it, which alone makes a last page holding nothing
-// where the table ends at the foot of a page. Tables ending at points all
-// over a page's last centimetre (a heading of a growing size above them),
-// as ODT and DOCX laid out by the word processor: every last page holds
-// text, every row is there.
+// where the table ends at the foot of a page. Tables ending near a page's
+// foot (a heading of a given size above them), as ODT and DOCX: as the
+// word processor writes them by itself, some of each format end with a
+// page holding nothing (the cases reach the fault); as the export writes
+// them, every last page holds text and every row is there.
 TEST_F(Export, ATableEndingAtThePageFootLeavesNoEmptyPage) {
   auto office = LibreOfficeDriver::Find();
   if (!office) GTEST_SKIP() << "LibreOffice (soffice) not installed: ODT/DOCX export not tested";
   const struct {
     int rows;
     const char* heading;  // pt
-  } cases[] = {{44, "17"},   {44, "20.5"}, {44, "24"}, {44, "26.25"}, {44, "26.5"}, {44, "28"},
-               {45, "10.5"}, {45, "11"},   {45, "16"}, {45, "20.5"},  {45, "20.75"}};
+  } cases[] = {{44, "24"}, {44, "26.25"}, {45, "11"}, {45, "20.5"}};
+  const QString profile = "-env:UserInstallation=file://" + QString::fromStdString(dir) + "/profile";
+  const auto soffice = [&](QStringList arguments) {
+    QProcess p;
+    p.start("soffice", QStringList{"--headless", "--norestore", profile} + arguments);
+    EXPECT_TRUE(p.waitForFinished(600000));
+    EXPECT_EQ(p.exitCode(), 0) << arguments.join(' ').toStdString();
+  };
   std::vector<std::pair<std::string, std::string>> jobs;
-  std::vector<std::string> documents;
+  QStringList pages, written, exported;
   for (const auto& c : cases) {
     std::string rows;
     for (int i = 0; i < c.rows; ++i)
       rows += "<tr><td style='padding:2px'>Schicht " + std::to_string(i) + "</td><td>" + std::to_string(i * 10) +
               "</td><td>0.035</td></tr>";
-    const std::string stem = dir + "/t" + std::to_string(c.rows) + "-" + c.heading;
-    ASSERT_TRUE(testsupport::WriteFile(stem + ".htm", std::string("<html><body><p style='font-size:") + c.heading +
-                                                          "pt'>Kopf</p><table width=600 border=1 cellspacing=0>" +
-                                                          rows + "</table></body></html>"));
+    const std::string stem = "t" + std::to_string(c.rows) + "-" + c.heading;
+    ASSERT_TRUE(testsupport::WriteFile(dir + "/" + stem + ".htm",
+                                       std::string("<html><body><p style='font-size:") + c.heading +
+                                           "pt'>Kopf</p><table width=600 border=1 cellspacing=0>" + rows +
+                                           "</table></body></html>"));
+    pages << QString::fromStdString(dir + "/" + stem + ".htm");
     for (const char* ext : {"odt", "docx"}) {
-      jobs.push_back({stem + ".htm", stem + "-" + ext + "." + ext});
-      documents.push_back(stem + "-" + ext + "." + ext);
+      jobs.push_back({dir + "/" + stem + ".htm", dir + "/" + stem + "-export-" + ext + "." + ext});
+      exported << QString::fromStdString(jobs.back().second);
+      written << QString::fromStdString(dir + "/written/" + stem + "." + ext);
     }
   }
   ASSERT_TRUE(office->ConvertAll(jobs)) << office->LastError();
-  QStringList arguments{"--headless", "--norestore",
-                        "-env:UserInstallation=file://" + QString::fromStdString(dir) + "/profile", "--convert-to",
-                        "pdf", "--outdir", QString::fromStdString(dir + "/laid")};
-  for (const std::string& d : documents) arguments << QString::fromStdString(d);
-  QProcess layout;
-  layout.start("soffice", arguments);
-  ASSERT_TRUE(layout.waitForFinished(600000));
+  for (const char* filter : {"odt:writer8", "docx:MS Word 2007 XML"})
+    soffice(QStringList{"--infilter=HTML (StarWriter)", "--convert-to", filter, "--outdir",
+                        QString::fromStdString(dir + "/written")} +
+            pages);
+  // The word processor's own documents renamed apart from the export's.
+  for (QString& w : written) {
+    const QString renamed = QString(w).replace(QRegularExpression("\\.(odt|docx)$"), "-written-\\1.\\1");
+    ASSERT_TRUE(QFile::rename(w, renamed)) << w.toStdString();
+    w = renamed;
+  }
+  soffice(QStringList{"--convert-to", "pdf", "--outdir", QString::fromStdString(dir + "/laid")} + written + exported);
   const auto run = [](const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
   };
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    const int rows = cases[i / 2].rows;
-    const QString pdf = QString::fromStdString(dir + "/laid/" + std::filesystem::path(documents[i]).stem().string() + ".pdf");
-    SCOPED_TRACE(pdf.toStdString());
-    const QRegularExpressionMatch pages =
-        QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf}));
-    ASSERT_TRUE(pages.hasMatch());
-    const QString last = pages.captured(1);
-    EXPECT_FALSE(run("pdftotext", {"-f", last, "-l", last, pdf, "-"}).trimmed().isEmpty())
-        << "page " << last.toStdString() << " holds nothing";
-    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains(QString("Schicht %1").arg(rows - 1)));
+  // Whether the laid-out document's last page holds nothing; its rows.
+  const auto lastPageEmpty = [&](const QString& document, int rows) {
+    const QString pdf = QString::fromStdString(dir) + "/laid/" + QFileInfo(document).completeBaseName() + ".pdf";
+    const QRegularExpressionMatch count = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {pdf}));
+    EXPECT_TRUE(count.hasMatch()) << pdf.toStdString();
+    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains(QString("Schicht %1").arg(rows - 1))) << pdf.toStdString();
+    const QString last = count.captured(1);
+    return run("pdftotext", {"-f", last, "-l", last, pdf, "-"}).trimmed().isEmpty();
+  };
+  for (const QString ext : {"odt", "docx"}) {
+    int emptyWritten = 0;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+      if (!written[i].endsWith(ext)) continue;
+      const int rows = cases[i / 2].rows;
+      if (lastPageEmpty(written[i], rows)) ++emptyWritten;
+      EXPECT_FALSE(lastPageEmpty(exported[i], rows)) << exported[i].toStdString() << ": its last page holds nothing";
+    }
+    EXPECT_GT(emptyWritten, 0) << "no " << ext.toStdString() << " case ends at a page's foot";
   }
 }
 
@@ -308,48 +331,70 @@ TEST_F(Export, AZipMemberIsReplacedAndTheRestKept) {
 // Only an empty last paragraph right after a table is hidden: one with
 // text, or after other text, or with more than its style stays.
 TEST(DocumentEnd, OnlyAnEmptyParagraphAfterTheLastTableIsHidden) {
-  const std::string odtHead = "<office:document-content><office:automatic-styles><style:style style:name=\"P1\"/>"
-                              "</office:automatic-styles><office:body><office:text>";
+  const std::string styles = "<office:automatic-styles><style:style style:name=\"P1\"/></office:automatic-styles>";
   const std::string odtTail = "</office:text></office:body></office:document-content>";
   const std::string docxTail = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr></w:body></w:document>";
   const struct {
     bool docx;
     std::string body;
     bool hidden;
+    bool noStyles = false;  // an ODT without automatic styles
   } cases[] = {
       {false, "<table:table></table:table><text:p text:style-name=\"Text_20_body\"/>", true},
       {false, "<table:table></table:table><text:p text:style-name=\"P1\"></text:p>", true},
       {false, "<text:section><table:table></table:table><text:p text:style-name=\"P1\"/></text:section>", true},
+      {false, "<table:table></table:table><text:p text:style-name=\"P1\"/>", true, true},
       {false, "<table:table></table:table><text:p text:style-name=\"P1\">Ende</text:p>", false},
       {false, "<text:p text:style-name=\"P1\">Text</text:p><text:p text:style-name=\"P1\"/>", false},
       {false, "<table:table></table:table><text:p text:style-name=\"P1\" text:id=\"x\"/>", false},
+      {false, "<table:table></table:table><text:p text:style-name=\"P1\">Ende des Berichts</text:p><text:soft-page-break/>", false},
+      {false, "<table:table></table:table><text:p text:style-name=\"P1\">Ende</text:p><text:h text:outline-level=\"1\"/>", false},
       {true, "<w:tbl></w:tbl><w:p><w:pPr><w:pStyle w:val=\"TextBody\"/></w:pPr><w:r><w:rPr></w:rPr></w:r></w:p>", true},
+      {true, "<w:tbl></w:tbl><w:p w:rsidR=\"00A1\"></w:p>", true},
       {true, "<w:tbl></w:tbl><w:p><w:r><w:t>Ende</w:t></w:r></w:p>", false},
       {true, "<w:tbl></w:tbl><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>", false},
       {true, "<w:p><w:r><w:t>Text</w:t></w:r></w:p><w:p></w:p>", false},
+      {true, "<w:tbl></w:tbl><w:p><w:r><w:drawing><w:txbxContent><w:tbl></w:tbl><w:p></w:p></w:txbxContent>"
+             "</w:drawing></w:r></w:p>", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    const std::string xml = c.docx ? "<w:document><w:body>" + c.body + docxTail : odtHead + c.body + odtTail;
+    const std::string xml = c.docx ? "<w:document><w:body>" + c.body + docxTail
+                                   : "<office:document-content>" + (c.noStyles ? "<office:automatic-styles/>" : styles) +
+                                         "<office:body><office:text>" + c.body + odtTail;
     const std::string out = HideEmptyParagraphAfterLastTable(xml, c.docx);
     if (!c.hidden) {
       EXPECT_EQ(out, xml);
       continue;
     }
+    // In its place one paragraph, hidden, with nothing of the old one;
+    // everything around as it was; done once only.
+    const std::string before = xml.substr(0, xml.find(c.docx ? "</w:tbl>" : "</table:table>"));
+    const std::size_t at = out.find(c.docx ? "</w:tbl><w:p>" : "</table:table><text:p text:style-name=\"HmBerichtsende\"/>");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(HideEmptyParagraphAfterLastTable(out, c.docx), out);
     if (c.docx) {
-      EXPECT_EQ(out, "<w:document><w:body><w:tbl></w:tbl><w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" "
-                     "w:line=\"20\" w:lineRule=\"exact\"/><w:rPr><w:vanish/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/>"
-                     "</w:rPr></w:pPr><w:r><w:rPr><w:vanish/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr>"
-                     "<w:t xml:space=\"preserve\"> </w:t></w:r></w:p>" + docxTail);
+      EXPECT_EQ(out.substr(0, at), before);
+      const std::string paragraph = out.substr(at + 8, out.find("</w:p>", at) + 6 - at - 8);
+      EXPECT_TRUE(out.ends_with(paragraph + docxTail)) << out;
+      EXPECT_EQ(paragraph.find("TextBody"), std::string::npos);
+      EXPECT_EQ(paragraph.find("rsid"), std::string::npos);
+      EXPECT_NE(paragraph.find("<w:rPr><w:vanish/>"), std::string::npos) << paragraph;
+      EXPECT_NE(paragraph.find("<w:vanish/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr><w:t xml:space=\"preserve\"> </w:t>"),
+                std::string::npos)
+          << paragraph;
     } else {
-      EXPECT_NE(out.find("</table:table><text:p text:style-name=\"HmBerichtsende\"/>"), std::string::npos);
       const std::string section = c.body.ends_with("</text:section>") ? "</text:section>" : "";
       EXPECT_TRUE(out.ends_with("HmBerichtsende\"/>" + section + odtTail)) << out;
       EXPECT_NE(out.find("<office:automatic-styles><style:style style:name=\"HmBerichtsende\" style:family=\"paragraph\">"
                          "<style:paragraph-properties fo:margin-top=\"0in\" fo:margin-bottom=\"0in\" "
                          "fo:line-height=\"0.01in\"/><style:text-properties text:display=\"none\""),
-                std::string::npos);
-      EXPECT_EQ(HideEmptyParagraphAfterLastTable(out, false), out);
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find(c.noStyles ? "</style:style></office:automatic-styles><office:body>"
+                                    : "</style:style><style:style style:name=\"P1\"/></office:automatic-styles>"),
+                std::string::npos)
+          << out;
     }
   }
 }
