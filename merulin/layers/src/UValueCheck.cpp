@@ -10,6 +10,17 @@ bool IsDefaultMainName(const std::string& name) { return name.empty() || name ==
 
 }  // namespace
 
+std::string LayerCalled(int row, const std::string& material) {
+  std::string layer = "Schicht " + std::to_string(row + 1);
+  if (!material.empty()) layer += " (" + material + ")";
+  return layer;
+}
+
+std::string SectionBeside(int section, const std::string& name, bool othersBeside) {
+  const bool named = section > 0 ? !name.empty() : othersBeside && !IsDefaultMainName(name);
+  return named ? " im Bereich „" + name + "“" : std::string();
+}
+
 std::string LayerDefect(double thickness, double lambda) {
   if (!(thickness > 0)) return "Dicke ≤ 0";
   if (!LambdaAccepted(lambda)) return "λ ≤ 0";
@@ -35,8 +46,7 @@ void UValueCheck::AddLayer(int section, const std::string& sectionName, int row,
   const std::string defect = LayerDefect(thickness, lambda);
   if (defect.empty()) return;
   layerBrief_ = defect;
-  layerReason_ = defect + " in Schicht " + std::to_string(row + 1);
-  if (!material.empty()) layerReason_ += " (" + material + ")";
+  layerReason_ = defect + " in " + LayerCalled(row, material);
   layerSection_ = section > 0 ? section : 0;
 }
 
@@ -53,13 +63,8 @@ void UValueCheck::First(std::string& brief, std::string& reason, bool& store) co
   if (!layerBrief_.empty()) {
     brief = layerBrief_;
     reason = layerReason_;
-    // The section is named beside the layer where it tells something: a
-    // further section by its name; the main section by the name the user
-    // gave it when the component has other sections too (a page on its
-    // own is that section).
-    const std::string& name = sections_[static_cast<std::size_t>(layerSection_)].name;
-    if (layerSection_ > 0 ? !name.empty() : (sections_.size() > 1 && !IsDefaultMainName(name)))
-      reason += " im Bereich „" + name + "“";
+    reason += SectionBeside(layerSection_, sections_[static_cast<std::size_t>(layerSection_)].name,
+                            sections_.size() > 1);
     store = true;
     return;
   }

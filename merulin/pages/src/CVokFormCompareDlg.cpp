@@ -129,12 +129,13 @@ CVokFormCompareDlg::CVokFormCompareDlg(const PageContext& context, QWidget* pare
     const int descRight = s.dx ? x + 428 - 80 : x + 428;
     Place(new CPatternEdit(this), s.desc, {x + 102, 64, descRight - (x + 102), 24})->setReadOnly(true);
     Place(new QLabel(QString::fromUtf8("U-Wert:"), this), s.uLabel, {x + 8, 96, 92, 22});
-    Place(new CPatternEdit(this), s.u, {x + 102, 94, 80, 24})->setReadOnly(true);
-    Place(new QLabel(QString::fromUtf8("W/m²K"), this), s.uUnit, {x + 186, 96, 56, 22});
-    Place(new CZelComboBox(this), s.layer, {x + 246, 94, 182, 24});
+    // Wide enough for the dash and the briefest reason ("– keine Schichten").
+    Place(new CPatternEdit(this), s.u, {x + 102, 94, 130, 24})->setReadOnly(true);
+    Place(new QLabel(QString::fromUtf8("W/m²K"), this), s.uUnit, {x + 236, 96, 50, 22});
+    Place(new CZelComboBox(this), s.layer, {x + 288, 94, 140, 24});
     Place(new QLabel(QString::fromUtf8("Rsi / Rse:"), this), s.rLabel, {x + 8, 126, 92, 22});
-    Place(new CPatternEdit(this), s.r, {x + 102, 124, 80, 24})->setReadOnly(true);
-    Place(new QLabel(QString::fromUtf8("m²K/W"), this), s.rUnit, {x + 186, 126, 60, 22});
+    Place(new CPatternEdit(this), s.r, {x + 102, 124, 130, 24})->setReadOnly(true);
+    Place(new QLabel(QString::fromUtf8("m²K/W"), this), s.rUnit, {x + 236, 126, 60, 22});
     // The element's moisture and corner verdicts: its least favourable
     // section's, named, whichever section the side draws.
     Place(new QLabel(QString::fromUtf8("Feuchteschutz:"), this), s.moistureLabel, {x + 8, 156, 92, 22});

@@ -169,7 +169,7 @@ CVokFormMainDlg::CVokFormMainDlg(const PageContext& context, CVokView* view, QWi
   }
   Control<CStateImageButton>(1037)->SetTooltipText(61533);
   Control<CStateImageButton>(1038)->SetTooltipText(61549);
-  Control<QPushButton>(1039)->setToolTip(QString::fromUtf8("Überprüfung Mindestwärmeschutz in der Ecke"));
+  Control<QPushButton>(1039)->setToolTip(QString::fromUtf8(kCornerCheckTip));
   connect(Control<QPushButton>(1037), &QPushButton::clicked, this, [this] { OnUValueDetails(); });
   connect(Control<QPushButton>(1038), &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
   connect(Control<QPushButton>(1039), &QPushButton::clicked, this, [this] { OnCornerDetails(); });

@@ -176,7 +176,7 @@ CZoomDlg::CZoomDlg(Source source, QWidget* parent) : CResizeDialog(1500, parent)
   auto* mDetails = Place(new CStateImageButton(QString("..."), this), 1038, {470, 652, 28, 26});
   mDetails->SetTooltipText(61549);
   auto* cDetails = Place(new CStateImageButton(QString("..."), this), 1039, {778, 652, 28, 26});
-  cDetails->setToolTip(QString::fromUtf8("Überprüfung Mindestwärmeschutz in der Ecke"));
+  cDetails->setToolTip(QString::fromUtf8(kCornerCheckTip));
   connect(uDetails, &QPushButton::clicked, this, [this] { OnUValueDetails(); });
   connect(mDetails, &QPushButton::clicked, this, [this] { OnMoistureDetails(); });
   connect(cDetails, &QPushButton::clicked, this, [this] { OnCornerDetails(); });

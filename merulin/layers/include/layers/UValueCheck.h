@@ -85,6 +85,15 @@ inline bool LambdaAccepted(double lambda) { return lambda > 0; }
 // not a number counts as not above 0), "" for none.
 std::string LayerDefect(double thickness, double lambda);
 
+// A layer as the messages name it: "Schicht 3 (EPS 035)", row 0 first.
+std::string LayerCalled(int row, const std::string& material);
+
+// " im Bereich „…“" where naming a layer's section tells something: a
+// further section by its name; the main section by the name the user gave
+// it ("Hauptschicht" is a new one's) when the element has other sections
+// too (a page on its own is that section); else "".
+std::string SectionBeside(int section, const std::string& name, bool othersBeside);
+
 // The sentence that gives the reason (UValueCheck::Reason): "Für dieses
 // Bauteil lässt sich kein U-Wert berechnen: <reason>."
 std::string NoUValueSentence(const std::string& reason);

@@ -8,6 +8,7 @@
 
 #include "corelet/CMathUtility.h"
 #include "layers/DialogSupport.h"
+#include "layers/UValueCheck.h"
 
 namespace merulin {
 
@@ -149,14 +150,8 @@ void LayerValuesCheck::AddLayer(int section, const std::string& sectionName, int
   MaterialValue which = MaterialValue::Lambda;
   double value = 0;
   if (!FirstRefusedValue(lambda, mue1, mue2, density, which, value)) return;
-  std::string layer = "Schicht " + std::to_string(row + 1);
-  if (!material.empty()) layer += " (" + material + ")";
-  // A further section by its name; the main section by the name the user
-  // gave it ("Hauptschicht" is a new one's) when there are others.
-  const bool named = section > 0 ? !sectionName.empty()
-                                 : sections_ > 1 && !sectionName.empty() && sectionName != "Hauptschicht";
-  if (named) layer += " im Bereich „" + sectionName + "“";
-  text_ = "Das Bauteil wird nicht gespeichert: " + layer + " hat " + MaterialValueStated(which, value) + ". " +
+  text_ = "Das Bauteil wird nicht gespeichert: " + LayerCalled(row, material) +
+          SectionBeside(section, sectionName, sections_ > 1) + " hat " + MaterialValueStated(which, value) + ". " +
           MaterialValueRule(which, value) + " Geben Sie den Wert in der Schicht ein, oder löschen Sie die Schicht.";
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 using layerstest::Click;
 
-struct LayerSpec {
+struct LayerRow {
   const char* material;
   double cm;
   double lambda;
@@ -42,9 +42,9 @@ struct LayerSpec {
   double density = 600;
 };
 
-const std::vector<LayerSpec> kBay = {
+const std::vector<LayerRow> kBay = {
     {"Gipsplatte", 1.25, 0.25, 4, 10, 8}, {"Mineralwolle", 16, 0.04, 1, 1, 2}, {"Holzfaser", 6, 0.05, 5, 5, 10}};
-const std::vector<LayerSpec> kStud = {
+const std::vector<LayerRow> kStud = {
     {"Gipsplatte", 1.25, 0.25, 4, 10, 8}, {"Konstruktionsholz", 16, 0.13, 40, 40, 5}, {"Holzfaser", 6, 0.05, 5, 5, 10}};
 
 class StructureDialog : public layerstest::WithCatalogue {
@@ -53,9 +53,9 @@ class StructureDialog : public layerstest::WithCatalogue {
     WithCatalogue::SetUp();
     ASSERT_EQ(testsupport::RunRegsvr({HM_LAMELLO_PATH}, ""), 0);
   }
-  static void Fill(IZelWallLayerCollection* layers, const std::vector<LayerSpec>& specs) {
+  static void Fill(IZelWallLayerCollection* layers, const std::vector<LayerRow>& specs) {
     int k = 0;
-    for (const LayerSpec& l : specs) {
+    for (const LayerRow& l : specs) {
       com::ComPtr<IZelWallLayer> layer;
       ASSERT_EQ(layers->NewItem(com::Bstr("LAYER_" + std::to_string(k++)), &layer), S_OK);
       layer->put_Material(com::Bstr(l.material));
@@ -70,8 +70,8 @@ class StructureDialog : public layerstest::WithCatalogue {
   }
   // A user wall in "Testwände": the main layers and sublayers of the
   // given shares.
-  com::ComPtr<IZelWallStructure> Wall(const char* name, const std::vector<LayerSpec>& main,
-                                      const std::vector<std::pair<double, std::vector<LayerSpec>>>& subs) {
+  com::ComPtr<IZelWallStructure> Wall(const char* name, const std::vector<LayerRow>& main,
+                                      const std::vector<std::pair<double, std::vector<LayerRow>>>& subs) {
     com::ComPtr<IZelWallStructureGroupCollection> groups;
     Structures()->get_WallStructureGroups(&groups);
     com::ComPtr<IZelWallStructureGroup> g;
@@ -223,12 +223,12 @@ TEST_F(StructureDialog, SublayerSharesOfAHundredPercent) {
 // file) is refused alike, named with its section and the value, with the
 // warning icon.
 TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
-  const std::vector<LayerSpec> kNoLambda = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
+  const std::vector<LayerRow> kNoLambda = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
                                             {"Konstruktionsholz", 16, 0.0, 40, 40, 5}};
   // Layers of an older file or another program: values no layer may have.
-  const std::vector<LayerSpec> kNoMue = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
+  const std::vector<LayerRow> kNoMue = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
                                          {"Konstruktionsholz", 16, 0.13, 0, 0, 5}};
-  const std::vector<LayerSpec> kNoDensity = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
+  const std::vector<LayerRow> kNoDensity = {{"Gipsplatte", 1.25, 0.25, 4, 10, 8},
                                              {"Konstruktionsholz", 16, 0.13, 40, 40, 5, 0.0}};
   const auto values = [](const std::string& layer, const std::string& value, merulin::MaterialValue which) {
     return "Das Bauteil wird nicht gespeichert: " + layer + " hat " + value + ". " +
@@ -237,10 +237,10 @@ TEST_F(StructureDialog, OkRefusesWhatTheElementCheckRefusesNamingTheSection) {
   };
   const struct Case {
     const char* name;
-    std::vector<std::pair<double, std::vector<LayerSpec>>> subs;
+    std::vector<std::pair<double, std::vector<LayerRow>>> subs;
     const char* reason;
     const char* mainName = "";
-    std::vector<LayerSpec> main = {};  // kBay when empty
+    std::vector<LayerRow> main = {};  // kBay when empty
     std::string message = {};          // for a layer's material values
   } cases[] = {
       {"Sechzig und vierzig", {{0.6, kStud}, {0.4, kStud}}, "Anteil ≤ 0 in der Hauptschicht"},

@@ -198,6 +198,11 @@ class ElementEdit : public ::testing::Test, protected merulin::test::ProgramInPr
       compare->ShowElementIST();
       auto* field = compare->Control<guikit::CPatternEdit>(1052);
       shown.compare = FieldText(*field, field->text() + " ");
+      // The field shows its whole text: its frame and margins take 4 px
+      // on each side.
+      EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->width() - 8)
+          << "the comparison's U-value field clips " << field->text().toStdString() << " at " << field->width()
+          << " px";
     }
     com::ComPtr<IDispatch> element;
     element.Attach(doc->GetElementPtr(name));

@@ -47,7 +47,7 @@ struct GlaserLayerUse;  // pages/ElementView.h
 
 // What the owner calls of a layer page. Grid columns: 2 material,
 // 3 thickness (in the unit of "WallstructureUnitsDlg"/"UnitThickness"),
-// 4 λ, 5 µ1, 6 µ2, 8 Sd, 9 hatching (display-type text), 10 texture name,
+// 4 λ, 5 µ1, 6 µ2, 7 ρ, 8 Sd, 9 hatching (display-type text), 10 texture name,
 // 11 main-layer mark ("1" or "0").
 class ILayerPage : public guikit::ILayerPageStore {
  public:
@@ -349,6 +349,10 @@ std::string MoistureSections(const ElementVerdicts& verdicts);
 // What the verdicts call a section: its name; a main section stored
 // without one (older catalogues, the free entry) as its tab is called.
 std::string SectionCalled(const std::string& name, bool main);
+
+// The tip of the corner check's "..." button, on the main page and in the
+// zoom.
+inline constexpr char kCornerCheckTip[] = "Überprüfung Mindestwärmeschutz in der Ecke";
 
 // The verdict fields of an element whose moisture and corner are judged,
 // as the main page and the zoom dialog both show them:
