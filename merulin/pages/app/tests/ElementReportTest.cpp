@@ -434,14 +434,18 @@ void ExpectPageNumbers(const QString& pdf) {
 }
 
 // Every page of a PDF names the report, its element and the date in the
-// line of its number: "<lead> · Seite i von n".
+// line of its number, "<lead> · Seite i von n", and holds more than that
+// line.
 void ExpectPagesNamed(const QString& pdf, const QString& lead) {
   SCOPED_TRACE(pdf.toStdString());
   const QStringList pages = PdfPages(pdf);
   ASSERT_FALSE(pages.isEmpty());
-  for (qsizetype i = 0; i < pages.size(); ++i)
-    EXPECT_TRUE(pages[i].contains(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(i + 1).arg(pages.size())))
-        << "page " << i + 1 << ": " << pages[i].toStdString();
+  for (qsizetype i = 0; i < pages.size(); ++i) {
+    const QString foot = QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(i + 1).arg(pages.size());
+    EXPECT_TRUE(pages[i].contains(foot)) << "page " << i + 1 << ": " << pages[i].toStdString();
+    EXPECT_FALSE(QString(pages[i]).remove(foot).trimmed().isEmpty())
+        << "page " << i + 1 << " of " << pages.size() << " holds only its foot line";
+  }
 }
 
 // The text of the first page of a PDF that stands under the heading
@@ -2582,12 +2586,6 @@ TEST_P(ElementReports, AComparisonWithASideWithoutAUValueShowsBothSides) {
       EXPECT_TRUE(text.contains(uRow)) << uRow.pattern().toStdString() << "\n" << text.toStdString();
       EXPECT_FALSE(text.contains(QString::fromUtf8("keine Variante"))) << text.toStdString();
       ExpectPagesNamed(pdf, lead);
-      const QStringList pages = PdfPages(pdf);
-      for (qsizetype p = 0; p < pages.size(); ++p) {
-        QString rest = pages[p];
-        rest.remove(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(p + 1).arg(pages.size()));
-        EXPECT_FALSE(rest.trimmed().isEmpty()) << "page " << p + 1 << " of " << pages.size() << " holds only its foot line";
-      }
       Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
     }
   }
@@ -2640,12 +2638,6 @@ TEST_P(ElementReports, AComparisonEndingAtThePageFootHasNoEmptyPage) {
     const QString lead = QString::fromStdString("Variantenvergleich AW3 mit Variante " + walls[std::size_t(i / 2)]) +
                          QString::fromUtf8(" · ") + date;
     ExpectPagesNamed(pdfs[i], lead);
-    const QStringList pages = PdfPages(pdfs[i]);
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-      QString rest = pages[p];
-      rest.remove(QString::fromUtf8("%1 · Seite %2 von %3").arg(lead).arg(p + 1).arg(pages.size()));
-      EXPECT_FALSE(rest.trimmed().isEmpty()) << "page " << p + 1 << " of " << pages.size() << " holds only its foot line";
-    }
   }
 }
 
