@@ -96,6 +96,7 @@
 #include "layers/CWallstructureLayerDlg.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/Strings.h"
+#include "testsupport/Wait.h"
 
 using guikit::AppProfile;
 using guikit::CBlinkStatic;
@@ -1265,8 +1266,8 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
     reports->setCurrentIndex(reports->findText(name));
     const int before = filled;
     report.Report().OnButtonRefresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000)) << name;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Eval(report, "document.body.getAttribute('data-ready')") == "1"; },
+    ASSERT_TRUE(testsupport::WaitFor([&] { return filled > before; }, 60000)) << name;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Eval(report, "document.body.getAttribute('data-ready')") == "1"; },
                                 60000))
         << name;
   }
@@ -1975,7 +1976,7 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
       EXPECT_NE(cornerField, nullptr);
       if (!cornerField) continue;
       // The corner is read once the page's drawings are done.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerField->text().isEmpty(); }, 10000));
+      EXPECT_TRUE(testsupport::WaitFor([&] { return !cornerField->text().isEmpty(); }, 10000));
       EXPECT_EQ(cornerField->text(), cornerText);
       EXPECT_EQ(cornerField->GetBkColor(), c.cornerMet ? good : orange);
       EXPECT_TRUE(cornerField->toolTip().contains(

@@ -382,8 +382,11 @@ class ReportInputs : public ReportChoice {
     return CScriptCaller::Evaluate(report->Report().Browser()->page(), "document.body ? document.body.innerText : ''")
         .toString();
   }
+  // The page's report made: no load under way nor any report being made
+  // (a remake just begun still shows the document before it, ready).
   bool Ready() const {
     return started == finished && refresh->isEnabled() && report->Report().IsReportLoaded() &&
+           !report->Report().IsMaking() &&
            CScriptCaller::Evaluate(report->Report().Browser()->page(),
                                    "document.body ? document.body.getAttribute('data-ready') : null")
                    .toString() == "1";
@@ -392,12 +395,25 @@ class ReportInputs : public ReportChoice {
   // started so far.
   int Settle() {
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return started == finished && (report->Report().LoadedReport().isEmpty() || Ready()); }, 60000));
+        [&] { return started == finished && (report->Report().LoadedReport().isEmpty() || Ready()); }, 60000))
+        << State();
     return started;
+  }
+  // What the page is at, for a wait that ended without its report.
+  std::string State() const {
+    return "loads started " + std::to_string(started) + ", finished " + std::to_string(finished) + "; report " +
+           report->Report().LoadedReport().toStdString() + (report->Report().IsReportLoaded() ? ", current" : "") +
+           (report->Report().IsMaking() ? ", being made" : "") + (refresh->isEnabled() ? "" : ", Aktualisieren off") +
+           "; data-ready " +
+           CScriptCaller::Evaluate(report->Report().Browser()->page(),
+                                   "document.body ? document.body.getAttribute('data-ready') : 'no body'")
+               .toString()
+               .toStdString();
   }
   // A report made by a load started after `since`, ready, the page's.
   void WaitMade(int since) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started > since && Ready(); }, 60000)) << "no report was made";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started > since && Ready(); }, 60000))
+        << "no report was made: " << State();
   }
   // The report chosen in "Berichtsauswahl" and made: at once with
   // automatic loading, else by "Aktualisieren".
@@ -433,8 +449,11 @@ class ReportInputs : public ReportChoice {
   // After a change of the page's inputs (the loads started before it
   // `since`): the report made anew (automatic loading) or the page empty
   // with nothing to hand out until "Aktualisieren", then made. The report
-  // handed out then.
+  // handed out then. It is made in the web process that showed the one
+  // before: emptying the page does not move it to another (starting one
+  // takes seconds).
   void AfterChange(int since, QString& text) {
+    const qint64 process = report->Report().Browser()->page()->renderProcessPid();
     if (std::get<1>(GetParam())) {
       ASSERT_NO_FATAL_FAILURE(WaitMade(since));
     } else {
@@ -443,6 +462,8 @@ class ReportInputs : public ReportChoice {
       refresh->click();
       ASSERT_NO_FATAL_FAILURE(WaitMade(again));
     }
+    EXPECT_EQ(report->Report().Browser()->page()->renderProcessPid(), process)
+        << "the report was made in a newly started web process";
     EXPECT_TRUE(Enabled(CMainFrame::ID_EXPORT));
     text = Exported();
   }

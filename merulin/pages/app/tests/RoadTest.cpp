@@ -61,6 +61,7 @@
 #include "guikit/CXTabCtrl.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/Strings.h"
+#include "testsupport/Wait.h"
 
 using guikit::AppProfile;
 using guikit::CBlinkStatic;
@@ -293,9 +294,9 @@ TEST_F(Road, TheReportTabPrintsPreviewsRefillsAndShowsTheKeyFigures) {
   ASSERT_NE(reports, nullptr);
   reports->setCurrentIndex(reports->findText("Bauteilbericht"));
   report->Report().OnButtonRefresh();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 60000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return filled > 0; }, 60000));
   QWebEnginePage* web = report->Report().Browser()->page();
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(testsupport::WaitFor(
       [&] { return CScriptCaller::Evaluate(web, "document.body.getAttribute('data-ready')").toString() == "1"; },
       30000));
   // The report holds the road's element.

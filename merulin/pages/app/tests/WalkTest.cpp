@@ -69,6 +69,7 @@
 #include "guikit/CXTabCtrl.h"
 #include "guikit/CZelComboBox.h"
 #include "guikit/CZelPopupMenu.h"
+#include "testsupport/Wait.h"
 
 using guikit::AppProfile;
 using guikit::CDropMenuButton;
@@ -527,9 +528,9 @@ TEST_P(Walk, EveryCommandViewDialogAndTab) {
   ASSERT_NE(reports, nullptr);
   reports->setCurrentIndex(reports->findText("Bauteilbericht"));
   report->Report().OnButtonRefresh();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 60000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return filled > 0; }, 60000));
   Unchanged("the element report");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReportCommandEnabled(); }, 30000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return view->IsReportCommandEnabled(); }, 30000));
   Look(*report, "report page", false);
   for (const FrameCommand& c : kReportCommands) Run(c);
   ASSERT_TRUE(tabs.SelectTab(0));

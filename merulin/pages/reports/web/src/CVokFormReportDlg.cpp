@@ -23,6 +23,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -468,8 +470,29 @@ void CVokFormReportDlg::EmptyReport() {
   loadedReport_.clear();
   loadedFor_ = {};
   globals_->Clear();
-  browser_->setHtml(QString());
+  const QUrl blank = BlankPage();
+  if (blank.isEmpty()) browser_->setHtml(QString());
+  else browser_->load(blank);
   if (busyHook_) busyHook_();
+}
+
+QUrl CVokFormReportDlg::BlankPage() {
+  // An empty page of its own, as a file among the program's temporary
+  // files. The engine shows a local file in the process that shows the
+  // reports, so the next report starts at once; an empty page given as
+  // text would move the view to a process of its own and the next report
+  // to yet another one, which takes seconds to start.
+  const std::string temp = host_.GetTempPath();
+  if (temp.empty()) return {};
+  const QString path = QString::fromStdString(temp + "/leer.htm");
+  if (!QFileInfo::exists(path)) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title></title></head><body></body></html>\n") < 0 ||
+        !file.commit())
+      return {};
+  }
+  return QUrl::fromLocalFile(path);
 }
 
 void CVokFormReportDlg::showEvent(QShowEvent* event) {
@@ -883,7 +906,7 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::SetCurrentReport - unexpeced error");
   }
-  browser_->load(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+  browser_->load(path.isEmpty() ? BlankPage() : QUrl::fromLocalFile(path));
 }
 
 void CVokFormReportDlg::OnDocumentComplete(bool ok) {

@@ -46,6 +46,7 @@
 #include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/PrintPreview.h"
+#include "testsupport/Wait.h"
 
 using guikit::AppProfile;
 using guikit::CPatternEdit;
@@ -177,9 +178,9 @@ class ReportPage : public ::testing::Test {
   void Load(const char* name, bool waitReady = true) {
     const int before = filled;
     Page().SetCurrentReport(QString::fromStdString(host->folder + "system/template/" + name + ".htm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000)) << name;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return filled > before; }, 60000)) << name;
     if (waitReady) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return Eval("document.body.getAttribute('data-ready')").toString() == "1"; },
+      ASSERT_TRUE(testsupport::WaitFor([&] { return Eval("document.body.getAttribute('data-ready')").toString() == "1"; },
                                   30000))
           << name;
     }
@@ -290,7 +291,7 @@ TEST_F(ReportPage, AutoloadDecidesWhetherChoosingLoads) {
   SelectReport("nofunction");
   EXPECT_TRUE(Page().LoadedReport().endsWith("nofunction.htm"));
   const int before = filled;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return filled > before; }, 60000));
   SelectReport("nofunction");  // already loaded: no new load
   QTest::qWait(500);
   EXPECT_EQ(filled, before + 1);
@@ -582,13 +583,13 @@ TEST_F(ReportPage, TheReportPageShowsThatItWorksWhileAReportIsMade) {
   };
   const int before = filled;
   QTest::mouseClick(refresh, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Eval("document.body.getAttribute('data-ready')").toString() == "1"; }, 30000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return filled > before; }, 60000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Eval("document.body.getAttribute('data-ready')").toString() == "1"; }, 30000));
   EXPECT_GE(during.asked, 1);
   EXPECT_TRUE(during.waiting);
   EXPECT_TRUE(during.refreshOff);
   // Made: the cursor and the button as before.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::overrideCursor() == nullptr; }, 5000));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return QApplication::overrideCursor() == nullptr; }, 5000));
   EXPECT_TRUE(refresh->isEnabled());
   host->computing = nullptr;
 }
@@ -646,7 +647,7 @@ TEST(ScriptCaller, AnAnswerAfterTheCallerHasGoneTouchesNothingOfIt) {
     bool loaded = false;
     QObject::connect(page.get(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
     page->setHtml("<html><body><script>function fktGenerateReport() {}</script></body></html>");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 60000));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return loaded; }, 60000));
     alignas(CScriptCaller) std::byte storage[sizeof(CScriptCaller)];
     auto* caller = new (storage) CScriptCaller;
     ASSERT_TRUE(caller->SetDocument(page.get()));
@@ -659,7 +660,7 @@ TEST(ScriptCaller, AnAnswerAfterTheCallerHasGoneTouchesNothingOfIt) {
     caller->~CScriptCaller();
     std::memset(storage, 0, sizeof storage);
     if (pageGoesToo) page.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 30000));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return answers > 0; }, 30000));
     QTest::qWait(100);
     EXPECT_EQ(answers, 1);
     EXPECT_FALSE(exists);

@@ -183,6 +183,7 @@ class CVokFormReportDlg : public QWidget {
   void FollowChoice(bool changed, bool remake);
   // No report: the page blank, the report's commands off.
   void EmptyReport();
+  QUrl BlankPage();
   void OnDocumentComplete(bool ok);
   void PublishGlobals();
   void SetValueGlobals();
