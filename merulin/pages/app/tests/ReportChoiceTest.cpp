@@ -65,6 +65,7 @@
 #include "reports/PlantFactors.h"
 #include "reports/ReportValues.h"
 #include "shell/CMainFrame.h"
+#include "testsupport/Wait.h"
 
 using guikit::AppProfile;
 using guikit::CZelComboBox;
@@ -166,7 +167,7 @@ class ReportChoice : public ::testing::TestWithParam<std::tuple<const char*, boo
       return CScriptCaller::Evaluate(report.Report().Browser()->page(), "document.body ? document.body.innerText : ''")
           .toString();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text().trimmed().isEmpty(); }, 10000))
+    EXPECT_TRUE(testsupport::WaitFor([&] { return text().trimmed().isEmpty(); }, 10000))
         << "the page shows: " << text().left(200).toStdString();
     EXPECT_FALSE(report.Report().IsReportLoaded());
     for (int id : {CMainFrame::ID_EXPORT, CMainFrame::ID_FILE_PRINT, CMainFrame::ID_PREVIEW}) {
@@ -237,8 +238,8 @@ TEST_P(ReportChoice, NoReportButTheChosenOne) {
     return command && command->isEnabled();
   };
   const auto waitFilled = [&](int before) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filled > before; }, 60000)) << "no report was made";
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testsupport::WaitFor([&] { return filled > before; }, 60000)) << "no report was made";
+    ASSERT_TRUE(testsupport::WaitFor(
         [&] {
           return CScriptCaller::Evaluate(report->Report().Browser()->page(), "document.body.getAttribute('data-ready')")
                      .toString() == "1";
@@ -394,7 +395,7 @@ class ReportInputs : public ReportChoice {
   // No load under way and no report waiting to be made anew; the loads
   // started so far.
   int Settle() {
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testsupport::WaitFor(
         [&] { return started == finished && (report->Report().LoadedReport().isEmpty() || Ready()); }, 60000))
         << State();
     return started;
@@ -412,7 +413,7 @@ class ReportInputs : public ReportChoice {
   }
   // A report made by a load started after `since`, ready, the page's.
   void WaitMade(int since) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started > since && Ready(); }, 60000))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return started > since && Ready(); }, 60000))
         << "no report was made: " << State();
   }
   // The report chosen in "Berichtsauswahl" and made: at once with

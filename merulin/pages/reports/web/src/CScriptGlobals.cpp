@@ -6,6 +6,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <algorithm>
 #include <exception>
 
 #include "com/Variant.h"
@@ -57,6 +58,12 @@ CDispatchObject::CDispatchObject(IDispatch* object, QObject* parent) : QObject(p
 }
 
 CDispatchObject::~CDispatchObject() { object_->Release(); }
+
+void CDispatchObject::Reset(IDispatch* object) {
+  object->AddRef();
+  object_->Release();
+  object_ = object;
+}
 
 QVariant CDispatchObject::FromVariant(const VARIANT& value) {
   switch (value.vt) {
@@ -128,24 +135,33 @@ CScriptGlobals::~CScriptGlobals() { Clear(); }
 HRESULT CScriptGlobals::SetGlobalObject(const QString& name, IDispatch* object) {
   if (!page_) return E_FAIL;
   if (name.isEmpty() || !object) return E_INVALIDARG;
-  auto* adapter = new CDispatchObject(object, channel_);
-  if (QObject* old = channel_->registeredObjects().value(name)) {
-    channel_->deregisterObject(old);
-    std::erase(published_, old);
-    delete old;
+  if (auto* adapter = qobject_cast<CDispatchObject*>(Published(name))) {
+    adapter->Reset(object);
+    return S_OK;
   }
+  Remove(name);
+  auto* adapter = new CDispatchObject(object, channel_);
   channel_->registerObject(name, adapter);
   published_.push_back(adapter);
   return S_OK;
 }
 
-void CScriptGlobals::PublishObject(const QString& name, QObject* object) {
-  object->setParent(channel_);
-  if (QObject* old = channel_->registeredObjects().value(name)) {
+void CScriptGlobals::Remove(const QString& name) {
+  if (QObject* old = Published(name)) {
     channel_->deregisterObject(old);
     std::erase(published_, old);
     delete old;
   }
+}
+
+QObject* CScriptGlobals::Published(const QString& name) const {
+  QObject* object = channel_->registeredObjects().value(name);
+  return std::find(published_.begin(), published_.end(), object) != published_.end() ? object : nullptr;
+}
+
+void CScriptGlobals::PublishObject(const QString& name, QObject* object) {
+  object->setParent(channel_);
+  Remove(name);
   channel_->registerObject(name, object);
   published_.push_back(object);
 }

@@ -469,10 +469,9 @@ void CVokFormReportDlg::EmptyReport() {
   making_.reset();
   loadedReport_.clear();
   loadedFor_ = {};
+  ++request_;
   globals_->Clear();
-  const QUrl blank = BlankPage();
-  if (blank.isEmpty()) browser_->setHtml(QString());
-  else browser_->load(blank);
+  Load(BlankPage());
   if (busyHook_) busyHook_();
 }
 
@@ -856,13 +855,15 @@ void CVokFormReportDlg::EndMaking() {
   making_.reset();
 }
 
-void CVokFormReportDlg::AwaitMade() {
-  if (!pending_) return;
+void CVokFormReportDlg::AwaitMade(int request) {
+  // A report asked for since has its own wait: the document looked at
+  // may still be the one before it, ready.
+  if (!pending_ || request != request_) return;
   browser_->page()->runJavaScript(
       "document.body ? document.body.getAttribute('data-ready') : null",
-      [alive = std::weak_ptr<CVokFormReportDlg*>(alive_)](const QVariant& ready) {
+      [alive = std::weak_ptr<CVokFormReportDlg*>(alive_), request](const QVariant& ready) {
         const std::shared_ptr<CVokFormReportDlg*> held = alive.lock();
-        if (!held || !(*held)->pending_) return;
+        if (!held || !(*held)->pending_ || (*held)->request_ != request) return;
         CVokFormReportDlg* self = *held;
         // A template that never says so is made when its requests for
         // the program's values have ended; the page gives up after two
@@ -872,8 +873,8 @@ void CVokFormReportDlg::AwaitMade() {
           self->EndMaking();
           return;
         }
-        QTimer::singleShot(100, self, [alive] {
-          if (const std::shared_ptr<CVokFormReportDlg*> again = alive.lock()) (*again)->AwaitMade();
+        QTimer::singleShot(100, self, [alive, request] {
+          if (const std::shared_ptr<CVokFormReportDlg*> again = alive.lock()) (*again)->AwaitMade(request);
         });
       });
 }
@@ -896,6 +897,7 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   FollowActiveElement();
   loadedReport_ = path;
   loadedFor_ = CurrentChoice();
+  ++request_;
   // Being made until the template says it is ready: a hand-out waits.
   pending_ = !path.isEmpty();
   madeOn_ = QDate::currentDate();
@@ -906,14 +908,29 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   } catch (const std::exception&) {
     Log(3, "CVokFormReportDlg::SetCurrentReport - unexpeced error");
   }
-  browser_->load(path.isEmpty() ? BlankPage() : QUrl::fromLocalFile(path));
+  Load(path.isEmpty() ? BlankPage() : QUrl::fromLocalFile(path));
+}
+
+void CVokFormReportDlg::Load(const QUrl& url) {
+  // Asked for again while the same document is still loading: the load
+  // under way serves, since the values it gets are read once it has
+  // loaded. The same file loaded again meanwhile may end both loads in
+  // one completion, on a document that is not yet the report, and the
+  // report would stay empty.
+  if (loading_ && url == loadingUrl_ && loadingSince_.elapsed() < 30000) return;
+  loading_ = true;
+  loadingUrl_ = url;
+  loadingSince_.start();
+  if (url.isEmpty()) browser_->setHtml(QString());
+  else browser_->load(url);
 }
 
 void CVokFormReportDlg::OnDocumentComplete(bool ok) {
   Log(6, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl");
-  // A load given up for a newer one (the report made anew meanwhile):
-  // the newer one ends the making.
-  if (!ok && browser_->page()->isLoading()) return;
+  // A load given up for a newer one, or ended while a newer one is under
+  // way (the report made anew meanwhile): the newer one ends the making.
+  if (browser_->page()->isLoading()) return;
+  loading_ = false;
   if (!ok || loadedReport_.isEmpty()) {
     EndMaking();
     return;
@@ -925,10 +942,12 @@ void CVokFormReportDlg::OnDocumentComplete(bool ok) {
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  // The page answers after this handler: the rest runs then.
-  caller_.FunctionExists("fktGenerateReport", [alive = std::weak_ptr<CVokFormReportDlg*>(alive_)](bool exists) {
+  // The page answers after this handler: the rest runs then, unless
+  // another report has been asked for meanwhile (its load ends its own).
+  caller_.FunctionExists("fktGenerateReport", [alive = std::weak_ptr<CVokFormReportDlg*>(alive_),
+                                               request = request_](bool exists) {
     const std::shared_ptr<CVokFormReportDlg*> held = alive.lock();
-    if (!held) {
+    if (!held || (*held)->request_ != request) {
       QApplication::restoreOverrideCursor();
       return;
     }
@@ -949,25 +968,31 @@ void CVokFormReportDlg::OnDocumentComplete(bool ok) {
       self->EndMaking();
     } else {
       self->quiet_.start();
-      self->AwaitMade();
+      self->AwaitMade(request);
     }
     if (self->filled_) self->filled_();
   });
 }
 
 void CVokFormReportDlg::PublishGlobals() {
-  globals_->Clear();
+  // Each name keeps its adapter, which stands for the current object: a
+  // document still loading may already hold it.
   const std::pair<const char*, IDispatch*> objects[] = {
       {"ChartGenerator", host_.GetChartGenerator()}, {"ConfigManager", host_.GetConfigManager()},
       {"oProject", host_.GetProject()},              {"oBuilding", host_.GetBuilding()},
       {"oElementActive", host_.GetElementActive()},  {"oElementVariant", host_.GetElementVariant()}};
   for (const auto& [name, object] : objects) {
-    if (!object) continue;
+    if (!object) {
+      globals_->Remove(name);
+      continue;
+    }
     globals_->SetGlobalObject(name, object);
     object->Release();
   }
   // The program's own values for the report (the element's calculation
-  // and diagrams), which the model's objects do not hold.
+  // and diagrams), which the model's objects do not hold; it asks the
+  // host at each call.
+  if (globals_->Published("mainApp")) return;
   auto* target = new CReportTarget(host_);
   target->SetAnsweredHook([alive = std::weak_ptr<CVokFormReportDlg*>(alive_)] {
     if (const std::shared_ptr<CVokFormReportDlg*> held = alive.lock()) (*held)->quiet_.start();

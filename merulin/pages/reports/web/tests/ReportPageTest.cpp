@@ -297,6 +297,32 @@ TEST_F(ReportPage, AutoloadDecidesWhetherChoosingLoads) {
   EXPECT_EQ(filled, before + 1);
 }
 
+// A report asked for again, and again, while its document is still loading
+// (automatic loading: the page shown, a usage chosen at once) is made
+// whole: the page is filled and says it is ready, and no hand-out takes it
+// for made before. Each round asks at other moments of the load: before it
+// has started, as it starts, and as its document is made.
+TEST_F(ReportPage, AReportAskedForAgainWhileItLoadsIsMadeWhole) {
+  disp::Put(Host::Dispatch(host->project.get()), "Name", com::Variant("Haus am See"));
+  Page().show();
+  const QString path = QString::fromStdString(host->folder + "system/template/globals.htm");
+  int started = 0;
+  QObject::connect(Page().Browser(), &QWebEngineView::loadStarted, Page().Browser(), [&] { ++started; });
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    Page().SetCurrentReport(path);
+    Page().SetCurrentReport(path);
+    const int before = started;
+    testsupport::WaitFor([&] { return started > before; }, 10000);
+    Page().SetCurrentReport(path);
+    for (int turn = 0; turn < round % 4; ++turn) QCoreApplication::processEvents();
+    Page().SetCurrentReport(path);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !Page().IsMaking(); }, 60000));
+    EXPECT_EQ(Eval("document.body.getAttribute('data-ready')").toString(), "1");
+    EXPECT_EQ(Globals().value("projectName").toString(), "Haus am See");
+  }
+}
+
 TEST_F(ReportPage, PdfOfTheElementReport) {
   Page().show();
   Load("Bauteilbericht");

@@ -29,6 +29,9 @@ class CDispatchObject : public QObject {
   Q_INVOKABLE bool put(const QString& name, const QVariant& value);
   Q_INVOKABLE QVariant call(const QString& name, const QVariantList& args);
 
+  // The adapter stands for `object` from now on.
+  void Reset(IDispatch* object);
+
  private:
   QVariant FromVariant(const VARIANT& value);
   IDispatch* object_;
@@ -41,12 +44,21 @@ class CScriptGlobals {
   explicit CScriptGlobals(QWebEnginePage* page);
   ~CScriptGlobals();
   // E_INVALIDARG for an empty name or no object, E_FAIL without a page.
+  // A name already published keeps its adapter, which stands for the new
+  // object from then on: a document whose script already holds the
+  // adapter (a report asked for again while it loads) reaches the new
+  // object through it; an adapter taken away would leave its calls
+  // unanswered.
   HRESULT SetGlobalObject(const QString& name, IDispatch* object);
-  // Removes every published object (a new document gets its own).
+  // Takes the object published under name away, if there is one.
+  void Remove(const QString& name);
+  // Removes every published object.
   void Clear();
   // Publishes a Qt object of the program (the report's "mainApp") under
   // name; the globals own it from then on.
   void PublishObject(const QString& name, QObject* object);
+  // The object published under name, or null.
+  QObject* Published(const QString& name) const;
 
  private:
   QWebEnginePage* page_;

@@ -19,6 +19,7 @@
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -184,6 +185,7 @@ class CVokFormReportDlg : public QWidget {
   // No report: the page blank, the report's commands off.
   void EmptyReport();
   QUrl BlankPage();
+  void Load(const QUrl& url);
   void OnDocumentComplete(bool ok);
   void PublishGlobals();
   void SetValueGlobals();
@@ -221,7 +223,7 @@ class CVokFormReportDlg : public QWidget {
   // status-bar note, "Aktualisieren" off) until the template says it is
   // ready ("data-ready" on its body) or its requests for the program's
   // values have been quiet for a second.
-  void AwaitMade();
+  void AwaitMade(int request);
   void EndMaking();
   class Busy;
   class Page;  // the page as the export flow (reports/ReportExport.h) reaches it
@@ -244,6 +246,10 @@ class CVokFormReportDlg : public QWidget {
   QString lastError_;
   std::unique_ptr<Busy> making_;  // while a report is made on "Aktualisieren" or for a hand-out
   bool pending_ = false;          // a report is being made (IsMaking)
+  int request_ = 0;               // counts the reports asked for and the emptyings
+  bool loading_ = false;          // a load asked for has not completed
+  QUrl loadingUrl_;               // what it loads
+  QElapsedTimer loadingSince_;
   // The page's answers come in callbacks, some of them while the web view
   // is destroyed with this dialog's widgets: they reach the dialog only
   // while this holds it, which ends first thing in its destructor (a
