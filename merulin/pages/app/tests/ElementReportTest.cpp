@@ -532,9 +532,9 @@ void ExpectWholeWords(const QString& layout, const std::map<QString, int>& page,
 }
 
 // The word processor's own PDFs of its documents, all made by one start
-// with a profile of its own: each document copied under a name of its own
-// first (a PDF takes its document's stem). The PDFs, in the documents'
-// order. A start that fails, or has not finished after ten minutes (on a
+// with a profile of its own, prepared as the export prepares its own: each
+// document copied under a name of its own first (a PDF takes its
+// document's stem). The PDFs, in the documents' order. A start that fails, or has not finished after ten minutes (on a
 // busy machine LibreOffice takes minutes for a batch), or leaves a
 // document without its PDF is a failure that says which and what
 // LibreOffice wrote.
@@ -550,10 +550,13 @@ QStringList WordProcessorPdfs(const QStringList& documents, const QString& dir) 
   }
   QTemporaryDir profile;
   EXPECT_TRUE(profile.isValid()) << profile.errorString().toStdString();
+  const auto driver = merulin::report::LibreOfficeDriver::Find();
+  EXPECT_NE(driver, nullptr) << "LibreOffice is needed for the word processor's PDFs";
   QProcess office;
   office.setProcessChannelMode(QProcess::MergedChannels);
   office.start("soffice", QStringList{"--headless", "--norestore",
-                                      "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                                      driver ? QString::fromStdString(driver->Profile(profile.path().toStdString()))
+                                             : "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
                                       "--convert-to", "pdf", "--outdir", dir} +
                               copies);
   const bool started = office.waitForStarted(60000);

@@ -143,6 +143,27 @@ std::string LibreOfficeDriver::Version() const {
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed().toStdString();
 }
 
+std::string LibreOfficeDriver::Profile(const std::string& folder) const {
+  const std::string settings = folder + "/user/registrymodifications.xcu";
+  if (!QFileInfo::exists(QString::fromStdString(settings))) {
+    if (version_.empty()) version_ = Version();
+    // The version as the program keeps it: major and minor ("7.4").
+    const QRegularExpressionMatch release =
+        QRegularExpression("\\b(\\d+)\\.(\\d+)\\.").match(QString::fromStdString(version_));
+    if (release.hasMatch() && QDir().mkpath(QString::fromStdString(folder + "/user")))
+      zel::CFileUtility::saveFile(
+          settings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                    "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                    "oor:op=\"fuse\"><value>" +
+                        (release.captured(1) + "." + release.captured(2)).toStdString() +
+                        "</value></prop></item>\n</oor:items>\n");
+  }
+  return "-env:UserInstallation=" + QUrl::fromLocalFile(QString::fromStdString(folder)).toString().toStdString();
+}
+
 bool LibreOfficeDriver::Convert(const std::string& htmlFile, const std::string& target) {
   return ConvertAll({{htmlFile, target}});
 }
@@ -168,8 +189,7 @@ bool LibreOfficeDriver::ConvertAll(const std::vector<std::pair<std::string, std:
                    (profile.isValid() ? output : profile).errorString().toStdString() + ")";
       return false;
     }
-    QStringList arguments{"--headless", "--norestore",
-                          "-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+    QStringList arguments{"--headless", "--norestore", QString::fromStdString(Profile(profile.path().toStdString())),
                           "--infilter=HTML (StarWriter)", "--convert-to", filter, "--outdir", output.path()};
     // The HTML is read as a Writer document, not as a web page, so that
     // every text format can be written.

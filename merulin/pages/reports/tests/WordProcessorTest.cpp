@@ -95,6 +95,39 @@ TEST_F(Export, OnlyPicturesOfTheAllowedFoldersAreEmbedded) {
   EXPECT_EQ(lines[0].text, "CExportWord::ExportReport - can't get filename for " + dir + "/elsewhere/secret.png");
 }
 
+// A private profile is told that the installed version has run, so a
+// headless start skips the first-start test of the graphics backend (about
+// three seconds of every export); the conversion still writes its
+// document, and a profile already there is left as it is.
+TEST_F(Export, APrivateProfileSkipsTheFirstStartWork) {
+  auto office = LibreOfficeDriver::Find();
+  if (!office) GTEST_SKIP() << "LibreOffice (soffice) not installed: ODT/DOCX export not tested";
+  const std::string profile = dir + "/profile";
+  const std::string argument = office->Profile(profile);
+  EXPECT_EQ(argument, "-env:UserInstallation=file://" + profile);
+  const QRegularExpressionMatch version =
+      QRegularExpression("(\\d+\\.\\d+)\\.").match(QString::fromStdString(office->Version()));
+  ASSERT_TRUE(version.hasMatch()) << office->Version();
+  const std::string settings = testsupport::ReadFile(profile + "/user/registrymodifications.xcu");
+  EXPECT_NE(settings.find("<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>" +
+                          version.captured(1).toStdString() + "</value></prop>"),
+            std::string::npos)
+      << settings;
+  const std::string page = Prepared(false);
+  QProcess soffice;
+  soffice.start("soffice", {"--headless", "--norestore", QString::fromStdString(argument), "--infilter=HTML (StarWriter)",
+                            "--convert-to", "odt", "--outdir", QString::fromStdString(dir + "/out"),
+                            QString::fromStdString(page)});
+  ASSERT_TRUE(soffice.waitForFinished(600000));
+  EXPECT_EQ(soffice.exitCode(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/out/report.odt"));
+  EXPECT_FALSE(std::filesystem::exists(profile + "/user/GraphicsRenderTests.log"));
+  // The program's own settings, written on its way out, stay.
+  const std::string kept = testsupport::ReadFile(profile + "/user/registrymodifications.xcu");
+  EXPECT_EQ(office->Profile(profile), argument);
+  EXPECT_EQ(testsupport::ReadFile(profile + "/user/registrymodifications.xcu"), kept);
+}
+
 TEST_F(Export, LibreOfficeWritesOdtAndDocxWithHeadingAndPicture) {
   auto office = LibreOfficeDriver::Find();
   if (!office) GTEST_SKIP() << "LibreOffice (soffice) not installed: ODT/DOCX export not tested";
@@ -222,7 +255,7 @@ TEST_F(Export, ATableEndingAtThePageFootLeavesNoEmptyPage) {
     int rows;
     const char* heading;  // pt
   } cases[] = {{44, "24"}, {44, "26.25"}, {45, "11"}, {45, "20.5"}};
-  const QString profile = "-env:UserInstallation=file://" + QString::fromStdString(dir) + "/profile";
+  const QString profile = QString::fromStdString(office->Profile(dir + "/profile"));
   const auto soffice = [&](QStringList arguments) {
     QProcess p;
     p.start("soffice", QStringList{"--headless", "--norestore", profile} + arguments);

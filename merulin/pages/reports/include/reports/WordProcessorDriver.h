@@ -54,10 +54,19 @@ class LibreOfficeDriver : public IWordProcessorDriver {
   // written. HTML files of one format must differ in their base names.
   bool ConvertAll(const std::vector<std::pair<std::string, std::string>>& jobs);
   void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+  // A private profile in folder for this installation, and the argument
+  // that gives it to the program ("-env:UserInstallation=file://...").
+  // A new profile is told that this version has run before: otherwise
+  // every headless start counts as the first after an upgrade and tests
+  // the graphics backend first, which costs about three seconds (no
+  // window ever records that first start as done). A profile already
+  // there, or a version that cannot be read, is left as it is.
+  std::string Profile(const std::string& folder) const;
 
  private:
   std::string program_;
   int timeoutMs_ = 120000;
+  mutable std::string version_;  // Version(), asked once
 };
 
 // What keeps a file from being written at target, in German for the user
