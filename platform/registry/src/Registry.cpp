@@ -234,7 +234,9 @@ std::vector<std::string> DecodeMultiString(const std::uint8_t* data, std::size_t
 struct Registry::Impl {
   std::string path;
   int busyTimeoutMs = kDefaultBusyTimeoutMs;
-  mutable std::mutex mutex;
+  // Recursive: the calls of a batch take it again inside Batch.
+  mutable std::recursive_mutex mutex;
+  int batch = 0;  // depth of Batch calls under way
   sqlite3* db = nullptr;
   sqlite3_stmt* stmts[kStmtCount] = {};
   Status state = ERROR_ACCESS_DENIED;
@@ -422,9 +424,20 @@ struct Registry::Impl {
   // Runs body inside one transaction: BEGIN IMMEDIATE for writes (so the
   // write lock is taken, or waited for, before anything is read) or a
   // deferred BEGIN for reads that need one consistent view.
+  // Inside a batch a call runs in a savepoint of the batch's transaction
+  // instead, undone when the call fails.
   template <class Body>
   Status Transaction(bool write, Body&& body) {
     if (Status s = Ready()) return s;
+    if (batch > 0) {
+      int rc = Exec("SAVEPOINT call");
+      if (rc != SQLITE_OK) return Fail(rc);
+      Status s = body();
+      if (s != ERROR_SUCCESS) Exec("ROLLBACK TO call");
+      rc = Exec("RELEASE call");
+      if (rc != SQLITE_OK && s == ERROR_SUCCESS) s = Fail(rc);
+      return s;
+    }
     int rc = Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
     if (rc != SQLITE_OK) return Fail(rc);
     Status s = body();
@@ -471,7 +484,7 @@ struct Registry::Impl {
     int code = 0;
     std::vector<std::string_view> parts;
     if (Status s = Prepare(hive, key, code, parts)) return s;
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return Transaction(mode != KeyMode::Read, [&] {
       sqlite3_int64 id = 0;
       if (Status s = Resolve(code, parts, mode == KeyMode::Create, id)) return s;
@@ -502,10 +515,41 @@ Registry& Registry::Default() {
   return *slot;
 }
 
+Status Registry::Batch(const std::function<Status()>& body) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+  if (impl_->batch > 0) return body();
+  if (Status s = impl_->Ready()) return s;
+  int rc = impl_->Exec("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return impl_->Fail(rc);
+  struct Depth {
+    int& n;
+    explicit Depth(int& depth) : n(++depth) {}
+    ~Depth() { --n; }
+  };
+  Status s = ERROR_SUCCESS;
+  try {
+    Depth depth(impl_->batch);
+    s = body();
+  } catch (...) {
+    if (!sqlite3_get_autocommit(impl_->db)) impl_->Exec("ROLLBACK");
+    throw;
+  }
+  // A failure the database could not keep inside the transaction (a full
+  // disk, say) has ended it already.
+  if (!sqlite3_get_autocommit(impl_->db)) {
+    rc = impl_->Exec("COMMIT");
+    if (rc != SQLITE_OK) {
+      if (s == ERROR_SUCCESS) s = impl_->Fail(rc);
+      if (!sqlite3_get_autocommit(impl_->db)) impl_->Exec("ROLLBACK");
+    }
+  }
+  return s;
+}
+
 const std::string& Registry::path() const { return impl_->path; }
 
 Status Registry::status() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   return impl_->state;
 }
 
@@ -517,7 +561,7 @@ bool Registry::KeyExists(Hive hive, std::string_view key) {
   int code = 0;
   std::vector<std::string_view> parts;
   if (Impl::Prepare(hive, key, code, parts)) return false;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   if (impl_->Ready()) return false;
   sqlite3_int64 id = 0;
   return impl_->Resolve(code, parts, false, id) == ERROR_SUCCESS;

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "registry/registry.h"
@@ -459,6 +462,65 @@ TEST(RegistryFile, NewDatabaseIsPrivate) {
       EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
   }
+}
+
+}  // namespace
+}  // namespace registry
+
+namespace registry {
+namespace {
+
+// A batch is one transaction: another connection sees none of its writes
+// until it ends, then all of them, also those of a batch inside it and
+// those before a refused call or a failure body answers; a call from
+// another thread waits for its end.
+TEST_F(RegistryTest, ABatchIsOneTransaction) {
+  Registry other(reg_.path());
+  const auto seen = [&](const char* name) {
+    std::string text;
+    return other.GetString(kCU, "Software\\Batch", name, text) == ERROR_SUCCESS;
+  };
+  std::atomic<bool> threadWrote = false;
+  std::thread writer;
+  const Status s = reg_.Batch([&] {
+    EXPECT_EQ(reg_.SetString(kCU, "Software\\Batch", "First", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(reg_.Batch([&] { return reg_.SetString(kCU, "Software\\Batch", "Inner", "2"); }), ERROR_SUCCESS);
+    EXPECT_EQ(reg_.SetString(kCU, "Software\\" + std::string(300, 'x'), "Refused", "-"), ERROR_INVALID_PARAMETER);
+    std::string text;
+    EXPECT_EQ(reg_.GetString(kCU, "Software\\Batch", "First", text), ERROR_SUCCESS);
+    EXPECT_FALSE(seen("First"));
+    EXPECT_FALSE(seen("Inner"));
+    writer = std::thread([&] {
+      EXPECT_EQ(reg_.SetString(kCU, "Software\\Batch", "Thread", "3"), ERROR_SUCCESS);
+      threadWrote = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(threadWrote);
+    EXPECT_EQ(reg_.SetString(kCU, "Software\\Batch", "Last", "4"), ERROR_SUCCESS);
+    return ERROR_FILE_NOT_FOUND;
+  });
+  EXPECT_EQ(s, ERROR_FILE_NOT_FOUND);
+  writer.join();
+  for (const char* name : {"First", "Inner", "Last", "Thread"}) EXPECT_TRUE(seen(name)) << name;
+}
+
+// A batch waits for another connection's write lock as a single write
+// does, and gives up with ERROR_BUSY without running its body.
+TEST_F(RegistryTest, ABatchWaitsForAnotherWriterThenGivesUp) {
+  Registry other(reg_.path(), 100);
+  bool ran = false;
+  ASSERT_EQ(reg_.Batch([&] {
+    EXPECT_EQ(other.Batch([&] {
+      ran = true;
+      return ERROR_SUCCESS;
+    }),
+              ERROR_BUSY);
+    return reg_.SetString(kCU, "Software\\Batch", "Held", "1");
+  }),
+            ERROR_SUCCESS);
+  EXPECT_FALSE(ran);
+  std::string text;
+  EXPECT_EQ(other.GetString(kCU, "Software\\Batch", "Held", text), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -76,22 +76,28 @@ class HM_COM_HIDDEN Module {
 
   HRESULT CanUnloadNow() const { return ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 
-  // Each class in map order, then the type library; the first failure ends
-  // it (what was written before stays).
+  // Each class in map order, then the type library, in one transaction of
+  // the registry; the first failure ends it (what was written before
+  // stays).
   HRESULT RegisterServer() {
     const std::string path = Path();
     if (path.empty()) return SELFREG_E_CLASS;
-    for (const ObjectEntry& entry : entries_) {
-      HRESULT h = RegisterClassKeys(WithLibid(entry.registration), path);
-      if (FAILED(h)) return h;
-    }
-    if (typeLib_.libid == GUID_NULL) return S_OK;
-    return RegisterTypeLibKeys(typeLib_, path);
+    return InOneTransaction([&] {
+      for (const ObjectEntry& entry : entries_) {
+        HRESULT h = RegisterClassKeys(WithLibid(entry.registration), path);
+        if (FAILED(h)) return h;
+      }
+      if (typeLib_.libid == GUID_NULL) return S_OK;
+      return RegisterTypeLibKeys(typeLib_, path);
+    });
   }
-  // Removes what RegisterServer writes; always S_OK.
+  // Removes what RegisterServer writes, in one transaction; always S_OK.
   HRESULT UnregisterServer() {
-    for (const ObjectEntry& entry : entries_) UnregisterClassKeys(entry.registration);
-    if (typeLib_.libid != GUID_NULL) UnregisterTypeLibKeys(typeLib_);
+    InOneTransaction([&] {
+      for (const ObjectEntry& entry : entries_) UnregisterClassKeys(entry.registration);
+      if (typeLib_.libid != GUID_NULL) UnregisterTypeLibKeys(typeLib_);
+      return S_OK;
+    });
     return S_OK;
   }
 

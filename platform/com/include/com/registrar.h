@@ -20,6 +20,7 @@
 // "CLSID" itself always stays. Class ids are written braced in upper case.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "com/types.h"
@@ -72,6 +73,13 @@ struct TypeLibRegistration {
 HRESULT RegisterTypeLibKeys(const TypeLibRegistration& lib, const std::string& path);
 // Removes TypeLib\{libid} with everything below it.
 HRESULT UnregisterTypeLibKeys(const TypeLibRegistration& lib);
+
+// Runs writes, the registrar's calls for one server, as one transaction of
+// the registry: one commit for the whole server (a server of some hundred
+// classes makes thousands of writes), seen by other programs whole. What
+// was written before a failure stays; writes' answer is returned, or
+// SELFREG_E_CLASS when the registry could not take the transaction.
+HRESULT InOneTransaction(const std::function<HRESULT()>& writes);
 
 // The absolute file name of the loaded shared object (or executable) that
 // holds address; "" when none does.

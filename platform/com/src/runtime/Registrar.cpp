@@ -86,6 +86,15 @@ HRESULT RegisterClassKeys(const ClassRegistration& reg, const std::string& modul
   }
 }
 
+HRESULT InOneTransaction(const std::function<HRESULT()>& writes) {
+  HRESULT result = S_OK;
+  const Status s = Registry::Default().Batch([&] {
+    result = writes();
+    return ERROR_SUCCESS;
+  });
+  return s != ERROR_SUCCESS && SUCCEEDED(result) ? SELFREG_E_CLASS : result;
+}
+
 HRESULT UnregisterClassKeys(const ClassRegistration& reg) {
   try {
     Writer w;

@@ -104,6 +104,30 @@ TEST(Registrar, TypeLibraryKeys) {
   EXPECT_FALSE(Registry::Default().KeyExists(Hive::ClassesRoot, "TypeLib\\{1A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}"));
 }
 
+// A server's registration is one transaction: another program sees none of
+// it while it runs; a failure ends it, and what was written before stays.
+TEST(Registrar, AServersRegistrationIsOneTransaction) {
+  hmtest::ScopedRegistry fresh("one-transaction");
+  Registry other(Registry::Default().path());
+  com::ClassRegistration second = ConfigManager();
+  second.clsid.Data1 += 1;
+  const std::string tooLong(300, 'x');
+  second.progId = tooLong.c_str();
+  const HRESULT h = com::InOneTransaction([&] {
+    EXPECT_EQ(com::RegisterClassKeys(ConfigManager(), kPath), S_OK);
+    EXPECT_EQ(Read(std::string(kKey) + "\\InprocServer32"), kPath);
+    EXPECT_FALSE(other.KeyExists(Hive::ClassesRoot, kKey));
+    EXPECT_EQ(com::RegisterTypeLibKeys({kLibid, "L", "L"}, kPath), S_OK);
+    return com::RegisterClassKeys(second, kPath);
+  });
+  EXPECT_EQ(h, SELFREG_E_CLASS);
+  std::string path;
+  EXPECT_EQ(other.GetString(Hive::ClassesRoot, std::string(kKey) + "\\InprocServer32", "", path), registry::ERROR_SUCCESS);
+  EXPECT_EQ(path, kPath);
+  EXPECT_TRUE(other.KeyExists(Hive::ClassesRoot, "TypeLib\\{1A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}\\1.0"));
+  EXPECT_FALSE(other.KeyExists(Hive::ClassesRoot, tooLong));
+}
+
 TEST(Registrar, UnwritableRegistryGivesSelfregErrors) {
   std::string dir = testsupport::MakeTestDir("unwritable");
   // A folder where the database file should be: the registry cannot open it.

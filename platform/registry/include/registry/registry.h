@@ -123,6 +123,16 @@ class Registry {
   using TreeVisitor = std::function<Status(const std::string& path, const std::vector<NamedValue>& values)>;
   Status WalkTree(Hive hive, std::string_view key, const TreeVisitor& visit);
 
+  // Runs body as one write transaction: every call body makes on this
+  // registry joins it, so many writes cost one commit, and other
+  // connections see all of them or none. Calls from other threads wait
+  // until it ends; a batch inside a batch joins the outer one. A call that
+  // fails inside leaves nothing of itself, as on its own; what the others
+  // wrote is committed even when body then answers a failure, which is
+  // returned. ERROR_BUSY when another connection's write lock outlasts the
+  // wait for it (body has not run then).
+  Status Batch(const std::function<Status()>& body);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
