@@ -30,6 +30,13 @@ endif()
 if(HM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The check for stack memory used after its function returned is off
+  # unless ASAN_OPTIONS switches it on, which no run of the suite does;
+  # clang still compiles every function for it. Without that code the
+  # sanitizer build compiles and runs about a twentieth faster.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize-address-use-after-return=never)
+  endif()
   # The sanitizers' instrumentation makes GCC's flow analysis report
   # variables "maybe uninitialized" inside the standard library (std::regex,
   # std::function) that are not; the optimised build keeps the warning.
