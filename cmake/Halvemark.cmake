@@ -220,39 +220,65 @@ endfunction()
 # TIMEOUT gives the program's cases a limit of their own in seconds, for
 # the few that drive the whole program and a word processor several times
 # (the test command's default is 300 s).
+# hm_test_groups(target CASES n TIMEOUT seconds [EXECUTOR ...] [ENVIRONMENT ...]):
+# after each link the program's cases are listed and CTest runs them a suite
+# at a time, at most n cases in one process (TestGroups.cmake); TIMEOUT is
+# that of a single case. The cases' results go to test-results/ in the build
+# folder, where ./test counts them.
+set(HM_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake")
+function(hm_test_groups target)
+  cmake_parse_arguments(G "" "CASES;TIMEOUT" "EXECUTOR;ENVIRONMENT" ${ARGN})
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${target}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "CASES=${G_CASES}" -D "TIMEOUT=${G_TIMEOUT}"
+            -D "ENVIRONMENT=${G_ENVIRONMENT}" -D "RESULTS_DIR=${CMAKE_BINARY_DIR}/test-results"
+            -D "CTEST_FILE=${ctest_file}" -P "${HM_TEST_GROUPS_SCRIPT}"
+    BYPRODUCTS "${ctest_file}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# hm_test(name [QT|XVFB] [TIMEOUT seconds] SOURCES ... LIBS ...): a test
+# program. XVFB: its cases need a display with OpenGL (a virtual X server
+# and Mesa's software renderer each); QT: widgets without a display.
 function(hm_test name)
   cmake_parse_arguments(T "QT;XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  set(timeout "")
-  set(properties "")
+  set(timeout 300)
   if(T_TIMEOUT)
-    set(timeout TIMEOUT ${T_TIMEOUT})
-    set(properties PROPERTIES ${timeout})
+    set(timeout ${T_TIMEOUT})
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  # A test program starts once for every case. Linked at a fixed address it
-  # starts without the millions of load-time relocations a position-
-  # independent program of this size needs (the sanitizers' data points at
-  # file names and types): the largest starts in a third of the time.
+  # A test program starts once for every group of cases. Linked at a fixed
+  # address it starts without the millions of load-time relocations a
+  # position-independent program of this size needs (the sanitizers' data
+  # points at file names and types): the largest starts in a third of the
+  # time.
   target_link_options(${name} PRIVATE -no-pie)
   hm_warnings(${name})
   hm_test_code(${name} CHECKS)
   if(T_XVFB)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
     hm_qt_pch(${name})
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "xvfb-run;-a;-s;-screen 0 1280x1024x24;env;QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
+    # Fewer cases per process: each runs the whole program, and a group
+    # should not keep a core long after the others are done.
+    hm_test_groups(${name} CASES 8 TIMEOUT ${timeout} EXECUTOR
+      xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
+      MESA_SHADER_CACHE_DISABLE=true)
   elseif(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
     hm_qt_pch(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout})
+    hm_test_groups(${name} CASES 40 TIMEOUT ${timeout} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
     target_compile_options(${name} PRIVATE -fPIC)
     target_precompile_headers(${name} REUSE_FROM hm_test_pch)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
+    hm_test_groups(${name} CASES 40 TIMEOUT ${timeout})
   endif()
 endfunction()
 

@@ -1,6 +1,8 @@
 #include "corelet/ProcessHeap.h"
 
 #include <gtest/gtest.h>
+
+#include "testsupport/Environment.h"
 #include <malloc.h>
 
 #include <cstring>
@@ -49,6 +51,13 @@ TEST(ProcessHeap, ALargeBlockGoesBackToTheSystemWhenFreed) {
 #if defined(HM_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers' allocator keeps a heap of its own";
 #endif
+  // The heap carves a large block out of free memory it holds: after earlier
+  // tests of the process freed some (the one above keeps 64 MB), the check
+  // runs in a process of its own.
+  if (::mallinfo2().fordblks >= zel::kMappedBlock) {
+    testsupport::RunCurrentTestAlone();
+    return;
+  }
   ASSERT_TRUE(zel::KeepFreedHeap());
   for (const std::size_t size : {zel::kMappedBlock, std::size_t{1} << 20, std::size_t{16} << 20}) {
     const std::size_t mappedBefore = ::mallinfo2().hblkhd;
