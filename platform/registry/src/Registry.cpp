@@ -142,6 +142,15 @@ enum StmtId {
   kEnumSubkeyRows,
   kDeleteTreeValues,
   kDeleteTreeKeys,
+  // The transactions' own statements: made once like the others, since
+  // every call runs two or three of them.
+  kBegin,
+  kBeginWrite,
+  kCommit,
+  kRollback,
+  kSavepoint,
+  kRollbackToSavepoint,
+  kReleaseSavepoint,
   kStmtCount
 };
 
@@ -162,6 +171,13 @@ const char* const kStatements[kStmtCount] = {
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL"
     " SELECT keys.id FROM keys JOIN tree ON keys.hive = ?2 AND keys.parent = tree.id)"
     " DELETE FROM keys WHERE id IN tree",
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SAVEPOINT call",
+    "ROLLBACK TO call",
+    "RELEASE call",
 };
 
 bool ReadValue(sqlite3_stmt* s, int typeColumn, Value& out) {
@@ -261,6 +277,13 @@ struct Registry::Impl {
   }
 
   int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+  // Runs a prepared statement without rows (a transaction's); SQLITE_OK
+  // when done, as Exec.
+  int Run(StmtId id) {
+    Use statement(stmts[id]);
+    const int rc = statement.Step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
 
   // Runs a one-row query and hands back its first column as an integer.
   int QueryInt(const char* sql, sqlite3_int64& out) {
@@ -430,22 +453,22 @@ struct Registry::Impl {
   Status Transaction(bool write, Body&& body) {
     if (Status s = Ready()) return s;
     if (batch > 0) {
-      int rc = Exec("SAVEPOINT call");
+      int rc = Run(kSavepoint);
       if (rc != SQLITE_OK) return Fail(rc);
       Status s = body();
-      if (s != ERROR_SUCCESS) Exec("ROLLBACK TO call");
-      rc = Exec("RELEASE call");
+      if (s != ERROR_SUCCESS) Run(kRollbackToSavepoint);
+      rc = Run(kReleaseSavepoint);
       if (rc != SQLITE_OK && s == ERROR_SUCCESS) s = Fail(rc);
       return s;
     }
-    int rc = Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    int rc = Run(write ? kBeginWrite : kBegin);
     if (rc != SQLITE_OK) return Fail(rc);
     Status s = body();
     if (s == ERROR_SUCCESS) {
-      rc = Exec("COMMIT");
+      rc = Run(kCommit);
       if (rc != SQLITE_OK) s = Fail(rc);
     }
-    if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(db)) Run(kRollback);
     return s;
   }
 
@@ -519,7 +542,7 @@ Status Registry::Batch(const std::function<Status()>& body) {
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   if (impl_->batch > 0) return body();
   if (Status s = impl_->Ready()) return s;
-  int rc = impl_->Exec("BEGIN IMMEDIATE");
+  int rc = impl_->Run(kBeginWrite);
   if (rc != SQLITE_OK) return impl_->Fail(rc);
   struct Depth {
     int& n;
@@ -531,16 +554,16 @@ Status Registry::Batch(const std::function<Status()>& body) {
     Depth depth(impl_->batch);
     s = body();
   } catch (...) {
-    if (!sqlite3_get_autocommit(impl_->db)) impl_->Exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(impl_->db)) impl_->Run(kRollback);
     throw;
   }
   // A failure the database could not keep inside the transaction (a full
   // disk, say) has ended it already.
   if (!sqlite3_get_autocommit(impl_->db)) {
-    rc = impl_->Exec("COMMIT");
+    rc = impl_->Run(kCommit);
     if (rc != SQLITE_OK) {
       if (s == ERROR_SUCCESS) s = impl_->Fail(rc);
-      if (!sqlite3_get_autocommit(impl_->db)) impl_->Exec("ROLLBACK");
+      if (!sqlite3_get_autocommit(impl_->db)) impl_->Run(kRollback);
     }
   }
   return s;

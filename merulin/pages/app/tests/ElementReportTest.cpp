@@ -870,12 +870,14 @@ std::map<QString, int> WholePieces(const QString& text) {
                             "(?<![\\d.,])\\d+(?:[.,]\\d+)? (?:mm|cm|m|kg/m³|%|m²K/W|W/m²K|W/\\(m²K\\)|°C)(?=[\\s),;.]|$)",
                             "(?<![\\w])(?:WLS|WLG|sd =|DIN|λ|µ|μ|ρ|≤|≥) \\d+(?:[.,]\\d+)?"})
     for (auto it = QRegularExpression(piece).globalMatch(text); it.hasNext();) ++pieces[it.next().captured(0)];
+  // Made once: a page's text has thousands of words.
+  static const QRegularExpression hyphen("-(?=\\w)", QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression space("\\s+");
+  static const QRegularExpression wordCharacter("[\\w]", QRegularExpression::UseUnicodePropertiesOption);
   QString words = text;
-  words.replace(QRegularExpression("-(?=\\w)", QRegularExpression::UseUnicodePropertiesOption), "- ");
-  for (const QString& word : words.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-    if (word.count(QRegularExpression("[\\w]", QRegularExpression::UseUnicodePropertiesOption)) -
-            word.count('_') >= 4)
-      ++pieces[word];
+  words.replace(hyphen, "- ");
+  for (const QString& word : words.split(space, Qt::SkipEmptyParts))
+    if (word.count(wordCharacter) - word.count('_') >= 4) ++pieces[word];
   return pieces;
 }
 
