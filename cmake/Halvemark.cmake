@@ -104,10 +104,29 @@ function(hm_unity target batch)
   endif()
 endfunction()
 
+# Every library and test program of the suite is compiled eight sources a
+# batch (hm_unity): the sources read the same Qt, GoogleTest and suite
+# headers and instantiate the same templates, so a cold build takes about a
+# third less time. HM_UNITY=OFF compiles each source alone (what the
+# compiler cache serves best while one edits a few files). The targets below
+# give their files' file-local helpers the same names (a "Check", a
+# "kSection" in several dialogs) and are compiled a source at a time.
+option(HM_UNITY "Compile the libraries and test programs in batches of sources" ON)
+set(HM_SOURCE_AT_A_TIME
+  hm_qt lamello_physics lamello_control merulin_layers_ui merulin_pages kontakta_ui
+  registry_tests com_dispatch_tests lamello_control_tests stereon_gl_tests merulin_layers_ui_tests
+  merulin_pages_tests kontakta_ui_tests postelle_contacts_tests merulin_app_tests merulin_pages_app_tests)
+function(hm_batched target)
+  if(HM_UNITY AND NOT target IN_LIST HM_SOURCE_AT_A_TIME)
+    hm_unity(${target} 8)
+  endif()
+endfunction()
+
 # hm_library(name [SHARED|STATIC] SOURCES ... )
 function(hm_library name kind)
   add_library(${name} ${kind} ${ARGN})
   hm_warnings(${name})
+  hm_batched(${name})
 endfunction()
 
 find_package(GTest REQUIRED)
@@ -261,6 +280,7 @@ function(hm_test name)
   # time.
   target_link_options(${name} PRIVATE -no-pie)
   hm_warnings(${name})
+  hm_batched(${name})
   hm_test_code(${name} CHECKS)
   if(T_XVFB)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt hm_testsupport_gl GTest::gmock)
