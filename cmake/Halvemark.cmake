@@ -239,18 +239,19 @@ endfunction()
 # TIMEOUT gives the program's cases a limit of their own in seconds, for
 # the few that drive the whole program and a word processor several times
 # (the test command's default is 300 s).
-# hm_test_groups(target CASES n TIMEOUT seconds [EXECUTOR ...] [ENVIRONMENT ...]):
-# after each link the program's cases are listed and CTest runs them a suite
-# at a time, at most n cases in one process (TestGroups.cmake); TIMEOUT is
-# that of a single case. The cases' results go to test-results/ in the build
+# hm_test_groups(target CASES n COST c TIMEOUT seconds [EXECUTOR ...]
+# [ENVIRONMENT ...]): after each link the program's cases are listed and
+# CTest runs them a suite at a time, at most n cases in one process
+# (TestGroups.cmake), the groups of the higher cost per case first; TIMEOUT
+# is that of a single case. The cases' results go to test-results/ in the build
 # folder, where ./test counts them.
 set(HM_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake")
 function(hm_test_groups target)
-  cmake_parse_arguments(G "" "CASES;TIMEOUT" "EXECUTOR;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(G "" "CASES;COST;TIMEOUT" "EXECUTOR;ENVIRONMENT" ${ARGN})
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${target}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
-            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "CASES=${G_CASES}" -D "TIMEOUT=${G_TIMEOUT}"
+            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "CASES=${G_CASES}" -D "COST=${G_COST}" -D "TIMEOUT=${G_TIMEOUT}"
             -D "ENVIRONMENT=${G_ENVIRONMENT}" -D "RESULTS_DIR=${CMAKE_BINARY_DIR}/test-results"
             -D "CTEST_FILE=${ctest_file}" -P "${HM_TEST_GROUPS_SCRIPT}"
     BYPRODUCTS "${ctest_file}"
@@ -287,18 +288,18 @@ function(hm_test name)
     hm_qt_pch(${name})
     # Fewer cases per process: each runs the whole program, and a group
     # should not keep a core long after the others are done.
-    hm_test_groups(${name} CASES 8 TIMEOUT ${timeout} EXECUTOR
+    hm_test_groups(${name} CASES 12 COST 20 TIMEOUT ${timeout} EXECUTOR
       xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
       MESA_SHADER_CACHE_DISABLE=true)
   elseif(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
     hm_qt_pch(${name})
-    hm_test_groups(${name} CASES 40 TIMEOUT ${timeout} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    hm_test_groups(${name} CASES 40 COST 2 TIMEOUT ${timeout} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
     target_compile_options(${name} PRIVATE -fPIC)
     target_precompile_headers(${name} REUSE_FROM hm_test_pch)
-    hm_test_groups(${name} CASES 40 TIMEOUT ${timeout})
+    hm_test_groups(${name} CASES 40 COST 1 TIMEOUT ${timeout})
   endif()
 endfunction()
 

@@ -12,11 +12,11 @@
 # made one "_". The test command counts the cases from these files.
 #
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be
-# empty), CASES, TIMEOUT (of a single case), ENVIRONMENT (a list, may be
-# empty), RESULTS_DIR, CTEST_FILE.
+# empty), CASES, COST (of a case, to order the groups), TIMEOUT (of a single
+# case), ENVIRONMENT (a list, may be empty), RESULTS_DIR, CTEST_FILE.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var TEST_TARGET TEST_EXECUTABLE CASES TIMEOUT RESULTS_DIR CTEST_FILE)
+foreach(var TEST_TARGET TEST_EXECUTABLE CASES COST TIMEOUT RESULTS_DIR CTEST_FILE)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "TestGroups: ${var} is not set")
   endif()
@@ -116,8 +116,11 @@ foreach(suite IN LISTS suites)
     quoted(qname "${name}")
     quoted(qfilter "--gtest_filter=${filter}")
     quoted(qoutput "--gtest_output=xml:${RESULTS_DIR}/${results}.xml")
+    # CTest starts the costliest groups first, so that no long group starts
+    # when the others are done: a group costs COST for each case.
+    math(EXPR cost "${COST} * ${size}")
     string(APPEND content "add_test(${qname}${executor} ${exe} ${qfilter} ${qoutput})\n"
-                          "set_tests_properties(${qname} PROPERTIES TIMEOUT ${timeout}${environment})\n")
+                          "set_tests_properties(${qname} PROPERTIES TIMEOUT ${timeout} COST ${cost}${environment})\n")
   endforeach()
 endforeach()
 
