@@ -107,19 +107,40 @@ endfunction()
 # Every library and test program of the suite is compiled eight sources a
 # batch (hm_unity): the sources read the same Qt, GoogleTest and suite
 # headers and instantiate the same templates, so a cold build takes about a
-# third less time. HM_UNITY=OFF compiles each source alone (what the
-# compiler cache serves best while one edits a few files). The targets below
-# give their files' file-local helpers the same names (a "Check", a
-# "kSection" in several dialogs) and are compiled a source at a time.
+# fifth less time. HM_UNITY=OFF compiles each source alone (what the
+# compiler cache serves best while one edits a few files). The sources below
+# are compiled alone: each gives its file-local helpers names another file of
+# its target uses too (a "Check", a "kSection" in several dialogs), or
+# includes two components' interface headers that both declare a class.
 option(HM_UNITY "Compile the libraries and test programs in batches of sources" ON)
-set(HM_SOURCE_AT_A_TIME
-  hm_qt lamello_physics lamello_control merulin_layers_ui merulin_pages kontakta_ui
-  registry_tests com_dispatch_tests lamello_control_tests stereon_gl_tests merulin_layers_ui_tests
-  merulin_pages_tests kontakta_ui_tests postelle_contacts_tests merulin_app_tests merulin_pages_app_tests)
+set(HM_SOURCES_ALONE
+  addressbook/kontakta/tests/DroppedBookTest.cpp addressbook/kontakta/ui/CMainFormDlg.cpp
+  addressbook/postelle/tests/ImportTest.cpp gui/qt/src/EntryValueMerge.cpp lamello/control/CWallStructure.cpp
+  lamello/control/tests/LabelPlacementTest.cpp lamello/physics/src/CDIN4108.cpp lamello/physics/src/CDrawing.cpp
+  merulin/app/tests/CfgTest.cpp merulin/app/tests/DocTest.cpp merulin/app/tests/ListsTest.cpp
+  merulin/app/tests/LockTest.cpp merulin/app/tests/VerdictTest.cpp merulin/pages/app/tests/WalkTest.cpp
+  merulin/pages/tests/ZoomTest.cpp
+  merulin/layers/src/dialogs/CCopyElementLayerDlg.cpp merulin/layers/src/dialogs/CMaterialListDlg.cpp
+  merulin/layers/src/dialogs/CTextureConfigDlg.cpp merulin/layers/src/dialogs/CWallstructureLayerDlg.cpp
+  merulin/layers/src/dialogs/CWallstructureNewDlg.cpp merulin/layers/src/dialogs/WallDiagram.cpp
+  merulin/layers/tests/dialogs/WallDiagramProbe.cpp merulin/pages/app/tests/RoadTest.cpp
+  merulin/pages/src/CTabKatalogDlg.cpp merulin/pages/src/CVokFormCompareDlg.cpp
+  merulin/pages/src/CVokFormMainDlg.cpp merulin/pages/src/CZoomDlg.cpp merulin/pages/src/Catalogue.cpp
+  merulin/pages/tests/MainPageTest.cpp platform/com/tests/dispatch/DispatchInvokeTest.cpp
+  platform/registry/tests/RegistryTest.cpp stereon/tests/FrameTest.cpp)
+list(TRANSFORM HM_SOURCES_ALONE PREPEND "${CMAKE_SOURCE_DIR}/")
 function(hm_batched target)
-  if(HM_UNITY AND NOT target IN_LIST HM_SOURCE_AT_A_TIME)
-    hm_unity(${target} 8)
+  if(NOT HM_UNITY)
+    return()
   endif()
+  hm_unity(${target} 8)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(path IN_LIST HM_SOURCES_ALONE)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # hm_library(name [SHARED|STATIC] SOURCES ... )
