@@ -1263,12 +1263,27 @@ TEST_F(VokApp, AutomationStartEndsWithoutWindow) {
   EXPECT_EQ(app.MainFrame(), nullptr);
   EXPECT_EQ(app.Splash(), nullptr);
   EXPECT_TRUE(app.IsPartLoaded("WallStructures"));
-  // The program itself ends at once with code 0.
+  // The program itself ends at once with code 0. It starts from a copy in
+  // the test's folder, beside these components and catalogues: a start
+  // writes the user's data (userdata/) into the folder it lies in, and the
+  // staged program folder is the user's, which `./run` starts.
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& entry : fs::directory_iterator(STAGE_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "Merulin" && !(name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos)) continue;
+    // A link where the file system allows one: the libraries are large.
+    std::error_code linked;
+    fs::create_hard_link(entry.path(), folder + name, linked);
+    if (linked) fs::copy_file(entry.path(), folder + name);
+  }
+  const bool stagedUserData = fs::exists(std::string(STAGE_DIR) + "/userdata");
   QProcess process;
-  process.start(MERULIN_PATH, {"/Automation"});
+  process.start(QString::fromStdString(folder + "Merulin"), {"/Automation"});
   ASSERT_TRUE(process.waitForFinished(60000));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  EXPECT_EQ(fs::exists(std::string(STAGE_DIR) + "/userdata"), stagedUserData)
+      << "the start wrote into the staged program folder " << STAGE_DIR;
 }
 
 }  // namespace
