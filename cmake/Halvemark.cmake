@@ -247,8 +247,9 @@ function(hm_qt_pch target)
 endfunction()
 
 # hm_test(name [QT] SOURCES... LIBS ...): one GoogleTest program per library,
-# each test case run by CTest as its own process with its own temporary
-# registry, program folder and monitor socket (see testsupport/). With QT
+# its cases run by CTest a group at a time (hm_test_groups below), each
+# process with its own temporary registry, program folder and monitor
+# socket (see testsupport/). With QT
 # the program's main makes the QApplication first and CTest runs the cases
 # on Qt's offscreen platform; LeakSanitizer takes the suppressions of
 # testsupport/lsan-qt.supp (see testsupport/QtMain.cpp). XVFB is QT on a
@@ -259,24 +260,39 @@ endfunction()
 # LeakSanitizer stops the process at exit, which it cannot always survive.
 # TIMEOUT gives the program's cases a limit of their own in seconds, for
 # the few that drive the whole program and a word processor several times
-# (the test command's default is 300 s).
+# (300 s without it): the program's watchdog stops a case that runs longer.
 # hm_test_groups(target CASES n COST c TIMEOUT seconds [EXECUTOR ...]
-# [ENVIRONMENT ...]): after each link the program's cases are listed and
-# CTest runs them a suite at a time, at most n cases in one process
-# (TestGroups.cmake), the groups of the higher cost per case first; TIMEOUT
-# is that of a single case. The cases' results go to test-results/ in the build
-# folder, where ./test counts them.
+# [ENVIRONMENT ...] [INTO folder]): after each link the program's cases are
+# listed and CTest runs them a suite at a time, at most n cases in one
+# process (TestGroups.cmake), the groups of the higher cost per case first;
+# TIMEOUT is that of a single case. Each group runs through hm_test_guard
+# (testsupport/Guard.cpp), which fails it unless its record shows every
+# case run to its end and stops a case at its limit. The cases' results and
+# records go to test-results/ in the build folder, where ./test counts them.
+# INTO: the groups are no tests of the build's own CTest run but of a CTest
+# folder of their own (its CTestTestfile.cmake), their results in its
+# test-results/ (the test machinery's probe, whose cases fail on purpose).
 set(HM_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake")
 function(hm_test_groups target)
-  cmake_parse_arguments(G "" "CASES;COST;TIMEOUT" "EXECUTOR;ENVIRONMENT" ${ARGN})
-  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  cmake_parse_arguments(G "" "CASES;COST;TIMEOUT;INTO" "EXECUTOR;ENVIRONMENT" ${ARGN})
+  if(G_INTO)
+    set(ctest_file "${G_INTO}/CTestTestfile.cmake")
+    set(results_dir "${G_INTO}/test-results")
+  else()
+    set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+    set(results_dir "${CMAKE_BINARY_DIR}/test-results")
+  endif()
+  add_dependencies(${target} hm_test_guard)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${target}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
-            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "CASES=${G_CASES}" -D "COST=${G_COST}" -D "TIMEOUT=${G_TIMEOUT}"
-            -D "ENVIRONMENT=${G_ENVIRONMENT}" -D "RESULTS_DIR=${CMAKE_BINARY_DIR}/test-results"
-            -D "CTEST_FILE=${ctest_file}" -P "${HM_TEST_GROUPS_SCRIPT}"
+            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "GUARD=$<TARGET_FILE:hm_test_guard>" -D "CASES=${G_CASES}"
+            -D "COST=${G_COST}" -D "TIMEOUT=${G_TIMEOUT}" -D "ENVIRONMENT=${G_ENVIRONMENT}"
+            -D "RESULTS_DIR=${results_dir}" -D "CTEST_FILE=${ctest_file}" -P "${HM_TEST_GROUPS_SCRIPT}"
     BYPRODUCTS "${ctest_file}"
     VERBATIM)
+  if(G_INTO)
+    return()
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(WRITE "${include_file}"
     "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
@@ -284,11 +300,17 @@ function(hm_test_groups target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# hm_test(name [QT|XVFB] [TIMEOUT seconds] SOURCES ... LIBS ...): a test
-# program. XVFB: its cases need a display with OpenGL (a virtual X server
-# and Mesa's software renderer each); QT: widgets without a display.
+# hm_test(name [QT|XVFB] [TIMEOUT seconds] [GROUPS_INTO folder] SOURCES ...
+# LIBS ...): a test program. XVFB: its cases need a display with OpenGL (a
+# virtual X server and Mesa's software renderer each); QT: widgets without a
+# display. GROUPS_INTO: its groups go to a CTest folder of their own
+# (hm_test_groups' INTO).
 function(hm_test name)
-  cmake_parse_arguments(T "QT;XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB" "TIMEOUT;GROUPS_INTO" "SOURCES;LIBS" ${ARGN})
+  set(into "")
+  if(T_GROUPS_INTO)
+    set(into INTO "${T_GROUPS_INTO}")
+  endif()
   set(timeout 300)
   if(T_TIMEOUT)
     set(timeout ${T_TIMEOUT})
@@ -311,16 +333,16 @@ function(hm_test name)
     # should not keep a core long after the others are done.
     hm_test_groups(${name} CASES 12 COST 20 TIMEOUT ${timeout} EXECUTOR
       xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
-      MESA_SHADER_CACHE_DISABLE=true)
+      MESA_SHADER_CACHE_DISABLE=true ${into})
   elseif(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain_qt GTest::gmock)
     hm_qt_pch(${name})
-    hm_test_groups(${name} CASES 40 COST 2 TIMEOUT ${timeout} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    hm_test_groups(${name} CASES 40 COST 2 TIMEOUT ${timeout} ENVIRONMENT QT_QPA_PLATFORM=offscreen ${into})
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} hm_testmain GTest::gmock)
     target_compile_options(${name} PRIVATE -fPIC)
     target_precompile_headers(${name} REUSE_FROM hm_test_pch)
-    hm_test_groups(${name} CASES 40 COST 1 TIMEOUT ${timeout})
+    hm_test_groups(${name} CASES 40 COST 1 TIMEOUT ${timeout} ${into})
   endif()
 endfunction()
 

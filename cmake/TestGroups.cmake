@@ -7,16 +7,26 @@
 # virtual display, the web engine and the software renderer's shaders), so
 # each process runs a group of cases of one suite. The groups are named
 # "<suite>.* (<program>)", or "<suite>.*[k/n] (<program>)" where a suite is
-# split; each writes its cases' results to RESULTS_DIR/<name>.xml, every run
-# of characters other than letters, digits, "_", "." and "-" in the name
-# made one "_". The test command counts the cases from these files.
+# split; each writes its cases' results to RESULTS_DIR/<name>.xml and the
+# record of its cases to RESULTS_DIR/<name>.cases, every run of characters
+# other than letters, digits, "_", "." and "-" in the name made one "_".
+#
+# Each group runs through GUARD (hm_test_guard), which passes it only when
+# the record proves that every case ran to its end, stops a case after
+# TIMEOUT seconds (the program's watchdog, armed for each case) and the
+# whole group at its own limit (TIMEOUT for each case, at most half an
+# hour); CTest's limit of the group lies a minute beyond, should the guard
+# itself hang. The disabled cases are in the groups' filters too (a suite's
+# own in its last group, the cases of suites without any other case in the
+# program's last group), so that each group's record lists them: the test
+# command counts them as skipped.
 #
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be
-# empty), CASES, COST (of a case, to order the groups), TIMEOUT (of a single
-# case), ENVIRONMENT (a list, may be empty), RESULTS_DIR, CTEST_FILE.
+# empty), GUARD, CASES, COST (of a case, to order the groups), TIMEOUT (of a
+# single case), ENVIRONMENT (a list, may be empty), RESULTS_DIR, CTEST_FILE.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var TEST_TARGET TEST_EXECUTABLE CASES COST TIMEOUT RESULTS_DIR CTEST_FILE)
+foreach(var TEST_TARGET TEST_EXECUTABLE GUARD CASES COST TIMEOUT RESULTS_DIR CTEST_FILE)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "TestGroups: ${var} is not set")
   endif()
@@ -30,25 +40,29 @@ if(NOT status EQUAL 0)
 endif()
 
 # "Suite." lines, each followed by its "  Case" lines; either may end in a
-# comment ("  # GetParam() = ...") that is not part of the name.
+# comment ("  # GetParam() = ...") that is not part of the name. The cases
+# to run of the suite k are cases_k, its disabled ones disabled_k; a
+# disabled suite's cases are all disabled.
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites "")
-set(suite "")
+set(suites_count 0)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "  #.*$" "" line "${line}")
   if(line MATCHES "^([^ ].*)\\.$")
-    set(suite "${CMAKE_MATCH_1}")
-    if(suite MATCHES "(^|/)DISABLED_")
-      set(suite "")
-    else()
-      list(APPEND suites "${suite}")
-      list(LENGTH suites suites_count)
-      set(cases_${suites_count} "")
+    list(APPEND suites "${CMAKE_MATCH_1}")
+    list(LENGTH suites suites_count)
+    set(cases_${suites_count} "")
+    set(disabled_${suites_count} "")
+    set(suite_disabled OFF)
+    if(CMAKE_MATCH_1 MATCHES "(^|/)DISABLED_")
+      set(suite_disabled ON)
     endif()
-  elseif(line MATCHES "^  ([^ ]+)$" AND NOT suite STREQUAL "")
+  elseif(line MATCHES "^  ([^ ]+)$" AND suites_count GREATER 0)
     set(name "${CMAKE_MATCH_1}")
-    if(NOT name MATCHES "^DISABLED_")
+    if(suite_disabled OR name MATCHES "^DISABLED_")
+      list(APPEND disabled_${suites_count} "${name}")
+    else()
       list(APPEND cases_${suites_count} "${name}")
     endif()
   endif()
@@ -74,14 +88,21 @@ if(NOT "${ENVIRONMENT}" STREQUAL "")
   set(environment " ENVIRONMENT ${environment}")
 endif()
 
-set(content "# Written by TestGroups.cmake for ${TEST_TARGET}; do not edit.\n")
+quoted(guard "${GUARD}")
+
+# The groups: name, case filter and number of cases each.
 set(group 0)
 set(index 0)
+set(lone_disabled "")
 foreach(suite IN LISTS suites)
   math(EXPR index "${index} + 1")
   set(cases "${cases_${index}}")
+  set(disabled "${disabled_${index}}")
   list(LENGTH cases count)
   if(count EQUAL 0)
+    if(NOT disabled STREQUAL "")
+      list(APPEND lone_disabled "${suite}.*")
+    endif()
     continue()
   endif()
   # Equal parts of at most CASES cases.
@@ -91,41 +112,57 @@ foreach(suite IN LISTS suites)
     math(EXPR first "${part} * ${count} / ${parts}")
     math(EXPR end "(${part} + 1) * ${count} / ${parts}")
     math(EXPR size "${end} - ${first}")
+    math(EXPR group "${group} + 1")
     if(parts EQUAL 1)
-      set(filter "${suite}.*")
-      set(name "${suite}.* (${TEST_TARGET})")
+      set(group_filter_${group} "${suite}.*")
+      set(group_name_${group} "${suite}.* (${TEST_TARGET})")
     else()
       list(SUBLIST cases ${first} ${size} chunk)
+      if(part EQUAL last_part)
+        list(APPEND chunk ${disabled})
+      endif()
       list(TRANSFORM chunk PREPEND "${suite}.")
-      list(JOIN chunk ":" filter)
+      list(JOIN chunk ":" group_filter_${group})
       math(EXPR shown "${part} + 1")
-      set(name "${suite}.*[${shown}/${parts}] (${TEST_TARGET})")
+      set(group_name_${group} "${suite}.*[${shown}/${parts}] (${TEST_TARGET})")
     endif()
-    # The results file is named after the test, every run of characters
-    # other than letters, digits, "_", "." and "-" made one "_".
-    string(REGEX REPLACE "[^A-Za-z0-9_.-]+" "_" results "${name}")
-    math(EXPR group "${group} + 1")
-    # A group may take as long as its cases together, up to half an hour.
-    math(EXPR timeout "${TIMEOUT} * ${size}")
-    if(timeout GREATER 1800)
-      set(timeout 1800)
-    endif()
-    if(timeout LESS TIMEOUT)
-      set(timeout ${TIMEOUT})
-    endif()
-    quoted(qname "${name}")
-    quoted(qfilter "--gtest_filter=${filter}")
-    quoted(qoutput "--gtest_output=xml:${RESULTS_DIR}/${results}.xml")
-    # CTest starts the costliest groups first, so that no long group starts
-    # when the others are done: a group costs COST for each case.
-    math(EXPR cost "${COST} * ${size}")
-    string(APPEND content "add_test(${qname}${executor} ${exe} ${qfilter} ${qoutput})\n"
-                          "set_tests_properties(${qname} PROPERTIES TIMEOUT ${timeout} COST ${cost}${environment})\n")
+    set(group_size_${group} ${size})
   endforeach()
 endforeach()
 
 if(group EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no cases")
 endif()
+foreach(pattern IN LISTS lone_disabled)
+  string(APPEND group_filter_${group} ":${pattern}")
+endforeach()
+
+set(content "# Written by TestGroups.cmake for ${TEST_TARGET}; do not edit.\n")
+foreach(g RANGE 1 ${group})
+  set(name "${group_name_${g}}")
+  set(size ${group_size_${g}})
+  # The results files are named after the test, every run of characters
+  # other than letters, digits, "_", "." and "-" made one "_".
+  string(REGEX REPLACE "[^A-Za-z0-9_.-]+" "_" results "${name}")
+  # A group may take as long as its cases together, up to half an hour.
+  math(EXPR limit "${TIMEOUT} * ${size}")
+  if(limit GREATER 1800)
+    set(limit 1800)
+  endif()
+  if(limit LESS TIMEOUT)
+    set(limit ${TIMEOUT})
+  endif()
+  math(EXPR ctest_limit "${limit} + 60")
+  quoted(qname "${name}")
+  quoted(qrecord "${RESULTS_DIR}/${results}.cases")
+  quoted(qfilter "--gtest_filter=${group_filter_${g}}")
+  quoted(qoutput "--gtest_output=xml:${RESULTS_DIR}/${results}.xml")
+  # CTest starts the costliest groups first, so that no long group starts
+  # when the others are done: a group costs COST for each case.
+  math(EXPR cost "${COST} * ${size}")
+  string(APPEND content "add_test(${qname} ${guard} ${qrecord} ${TIMEOUT} ${limit}${executor} ${exe} ${qfilter} ${qoutput})\n"
+                        "set_tests_properties(${qname} PROPERTIES TIMEOUT ${ctest_limit} COST ${cost}${environment})\n")
+endforeach()
+
 file(WRITE "${CTEST_FILE}.new" "${content}")
 file(RENAME "${CTEST_FILE}.new" "${CTEST_FILE}")

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "testsupport/CaseRecord.h"
 #include "testsupport/Environment.h"
 
 // LeakSanitizer reads its options from here before main, also when a GUI
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  testsupport::WatchCases();
   return RUN_ALL_TESTS();
 }
