@@ -190,10 +190,10 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
     }
     current_.clear();
   }
-  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
     EndAChildThatCameBack();
     watchdog_.Stop();
-    record_.Write({"finished"});
+    record_.Write({"finished", unit.Passed() ? "passed" : "failed"});
   }
 
  private:

@@ -30,7 +30,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,11 +140,10 @@ int main(int argc, char** argv) {
   const bool found = static_cast<bool>(in);
   std::vector<std::string> planned;
   std::set<std::string> started;
-  std::map<std::string, std::string> ended;
   std::string timeout, timeoutLimit, running;
   std::vector<std::string> problems;
   bool finished = false;
-  bool outside = false;
+  bool failedRun = false;
   for (std::string line; std::getline(in, line);) {
     const std::vector<std::string> f = Fields(line);
     const std::string& kind = f[0];
@@ -155,7 +153,6 @@ int main(int argc, char** argv) {
       started.insert(f[1]);
       running = f[1];
     } else if (kind == "end" && f.size() > 2) {
-      ended[f[1]] = f[2];
       running.clear();
     } else if (kind == "timeout" && f.size() > 2) {
       timeout = f[1];
@@ -165,9 +162,9 @@ int main(int argc, char** argv) {
                          ") came back from the case into the test program");
     } else if (kind == "outside" && f.size() > 1) {
       problems.push_back("a failure outside the cases: " + f[1]);
-      outside = true;
     } else if (kind == "finished") {
       finished = true;
+      failedRun = f.size() > 1 && f[1] == "failed";
     }
   }
   in.close();
@@ -190,13 +187,17 @@ int main(int argc, char** argv) {
       problems.push_back(name + ": not run, the test program ended " +
                          (during.empty() ? std::string("before it") : "during " + during));
     }
-    bool failedCase = false;
-    for (const auto& [name, result] : ended) failedCase = failedCase || result == "failed";
     if (!finished && running.empty() && timeout.empty() && !stoppedAtLimit)
-      problems.push_back("the test program ended after its last case, before its end (" + how + ")");
-    // GoogleTest's own status for failed cases is 1; any other (23 is
-    // LeakSanitizer's) comes from what ran after the cases.
-    if (finished && status != 0 && !((failedCase || outside) && WIFEXITED(status) && WEXITSTATUS(status) == 1))
+      problems.push_back((started.empty() ? "the test program ended before its first case ("
+                                          : "the test program ended after its last case, before its end (") +
+                         how + ")");
+    if (finished && planned.empty()) problems.push_back("the group ran no case: its filter matches none");
+    // GoogleTest ends with 0 when everything passed, else 1: any other
+    // status comes from what ran after the cases and the results (a leak
+    // LeakSanitizer finds at exit: 23, or 1 under AddressSanitizer, which
+    // then cannot be told from failed cases').
+    const int expected = failedRun ? 1 : 0;
+    if (finished && !(WIFEXITED(status) && WEXITSTATUS(status) == expected))
       problems.push_back("the test program ended with " + how +
                          " after all its cases had run (a check at its exit, such as LeakSanitizer's)");
   }

@@ -18,7 +18,9 @@
 //   timeout <Suite.Case> <seconds> the watchdog stopped the program there
 //   child <Suite.Case> <pid>       a forked child came back from that case
 //                                  into the test program (and was ended)
-//   finished                       every case has run, the results are written
+//   finished <passed|failed>       every case has run, the results are
+//                                  written; GoogleTest's verdict (its exit
+//                                  status 0 or 1 follows)
 // The guard adds "status <code> <text>" when the program has ended, and
 // "limit <seconds>" where it stopped the group at the group's limit.
 // Backslashes, tabs and line breaks in a field are escaped (\\, \t, \n).
