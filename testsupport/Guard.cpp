@@ -171,7 +171,10 @@ int main(int argc, char** argv) {
 
   const std::string how = Describe(status);
   if (!found) {
-    problems.push_back("the test program left no record of its cases (" + how + "): they cannot be counted");
+    problems.push_back((stoppedAtLimit ? "the group: stopped at the group's limit of " + std::to_string(groupLimit) +
+                                             " s; the test program left no record of its cases"
+                                       : "the test program left no record of its cases (" + how + ")") +
+                       ": they cannot be counted");
   } else {
     if (!timeout.empty()) {
       problems.push_back(timeout + ": stopped after its limit of " + timeoutLimit + " s");
