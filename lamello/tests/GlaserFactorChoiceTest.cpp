@@ -291,9 +291,10 @@ TEST(LamelloGlaserFactors, ShippedExternalWallsOfBothCountries) {
       {"A Brettsperrholz 10 cm, Holzfaser 16 cm", {0, 0}},
   };
   std::size_t checked = 0;
-  for (const std::string country : {"D", "A"}) {
+  for (const char* const country : {"D", "A"}) {
     XmlNode root;
-    const std::string path = testsupport::SourceDir() + "/data/system/config/" + country + "/WallStructures.cfg";
+    const std::string path =
+        testsupport::SourceDir() + "/data/system/config/" + std::string(country) + "/WallStructures.cfg";
     ASSERT_TRUE(zel::CXmlTreeBuilder(&root, "1.0").ReadDataFile(path)) << path;
     for (const XmlNode* s : root.all("WALLSTRUCTURE")) {
       if (s->str("WALLSTRUCTUREGROUP").rfind("Außenwände", 0) != 0) continue;
@@ -301,7 +302,7 @@ TEST(LamelloGlaserFactors, ShippedExternalWallsOfBothCountries) {
       if (const XmlNode* subs = s->child("WALLSUBLAYERS"))
         for (const XmlNode* sub : subs->all("WALLSUBLAYER")) sections.emplace_back(" / " + sub->nameAttribute, sub);
       for (const auto& [section, owner] : sections) {
-        const std::string key = country + " " + s->nameAttribute + section;
+        const std::string key = std::string(country) + " " + s->nameAttribute + section;
         SCOPED_TRACE(key);
         const auto found = hand.find(key);
         ASSERT_NE(found, hand.end()) << "no hand value";
