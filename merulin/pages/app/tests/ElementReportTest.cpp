@@ -483,8 +483,11 @@ QString ColumnUnder(const QString& pdf, const QString& head, const QString& next
 // difference is that of the figures as they stand there. The rows read.
 int ExpectDifferencesOfPrintedFigures(const QString& pdf) {
   SCOPED_TRACE(pdf.toStdString());
+  // A moisture or corner figure of an element with more than one section
+  // is followed by the section that decides it (" – Ständer").
   static const QRegularExpression row(QString::fromUtf8(
-      "^([^\\d]+?) (-?\\d+\\.(\\d+))(?: \\S+)? (-?\\d+\\.\\d+)(?: \\S+)? ([+]?-?\\d+\\.\\d+)(?: \\S+)?$"));
+      "^([^\\d]+?) (-?\\d+\\.(\\d+))(?: \\S+)?(?: – [^\\d]+?)? (-?\\d+\\.\\d+)(?: \\S+)?(?: – [^\\d]+?)? "
+      "([+]?-?\\d+\\.\\d+)(?: \\S+)?$"));
   int rows = 0;
   for (const PdfPage& page : PdfLayout(pdf))
     for (const PdfLine& line : page.lines) {
