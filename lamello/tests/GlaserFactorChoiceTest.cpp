@@ -12,8 +12,10 @@
 // and the construction goes on from there; a plane collects (flux in -
 // flux out) * 1440 h. Of a pair the lower factor counts for every layer
 // up to the first plane (the layer whose outside face is the plane
-// included), the upper for every layer beyond it; with the factors chosen
-// for the plane the planes are found again. Evaporation: (ps - 0.7 ps(12))
+// included), the upper for every layer beyond it; since the first plane
+// depends on the choice, every face is tried as the first plane, a choice
+// holds where that face then is the first plane, and the choice with the
+// most condensate counts (none holding: no condensate). Evaporation: (ps - 0.7 ps(12))
 // / Z_in to the first plane plus (ps - 0.7 ps(12)) / Z_out from the last,
 // for 2160 h, ps the planes' saturation pressure: ps(12) for walls; for a
 // roof closing rooms off against outside air each plane at the temperature
@@ -21,10 +23,15 @@
 // 20 degC.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
+#include "corelet/CXmlTreeBuilder.h"
 #include "lamello/CDrawing.h"
 #include "lamello/LamelloStrings.h"
+#include "testsupport/Environment.h"
+#include "testsupport/XmlTree.h"
 
 namespace lamello {
 namespace {
@@ -34,7 +41,7 @@ struct PairLayer {
   double d, lambda, mue1, mue2;
 };
 
-void FillPairs(CDrawing& wall, const std::vector<PairLayer>& layers) {
+void FillPairs(CDrawing& wall, const std::vector<PairLayer>& layers, double Ri = 0.25, double Ra = 0.04) {
   wall.SetSize(static_cast<int>(layers.size()));
   for (std::size_t i = 0; i < layers.size(); ++i) {
     CLayerRecord& r = wall.layers[i + 1];
@@ -44,10 +51,16 @@ void FillPairs(CDrawing& wall, const std::vector<PairLayer>& layers) {
     r.mue1 = layers[i].mue1;
     r.mue2 = layers[i].mue2;
   }
-  wall.Ri = 0.25;
-  wall.Ra = 0.04;
+  wall.Ri = Ri;
+  wall.Ra = Ra;
   wall.Invalidate();
 }
+
+// How near the check comes to a hand value of
+// tests/glaser_hand_values.py: the hand values take the saturation
+// pressure of DIN 4108-3, the check the moist-air calculator's, which
+// differ by about a thousandth.
+double HandTolerance(double hand) { return 0.005 * hand + 1e-4; }
 
 struct PlaneMass {
   int record;  // the record whose outside face is the plane
@@ -168,6 +181,137 @@ TEST(LamelloGlaserFactors, ARoofEvaporatesWithItsSurfaceAt20Degrees) {
     EXPECT_EQ(roof.AnalyseText(), LoadLamelloString(c.textId));
     EXPECT_EQ(roof.layers[c.layers->size() - 1].mue, 30);  // the EPS ends on the plane
   }
+}
+
+// A plane that appears only when the layers beyond it take their upper
+// factor: the choice starting from the lower factors alone found none and
+// stopped ("kein Tauwasserausfall"). Hand values of
+// tests/glaser_hand_values.py (standard climate, Rsi 0.25, Rse 0.04).
+TEST(LamelloGlaserFactors, EveryFaceIsTriedAsTheFirstPlane) {
+  const struct {
+    const char* what;
+    std::vector<PairLayer> layers;
+    std::vector<double> used;
+    int plane;  // the record whose outside face collects the water
+    double condensate;
+  } cases[] = {
+      // The EPS/render face condenses with the render at 35; with every
+      // layer at its lower factor the line stays below saturation.
+      {"calcium-silicate ETICS",
+       {{"Kalksandstein", 175, 0.99, 5, 25}, {"EPS", 140, 0.035, 20, 100}, {"Putz", 10, 1.0, 15, 35}},
+       {5, 20, 35},
+       2,
+       0.07734},
+      // Inside insulation behind a vapour retarder of sd 15 m (mu 75000,
+      // 0.2 mm): the wool's outside face condenses once the brick and the
+      // render beyond it count with 10 and 35.
+      {"inside insulation behind a retarder of sd 15 m",
+       {{"Gipskartonplatte", 12.5, 0.25, 4, 10},
+        {"Dampfbremse", 0.2, 0.17, 75000, 75000},
+        {"Mineralwolle", 100, 0.035, 1, 1},
+        {"Vollziegel", 240, 0.81, 5, 10},
+        {"Kalkzementputz", 20, 1.0, 15, 35}},
+       {4, 75000, 1, 10, 35},
+       3,
+       0.01487},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDrawing wall;
+    FillPairs(wall, c.layers);
+    ASSERT_TRUE(wall.calculate());
+    for (std::size_t i = 0; i < c.layers.size(); ++i) EXPECT_EQ(wall.layers[i + 1].mue, c.used[i]) << c.layers[i].name;
+    for (std::size_t i = 0; i < wall.layers.size(); ++i)
+      if (static_cast<int>(i) != c.plane) {
+        EXPECT_EQ(wall.layers[i].condensate, 0) << "record " << i;
+      }
+    EXPECT_NEAR(wall.layers[c.plane].condensate, c.condensate, HandTolerance(c.condensate));
+    EXPECT_NEAR(wall.DewInWall(), c.condensate, HandTolerance(c.condensate));
+    EXPECT_EQ(wall.State(), 2);
+  }
+}
+
+// Every section of the shipped external walls of both countries, as a new
+// element of the usage "Außenwand" has them checked (Rsi 0.13, Rse 0.04,
+// horizontal heat flow), against the hand values of
+// tests/glaser_hand_values.py. Three walls of each country condense only
+// with the upper factors beyond their plane.
+using testsupport::XmlNode;
+
+struct ShippedCase {
+  double condensate;  // kg/m2
+  int plane;          // the record whose outside face collects it; 0 for none
+};
+
+void CheckSection(const XmlNode& owner, const ShippedCase& hand) {
+  std::vector<PairLayer> layers;
+  std::vector<std::string> names;
+  for (const XmlNode* l : owner.child("WALLLAYERS")->all("WALLLAYER")) names.push_back(l->nameAttribute);
+  CDrawing wall;
+  const auto entries = owner.child("WALLLAYERS")->all("WALLLAYER");
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    layers.push_back({names[i].c_str(), entries[i]->num("THICKNESS") * 10, entries[i]->num("LAMBDA"),
+                      entries[i]->num("MUE"), entries[i]->num("MUE2")});
+  FillPairs(wall, layers, 0.13, 0.04);
+  wall.direction = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const int type = static_cast<int>(entries[i]->num("DISPLAYTYPE"));
+    wall.layers[i + 1].kind = type >= 0 && type <= 7 ? type : 0;
+  }
+  wall.Invalidate();
+  ASSERT_TRUE(wall.calculate());
+  EXPECT_NEAR(wall.DewInWall(), hand.condensate, HandTolerance(hand.condensate));
+  for (std::size_t i = 0; i < wall.layers.size(); ++i)
+    if (static_cast<int>(i) != hand.plane) {
+      EXPECT_EQ(wall.layers[i].condensate, 0) << "record " << i;
+    }
+  EXPECT_EQ(wall.State(), hand.condensate > 0 ? 2 : 1);
+}
+
+TEST(LamelloGlaserFactors, ShippedExternalWallsOfBothCountries) {
+  // Country, structure, section ("" the main one): the hand value.
+  const std::map<std::string, ShippedCase> hand = {
+      {"D Kalksandstein 17,5 cm mit WDVS EPS 16 cm", {0.01609, 3}},
+      {"A Ziegel 25 cm mit WDVS EPS 16 cm", {0.01700, 3}},
+      {"D Ziegel 24 cm mit WDVS Mineralwolle 14 cm", {0.17110, 3}},
+      {"A Ziegel 24 cm mit WDVS Mineralwolle 14 cm", {0.17110, 3}},
+      {"D Porenbeton 36,5 cm, einschalig", {0.20499, 2}},
+      {"A Porenbeton 36,5 cm, einschalig", {0.20499, 2}},
+      {"D Zweischalig, Kerndämmung 14 cm", {0.25177, 3}},
+      {"A Zweischalig, Kerndämmung 14 cm", {0.25177, 3}},
+      {"D Zweischalig mit Luftschicht 4 cm", {0.24442, 4}},
+      {"A Zweischalig mit Luftschicht 4 cm", {0.24442, 4}},
+      {"D Stahlbeton 25 cm gegen Erdreich, XPS 12 cm", {0, 0}},
+      {"A Stahlbeton 25 cm gegen Erdreich, XPS 12 cm", {0, 0}},
+      {"D Holzrahmenwand 16 cm, Holzfaser 6 cm", {0.10121, 4}},
+      {"A Holzrahmenwand 16 cm, Holzfaser 6 cm", {0.10121, 4}},
+      {"D Holzrahmenwand 16 cm, Holzfaser 6 cm / Ständer", {0, 0}},
+      {"A Holzrahmenwand 16 cm, Holzfaser 6 cm / Ständer", {0, 0}},
+      {"D Brettsperrholz 10 cm, Holzfaser 16 cm", {0, 0}},
+      {"A Brettsperrholz 10 cm, Holzfaser 16 cm", {0, 0}},
+  };
+  std::size_t checked = 0;
+  for (const char* const country : {"D", "A"}) {
+    XmlNode root;
+    const std::string path =
+        testsupport::SourceDir() + "/data/system/config/" + std::string(country) + "/WallStructures.cfg";
+    ASSERT_TRUE(zel::CXmlTreeBuilder(&root, "1.0").ReadDataFile(path)) << path;
+    for (const XmlNode* s : root.all("WALLSTRUCTURE")) {
+      if (s->str("WALLSTRUCTUREGROUP").rfind("Außenwände", 0) != 0) continue;
+      std::vector<std::pair<std::string, const XmlNode*>> sections{{"", s}};
+      if (const XmlNode* subs = s->child("WALLSUBLAYERS"))
+        for (const XmlNode* sub : subs->all("WALLSUBLAYER")) sections.emplace_back(" / " + sub->nameAttribute, sub);
+      for (const auto& [section, owner] : sections) {
+        const std::string key = std::string(country) + " " + s->nameAttribute + section;
+        SCOPED_TRACE(key);
+        const auto found = hand.find(key);
+        ASSERT_NE(found, hand.end()) << "no hand value";
+        CheckSection(*owner, found->second);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, hand.size());
 }
 
 }  // namespace

@@ -156,7 +156,6 @@ function UsedPair(l, Marked) {
 
 function LayerTable(report) {
   var rows = [], notes = [];
-  var withPlane = !!(report.glaser && report.glaser.planes && report.glaser.planes.length);
   var sections = report.sections || [];
   var layers = sections.reduce(function (n, s) { return n + (s.layers || []).length; }, 0);
   if (!layers) return '<p>Für dieses Bauteil sind keine Schichten gespeichert.</p>';
@@ -178,10 +177,10 @@ function LayerTable(report) {
       if (Has(l.r) && kResistanceNotes[l.rSource]) r = Marked(r.text, l.rSource);
       rows.push(Row([{text: String(l.nr), num: true}, Figures(Given(l.group)), Figures(Given(l.material)),
                      {text: Short(l.d * 1000, 2), num: true}, {text: Num(l.lambda, 3), num: true},
-                     // With a condensation plane, which decides which μ of a
-                     // pair counts, the pair shows the one taken in bold and
-                     // carries the rule's mark.
-                     withPlane && Has(l.glaserMue) && Has(l.glaserMueValue) ? UsedPair(l, Marked) : {text: mue, num: true},
+                     // With a condensation plane in the section, which
+                     // decides which μ of a pair counts, the pair shows the
+                     // one its check took in bold and carries the rule's mark.
+                     s.withPlane && Has(l.glaserMue) && Has(l.glaserMueValue) ? UsedPair(l, Marked) : {text: mue, num: true},
                      {text: Num(l.density, 0), num: true}, {text: Num(l.sd, 2), num: true}, r]));
     });
   });
@@ -255,6 +254,15 @@ function RequirementHtml(report) {
          Esc(v[1]) + '</span></p>';
 }
 
+// The condensate of a check as printed: where it has planes, the sum of
+// their amounts as each is printed (three decimals), so the printed
+// amounts add up to the printed total.
+function CondensateText(g) {
+  var planes = (g && g.planes) || [];
+  if (!planes.length) return Num(g && g.condensate, 3);
+  return Num(planes.reduce(function (sum, p) { return sum + Number(Num(p.condensate, 3)); }, 0), 3);
+}
+
 function GlaserHtml(report, heading) {
   var c = report.climate || {};
   var g = report.glaser;
@@ -287,7 +295,7 @@ function GlaserHtml(report, heading) {
     html += Table(['Bereich', {text: 'Tauwasser [kg/m²]', num: true}, {text: 'Verdunstung [kg/m²]', num: true}],
                   g.sections.map(function (s) {
                     return Row([Figures(Given(s.name) + (s.name === g.section ? ' (ungünstigster)' : '')),
-                                {text: Num(s.condensate, 3), num: true}, {text: Num(s.evaporation, 3), num: true}]);
+                                {text: CondensateText(s), num: true}, {text: Num(s.evaporation, 3), num: true}]);
                   })).replace('<table>', '<table class="figures" id="glaser-sections">');
     html += '<p id="glaser-section">Ungünstigster Bereich: „' + Esc(Given(g.section)) + '“</p>';
   }
@@ -295,7 +303,7 @@ function GlaserHtml(report, heading) {
     return 'Schicht ' + p.layer + ' (' + Esc(p.material) + '): ' + Esc(Num(p.condensate, 3)) + ' kg/m²';
   });
   html += Table(['Ergebnis je Jahr', {text: 'Wert', num: true}],
-                [Row(['Tauwassermenge', {text: Num(g.condensate, 3) + ' kg/m²', num: true}]),
+                [Row(['Tauwassermenge', {text: CondensateText(g) + ' kg/m²', num: true}]),
                  Row(['Verdunstungsmenge', {text: Num(g.evaporation, 3) + ' kg/m²', num: true}])]);
   html += '<p>Tauwasserebenen: ' + (planes.length ? planes.join('; ') : 'keine') + '</p>';
   html += '<p class="verdict ' + (g.state === 1 ? 'good' : g.state === 3 ? 'bad' : '') + '" id="glaser-verdict">' +
@@ -336,12 +344,25 @@ function PictureHtml(path, caption) {
          Esc(caption) + '"></p></div>';
 }
 
+// Each picture shows the section whose verdict stands beside it: the
+// proportional view and the Glaser diagram the section least favourable
+// for moisture, the temperature profile the one with the coldest corner;
+// where an element has more than one section the caption names it.
 function DiagramsHtml(report) {
   var p = report.pictures || {};
-  var pictures = [PictureHtml(p.proportional, 'Proportionalansicht'), PictureHtml(p.glaser, 'Glaser-Diagramm'),
-                  PictureHtml(p.temperature, 'Temperaturverlauf')].filter(function (h) { return h !== ''; });
-  var section = Given(p.section) ? '<p id="diagram-section">Die Diagramme zeigen den für den Feuchteschutz ' +
-                                   'ungünstigsten Bereich „' + Esc(p.section) + '“.</p>' : '';
+  var caption = function (text, section) {
+    return Given(section) ? text + ' – Bereich „' + section + '“' : text;
+  };
+  var pictures = [PictureHtml(p.proportional, caption('Proportionalansicht', p.proportionalSection)),
+                  PictureHtml(p.glaser, caption('Glaser-Diagramm', p.glaserSection)),
+                  PictureHtml(p.temperature, caption('Temperaturverlauf', p.temperatureSection))]
+                     .filter(function (h) { return h !== ''; });
+  var section = '';
+  if (Given(p.glaserSection) || Given(p.temperatureSection))
+    section = '<p id="diagram-section">Proportionalansicht und Glaser-Diagramm zeigen den für den Feuchteschutz ' +
+              'ungünstigsten Bereich' + (Given(p.glaserSection) ? ' „' + Esc(p.glaserSection) + '“' : '') +
+              ', der Temperaturverlauf den für die Ecke ungünstigsten' +
+              (Given(p.temperatureSection) ? ' „' + Esc(p.temperatureSection) + '“' : '') + '.</p>';
   return pictures.length ? Keep('<h2>Diagramme</h2>' + section + pictures[0]) + pictures.slice(1).join('') : '';
 }
 

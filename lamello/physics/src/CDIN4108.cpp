@@ -175,11 +175,10 @@ double CDIN4108::DiffusionFactor(double T) {
 }
 
 bool CDIN4108::CalculateDiffusionResistant() {
-  // Of a pair of factors the one less favourable for condensation counts:
-  // the lower for every layer on the warm side of the first condensation
-  // plane, the layer whose outside face is the plane among them, the upper
-  // for every layer beyond it. Without a plane every layer is on the warm
-  // side.
+  // Of a pair of factors the lower for every layer up to the candidate
+  // first plane (firstPlane_, the layer whose outside face it is included),
+  // the upper for every layer beyond it; without a candidate every layer
+  // takes its lower factor (CalculateDewPeriod chooses the candidate).
   for (std::size_t i = 0; i < layers_.size(); ++i) {
     CLayerRecord& r = layers_[i];
     if (r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE) {
@@ -339,35 +338,44 @@ bool CDIN4108::CalculateDewPeriod() {
     log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
     return false;
   }
-  // The factors follow the first plane, and the plane the factors: choose
-  // them for the plane found, find the planes again, until the first plane
-  // stays where it is. Should the choice swing between planes, the plane
-  // with the most condensate among them counts (the less favourable).
-  std::vector<int> tried{firstPlane_};
-  std::vector<double> condensates{SumOfCondensate()};
-  for (;;) {
-    const int found = FirstPlane();
-    if (found == firstPlane_) break;
-    const auto seen = std::find(tried.begin(), tried.end(), found);
-    if (seen != tried.end()) {
-      // A cycle: take the worst plane of it and calculate once more with it.
-      std::size_t worst = static_cast<std::size_t>(seen - tried.begin());
-      for (std::size_t k = worst; k < condensates.size(); ++k)
-        if (condensates[k] > condensates[worst]) worst = k;
-      firstPlane_ = tried[worst];
-      if (!CalculatePartialPressuresDuringDewPeriod()) {
-        log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
-        return false;
-      }
-      break;
-    }
-    firstPlane_ = found;
+  // Of a pair of factors the one less favourable for condensation counts:
+  // the lower up to the first plane, the upper beyond it. Which face is the
+  // first plane depends on that choice, so every face is tried: for a
+  // candidate k the layers up to and including the one whose outside face
+  // is k take their lower factor, those beyond their upper; the choice
+  // holds where k then really is the first plane. Of the choices that hold
+  // the one with the most condensate counts; where none holds, nothing
+  // condenses (every layer then takes its lower factor).
+  const int candidates = static_cast<int>(layers_.size()) - 1;
+  int chosen = -1;
+  double most = 0;
+  for (int k = 0; k < candidates; ++k) {
+    firstPlane_ = k;
     if (!CalculatePartialPressuresDuringDewPeriod()) {
       log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
       return false;
     }
-    tried.push_back(found);
-    condensates.push_back(SumOfCondensate());
+    if (FirstPlane() != k) continue;
+    const double condensate = SumOfCondensate();
+    if (chosen < 0 || condensate > most) {
+      chosen = k;
+      most = condensate;
+    }
+  }
+  firstPlane_ = chosen;
+  if (!CalculatePartialPressuresDuringDewPeriod()) {
+    log(zel::LEVEL_ERROR, "DIN4108::CalculateDewPeriod -> calculation of partial pressures failed");
+    return false;
+  }
+  if (chosen < 0 && FirstPlane() >= 0) {
+    // No choice holds its plane, yet the lower factors alone find one:
+    // by the rule nothing condenses.
+    log(zel::LEVEL_WARNING, "CDIN4108::CalculateDewPeriod - no choice of factors holds its first plane");
+    for (CLayerRecord& r : layers_) r.condensate = 0;
+    gIn_ = gOut_;
+    Zin_ = Zout_ = 0;
+    lastPlane_ = -1;
+    noCondensation_ = true;
   }
   return true;
 }

@@ -214,7 +214,8 @@ std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, c
   }
   if (!model.calculate()) return {};
   std::vector<GlaserLayerUse> used;
-  for (std::size_t i = 0; i < layers.size(); ++i) used.push_back({model.layers[i + 1].mue, model.layers[i + 1].Sd});
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    used.push_back({model.layers[i + 1].mue, model.layers[i + 1].Sd, model.layers[i + 1].condensate});
   return used;
 }
 

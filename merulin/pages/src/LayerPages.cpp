@@ -639,6 +639,7 @@ ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const 
       c.get_DewInWall(&v.condensate);
       c.get_Evaporated(&v.evaporated);
       c.get_State(&v.moistureState);
+      v.layers = SectionGlaserUse(section, input);
       if (withCorner) v.corner = ReadCorner(lamello);
     }
     verdicts.sections.push_back(std::move(v));

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTest>
 
 #include <set>
 
@@ -28,6 +29,7 @@
 #include "pages/CZoomDlg.h"
 #include "pages/ElementView.h"
 #include "layers/Usages.h"
+#include "layers/LayerValues.h"
 #include "quadrel.h"
 #include "corelet/CSortStringArray.h"
 #include "guikit/CZelComboBox.h"
@@ -474,6 +476,80 @@ TEST_F(RealPages, MainAndTwoSublayersAreStoredExactlyAndCancelRestoresThem) {
   EXPECT_EQ(Name(page, 2), "B");
   EXPECT_EQ(Layers(page, 1)->GetLayerCount(), 4);
   EXPECT_EQ(StoredSublayers(mainLayers), (std::vector<std::string>{"A", "B"}));
+}
+
+// Types into a layer page's cell as a user does: the cell focused, its
+// first key opens the editor, Return ends it.
+void TypeIntoCell(CWallstructureLayerDlg& page, long row, long column, const QString& text) {
+  _DTabuloClient list(page.List());
+  BOOL done = FALSE;
+  list.SetSelectedRow(row, &done);
+  list.SetFocusedColumn(column, &done);
+  QWidget* grid = nullptr;
+  if (QWidget* control = page.ListHost()->controlWidget())
+    for (auto* bar : control->findChildren<QScrollBar*>())
+      if (bar->orientation() == Qt::Vertical && bar->parentWidget()) grid = bar->parentWidget();
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  QTest::keyClicks(grid, text.left(1));
+  QLineEdit* editor = nullptr;
+  for (auto* e : grid->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, text.mid(1));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// "Sd [m]" typed into a retarder's row (µ 75000, 0.2 mm: sd 15 m) sets
+// the layer's µ to sd / d, so the Glaser check takes the typed sd, and
+// "Speichern" keeps it.
+TEST_F(RealPages, ATypedSdIsTheSdTheGlaserCheckUses) {
+  hmqt::ScopedRunners scoped(runners);
+  CVokFormMainDlg page(context, nullptr);
+  FreeBrickWall(page);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  CWallstructureLayerDlg& layers = *Layers(page, 0);
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString("Test;Dampfbremse;0.0002;0.17;75000;75000;100;0;" +
+                             guikit::CResizeDialog::GetDisplayTypeText(7).toStdString() + ";;0"));
+  layers.SetClickedRow(0);
+  layers.OnInsertLayer();
+  ASSERT_EQ(layers.GetLayerCount(), 5);
+  long retarder = -1;
+  for (long r = 0; r < 5; ++r)
+    if (merulin::PagesOf(*page.LayerTabs()).at(0)->GetCell(static_cast<int>(r), 2) == "Dampfbremse") retarder = r;
+  ASSERT_GE(retarder, 0);
+  merulin::ILayerPage* owner = merulin::PagesOf(*page.LayerTabs()).at(0);
+  const auto used = [&] {
+    const merulin::JudgeInput input{0.25, 0.04, nullptr, "", false};
+    const auto sections = merulin::SectionsOfPages(merulin::PagesOf(*page.LayerTabs()));
+    const auto use = merulin::SectionGlaserUse(sections.at(0), input);
+    return use.size() == 5 ? use[static_cast<std::size_t>(retarder)] : merulin::GlaserLayerUse{};
+  };
+  EXPECT_NEAR(used().sd, 15.0, 1e-9);
+  messages.clear();
+  TypeIntoCell(layers, retarder, CWallstructureLayerDlg::kSd, "10");
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_NEAR(owner->GetCell(static_cast<int>(retarder), 8).toDouble(), 10.0, 1e-9);
+  EXPECT_EQ(owner->GetCell(static_cast<int>(retarder), 5).toDouble(), 50000);
+  EXPECT_EQ(owner->GetCell(static_cast<int>(retarder), 6).toDouble(), 50000);
+  EXPECT_NEAR(used().sd, 10.0, 1e-9);
+  EXPECT_EQ(used().mue, 50000);
+  // An sd that would need a µ above the µ columns' largest is refused,
+  // said, and the row keeps its values.
+  TypeIntoCell(layers, retarder, CWallstructureLayerDlg::kSd, "1000");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], merulin::RefusedValueText(merulin::TypedSdRule(1000, 0.0002)));
+  EXPECT_NEAR(owner->GetCell(static_cast<int>(retarder), 8).toDouble(), 10.0, 1e-9);
+  EXPECT_EQ(owner->GetCell(static_cast<int>(retarder), 5).toDouble(), 50000);
+  // "Speichern": the page read back from the element shows the same sd.
+  page.OnEditSave();
+  ASSERT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+  owner = merulin::PagesOf(*page.LayerTabs()).at(0);
+  EXPECT_NEAR(owner->GetCell(static_cast<int>(retarder), 8).toDouble(), 10.0, 1e-9);
+  EXPECT_NEAR(used().sd, 10.0, 1e-9);
 }
 
 TEST_F(RealPages, TheZoomDialogCopiesThePagesAndOkInEditModeHandsThemBack) {

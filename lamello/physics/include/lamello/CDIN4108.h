@@ -45,11 +45,13 @@ class CDIN4108 {
   bool SetClima(double outsideT, double outsideHumidity, double insideT, double insideHumidity, int hours);
 
   // The condensation period. Of a pair of diffusion factors the one less
-  // favourable for condensation counts: the lower on the warm side of the
-  // first condensation plane (the layer whose outside face is the plane
-  // included), the upper beyond it; planes and choice are found again
-  // until the first plane stays. Each record hands out the factor it took
-  // (mue) and its Sd.
+  // favourable for condensation counts: the lower up to the first
+  // condensation plane (the layer whose outside face is the plane
+  // included), the upper beyond it. Every face is tried as the first
+  // plane with the factors chosen for it; a choice holds where that face
+  // then is the first plane, and of those the one with the most condensate
+  // counts; where none holds nothing condenses. Each record hands out the
+  // factor it took (mue) and its Sd.
   bool CalculateDewPeriod();
   bool CalculateEvaporationPeriod();
 
@@ -115,7 +117,7 @@ class CDIN4108 {
   double evaporated_ = 0;
   double gIn_ = 0, gOut_ = 0;
   double Zin_ = 0, Zout_ = 0;
-  int firstPlane_ = -1;  // the plane the factors were chosen for
+  int firstPlane_ = -1;  // the candidate first plane the factors are chosen for
   int lastPlane_ = -1;   // the outermost plane of the last pass
   bool roofSurface_ = false;
 };

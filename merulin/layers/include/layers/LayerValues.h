@@ -71,6 +71,15 @@ std::string MaterialValuesRule(double lambda, double mue1, double mue2, double d
 // The message that refuses a typed value: the rule, and that the value
 // before stays.
 std::string RefusedValueText(const std::string& rule);
+// A typed sd is the layer's µ: µ1 = µ2 = sd / d (a whole number, as the
+// µ columns hold it), and the row's sd is then µ · d, the sd the Glaser
+// check takes. The rule a typed sd breaks for a layer of d metres, "" when
+// it is taken: the layer needs a thickness, and µ must lie between 1 and
+// the µ columns' largest value.
+std::string TypedSdRule(double sd, double thicknessMetres);
+// The µ a typed sd gives (TypedSdRule kept).
+long MueOfTypedSd(double sd, double thicknessMetres);
+inline constexpr long kLargestMue = 1000000;
 // The symbol a message names a value by: "λ", "µ1", "µ2", "ρ".
 std::string MaterialValueSymbol(MaterialValue which);
 // The value as a message states it: "µ1 = 0,5" (a decimal comma).

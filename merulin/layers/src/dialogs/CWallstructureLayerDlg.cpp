@@ -866,6 +866,25 @@ void CWallstructureLayerDlg::OnItemEditEndListmaterials(long row, long column, c
       if (result) *result = TRUE;
       return;
     }
+    if (column == kSd) {
+      // A typed sd is the layer's µ (sd / d for both values), so the Glaser
+      // check, which takes µ · d, uses it; the cell then shows that sd.
+      const double sd = value.vt == VT_EMPTY ? 0.0 : Real(value);
+      const double d = unit_.ToMetres(Real(Get(cells.get(), kThickness)));
+      const double mue1 = Real(Get(cells.get(), kMue1));
+      const double mue2 = Real(Get(cells.get(), kMue2));
+      if (result) *result = TRUE;
+      if (const std::string rule = merulin::TypedSdRule(sd, d); !rule.empty()) {
+        WarningBox(QString::fromStdString(merulin::RefusedValueText(rule)));
+        return;
+      }
+      const long mue = merulin::MueOfTypedSd(sd, d);
+      Put(cells.get(), kMue1, com::Variant(static_cast<LONG>(mue)));
+      Put(cells.get(), kMue2, com::Variant(static_cast<LONG>(mue)));
+      Put(cells.get(), kSd, com::Variant(static_cast<double>(mue) * d));
+      if (mue1 != static_cast<double>(mue) || mue2 != static_cast<double>(mue)) Tell();
+      return;
+    }
     const bool changed = !SameValue(value, Get(cells.get(), column));
     if (changed) Put(cells.get(), column, com::Variant(value));
     if (column == kThickness || column == kMue1) {

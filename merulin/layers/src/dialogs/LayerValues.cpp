@@ -155,6 +155,25 @@ void LayerValuesCheck::AddLayer(int section, const std::string& sectionName, int
           MaterialValueRule(which, value) + " Geben Sie den Wert in der Schicht ein, oder löschen Sie die Schicht.";
 }
 
+long MueOfTypedSd(double sd, double thicknessMetres) { return RoundedWhole(sd / thicknessMetres); }
+
+std::string TypedSdRule(double sd, double thicknessMetres) {
+  if (!(thicknessMetres > 0))
+    return "Ein sd-Wert setzt die Diffusionswiderstandszahl µ = sd / d der Schicht; dazu braucht die Schicht eine "
+           "Dicke.";
+  if (!(sd > 0) || MueOfTypedSd(sd, thicknessMetres) < 1 || MueOfTypedSd(sd, thicknessMetres) > kLargestMue) {
+    const auto metres = [](double v) {
+      QString number = QString::number(v, 'g', 10);
+      number.replace('.', ',');
+      return number.toStdString() + " m";
+    };
+    return "Ein sd-Wert setzt die Diffusionswiderstandszahl µ1 = µ2 = sd / d der Schicht; bei einer Dicke von " +
+           metres(thicknessMetres) + " muss er zwischen " + metres(thicknessMetres) + " (µ 1) und " +
+           metres(thicknessMetres * kLargestMue) + " (µ 1000000) liegen.";
+  }
+  return {};
+}
+
 std::string RefusedValueText(const std::string& rule) {
   return rule + " Die Eingabe wird nicht übernommen, der bisherige Wert bleibt.";
 }

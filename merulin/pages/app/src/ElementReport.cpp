@@ -377,7 +377,55 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     const JudgeInput judgeInput{rsi, rse, usage, diffusion, roof};
     const ElementVerdicts verdicts =
         computable && !bothHeated ? JudgeSections(judged, judgeInput, true) : ElementVerdicts{};
+    // The section that decides the moisture verdict, and the one that
+    // decides the corner verdict: the Glaser figures and pictures are the
+    // first's, the temperature picture and corner figures the second's.
     const std::size_t drawn = verdicts.moisture >= 0 ? static_cast<std::size_t>(verdicts.moisture) : 0;
+    const std::size_t cornerDrawn = verdicts.corner >= 0 ? static_cast<std::size_t>(verdicts.corner) : drawn;
+    // The μ and sd each section's own check used for each of its layers (of
+    // a pair the less favourable factor): every section's layer table
+    // prints them, so its figures give that section's amounts.
+    if (!bothHeated) {
+      QJsonArray sectionsOut = out["sections"].toArray();
+      for (std::size_t k = 0; k < verdicts.sections.size() && k < sections.size(); ++k) {
+        const std::vector<GlaserLayerUse>& used = verdicts.sections[k].layers;
+        QJsonObject sectionJson = sectionsOut[static_cast<qsizetype>(k)].toObject();
+        QJsonArray rowsJson = sectionJson["layers"].toArray();
+        for (std::size_t i = 0; i < used.size() && static_cast<qsizetype>(i) < rowsJson.size(); ++i) {
+          const Row& r = sections[k].rows[i];
+          QJsonObject row = rowsJson[static_cast<qsizetype>(i)].toObject();
+          row["sd"] = used[i].sd;
+          if (used[i].mue > 0) {
+            row["glaserMueValue"] = used[i].mue;
+            if (r.mue2 != 0 && r.mue2 != r.mue1)
+              row["glaserMue"] = used[i].mue == static_cast<double>(std::max(r.mue1, r.mue2)) ? QStringLiteral("upper")
+                                                                                               : QStringLiteral("lower");
+          }
+          // A section with a plane prints which factor of a pair it took.
+          if (used[i].condensate > 0) sectionJson["withPlane"] = true;
+          rowsJson[static_cast<qsizetype>(i)] = row;
+        }
+        sectionJson["layers"] = rowsJson;
+        sectionsOut[static_cast<qsizetype>(k)] = sectionJson;
+      }
+      out["sections"] = sectionsOut;
+    }
+    // The condensation planes of a section: the layers whose outside faces
+    // collect water, as its check found them.
+    const auto planesOf = [&](std::size_t k) {
+      QJsonArray planes;
+      if (k >= verdicts.sections.size()) return planes;
+      const std::vector<GlaserLayerUse>& used = verdicts.sections[k].layers;
+      for (std::size_t i = 0; i < used.size() && i < sections[k].rows.size(); ++i)
+        if (used[i].condensate > 0) {
+          QJsonObject plane;
+          plane["layer"] = static_cast<int>(i) + 1;
+          plane["material"] = QString::fromStdString(sections[k].rows[i].material);
+          plane["condensate"] = used[i].condensate;
+          planes.append(plane);
+        }
+      return planes;
+    };
     const std::vector<Row>& main = sections[drawn].rows;
     if (!main.empty() && computable) {
       hmqt::ControlHost host;
@@ -399,80 +447,46 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
           glaser["state"] = state;
           lamello->AddRef();  // the verdict releases the reference it is given
           glaser["verdict"] = QString::fromStdString(document.GetAnalyseText(lamello));
-          // The condensation planes: the layers whose faces collect water,
-          // from the control's layer table (last field: condensate).
-          BSTR table = nullptr;
-          c.get_FormatedLayerData(&table);
-          const QStringList lines = QString::fromStdString(com::BstrToUtf8(table)).split('\n', Qt::SkipEmptyParts);
-          SysFreeString(table);
-          QJsonArray planes;
-          for (int i = 1; i < lines.size(); ++i) {
-            const QStringList f = lines[i].split('\t');
-            if (f.size() < 15) continue;
-            const int record = f[0].toInt();
-            const double water = DiffusionSettings::toDouble(f[14].toStdString());
-            if (water > 0 && record >= 1 && record <= static_cast<int>(main.size())) {
-              QJsonObject plane;
-              plane["layer"] = record;
-              plane["material"] = QString::fromStdString(main[record - 1].material);
-              plane["condensate"] = water;
-              planes.append(plane);
-            }
-          }
-          glaser["planes"] = planes;
+          glaser["planes"] = planesOf(drawn);
           if (verdicts.Named()) {
             // Each section's figures; the verdict above is the named one's.
-            glaser["section"] = QString::fromStdString(judged[drawn].name);
+            glaser["section"] = QString::fromStdString(verdicts.sections[drawn].name);
             QJsonArray each;
-            for (const SectionVerdict& v : verdicts.sections) {
+            for (std::size_t k = 0; k < verdicts.sections.size(); ++k) {
+              const SectionVerdict& v = verdicts.sections[k];
               QJsonObject one;
               one["name"] = QString::fromStdString(v.name);
               one["condensate"] = v.condensate;
               one["evaporation"] = v.evaporated;
               one["state"] = v.moistureState;
+              one["planes"] = planesOf(k);
               each.append(one);
             }
             glaser["sections"] = each;
           }
           out["glaser"] = glaser;
-          // The μ and sd the check used for each main layer (of a pair the
-          // less favourable factor); the layer table prints them, so its
-          // figures give the amounts.
-          const std::vector<GlaserLayerUse> used = SectionGlaserUse(judged[drawn], judgeInput);
-          QJsonArray sectionsOut = out["sections"].toArray();
-          QJsonObject mainSection = sectionsOut[static_cast<qsizetype>(drawn)].toObject();
-          QJsonArray mainRows = mainSection["layers"].toArray();
-          for (std::size_t i = 0; i < used.size() && static_cast<qsizetype>(i) < mainRows.size(); ++i) {
-            const Row& r = main[i];
-            QJsonObject row = mainRows[static_cast<qsizetype>(i)].toObject();
-            row["sd"] = used[i].sd;
-            if (used[i].mue > 0) {
-              row["glaserMueValue"] = used[i].mue;
-              if (r.mue2 != 0 && r.mue2 != r.mue1)
-                row["glaserMue"] = used[i].mue == static_cast<double>(std::max(r.mue1, r.mue2)) ? QStringLiteral("upper")
-                                                                                                 : QStringLiteral("lower");
-            }
-            mainRows[static_cast<qsizetype>(i)] = row;
-          }
-          mainSection["layers"] = mainRows;
-          sectionsOut[static_cast<qsizetype>(drawn)] = mainSection;
-          out["sections"] = sectionsOut;
         }
 
+        // Each picture shows the section whose figures stand beside it and
+        // names it: the proportional view and the Glaser diagram the
+        // moisture verdict's section, the temperature profile the corner
+        // verdict's.
         QJsonObject pictures;
-        if (!input.pictureFolder.empty()) {
-          const QString folder = QString::fromStdString(input.pictureFolder);
-          QDir().mkpath(folder);
-          const QString stem = QString::fromStdString(code).replace(QRegularExpression("[^A-Za-z0-9_-]"), "_");
-          const char* const names[] = {"proportional", "glaser", "temperature"};
-          // With both sides heated the section alone: the Glaser diagram and
-          // the temperature profile hold the moisture and corner figures.
-          for (int k = 1; k <= (bothHeated ? 1 : 3); ++k) {
-            const QString file = PictureOf(lamello, k, usage, folder, stem + "-" + names[k - 1]);
-            if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
-          }
+        const QString folder = QString::fromStdString(input.pictureFolder);
+        const QString stem = QString::fromStdString(code).replace(QRegularExpression("[^A-Za-z0-9_-]"), "_");
+        if (!input.pictureFolder.empty()) QDir().mkpath(folder);
+        const char* const names[] = {"proportional", "glaser", "temperature"};
+        // With both sides heated the section alone: the Glaser diagram and
+        // the temperature profile hold the moisture and corner figures.
+        for (int k = 1; k <= (bothHeated ? 1 : 3); ++k) {
+          const std::size_t shown = k == 3 ? cornerDrawn : drawn;
+          if (k == 3 && shown != drawn) PutSection(lamello, judged[shown], judgeInput, sections.size() >= 2);
+          if (verdicts.Named() && shown < verdicts.sections.size())
+            pictures[QString::fromLatin1(names[k - 1]) + "Section"] = QString::fromStdString(verdicts.sections[shown].name);
+          if (input.pictureFolder.empty()) continue;
+          const QString file = PictureOf(lamello, k, usage, folder, stem + "-" + names[k - 1]);
+          if (!file.isEmpty()) pictures[QString::fromLatin1(names[k - 1])] = file;
         }
-        if (verdicts.Named()) pictures["section"] = QString::fromStdString(judged[drawn].name);
         out["pictures"] = pictures;
 
         // The corner check (drawing kind 3): its temperature replaces the

@@ -71,6 +71,7 @@
 #include "app/CZelSplash.h"
 #include "com/Bstr.h"
 #include "com/coapi.h"
+#include "hmqt/ControlHost.h"
 #include "hmqt/Runners.h"
 #include "lamello.h"
 #include "pages/ApplicationView.h"
@@ -78,6 +79,7 @@
 #include "pages/CVokFormMainDlg.h"
 #include "pages/CVokReportPage.h"
 #include "pages/ElementReport.h"
+#include "pages/ElementView.h"
 #include "pages/LayerPages.h"
 #include "ElementViewPlaces.h"
 #include "pages/CVokView.h"
@@ -481,8 +483,11 @@ QString ColumnUnder(const QString& pdf, const QString& head, const QString& next
 // difference is that of the figures as they stand there. The rows read.
 int ExpectDifferencesOfPrintedFigures(const QString& pdf) {
   SCOPED_TRACE(pdf.toStdString());
+  // A moisture or corner figure of an element with more than one section
+  // is followed by the section that decides it (" – Ständer").
   static const QRegularExpression row(QString::fromUtf8(
-      "^([^\\d]+?) (-?\\d+\\.(\\d+))(?: \\S+)? (-?\\d+\\.\\d+)(?: \\S+)? ([+]?-?\\d+\\.\\d+)(?: \\S+)?$"));
+      "^([^\\d]+?) (-?\\d+\\.(\\d+))(?: \\S+)?(?: – [^\\d]+?)? (-?\\d+\\.\\d+)(?: \\S+)?(?: – [^\\d]+?)? "
+      "([+]?-?\\d+\\.\\d+)(?: \\S+)?$"));
   int rows = 0;
   for (const PdfPage& page : PdfLayout(pdf))
     for (const PdfLine& line : page.lines) {
@@ -2424,6 +2429,68 @@ TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFig
   }
 }
 
+// The printed "Variantenvergleich" gives the temperature factor as the
+// element report does (a failing 0.6992 reads 0.699, not 0.70, and the
+// difference takes three decimals then), and names the section that
+// decides the moisture and the corner figures of an element with more than
+// one: the shipped timber-frame wall against the attic ceiling.
+TEST_P(ElementReports, ThePrintedComparisonGivesTheFactorAsTheReportAndNamesTheSections) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  std::string wall, ceiling;
+  for (const ShippedStructure& s : Shipped()) {
+    if (s.name == QString::fromUtf8("Holzrahmenwand 16 cm, Holzfaser 6 cm")) {
+      ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, s, wall));
+    }
+    if (s.name == QString::fromUtf8("Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm")) {
+      ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, s, ceiling));
+    }
+  }
+  ASSERT_FALSE(wall.empty() || ceiling.empty());
+  const QJsonObject a = ReportJson(wall.c_str()), b = ReportJson(ceiling.c_str());
+  merulin::CVokReportPage* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  page->ShowElement(wall, 1);
+  view->Document().SetElementVariant(ceiling);
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Variantenvergleich");
+  const QJsonArray rows =
+      QJsonDocument::fromJson(Eval(*report,
+                                   "JSON.stringify(Array.from(document.querySelectorAll('table.comparison tbody tr'))"
+                                   ".map(r => Array.from(r.cells).map(c => c.textContent)))")
+                                  .toUtf8())
+          .array();
+  std::map<QString, QJsonArray> byLabel;
+  for (const QJsonValue& r : rows) byLabel[r.toArray()[0].toString()] = r.toArray();
+  const auto named = [](const QJsonObject& report, const char* part) {
+    return QString::fromUtf8(" – ") + report.value(part).toObject().value("section").toString();
+  };
+  const QJsonArray factor = byLabel[QString::fromUtf8("Temperaturfaktor fRsi")];
+  ASSERT_EQ(factor.size(), 4);
+  EXPECT_EQ(factor[1].toString(), a.value("corner").toObject().value("fRsiText").toString() + named(a, "corner"));
+  EXPECT_EQ(factor[2].toString(), b.value("corner").toObject().value("fRsiText").toString() + named(b, "corner"));
+  EXPECT_TRUE(factor[1].toString().endsWith(QString::fromUtf8("Ständer")));
+  EXPECT_TRUE(factor[2].toString().endsWith(QString::fromUtf8("Balken")));
+  for (const char* label : {"Tauwassermenge", "Verdunstungsmenge", "Feuchteschutz"}) {
+    SCOPED_TRACE(label);
+    const QJsonArray row = byLabel[QString::fromUtf8(label)];
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_TRUE(row[1].toString().endsWith(named(a, "glaser"))) << row[1].toString().toStdString();
+    EXPECT_TRUE(row[2].toString().endsWith(named(b, "glaser"))) << row[2].toString().toStdString();
+  }
+  // A failing factor that reads as the limit with two decimals.
+  EXPECT_EQ(Eval(*report, "(function () { var t = document.createElement('table');"
+                          " t.innerHTML = FactorRow({corner: {fRsi: 0.699, fRsiText: '0.699', section: 'Ständer'}},"
+                          " {corner: {fRsi: 0.75, fRsiText: '0.75'}});"
+                          " return Array.prototype.map.call(t.rows[0].cells, function (c) {"
+                          " return c.textContent; }).join('|'); })()"),
+            QString::fromUtf8("Temperaturfaktor fRsi|0.699 – Ständer|0.75|+0.051"));
+  view->Tabs()->SelectTab(0);
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 // The element report of the shipped timber-frame wall prints θsi and fRsi
 // of each section and the condensate of each, and names the least
 // favourable section whose verdict it gives; below the climate it says
@@ -2477,6 +2544,177 @@ TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
   EXPECT_EQ(Eval(*report, "document.getElementById('glaser-climate').innerText"),
             QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen (vom Normklima nach DIN "
                               "4108-3 abweichend)."));
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Each of the report's pictures shows the section whose verdict stands
+// beside it, and its caption names that section: the shipped timber-frame
+// wall's corner is decided by its studs ("Ständer", θsi 15.61 °C), its
+// moisture by the bay; the attic ceiling's corner by its beams ("Balken").
+// The temperature picture is the one the wall diagram control draws of
+// that section alone.
+TEST_P(ElementReports, EachPictureShowsTheSectionOfItsVerdict) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const struct {
+    const char* structure;
+    const char* cornerSection;
+    double cornerTemperature;  // 0: not checked here
+  } cases[] = {{"Holzrahmenwand 16 cm, Holzfaser 6 cm", "Ständer", 15.61},
+               {"Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "Balken", 0}};
+  auto* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.structure);
+    const ShippedStructure* shipped = nullptr;
+    for (const ShippedStructure& s : Shipped())
+      if (s.name == QString::fromUtf8(c.structure)) shipped = &s;
+    ASSERT_NE(shipped, nullptr);
+    std::string code;
+    ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *shipped, code));
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(code));
+    const std::string pictures = folder + "pictures-" + code;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(merulin::ElementReportJson(
+                                                         view->Document(), element.get(), {GetParam(), pictures})))
+                                 .object();
+    const QJsonObject corner = json.value("corner").toObject();
+    const QJsonObject glaser = json.value("glaser").toObject();
+    const QJsonObject drawn = json.value("pictures").toObject();
+    EXPECT_EQ(corner.value("section").toString(), QString::fromUtf8(c.cornerSection));
+    if (c.cornerTemperature > 0) {
+      EXPECT_NEAR(corner.value("temperature").toDouble(), c.cornerTemperature, 0.005);
+    }
+    EXPECT_EQ(drawn.value("temperatureSection").toString(), QString::fromUtf8(c.cornerSection));
+    EXPECT_EQ(drawn.value("glaserSection").toString(), glaser.value("section").toString());
+    EXPECT_EQ(drawn.value("proportionalSection").toString(), glaser.value("section").toString());
+
+    // The corner section drawn alone, as the report's control is given it.
+    page->ShowElement(code, 1);
+    const std::vector<merulin::JudgedSection> sections = merulin::SectionsOfPages(merulin::PagesOf(*page->LayerTabs()));
+    ASSERT_EQ(sections.size(), 2u);
+    const auto set = disp::GetObject(element.get(), "MaterialLayerSet");
+    const merulin::Usage* usage = merulin::ConfigurationUsage(element.get(), GetParam());
+    const auto real = [](const com::Variant& v) {
+      com::Variant r;
+      return SUCCEEDED(r.ChangeType(VT_R8, &v)) ? r.dblVal : 0.0;
+    };
+    const merulin::JudgeInput input{real(disp::Get(set.get(), "InternalThermalResistance")),
+                                    real(disp::Get(set.get(), "ExternalThermalResistance")), usage,
+                                    disp::Text(disp::Get(element.get(), "DiffusionSettings")),
+                                    merulin::RoofAgainstOutsideAir(usage, shipped->kind.toStdString())};
+    const auto drawnAlone = [&](std::size_t section) {
+      hmqt::ControlHost host;
+      host.resize(760, 460);
+      EXPECT_TRUE(SUCCEEDED(host.Create(merulin::kLamelloClsid)) && host.dispatch());
+      merulin::PutSection(host.dispatch(), sections[section], input, true);
+      merulin::PutDrawFlags(host.dispatch(), 3, usage);
+      const QString bmp = QString::fromStdString(pictures) + "/alone.bmp";
+      BOOL saved = FALSE;
+      _DLamelloClient(host.dispatch()).SaveToBitmap(com::Bstr(bmp.toStdString()).get(), &saved);
+      EXPECT_TRUE(saved);
+      return QImage(bmp).convertToFormat(QImage::Format_RGB32);
+    };
+    const std::size_t cornerAt = sections[0].name == c.cornerSection ? 0 : 1;
+    const QImage picture = QImage(drawn.value("temperature").toString()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture == drawnAlone(cornerAt)) << "the temperature picture is not the corner section's";
+    EXPECT_FALSE(picture == drawnAlone(1 - cornerAt));
+
+    // The printed captions name each picture's section.
+    view->Document().SetElementActive(code);
+    view->Tabs()->SelectTab(2);
+    Generate(*report, "Bauteilbericht");
+    const QStringList captions =
+        Eval(*report, "Array.from(document.querySelectorAll('div.picture h3')).map(h => h.innerText).join('\\n')")
+            .split('\n');
+    const QString bay = glaser.value("section").toString();
+    EXPECT_EQ(captions, (QStringList{QString::fromUtf8("Proportionalansicht – Bereich „%1“").arg(bay),
+                                     QString::fromUtf8("Glaser-Diagramm – Bereich „%1“").arg(bay),
+                                     QString::fromUtf8("Temperaturverlauf – Bereich „%1“").arg(c.cornerSection)}));
+    view->Tabs()->SelectTab(0);
+  }
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// Every section's layer table prints the μ and sd its own Glaser check
+// used, not only the section that decides the moisture verdict: the bay of
+// this wall (calcium-silicate ETICS) condenses on the EPS/render face and
+// takes the render's upper μ 35, while the anchored section (inside
+// insulation, more condensate) decides the verdict. The plane amounts add
+// up to the printed total.
+TEST_P(ElementReports, EverySectionPrintsTheMueAndSdOfItsOwnCheck) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  const Element wall{"AW9", "wall",
+                     {{"Kalksandstein", 175, 0.99, 5, 0, "175", 0, 25},
+                      {"EPS", 140, 0.035, 20, 0, "140", 0, 100},
+                      {"Kalkzementputz", 10, 1.0, 15, 0, "10", 0, 35}}};
+  const std::vector<Layer> anchored = {{"Gipskartonplatte", 12.5, 0.25, 10, 0, "12.5"},
+                                       {"EPS", 40, 0.035, 20, 0, "40", 0, 100},
+                                       {"Vollziegel", 240, 0.81, 10, 0, "240"},
+                                       {"Kalkzementputz", 20, 1.0, 15, 0, "20", 0, 35}};
+  Make(wall);
+  {
+    com::ComPtr<IDispatch> element;
+    element.Attach(view->Document().GetElementPtr(wall.code));
+    const auto set = disp::GetObject(element.get(), "MaterialLayerSet");
+    disp::Put(set.get(), "LayerName", com::Variant("Gefach"));
+    const auto sub = disp::GetObject(set.get(), "NewMaterialSublayer", {com::Variant("Anker")});
+    disp::Put(sub.get(), "SublayerPart", com::Variant(0.1));
+    for (const Layer& l : anchored) {
+      const auto layer = disp::GetObject(sub.get(), "NewMaterialLayer", {com::Variant(l.material)});
+      disp::Put(layer.get(), "Thickness", com::Variant(l.mm / 1000.0));
+      const auto material = disp::GetObject(layer.get(), "Material");
+      disp::Put(material.get(), "Name", com::Variant(l.material));
+      disp::Put(material.get(), "ThermalConductivityCoefficient", com::Variant(l.lambda));
+      disp::Put(material.get(), "LowerMoistureResistenceValue", com::Variant(l.mue));
+      disp::Put(material.get(), "UpperMoistureResistenceValue", com::Variant(l.mue2 > 0 ? l.mue2 : l.mue));
+      disp::Put(material.get(), "MassDensity", com::Variant(500.0));
+    }
+  }
+  view->Document().SetElementActive(wall.code);
+  auto* report = ReportPage();
+  ASSERT_NE(report, nullptr);
+  view->Tabs()->SelectTab(2);
+  Generate(*report, "Bauteilbericht");
+  EXPECT_EQ(Eval(*report, "document.getElementById('glaser-section').innerText"),
+            QString::fromUtf8("Ungünstigster Bereich: „Anker“"));
+  const QJsonArray rows =
+      QJsonDocument::fromJson(Eval(*report,
+                                   "JSON.stringify(Array.from(document.querySelectorAll('table.layers tbody tr'))"
+                                   ".filter(r => r.cells.length > 1).map(r => [r.cells[5].innerText, "
+                                   "Array.from(r.cells[5].querySelectorAll('b')).map(b => b.innerText).join('|'), "
+                                   "r.cells[7].innerText]))")
+                                  .toUtf8())
+          .array();
+  // Gefach: KS 5 (0.875 m), EPS 20 (2.80 m), render 35 (0.35 m, not
+  // μ1 · d = 0.15 m); Anker: board 10, EPS 20, brick 10, render 35.
+  const char* const bold[] = {"5", "20", "35", "", "20", "", "35"};
+  const char* const sd[] = {"0.88", "2.80", "0.35", "0.13", "0.80", "2.40", "0.70"};
+  ASSERT_EQ(rows.size(), 7);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const QJsonArray cells = rows[i].toArray();
+    EXPECT_EQ(cells[1].toString(), QString::fromUtf8(bold[i])) << cells[0].toString().toStdString();
+    EXPECT_EQ(cells[2].toString().trimmed(), QString::fromUtf8(sd[i]));
+  }
+  // The plane amounts as printed add up to the printed total, here and
+  // where rounding each would not (0.1964 + 0.0304 = 0.2268 reads 0.196 +
+  // 0.030 = 0.226).
+  const QString text = Flat(Eval(*report, "document.body.innerText"));
+  const QRegularExpression plane(QString::fromUtf8("Schicht \\d+ \\([^)]*\\): (\\d+\\.\\d{3}) kg/m²"));
+  double sum = 0;
+  for (auto m = plane.globalMatch(text); m.hasNext();) sum += m.next().captured(1).toDouble();
+  EXPECT_GT(sum, 0);
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Tauwassermenge %1 kg/m²").arg(sum, 0, 'f', 3))) << text.toStdString();
+  EXPECT_EQ(Eval(*report, "CondensateText({condensate: 0.2268, planes: [{condensate: 0.1964}, {condensate: 0.0304}]})"),
+            "0.226");
+  view->Tabs()->SelectTab(0);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }

@@ -400,8 +400,11 @@ TEST_F(Road, AShippedTimberFrameWallAsTheReadmeShowsIt) {
   const Seen seen = Look(*page);
   EXPECT_EQ(seen.listCode, "AW1");
   EXPECT_EQ(seen.rows.size(), 10u);
-  EXPECT_EQ(seen.state, lamello::CDIN4108::STATE_NO_CONDENSATION);
-  EXPECT_EQ(seen.condensate, 0.0);
+  // The bay condenses on the wood-fibre board once the render beyond it
+  // takes its upper μ 35: 0.1012 kg/m² by hand (glaser_hand_values.py),
+  // which evaporates.
+  EXPECT_EQ(seen.state, lamello::CDIN4108::STATE_ACCEPTABLE);
+  EXPECT_NEAR(seen.condensate, 0.1012, 0.0006);
   QApplication::processEvents();
   const QImage shot = app.MainFrame()->grab().toImage();
   ASSERT_FALSE(shot.isNull());

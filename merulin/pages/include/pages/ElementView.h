@@ -84,10 +84,12 @@ void PutRoof(IDispatch* lamello, bool roof);
 
 // One layer of a section as the Glaser check takes it: the diffusion
 // factor it used (of a pair the less favourable one; 0 for a layer given
-// by its sd alone) and the sd it used, m.
+// by its sd alone), the sd it used, m, and the condensate on its outside
+// face, kg/m² (0 where no plane lies).
 struct GlaserLayerUse {
   double mue = 0;
   double sd = 0;
+  double condensate = 0;
 };
 // The Glaser check of the layers (as the wall diagram control is given
 // them, inside first) under the element's surface resistances, heat-flow

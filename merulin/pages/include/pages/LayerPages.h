@@ -299,6 +299,11 @@ struct SectionVerdict {
   std::string name;
   short moistureState = 0;  // the Glaser check's State: 0 none, 1 met, 2 warning, 3 not met
   double condensate = 0, evaporated = 0;
+  // What the Glaser check used for each layer (μ, sd) and the condensate
+  // of each plane (SectionGlaserUse): the one result the report's layer
+  // tables, planes and diagrams of every section read; empty where the
+  // section was not judged.
+  std::vector<GlaserLayerUse> layers;
   CornerResult corner;
 };
 struct ElementVerdicts {
