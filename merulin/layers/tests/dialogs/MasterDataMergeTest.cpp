@@ -471,6 +471,44 @@ TEST_F(MasterDataMerge, ARenamedStructureKeepsItsIdentity) {
   }
 }
 
+// This program renames a structure to the name the other program gave a
+// structure it made: the catalogue holds one structure of a name, so the
+// save is refused with that name, nothing is written and the rename stays
+// here; renamed once more, both structures are saved.
+TEST_F(MasterDataMerge, TwoStructuresOfOneNameAreNotTakenButTold) {
+  const std::string user = folder + "userdata/config/D", file = user + "/WallStructures.cfg";
+  std::filesystem::remove(file);
+  com::ComPtr<IZelConfigManager> mine, other;
+  ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+  ASSERT_TRUE(kStructures.add(mine.get(), "AW eigen", 1));
+  com::Variant written;
+  ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  root = mine;
+  merulin::NoteCataloguePartFile("WallStructures");
+  ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+  ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
+  ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  const std::string others = testsupport::ReadFile(file);
+  ASSERT_TRUE(RenameStructure(mine.get(), "AW eigen", "Neu N"));
+  asked.clear();
+  EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("\"" + file + "\""), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("danach hießen zwei Aufbauten \"Neu N\""), std::string::npos) << asked[0];
+  EXPECT_EQ(testsupport::ReadFile(file), others);
+  EXPECT_EQ(kStructures.get(mine.get(), "Neu N"), Value(1.0));
+  ASSERT_TRUE(RenameStructure(mine.get(), "Neu N", "AW Büro"));
+  asked.clear();
+  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+  com::ComPtr<IZelConfigManager> reader;
+  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  EXPECT_EQ(kStructures.get(reader.get(), "AW Büro"), Value(1.0));
+  EXPECT_EQ(kStructures.get(reader.get(), "Neu N"), Value(33.0));
+  EXPECT_EQ(kStructures.get(reader.get(), "AW eigen"), std::nullopt);
+  root.reset();
+}
+
 // A user file of an older version, whose entries carry no identity, is
 // read as it is; each entry gets its identity where it is read, the same in
 // every program (so two programs that read the old file know each entry
