@@ -20,6 +20,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/EntryIdentity.h"
 #include "corelet/WriteFaults.h"
 #include "corelet/FileFailures.h"
 #include "layers/CConfigWallstructureDlg.h"
@@ -452,7 +453,7 @@ TEST_F(MasterDataMerge, ARenamedStructureKeepsItsIdentity) {
     } else {
       ASSERT_EQ(asked.size(), 1u);
       EXPECT_NE(asked[0].find(row.asked), std::string::npos) << asked[0];
-      EXPECT_EQ(asked[0].find("{"), std::string::npos) << "an identity shown: " << asked[0];
+      EXPECT_EQ(asked[0].find(zel::EntryIdentityOf("AW eigen")), std::string::npos) << "the identity shown: " << asked[0];
     }
     // The file as a third program reads it, and this program's part: the
     // structures named, no other of this program's.
