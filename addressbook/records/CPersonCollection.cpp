@@ -31,6 +31,8 @@ bool CPersonCollection::Load(const std::string& path) {
   // Anything at the name that was not read whole (a folder, a pipe, a file
   // this user may not read) is not replaced without a copy.
   unread_ = !read && readProblem_ != zel::SharedFileRead::Missing;
+  readText_.clear();
+  if (unread_ && !WriteText(readText_)) readText_.clear();
   return read;
 }
 
@@ -83,6 +85,7 @@ bool CPersonCollection::WriteHoldingLock() {
     return false;
   base_.TakeFileBytes(std::move(text));
   unread_ = false;
+  readText_.clear();
   return true;
 }
 

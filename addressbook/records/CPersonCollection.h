@@ -73,6 +73,11 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Whether the remembered file exists but its last load could not read it
   // whole (then a save keeps a copy of it first, and nothing is merged).
   bool IsFileUnread() const { return unread_; }
+  // What the last Load made of a file it could not read whole: the persons
+  // it could read, as WriteText writes them. What the book's changes are
+  // told against and dropped back to while the file stays unread; "" once
+  // the file was read or written whole.
+  const std::string& GetReadText() const { return readText_; }
   // The remembered file's base: its text as this collection last read it
   // (the book is made of this text) or wrote it, or as a merge noted it;
   // "" for none.
@@ -104,6 +109,7 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   int backupError_ = 0;
   zel::SaveLockOutcome lockRefusal_;
   bool unread_ = false;
+  std::string readText_;
   zel::FileBase base_;
   zel::SharedFileRead readProblem_ = zel::SharedFileRead::Missing;
   int readError_ = 0;

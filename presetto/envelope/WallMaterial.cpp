@@ -5,6 +5,7 @@
 namespace presetto {
 
 CWallMaterial::CWallMaterial() {
+  KeepIdentity();
   AddField("TYPE", type_);
   AddField("SUBTYPE", subType_);
   AddField("NUMBER", number_);

@@ -20,6 +20,7 @@ constexpr double kRse = 0.04;
 
 // ------------------------------------------------------------ structure
 CWallStructure::CWallStructure() {
+  KeepIdentity();
   layerPart_ = 1.0;
   AddField("WALLSTRUCTUREGROUP", group_);
   KeepDefault();

@@ -9,6 +9,7 @@
 #include "corelet/CMonitor.h"
 #include "corelet/CXmlNullHandler.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "corelet/EntryIdentity.h"
 
 namespace presetto {
 
@@ -40,6 +41,12 @@ CZelElementImpl* CZelCollectionImpl::FindStored(const std::string& storedName) c
   return it == map_.end() ? nullptr : it->second;
 }
 
+CZelElementImpl* CZelCollectionImpl::FindIdentity(const std::string& identity) const {
+  for (CZelElementImpl* entry : items_)
+    if (entry->identity_ == identity) return entry;
+  return nullptr;
+}
+
 long CZelCollectionImpl::FindPosition(const std::string& name) const {
   const CZelElementImpl* entry = Find(name);
   return entry == nullptr ? -1 : entry->position_;
@@ -52,6 +59,11 @@ CZelElementImpl* CZelCollectionImpl::CreateItem(const std::string& rawName, bool
   CZelElementImpl* entry = NewEntry();
   if (entry == nullptr) return nullptr;
   entry->EntryUnknown()->AddRef();
+  if (entry->keepsIdentity_) {
+    int attempt = 0;
+    while (FindIdentity(zel::EntryIdentityOf(name, attempt)) != nullptr) ++attempt;
+    entry->identity_ = zel::EntryIdentityOf(name, attempt);
+  }
   entry->Rename(name);
   entry->collection_ = this;
   entry->OnCollectionSet();
@@ -124,6 +136,12 @@ zel::CXmlHandler* CZelCollectionImpl::startElement(const zel::StartElementEvent&
   if (getString(event) != tags_.itemTag) return startOtherElement(event);
   CZelElementImpl* entry = CreateItem(getAttribute("NAME", event), false);
   if (entry == nullptr) return &zel::gNullHandler;
+  // The identity the file gives, unless another entry holds it (then the
+  // one CreateItem made of the name stays).
+  if (entry->keepsIdentity_) {
+    const std::string identity = getAttribute("ID", event);
+    if (!identity.empty() && FindIdentity(identity) == nullptr) entry->identity_ = identity;
+  }
   return entry;
 }
 

@@ -69,9 +69,14 @@ class CZelCollectionImpl : public zel::CXmlHandler {
   // The entry stored under exactly this key (no quote rule), or null.
   CZelElementImpl* FindStored(const std::string& storedName) const;
 
+  // The entry of that identity (CZelElementImpl::KeepIdentity), or null.
+  CZelElementImpl* FindIdentity(const std::string& identity) const;
+
   // ---- changes
   // A new entry at the end, or the existing one of that name when
-  // acceptExisting, else null (also when the entry cannot be created).
+  // acceptExisting, else null (also when the entry cannot be created). In
+  // a family that keeps identities the new entry gets the one made of its
+  // name that no other entry holds.
   CZelElementImpl* CreateItem(const std::string& name, bool acceptExisting);
   // Moves an entry's key in the name map (the entry's own rename asks).
   bool RenameItem(const std::string& oldName, const std::string& newName);

@@ -62,6 +62,7 @@ bool CZelElementImpl::streamElement(std::ostream& out, const std::string& tag, i
   const std::string tabs(static_cast<std::size_t>(depth), '\t');
   out << tabs << '<' << tag;
   if (!name_.empty()) out << " NAME=\"" << escape(name_) << '"';
+  if (keepsIdentity_ && !identity_.empty()) out << " ID=\"" << escape(identity_) << '"';
   out << ">\n";
   for (const Field& field : fields_)
     if (!field.value->streamElement(out, field.tag, depth + 1)) return false;

@@ -15,6 +15,13 @@
 // and read back by the same table: a child element whose name is a field's
 // tag goes to that field, any other is skipped. Families that keep the
 // Default flag in their file call KeepDefault() (child element "DEFAULT").
+//
+// Families whose user files two programs merge (materials, structures)
+// call KeepIdentity(): each entry then has an identity that a rename does
+// not change, written as the attribute ID after NAME (readers that do not
+// know it skip it). An entry made or read without one gets the identity
+// made of its name (zel::EntryIdentityOf), the same in every program; one
+// read with an identity no other entry of the collection holds keeps it.
 #pragma once
 
 #include <string>
@@ -60,6 +67,9 @@ class CZelElementImpl : public zel::CXmlHandler {
   HRESULT PutDefault(const VARIANT& value);
 
   const std::string& name() const { return name_; }
+  // The entry's identity ("" in a family that keeps none).
+  const std::string& identity() const { return identity_; }
+  bool keepsIdentity() const { return keepsIdentity_; }
   bool isDefault() const { return default_.get(); }
   void setDefault(bool value) { default_ = value; }
   // The collection the entry belongs to, null when none (also after it was
@@ -76,6 +86,8 @@ class CZelElementImpl : public zel::CXmlHandler {
   void AddField(const char* tag, zel::CXmlHandler& value);
   // The Default flag is read and written as the child element "DEFAULT".
   void KeepDefault() { AddField("DEFAULT", default_); }
+  // The entry has an identity of its own (see above).
+  void KeepIdentity() { keepsIdentity_ = true; }
 
  private:
   friend class CZelCollectionImpl;
@@ -86,6 +98,8 @@ class CZelElementImpl : public zel::CXmlHandler {
 
   CZelCollectionImpl* collection_ = nullptr;
   std::string name_;
+  std::string identity_;
+  bool keepsIdentity_ = false;
   long position_ = -1;
   zel::CXmlBool default_;
   std::vector<Field> fields_;

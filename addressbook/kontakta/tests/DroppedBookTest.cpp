@@ -2,7 +2,9 @@
 // "Das Adressbuch ohne Speichern schließen?" → Ja the book is back at its
 // file's state. Reopened and left by every way, with another contact saved
 // afterwards, or with the program's own later save and its end, the
-// dropped contact never reaches the list or the file.
+// dropped contact never reaches the list or the file. In a book whose
+// file could not be read whole the same holds against what the book read
+// of it.
 #include <QAction>
 
 #include <filesystem>
@@ -169,6 +171,85 @@ TEST_F(Registered, WhatTheUserDroppedStaysDroppedEveryWayOut) {
       manager.reset();  // the program ends
     }
     EXPECT_EQ(MailsInFile(dir), expected);
+  }
+}
+
+// A book whose file is damaged holds what could be read of it. An edit in
+// the window dropped ("ohne Speichern schließen?" → Ja) is gone: the book
+// is back at what it read, the question says so instead of promising the
+// file's content, and neither the program's later save nor a reopened
+// window brings "verworfen@example.org" back. A reopened window over a
+// book the program changed since (a contact it made) asks before it is
+// left, and what it then saves is in the file (the damaged file kept as a
+// copy).
+TEST_F(Registered, ADropInAnUnreadBookDropsAndAReopenedWindowKeepsItsChanges) {
+  enum class After { ProgramSaves, ReopenedAndSaved };
+  for (const After after : {After::ProgramSaves, After::ReopenedAndSaved}) {
+    SCOPED_TRACE(after == After::ProgramSaves ? "the program's save" : "reopened, left, then saved");
+    const std::string dir = testsupport::CurrentTestDir() + (after == After::ProgramSaves ? "/a" : "/b");
+    std::filesystem::create_directories(dir);
+    const std::string file = CAddressManager::BookFile(dir);
+    const std::string damaged = testsupport::ReadFile(std::string(KONTAKTA_FIXTURES) + "/damaged.cfg");
+    ASSERT_TRUE(testsupport::WriteFile(file, damaged));
+    auto manager = std::make_unique<Manager>(dir);
+    ASSERT_TRUE(manager->Book().IsFileUnread());
+    const std::map<std::string, std::string> read = Mails(manager->Book());
+    ASSERT_EQ(read.count("Mustermann, Erika"), 1u);
+    {
+      Script s;
+      s.answers = {QMessageBox::Yes};
+      s.steps.push_back([&](QDialog& d) {
+        auto& w = dynamic_cast<CMainFormDlg&>(d);
+        w.OnItemEditEnd(RowOf(w, manager->Book(), "Mustermann, Erika"), 5,
+                        com::Variant(std::string("verworfen@example.org")));
+        QWidget* grid = Grid(w.List().Host());
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+      });
+      EXPECT_EQ(manager->OpenWindow(), 2);
+      ASSERT_EQ(s.questions.size(), 1u);
+      EXPECT_NE(s.questions[0].find("ohne Speichern schließen?"), std::string::npos) << s.questions[0];
+      EXPECT_NE(s.questions[0].find("geändert: \"Mustermann, Erika\""), std::string::npos) << s.questions[0];
+      EXPECT_EQ(s.questions[0].find("was die Datei enthält"), std::string::npos) << s.questions[0];
+      EXPECT_NE(s.questions[0].find("kann nicht gelesen werden"), std::string::npos) << s.questions[0];
+    }
+    EXPECT_EQ(Mails(manager->Book()), read);
+    EXPECT_EQ(testsupport::ReadFile(file), damaged);
+    std::map<std::string, std::string> expected = read;
+    if (after == After::ProgramSaves) {
+      com::Variant saved;
+      ASSERT_EQ(manager->object->Save(com::Bstr(dir).get(), &saved), S_OK);
+      EXPECT_EQ(saved.lVal, 1);
+    } else {
+      // The program makes a contact; the window opened again shows it and
+      // does not let it go without a question (No: stay), then saves it.
+      com::ComPtr<IZelPerson> jan;
+      ASSERT_EQ(manager->object->NewPerson(com::Bstr("Name=Neu, Nina;EMail=nina@example.org").get(), &jan), S_OK);
+      expected["Neu, Nina"] = "nina@example.org";
+      Script s;
+      s.answers = {QMessageBox::No};
+      s.steps.push_back([&](QDialog& d) {
+        auto& w = dynamic_cast<CMainFormDlg&>(d);
+        EXPECT_EQ(Rows(w), expected);
+        QWidget* grid = Grid(w.List().Host());
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);  // No: stays
+        EXPECT_TRUE(w.isVisible());
+        w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
+        EXPECT_FALSE(w.isVisible());
+      });
+      EXPECT_EQ(manager->OpenWindow(), 1);
+      ASSERT_EQ(s.questions.size(), 1u);
+      EXPECT_NE(s.questions[0].find("neu: \"Neu, Nina\""), std::string::npos) << s.questions[0];
+      EXPECT_EQ(s.messages.size(), 1u);  // the damaged file kept as a copy
+    }
+    manager.reset();
+    EXPECT_EQ(MailsInFile(dir), expected);
+    EXPECT_EQ(testsupport::ReadFile(file).find("verworfen@example.org"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
   }
 }
 

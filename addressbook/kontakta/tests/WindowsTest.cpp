@@ -18,6 +18,9 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CAddressManager.h"
 #include "CDetailBaseDlg.h"
 #include "CMainFormDlg.h"
@@ -153,7 +156,7 @@ TEST_F(Registered, NewEntryCancelledLeavesThenOneWithANameIsWrittenOnClose) {
 // window stays with the change and the file as it was; once the cause is
 // gone it saves and closes.
 TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
-  const std::string file = testsupport::CurrentTestDir() + "/addressbook.cfg";
+  const std::string dir = testsupport::CurrentTestDir(), file = dir + "/addressbook.cfg";
   std::unique_ptr<zel::CFileSaveLock> other;
   const struct Row {
     const char* what;
@@ -174,6 +177,24 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
        [&] {
          return std::vector<std::string>{"ein anderes Programm", "speichert die Datei gerade",
                                          "\"" + other->lockFile() + "\""};
+       }},
+      // The book itself linked at its lock's name: a lock held elsewhere;
+      // the book keeps its mode.
+      {"the book linked at its lock's name",
+       [&] {
+         faults.emplace(zel::WriteFaults{.lockTimeout = std::chrono::milliseconds(300)});
+         ::chmod(file.c_str(), 0640);
+         ASSERT_EQ(::link(file.c_str(), (dir + "/.addressbook.cfg.lock").c_str()), 0);
+       },
+       [&] {
+         struct stat st {};
+         EXPECT_EQ(::stat(file.c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+         ::unlink((dir + "/.addressbook.cfg.lock").c_str());
+         faults.reset();
+       },
+       [&] {
+         return std::vector<std::string>{"steht ein harter Verweis", "\"" + dir + "/.addressbook.cfg.lock\""};
        }},
   };
   for (const Row& row : rows) {

@@ -89,6 +89,17 @@ const hmqt::EntryFileKind& BookKind() {
 
 hmqt::FileEntries Base(const CPersonCollection& book) { return hmqt::BaseEntries(BookKind(), book.GetBase()); }
 
+// What the book's changes are told against and dropped back to: the
+// file's entries as the book last read or wrote them; while the file could
+// not be read whole, the persons the book read of it.
+hmqt::FileEntries Reference(const CPersonCollection& book) {
+  if (!book.IsFileUnread()) return Base(book);
+  const std::string& text = book.GetReadText();
+  hmqt::EntryFileContent read;
+  if (!hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), read)) return {};
+  return std::move(read.entries);
+}
+
 // The book in memory as the merge reaches it: its text, and the persons
 // that differ replaced by the result's (read first, so a text that cannot
 // be read changes nothing).
@@ -155,14 +166,12 @@ std::string BookReadProblem(const CPersonCollection& book) {
 }
 
 std::string BookChangesText(CPersonCollection& book) {
-  // A file not read whole tells nothing to compare with.
-  if (book.IsFileUnread()) return {};
   std::string text;
   book.WriteText(text);
   hmqt::EntryFileContent now;
   if (!hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), now))
     return {};
-  const hmqt::FileEntries base = Base(book);
+  const hmqt::FileEntries base = Reference(book);
   std::vector<std::string> gone, come;
   hmqt::ChangedKeys(base, now.entries, gone, come);
   std::string added, changed, deleted;
@@ -185,14 +194,13 @@ std::string BookChangesText(CPersonCollection& book) {
 }
 
 void DropBookChanges(CPersonCollection& book) {
-  if (book.IsFileUnread()) return;
   std::string text;
   hmqt::EntryFileContent now;
   if (!book.WriteText(text) ||
       !hmqt::ParseEntryFile(BookKind(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), now))
     return;
   std::string reason;
-  if (!Holder(book).apply(now, Base(book), reason))
+  if (!Holder(book).apply(now, Reference(book), reason))
     zel::CMonitor::getMonitor()->send(zel::LEVEL_ERROR, "DropBookChanges - " + book.GetFileName() + ": " + reason);
 }
 

@@ -26,13 +26,16 @@ bool SaveBookFile(QWidget* parent, addressbook::CPersonCollection& book, const s
 // die Datei zu lesen"); "" when it was read or is missing.
 std::string BookReadProblem(const addressbook::CPersonCollection& book);
 // What the book holds that its file does not (as the book last read or
-// wrote it), by the contacts' names: "neu: \"A\"; geändert: \"B\";
+// wrote it; while the file could not be read whole, what the book read of
+// it), by the contacts' names: "neu: \"A\"; geändert: \"B\";
 // gelöscht: \"C\"" ("" when nothing differs).
 std::string BookChangesText(addressbook::CPersonCollection& book);
 // Gives up what the book holds that its file does not: every contact
 // added, changed or deleted since the book last read or wrote its file
 // is put back as the file held it (the others stay the same objects).
-// A book whose file could not be read whole is left as it is.
+// A book whose file could not be read whole goes back to what it read of
+// it (CPersonCollection::GetReadText), so that no later save writes what
+// was dropped.
 void DropBookChanges(addressbook::CPersonCollection& book);
 // Takes into the book what another program saved into its file since the
 // book noted it, as a save merges it (asking about a contact both

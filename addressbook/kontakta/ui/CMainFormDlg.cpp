@@ -354,18 +354,25 @@ CMainFormDlg::Saved CMainFormDlg::SaveBook() {
 
 bool CMainFormDlg::AskCloseWithoutSaving(const std::string& failure) {
   const std::string changes = BookChangesText(*book_);
+  // A file that could not be read whole is not what the book goes back
+  // to: that is what it read of it.
+  const std::string shownAfter =
+      book_->IsFileUnread()
+          ? "was es aus der Datei lesen konnte (die Datei selbst kann nicht gelesen werden: " +
+                BookReadProblem(*book_) + ")"
+          : std::string("was die Datei enthält");
   const std::string text =
       failure + "Das Adressbuch ohne Speichern schließen?\n\nIhre Änderungen werden dann nicht in die Datei \"" +
       book_->GetFileName() + "\" geschrieben" + (changes.empty() ? std::string() : " (" + changes + ")") +
-      ", sondern verworfen: das Adressbuch zeigt danach wieder, was die Datei enthält.\n\nJa: ohne Speichern "
-      "schließen\nNein: im Adressbuch bleiben" +
+      ", sondern verworfen: das Adressbuch zeigt danach wieder, " + shownAfter +
+      ".\n\nJa: ohne Speichern schließen\nNein: im Adressbuch bleiben" +
       (failure.empty() ? std::string() : " (und erneut speichern, wenn der Grund behoben ist)");
   if (hmqt::AskQuestion(this, Text(IDS_CAPTION).toStdString(), text, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::No) != QMessageBox::Yes)
     return false;
-  // Dropped: the book goes back to what its file holds, so that neither a
-  // reopened window nor a later save of any program part brings the
-  // dropped contacts back.
+  // Dropped: the book goes back to what its file holds (what it read of a
+  // file it could not read whole), so that neither a reopened window nor a
+  // later save of any program part brings the dropped contacts back.
   DropBookChanges(*book_);
   modified_ = false;
   return true;

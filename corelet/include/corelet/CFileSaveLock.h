@@ -13,9 +13,11 @@
 // leads to the very file it locked, and takes the name's new file when not.
 //
 // Anything at the lock's name that cannot be locked here (a link, a FIFO,
-// a folder, a lock file this user may not open for writing) counts as a
+// a folder, a lock file this user may not open for writing, a file with a
+// second name: a hard link, perhaps to the data file itself) counts as a
 // lock held by another program: the writer waits, then gives up (Busy) and
-// its save tells so. Only where no lock file can be made at all (a folder
+// its save tells so. Only a lock file the lock made itself (O_EXCL) has
+// its mode set (open to every user); nothing else at the name is changed. Only where no lock file can be made at all (a folder
 // that is missing, read-only or full) is the lock Unavailable: the save
 // then fails on the same cause and says so. Any other failure to lock is
 // Refused: nothing may be written unprotected.

@@ -101,8 +101,18 @@ Attempt OpenRefusal(int error, const std::string& lockFile) {
 Attempt TryLock(const std::string& lockFile, int& fd, int& error) {
   fd = -1;
   // Opened for writing, as NFS needs for an exclusive flock; never
-  // through a link, never waiting on a FIFO.
-  const int opened = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  // through a link, never waiting on a FIFO. A lock file is made only
+  // where there is none (O_EXCL), so that this call knows whether the
+  // file at the name is its own.
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  bool made = true;
+  int opened = ::open(lockFile.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (opened < 0 && errno == EEXIST) {
+    made = false;
+    opened = ::open(lockFile.c_str(), kFlags);
+    // Gone between the two opens (its holder let go): made anew next time.
+    if (opened < 0 && errno == ENOENT) return Attempt::Moved;
+  }
   if (opened < 0) {
     error = errno;
     return OpenRefusal(error, lockFile);
@@ -113,13 +123,17 @@ Attempt TryLock(const std::string& lockFile, int& fd, int& error) {
     ::close(opened);
     return Attempt::Failed;
   }
-  if (!S_ISREG(st.st_mode)) {  // a FIFO with a reader, a device
+  // A FIFO with a reader, a device; or a second name of another file (a
+  // hard link, perhaps to the data file itself): no lock file of any
+  // program, and never changed or removed here.
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
     ::close(opened);
     return Attempt::Elsewhere;
   }
-  // Open for writing to every user of a shared folder, whatever the umask:
-  // the next program may run as another user.
-  if (st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666) ::fchmod(opened, st.st_mode | 0666);
+  // A lock file this call made is opened to every user of a shared folder,
+  // whatever the umask: the next program may run as another user. A file
+  // that was there keeps its mode.
+  if (made && (st.st_mode & 0666) != 0666) ::fchmod(opened, (st.st_mode & 07777) | 0666);
   if (::flock(opened, LOCK_EX | LOCK_NB) != 0) {
     error = errno;
     ::close(opened);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -238,6 +239,89 @@ TEST_F(SaveLock, WhatStandsAtTheLocksNameIsTakenWaitedForOrUnavailable) {
     EXPECT_EQ(code, 0) << "1 waited, 2 not Unavailable with the reason";
   }
   ::chmod(closed.c_str(), 0755);
+}
+
+// Taking the lock changes the mode of no file it did not make. A second
+// name of a file (a hard link to a private file of the user's, or to the
+// data file itself), a symbolic link and a FIFO at the lock's name count as
+// a lock held elsewhere and are left alone; a left-over lock file of the
+// user's is taken with its mode as it was; only a lock file this call made
+// is opened to every user (0666 whatever the umask). In each case the mode
+// of every file (the data file, the private file, what stands at the name)
+// stays as it was.
+TEST_F(SaveLock, TakingTheLockChangesTheModeOfNoFileItDidNotMake) {
+  const struct Row {
+    const char* what;
+    std::function<void(const std::string& lockFile, const std::string& data, const std::string& own)> place;
+    State state;
+  } rows[] = {
+      {"nothing there", [](const std::string&, const std::string&, const std::string&) {}, State::Held},
+      {"a left-over lock file of the user's",
+       [](const std::string& lockFile, const std::string&, const std::string&) {
+         ASSERT_TRUE(testsupport::WriteFile(lockFile, ""));
+         ::chmod(lockFile.c_str(), 0600);
+       },
+       State::Held},
+      {"a hard link to a private file of the user's",
+       [](const std::string& lockFile, const std::string&, const std::string& own) {
+         ASSERT_EQ(::link(own.c_str(), lockFile.c_str()), 0);
+       },
+       State::Busy},
+      {"the data file itself linked",
+       [](const std::string& lockFile, const std::string& data, const std::string&) {
+         ASSERT_EQ(::link(data.c_str(), lockFile.c_str()), 0);
+       },
+       State::Busy},
+      {"a symbolic link to a private file of the user's",
+       [](const std::string& lockFile, const std::string&, const std::string& own) {
+         ASSERT_EQ(::symlink(own.c_str(), lockFile.c_str()), 0);
+       },
+       State::Busy},
+      {"a FIFO", [](const std::string& lockFile, const std::string&, const std::string&) {
+         ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+       },
+       State::Busy},
+  };
+  const mode_t savedMask = ::umask(022);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string dir = testsupport::CurrentTestDir() + "/row";
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    const std::string data = dir + "/Daten.cfg", own = dir + "/privat.txt", lockFile = dir + "/.Daten.cfg.lock";
+    ASSERT_TRUE(testsupport::WriteFile(data, "Daten"));
+    ASSERT_TRUE(testsupport::WriteFile(own, "privat"));
+    ::chmod(data.c_str(), 0640);
+    ::chmod(own.c_str(), 0600);
+    ASSERT_NO_FATAL_FAILURE(row.place(lockFile, data, own));
+    // Every file's mode by path, the lock's name not followed.
+    const auto modes = [&] {
+      std::map<std::string, mode_t> out;
+      for (const std::string& path : {data, own, lockFile}) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) out[path] = st.st_mode;
+      }
+      return out;
+    };
+    const std::map<std::string, mode_t> before = modes();
+    faults.emplace(zel::WriteFaults{.lockTimeout = 200ms});
+    {
+      const zel::CFileSaveLock lock(data);
+      EXPECT_EQ(lock.state(), row.state);
+      std::map<std::string, mode_t> expected = before;
+      // A lock file this call made is open to every user.
+      if (!before.count(lockFile) && lock.held()) expected[lockFile] = S_IFREG | 0666;
+      EXPECT_EQ(modes(), expected);
+      EXPECT_EQ(lock.lockFile(), lockFile);
+    }
+    faults.reset();
+    std::map<std::string, mode_t> after = before;
+    if (row.state == State::Held) after.erase(lockFile);  // taken and removed when let go
+    EXPECT_EQ(modes(), after);
+    EXPECT_EQ(testsupport::ReadFile(data), "Daten");
+    EXPECT_EQ(testsupport::ReadFile(own), "privat");
+  }
+  ::umask(savedMask);
 }
 
 // Three processes take the lock in turn, many times, each removing the

@@ -1,6 +1,7 @@
 #include "hmqt/EntryFileMerge.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -32,7 +34,10 @@ namespace {
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
 
-void Canonical(QXmlStreamReader& xml, std::string& out) {
+// The element the reader stands on (after its start tag) in the canonical
+// form; set: an attribute given a value as if the element had it so.
+void Canonical(QXmlStreamReader& xml, std::string& out,
+               const std::pair<std::string, std::string>* set = nullptr) {
   QString pending;
   const auto flush = [&] {
     const QString text = pending.trimmed();
@@ -47,6 +52,7 @@ void Canonical(QXmlStreamReader& xml, std::string& out) {
   std::map<std::string, std::string> attributes;
   for (const QXmlStreamAttribute& a : xml.attributes())
     attributes[a.qualifiedName().toString().toStdString()] = a.value().toString().toStdString();
+  if (set) attributes[set->first] = set->second;
   for (const auto& [name, value] : attributes) out += ' ' + name + "=\"" + value + '"';
   out += '>';
   while (!xml.atEnd()) {
@@ -73,6 +79,26 @@ const FileEntry* Lookup(const FileEntries& entries, const std::string& name) {
   return at == entries.end() ? nullptr : &at->second;
 }
 
+// raw (an element's text) with the attribute given that value in its
+// start tag, which ends at startTagEnd (after its ">"): replaced where the
+// tag has it, else added last.
+QString WithAttribute(const QString& raw, qsizetype startTagEnd, const std::pair<std::string, std::string>& attribute) {
+  QString tag = raw.left(startTagEnd);
+  const QString rest = raw.mid(startTagEnd);
+  QString value = QString::fromStdString(attribute.second);
+  value.replace('&', "&amp;").replace('<', "&lt;").replace('"', "&quot;");
+  const QString name = QString::fromStdString(attribute.first);
+  const QRegularExpression present("\\s" + QRegularExpression::escape(name) + "\\s*=\\s*(\"[^\"]*\"|'[^']*')");
+  const QRegularExpressionMatch match = present.match(tag);
+  if (match.hasMatch()) {
+    tag.replace(match.capturedStart(), match.capturedLength(), ' ' + name + "=\"" + value + '"');
+  } else {
+    const qsizetype end = tag.endsWith(QStringLiteral("/>")) ? tag.size() - 2 : tag.size() - 1;
+    tag.insert(end, ' ' + name + "=\"" + value + '"');
+  }
+  return tag + rest;
+}
+
 }  // namespace
 
 // Between a list's tag and an entry's key: no XML name or attribute value
@@ -93,6 +119,15 @@ std::string EntryLabel(const EntryFileKind& kind, const std::string& key, const 
                        const FileEntry* theirs) {
   std::string list, own;
   SplitEntryKey(key, list, own);
+  if (!kind.labelAttribute.empty() && list.empty())
+    for (const FileEntry* entry : {mine, theirs}) {
+      if (!entry) continue;
+      QXmlStreamReader xml(entry->raw);
+      if (!xml.readNextStartElement()) continue;
+      const std::string value =
+          xml.attributes().value(QString::fromStdString(kind.labelAttribute)).toString().toStdString();
+      if (!value.empty()) return value;
+    }
   if (!kind.labelTag.empty() && list.empty())
     for (const FileEntry* entry : {mine, theirs}) {
       if (!entry) continue;
@@ -310,11 +345,30 @@ bool ParseEntryFile(const EntryFileKind& kind, const QByteArray& bytes, EntryFil
     // The reader stands after the start tag: the entry's text begins at
     // its "<" (no attribute value holds one).
     const qsizetype from = text.lastIndexOf(u'<' + xml.qualifiedName().toString(), xml.characterOffset() - 1);
+    const qsizetype startTagEnd = xml.characterOffset();
     const std::string name = xml.attributes().value(key).toString().toStdString();
+    // An entry directly below the root of a kind with identities is known
+    // by its identity; one without (or with one an entry before it holds)
+    // as if written with the identity the catalogue gives it.
+    std::string entryKey = ListEntryKey(list, name);
+    std::optional<std::pair<std::string, std::string>> identity;
+    if (list.empty() && !kind.identityAttribute.empty() && kind.identityOf) {
+      const QString attribute = QString::fromStdString(kind.identityAttribute);
+      entryKey = xml.attributes().value(attribute).toString().toStdString();
+      if (entryKey.empty() || content.entries.count(entryKey) > 0) {
+        int attempt = 0;
+        while (content.entries.count(kind.identityOf(name, attempt)) > 0) ++attempt;
+        entryKey = kind.identityOf(name, attempt);
+        identity.emplace(kind.identityAttribute, entryKey);
+      }
+    }
     FileEntry entry;
-    Canonical(xml, entry.canonical);
-    if (from >= 0) entry.raw = text.mid(from, xml.characterOffset() - from);
-    content.entries.emplace(ListEntryKey(list, name), std::move(entry));
+    Canonical(xml, entry.canonical, identity ? &*identity : nullptr);
+    if (from >= 0) {
+      entry.raw = text.mid(from, xml.characterOffset() - from);
+      if (identity) entry.raw = WithAttribute(entry.raw, startTagEnd - from, *identity);
+    }
+    content.entries.emplace(entryKey, std::move(entry));
   }
   return done();
 }

@@ -153,6 +153,59 @@ class Merger {
 
   bool IsWhole(const Node& node) const { return kind_.whole.count(node.tag) > 0; }
 
+  // An attribute's value by name (none: the element has no such attribute).
+  static std::optional<std::string> AttributeOf(const Node* node, const std::string& name) {
+    if (!node) return std::nullopt;
+    for (const auto& [n, v] : node->attributes)
+      if (n == name) return v;
+    return std::nullopt;
+  }
+
+  // The caption of an attribute below a value's caption so far.
+  std::string AttributeCaption(const std::string& above, const std::string& name) const {
+    const auto at = kind_.captions.find("@" + name);
+    const std::string step = at == kind_.captions.end() ? name : at->second;
+    if (step.empty()) return above;
+    return above.empty() ? step : above + " / " + step;
+  }
+
+  static std::string ShownAttribute(const std::optional<std::string>& value) {
+    return !value || value->empty() ? std::string("(leer)") : "\"" + *value + "\"";
+  }
+
+  // The attribute names of m, then those only t has.
+  static std::vector<std::string> AttributeNames(const Node& m, const Node& t) {
+    std::vector<std::string> names;
+    for (const Node* node : {&m, &t})
+      for (const auto& [name, value] : node->attributes)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    return names;
+  }
+
+  // Merges the attributes of m (here) and t (there) against b, each as a
+  // value of its own, into mine and theirs.
+  void MergeAttributes(const Node* b, const Node& m, const Node& t, const std::string& caption, Node& mine,
+                       Node& theirs, std::vector<ValueConflict>& conflicts) const {
+    for (const std::string& name : AttributeNames(m, t)) {
+      const std::optional<std::string> bv = AttributeOf(b, name), mv = AttributeOf(&m, name),
+                                       tv = AttributeOf(&t, name);
+      const auto put = [&name](Node& node, const std::optional<std::string>& value) {
+        if (value) node.attributes.emplace_back(name, *value);
+      };
+      if (mv == tv || (b && bv == tv)) {
+        put(mine, mv);
+        put(theirs, mv);
+      } else if (b && bv == mv) {
+        put(mine, tv);
+        put(theirs, tv);
+      } else {
+        put(mine, mv);
+        put(theirs, tv);
+        conflicts.push_back({AttributeCaption(caption, name), ShownAttribute(mv), ShownAttribute(tv)});
+      }
+    }
+  }
+
   // The caption of a child below a value's caption so far.
   std::string Caption(const std::string& above, const Node& node) const {
     std::optional<std::string> item;
@@ -207,6 +260,11 @@ class Merger {
       out.emplace_back(caption.empty() ? node.tag : caption, Shown(node));
       return;
     }
+    // An attribute changed (a structure's new name).
+    if (before)
+      for (const std::string& name : AttributeNames(node, *before))
+        if (AttributeOf(before, name) != AttributeOf(&node, name))
+          out.emplace_back(AttributeCaption(caption, name), ShownAttribute(AttributeOf(&node, name)));
     const std::vector<std::string> keys = ChildKeys(node);
     const std::vector<std::string> beforeKeys = before ? ChildKeys(*before) : std::vector<std::string>{};
     for (std::size_t i = 0; i < node.children.size(); ++i) {
@@ -237,16 +295,9 @@ class Merger {
       conflicts.push_back({caption.empty() ? m.tag : caption, Shown(m), Shown(t)});
       return;
     }
-    mine = Node{m.tag, m.attributes, m.text, {}, {}};
+    mine = Node{m.tag, {}, m.text, {}, {}};
     theirs = mine;
-    if (m.attributes != t.attributes && !(b && b->attributes == t.attributes)) {
-      if (b && b->attributes == m.attributes) {
-        mine.attributes = theirs.attributes = t.attributes;
-      } else {
-        theirs.attributes = t.attributes;
-        conflicts.push_back({caption.empty() ? m.tag : caption, "geändert", "geändert"});
-      }
-    }
+    MergeAttributes(b, m, t, caption, mine, theirs, conflicts);
     const std::vector<std::string> mKeys = ChildKeys(m), tKeys = ChildKeys(t);
     const std::vector<std::string> bKeys = b ? ChildKeys(*b) : std::vector<std::string>{};
     std::vector<std::string> order = mKeys;

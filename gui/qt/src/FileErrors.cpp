@@ -97,6 +97,9 @@ std::string NotALockFile(const std::string& lockFile) {
   if (S_ISLNK(st.st_mode)) return "ein Verweis";
   if (S_ISDIR(st.st_mode)) return "ein Ordner";
   if (!S_ISREG(st.st_mode)) return "eine FIFO oder Gerätedatei";
+  // A second name of a file (perhaps of the data file itself): no lock
+  // file, and never changed or removed by a save.
+  if (st.st_nlink > 1) return "ein harter Verweis: ein weiterer Name einer vorhandenen Datei (etwa der Datei selbst)";
   if (::access(lockFile.c_str(), W_OK) != 0) return "eine Datei, die dieses Programm nicht öffnen darf";
   return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "EnvelopeTestSupport.h"
+#include "corelet/EntryIdentity.h"
 #include "framework/ConfigManager.h"
 
 using namespace envtest;
@@ -111,7 +112,8 @@ TEST_P(ShippedCatalogues, UserPartHoldsOnlyTheUsersEntries) {
   ASSERT_EQ(s->SaveEx(dir + "/WallStructures.cfg", "WALLSTRUCTURES", Flag(false), &flag), S_OK);
   ASSERT_TRUE(IsTrue(flag));
   const std::string user = ReadFile(dir + "/WallStructures.cfg");
-  EXPECT_NE(user.find("<WALLSTRUCTURE NAME=\"Mein Aufbau\">"), std::string::npos);
+  EXPECT_NE(user.find("<WALLSTRUCTURE NAME=\"Mein Aufbau\" ID=\"" + zel::EntryIdentityOf("Mein Aufbau") + "\">"),
+            std::string::npos);
   EXPECT_EQ(user.find("<WALLUSAGES>"), std::string::npos);
   EXPECT_EQ(user.find("<WALLSTRUCTUREGROUP NAME"), std::string::npos);  // all shipped
 

@@ -6,6 +6,7 @@
 #include "EnvelopeTestSupport.h"
 #include "com/module.h"
 #include "corelet/CXmlTreeBuilder.h"
+#include "corelet/EntryIdentity.h"
 
 using namespace envtest;
 using presetto::CAcousticProps;
@@ -65,7 +66,7 @@ TEST(WallMaterialFile, EntryElementInFileOrder) {
   std::ostringstream out;
   ASSERT_TRUE(m->ItemAt(0)->streamElement(out, "WALLMATERIAL", 1));
   EXPECT_EQ(out.str(),
-            "\t<WALLMATERIAL>\n"
+            "\t<WALLMATERIAL ID=\"" + zel::EntryIdentityOf("") + "\">\n"
             "\t\t<TYPE></TYPE>\n\t\t<SUBTYPE></SUBTYPE>\n\t\t<NUMBER></NUMBER>\n"
             "\t\t<SOURCE>DIN 4108-4</SOURCE>\n\t\t<DESCRIPTION></DESCRIPTION>\n"
             "\t\t<DEFAULT>0</DEFAULT>\n\t\t<LAMBDA>0.035</LAMBDA>\n\t\t<MUE>0</MUE>\n"

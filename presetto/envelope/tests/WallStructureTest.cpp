@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "corelet/CXmlTreeBuilder.h"
+#include "corelet/EntryIdentity.h"
 
 #include "EnvelopeTestSupport.h"
 
@@ -519,7 +520,7 @@ TEST(WallStructureFile, StructureElementInFileOrder) {
   std::ostringstream out;
   ASSERT_TRUE(c.raw()->Find("S")->streamElement(out, "WALLSTRUCTURE", 1));
   EXPECT_EQ(out.str(),
-            "\t<WALLSTRUCTURE NAME=\"S\">\n"
+            "\t<WALLSTRUCTURE NAME=\"S\" ID=\"" + zel::EntryIdentityOf("S") + "\">\n"
             "\t\t<WALLSTRUCTUREGROUP>G</WALLSTRUCTUREGROUP>\n"
             "\t\t<DEFAULT>0</DEFAULT>\n"
             "\t\t<IMAGE></IMAGE>\n"
@@ -649,6 +650,54 @@ TEST(WallStructureFile, AWriteFailingPartWayKeepsTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   // The file name is remembered all the same.
   EXPECT_EQ(c.raw()->fileName(), file);
+}
+
+// Every structure has an identity a rename does not change: the one its
+// file gives, else (an older file, a new structure, a copy) the one made
+// of its name, past identities other structures hold. Saved, it is read
+// back as it was.
+TEST(WallStructureFile, EachStructureKeepsItsIdentityThroughARenameAndASave) {
+  const std::string dir = TestDir();
+  const std::string file = dir + "/WallStructures.cfg";
+  WriteFile(file, kHeader +
+                      "<WALLSTRUCTURES>\n"
+                      "<WALLSTRUCTURE NAME=\"Mit\" ID=\"{eigen}\"><UVALUE>1</UVALUE></WALLSTRUCTURE>\n"
+                      "<WALLSTRUCTURE NAME=\"Alt\"><UVALUE>2</UVALUE></WALLSTRUCTURE>\n"
+                      "<WALLSTRUCTURE NAME=\"Zweiter\" ID=\"{eigen}\"><UVALUE>3</UVALUE></WALLSTRUCTURE>\n"
+                      "</WALLSTRUCTURES>\n");
+  Catalogue c;
+  Variant opened;
+  ASSERT_EQ(c.itf()->Open(Bstr(file), Variant(), &opened), S_OK);
+  ASSERT_TRUE(IsTrue(opened));
+  const auto identity = [&](const char* name) {
+    const presetto::CZelElementImpl* entry = c.raw()->Find(name);
+    return entry ? entry->identity() : std::string("(none)");
+  };
+  EXPECT_EQ(identity("Mit"), "{eigen}");
+  EXPECT_EQ(identity("Alt"), zel::EntryIdentityOf("Alt"));
+  EXPECT_EQ(identity("Zweiter"), zel::EntryIdentityOf("Zweiter"));  // "{eigen}" is held
+  // Renamed, "Alt" keeps its identity; a new "Alt" gets the next one made
+  // of the name, a copy one made of its own.
+  ComPtr<IZelWallStructure> old, made, copy;
+  ASSERT_EQ(c.itf()->GetWithName(Bstr("Alt"), &old), S_OK);
+  ASSERT_EQ(old->put_Name(Bstr("Neu")), S_OK);
+  EXPECT_EQ(identity("Neu"), zel::EntryIdentityOf("Alt"));
+  ASSERT_EQ(c.itf()->NewItem(Bstr("Alt"), &made), S_OK);
+  EXPECT_EQ(identity("Alt"), zel::EntryIdentityOf("Alt", 1));
+  ASSERT_EQ(old->Copy(Variant("Kopie"), &copy), S_OK);
+  EXPECT_EQ(identity("Kopie"), zel::EntryIdentityOf("Kopie"));
+  // Saved and read again: every identity as it was.
+  Variant saved;
+  ASSERT_EQ(c.itf()->Save(Bstr(file), &saved), S_OK);
+  ASSERT_TRUE(IsTrue(saved));
+  Catalogue again;
+  ASSERT_EQ(again.itf()->Open(Bstr(file), Variant(), &opened), S_OK);
+  ASSERT_TRUE(IsTrue(opened));
+  for (const char* name : {"Mit", "Neu", "Zweiter", "Alt", "Kopie"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(again.raw()->Find(name), nullptr);
+    EXPECT_EQ(again.raw()->Find(name)->identity(), identity(name));
+  }
 }
 
 TEST(WallStructureFile, ReadingKeepsGroupsAndFirstDefinitions) {

@@ -13,6 +13,10 @@
 // a layer list cannot be merged layer by layer without mixing two
 // structures.
 //
+// The attributes of an element are values of their own (a structure's
+// NAME: a rename in one program and another value changed in the other are
+// both kept).
+//
 // An entry one program deleted and the other changed, and an entry both
 // added under one key with different values, are conflicts of the whole
 // entry.
@@ -40,6 +44,17 @@ struct EntryFileKind {
   std::string rootTag;              // "WALLMATERIALS", "PERSONS"
   std::string keyAttribute;         // "NAME", "ID"
   std::string labelTag;             // the child whose text names an entry in the question; "" the key
+  // The attribute whose text names an entry in the question ("NAME" where
+  // the key is an identity); "" none.
+  std::string labelAttribute;
+  // The attribute that holds the identity of an entry directly below the
+  // root where the key attribute is a name that may change ("ID" of a
+  // material or structure; "" none): such entries are keyed by it. An
+  // entry without one is read as if written with identityOf(its key
+  // attribute's text, attempt), attempt counting up from 0 past identities
+  // held by entries before it in the file, as the catalogue reads it.
+  std::string identityAttribute;
+  std::function<std::string(const std::string& name, int attempt)> identityOf;
   std::string entryNoun;            // "Das Material", "Der Kontakt"
   // The lists without a key whose children are entries, with the noun of
   // such an entry in the question ("WALLSTRUCTUREGROUPS" "Die Gruppe").
@@ -49,7 +64,9 @@ struct EntryFileKind {
   std::string otherWho;             // before "das \"<file>\" ... gespeichert hat": "eines zweiten Merulin, "
   // A tag's caption in the question, as the dialog labels the field
   // ("LAMBDA" "Lambda"); "" leaves the step out of a value's caption (a
-  // list's wrapper, a number below its telephone).
+  // list's wrapper, a number below its telephone). An attribute's caption
+  // under "@" and its name ("@NAME" "Name"); an attribute without one is
+  // shown by its name.
   std::map<std::string, std::string> captions;
   // The unit shown after a tag's value ("LAMBDA" "W/mK").
   std::map<std::string, std::string> units;

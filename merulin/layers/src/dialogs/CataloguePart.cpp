@@ -22,6 +22,7 @@
 #include "com/ComPtr.h"
 #include "com/Variant.h"
 #include "corelet/CFileUtility.h"
+#include "corelet/EntryIdentity.h"
 #include "corelet/FileBase.h"
 #include "corelet/FileFailures.h"
 #include "guikit/Strings.h"
@@ -89,6 +90,13 @@ hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
   hmqt::EntryFileKind kind;
   kind.rootTag = RootTag(part);
   kind.keyAttribute = "NAME";
+  // A material or structure is known by its identity, which a rename does
+  // not change; one of an older file without it by the identity the
+  // catalogue gives it where it reads it (made of its name). The question
+  // names it by its name.
+  kind.identityAttribute = "ID";
+  kind.identityOf = [](const std::string& name, int attempt) { return zel::EntryIdentityOf(name, attempt); };
+  kind.labelAttribute = "NAME";
   // The structures' groups and parts stand in lists without a name.
   kind.lists = {{"WALLSTRUCTUREGROUPS", "Die Gruppe"}, {"WALLPARTS", "Der Teilaufbau"}};
   kind.entryNoun = part == "WallMaterials" ? "Das Material" : part == "WallStructures" ? "Der Aufbau" : "Der Eintrag";
@@ -97,7 +105,9 @@ hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
   kind.otherWho = "eines zweiten Merulin, ";
   // The captions as the material dialog ("Verwaltung: Materialien", "Neues
   // Material") and the structure dialog label their fields.
-  kind.captions = {{"TYPE", part == "WallMaterials" ? "Gruppe" : "Art"},
+  kind.captions = {{"@NAME", "Name"},
+                   {"@ID", "Kennung"},
+                   {"TYPE", part == "WallMaterials" ? "Gruppe" : "Art"},
                    {"SUBTYPE", "Untergruppe"},
                    {"NUMBER", "Nummer"},
                    {"SOURCE", "Quelle"},
@@ -244,6 +254,13 @@ bool WriteScratch(const QTemporaryDir& scratch, const std::string& sub, const st
   return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
 }
 
+// The NAME of an entry's element.
+std::string EntryName(const hmqt::FileEntry& entry) {
+  QXmlStreamReader xml(entry.raw);
+  return xml.readNextStartElement() ? xml.attributes().value(QStringLiteral("NAME")).toString().toStdString()
+                                    : std::string();
+}
+
 // The groups the structures among these entries stand in (the text of
 // each one's WALLSTRUCTUREGROUP).
 std::set<std::string> GroupsInUse(const FileEntries& entries) {
@@ -283,6 +300,17 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     return list == "WALLSTRUCTUREGROUPS" && result.count(key) == 0 && inUse.count(name) > 0;
   });
   if (removes.empty() && adds.empty()) return true;
+  // A catalogue holds one entry of a name: two of one name in the result
+  // (renamed or made so here and there) cannot be taken.
+  std::map<std::string, int> names;
+  for (const auto& [key, entry] : result)
+    if (key.find('\x1f') == std::string::npos && ++names[EntryName(entry)] == 2) {
+      reason = "danach hießen zwei " + CataloguePartNoun(part) + " \"" + EntryName(entry) +
+               "\" (hier und im anderen Programm so benannt oder angelegt); benennen Sie hier einen davon um und "
+               "speichern Sie erneut";
+      Log(3, who + " - " + part + ": two entries named " + EntryName(entry));
+      return false;
+    }
   reason = "die beiden Fassungen konnten nicht zusammengeführt werden";
   PartAccess access;
   if (!Access(root, part, access)) {
@@ -303,11 +331,22 @@ bool ApplyEntries(IZelConfigManager* root, const std::string& part, const hmqt::
     reason = "im Ordner für temporäre Dateien (" + QDir::tempPath().toStdString() + ") kann nichts angelegt werden";
     return false;
   }
+  // The part holds its entries by name: a material's or structure's key in
+  // the merge is its identity, which a rename does not change.
+  const auto byName = [](const FileEntries& from, const std::vector<std::string>& keys) {
+    std::vector<std::string> out;
+    for (const std::string& key : keys)
+      out.push_back(key.find('\x1f') == std::string::npos ? EntryName(from.at(key)) : key);
+    return out;
+  };
+  removes = byName(mine.entries, removes);
+  adds = byName(result, adds);
   // A name the part holds without this program's entry of it (a shipped
   // one) keeps its place: the read skips the name, nothing removes it.
   std::set<std::string> heldBefore;
   for (const std::string& name : adds)
-    if (mine.entries.count(name) == 0 && access(name, false)) heldBefore.insert(name);
+    if (std::find(removes.begin(), removes.end(), name) == removes.end() && access(name, false))
+      heldBefore.insert(name);
   const auto open = [&](const std::string& sub) {
     com::Variant read;
     return SUCCEEDED(root->Open(com::Bstr(scratch.path().toStdString() + "/" + sub), com::Bstr(part),

@@ -16,9 +16,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 
 #include "CatalogueTestSupport.h"
 #include "corelet/CFileSaveLock.h"
+#include "corelet/EntryIdentity.h"
 #include "corelet/WriteFaults.h"
 #include "corelet/FileFailures.h"
 #include "layers/CConfigWallstructureDlg.h"
@@ -354,6 +356,232 @@ TEST_F(MasterDataMerge, AGroupTheOtherMadeIsTakenWithItsStructure) {
 }
 
 // A structure group of that name made in a program, with its description.
+// Renames a structure as the structure dialog does (its name put).
+bool RenameStructure(IZelConfigManager* program, const std::string& from, const std::string& to) {
+  com::ComPtr<IZelWallStructure> s;
+  if (StructuresOf(program)->GetWithName(com::Bstr(from), &s) != S_OK || !s) return false;
+  return s->put_Name(com::Bstr(to)) == S_OK;
+}
+
+// The names of the structures directly below the root of the user file,
+// each with the identity it is written with ("" when none).
+std::map<std::string, std::string> IdentitiesInFile(const std::string& file, const char* tag) {
+  std::map<std::string, std::string> ids;
+  const std::string text = testsupport::ReadFile(file);
+  const std::regex entry(std::string("<") + tag + "((?: [A-Z]+=\"[^\"]*\")*)>");
+  const std::regex name("NAME=\"([^\"]*)\""), id(" ID=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[1];
+    std::smatch n, i;
+    if (!std::regex_search(attributes, n, name)) continue;
+    ids[n[1]] = std::regex_search(attributes, i, id) ? std::string(i[1]) : std::string();
+  }
+  return ids;
+}
+
+// A structure keeps its identity through a rename: the rename is a change
+// of one value, merged with the other program's changes of the structure
+// without a question; only a rename in both programs to different names,
+// and a rename against a delete, are asked about. Never does the old name
+// come back beside the new one.
+TEST_F(MasterDataMerge, ARenamedStructureKeepsItsIdentity) {
+  enum What { Unchanged, Renamed, Valued, Deleted };
+  struct Change {
+    What what = Unchanged;
+    const char* name = "";  // the new name of a rename
+    double value = 0;
+  };
+  const struct Row {
+    const char* name;
+    Change other, mine;
+    std::deque<QMessageBox::StandardButton> answers;
+    const char* asked;  // a part of the one question, "" for none
+    std::map<std::string, Value> file;  // the structures of the user file, by name
+  } rows[] = {
+      {"renamed here, its value changed there", {Valued, "", 50}, {Renamed, "AW Büro"}, {}, "",
+       {{"AW Büro", 50.0}, {"Alt B", 2.0}}},
+      {"renamed here and its value changed, the value changed there too", {Valued, "", 50}, {Renamed, "AW Büro", 45},
+       {QMessageBox::Yes}, "Ihre Fassung (in diesem Programm):\n  U-Wert: 45 W/m²K\n\nFassung",
+       {{"AW Büro", 45.0}, {"Alt B", 2.0}}},
+      {"renamed there, its value changed here", {Renamed, "AW Büro"}, {Valued, "", 50}, {}, "",
+       {{"AW Büro", 50.0}, {"Alt B", 2.0}}},
+      {"renamed in both alike", {Renamed, "AW Büro"}, {Renamed, "AW Büro"}, {}, "", {{"AW Büro", 1.0}, {"Alt B", 2.0}}},
+      {"renamed in both differently, this name kept", {Renamed, "AW Flur"}, {Renamed, "AW Büro"}, {QMessageBox::Yes},
+       "Name: \"AW Büro\"", {{"AW Büro", 1.0}, {"Alt B", 2.0}}},
+      {"renamed in both differently, the other's taken", {Renamed, "AW Flur", 50}, {Renamed, "AW Büro"},
+       {QMessageBox::No}, "Name: \"AW Flur\"", {{"AW Flur", 50.0}, {"Alt B", 2.0}}},
+      {"renamed here, deleted there, kept", {Deleted}, {Renamed, "AW Büro"}, {QMessageBox::Yes},
+       "hier geändert und inzwischen von einem anderen Programm (einem zweiten Merulin) gelöscht",
+       {{"AW Büro", 1.0}, {"Alt B", 2.0}}},
+      {"renamed here, deleted there, deleted", {Deleted}, {Renamed, "AW Büro"}, {QMessageBox::No},
+       "Name: \"AW Büro\"", {{"Alt B", 2.0}}},
+      {"deleted here, renamed there, the rename taken", {Renamed, "AW Büro", 50}, {Deleted}, {QMessageBox::No},
+       "hier gelöscht und inzwischen von einem anderen Programm (einem zweiten Merulin) geändert",
+       {{"AW Büro", 50.0}, {"Alt B", 2.0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string user = folder + "userdata/config/D", file = user + "/WallStructures.cfg";
+    std::filesystem::remove(file);
+    com::ComPtr<IZelConfigManager> mine, other;
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+    ASSERT_TRUE(kStructures.add(mine.get(), "AW eigen", 1));
+    ASSERT_TRUE(kStructures.add(mine.get(), "Alt B", 2));
+    com::Variant written;
+    ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    root = mine;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+    const auto apply = [&](IZelConfigManager* program, const Change& c) {
+      std::string name = "AW eigen";
+      if (c.what == Renamed) {
+        if (!RenameStructure(program, name, c.name)) return false;
+        name = c.name;
+      }
+      if (c.what == Deleted) return kStructures.remove(program, name);
+      return c.value == 0 || kStructures.set(program, name, c.value);
+    };
+    ASSERT_TRUE(apply(other.get(), row.other));
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    ASSERT_TRUE(apply(mine.get(), row.mine));
+    asked.clear();
+    answers = row.answers;
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(answers.empty());
+    if (*row.asked == '\0') {
+      EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].find(row.asked), std::string::npos) << asked[0];
+      EXPECT_EQ(asked[0].find(zel::EntryIdentityOf("AW eigen")), std::string::npos) << "the identity shown: " << asked[0];
+    }
+    // The file as a third program reads it, and this program's part: the
+    // structures named, no other of this program's.
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+    for (const char* name : {"AW eigen", "AW Büro", "AW Flur", "Alt B"}) {
+      const auto at = row.file.find(name);
+      const Value expected = at == row.file.end() ? std::nullopt : at->second;
+      EXPECT_EQ(kStructures.get(reader.get(), name), expected) << name;
+      EXPECT_EQ(kStructures.get(mine.get(), name), expected) << "this program: " << name;
+    }
+    const std::map<std::string, std::string> ids = IdentitiesInFile(file, "WALLSTRUCTURE");
+    EXPECT_EQ(ids.size(), row.file.size());
+    for (const auto& [name, id] : ids) EXPECT_FALSE(id.empty()) << name;
+    root.reset();
+  }
+}
+
+// This program renames a structure to the name the other program gave a
+// structure it made: the catalogue holds one structure of a name, so the
+// save is refused with that name, nothing is written and the rename stays
+// here; renamed once more, both structures are saved.
+TEST_F(MasterDataMerge, TwoStructuresOfOneNameAreNotTakenButTold) {
+  const std::string user = folder + "userdata/config/D", file = user + "/WallStructures.cfg";
+  std::filesystem::remove(file);
+  com::ComPtr<IZelConfigManager> mine, other;
+  ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+  ASSERT_TRUE(kStructures.add(mine.get(), "AW eigen", 1));
+  com::Variant written;
+  ASSERT_EQ(mine->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  root = mine;
+  merulin::NoteCataloguePartFile("WallStructures");
+  ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+  ASSERT_TRUE(kStructures.add(other.get(), "Neu N", 33));
+  ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  const std::string others = testsupport::ReadFile(file);
+  ASSERT_TRUE(RenameStructure(mine.get(), "AW eigen", "Neu N"));
+  asked.clear();
+  EXPECT_FALSE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("\"" + file + "\""), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("danach hießen zwei Aufbauten \"Neu N\""), std::string::npos) << asked[0];
+  EXPECT_EQ(testsupport::ReadFile(file), others);
+  EXPECT_EQ(kStructures.get(mine.get(), "Neu N"), Value(1.0));
+  ASSERT_TRUE(RenameStructure(mine.get(), "Neu N", "AW Büro"));
+  asked.clear();
+  EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+  EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+  com::ComPtr<IZelConfigManager> reader;
+  ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+  EXPECT_EQ(kStructures.get(reader.get(), "AW Büro"), Value(1.0));
+  EXPECT_EQ(kStructures.get(reader.get(), "Neu N"), Value(33.0));
+  EXPECT_EQ(kStructures.get(reader.get(), "AW eigen"), std::nullopt);
+  root.reset();
+}
+
+// A user file of an older version, whose entries carry no identity, is
+// read as it is; each entry gets its identity where it is read, the same in
+// every program (so two programs that read the old file know each entry
+// as one), and keeps it through every later save. A rename in the one
+// program and a change in the other that both read the old file are
+// merged without a question. Over materials and structures.
+TEST_F(MasterDataMerge, AnOlderFileWithoutIdentitiesIsReadAndKeepsTheIdentitiesItGets) {
+  for (const Part* part : {&kMaterials, &kStructures}) {
+    SCOPED_TRACE(part->name);
+    const std::string user = folder + "userdata/config/D", file = user + "/" + part->name + ".cfg";
+    const char* tag = part == &kMaterials ? "WALLMATERIAL" : "WALLSTRUCTURE";
+    std::filesystem::remove(file);
+    {
+      com::ComPtr<IZelConfigManager> writer;
+      ASSERT_NO_FATAL_FAILURE(Start(writer, *part));
+      ASSERT_TRUE(part->add(writer.get(), "AW eigen", 1));
+      ASSERT_TRUE(part->add(writer.get(), "Alt B", 2));
+      com::Variant written;
+      ASSERT_EQ(writer->SaveEx(com::Bstr(user), com::Bstr(part->name), com::Variant(false), &written), S_OK);
+    }
+    // As an older version wrote it: no identity.
+    const std::string older =
+        std::regex_replace(testsupport::ReadFile(file), std::regex(" ID=\"[^\"]*\""), std::string());
+    ASSERT_TRUE(testsupport::WriteFile(file, older));
+    ASSERT_EQ(IdentitiesInFile(file, tag), (std::map<std::string, std::string>{{"AW eigen", ""}, {"Alt B", ""}}));
+    com::ComPtr<IZelConfigManager> mine, other;
+    ASSERT_NO_FATAL_FAILURE(Start(mine, *part));
+    root = mine;
+    merulin::NoteCataloguePartFile(part->name);
+    ASSERT_NO_FATAL_FAILURE(Start(other, *part));
+    ASSERT_EQ(part->get(mine.get(), "AW eigen"), Value(1.0));
+    // Both read the older file. The other renames "AW eigen" (a material,
+    // which keeps its name, gets a new value) and saves; this program
+    // changes the same entry's value and saves: merged without a question.
+    const bool renames = part == &kStructures;
+    if (renames) {
+      ASSERT_TRUE(RenameStructure(other.get(), "AW eigen", "AW Büro"));
+      ASSERT_TRUE(part->set(mine.get(), "AW eigen", 50));
+    } else {
+      ASSERT_TRUE(part->set(other.get(), "AW eigen", 50));
+      ASSERT_TRUE(part->set(mine.get(), "Alt B", 3));
+    }
+    com::Variant written;
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr(part->name), com::Variant(false), &written), S_OK);
+    const std::map<std::string, std::string> others = IdentitiesInFile(file, tag);
+    asked.clear();
+    ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataMerge"));
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    const std::string name = renames ? "AW Büro" : "AW eigen";
+    const std::map<std::string, std::string> first = IdentitiesInFile(file, tag);
+    EXPECT_EQ(first, others);
+    ASSERT_EQ(first.size(), 2u);
+    for (const auto& [entry, id] : first) EXPECT_FALSE(id.empty()) << entry;
+    // Saved again, twice: the identities stay.
+    for (const double value : {4.0, 5.0}) {
+      ASSERT_TRUE(part->set(mine.get(), "Alt B", value));
+      ASSERT_TRUE(merulin::SaveCataloguePart(nullptr, part->name, "MasterDataMerge"));
+      EXPECT_EQ(IdentitiesInFile(file, tag), first);
+    }
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, *part));
+    EXPECT_EQ(part->get(reader.get(), name), Value(50.0));
+    EXPECT_EQ(part->get(reader.get(), "Alt B"), Value(5.0));
+    if (renames) {
+      EXPECT_EQ(part->get(reader.get(), "AW eigen"), std::nullopt);
+      EXPECT_EQ(part->get(mine.get(), "AW eigen"), std::nullopt);
+    }
+    root.reset();
+  }
+}
+
 bool MakeGroup(IZelConfigManager* program, const std::string& name, const std::string& description) {
   com::ComPtr<IZelWallStructureGroupCollection> groups;
   com::ComPtr<IZelWallStructureGroup> group;
@@ -792,10 +1020,11 @@ TEST_F(MasterDataRaces, ASaveLockHeldTooLongIsToldAndNothingWritten) {
 }
 
 // Something that cannot be locked stands at the file's lock name (a FIFO,
-// a link, a folder): two programs, processes of their own, saving at once
-// each wait for it and then write nothing, and each is told so, naming
-// what stands there and the lock file; the file keeps what it held. Once
-// it is gone, the save goes through.
+// a link, a folder, a hard link to the file itself): two programs,
+// processes of their own, saving at once each wait for it and then write
+// nothing, and each is told so, naming what stands there and the lock
+// file; the file keeps what it held, and its mode. Once it is gone, the
+// save goes through.
 TEST_F(MasterDataRaces, SomethingAtTheLocksNameStopsBothProgramsSavesAndTellsThem) {
   const struct Row {
     const char* what;
@@ -806,6 +1035,11 @@ TEST_F(MasterDataRaces, SomethingAtTheLocksNameStopsBothProgramsSavesAndTellsThe
        [](const std::string& lockFile, const std::string& file) { std::filesystem::create_symlink(file, lockFile); }},
       {"ein Ordner",
        [](const std::string& lockFile, const std::string&) { std::filesystem::create_directory(lockFile); }},
+      {"ein harter Verweis",
+       [](const std::string& lockFile, const std::string& file) {
+         ::chmod(file.c_str(), 0640);
+         ASSERT_EQ(::link(file.c_str(), lockFile.c_str()), 0);
+       }},
   };
   for (const Part* part : {&kMaterials, &kStructures}) {
     for (const Row& row : rows) {
@@ -817,6 +1051,8 @@ TEST_F(MasterDataRaces, SomethingAtTheLocksNameStopsBothProgramsSavesAndTellsThe
       const std::string lockFile = folder + "userdata/config/D/." + part->name + ".cfg.lock";
       ASSERT_NO_FATAL_FAILURE(row.place(lockFile, file));
       const std::string before = testsupport::ReadFile(file);
+      struct stat placed {};
+      ASSERT_EQ(::stat(file.c_str(), &placed), 0);
       faults.emplace(zel::WriteFaults{.lockTimeout = std::chrono::milliseconds(300)});
       const pid_t child = ::fork();
       if (child == 0) {
@@ -840,6 +1076,9 @@ TEST_F(MasterDataRaces, SomethingAtTheLocksNameStopsBothProgramsSavesAndTellsThe
                 std::string::npos)
           << asked[0];
       EXPECT_EQ(testsupport::ReadFile(file), before);
+      struct stat after {};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, placed.st_mode);
       EXPECT_EQ(part->get(mine.get(), "Alt A"), Value(55.0));
       faults.reset();
       std::filesystem::remove(lockFile);

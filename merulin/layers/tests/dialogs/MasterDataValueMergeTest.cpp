@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "hmqt/EntryFileMerge.h"
@@ -187,6 +188,75 @@ TEST(MasterDataValueMerge, AddedByBothAndDeletedAgainstChangedAreAsked) {
     merged = hmqt::MergeEntriesByValue(kind, {{key, entry}}, {{key, entry}}, {});
     EXPECT_TRUE(merged.conflicts.empty());
     EXPECT_TRUE(merged.merged.empty());
+  }
+}
+
+// The entry renamed: its NAME changed in the element's start tag (an
+// entry of the shipped file, written without an identity, keeps the one
+// it was read with), read again as the file's reader reads it.
+FileEntry Renamed(const std::string& part, const std::string& key, const FileEntry& entry, const std::string& name) {
+  QString raw = entry.raw;
+  const QRegularExpression attribute("NAME=\"[^\"]*\"");
+  const QRegularExpressionMatch match = attribute.match(raw);
+  EXPECT_TRUE(match.hasMatch());
+  raw.replace(match.capturedStart(), match.capturedLength(), "NAME=\"" + QString::fromStdString(name) + "\"");
+  const hmqt::EntryFileKind kind = merulin::MasterDataFileKind(part);
+  hmqt::EntryFileContent content;
+  const QByteArray file = ("<" + QString::fromStdString(kind.rootTag) + ">" + raw + "</" +
+                           QString::fromStdString(kind.rootTag) + ">")
+                              .toUtf8();
+  EXPECT_TRUE(hmqt::ParseEntryFile(kind, file, content));
+  EXPECT_EQ(content.entries.count(key), 1u) << "the identity changed with the name";
+  return content.entries[key];
+}
+
+// The NAME of an entry.
+std::string NameOf(const FileEntry& entry) {
+  return QRegularExpression("NAME=\"([^\"]*)\"").match(entry.raw).captured(1).toStdString();
+}
+
+// Over the first structure and material of each country's shipped file
+// (written without identities: each is known by the one made of its name):
+// a rename in one program and a value changed in the other are both kept
+// unasked, in either order; a rename in both to different names is the one
+// value asked about, under "Name", the entry named by this program's name.
+TEST(MasterDataValueMerge, ARenameIsOneValueOfTheEntry) {
+  for (const char* country : {"D", "A"}) {
+    for (const auto& [part, tag, value] : {std::tuple<std::string, std::string, std::string>{"WallStructures",
+                                                                                             "SOUNDREDUCTIONINDEX", "50"},
+                                           {"WallMaterials", "LAMBDA", "0.5"}}) {
+      SCOPED_TRACE(std::string(country) + ", " + part);
+      const hmqt::EntryFileKind kind = merulin::MasterDataFileKind(part);
+      const auto [key, entry] = First(Shipped(country, part));
+      EXPECT_EQ(key, kind.identityOf(NameOf(entry), 0));
+      const FileEntry renamed = Renamed(part, key, entry, "AW Büro"), changed = Edited(part, key, entry, tag, value);
+      for (const bool renamedHere : {true, false}) {
+        const hmqt::EntryMergeResult merged = hmqt::MergeEntriesByValue(
+            kind, {{key, entry}}, {{key, renamedHere ? renamed : changed}}, {{key, renamedHere ? changed : renamed}});
+        EXPECT_TRUE(merged.conflicts.empty());
+        ASSERT_EQ(merged.merged.size(), 1u);
+        EXPECT_EQ(NameOf(merged.merged.at(key)), "AW Büro");
+        EXPECT_EQ(ValueOf(merged.merged.at(key), tag), value);
+      }
+      const hmqt::EntryMergeResult both = hmqt::MergeEntriesByValue(
+          kind, {{key, entry}}, {{key, Renamed(part, key, changed, "AW Büro")}}, {{key, Renamed(part, key, entry, "AW Flur")}});
+      ASSERT_EQ(both.conflicts.size(), 1u);
+      const EntryConflict& conflict = both.conflicts[0];
+      EXPECT_EQ(conflict.kind, EntryConflict::Kind::BothChanged);
+      ASSERT_EQ(conflict.values.size(), 1u);
+      EXPECT_EQ(conflict.values[0].caption, "Name");
+      EXPECT_EQ(conflict.values[0].mine, "\"AW Büro\"");
+      EXPECT_EQ(conflict.values[0].theirs, "\"AW Flur\"");
+      const std::string question = hmqt::ConflictQuestion(kind, "/x/" + part + ".cfg", conflict, "");
+      EXPECT_NE(question.find(" \"AW Büro\" wurde hier geändert"), std::string::npos) << question;
+      EXPECT_EQ(question.find(key), std::string::npos) << question;
+      // Either answer keeps the value only this program changed.
+      for (const bool keepMine : {true, false}) {
+        const FileEntry decided = hmqt::DecideConflicts(both, {keepMine}).at(key);
+        EXPECT_EQ(NameOf(decided), keepMine ? "AW Büro" : "AW Flur");
+        EXPECT_EQ(ValueOf(decided, tag), value);
+      }
+    }
   }
 }
 
