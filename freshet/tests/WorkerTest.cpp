@@ -193,6 +193,50 @@ TEST(Install, AKilledRunIsRolledBackAtTheNextStart) {
   }
 }
 
+// The process ended at every step of every move, and after the commit:
+// each name the installation had stays filled (old or new file), the next
+// start rolls back to the old files byte for byte and clears the staging
+// and backup folders; after the commit it keeps the new ones.
+TEST(Install, EveryStopLeavesEveryNameFilledAndTheNextStartRollsBack) {
+  using Step = CUpdateWorker::InstallStep;
+  struct Stop {
+    int move;
+    Step step;
+  };
+  std::vector<Stop> stops;
+  for (int k = 0; k < 4; ++k)
+    for (Step step : {Step::Backup, Step::Rename, Step::Moved}) stops.push_back({k, step});
+  stops.push_back({4, Step::Committed});
+  for (const Stop& stop : stops) {
+    const std::string at = "move " + std::to_string(stop.move) + " step " + std::to_string(int(stop.step));
+    Staged s;
+    s.SetUp();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      s.worker.stepHook = [stop](int move, Step step) {
+        if (move == stop.move && step == stop.step) ::kill(::getpid(), SIGKILL);
+      };
+      s.worker.InstallUpdate();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << at;
+    const Files stopped = InstalledTree(s.install);
+    for (const auto& [name, bytes] : s.before) EXPECT_EQ(stopped.count(name), 1u) << name << " missing at " << at;
+    EXPECT_TRUE(CUpdateWorker::RecoverInterruptedInstall(s.install));
+    if (stop.step == Step::Committed) {
+      EXPECT_EQ(InstalledTree(s.install).at("B"), "new b");
+    } else {
+      EXPECT_EQ(InstalledTree(s.install), s.before) << at;
+    }
+    EXPECT_FALSE(FileExists(s.install + "/.freshet-journal")) << at;
+    EXPECT_FALSE(FileExists(s.install + "/update/.staging")) << at;
+    EXPECT_FALSE(FileExists(s.install + "/update/.backup")) << at;
+  }
+}
+
 TEST(Install, AFlippedByteFailsTheCheck) {
   Staged s;
   s.SetUp();

@@ -56,9 +56,15 @@ class CUpdateWorker {
   // link (LinkedFolder() names it).
   bool InstallUpdate();
   // Rolls back an installation that a killed run left half done (its
-  // journal is still there); true when there was nothing to do or it was
-  // rolled back.
+  // journal is still there); without a journal it clears what a stopped
+  // run left in the staging and backup folders. True when there was
+  // nothing to do or it was rolled back.
   static bool RecoverInterruptedInstall(const std::string& installDir);
+  // Whether an installation in installDir was left half done.
+  static bool HasJournal(const std::string& installDir);
+  // Removes the download folder with everything fetched into it; kept
+  // (false) while a journal still needs its backups, or when it is a link.
+  bool ClearDownloads();
   // Registers each shared library directly in the installation folder that
   // exports DllRegisterServer, through regsvr; false when one fails.
   bool RegisterComponents();
@@ -78,6 +84,11 @@ class CUpdateWorker {
   // Called before the k-th move of an installation (0-based); false fails
   // that move (tests).
   std::function<bool(int)> moveHook;
+  // The steps of the k-th move, each called before it is taken (Moved
+  // after the rename, Committed with k = the number of moves after the
+  // journal is gone): tests stop the process there.
+  enum class InstallStep { Backup, Rename, Moved, Committed };
+  std::function<void(int, InstallStep)> stepHook;
 
  private:
   void Message(const std::string& text) const {
