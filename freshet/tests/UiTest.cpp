@@ -14,6 +14,9 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <filesystem>
@@ -33,6 +36,7 @@
 #include "transfer/ZFrameFile.h"
 #include "update/FileOps.h"
 #include "update/SetSignature.h"
+#include "update/Startup.h"
 
 namespace freshet {
 namespace {
@@ -127,12 +131,38 @@ TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
     c.answer = QMessageBox::No;
     EXPECT_EQ(CFreshetApp(env).InitInstance({flag}), 1);
     ASSERT_EQ(c.questions.size(), 1u);
-    EXPECT_EQ(c.questions[0].rfind("                      Sie besitzen keine Administrator Rechte!", 0), 0u);
+    // The folder is named with the reason, not taken for missing rights.
+    EXPECT_EQ(c.questions[0], "Freshet kann im Ordner " + dir +
+                                  "/file/below keine Dateien ersetzen: ein Teil des Pfades ist kein "
+                                  "Ordner.\r\n\r\nWollen Sie trotzdem weitermachen?");
     EXPECT_TRUE(c.messages.empty());
   }
   Capture yes;
   EXPECT_EQ(CFreshetApp(env).InitInstance({"-x"}), 1);  // Yes goes on
   EXPECT_EQ(yes.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});
+}
+
+// What a folder the updater cannot write to is called.
+TEST(StartUp, AReadOnlyFolderIsCalledSo) {
+  struct Case {
+    int error;
+    const char* text;
+  } cases[] = {{EROFS, "der Ordner ist schreibgeschützt (das Dateisystem ist nur lesbar)"},
+               {EACCES, "der Ordner ist schreibgeschützt (keine Schreibrechte)"},
+               {EPERM, "der Ordner ist schreibgeschützt (keine Schreibrechte)"},
+               {ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
+               {ENOENT, "der Ordner fehlt"}};
+  for (const auto& c : cases) EXPECT_EQ(ReasonText(c.error), c.text) << c.error;
+  // A folder without write permission, where the rights hold (not for root).
+  const std::string dir = testsupport::CurrentTestDir() + "/ro";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  int error = 0;
+  const bool writable = CanReplaceFilesIn(dir, &error);
+  fs::permissions(dir, fs::perms::owner_all);
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes to any folder";
+  EXPECT_FALSE(writable);
+  EXPECT_EQ(error, EACCES);
 }
 
 TEST(ProxyDialog, WritesTheProfileOnOkOnly) {
@@ -196,7 +226,7 @@ TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
   const std::string dl = worker.GetDownloadDir();
   ASSERT_TRUE(testsupport::WriteFile(dl + "/bin/x.z", "z"));
   {
-    CFinishPage page({&worker});
+    CFinishPage page({&worker}, {"Merulin"}, "");
     Shot(page, "finish");
     QTest::mouseClick(page.BackButton(), Qt::LeftButton);
     EXPECT_EQ(page.PageResult(), -1);
@@ -204,7 +234,7 @@ TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
     EXPECT_TRUE(fs::exists(dl + "/bin/x.z"));
   }
   {
-    CFinishPage page({&worker});
+    CFinishPage page({&worker}, {"Merulin"}, "");
     QTest::mouseClick(page.OkButton(), Qt::LeftButton);
     EXPECT_EQ(page.PageResult(), 0);
     EXPECT_FALSE(fs::exists(dl));
@@ -216,6 +246,50 @@ TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
   ASSERT_EQ(welcome.ProductList()->topLevelItemCount(), 1);
   EXPECT_EQ(welcome.ProductList()->topLevelItem(0)->text(0), "Merulin");
   Shot(welcome, "welcome");
+}
+
+// The finish page says what the run did: the programs it updated, or that
+// nothing was installed and why; the first page names the folder updated.
+TEST(WizardPages, TheFinishPageSaysWhatHappenedAndTheWelcomePageNamesTheFolder) {
+  const std::string dir = testsupport::CurrentTestDir();
+  CUpdateWorker worker;
+  worker.Config().SetAppName("Merulin");
+  worker.SetInstallDir(dir);
+  struct Case {
+    const char* shot;
+    std::vector<std::string> installed;
+    const char* why;
+  } cases[] = {
+      {"finish-installed", {"Merulin"}, ""},
+      {"finish-current", {}, "Ihre Installation ist bereits auf dem neuesten Stand."},
+      {"finish-refused", {}, "Die Datei \\B stimmt nicht mit der Signatur überein."},
+  };
+  for (const auto& c : cases) {
+    CFinishPage page({&worker}, c.installed, c.why);
+    Shot(page, c.shot);
+    std::string shown;
+    for (QLabel* l : page.findChildren<QLabel*>()) shown += l->text().toStdString() + "|";
+    auto* reason = page.findChild<QLabel*>("reason");
+    if (c.installed.empty()) {
+      EXPECT_EQ(shown.find("aktualisiert"), std::string::npos) << c.shot << ": " << shown;
+      EXPECT_NE(shown.find("Es wurde nichts installiert."), std::string::npos) << c.shot;
+      ASSERT_NE(reason, nullptr) << c.shot;
+      EXPECT_EQ(reason->text().toStdString(), c.why);
+      EXPECT_EQ(page.ProductList(), nullptr);
+    } else {
+      EXPECT_NE(shown.find("Folgende Programme wurden aktualisiert:"), std::string::npos) << c.shot;
+      EXPECT_EQ(reason, nullptr);
+      auto* list = page.findChild<QTreeWidget*>("productList");
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->topLevelItemCount(), 1);
+      EXPECT_EQ(list->topLevelItem(0)->text(0), "Merulin");
+    }
+  }
+  hmqt::Profile profile("Halvemark\\Freshet\\PageTest");
+  CWelcomePage welcome(profile, "", 0, {&worker});
+  auto* folder = welcome.findChild<QLineEdit*>("folder");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->text().toStdString(), dir);
 }
 
 TEST(MaintainerDialog, ActionsChecksAndProfile) {

@@ -253,8 +253,12 @@ std::string CUpdateWorker::GetDownloadDir() {
     downloadDir_.clear();
     return downloadDir_;
   }
-  if (!DirectoryExists(downloadDir_) && !CreateDirectoryPath(downloadDir_)) {
-    Message("Fehler bei Anlegen des Update-Verzeichnis: " + downloadDir_);
+  int error = 0;
+  if (!DirectoryExists(downloadDir_) && !CreateDirectoryPath(downloadDir_, &error)) {
+    // Told once, however often the run asks for the folder.
+    if (!downloadDirFailureTold_)
+      Message("Fehler bei Anlegen des Update-Verzeichnis: " + downloadDir_ + "\n" + ReasonText(error) + ".");
+    downloadDirFailureTold_ = true;
     downloadDir_.clear();
   }
   return downloadDir_;
@@ -439,15 +443,20 @@ bool CUpdateWorker::ClearDownloads() {
   if (HasJournal(install)) return false;
   struct stat st {};
   if (::lstat(update.c_str(), &st) != 0) return true;
-  if (!S_ISDIR(st.st_mode)) return false;  // a link is left alone
+  // A link is left alone, and so is a folder with links where the run
+  // writes (the run refused it; the administrator is to look at it).
+  if (!S_ISDIR(st.st_mode) || !LinkedDownloadFolder(update).empty()) return false;
   return DeleteDirectoryTree(update);
+}
+
+std::string CUpdateWorker::RegsvrPath() {
+  return regsvrPath_.empty() ? JoinPath(GetInstallDir(), "regsvr") : regsvrPath_;
 }
 
 bool CUpdateWorker::RegisterComponents() {
   const std::string install = GetInstallDir();
   if (!DirectoryExists(install)) return false;
-  const std::string regsvr =
-      regsvrPath_.empty() ? JoinPath(ProgramFolder(), "regsvr") : regsvrPath_;
+  const std::string regsvr = RegsvrPath();
   bool ok = true;
   for (const auto& e : SortedEntries(install)) {
     std::error_code ec;

@@ -69,6 +69,9 @@ class CUpdateWorker {
   // exports DllRegisterServer, through regsvr; false when one fails.
   bool RegisterComponents();
   void SetRegsvrPath(std::string path) { regsvrPath_ = std::move(path); }
+  // The regsvr RegisterComponents runs: the one set, else that of the
+  // installation folder.
+  std::string RegsvrPath();
 
   // Maintainer mode: the source folder is the installation folder, the
   // output folder the download folder.
@@ -101,6 +104,7 @@ class CUpdateWorker {
   std::string downloadDir_;
   std::string linkedFolder_;
   std::string regsvrPath_;
+  bool downloadDirFailureTold_ = false;
 };
 
 // Every PATH of the record is a confined relative path.
