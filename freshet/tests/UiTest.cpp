@@ -14,6 +14,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include <clocale>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "Dialogs.h"
 #include "DownloadPage.h"
@@ -140,6 +143,67 @@ TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
   Capture yes;
   EXPECT_EQ(CFreshetApp(env).InitInstance({"-x"}), 1);  // Yes goes on
   EXPECT_EQ(yes.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});
+}
+
+// A program of the folder to update still runs: Freshet names it and lets
+// the user end it first ("Wiederholen") or stop ("Abbrechen"); nothing is
+// replaced under it.
+TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string inst = dir + "/inst";
+  fs::create_directories(inst);
+  fs::copy_file("/bin/sleep", inst + "/Merulin");
+  CSetupRecord record;
+  record.SetAppName("Merulin");
+  ASSERT_TRUE(WriteSetupFile(record, inst + "/Freshet.cfg"));
+  SetConfigDir("Halvemark", "Merulin", inst + "/");
+  const pid_t merulin = ::fork();
+  ASSERT_GE(merulin, 0);
+  if (merulin == 0) {
+    ::execl((inst + "/Merulin").c_str(), "Merulin", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool seen = false;
+  for (int i = 0; i < 200 && !seen; ++i) {
+    for (const auto& p : ProgramsRunningFrom(inst)) seen = seen || (p.pid == merulin && p.name == "Merulin");
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen);
+  CFreshetApp::Environment env{dir, "Freshet", dir};
+  env.programEndWait = std::chrono::milliseconds(0);
+  const std::string question = "Aus dem Ordner " + inst + "/ läuft noch: Merulin (Prozess " + std::to_string(merulin) +
+                               ").\r\nFreshet würde die Dateien des laufenden Programms ersetzen.\r\n\r\n"
+                               "Beenden Sie das Programm und wählen Sie dann \"Wiederholen\".";
+  std::vector<std::string> questions, pages;
+  hmqt::Runners r;
+  r.message = [](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    ADD_FAILURE() << text;
+  };
+  bool endIt = false;
+  r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                   QMessageBox::StandardButton) {
+    questions.push_back(text);
+    if (!endIt) return QMessageBox::Cancel;
+    ::kill(merulin, SIGTERM);
+    ::waitpid(merulin, nullptr, 0);
+    return QMessageBox::Retry;
+  };
+  r.execDialog = [&](QDialog& d) {
+    pages.push_back(d.windowTitle().toStdString());
+    return int(QDialog::Rejected);
+  };
+  hmqt::ScopedRunners scope(r);
+  // Abbrechen: the program ends before its wizard.
+  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
+  EXPECT_EQ(questions, std::vector<std::string>{question});
+  EXPECT_TRUE(pages.empty());
+  // Wiederholen after the program ended: the wizard starts.
+  questions.clear();
+  endIt = true;
+  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 0);
+  EXPECT_EQ(questions, std::vector<std::string>{question});
+  EXPECT_EQ(pages, std::vector<std::string>{"Halvemark - Freshet"});
+  EXPECT_TRUE(ProgramsRunningFrom(inst).empty());
 }
 
 // What a folder the updater cannot write to is called.
