@@ -395,6 +395,75 @@ TEST(MaintainerDialog, ActionsChecksAndProfile) {
 // is named: the set's configuration lists the file with its CRC and the
 // signature holds for every file again. Without a signing key nothing is
 // added.
+// Building a set without signing keys offers a pair: the secret key where
+// "Settings"/"SigningKey" names it (or at the default place, which the
+// profile then names), "Freshet.pub" beside it; the set is signed with it
+// and verifies with the public key. An unusable key file is not replaced.
+TEST(MaintainerMode, BuildingASetWithoutKeysMakesAPairThatSignsIt) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/Merulin3", output = source + "_z";
+  ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  struct Case {
+    const char* what;
+    std::string named;   // the profile's SigningKey before
+    std::string secret;  // where the secret key is afterwards ("" none made)
+  } cases[] = {
+      {"named, missing", dir + "/keys/secret.key", dir + "/keys/secret.key"},
+      {"none named", "", dir + "/config/Halvemark/Freshet/Freshet.key"},
+      {"named, unusable", dir + "/junk.key", ""},
+  };
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/junk.key", "junk"));
+  for (const Case& c : cases) {
+    fs::remove_all(source);
+    fs::remove_all(output);
+    WriteTree(source, {{"A", "a"}, {"bin/B", "b"}});
+    hmqt::Profile profile("Halvemark\\Freshet\\KeyTest");
+    profile.SetString("Settings", "SigningKey", c.named);
+    std::vector<std::string> messages, questions;
+    hmqt::Runners runners;
+    runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                           QMessageBox::StandardButton) {
+      questions.push_back(text);
+      return QMessageBox::Yes;
+    };
+    runners.execDialog = [&](QDialog& d) {
+      auto& dlg = static_cast<CSetupFileDlg&>(d);
+      dlg.action = 0;
+      dlg.appName = "Merulin";
+      dlg.sourceFolder = source;
+      return static_cast<int>(QDialog::Accepted);
+    };
+    hmqt::ScopedRunners scope(runners);
+    RunMaintainer(profile);
+    if (c.secret.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(dir + "/junk.key"), "junk");
+      EXPECT_TRUE(questions.empty()) << c.what;
+      EXPECT_FALSE(fs::exists(output + "/" + kSignatureFile)) << c.what;
+      continue;
+    }
+    ASSERT_EQ(questions.size(), 1u) << c.what;
+    EXPECT_EQ(profile.GetString("Settings", "SigningKey", ""), c.secret) << c.what;
+    ASSERT_TRUE(SigningKeyUsable(c.secret)) << c.what;
+    EXPECT_EQ(fs::status(c.secret).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string pub = fs::path(c.secret).parent_path().string() + "/Freshet.pub";
+    CSetupRecord set;
+    ASSERT_TRUE(ReadSetupFile(set, output + "/Freshet.cfg")) << c.what;
+    SetSignature signature;
+    std::string error;
+    ASSERT_TRUE(signature.Load(output + "/" + kSignatureFile, pub, error)) << c.what << ": " << error;
+    EXPECT_TRUE(signature.Matches("Freshet.cfg", output + "/Freshet.cfg"));
+    for (int i = 0; i < set.GetFiles().GetCount(); ++i) {
+      const std::string& path = set.GetFiles().At(i).GetPath();
+      EXPECT_TRUE(signature.Matches(path + ".z", output + "/" + *RelativeConfigPath(path) + ".z")) << path;
+    }
+    EXPECT_FALSE(SigningKeyUsable(pub));
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(MaintainerMode, AddingAFileSignsTheSetAgainOrIsRefused) {
   const std::string dir = testsupport::CurrentTestDir();
   const std::string source = dir + "/Merulin3", output = source + "_z";

@@ -55,7 +55,9 @@ bool GenerateSigningKeys(const std::string& secretKeyPath, const std::string& pu
   crypto_sign_keypair(pk, sk);
   const std::string secret = ToHex(sk, sizeof sk) + "\n";
   sodium_memzero(sk, sizeof sk);
-  const int fd = ::open(secretKeyPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // A secret key that exists is never overwritten: sets signed with it
+  // could not be signed again.
+  const int fd = ::open(secretKeyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
   ::close(fd);
