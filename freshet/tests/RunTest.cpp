@@ -284,6 +284,40 @@ TEST_F(RunTest, ABrokenTransferFileIsNamed) {
   EXPECT_FALSE(fs::exists(install + "/update"));
 }
 
+// A set built from a folder with the updater delivers the updater's new
+// version as "Freshet.ex_", fetched and checked against the signature like
+// every file (Merulin puts it in place at its next start).
+TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
+  WriteTree(source, {{"Freshet", "#!/bin/sh\necho new updater\n"}});
+  fs::remove_all(server);
+  CUpdateWorker maker;
+  BuildSet(source, maker);
+  Sign(maker.Config());
+  SetSignature signature;
+  std::string error;
+  ASSERT_TRUE(signature.Load(server + "/" + kSignatureFile, base + "/Freshet.pub", error)) << error;
+  EXPECT_TRUE(signature.Lists("\\Freshet.ex_.z"));
+  auto ftp = Serve();
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+  EXPECT_NE(RunLog().find("\r\nInstalliert: \\Freshet.ex_\r\n"), std::string::npos);
+  // A tampered delivery is refused by its name.
+  Recorder again;
+  testsupport::WriteFile(source + "/Freshet", "#!/bin/sh\necho newer\n");
+  fs::remove_all(server);
+  CUpdateWorker maker2;
+  BuildSet(source, maker2);
+  Sign(maker2.Config());
+  std::string bytes = testsupport::ReadFile(server + "/Freshet.ex_.z");
+  bytes[bytes.size() - 3] ^= 0x01;
+  testsupport::WriteFile(server + "/Freshet.ex_.z", bytes);
+  UpdateRun run({&worker}, Options(ftp->port()), again);
+  run.Run();
+  EXPECT_EQ(again.Last(), "Die Datei \\Freshet.ex_ stimmt nicht mit der Signatur überein.\r\nFreshet wurde abgebrochen.");
+  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+}
+
 // A second run finds the installation current: nothing installed, and why.
 TEST_F(RunTest, ACurrentInstallationInstallsNothingAndSaysSo) {
   auto ftp = Serve();

@@ -267,11 +267,16 @@ TEST(Maintainer, BuildsReproducibleSets) {
   EXPECT_EQ(set1.count("bin/x.so.z"), 1u);
   EXPECT_EQ(set1.count("UserData/u.z"), 0u);
   EXPECT_EQ(set1.count("bin/myuserdata/v.z"), 0u);
+  // The updater is listed as its delivery "Freshet.ex_", so that a run
+  // fetches it with the signature's check like every file.
+  EXPECT_EQ(set1.count("Freshet.ex_.z"), 1u);
   const CFileListRecord& files = first.Config().GetFiles();
-  ASSERT_EQ(files.GetCount(), 2);
+  ASSERT_EQ(files.GetCount(), 3);
   EXPECT_EQ(files.At(0).GetPath(), "\\A");
-  EXPECT_EQ(files.At(1).GetPath(), "\\bin\\x.so");
-  EXPECT_EQ(files.At(1).GetFileSize(), 40000);
+  EXPECT_EQ(files.At(1).GetPath(), "\\Freshet.ex_");
+  EXPECT_EQ(files.At(1).GetFileSize(), 7);
+  EXPECT_EQ(files.At(2).GetPath(), "\\bin\\x.so");
+  EXPECT_EQ(files.At(2).GetFileSize(), 40000);
   EXPECT_TRUE(CUpdateWorker::CheckFramesInFolder(source + "_z"));
   CUpdateWorker second;
   BuildSet(source, second);
@@ -279,10 +284,11 @@ TEST(Maintainer, BuildsReproducibleSets) {
 
   // The check report, last entry first.
   testsupport::WriteFile(source + "/A", "changed");
-  EXPECT_EQ(first.CheckSetup(), source + "/bin/x.so\tOK.\n" + source +
+  EXPECT_EQ(first.CheckSetup(), source + "/bin/x.so\tOK.\n" + source + "/Freshet\tOK.\n" + source +
                                     "/A\t--------------   CRC failed -----------\n");
   fs::remove(source + "/A");
-  EXPECT_EQ(first.CheckSetup().substr(first.CheckSetup().find('\n') + 1), source + "/A\tnot found.\n");
+  const std::string report = first.CheckSetup();
+  EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), source + "/A\tnot found.\n");
 }
 
 TEST(Maintainer, AddFileToSetup) {

@@ -489,7 +489,12 @@ bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::s
     }
     if (EndsWithNoCase(rel, kConfigName) || EndsWithNoCase(rel, "Freshet.sig")) continue;
     if (name == "Freshet" || EndsWithNoCase(absolute, "FRESHET.EXE")) {
+      // The updater cannot replace itself while it runs: it comes as
+      // "Freshet.ex_", listed and signed like every file, and Merulin puts
+      // it in place at its next start.
       CopyFileChecked(output + "/Freshet.ex_", absolute, true);
+      if (!AddFileEntry(relative + "\\Freshet.ex_", static_cast<std::int64_t>(e.file_size(ec)), absolute))
+        return false;
       continue;
     }
     if (!RelativeConfigPath(rel) || rel.find('<') != std::string::npos) {
@@ -501,7 +506,8 @@ bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::s
   return true;
 }
 
-bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int64_t size) {
+bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int64_t size,
+                                 const std::string& sourcePath) {
   CFileRecord& entry = config_.GetFiles().AddNew();
   entry.SetPath(relativeConfigPath);
   entry.SetFileSize(static_cast<int>(size));
@@ -511,7 +517,8 @@ bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int
   std::uint32_t crc = 0;
   const std::string target = JoinPath(downloadDir_, *rel + ".z");
   if (!CreateDirectoryPath(Parent(target)) ||
-      !CompressToFrames(JoinPath(GetInstallDir(), *rel), target, raw, packed, crc))
+      !CompressToFrames(sourcePath.empty() ? JoinPath(GetInstallDir(), *rel) : sourcePath, target, raw, packed,
+                        crc))
     return false;
   entry.SetCrc(CrcToText(crc));
   return true;
@@ -523,7 +530,9 @@ std::string CUpdateWorker::CheckSetup() {
   for (int i = files.GetCount() - 1; i >= 0; --i) {
     const CFileRecord& entry = files.At(i);
     const auto rel = RelativeConfigPath(entry.GetPath());
-    const std::string path = rel ? JoinPath(GetInstallDir(), *rel) : GetInstallDir() + entry.GetPath();
+    std::string path = rel ? JoinPath(GetInstallDir(), *rel) : GetInstallDir() + entry.GetPath();
+    // The updater's delivery is made from the updater itself.
+    if (rel && *rel == "Freshet.ex_" && !FileExists(path)) path = JoinPath(GetInstallDir(), "Freshet");
     report += path + "\t";
     std::uint32_t crc = 0;
     if (!rel || !FileExists(path))

@@ -76,7 +76,10 @@ class CUpdateWorker {
   // Maintainer mode: the source folder is the installation folder, the
   // output folder the download folder.
   bool DeepCheckDirectory(const std::string& relative, const std::string& source);
-  bool AddFileEntry(const std::string& relativeConfigPath, std::int64_t size);
+  // Lists the file and compresses it into the output folder; sourcePath
+  // is where its content comes from when not from its own path below the
+  // source folder.
+  bool AddFileEntry(const std::string& relativeConfigPath, std::int64_t size, const std::string& sourcePath = "");
   std::string CheckSetup();
   bool AddFileToSetup(const std::string& path);
 
