@@ -194,7 +194,7 @@ TEST_F(RunTest, FetchesInstallsAndRegistersTheChangedFiles) {
   EXPECT_EQ(runLog.rfind("Start = ", 0), 0u);
   for (const std::string& line :
        {"Server = 127.0.0.1:" + std::to_string(ftp->port()), "Ordner = " + install,
-        std::string("Installiert:  Service Pack (keines)"), std::string("Angeboten: Merulin Service Pack (keines)"),
+        std::string("Vorhanden:  Service Pack (keines)"), std::string("Angeboten: Merulin Service Pack (keines)"),
         std::string("Signatur: gültig (Freshet.cfg)"), std::string("Signatur: gültig (2 Dateien)"),
         std::string("Installiert: \\B"), std::string("Installiert: \\libhm_testserver.so"),
         std::string("INTERNET_OPTION_CONNECT_TIMEOUT = 30000"),

@@ -241,7 +241,7 @@ void UpdateRun::Run() {
   Log("Server = " + ServerName());
   for (CUpdateWorker* w : workers_) {
     Log("Ordner = " + w->GetInstallDir());
-    Log("Installiert: " + w->Config().GetAppName() + " Service Pack " + ServicePackText(w->Config().GetServicePack()));
+    Log("Vorhanden: " + w->Config().GetAppName() + " Service Pack " + ServicePackText(w->Config().GetServicePack()));
   }
   RunProducts();
   // What was fetched is of no use after the run, be it installed or
