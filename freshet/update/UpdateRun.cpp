@@ -207,8 +207,10 @@ std::unique_ptr<FtpSession> UpdateRun::OpenSession(bool passive) {
   auto session = std::make_unique<FtpSession>(options_.ftp, passive, stop_, password_, useNetrc_);
   if (session->Connect() != FtpSession::Result::Ok) {
     if (!stop_) {
+      // The library's own (English) text goes to the log; the page names
+      // the server in German.
       Log("Keine Verbindung zu " + ServerName() + ": " + session->ErrorText());
-      Status(session->ErrorText());
+      Status("Keine Verbindung zum Server " + ServerName() + ".");
     }
     return nullptr;
   }
