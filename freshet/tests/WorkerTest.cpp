@@ -363,7 +363,7 @@ TEST(Signature, VerifiesTheSetAndRefusesEveryAlteration) {
   // signature stays.
   worker.Config().GetFiles().AddNew().SetPath("\\..\\x");
   EXPECT_FALSE(SignSet(set, worker.Config(), dir + "/secret", error));
-  EXPECT_EQ(error, "refused path \\..\\x");
+  EXPECT_EQ(error, "der Pfad \\..\\x ist nicht zulässig");
   EXPECT_EQ(testsupport::ReadFile(set + "/Freshet.sig"), text);
 }
 

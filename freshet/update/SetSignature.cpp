@@ -96,7 +96,7 @@ bool SigningKeyUsable(const std::string& secretKeyPath) {
 bool SignSet(const std::string& folder, const CSetupRecord& record,
              const std::string& secretKeyPath, std::string& error) {
   if (!Init()) {
-    error = "libsodium cannot be initialised";
+    error = "die Signaturbibliothek kann nicht gestartet werden";
     return false;
   }
   bool ok = false;
@@ -104,7 +104,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   unsigned char sk[crypto_sign_SECRETKEYBYTES];
   if (!ok || !FromHex(secret, sk, sizeof sk)) {
     sodium_memzero(secret.data(), secret.size());
-    error = "no usable signing key in " + secretKeyPath;
+    error = "kein brauchbarer Signaturschlüssel in " + secretKeyPath;
     return false;
   }
   sodium_memzero(secret.data(), secret.size());
@@ -112,7 +112,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   auto add = [&](const std::string& name, const std::string& path) {
     const std::string hash = FileSha256(path);
     if (hash.empty()) {
-      error = "cannot read " + path;
+      error = "die Datei " + path + " kann nicht gelesen werden";
       return false;
     }
     text += hash + " " + name + "\n";
@@ -125,7 +125,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
     // The updater refuses a set with such a path; nothing to sign then.
     const std::optional<std::string> rel = RelativeConfigPath(path);
     if (!rel) {
-      error = "refused path " + path;
+      error = "der Pfad " + path + " ist nicht zulässig";
       all = false;
     } else {
       all = add(TransferName(path), JoinPath(folder, *rel + ".z"));
@@ -142,7 +142,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   text += kSignatureTag + ToHex(sig, sizeof sig) + "\n";
   const std::string target = JoinPath(folder, kSignatureFile);
   if (!SaveFileAtomically(target, text)) {
-    error = "cannot write " + target;
+    error = "die Datei " + target + " kann nicht geschrieben werden";
     return false;
   }
   return true;

@@ -336,7 +336,7 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   SetSignature signature;
   std::string why;
   if (!signature.Load(signatureFile, options_.publicKeyPath, why)) {
-    Log("Signatur: abgelehnt (" + why + ")");
+    Log("Signatur: abgelehnt (" + FirstLine(SignatureRefusal(why)) + ")");
     Final(SignatureRefusal(why));
     return false;
   }
