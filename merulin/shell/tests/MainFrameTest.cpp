@@ -218,7 +218,7 @@ TEST_F(MainFrame, TheUpdaterGetsNoDescriptorOfMerulinAndUpdatesItsFolder) {
   const std::string record = owner.folder + "fds.txt";
   Write("Freshet",
         "#!/bin/sh\nls -l /proc/$$/fd > '" + record + ".part'\necho \"pid $$\" >> '" + record +
-            ".part'\nmv '" + record + ".part' '" + record + "'\nsleep 20\n",
+            ".part'\nmv '" + record + ".part' '" + record + "'\nexec sleep 20\n",
         0755);
   profile.SetString("Settings", "ConfigDir", "/the/other/copy/");
   // Descriptors as a web engine and its helpers hold them: a socket whose
@@ -249,6 +249,7 @@ TEST_F(MainFrame, TheUpdaterGetsNoDescriptorOfMerulinAndUpdatesItsFolder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::string listing = testsupport::ReadFile(record);
   ASSERT_FALSE(listing.empty());
+  // The updater's process (the shell becomes its sleep), ended below.
   const pid_t updater = std::atoi(listing.substr(listing.rfind("pid ") + 4).c_str());
   // Merulin ends: its descriptors close.
   ::close(pair[0]);
