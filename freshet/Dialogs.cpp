@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <QtWidgets/QTreeWidget>
+
 #include <QtCore/QTimer>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -90,6 +92,18 @@ CWelcomePage::CWelcomePage(hmqt::Profile& profile, std::string proxyName, int pr
   Content()->addWidget(
       Text(this, "Freshet überprüft, ob Updates für Ihr Halvemark Produkt verfügbar sind."));
   AddProductList(workers);
+  // The folder the update goes into: the one of the Merulin that started
+  // Freshet, which an administrator with several copies must be able to see.
+  for (CUpdateWorker* w : workers) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(Text(this, "Programmordner:"));
+    auto* folder = new QLineEdit(QString::fromStdString(w->GetInstallDir()), this);
+    folder->setObjectName("folder");
+    folder->setReadOnly(true);
+    folder->setCursorPosition(0);
+    line->addWidget(folder, 1);
+    Content()->addLayout(line);
+  }
   auto* row = new QHBoxLayout;
   row->addWidget(Text(this, "Freshet verwendet das Internet, um Ihre Updates abzurufen."), 1);
   configure_ = new QPushButton("Konfigurieren ...", this);
@@ -98,6 +112,9 @@ CWelcomePage::CWelcomePage(hmqt::Profile& profile, std::string proxyName, int pr
   Content()->addWidget(
       Text(this, "Wählen Sie \"weiter\", um die verfügbaren Updates zu laden."));
   BackButton()->setEnabled(false);
+  // The folder line makes the page taller than the wrapped texts let the
+  // layout tell at its narrowest: the page keeps the height it needs there.
+  setMinimumHeight(layout()->totalHeightForWidth(minimumWidth()));
   connect(configure_, &QPushButton::clicked, this, [this] {
     CProxySettingsDlg dlg(profile_, proxyName_, proxyType_, this);
     if (hmqt::ExecDialog(dlg) == QDialog::Accepted) {
@@ -107,14 +124,32 @@ CWelcomePage::CWelcomePage(hmqt::Profile& profile, std::string proxyName, int pr
   });
 }
 
-CFinishPage::CFinishPage(const std::vector<CUpdateWorker*>& workers)
+CFinishPage::CFinishPage(const std::vector<CUpdateWorker*>& workers, const std::vector<std::string>& installed,
+                         const std::string& nothingBecause)
     : WizardPage(Picture::Finish, "Fertigstellen", false), workers_(workers) {
-  Content()->addWidget(Text(this,
-                            "Vielen Dank, dass Sie Freshet verwendet haben. Folgende Programme "
-                            "wurden aktualisiert:"));
-  AddProductList(workers);
-  Content()->addWidget(
-      Text(this, "Um die Anwendung zu aktualisieren, starten Sie das Programm bitte neu."));
+  if (!installed.empty()) {
+    Content()->addWidget(Text(this,
+                              "Vielen Dank, dass Sie Freshet verwendet haben. Folgende Programme "
+                              "wurden aktualisiert:"));
+    auto* list = MakeProductList(this, {});
+    for (const std::string& name : installed) {
+      auto* item = new QTreeWidgetItem(list);
+      item->setText(0, QString::fromStdString(name));
+      item->setIcon(0, QIcon(ProductSymbol()));
+    }
+    list->setMinimumHeight(70);
+    Content()->addWidget(list, 1);
+    Content()->addWidget(
+        Text(this, "Um die Anwendung zu aktualisieren, starten Sie das Programm bitte neu."));
+  } else {
+    // Nothing was installed: the page says so and why, and lists no
+    // program as updated.
+    Content()->addWidget(Text(this, "Vielen Dank, dass Sie Freshet verwendet haben. Es wurde nichts installiert."));
+    auto* why = Text(this, QString::fromStdString(nothingBecause));
+    why->setObjectName("reason");
+    Content()->addWidget(why);
+    Content()->addStretch(1);
+  }
 }
 
 void CFinishPage::OnOk() {
@@ -164,7 +199,7 @@ QString Counter(const HintRow& row, int n) {
 }
 }  // namespace
 
-HintDialog::HintDialog(Kind kind, QWidget* parent)
+HintDialog::HintDialog(Kind kind, QWidget* parent, const std::string& server)
     : QDialog(parent), row_(kind == Kind::NoConnection ? &kNoConnection : &kHangUp) {
   setWindowTitle(row_->caption);
   auto* outer = new QHBoxLayout(this);
@@ -177,7 +212,11 @@ HintDialog::HintDialog(Kind kind, QWidget* parent)
   font.setWeight(static_cast<QFont::Weight>(row_->weight));
   for (const char* t : {row_->title, row_->text}) {
     if (*t == '\0') continue;
-    auto* label = new QLabel(QString::fromUtf8(t), this);
+    QString shown = QString::fromUtf8(t);
+    if (t == row_->title && kind == Kind::NoConnection && !server.empty())
+      shown += QString::fromUtf8("\n") + QString::fromStdString(server);
+    auto* label = new QLabel(shown, this);
+    label->setObjectName(t == row_->title ? "title" : "text");
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(font);

@@ -57,7 +57,10 @@ class CWelcomePage : public WizardPage {
 
 class CFinishPage : public WizardPage {
  public:
-  explicit CFinishPage(const std::vector<CUpdateWorker*>& workers);
+  // installed: the products the run installed; when none, nothingBecause
+  // says why nothing was.
+  CFinishPage(const std::vector<CUpdateWorker*>& workers, const std::vector<std::string>& installed,
+              const std::string& nothingBecause);
 
  protected:
   void OnOk() override;
@@ -70,7 +73,8 @@ class CFinishPage : public WizardPage {
 class HintDialog : public QDialog {
  public:
   enum class Kind { NoConnection, HangUp };
-  explicit HintDialog(Kind kind, QWidget* parent = nullptr);
+  // server: the server and port tried (named in the hint of no connection).
+  explicit HintDialog(Kind kind, QWidget* parent = nullptr, const std::string& server = "");
   // One tick of the countdown (the timer's).
   void Tick();
   QPushButton* OkButton() const { return ok_; }

@@ -54,9 +54,9 @@ class CDownloadPage::Reporter : public RunReporter {
   void Progress(std::int64_t done, std::int64_t total) override {
     Post([done, total](CDownloadPage* p) { p->ShowProgress(done, total); });
   }
-  void NoConnectionHint() override {
-    Ask<bool>(false, [](CDownloadPage* p) {
-      HintDialog dlg(HintDialog::Kind::NoConnection, p);
+  void NoConnectionHint(const std::string& server) override {
+    Ask<bool>(false, [server](CDownloadPage* p) {
+      HintDialog dlg(HintDialog::Kind::NoConnection, p, server);
       hmqt::ExecDialog(dlg);
       return true;
     });
@@ -177,6 +177,8 @@ void CDownloadPage::StopUpdateRun() {
   thread_.join();
   connected_ = run_->Connected();
   checked_ = run_->Checked();
+  installed_ = run_->Installed();
+  nothingBecause_ = run_->NothingInstalledBecause();
 }
 
 void CDownloadPage::ShowProgress(std::int64_t done, std::int64_t total) {

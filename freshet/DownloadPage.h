@@ -28,6 +28,9 @@ class CDownloadPage : public WizardPage {
   bool Connected() const { return connected_; }
   // The run checked the installation against the server (UpdateRun::Checked).
   bool Checked() const { return checked_; }
+  // What the run installed, or why nothing (UpdateRun's).
+  const std::vector<std::string>& Installed() const { return installed_; }
+  const std::string& NothingInstalledBecause() const { return nothingBecause_; }
   // Stops the run and waits for its thread.
   void StopUpdateRun();
   bool Running() const { return thread_.joinable() && !finished_; }
@@ -59,6 +62,8 @@ class CDownloadPage : public WizardPage {
   std::atomic<bool> finished_{false};
   bool connected_ = false;
   bool checked_ = false;
+  std::vector<std::string> installed_;
+  std::string nothingBecause_ = "Freshet wurde abgebrochen.";
   bool stopRequested_ = false;
   QLabel* status_;
   QProgressBar* bar_;

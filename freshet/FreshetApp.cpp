@@ -2,6 +2,9 @@
 
 #include <QDate>
 
+#include <filesystem>
+#include <thread>
+
 #include "Dialogs.h"
 #include "DownloadPage.h"
 #include "SetupFileDlg.h"
@@ -14,14 +17,22 @@
 
 namespace freshet {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-constexpr const char* kNotAdmin =
-    "                      Sie besitzen keine Administrator Rechte!\r\nFreshet kann neue "
-    "Komponenten weder kopieren noch registrieren!\r\n\r\n                        Wollen Sie "
-    "trotzdem weitermachen?";
-
 void Show(const std::string& text) { hmqt::ShowMessage(nullptr, "Freshet", text); }
+
+// Whether Freshet may go on in folder: where it cannot replace files there
+// the user is told that the folder is read-only, and why, and asked.
+bool WritableOrGoOn(const std::string& folder) {
+  int error = 0;
+  if (CanReplaceFilesIn(folder, &error)) return true;
+  const std::string text = "Freshet kann im Ordner " + folder + " keine Dateien ersetzen: " + ReasonText(error) +
+                           ".\r\n\r\nWollen Sie trotzdem weitermachen?";
+  return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}
 
 hmqt::Profile ProfileOf(const std::string& programName) {
   return hmqt::Profile("Halvemark\\Freshet\\" + programName);
@@ -62,10 +73,7 @@ CFreshetApp::~CFreshetApp() {
 int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
   CFlagCommandLineInfo flags;
   flags.Parse(arguments);
-  if (!CanReplaceFilesIn(env_.programFolder) &&
-      hmqt::AskQuestion(nullptr, "Freshet", kNotAdmin, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::Yes) != QMessageBox::Yes)
-    return 1;
+  if (!WritableOrGoOn(env_.programFolder)) return 1;
   hmqt::Profile profile = ProfileOf(env_.programName);
   if (const ProductRow* row = SelectProduct(flags)) {
     const std::string folder = ReadProductSetting(*row, env_.programName, "Settings", "ConfigDir");
@@ -73,6 +81,12 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
       Show(row->notFoundMessage);
       return 1;
     }
+    // The folder updated is checked like the program's own.
+    if (fs::path(folder).lexically_normal() != fs::path(env_.programFolder).lexically_normal() &&
+        fs::path(folder).lexically_normal() != (fs::path(env_.programFolder) / "").lexically_normal() &&
+        !WritableOrGoOn(folder))
+      return 1;
+    if (!NoProgramRunsFrom(folder)) return 1;
     // An installation a killed run left half done is rolled back first.
     CUpdateWorker::RecoverInterruptedInstall(folder);
     auto worker = std::make_unique<CUpdateWorker>();
@@ -97,6 +111,27 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
   return 1;
 }
 
+bool CFreshetApp::NoProgramRunsFrom(const std::string& folder) const {
+  const auto until = std::chrono::steady_clock::now() + env_.programEndWait;
+  for (;;) {
+    std::vector<RunningProgram> running = ProgramsRunningFrom(folder);
+    if (running.empty()) return true;
+    if (std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    std::string names;
+    for (const auto& p : running)
+      names += (names.empty() ? "" : ", ") + p.name + " (Prozess " + std::to_string(p.pid) + ")";
+    const std::string text = "Aus dem Ordner " + folder + " läuft noch: " + names +
+                             ".\r\nFreshet würde die Dateien des laufenden Programms ersetzen.\r\n\r\n"
+                             "Beenden Sie das Programm und wählen Sie dann \"Wiederholen\".";
+    if (hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Retry | QMessageBox::Cancel,
+                          QMessageBox::Retry) != QMessageBox::Retry)
+      return false;
+  }
+}
+
 RunOptions CFreshetApp::MakeRunOptions(const std::string& hostFlag) const {
   hmqt::Profile profile = ProfileOf(env_.programName);
   RunOptions o;
@@ -113,7 +148,8 @@ RunOptions CFreshetApp::MakeRunOptions(const std::string& hostFlag) const {
   o.ftp.netrcPath = env_.home.empty() ? "" : env_.home + "/.netrc";
   o.logFolder = env_.programFolder;
   o.publicKeyPath = JoinPath(env_.programFolder, kPublicKeyFile);
-  o.regsvrPath = JoinPath(env_.programFolder, "regsvr");
+  // The components are registered with the regsvr of the folder updated
+  // (regsvrPath stays empty), whichever program folder Freshet runs from.
   return o;
 }
 
@@ -134,11 +170,13 @@ void CFreshetApp::RunWizard(const std::string& hostFlag) {
       const int result = hmqt::ExecDialog(p);
       p.StopUpdateRun();
       connected_ = p.Connected();
+      installed_ = p.Installed();
+      nothingBecause_ = p.NothingInstalledBecause();
       if (p.Checked()) RecordCheck();
       if (result != QDialog::Accepted) break;
       page = p.PageResult() == -1 ? 1 : 3;
     } else {
-      CFinishPage p(workers);
+      CFinishPage p(workers, installed_, nothingBecause_);
       if (hmqt::ExecDialog(p) != QDialog::Accepted) break;
       page = p.PageResult() == -1 ? 2 : 0;
     }

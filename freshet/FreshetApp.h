@@ -3,6 +3,7 @@
 // and the end of the program (with the hang-up hint after a connection).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class CFreshetApp {
     std::string programFolder;  // the running program's folder
     std::string programName = "Freshet";
     std::string home;  // where the user's .netrc lies
+    // How long programs of the folder updated may take to end by
+    // themselves (Merulin closes after starting Freshet) before the user
+    // is asked to end them.
+    std::chrono::milliseconds programEndWait{5000};
   };
   explicit CFreshetApp(Environment env);
   ~CFreshetApp();
@@ -43,6 +48,9 @@ class CFreshetApp {
   std::vector<std::unique_ptr<CUpdateWorker>>& Workers() { return workers_; }
 
  private:
+  // False when a program of folder still runs and the user gives up
+  // instead of ending it.
+  bool NoProgramRunsFrom(const std::string& folder) const;
   // Today as the product's "UserSettings"/"LastUpdate" ("dd.MM.yyyy").
   void RecordCheck() const;
 
@@ -51,6 +59,9 @@ class CFreshetApp {
   int proxyType_ = 0;
   std::string proxyName_;
   bool connected_ = false;
+  // The last update run's result, for the finish page.
+  std::vector<std::string> installed_;
+  std::string nothingBecause_;
   const ProductRow* product_ = nullptr;
 };
 

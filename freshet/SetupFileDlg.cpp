@@ -1,6 +1,7 @@
 #include "SetupFileDlg.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QComboBox>
@@ -214,6 +215,48 @@ void CSetupFileDlg::accept() {
 namespace {
 
 // Writes a setup file; a failure is told with the file and the reason.
+// Where a new secret key goes when "Settings"/"SigningKey" names none.
+std::string DefaultSigningKeyPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+         "/Halvemark/Freshet/Freshet.key";
+}
+
+// Makes a key pair for a set to be signed with, when the maintainer has
+// none yet and agrees: the secret key where "Settings"/"SigningKey" names
+// it (or at the default place, which the profile then names), the public
+// key beside it as "Freshet.pub", as it is to be staged in the program
+// folders. A secret key that exists is never replaced. The key to sign
+// with, "" when there is none.
+std::string MakeSigningKeysWhenMissing(hmqt::Profile& profile, std::string key) {
+  if (SigningKeyUsable(key)) return key;
+  if (!key.empty() && FileExists(key)) {
+    Show(nullptr, "Der Signaturschlüssel " + key +
+                      " ist unbrauchbar. Er wird nicht ersetzt; nennen Sie unter Settings/SigningKey einen "
+                      "anderen.");
+    return "";
+  }
+  if (hmqt::AskQuestion(nullptr, "Freshet",
+                        "Es ist kein Signaturschlüssel vorhanden (Settings/SigningKey).\r\nSoll Freshet ein "
+                        "neues Schlüsselpaar anlegen?",
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+    return "";
+  if (key.empty()) key = DefaultSigningKeyPath();
+  const std::string folder = QFileInfo(QString::fromStdString(key)).absolutePath().toStdString();
+  const std::string pub = JoinPath(folder, kPublicKeyFile);
+  int error = 0;
+  if (!CreateDirectoryPath(folder, &error) || !GenerateSigningKeys(key, pub)) {
+    Show(nullptr, "Das Schlüsselpaar konnte nicht angelegt werden: " + key + " (" +
+                      ReasonText(error ? error : errno) + ").");
+    return "";
+  }
+  profile.SetString("Settings", "SigningKey", key);
+  Show(nullptr, "Ein neues Schlüsselpaar wurde angelegt.\r\n\r\nGeheimer Schlüssel (nur für Sie): " + key +
+                    "\r\nÖffentlicher Schlüssel: " + pub +
+                    "\r\n\r\nLegen Sie " + std::string(kPublicKeyFile) +
+                    " in den Programmordner jeder Installation, die dieses Update erhalten soll.");
+  return key;
+}
+
 bool WriteSetupFileTold(const CSetupRecord& record, const std::string& path) {
   errno = 0;
   if (WriteSetupFile(record, path)) return true;
@@ -250,7 +293,10 @@ void RunMaintainer(hmqt::Profile& profile) {
     return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::Yes) == QMessageBox::Yes;
   };
-  const std::string key = profile.GetString("Settings", "SigningKey", "");
+  std::string key = profile.GetString("Settings", "SigningKey", "");
+  // A set is built to be signed: the maintainer without keys is offered
+  // a pair.
+  if (dlg.action == 0) key = MakeSigningKeysWhenMissing(profile, key);
   // A signature that no longer vouches for the set is removed: the updater
   // then says the set is unsigned rather than badly signed.
   auto sign = [&](const std::string& folder) {

@@ -38,7 +38,10 @@ class Recorder : public RunReporter {
     std::lock_guard<std::mutex> lock(mutex);
     progress.emplace_back(done, total);
   }
-  void NoConnectionHint() override { ++hints; }
+  void NoConnectionHint(const std::string& server) override {
+    ++hints;
+    hintServer = server;
+  }
   bool AskYesNo(const std::string&) override { return false; }
   bool AskRetry(const std::string&) override { return false; }
   std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
@@ -62,6 +65,7 @@ class Recorder : public RunReporter {
   std::vector<std::string> messages;
   std::atomic<bool> nextEnabled{false}, cancelDisabled{false};
   int hints = 0, passwordQuestions = 0;
+  std::string hintServer;
   std::optional<std::string> password;
 };
 
@@ -141,6 +145,8 @@ class RunTest : public ::testing::Test {
     run.Run();
     connected = run.Connected();
     checked = run.Checked();
+    installed = run.Installed();
+    nothingBecause = run.NothingInstalledBecause();
     if (getenv("FRESHET_TRACE"))
       for (const auto& s : recorder.statuses) std::fprintf(stderr, "status: %s\n", s.c_str());
   }
@@ -151,6 +157,9 @@ class RunTest : public ::testing::Test {
   Recorder recorder;
   bool connected = false;
   bool checked = false;  // the run found the installation current at its end
+  std::vector<std::string> installed;
+  std::string nothingBecause;
+  std::string RunLog() const { return testsupport::ReadFile(base + "/program/Freshet.log"); }
 };
 
 TEST_F(RunTest, FetchesInstallsAndRegistersTheChangedFiles) {
@@ -179,12 +188,24 @@ TEST_F(RunTest, FetchesInstallsAndRegistersTheChangedFiles) {
   EXPECT_NE(log.find("EPRT"), std::string::npos);
   EXPECT_EQ(log.find("PASV"), std::string::npos);
   EXPECT_EQ(log.find("EPSV"), std::string::npos);
-  // The run log: eleven lines, no password anywhere.
-  const std::string runLog = testsupport::ReadFile(base + "/program/Freshet.log");
-  EXPECT_EQ(std::count(runLog.begin(), runLog.end(), '\n'), 11);
+  // The run log: the server, the folder, the service packs, the signature
+  // and each file installed; no password anywhere.
+  const std::string runLog = RunLog();
   EXPECT_EQ(runLog.rfind("Start = ", 0), 0u);
-  EXPECT_NE(runLog.find("\r\nINTERNET_OPTION_CONNECT_TIMEOUT = 30000\r\n"), std::string::npos);
+  for (const std::string& line :
+       {"Server = 127.0.0.1:" + std::to_string(ftp->port()), "Ordner = " + install,
+        std::string("Vorhanden:  Service Pack (keines)"), std::string("Angeboten: Merulin Service Pack (keines)"),
+        std::string("Signatur: gültig (Freshet.cfg)"), std::string("Signatur: gültig (2 Dateien)"),
+        std::string("Installiert: \\B"), std::string("Installiert: \\libhm_testserver.so"),
+        std::string("INTERNET_OPTION_CONNECT_TIMEOUT = 30000"),
+        "Registriert mit " + testsupport::BinaryDir() + "/stage/regsvr"})
+    EXPECT_NE(runLog.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << runLog;
+  EXPECT_EQ(runLog.find("Installiert: \\A"), std::string::npos);
   EXPECT_NE(runLog.find("\r\nEnde = "), std::string::npos);
+  EXPECT_EQ(installed, std::vector<std::string>{"Merulin"});
+  // Nothing of the run is left in the folder: the downloads, the staging
+  // and the backup are gone.
+  EXPECT_FALSE(fs::exists(install + "/update"));
   for (const auto& s : recorder.statuses) EXPECT_EQ(s.find(kPassword), std::string::npos);
   EXPECT_EQ(runLog.find(kPassword), std::string::npos);
 }
@@ -206,6 +227,9 @@ TEST_F(RunTest, AClosedPortGivesTheHintWithoutAPassiveAttempt) {
   EXPECT_FALSE(connected);
   EXPECT_FALSE(checked);  // an unreachable server checked nothing
   EXPECT_EQ(recorder.hints, 1);
+  // The hint names the server and port tried.
+  EXPECT_EQ(recorder.hintServer.rfind("127.0.0.1:", 0), 0u) << recorder.hintServer;
+  EXPECT_EQ(nothingBecause, "Der Server " + recorder.hintServer + " war nicht erreichbar.");
   EXPECT_EQ(recorder.Last(), "Der Server ist nicht erreichbar. Freshet wurde abgebrochen");
   for (const auto& s : recorder.statuses) EXPECT_EQ(s.find("...."), std::string::npos) << s;
   EXPECT_FALSE(recorder.nextEnabled);
@@ -231,9 +255,104 @@ TEST_F(RunTest, AFlippedByteInstallsNothing) {
   RunWith(Options(ftp->port()));
   EXPECT_TRUE(connected);
   EXPECT_FALSE(checked);
-  EXPECT_EQ(recorder.Last(),
-            "Die übertragenen Dateien waren fehlerhaft.\r\nFühren Sie Freshet erneut aus.");
+  // The file is named; nothing is installed, the finish page is told
+  // why, the log holds the refusal, and the refused download is gone.
+  const std::string refusal = "Die Datei \\B stimmt nicht mit der Signatur überein.\r\nFreshet wurde abgebrochen.";
+  EXPECT_EQ(recorder.Last(), refusal);
+  EXPECT_TRUE(recorder.nextEnabled);
   EXPECT_EQ(InstalledTree(install), before);
+  EXPECT_TRUE(installed.empty());
+  EXPECT_EQ(nothingBecause, "Die Datei \\B stimmt nicht mit der Signatur überein.");
+  EXPECT_NE(RunLog().find("\r\nSignatur: abgelehnt (\\B stimmt nicht mit der Signatur überein)\r\n"), std::string::npos)
+      << RunLog();
+  EXPECT_FALSE(fs::exists(install + "/update"));
+}
+
+// A set whose transfer file is broken but signed as it is: the file is
+// named as broken.
+TEST_F(RunTest, ABrokenTransferFileIsNamed) {
+  std::string bytes = testsupport::ReadFile(server + "/B.z");
+  bytes[6] ^= 0x04;
+  testsupport::WriteFile(server + "/B.z", bytes);
+  CSetupRecord set;
+  ASSERT_TRUE(ReadSetupFile(set, server + "/Freshet.cfg"));
+  Sign(set);
+  auto ftp = Serve();
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.Last(), "Die übertragene Datei \\B ist fehlerhaft.\r\nFühren Sie Freshet erneut aus.");
+  EXPECT_EQ(InstalledTree(install), before);
+  EXPECT_FALSE(fs::exists(install + "/update"));
+}
+
+// A set built from a folder with the updater delivers the updater's new
+// version as "Freshet.ex_", fetched and checked against the signature like
+// every file (Merulin puts it in place at its next start).
+TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
+  WriteTree(source, {{"Freshet", "#!/bin/sh\necho new updater\n"}});
+  fs::remove_all(server);
+  CUpdateWorker maker;
+  BuildSet(source, maker);
+  Sign(maker.Config());
+  SetSignature signature;
+  std::string error;
+  ASSERT_TRUE(signature.Load(server + "/" + kSignatureFile, base + "/Freshet.pub", error)) << error;
+  EXPECT_TRUE(signature.Lists("\\Freshet.ex_.z"));
+  auto ftp = Serve();
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+  EXPECT_NE(RunLog().find("\r\nInstalliert: \\Freshet.ex_\r\n"), std::string::npos);
+  // A tampered delivery is refused by its name.
+  Recorder again;
+  testsupport::WriteFile(source + "/Freshet", "#!/bin/sh\necho newer\n");
+  fs::remove_all(server);
+  CUpdateWorker maker2;
+  BuildSet(source, maker2);
+  Sign(maker2.Config());
+  std::string bytes = testsupport::ReadFile(server + "/Freshet.ex_.z");
+  bytes[bytes.size() - 3] ^= 0x01;
+  testsupport::WriteFile(server + "/Freshet.ex_.z", bytes);
+  UpdateRun run({&worker}, Options(ftp->port()), again);
+  run.Run();
+  EXPECT_EQ(again.Last(), "Die Datei \\Freshet.ex_ stimmt nicht mit der Signatur überein.\r\nFreshet wurde abgebrochen.");
+  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+}
+
+// A second run finds the installation current: nothing installed, and why.
+TEST_F(RunTest, ACurrentInstallationInstallsNothingAndSaysSo) {
+  auto ftp = Serve();
+  RunWith(Options(ftp->port()));
+  ASSERT_EQ(recorder.Last(), kSuccess);
+  Recorder second;
+  UpdateRun run({&worker}, Options(ftp->port()), second);
+  run.Run();
+  EXPECT_EQ(second.Last(), "Ihre gegenwärtige Installation ist aktuell.");
+  EXPECT_TRUE(run.Installed().empty());
+  EXPECT_EQ(run.NothingInstalledBecause(), "Ihre Installation ist bereits auf dem neuesten Stand.");
+  EXPECT_FALSE(fs::exists(install + "/update"));
+  // Both runs are in the log.
+  const std::string log = RunLog();
+  std::size_t runs = 0;
+  for (std::size_t at = log.find("Start = "); at != std::string::npos; at = log.find("Start = ", at + 1)) ++runs;
+  EXPECT_EQ(runs, 2u);
+  EXPECT_NE(log.find("Ergebnis: nichts zu installieren, die Installation ist aktuell"), std::string::npos);
+}
+
+// The log keeps the last runs: older ones are dropped.
+TEST_F(RunTest, TheRunLogKeepsTheLastRuns) {
+  std::string old;
+  for (int i = 0; i < 14; ++i) old += "Start = run " + std::to_string(i) + "\r\nEnde = x\r\n";
+  WriteTree(base + "/program", {{"Freshet.log", old}});
+  RunWith(Options(ClosedPort()));
+  const std::string log = RunLog();
+  EXPECT_EQ(log.find("Start = run 4\r\n"), std::string::npos);
+  EXPECT_EQ(log.rfind("Start = run 5\r\n", 0), 0u) << log;
+  std::size_t runs = 0;
+  for (std::size_t at = log.find("Start = "); at != std::string::npos; at = log.find("Start = ", at + 1)) ++runs;
+  EXPECT_EQ(runs, static_cast<std::size_t>(UpdateRun::kKeptRuns));
+  // The failed connection is recorded with its server and reason.
+  EXPECT_NE(log.find("Keine Verbindung zu 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("Ergebnis: Der Server 127.0.0.1:"), std::string::npos) << log;
 }
 
 TEST_F(RunTest, RefusedPathsStopTheRunBeforeAnyTransfer) {
@@ -382,6 +501,30 @@ TEST_F(LargeRunTest, StoppingBreaksOffTheTransfer) {
   EXPECT_LT(recorder.progress.back().first, recorder.progress.front().second);
   EXPECT_EQ(InstalledTree(install), before);
   EXPECT_FALSE(recorder.nextEnabled);
+}
+
+// The server ends during a transfer: the run says that the connection to
+// that server and port was lost, in German, and lets the user finish
+// ("Weiter >"); the part fetched stays for the next run.
+TEST_F(LargeRunTest, ALostServerIsNamedAndTheRunCanBeFinished) {
+  auto ftp = Serve({.throttle = 4 << 20});
+  const int port = ftp->port();
+  UpdateRun run({&worker}, Options(port), recorder);
+  std::thread thread([&] { run.Run(); });
+  for (int i = 0; i < 2000 && recorder.ProgressCount() < 10; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ftp.reset();
+  thread.join();
+  const std::string server = "127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(recorder.Last(), "Die Verbindung zum Server " + server +
+                                 " wurde unterbrochen.\r\nEs wurde nichts installiert. Mit \"Weiter >\" beenden "
+                                 "Sie Freshet.");
+  EXPECT_TRUE(recorder.nextEnabled);
+  EXPECT_TRUE(run.Installed().empty());
+  EXPECT_EQ(run.NothingInstalledBecause(), "Die Verbindung zum Server " + server + " wurde unterbrochen.");
+  EXPECT_EQ(InstalledTree(install), before);
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("Fehler: Verbindung zum Server " + server + " unterbrochen ("), std::string::npos) << log;
 }
 
 }  // namespace

@@ -11,7 +11,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <set>
 
 #include "Dialogs.h"
@@ -275,6 +282,122 @@ TEST_F(StagedCopy, WithTheServerStoppedTheWizardSaysSoAndNothingChanges) {
   EXPECT_EQ(FilesBelow(copy), expected);
   for (const std::string& file : staged) EXPECT_TRUE(Untouched(file)) << file;
   EXPECT_FALSE(fs::exists(copy + "/update"));
+}
+
+// The libraries every program of the folder loads at its start.
+const char* const kLibraries[] = {"libhm_registry.so", "libhm_qt.so", "libhm_com.so", "libcorelet.so"};
+
+// Runs program with args (QT_QPA_PLATFORM offscreen) and returns its pid.
+pid_t Start(const std::string& program, std::vector<std::string> args, const std::string& output) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits at most limit for pid; its exit status, or -1 when it still runs.
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (std::chrono::steady_clock::now() >= until) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// An update of the libraries every program loads, stopped at every step of
+// its moves (the process killed in the step's hook): at each stop every
+// name the installation had holds a file, a new Freshet started on the
+// folder runs and rolls the installation back to the old files byte for
+// byte, and Merulin starts from the folder afterwards.
+TEST_F(StagedCopy, AnUpdateStoppedAtAnyStepLeavesAFolderThatStartsAndIsRolledBack) {
+  // The new libraries: the staged ones with bytes appended (they load as
+  // before, and differ).
+  const std::string source = base + "/root/Merulin3";
+  fs::remove_all(source);
+  fs::remove_all(source + "_z");
+  for (const char* lib : kLibraries)
+    WriteTree(source, {{lib, testsupport::ReadFile(Stage() + "/" + lib) + "\nnew version\n"}});
+  CUpdateWorker maker;
+  BuildSet(source, maker);
+  const Files before = InstalledTree(copy);
+  using Step = CUpdateWorker::InstallStep;
+  const int moves = static_cast<int>(std::size(kLibraries)) + 1;  // and Freshet.cfg
+  registry::Registry::Default().SetString(registry::Hive::CurrentUser, "Software\\Halvemark\\Merulin\\Settings",
+                                          "ConfigDir", copy + "/");
+  for (int move = 0; move < moves; ++move) {
+    for (Step step : {Step::Backup, Step::Rename, Step::Moved}) {
+      const std::string at = "move " + std::to_string(move) + " step " + std::to_string(int(step));
+      CUpdateWorker worker;
+      worker.SetInstallDir(copy);
+      ASSERT_TRUE(worker.LoadLocalConfig());
+      const std::string dl = worker.GetDownloadDir();
+      fs::remove_all(dl);
+      fs::copy(source + "_z", dl, fs::copy_options::recursive);
+      ASSERT_TRUE(worker.CompareWithServerConfig(dl + "/Freshet.cfg"));
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        worker.stepHook = [move, step](int k, Step s) {
+          if (k == move && s == step) ::kill(::getpid(), SIGKILL);
+        };
+        worker.InstallUpdate();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << at;
+      const Files stopped = InstalledTree(copy);
+      for (const auto& [name, bytes] : before) EXPECT_EQ(stopped.count(name), 1u) << name << " missing at " << at;
+      ASSERT_TRUE(fs::exists(copy + "/.freshet-journal")) << at;
+      // Freshet starts and rolls back before its first page.
+      const std::string output = base + "/freshet.out";
+      const pid_t freshet = Start(copy + "/Freshet", {"-Merulin3"}, output);
+      for (int i = 0; i < 1000 && fs::exists(copy + "/.freshet-journal"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const int ended = WaitFor(freshet, std::chrono::milliseconds(300));
+      if (ended == -1) {
+        ::kill(freshet, SIGKILL);
+        ::waitpid(freshet, nullptr, 0);
+      }
+      EXPECT_EQ(ended, -1) << at << ": Freshet ended: " << testsupport::ReadFile(output);
+      EXPECT_FALSE(fs::exists(copy + "/.freshet-journal")) << at;
+      EXPECT_TRUE(InstalledTree(copy) == before) << at;
+      for (const char* lib : kLibraries)
+        EXPECT_TRUE(testsupport::ReadFile(copy + "/" + lib) == testsupport::ReadFile(Stage() + "/" + lib)) << lib << " " << at;
+      EXPECT_FALSE(fs::exists(copy + "/update/.backup")) << at;
+      EXPECT_FALSE(fs::exists(copy + "/update/.staging")) << at;
+      // Merulin starts from the folder (its libraries load).
+      const pid_t merulin = Start(copy + "/Merulin", {"--help"}, base + "/merulin.out");
+      const int merulinEnded = WaitFor(merulin, std::chrono::seconds(30));
+      EXPECT_TRUE(merulinEnded != -1 && WIFEXITED(merulinEnded) && WEXITSTATUS(merulinEnded) == 0)
+          << at << ": " << testsupport::ReadFile(base + "/merulin.out");
+      if (merulinEnded == -1) ::kill(merulin, SIGKILL), ::waitpid(merulin, nullptr, 0);
+    }
+  }
+}
+
+// Freshet started from another program folder (the copy started last)
+// updates the folder named in "Settings"/"ConfigDir" and registers there
+// with that folder's own regsvr: its options name no regsvr of its own.
+TEST_F(StagedCopy, TheFolderUpdatedRegistersWithItsOwnRegsvr) {
+  CFreshetApp app({Stage(), "Freshet", home});
+  EXPECT_EQ(app.MakeRunOptions("").regsvrPath, "");
+  CUpdateWorker worker;
+  worker.SetInstallDir(copy);
+  EXPECT_EQ(worker.RegsvrPath(), copy + "/regsvr");
 }
 
 }  // namespace

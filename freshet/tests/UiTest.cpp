@@ -14,10 +14,16 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "Dialogs.h"
 #include "DownloadPage.h"
@@ -33,6 +39,7 @@
 #include "transfer/ZFrameFile.h"
 #include "update/FileOps.h"
 #include "update/SetSignature.h"
+#include "update/Startup.h"
 
 namespace freshet {
 namespace {
@@ -127,12 +134,99 @@ TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
     c.answer = QMessageBox::No;
     EXPECT_EQ(CFreshetApp(env).InitInstance({flag}), 1);
     ASSERT_EQ(c.questions.size(), 1u);
-    EXPECT_EQ(c.questions[0].rfind("                      Sie besitzen keine Administrator Rechte!", 0), 0u);
+    // The folder is named with the reason, not taken for missing rights.
+    EXPECT_EQ(c.questions[0], "Freshet kann im Ordner " + dir +
+                                  "/file/below keine Dateien ersetzen: ein Teil des Pfades ist kein "
+                                  "Ordner.\r\n\r\nWollen Sie trotzdem weitermachen?");
     EXPECT_TRUE(c.messages.empty());
   }
   Capture yes;
   EXPECT_EQ(CFreshetApp(env).InitInstance({"-x"}), 1);  // Yes goes on
   EXPECT_EQ(yes.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});
+}
+
+// A program of the folder to update still runs: Freshet names it and lets
+// the user end it first ("Wiederholen") or stop ("Abbrechen"); nothing is
+// replaced under it.
+TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string inst = dir + "/inst";
+  fs::create_directories(inst);
+  fs::copy_file("/bin/sleep", inst + "/Merulin");
+  CSetupRecord record;
+  record.SetAppName("Merulin");
+  ASSERT_TRUE(WriteSetupFile(record, inst + "/Freshet.cfg"));
+  SetConfigDir("Halvemark", "Merulin", inst + "/");
+  const pid_t merulin = ::fork();
+  ASSERT_GE(merulin, 0);
+  if (merulin == 0) {
+    ::execl((inst + "/Merulin").c_str(), "Merulin", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool seen = false;
+  for (int i = 0; i < 200 && !seen; ++i) {
+    for (const auto& p : ProgramsRunningFrom(inst)) seen = seen || (p.pid == merulin && p.name == "Merulin");
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen);
+  CFreshetApp::Environment env{dir, "Freshet", dir};
+  env.programEndWait = std::chrono::milliseconds(0);
+  const std::string question = "Aus dem Ordner " + inst + "/ läuft noch: Merulin (Prozess " + std::to_string(merulin) +
+                               ").\r\nFreshet würde die Dateien des laufenden Programms ersetzen.\r\n\r\n"
+                               "Beenden Sie das Programm und wählen Sie dann \"Wiederholen\".";
+  std::vector<std::string> questions, pages;
+  hmqt::Runners r;
+  r.message = [](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+    ADD_FAILURE() << text;
+  };
+  bool endIt = false;
+  r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                   QMessageBox::StandardButton) {
+    questions.push_back(text);
+    if (!endIt) return QMessageBox::Cancel;
+    ::kill(merulin, SIGTERM);
+    ::waitpid(merulin, nullptr, 0);
+    return QMessageBox::Retry;
+  };
+  r.execDialog = [&](QDialog& d) {
+    pages.push_back(d.windowTitle().toStdString());
+    return int(QDialog::Rejected);
+  };
+  hmqt::ScopedRunners scope(r);
+  // Abbrechen: the program ends before its wizard.
+  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
+  EXPECT_EQ(questions, std::vector<std::string>{question});
+  EXPECT_TRUE(pages.empty());
+  // Wiederholen after the program ended: the wizard starts.
+  questions.clear();
+  endIt = true;
+  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 0);
+  EXPECT_EQ(questions, std::vector<std::string>{question});
+  EXPECT_EQ(pages, std::vector<std::string>{"Halvemark - Freshet"});
+  EXPECT_TRUE(ProgramsRunningFrom(inst).empty());
+}
+
+// What a folder the updater cannot write to is called.
+TEST(StartUp, AReadOnlyFolderIsCalledSo) {
+  struct Case {
+    int error;
+    const char* text;
+  } cases[] = {{EROFS, "der Ordner ist schreibgeschützt (das Dateisystem ist nur lesbar)"},
+               {EACCES, "der Ordner ist schreibgeschützt (keine Schreibrechte)"},
+               {EPERM, "der Ordner ist schreibgeschützt (keine Schreibrechte)"},
+               {ENOSPC, "auf dem Datenträger ist kein Platz mehr"},
+               {ENOENT, "der Ordner fehlt"}};
+  for (const auto& c : cases) EXPECT_EQ(ReasonText(c.error), c.text) << c.error;
+  // A folder without write permission, where the rights hold (not for root).
+  const std::string dir = testsupport::CurrentTestDir() + "/ro";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  int error = 0;
+  const bool writable = CanReplaceFilesIn(dir, &error);
+  fs::permissions(dir, fs::perms::owner_all);
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes to any folder";
+  EXPECT_FALSE(writable);
+  EXPECT_EQ(error, EACCES);
 }
 
 TEST(ProxyDialog, WritesTheProfileOnOkOnly) {
@@ -196,7 +290,7 @@ TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
   const std::string dl = worker.GetDownloadDir();
   ASSERT_TRUE(testsupport::WriteFile(dl + "/bin/x.z", "z"));
   {
-    CFinishPage page({&worker});
+    CFinishPage page({&worker}, {"Merulin"}, "");
     Shot(page, "finish");
     QTest::mouseClick(page.BackButton(), Qt::LeftButton);
     EXPECT_EQ(page.PageResult(), -1);
@@ -204,7 +298,7 @@ TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
     EXPECT_TRUE(fs::exists(dl + "/bin/x.z"));
   }
   {
-    CFinishPage page({&worker});
+    CFinishPage page({&worker}, {"Merulin"}, "");
     QTest::mouseClick(page.OkButton(), Qt::LeftButton);
     EXPECT_EQ(page.PageResult(), 0);
     EXPECT_FALSE(fs::exists(dl));
@@ -216,6 +310,50 @@ TEST(WizardPages, FinishDeletesTheDownloadFolderAndBackKeepsIt) {
   ASSERT_EQ(welcome.ProductList()->topLevelItemCount(), 1);
   EXPECT_EQ(welcome.ProductList()->topLevelItem(0)->text(0), "Merulin");
   Shot(welcome, "welcome");
+}
+
+// The finish page says what the run did: the programs it updated, or that
+// nothing was installed and why; the first page names the folder updated.
+TEST(WizardPages, TheFinishPageSaysWhatHappenedAndTheWelcomePageNamesTheFolder) {
+  const std::string dir = testsupport::CurrentTestDir();
+  CUpdateWorker worker;
+  worker.Config().SetAppName("Merulin");
+  worker.SetInstallDir(dir);
+  struct Case {
+    const char* shot;
+    std::vector<std::string> installed;
+    const char* why;
+  } cases[] = {
+      {"finish-installed", {"Merulin"}, ""},
+      {"finish-current", {}, "Ihre Installation ist bereits auf dem neuesten Stand."},
+      {"finish-refused", {}, "Die Datei \\B stimmt nicht mit der Signatur überein."},
+  };
+  for (const auto& c : cases) {
+    CFinishPage page({&worker}, c.installed, c.why);
+    Shot(page, c.shot);
+    std::string shown;
+    for (QLabel* l : page.findChildren<QLabel*>()) shown += l->text().toStdString() + "|";
+    auto* reason = page.findChild<QLabel*>("reason");
+    if (c.installed.empty()) {
+      EXPECT_EQ(shown.find("aktualisiert"), std::string::npos) << c.shot << ": " << shown;
+      EXPECT_NE(shown.find("Es wurde nichts installiert."), std::string::npos) << c.shot;
+      ASSERT_NE(reason, nullptr) << c.shot;
+      EXPECT_EQ(reason->text().toStdString(), c.why);
+      EXPECT_EQ(page.ProductList(), nullptr);
+    } else {
+      EXPECT_NE(shown.find("Folgende Programme wurden aktualisiert:"), std::string::npos) << c.shot;
+      EXPECT_EQ(reason, nullptr);
+      auto* list = page.findChild<QTreeWidget*>("productList");
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->topLevelItemCount(), 1);
+      EXPECT_EQ(list->topLevelItem(0)->text(0), "Merulin");
+    }
+  }
+  hmqt::Profile profile("Halvemark\\Freshet\\PageTest");
+  CWelcomePage welcome(profile, "", 0, {&worker});
+  auto* folder = welcome.findChild<QLineEdit*>("folder");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->text().toStdString(), dir);
 }
 
 TEST(MaintainerDialog, ActionsChecksAndProfile) {
@@ -257,6 +395,75 @@ TEST(MaintainerDialog, ActionsChecksAndProfile) {
 // is named: the set's configuration lists the file with its CRC and the
 // signature holds for every file again. Without a signing key nothing is
 // added.
+// Building a set without signing keys offers a pair: the secret key where
+// "Settings"/"SigningKey" names it (or at the default place, which the
+// profile then names), "Freshet.pub" beside it; the set is signed with it
+// and verifies with the public key. An unusable key file is not replaced.
+TEST(MaintainerMode, BuildingASetWithoutKeysMakesAPairThatSignsIt) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/Merulin3", output = source + "_z";
+  ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  struct Case {
+    const char* what;
+    std::string named;   // the profile's SigningKey before
+    std::string secret;  // where the secret key is afterwards ("" none made)
+  } cases[] = {
+      {"named, missing", dir + "/keys/secret.key", dir + "/keys/secret.key"},
+      {"none named", "", dir + "/config/Halvemark/Freshet/Freshet.key"},
+      {"named, unusable", dir + "/junk.key", ""},
+  };
+  ASSERT_TRUE(testsupport::WriteFile(dir + "/junk.key", "junk"));
+  for (const Case& c : cases) {
+    fs::remove_all(source);
+    fs::remove_all(output);
+    WriteTree(source, {{"A", "a"}, {"bin/B", "b"}});
+    hmqt::Profile profile("Halvemark\\Freshet\\KeyTest");
+    profile.SetString("Settings", "SigningKey", c.named);
+    std::vector<std::string> messages, questions;
+    hmqt::Runners runners;
+    runners.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    runners.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
+                           QMessageBox::StandardButton) {
+      questions.push_back(text);
+      return QMessageBox::Yes;
+    };
+    runners.execDialog = [&](QDialog& d) {
+      auto& dlg = static_cast<CSetupFileDlg&>(d);
+      dlg.action = 0;
+      dlg.appName = "Merulin";
+      dlg.sourceFolder = source;
+      return static_cast<int>(QDialog::Accepted);
+    };
+    hmqt::ScopedRunners scope(runners);
+    RunMaintainer(profile);
+    if (c.secret.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(dir + "/junk.key"), "junk");
+      EXPECT_TRUE(questions.empty()) << c.what;
+      EXPECT_FALSE(fs::exists(output + "/" + kSignatureFile)) << c.what;
+      continue;
+    }
+    ASSERT_EQ(questions.size(), 1u) << c.what;
+    EXPECT_EQ(profile.GetString("Settings", "SigningKey", ""), c.secret) << c.what;
+    ASSERT_TRUE(SigningKeyUsable(c.secret)) << c.what;
+    EXPECT_EQ(fs::status(c.secret).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string pub = fs::path(c.secret).parent_path().string() + "/Freshet.pub";
+    CSetupRecord set;
+    ASSERT_TRUE(ReadSetupFile(set, output + "/Freshet.cfg")) << c.what;
+    SetSignature signature;
+    std::string error;
+    ASSERT_TRUE(signature.Load(output + "/" + kSignatureFile, pub, error)) << c.what << ": " << error;
+    EXPECT_TRUE(signature.Matches("Freshet.cfg", output + "/Freshet.cfg"));
+    for (int i = 0; i < set.GetFiles().GetCount(); ++i) {
+      const std::string& path = set.GetFiles().At(i).GetPath();
+      EXPECT_TRUE(signature.Matches(path + ".z", output + "/" + *RelativeConfigPath(path) + ".z")) << path;
+    }
+    EXPECT_FALSE(SigningKeyUsable(pub));
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(MaintainerMode, AddingAFileSignsTheSetAgainOrIsRefused) {
   const std::string dir = testsupport::CurrentTestDir();
   const std::string source = dir + "/Merulin3", output = source + "_z";

@@ -193,6 +193,50 @@ TEST(Install, AKilledRunIsRolledBackAtTheNextStart) {
   }
 }
 
+// The process ended at every step of every move, and after the commit:
+// each name the installation had stays filled (old or new file), the next
+// start rolls back to the old files byte for byte and clears the staging
+// and backup folders; after the commit it keeps the new ones.
+TEST(Install, EveryStopLeavesEveryNameFilledAndTheNextStartRollsBack) {
+  using Step = CUpdateWorker::InstallStep;
+  struct Stop {
+    int move;
+    Step step;
+  };
+  std::vector<Stop> stops;
+  for (int k = 0; k < 4; ++k)
+    for (Step step : {Step::Backup, Step::Rename, Step::Moved}) stops.push_back({k, step});
+  stops.push_back({4, Step::Committed});
+  for (const Stop& stop : stops) {
+    const std::string at = "move " + std::to_string(stop.move) + " step " + std::to_string(int(stop.step));
+    Staged s;
+    s.SetUp();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      s.worker.stepHook = [stop](int move, Step step) {
+        if (move == stop.move && step == stop.step) ::kill(::getpid(), SIGKILL);
+      };
+      s.worker.InstallUpdate();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << at;
+    const Files stopped = InstalledTree(s.install);
+    for (const auto& [name, bytes] : s.before) EXPECT_EQ(stopped.count(name), 1u) << name << " missing at " << at;
+    EXPECT_TRUE(CUpdateWorker::RecoverInterruptedInstall(s.install));
+    if (stop.step == Step::Committed) {
+      EXPECT_EQ(InstalledTree(s.install).at("B"), "new b");
+    } else {
+      EXPECT_EQ(InstalledTree(s.install), s.before) << at;
+    }
+    EXPECT_FALSE(FileExists(s.install + "/.freshet-journal")) << at;
+    EXPECT_FALSE(FileExists(s.install + "/update/.staging")) << at;
+    EXPECT_FALSE(FileExists(s.install + "/update/.backup")) << at;
+  }
+}
+
 TEST(Install, AFlippedByteFailsTheCheck) {
   Staged s;
   s.SetUp();
@@ -223,11 +267,16 @@ TEST(Maintainer, BuildsReproducibleSets) {
   EXPECT_EQ(set1.count("bin/x.so.z"), 1u);
   EXPECT_EQ(set1.count("UserData/u.z"), 0u);
   EXPECT_EQ(set1.count("bin/myuserdata/v.z"), 0u);
+  // The updater is listed as its delivery "Freshet.ex_", so that a run
+  // fetches it with the signature's check like every file.
+  EXPECT_EQ(set1.count("Freshet.ex_.z"), 1u);
   const CFileListRecord& files = first.Config().GetFiles();
-  ASSERT_EQ(files.GetCount(), 2);
+  ASSERT_EQ(files.GetCount(), 3);
   EXPECT_EQ(files.At(0).GetPath(), "\\A");
-  EXPECT_EQ(files.At(1).GetPath(), "\\bin\\x.so");
-  EXPECT_EQ(files.At(1).GetFileSize(), 40000);
+  EXPECT_EQ(files.At(1).GetPath(), "\\Freshet.ex_");
+  EXPECT_EQ(files.At(1).GetFileSize(), 7);
+  EXPECT_EQ(files.At(2).GetPath(), "\\bin\\x.so");
+  EXPECT_EQ(files.At(2).GetFileSize(), 40000);
   EXPECT_TRUE(CUpdateWorker::CheckFramesInFolder(source + "_z"));
   CUpdateWorker second;
   BuildSet(source, second);
@@ -235,10 +284,11 @@ TEST(Maintainer, BuildsReproducibleSets) {
 
   // The check report, last entry first.
   testsupport::WriteFile(source + "/A", "changed");
-  EXPECT_EQ(first.CheckSetup(), source + "/bin/x.so\tOK.\n" + source +
+  EXPECT_EQ(first.CheckSetup(), source + "/bin/x.so\tOK.\n" + source + "/Freshet\tOK.\n" + source +
                                     "/A\t--------------   CRC failed -----------\n");
   fs::remove(source + "/A");
-  EXPECT_EQ(first.CheckSetup().substr(first.CheckSetup().find('\n') + 1), source + "/A\tnot found.\n");
+  const std::string report = first.CheckSetup();
+  EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), source + "/A\tnot found.\n");
 }
 
 TEST(Maintainer, AddFileToSetup) {
@@ -313,7 +363,7 @@ TEST(Signature, VerifiesTheSetAndRefusesEveryAlteration) {
   // signature stays.
   worker.Config().GetFiles().AddNew().SetPath("\\..\\x");
   EXPECT_FALSE(SignSet(set, worker.Config(), dir + "/secret", error));
-  EXPECT_EQ(error, "refused path \\..\\x");
+  EXPECT_EQ(error, "der Pfad \\..\\x ist nicht zulässig");
   EXPECT_EQ(testsupport::ReadFile(set + "/Freshet.sig"), text);
 }
 

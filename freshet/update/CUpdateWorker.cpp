@@ -90,8 +90,45 @@ std::vector<JournalItem> ReadJournal(const std::string& path) {
   return items;
 }
 
-// Undoes the moves the journal of installDir announced: every backup goes
-// back, every new file that reached its place is removed.
+// Flushes a file or folder to the disk, so that a rename that follows it
+// never reaches the disk before the data it names.
+void SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Keeps the installed file at target under saved and leaves target where
+// it is: a hard link, or where the file system has none, a copy that
+// reaches its name only when complete. So the old file stands at its name
+// until the new one is renamed over it, and a backup found under its name
+// is always whole.
+bool KeepBackup(const std::string& target, const std::string& saved) {
+  std::remove(saved.c_str());
+  if (::link(target.c_str(), saved.c_str()) == 0) return true;
+  const std::string part = saved + ".part";
+  std::remove(part.c_str());
+  std::error_code ec;
+  fs::copy_file(target, part, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::remove(part.c_str());
+    return false;
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) ::chmod(part.c_str(), st.st_mode & 07777);
+  SyncPath(part);
+  if (std::rename(part.c_str(), saved.c_str()) != 0) {
+    std::remove(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Undoes the moves the journal of installDir announced, whatever mix of old
+// and new files a stop left: every backup is renamed back over its name (the
+// name never misses a file, and a backup that is still the installed file
+// itself changes nothing), every new file that reached its place is removed.
 void RollBack(const std::string& installDir) {
   const std::string journal = JoinPath(installDir, kJournalName);
   const std::string update = JoinPath(installDir, "update");
@@ -105,12 +142,13 @@ void RollBack(const std::string& installDir) {
     const std::string target = JoinPath(installDir, it->rel);
     if (it->hadOriginal) {
       const std::string saved = JoinPath(backup, it->rel);
-      if (FileExists(saved)) std::rename(saved.c_str(), target.c_str());
+      if (FileExists(saved) && std::rename(saved.c_str(), target.c_str()) == 0) SyncPath(Parent(target));
     } else if (FileExists(target) && !FileExists(JoinPath(staging, it->rel))) {
       std::remove(target.c_str());
     }
   }
   std::remove(journal.c_str());
+  SyncPath(installDir);
   DeleteDirectoryTree(staging);
   DeleteDirectoryTree(backup);
 }
@@ -215,8 +253,12 @@ std::string CUpdateWorker::GetDownloadDir() {
     downloadDir_.clear();
     return downloadDir_;
   }
-  if (!DirectoryExists(downloadDir_) && !CreateDirectoryPath(downloadDir_)) {
-    Message("Fehler bei Anlegen des Update-Verzeichnis: " + downloadDir_);
+  int error = 0;
+  if (!DirectoryExists(downloadDir_) && !CreateDirectoryPath(downloadDir_, &error)) {
+    // Told once, however often the run asks for the folder.
+    if (!downloadDirFailureTold_)
+      Message("Fehler bei Anlegen des Update-Verzeichnis: " + downloadDir_ + "\n" + ReasonText(error) + ".");
+    downloadDirFailureTold_ = true;
     downloadDir_.clear();
   }
   return downloadDir_;
@@ -328,25 +370,37 @@ bool CUpdateWorker::InstallUpdate() {
     return false;
   }
 
-  // Move into place, each replaced file to the backup folder first.
+  // Move into place. A replaced file is first kept in the backup folder
+  // beside itself (a hard link), then the new file is renamed over it: at
+  // every moment the old or the new file stands at each name, so a stop at
+  // any point leaves a folder whose programs start and whose journal the
+  // next start rolls back.
   for (std::size_t k = 0; ok && k < items.size(); ++k) {
     const std::string& rel = items[k];
     const std::string target = JoinPath(install, rel);
     const std::string staged = JoinPath(staging, rel);
-    if (moveHook && !moveHook(static_cast<int>(k))) {
+    const int move = static_cast<int>(k);
+    if (moveHook && !moveHook(move)) {
       ok = false;
       break;
     }
+    if (stepHook) stepHook(move, InstallStep::Backup);
     struct stat st {};
     mode_t mode = 0644;
     if (::lstat(target.c_str(), &st) == 0) {
       if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
       const std::string saved = JoinPath(backup, rel);
-      ok = NoLinkOnTheWay(backup, rel) && CreateDirectoryPath(Parent(saved)) &&
-           std::rename(target.c_str(), saved.c_str()) == 0;
+      ok = NoLinkOnTheWay(backup, rel) && CreateDirectoryPath(Parent(saved)) && KeepBackup(target, saved);
+      if (ok) SyncPath(Parent(saved));
     }
-    ok = ok && CreateDirectoryPath(Parent(target)) && ::chmod(staged.c_str(), mode) == 0 &&
-         std::rename(staged.c_str(), target.c_str()) == 0;
+    if (ok && stepHook) stepHook(move, InstallStep::Rename);
+    ok = ok && CreateDirectoryPath(Parent(target)) && ::chmod(staged.c_str(), mode) == 0;
+    if (ok) SyncPath(staged);
+    ok = ok && std::rename(staged.c_str(), target.c_str()) == 0;
+    if (ok) {
+      SyncPath(Parent(target));
+      if (stepHook) stepHook(move, InstallStep::Moved);
+    }
   }
   if (!ok) {
     RollBack(install);
@@ -354,22 +408,55 @@ bool CUpdateWorker::InstallUpdate() {
   }
   // Removing the journal commits the installation.
   std::remove(journal.c_str());
+  SyncPath(install);
+  if (stepHook) stepHook(static_cast<int>(items.size()), InstallStep::Committed);
   DeleteDirectoryTree(backup);
   DeleteDirectoryTree(staging);
   return true;
 }
 
 bool CUpdateWorker::RecoverInterruptedInstall(const std::string& installDir) {
-  if (!FileExists(JoinPath(installDir, kJournalName))) return true;
-  RollBack(installDir);
-  return !FileExists(JoinPath(installDir, kJournalName));
+  if (FileExists(JoinPath(installDir, kJournalName))) {
+    RollBack(installDir);
+    return !FileExists(JoinPath(installDir, kJournalName));
+  }
+  // Without a journal nothing in them is needed: a run stopped before its
+  // moves began, or after its commit, left them.
+  const std::string update = JoinPath(installDir, "update");
+  if (DirectoryExists(update) && LinkedDownloadFolder(update).empty()) {
+    for (const char* sub : {kStagingName, kBackupName}) {
+      const std::string folder = JoinPath(update, sub);
+      if (FileExists(folder)) DeleteDirectoryTree(folder);
+    }
+  }
+  return true;
+}
+
+bool CUpdateWorker::HasJournal(const std::string& installDir) {
+  return FileExists(JoinPath(installDir, kJournalName));
+}
+
+bool CUpdateWorker::ClearDownloads() {
+  const std::string install = GetInstallDir();
+  const std::string update = JoinPath(install, "update");
+  // A journal still needs the backups below the download folder.
+  if (HasJournal(install)) return false;
+  struct stat st {};
+  if (::lstat(update.c_str(), &st) != 0) return true;
+  // A link is left alone, and so is a folder with links where the run
+  // writes (the run refused it; the administrator is to look at it).
+  if (!S_ISDIR(st.st_mode) || !LinkedDownloadFolder(update).empty()) return false;
+  return DeleteDirectoryTree(update);
+}
+
+std::string CUpdateWorker::RegsvrPath() {
+  return regsvrPath_.empty() ? JoinPath(GetInstallDir(), "regsvr") : regsvrPath_;
 }
 
 bool CUpdateWorker::RegisterComponents() {
   const std::string install = GetInstallDir();
   if (!DirectoryExists(install)) return false;
-  const std::string regsvr =
-      regsvrPath_.empty() ? JoinPath(ProgramFolder(), "regsvr") : regsvrPath_;
+  const std::string regsvr = RegsvrPath();
   bool ok = true;
   for (const auto& e : SortedEntries(install)) {
     std::error_code ec;
@@ -402,7 +489,12 @@ bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::s
     }
     if (EndsWithNoCase(rel, kConfigName) || EndsWithNoCase(rel, "Freshet.sig")) continue;
     if (name == "Freshet" || EndsWithNoCase(absolute, "FRESHET.EXE")) {
+      // The updater cannot replace itself while it runs: it comes as
+      // "Freshet.ex_", listed and signed like every file, and Merulin puts
+      // it in place at its next start.
       CopyFileChecked(output + "/Freshet.ex_", absolute, true);
+      if (!AddFileEntry(relative + "\\Freshet.ex_", static_cast<std::int64_t>(e.file_size(ec)), absolute))
+        return false;
       continue;
     }
     if (!RelativeConfigPath(rel) || rel.find('<') != std::string::npos) {
@@ -414,7 +506,8 @@ bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::s
   return true;
 }
 
-bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int64_t size) {
+bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int64_t size,
+                                 const std::string& sourcePath) {
   CFileRecord& entry = config_.GetFiles().AddNew();
   entry.SetPath(relativeConfigPath);
   entry.SetFileSize(static_cast<int>(size));
@@ -424,7 +517,8 @@ bool CUpdateWorker::AddFileEntry(const std::string& relativeConfigPath, std::int
   std::uint32_t crc = 0;
   const std::string target = JoinPath(downloadDir_, *rel + ".z");
   if (!CreateDirectoryPath(Parent(target)) ||
-      !CompressToFrames(JoinPath(GetInstallDir(), *rel), target, raw, packed, crc))
+      !CompressToFrames(sourcePath.empty() ? JoinPath(GetInstallDir(), *rel) : sourcePath, target, raw, packed,
+                        crc))
     return false;
   entry.SetCrc(CrcToText(crc));
   return true;
@@ -436,7 +530,9 @@ std::string CUpdateWorker::CheckSetup() {
   for (int i = files.GetCount() - 1; i >= 0; --i) {
     const CFileRecord& entry = files.At(i);
     const auto rel = RelativeConfigPath(entry.GetPath());
-    const std::string path = rel ? JoinPath(GetInstallDir(), *rel) : GetInstallDir() + entry.GetPath();
+    std::string path = rel ? JoinPath(GetInstallDir(), *rel) : GetInstallDir() + entry.GetPath();
+    // The updater's delivery is made from the updater itself.
+    if (rel && *rel == "Freshet.ex_" && !FileExists(path)) path = JoinPath(GetInstallDir(), "Freshet");
     report += path + "\t";
     std::uint32_t crc = 0;
     if (!rel || !FileExists(path))

@@ -56,18 +56,30 @@ class CUpdateWorker {
   // link (LinkedFolder() names it).
   bool InstallUpdate();
   // Rolls back an installation that a killed run left half done (its
-  // journal is still there); true when there was nothing to do or it was
-  // rolled back.
+  // journal is still there); without a journal it clears what a stopped
+  // run left in the staging and backup folders. True when there was
+  // nothing to do or it was rolled back.
   static bool RecoverInterruptedInstall(const std::string& installDir);
+  // Whether an installation in installDir was left half done.
+  static bool HasJournal(const std::string& installDir);
+  // Removes the download folder with everything fetched into it; kept
+  // (false) while a journal still needs its backups, or when it is a link.
+  bool ClearDownloads();
   // Registers each shared library directly in the installation folder that
   // exports DllRegisterServer, through regsvr; false when one fails.
   bool RegisterComponents();
   void SetRegsvrPath(std::string path) { regsvrPath_ = std::move(path); }
+  // The regsvr RegisterComponents runs: the one set, else that of the
+  // installation folder.
+  std::string RegsvrPath();
 
   // Maintainer mode: the source folder is the installation folder, the
   // output folder the download folder.
   bool DeepCheckDirectory(const std::string& relative, const std::string& source);
-  bool AddFileEntry(const std::string& relativeConfigPath, std::int64_t size);
+  // Lists the file and compresses it into the output folder; sourcePath
+  // is where its content comes from when not from its own path below the
+  // source folder.
+  bool AddFileEntry(const std::string& relativeConfigPath, std::int64_t size, const std::string& sourcePath = "");
   std::string CheckSetup();
   bool AddFileToSetup(const std::string& path);
 
@@ -78,6 +90,11 @@ class CUpdateWorker {
   // Called before the k-th move of an installation (0-based); false fails
   // that move (tests).
   std::function<bool(int)> moveHook;
+  // The steps of the k-th move, each called before it is taken (Moved
+  // after the rename, Committed with k = the number of moves after the
+  // journal is gone): tests stop the process there.
+  enum class InstallStep { Backup, Rename, Moved, Committed };
+  std::function<void(int, InstallStep)> stepHook;
 
  private:
   void Message(const std::string& text) const {
@@ -90,6 +107,7 @@ class CUpdateWorker {
   std::string downloadDir_;
   std::string linkedFolder_;
   std::string regsvrPath_;
+  bool downloadDirFailureTold_ = false;
 };
 
 // Every PATH of the record is a confined relative path.

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -70,10 +72,32 @@ bool DirectoryExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDirectoryPath(const std::string& path) {
+bool CreateDirectoryPath(const std::string& path, int* error) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  return DirectoryExists(path);
+  const bool ok = DirectoryExists(path);
+  if (!ok && error) *error = ec ? ec.value() : ENOTDIR;
+  return ok;
+}
+
+std::string ReasonText(int err) {
+  switch (err) {
+    case EROFS:
+      return "der Ordner ist schreibgeschützt (das Dateisystem ist nur lesbar)";
+    case EACCES:
+    case EPERM:
+      return "der Ordner ist schreibgeschützt (keine Schreibrechte)";
+    case ENOSPC:
+    case EDQUOT:
+      return "auf dem Datenträger ist kein Platz mehr";
+    case ENOTDIR:
+    case EEXIST:
+      return "ein Teil des Pfades ist kein Ordner";
+    case ENOENT:
+      return "der Ordner fehlt";
+    default:
+      return std::string("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
+  }
 }
 
 bool DeleteDirectoryTree(const std::string& path) {

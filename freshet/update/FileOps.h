@@ -31,7 +31,10 @@ inline bool NoLinkOnTheWay(const std::string& base, std::string_view rel, bool l
 bool FileExists(const std::string& path);       // any entry, links not followed
 bool DirectoryExists(const std::string& path);  // an existing folder
 // Creates the folder and every folder above it; true when it exists after.
-bool CreateDirectoryPath(const std::string& path);
+// error (when given) is set to the errno of a failure.
+bool CreateDirectoryPath(const std::string& path, int* error = nullptr);
+// Why a file operation failed, in German, for errno err.
+std::string ReasonText(int err);
 // Deletes the folder with everything in it; a symbolic link inside is
 // removed itself, never what it points to. False when it did not exist or
 // something could not be deleted.

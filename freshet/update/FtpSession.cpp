@@ -241,6 +241,7 @@ FtpSession::Result FtpSession::Fetch(const std::string& remoteName, const std::s
   if (impl_->file) closed = std::fclose(impl_->file) == 0;
   impl_->file = nullptr;
   bytes = impl_->bytes;
+  missing_ = code == CURLE_REMOTE_FILE_NOT_FOUND;
   if (impl_->localFailed || !closed) return Result::LocalFileFailed;
   if (code == CURLE_WRITE_ERROR && !impl_->stop->load()) return Result::Stopped;  // onPiece said stop
   return Outcome(code, impl_->errorBuffer, *impl_->stop, error_);

@@ -56,11 +56,15 @@ class FtpSession {
                const std::function<bool(std::size_t)>& onPiece, std::size_t& bytes);
   // The last error's text (at most 549 characters, never a password).
   const std::string& ErrorText() const { return error_; }
+  // The last failure was the server's answer that the file is not there
+  // (the connection itself stands).
+  bool MissingOnServer() const { return missing_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string error_;
+  bool missing_ = false;
 };
 
 // Whether the netrc file at path names a password of user for host (its

@@ -55,7 +55,9 @@ bool GenerateSigningKeys(const std::string& secretKeyPath, const std::string& pu
   crypto_sign_keypair(pk, sk);
   const std::string secret = ToHex(sk, sizeof sk) + "\n";
   sodium_memzero(sk, sizeof sk);
-  const int fd = ::open(secretKeyPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // A secret key that exists is never overwritten: sets signed with it
+  // could not be signed again.
+  const int fd = ::open(secretKeyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
   ::close(fd);
@@ -94,7 +96,7 @@ bool SigningKeyUsable(const std::string& secretKeyPath) {
 bool SignSet(const std::string& folder, const CSetupRecord& record,
              const std::string& secretKeyPath, std::string& error) {
   if (!Init()) {
-    error = "libsodium cannot be initialised";
+    error = "die Signaturbibliothek kann nicht gestartet werden";
     return false;
   }
   bool ok = false;
@@ -102,7 +104,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   unsigned char sk[crypto_sign_SECRETKEYBYTES];
   if (!ok || !FromHex(secret, sk, sizeof sk)) {
     sodium_memzero(secret.data(), secret.size());
-    error = "no usable signing key in " + secretKeyPath;
+    error = "kein brauchbarer Signaturschlüssel in " + secretKeyPath;
     return false;
   }
   sodium_memzero(secret.data(), secret.size());
@@ -110,7 +112,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   auto add = [&](const std::string& name, const std::string& path) {
     const std::string hash = FileSha256(path);
     if (hash.empty()) {
-      error = "cannot read " + path;
+      error = "die Datei " + path + " kann nicht gelesen werden";
       return false;
     }
     text += hash + " " + name + "\n";
@@ -123,7 +125,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
     // The updater refuses a set with such a path; nothing to sign then.
     const std::optional<std::string> rel = RelativeConfigPath(path);
     if (!rel) {
-      error = "refused path " + path;
+      error = "der Pfad " + path + " ist nicht zulässig";
       all = false;
     } else {
       all = add(TransferName(path), JoinPath(folder, *rel + ".z"));
@@ -140,7 +142,7 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   text += kSignatureTag + ToHex(sig, sizeof sig) + "\n";
   const std::string target = JoinPath(folder, kSignatureFile);
   if (!SaveFileAtomically(target, text)) {
-    error = "cannot write " + target;
+    error = "die Datei " + target + " kann nicht geschrieben werden";
     return false;
   }
   return true;

@@ -21,7 +21,7 @@ inline constexpr const char* kSignatureFile = "Freshet.sig";
 inline constexpr const char* kPublicKeyFile = "Freshet.pub";
 
 // Writes a new key pair as hex text (the secret one readable by its owner
-// only); false on failure.
+// only, never over an existing file); false on failure.
 bool GenerateSigningKeys(const std::string& secretKeyPath, const std::string& publicKeyPath);
 // The SHA-256 of a file as lower-case hex, or "" when it cannot be read.
 std::string FileSha256(const std::string& path);

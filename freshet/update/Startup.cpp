@@ -3,9 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 namespace freshet {
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kMessageA =
@@ -62,21 +69,52 @@ const ProductRow* SelectProduct(const CFlagCommandLineInfo& flags) {
   return nullptr;
 }
 
-bool CanReplaceFilesIn(const std::string& folder) {
+bool CanReplaceFilesIn(const std::string& folder, int* error) {
   std::string first = folder + "/.freshet-probe-XXXXXX";
   const int fd = ::mkstemp(first.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return false;
+  }
   ::close(fd);
   std::string second = folder + "/.freshet-probe-XXXXXX";
   const int fd2 = ::mkstemp(second.data());
   bool ok = fd2 >= 0;
+  if (!ok && error) *error = errno;
   if (ok) {
     ::close(fd2);
     ok = std::rename(first.c_str(), second.c_str()) == 0;
+    if (!ok && error) *error = errno;
     std::remove(second.c_str());
   }
   std::remove(first.c_str());
   return ok;
+}
+
+std::vector<RunningProgram> ProgramsRunningFrom(const std::string& folder) {
+  std::vector<RunningProgram> found;
+  std::error_code ec;
+  const fs::path wanted = fs::weakly_canonical(folder, ec);
+  if (ec) return found;
+  const int self = static_cast<int>(::getpid());
+  int seen = 0;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    if (++seen > 1000000) break;
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::atoi(name.c_str());
+    if (pid == self) continue;
+    std::error_code linkError;
+    std::string exe = fs::read_symlink(e.path() / "exe", linkError).string();
+    if (linkError) continue;  // another user's process, or one that ended
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+      exe.resize(exe.size() - kDeleted.size());
+    const fs::path program(exe);
+    if (program.parent_path() == wanted) found.push_back({pid, program.filename().string()});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+  return found;
 }
 
 }  // namespace freshet

@@ -40,6 +40,16 @@ const ProductRow* SelectProduct(const CFlagCommandLineInfo& flags);
 
 // Whether the process can create and replace files in folder (the folder of
 // the running program): a file is made there and renamed over another.
-bool CanReplaceFilesIn(const std::string& folder);
+// error (when given) is set to the errno of the step that failed.
+bool CanReplaceFilesIn(const std::string& folder, int* error = nullptr);
+
+// A program that runs from a folder: its process and its file's name.
+struct RunningProgram {
+  int pid;
+  std::string name;
+};
+// The processes whose program file lies directly in folder (also one
+// replaced since it started), but this process; in the order of their ids.
+std::vector<RunningProgram> ProgramsRunningFrom(const std::string& folder);
 
 }  // namespace freshet

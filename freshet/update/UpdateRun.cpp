@@ -3,11 +3,15 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <thread>
 
 #include "../config/XmlEngine.h"
+#include "../transfer/ZFrameFile.h"
 #include "CUpdateWorker.h"
 #include "FileOps.h"
 #include "SetSignature.h"
@@ -39,13 +43,94 @@ std::string SignatureRefusal(const std::string& why) {
   return "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen.";
 }
 
-// Nothing is written through a link: the run stops before it would.
+// Nothing is written through a link: the run stops before it would (and
+// leaves the download folder as it found it).
 std::string LinkRefusal(const std::string& folder) {
   return "Das Verzeichnis " + folder +
          " ist ein symbolischer Link oder kein Verzeichnis.\r\nFreshet wurde abgebrochen.";
 }
 
+// A message on one line, for the log and the finish page.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// The first line of a message: what happened, without the advice after it.
+std::string FirstLine(const std::string& text) {
+  const auto end = text.find_first_of("\r\n");
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+std::string ServicePackText(const std::string& pack) { return pack.empty() ? "(keines)" : pack; }
+
 }  // namespace
+
+std::string UpdateRun::ServerName() const {
+  return options_.ftp.host + ":" + std::to_string(options_.ftp.port);
+}
+
+void UpdateRun::BeginLog() {
+  logPath_ = JoinPath(options_.logFolder, "Freshet.log");
+  // The runs before this one, as far as the file keeps them.
+  std::string old;
+  if (std::FILE* f = std::fopen(logPath_.c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && old.size() < (8u << 20)) old.append(buf, n);
+    std::fclose(f);
+  }
+  std::vector<std::size_t> starts;
+  for (std::size_t pos = 0; pos < old.size();) {
+    if (old.compare(pos, 8, "Start = ") == 0) starts.push_back(pos);
+    const auto nl = old.find('\n', pos);
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  std::string kept;
+  if (starts.size() >= static_cast<std::size_t>(kKeptRuns))
+    kept = old.substr(starts[starts.size() - static_cast<std::size_t>(kKeptRuns) + 1]);
+  else if (!starts.empty())
+    kept = old.substr(starts.front());
+  SaveFileAtomically(logPath_, kept);
+  Log("Start = " + Now());
+}
+
+void UpdateRun::Log(const std::string& line) const {
+  if (logPath_.empty()) return;
+  // Appended line by line, so that a run that ends abruptly keeps its lines.
+  const int fd = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = OneLine(line) + "\r\n";
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+void UpdateRun::ServerFailure(const FtpSession& session, const std::string& file) {
+  if (stop_) return;
+  if (session.MissingOnServer()) {
+    Log("Fehler: die Datei " + file + " fehlt auf dem Server " + ServerName() + " (" + session.ErrorText() + ")");
+    Final("Die Datei " + file + " fehlt auf dem Server " + ServerName() +
+          ".\r\nEs wurde nichts installiert.");
+    return;
+  }
+  keepDownloads_ = true;
+  Log("Fehler: Verbindung zum Server " + ServerName() + " unterbrochen (" + session.ErrorText() + ")");
+  Final("Die Verbindung zum Server " + ServerName() +
+        " wurde unterbrochen.\r\nEs wurde nichts installiert. Mit \"Weiter >\" beenden Sie Freshet.");
+}
 
 UpdateRun::UpdateRun(std::vector<CUpdateWorker*> workers, RunOptions options, RunReporter& reporter)
     : workers_(std::move(workers)), options_(std::move(options)), reporter_(reporter) {}
@@ -59,6 +144,7 @@ void UpdateRun::Status(const std::string& text) {
 
 void UpdateRun::Final(const std::string& text) {
   finalMessage_ = text;
+  if (text != kSuccess) Log("Ergebnis: " + text);
   Status(text);
   if (!stop_) reporter_.EnableNext();
 }
@@ -76,7 +162,7 @@ bool UpdateRun::Pause(std::chrono::milliseconds time) {
   return !stop_;
 }
 
-void UpdateRun::WriteLog() const {
+void UpdateRun::LogOptions(bool passive) const {
   const long timeout = FtpSettings::kLowSpeedSeconds * 1000;
   const struct {
     const char* name;
@@ -92,11 +178,9 @@ void UpdateRun::WriteLog() const {
       {"INTERNET_OPTION_SEND_TIMEOUT", timeout},
       {"INTERNET_OPTION_WRITE_BUFFER_SIZE", FtpSettings::kBufferSize},
   };
-  std::string text = "Start = " + Now() + "\r\n";
+  Log(std::string("Verbindung zu ") + ServerName() + (passive ? " (passiv)" : " (aktiv)"));
   for (const auto& line : lines)
-    text += std::string(line.name) + " = " + std::to_string(static_cast<unsigned long>(line.value)) + "\r\n";
-  text += "Ende = " + Now() + "\r\n";
-  SaveFileAtomically(JoinPath(options_.logFolder, "Freshet.log"), text);
+    Log(std::string(line.name) + " = " + std::to_string(static_cast<unsigned long>(line.value)));
 }
 
 bool UpdateRun::ResolveCredentials() {
@@ -119,10 +203,15 @@ bool UpdateRun::ResolveCredentials() {
 }
 
 std::unique_ptr<FtpSession> UpdateRun::OpenSession(bool passive) {
-  WriteLog();
+  LogOptions(passive);
   auto session = std::make_unique<FtpSession>(options_.ftp, passive, stop_, password_, useNetrc_);
   if (session->Connect() != FtpSession::Result::Ok) {
-    if (!stop_) Status(session->ErrorText());
+    if (!stop_) {
+      // The library's own (English) text goes to the log; the page names
+      // the server in German.
+      Log("Keine Verbindung zu " + ServerName() + ": " + session->ErrorText());
+      Status("Keine Verbindung zum Server " + ServerName() + ".");
+    }
     return nullptr;
   }
   return session;
@@ -144,9 +233,29 @@ bool UpdateRun::TestActiveMode(FtpSession& session) {
 void UpdateRun::Run() {
   if (options_.ftp.host.empty()) ParseServer(kDefaultServer, options_.ftp.host, options_.ftp.port);
   for (CUpdateWorker* w : workers_) {
-    w->onMessage = [this](const std::string& text) { reporter_.Message(text); };
+    w->onMessage = [this](const std::string& text) {
+      Log("Meldung: " + text);
+      reporter_.Message(text);
+    };
     w->SetRegsvrPath(options_.regsvrPath);
   }
+  BeginLog();
+  Log("Server = " + ServerName());
+  for (CUpdateWorker* w : workers_) {
+    Log("Ordner = " + w->GetInstallDir());
+    Log("Vorhanden: " + w->Config().GetAppName() + " Service Pack " + ServicePackText(w->Config().GetServicePack()));
+  }
+  RunProducts();
+  // What was fetched is of no use after the run, be it installed or
+  // refused; only a broken-off transfer leaves it for the next run.
+  if (!keepDownloads_)
+    for (CUpdateWorker* w : workers_) w->ClearDownloads();
+  if (installed_.empty() && nothingBecause_.empty())
+    nothingBecause_ = stop_ ? "Freshet wurde abgebrochen." : FirstLine(finalMessage_.value_or(status_));
+  Log("Ende = " + Now());
+}
+
+void UpdateRun::RunProducts() {
   Status("Stelle Verbindung zum Freshet Server her ...");
   std::unique_ptr<FtpSession> session;
   if (ResolveCredentials()) session = OpenSession(false);
@@ -160,7 +269,9 @@ void UpdateRun::Run() {
   }
   if (stop_) return;
   if (!session) {
-    reporter_.NoConnectionHint();
+    nothingBecause_ = "Der Server " + ServerName() + " war nicht erreichbar.";
+    Log("Ergebnis: " + nothingBecause_);
+    reporter_.NoConnectionHint(ServerName());
     Status("Der Server ist nicht erreichbar. Freshet wurde abgebrochen");
     return;
   }
@@ -183,12 +294,19 @@ void UpdateRun::Run() {
 bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   const std::string dl = worker.GetDownloadDir();
   if (dl.empty()) {
+    keepDownloads_ = !worker.LinkedFolder().empty();
     Final(worker.LinkedFolder().empty() ? "Das Downloadverzeichnis konnte nicht erstellt werden."
                                         : LinkRefusal(worker.LinkedFolder()));
     return false;
   }
   if (session.ChangeDir(worker.GetRemoteFolder()) != FtpSession::Result::Ok) {
-    if (!stop_) Final("Freshet wird für dieses Produkt nicht unterstützt.");
+    if (stop_) return false;
+    if (session.MissingOnServer()) {
+      Log("Fehler: der Ordner " + worker.GetRemoteFolder() + " fehlt auf dem Server (" + session.ErrorText() + ")");
+      Final("Freshet wird für dieses Produkt nicht unterstützt.");
+    } else {
+      ServerFailure(session, worker.GetRemoteFolder());
+    }
     return false;
   }
   const std::string serverConfig = JoinPath(dl, "Freshet.cfg");
@@ -198,23 +316,39 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   std::size_t bytes = 0;
   const auto any = [](std::size_t) { return true; };
   if (session.Fetch("Freshet.cfg", serverConfig, any, bytes) != FtpSession::Result::Ok) {
-    if (!stop_) Final("Ein neues Update ist zur Zeit nicht verfügbar.");
+    if (stop_) return false;
+    if (session.MissingOnServer()) {
+      Log("Fehler: Freshet.cfg fehlt auf dem Server (" + session.ErrorText() + ")");
+      Final("Ein neues Update ist zur Zeit nicht verfügbar.");
+    } else {
+      ServerFailure(session, "Freshet.cfg");
+    }
     return false;
   }
   // The set must be signed with the key of the program folder before
   // anything of it is looked at.
-  session.Fetch(kSignatureFile, signatureFile, any, bytes);
+  if (session.Fetch(kSignatureFile, signatureFile, any, bytes) != FtpSession::Result::Ok &&
+      !session.MissingOnServer()) {
+    ServerFailure(session, kSignatureFile);
+    return false;
+  }
   if (stop_) return false;
   SetSignature signature;
   std::string why;
   if (!signature.Load(signatureFile, options_.publicKeyPath, why)) {
+    Log("Signatur: abgelehnt (" + FirstLine(SignatureRefusal(why)) + ")");
     Final(SignatureRefusal(why));
     return false;
   }
   if (!signature.Matches("Freshet.cfg", serverConfig)) {
+    Log("Signatur: abgelehnt (Freshet.cfg stimmt nicht mit der Signatur überein)");
     Final(SignatureRefusal("bad signature"));
     return false;
   }
+  Log("Signatur: gültig (Freshet.cfg)");
+  CSetupRecord offered;
+  if (ReadSetupFile(offered, serverConfig))
+    Log("Angeboten: " + offered.GetAppName() + " Service Pack " + ServicePackText(offered.GetServicePack()));
   worker.LoadLocalConfig();
   if (!worker.CompareWithServerConfig(serverConfig)) {
     Final(kBadServerConfig);
@@ -223,6 +357,8 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   CFileListRecord& files = worker.Config().GetFiles();
   if (files.GetCount() == 0) {
     checked_ = true;
+    nothingBecause_ = "Ihre Installation ist bereits auf dem neuesten Stand.";
+    Log("Ergebnis: nichts zu installieren, die Installation ist aktuell");
     Final(kSuccess);
     finalMessage_ = "Ihre gegenwärtige Installation ist aktuell.";
     return false;
@@ -231,6 +367,7 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   for (int i = 0; i < files.GetCount(); ++i) {
     const std::string linked = LinkOnTheWay(dl, *RelativeConfigPath(files.At(i).GetPath()), false);
     if (!linked.empty()) {
+      keepDownloads_ = true;
       Final(LinkRefusal(linked));
       return false;
     }
@@ -242,34 +379,46 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
     if (!TransferEntry(session, worker, i)) return false;
 
   Status("Die Übertragung war erfolgreich.\r\nPrüfe übertragene Dateien ...");
-  if (!worker.CheckDownloadedFiles()) {
-    Final("Die übertragenen Dateien waren fehlerhaft.\r\nFühren Sie Freshet erneut aus.");
-    return false;
-  }
+  // Each file against the signature first: a file altered on its way or on
+  // the server is named.
   for (int i = 0; i < files.GetCount(); ++i) {
     const std::string& path = files.At(i).GetPath();
     if (!signature.Matches(path + ".z", JoinPath(dl, *RelativeConfigPath(path) + ".z"))) {
+      Log("Signatur: abgelehnt (" + path + " stimmt nicht mit der Signatur überein)");
       Final("Die Datei " + path + " stimmt nicht mit der Signatur überein.\r\nFreshet wurde "
             "abgebrochen.");
       return false;
     }
   }
+  for (int i = 0; i < files.GetCount(); ++i) {
+    const std::string& path = files.At(i).GetPath();
+    std::uint32_t crc = 0;
+    if (!CheckCRC32on(JoinPath(dl, *RelativeConfigPath(path) + ".z"), crc)) {
+      Final("Die übertragene Datei " + path + " ist fehlerhaft.\r\nFühren Sie Freshet erneut aus.");
+      return false;
+    }
+  }
+  Log("Signatur: gültig (" + std::to_string(files.GetCount()) + " Dateien)");
   if (stop_) return false;
   Status("Alle Dateien wurden korrekt übertragen.\r\nStarte Kopiervorgang ...");
   reporter_.DisableCancel();
   std::this_thread::sleep_for(options_.copyPause);
   if (!worker.InstallUpdate()) {
+    keepDownloads_ = !worker.LinkedFolder().empty();
     Final(worker.LinkedFolder().empty()
               ? "Das Kopieren der Update Dateien ist fehlgeschlagen.\r\nPrüfen Sie Ihre Benutzerrechte."
               : LinkRefusal(worker.LinkedFolder()));
     return false;
   }
+  for (int i = 0; i < files.GetCount(); ++i) Log("Installiert: " + files.At(i).GetPath());
+  installed_.push_back(worker.Config().GetAppName().empty() ? offered.GetAppName() : worker.Config().GetAppName());
   Status("Die Update Dateien wurden korrekt kopiert.\r\nFühre die Registrierung durch ...");
   if (!worker.RegisterComponents()) {
     Final("Das Registrieren der Laufzeitbibliotheken ist fehlgeschlagen.\r\nPrüfen Sie Ihre "
           "Benutzerrechte.");
     return false;
   }
+  Log("Registriert mit " + worker.RegsvrPath());
   updated_ = true;
   return true;
 }
@@ -283,7 +432,8 @@ bool UpdateRun::TransferEntry(FtpSession& session, CUpdateWorker& worker, int in
   const std::string local = JoinPath(dl, rel + ".z");
   const std::string linked = LinkOnTheWay(dl, rel, false);
   if (!linked.empty()) {
-    Final(LinkRefusal(linked));
+    keepDownloads_ = true;
+      Final(LinkRefusal(linked));
     return false;
   }
   const auto slash = rel.rfind('/');
@@ -317,14 +467,17 @@ bool UpdateRun::TransferEntry(FtpSession& session, CUpdateWorker& worker, int in
           return Report(done_, total_);
         },
         bytes);
-    if (stop_ || r == FtpSession::Result::Stopped) return false;
+    if (stop_ || r == FtpSession::Result::Stopped) {
+      keepDownloads_ = true;
+      return false;
+    }
     if (r == FtpSession::Result::LocalFileFailed) {
       Final("Die lokale Datei kann nicht angelegt werden.\r\nÜberprüfen Sie Ihre Schreibrechte im "
             "Programmverzeichnis.");
       return false;
     }
     if (r == FtpSession::Result::Failed) {
-      Status(session.ErrorText());
+      ServerFailure(session, path);
       return false;
     }
     if (bytes > 0) {

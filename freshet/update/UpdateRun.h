@@ -27,8 +27,8 @@ class RunReporter {
   virtual void EnableNext() = 0;
   virtual void DisableCancel() = 0;
   virtual void Progress(std::int64_t done, std::int64_t total) = 0;
-  // Shown while the run waits.
-  virtual void NoConnectionHint() = 0;
+  // Shown while the run waits; server is "host:port" of the server tried.
+  virtual void NoConnectionHint(const std::string& server) = 0;
   virtual bool AskYesNo(const std::string& text) = 0;
   virtual bool AskRetry(const std::string& text) = 0;  // true: Retry, false: Cancel
   virtual std::optional<std::string> AskPassword(const std::string& user,
@@ -40,7 +40,7 @@ struct RunOptions {
   FtpSettings ftp;
   std::string logFolder;      // where "Freshet.log" goes
   std::string publicKeyPath;  // the key the sets must be signed with
-  std::string regsvrPath;     // empty: the program folder's regsvr
+  std::string regsvrPath;     // empty: the regsvr of the folder updated
   std::chrono::milliseconds dotPause{300};
   std::chrono::milliseconds copyPause{1000};
 };
@@ -55,6 +55,9 @@ inline constexpr const char* kDefaultServer = HM_UPDATE_SERVER;
 
 class UpdateRun {
  public:
+  // The runs "Freshet.log" keeps.
+  static constexpr int kKeptRuns = 10;
+
   UpdateRun(std::vector<CUpdateWorker*> workers, RunOptions options, RunReporter& reporter);
   ~UpdateRun();
   void Run();
@@ -66,16 +69,32 @@ class UpdateRun {
   // file of the set installed). A run that did not reach the server, or
   // ended before that, checked nothing.
   bool Checked() const { return checked_; }
+  // After the run: the products whose files it installed, and when there
+  // is none, why nothing was installed (one German sentence).
+  const std::vector<std::string>& Installed() const { return installed_; }
+  const std::string& NothingInstalledBecause() const { return nothingBecause_; }
+  // "host:port" of the server the run connects to.
+  std::string ServerName() const;
 
  private:
   void Status(const std::string& text);
   void Final(const std::string& text);
   bool Report(std::int64_t done, std::int64_t total);
   bool Pause(std::chrono::milliseconds time);
-  void WriteLog() const;
+  // The run log "Freshet.log": each run appends its lines; the file keeps
+  // the last kKeptRuns runs.
+  void BeginLog();
+  void Log(const std::string& line) const;
+  void LogOptions(bool passive) const;
+  // A server call failed after the connection stood: the file was missing
+  // on the server, or the connection was lost. Ends the run with a final
+  // message that names it.
+  void ServerFailure(const FtpSession& session, const std::string& file);
   bool ResolveCredentials();
   std::unique_ptr<FtpSession> OpenSession(bool passive);
   bool TestActiveMode(FtpSession& session);
+  // Connects and runs the products.
+  void RunProducts();
   // Runs one product; false ends the run.
   bool UpdateProduct(FtpSession& session, CUpdateWorker& worker);
   // Fetches one listed entry; false ends the run.
@@ -94,6 +113,10 @@ class UpdateRun {
   std::int64_t done_ = 0, total_ = 0;
   std::optional<std::string> finalMessage_;
   bool updated_ = false;
+  bool keepDownloads_ = false;  // a broken-off transfer: a later run takes them up
+  std::vector<std::string> installed_;
+  std::string nothingBecause_;
+  std::string logPath_;
 };
 
 }  // namespace freshet

@@ -1,10 +1,16 @@
 #include "shell/CMainFrame.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +21,6 @@
 #include <QMenuBar>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -39,6 +44,60 @@ using guikit::LoadPicture;
 using guikit::LoadString;
 
 namespace {
+
+// Starts program with args as a process of its own that outlives this one
+// and inherits nothing of it but the standard streams: every other
+// descriptor (the web engine's sockets and shared memory, files, the
+// display connection) is closed before the program runs, so that nothing
+// this program holds stays open while the other one runs, and the helpers
+// that wait for their end of such a socket end with this program. True
+// when the program was started.
+bool StartOnItsOwn(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> texts{program};
+  texts.insert(texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& t : texts) argv.push_back(t.data());
+  argv.push_back(nullptr);
+  // The start's result comes back through a pipe that exec closes.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (middle == 0) {
+    // Only calls safe after fork in a program with threads from here on.
+    ::setsid();
+    const pid_t child = ::fork();
+    if (child != 0) ::_exit(child < 0 ? 1 : 0);
+    if (report[1] != 3 && ::dup2(report[1], 3) < 0) ::_exit(127);
+    ::fcntl(3, F_SETFD, FD_CLOEXEC);
+    if (::syscall(SYS_close_range, 4u, ~0u, 0u) != 0) {
+      const long limit = std::min<long>(::sysconf(_SC_OPEN_MAX), 1L << 16);
+      for (int fd = 4; fd < limit; ++fd) ::close(fd);
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execv(program.c_str(), argv.data());
+    const int error = errno;
+    ssize_t written = ::write(3, &error, sizeof error);
+    (void)written;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t n = 0;
+  do n = ::read(report[0], &error, sizeof error);
+  while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
 
 constexpr const char* kSection = "MainFrame";
 constexpr const char* kUpdater = "Freshet";
@@ -463,7 +522,12 @@ bool CMainFrame::OnStartUpdater() {
   bool tried = false;
   const auto start = [this, &tried] {
     tried = true;
-    return QProcess::startDetached(QString::fromStdString(updaterPath_), {"-Merulin3"});
+    // The updater updates the folder named in "Settings"/"ConfigDir",
+    // which every start of a Merulin writes: another copy started since
+    // this one has put its own folder there. This one's folder is the one
+    // to update.
+    AppProfile().SetString("Settings", "ConfigDir", owner_.GetProgramFolder());
+    return StartOnItsOwn(updaterPath_, {"-Merulin3"});
   };
   if (!(owner_.HasActiveDocument() ? owner_.LeaveFor(start) : start())) {
     if (tried) cannotStart();

@@ -2,7 +2,11 @@
 // updater's replacement and start, placement, minimum size, icon mode,
 // title, close, country pane, help and toolbar sizes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -19,6 +23,8 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <functional>
 #include <thread>
 
@@ -201,6 +207,87 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndRecordsNoDate) {
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, 3);
+}
+
+// The updater inherits nothing of Merulin but its standard streams: no
+// socket, no shared memory, no file. So a helper process that waits for
+// the end of its socket to Merulin ends when Merulin ends, not when the
+// updater does. And Merulin names its own folder as the one to update,
+// though another copy started after it has named its own.
+TEST_F(MainFrame, TheUpdaterGetsNoDescriptorOfMerulinAndUpdatesItsFolder) {
+  const std::string record = owner.folder + "fds.txt";
+  Write("Freshet",
+        "#!/bin/sh\nls -l /proc/$$/fd > '" + record + ".part'\necho \"pid $$\" >> '" + record +
+            ".part'\nmv '" + record + ".part' '" + record + "'\nexec sleep 20\n",
+        0755);
+  profile.SetString("Settings", "ConfigDir", "/the/other/copy/");
+  // Descriptors as a web engine and its helpers hold them: a socket whose
+  // other end a helper waits on, shared memory, an open file; none of
+  // them closed at exec.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const int shared = ::memfd_create("merulin-shared", 0);
+  ASSERT_GE(shared, 0);
+  Write("catalogue.dat", "data", 0644);
+  const int file = ::open((owner.folder + "catalogue.dat").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  const pid_t helper = ::fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {
+    ::close(pair[0]);
+    char c;
+    while (::read(pair[1], &c, 1) > 0) {
+    }
+    ::_exit(0);  // its end of the socket was closed everywhere
+  }
+  ::close(pair[1]);
+  Frame frame(owner);
+  ASSERT_TRUE(frame.Create());
+  frame.show();
+  frame.RunCommand(CMainFrame::ID_START_UPDATER);
+  for (int i = 0; i < 500 && testsupport::ReadFile(record).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string listing = testsupport::ReadFile(record);
+  ASSERT_FALSE(listing.empty());
+  // The updater's process (the shell becomes its sleep), ended below.
+  const pid_t updater = std::atoi(listing.substr(listing.rfind("pid ") + 4).c_str());
+  // Merulin ends: its descriptors close.
+  ::close(pair[0]);
+  ::close(shared);
+  ::close(file);
+  bool helperEnded = false;
+  for (int i = 0; i < 300 && !helperEnded; ++i) {
+    helperEnded = ::waitpid(helper, nullptr, WNOHANG) == helper;
+    if (!helperEnded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!helperEnded) {
+    ::kill(helper, SIGKILL);
+    ::waitpid(helper, nullptr, 0);
+  }
+  if (updater > 0) ::kill(updater, SIGKILL);
+  EXPECT_TRUE(helperEnded) << "the helper stays while the updater runs";
+  // Beside the standard streams (and the shell's copies of them) only the
+  // shell's own script file.
+  std::set<std::string> streams;
+  for (int fd = 0; fd < 3; ++fd) {
+    char target[512] = {};
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n > 0) streams.insert(std::string(target, static_cast<std::size_t>(n)));
+  }
+  std::istringstream lines(listing);
+  std::string line;
+  std::vector<std::string> inherited;
+  while (std::getline(lines, line)) {
+    const auto arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const std::string fd = line.substr(line.rfind(' ', arrow - 1) + 1, arrow - line.rfind(' ', arrow - 1) - 1);
+    const std::string target = line.substr(arrow + 4);
+    if (fd == "0" || fd == "1" || fd == "2" || target == owner.folder + "Freshet" || streams.count(target)) continue;
+    inherited.push_back(fd + " -> " + target);
+  }
+  EXPECT_EQ(inherited, std::vector<std::string>{}) << listing;
+  EXPECT_EQ(profile.GetString("Settings", "ConfigDir", ""), owner.folder);
+  EXPECT_FALSE(frame.isVisible());
 }
 
 // The updater replaces the program's files: the unsaved work is asked
