@@ -657,13 +657,19 @@ QString CVokFormReportDlg::UnitOf(const CPatternEdit* edit) const {
   return "% p.a.";
 }
 
-bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value) const {
+bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value, QString* why) const {
   const Limits* limits = LimitsOf(edit);
   if (!limits) return false;
-  const std::optional<double> read = report::ReadNumber(edit->text(), limits->decimals);
+  const QString typed = edit->text();
+  const bool formula = report::IsFormula(typed);
+  const std::optional<double> read =
+      formula ? report::ReadFormula(typed, limits->decimals, why) : report::ReadNumber(typed, limits->decimals);
   if (!read) return false;
   value = *read;
-  return (limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high;
+  if ((limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high) return true;
+  if (why && formula)
+    *why = QString::fromUtf8("die Formel ergibt %1").arg(QString::number(value, 'f', limits->decimals));
+  return false;
 }
 
 void CVokFormReportDlg::ShowTaken(CPatternEdit* edit, double value) {
@@ -693,11 +699,8 @@ void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
 
 bool CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
   if (filling_ || !typed_.count(edit)) return true;
-  if (edit->IsFormula()) {
-    const bool was = std::exchange(filling_, true);
-    edit->EvaluateFormula();
-    filling_ = was;
-  }
+  // A formula is read here, its numbers as typed numbers are (Acceptable):
+  // the field's own evaluation would give 0 for one that does not compute.
   double value = 0;
   if (!Acceptable(edit, value)) {
     RefuseEdit(edit);
@@ -716,21 +719,33 @@ bool CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
 void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
   const Limits& limits = *LimitsOf(edit);
   const QString typed = edit->text();
+  // Why a formula was refused; for a number, what it was read as where a
+  // point before three digits was meant to group thousands ("10.000").
+  QString why, advice;
+  double value = 0;
+  Acceptable(edit, value, &why);
+  if (const std::optional<double> meant = report::MeantAsThousands(typed, limits.decimals);
+      !report::IsFormula(typed) && meant && *meant >= limits.low && *meant <= limits.high)
+    advice = " " + report::ThousandsAdvice(typed, limits.decimals);
   // The field shows the stored value again before the message is shown
   // (its focus leaving for the message takes nothing).
   RestoreEdit(edit);
   const QString unit = UnitOf(edit);
   Log(4, "CVokFormReportDlg - refused: " + typed.toStdString());
-  hmqt::ShowMessage(
-      this, LoadString(57344).toStdString(),
-      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6 mit höchstens %8 "
-                        "Nachkommastellen (Komma oder Punkt).\n\nDas Feld zeigt wieder den gespeicherten Wert "
-                        "%7 %6, und ein Bericht gibt diesen Wert wieder.")
-          .arg(QString::fromUtf8(limits.what), typed, limits.lowOpen ? QString::fromUtf8("über") : "von",
-               QString::number(limits.low, 'f', 0), QString::number(limits.high, 'f', 0), unit,
-               QString::number(edit->GetDouble(), 'f', limits.decimals), QString::number(limits.decimals))
-          .toStdString(),
-      QMessageBox::Warning);
+  const QString allowed =
+      QString::fromUtf8("erlaubt sind Zahlen %1 %2 bis %3 %4 mit höchstens %5 Nachkommastellen (Komma oder Punkt)")
+          .arg(limits.lowOpen ? QString::fromUtf8("über") : "von", QString::number(limits.low, 'f', 0),
+               QString::number(limits.high, 'f', 0), unit, QString::number(limits.decimals));
+  const QString reason = why.isEmpty() ? allowed + "." + advice
+                                       : why + ". " + allowed.left(1).toUpper() + allowed.mid(1) +
+                                             QString::fromUtf8(", auch als Formel mit „=“ davor.");
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                    QString::fromUtf8("%1 „%2“ wurde nicht übernommen: %3\n\nDas Feld zeigt wieder den gespeicherten "
+                                      "Wert %4 %5, und ein Bericht gibt diesen Wert wieder.")
+                        .arg(QString::fromUtf8(limits.what), typed, reason,
+                             QString::number(edit->GetDouble(), 'f', limits.decimals), unit)
+                        .toStdString(),
+                    QMessageBox::Warning);
 }
 
 void CVokFormReportDlg::OnChangeInvest() {

@@ -118,8 +118,9 @@ class CVokFormReportDlg : public QWidget {
   const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
   QString UnitOf(const guikit::CPatternEdit* edit) const;
   // Whether the field's text reads as a number (report::ReadNumber, with
-  // the field's decimals) in its range; the number.
-  bool Acceptable(guikit::CPatternEdit* edit, double& value) const;
+  // the field's decimals) or a formula of such numbers (report::ReadFormula)
+  // in its range; the number. Why a formula was refused in why.
+  bool Acceptable(guikit::CPatternEdit* edit, double& value, QString* why = nullptr) const;
   // A value taken: the field shows it formatted ("7.50").
   void ShowTaken(guikit::CPatternEdit* edit, double value);
   // A field left or confirmed with Enter: its typed value stored when
