@@ -132,6 +132,10 @@ class CTabuListView : public CReportView, public IHeaderMenuOwner, public IGridS
   // made), takes that row back and is not taken (the focus moves on to the
   // next control): false when the key goes on.
   bool TabToNextCell();
+  // The focused cell scrolled into view: its row whole, its column from
+  // its left edge (a new row's first cell after the list was scrolled to
+  // the right or to the top).
+  void ScrollToFocusCell();
   // The row's cells as shown.
   std::vector<std::string> RowCells(int position) const;
   // The first column from index 0 that is not read-only, or -1.

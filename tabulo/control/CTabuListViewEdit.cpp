@@ -308,6 +308,7 @@ void CTabuListView::NewRow() {
   if (veto != FALSE) return;
   SelectRow(position, true);
   if (const int first = FirstEditableColumn(); first >= 0) grid->AdjustFocus(position, grid->GetColumnOfSubItem(first));
+  ScrollToFocusCell();
   // Only a required first column can be empty here (the later ones show
   // the marker): it opens for editing.
   EditEmptyRequiredCell(position);
@@ -421,9 +422,18 @@ bool CTabuListView::TabToNextCell() {
   if (row < GetRowCount()) {
     if (const int first = FirstEditableColumn(); first >= 0) grid->AdjustFocus(row, grid->GetColumnOfSubItem(first));
     SelectRow(row, true);
+    ScrollToFocusCell();
     return true;
   }
   return false;
+}
+
+void CTabuListView::ScrollToFocusCell() {
+  CReportCtrl* grid = GetGrid();
+  if (grid == nullptr) return;
+  const int row = grid->GetFocusRow(), column = grid->GetFocusColumn();
+  if (row >= 0) grid->EnsureVisible(grid->RowToItem(row), true);
+  if (column >= 0) grid->EnsureColumnVisible(column);
 }
 
 bool CTabuListView::TakeKey(int key, Qt::KeyboardModifiers modifiers) {

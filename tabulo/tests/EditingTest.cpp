@@ -385,6 +385,48 @@ TEST(TabuloKeys, TabMovesOnAndAppendsPastTheEndOnlyWithTheBar) {
   }
 }
 
+// A new row, by "+" or by Tab past the last cell, is scrolled into view
+// with its focused cell, wherever the list was scrolled before: the row's
+// whole height and the cell's whole width are in the rows area.
+TEST(TabuloKeys, TheNewRowsFocusedCellIsScrolledIntoView) {
+  for (const bool plus : {true, false}) {
+    SCOPED_TRACE(plus ? "+" : "Tab");
+    Shown l({{"A", 200, DataType_BStr, 0},
+             {"B", 200, DataType_BStr, 0},
+             {"C", 200, DataType_BStr, 0},
+             {"D", 200, DataType_BStr, 0}});
+    for (int i = 0; i < 30; ++i) l.Add({"a", "b", "c", "d"});
+    l.ctrl->put_ButtonBar(TRUE);
+    QApplication::processEvents();
+    CReportCtrl* grid = l.grid();
+    // The last column in view: the list scrolled to the right, at its top
+    // for "+", at its last row for Tab.
+    const int from = plus ? 0 : 29;
+    grid->AdjustFocus(from, 3);
+    grid->EnsureVisible(grid->RowToItem(from), true);
+    grid->EnsureColumnVisible(3);
+    if (plus) {
+      QWidget* button = l.ctrl->frame()->bar()->widgetForAction(l.ctrl->frame()->action(tabulo::ID_ENTRY_NEW));
+      ASSERT_NE(button, nullptr);
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+      grid->setFocus();
+      QTest::keyClick(grid, Qt::Key_Tab);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(l.Rows(), 31);
+    ASSERT_EQ(grid->GetFocusRow(), 30);
+    ASSERT_EQ(grid->GetFocusColumn(), 0);
+    EXPECT_TRUE(grid->IsItemVisible(grid->RowToItem(30), true)) << "the new row is not wholly in view";
+    QRect cell;
+    ASSERT_TRUE(grid->GetRowRect(30, 0, cell, true)) << "the new row is out of view";
+    const QRect items = grid->GetItemsRect();
+    EXPECT_TRUE(items.contains(cell)) << "cell " << cell.x() << "," << cell.y() << " " << cell.width() << "x"
+                                      << cell.height() << " beyond the rows area " << items.x() << "," << items.y()
+                                      << " " << items.width() << "x" << items.height();
+  }
+}
+
 // Records whether the style drew a focus frame, and draws it.
 class FocusFrames : public QProxyStyle {
  public:

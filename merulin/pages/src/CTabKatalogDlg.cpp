@@ -1,6 +1,7 @@
 #include "pages/CTabKatalogDlg.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -124,6 +125,16 @@ int CTabKatalogDlg::ListClientWidth() const {
 }
 
 bool CTabKatalogDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Tab leaves the list for the page's next control, as Shift+Tab leaves
+  // it backwards: the list's own Tab walks on to the next row, which here
+  // would choose the next element.
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+      focusNextPrevChild(true);
+      return true;
+    }
+  }
   const bool gridResized = watched == grid_ && event->type() == QEvent::Resize;
   const bool barChanged = watched == bar_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
   if ((gridResized || barChanged) && !fitQueued_) {

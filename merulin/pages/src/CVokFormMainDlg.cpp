@@ -403,6 +403,9 @@ void CVokFormMainDlg::ShowElement(const std::string& name, int mode) {
   }
   RememberChoices();
   RefreshMode();
+  // An edit begins with the element as stored: leaving it unchanged asks
+  // nothing (QueryLeaveElement).
+  editBegun_ = mode == 2 ? EditedState() : std::string();
 }
 
 void CVokFormMainDlg::SetMode(int mode) {
@@ -1032,6 +1035,11 @@ void CVokFormMainDlg::OnShowCancel() {
 
 bool CVokFormMainDlg::QueryLeaveElement(std::string* dropped) {
   if (mode_ != 2) return true;
+  // Nothing to store or drop: the edit ends as "Abbrechen" ends it.
+  if (!ElementEdited()) {
+    OnShowCancel();
+    return mode_ != 2;
+  }
   const auto answer = hmqt::AskQuestion(this, LoadString(57344).toStdString(), "Bauteil speichern?",
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer == QMessageBox::Yes) {
@@ -1042,6 +1050,20 @@ bool CVokFormMainDlg::QueryLeaveElement(std::string* dropped) {
   }
   return mode_ != 2;
 }
+
+std::string CVokFormMainDlg::EditedState() const {
+  QString group, structure;
+  Control<CZelComboBox>(310)->GetCurKey(group);
+  Control<CZelComboBox>(307)->GetCurKey(structure);
+  const auto number = [](double v) { return QString::number(v, 'g', 17).toStdString(); };
+  const char mark = '\x1f';
+  return PagesContent(*layerTabs_) + mark + group.toStdString() + mark + structure.toStdString() + mark +
+         Control<QLineEdit>(594)->text().toStdString() + mark + number(rsi_) + mark + number(rse_) + mark +
+         number(ru_) + mark + number(du_) + mark + std::to_string(insideFlat_) + mark + number(rw_) + mark +
+         fireClass_ + mark + diffusion_;
+}
+
+bool CVokFormMainDlg::ElementEdited() const { return mode_ == 2 && EditedState() != editBegun_; }
 
 bool CVokFormMainDlg::OnChooseElement(CTabKatalogDlg& list, const std::string& chosen) {
   if (!QueryLeaveElement()) return false;

@@ -301,6 +301,78 @@ TEST_P(KeyboardElement, AnElementIsBuiltAndSavedByKeyboardAlone) {
   app.ExitInstance();
 }
 
+// The element list while an element is edited: Tab leaves the list (the
+// element edited stays current, nothing is asked); the next element chosen
+// there leaves an element not changed without a question and without
+// marking the catalogue changed, and one that was changed with "Bauteil
+// speichern?".
+TEST_P(KeyboardElement, TabLeavesTheElementListAndAnUnchangedElementIsLeftUnasked) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  CMainFrame& frame = *app.MainFrame();
+  frame.show();
+  mainWindow = &frame;
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  CVokDoc& doc = view->Document();
+  for (const char* code : {"AW1", "AW2", "AW3"}) ASSERT_TRUE(doc.NewCfg("wall", "AW", code, 0.13, 0.04));
+  std::vector<std::string> asked;
+  hmqt::Runners r = hmqt::CurrentRunners();
+  r.question = [&asked](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton) {
+    asked.push_back(text);
+    return buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel;
+  };
+  hmqt::ScopedRunners answering(r);
+  page->ListTabs()->SelectTab(0);
+  ASSERT_TRUE(page->List(0)->SetSelectedConfig("AW1"));
+  page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+  ASSERT_EQ(page->Mode(), 2);
+  doc.SetModifiedFlag(false);
+  QWidget* list = page->List(0)->List();
+  const auto intoList = [&] {
+    for (int i = 0; i < 150 && !list->isAncestorOf(Focus()); ++i) Key(Qt::Key_Tab);
+    ASSERT_TRUE(list->isAncestorOf(Focus())) << Name(Focus());
+  };
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
+  };
+
+  // Into the list with Tab, and out of it with the next Tab.
+  ASSERT_NO_FATAL_FAILURE(intoList());
+  Key(Qt::Key_Tab);
+  settle();
+  EXPECT_FALSE(list->isAncestorOf(Focus())) << "Tab stays in the element list";
+  EXPECT_EQ(doc.GetCurCfg(), "AW1");
+  EXPECT_EQ(page->Mode(), 2);
+  EXPECT_EQ(asked, std::vector<std::string>{});
+
+  // The next element chosen with the arrow key: AW1, not changed, is left
+  // unasked and AW2 shown; looking changed nothing.
+  ASSERT_NO_FATAL_FAILURE(intoList());
+  Key(Qt::Key_Down);
+  settle();
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_EQ(doc.GetCurCfg(), "AW2");
+  EXPECT_EQ(page->Mode(), 1);
+  EXPECT_FALSE(doc.IsModified()) << "an element looked at marked the catalogue changed";
+
+  // AW2 edited and its description changed: leaving it asks.
+  page->Control<QPushButton>(1008)->click();  // "Bearbeiten"
+  ASSERT_EQ(page->Mode(), 2);
+  page->Control<QLineEdit>(594)->setText("Wand geändert");
+  ASSERT_NO_FATAL_FAILURE(intoList());
+  Key(Qt::Key_Down);
+  settle();
+  EXPECT_EQ(asked, std::vector<std::string>{"Bauteil speichern?"});  // answered Nein
+  EXPECT_EQ(doc.GetCurCfg(), "AW3");
+  EXPECT_EQ(page->Mode(), 1);
+  EXPECT_EQ(doc.GetCfgDescription("AW2"), "");
+  doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
 INSTANTIATE_TEST_SUITE_P(Countries, KeyboardElement, ::testing::Values("GERMANY", "AUSTRIA"));
 
 }  // namespace

@@ -501,6 +501,86 @@ class ReportInputs : public ReportChoice {
     FAIL() << "no other row to choose";
   }
 
+  // The page's six number fields: the name a refusal gives, the decimals
+  // shown and the range a refusal names.
+  struct Field {
+    const char* id;
+    const char* name;
+    int decimals;
+    const char* range;
+  };
+  static constexpr Field kFields[] = {{"1059", "Die Bauteilfläche", 2, "über 0 bis 100000 m²"},
+                                      {"1463", "Die Investitionssumme", 2, "von 0 bis 100000000 EUR"},
+                                      {"1467", "Die Sowieso-Kosten", 2, "von 0 bis 100000000 EUR"},
+                                      {"1430", "Der Kapitalzins", 2, "von 0 bis 20 % p.a."},
+                                      {"1465", "Die Energieträgerkosten", 3, "von 0 bis 100 EUR"},
+                                      {"1433", "Die Energiepreissteigerung", 2, "von -10 bis 30 % p.a."}};
+  // The value the catalogue stores for a field (of the wall AW1).
+  double Stored(const char* field) const {
+    CVokDoc& doc = view->Document();
+    if (std::string(field) == "1059") {
+      com::ComPtr<IDispatch> element;
+      element.Attach(doc.GetElementPtr("AW1"));
+      com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
+      return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
+    }
+    double v[5] = {};
+    std::string unit;
+    EXPECT_TRUE(doc.GetCurInvest(v[0], v[1], v[2], v[3], v[4], unit));
+    const std::string f = field;
+    return f == "1463" ? v[0] : f == "1467" ? v[1] : f == "1430" ? v[2] : f == "1465" ? v[3] : v[4];
+  }
+  // Each text typed into each field over a value of 1 and taken with
+  // Enter: the value the field takes (in the order of kFields), or none
+  // (NaN), when the refusal must name the text and the field's range and
+  // hold `told`; the field and the catalogue then keep 1.
+  struct Typed {
+    const char* typed;
+    double value[6];
+    const char* told;
+  };
+  void ExpectTaken(const std::vector<Typed>& texts) {
+    CVokDoc& doc = view->Document();
+    for (const Field& field : kFields) {
+      auto* edit = report->findChild<guikit::CPatternEdit*>(field.id);
+      ASSERT_NE(edit, nullptr) << field.id;
+      const std::size_t f = static_cast<std::size_t>(&field - kFields);
+      for (const Typed& t : texts) {
+        SCOPED_TRACE(std::string(field.name) + " „" + t.typed + "“");
+        ASSERT_NO_FATAL_FAILURE(Type(edit, "1"));
+        ASSERT_EQ(Stored(field.id), 1.0);
+        messages.clear();
+        const unsigned long revision = doc.Revision();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, t.typed);
+        const QString shown = edit->text();
+        EXPECT_EQ(shown.toStdString(), t.typed) << "the field does not show what was typed";
+        QTest::keyClick(edit, Qt::Key_Return);
+        refresh->setFocus();
+        QApplication::processEvents();
+        const double want = t.value[f];
+        if (std::isnan(want)) {
+          ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
+          const QString told = QString::fromStdString(messages.front());
+          EXPECT_TRUE(told.startsWith(QString::fromUtf8(field.name) + QString::fromUtf8(" „") + shown +
+                                      QString::fromUtf8("“ wurde nicht übernommen")))
+              << messages.front();
+          EXPECT_TRUE(told.contains(QString::fromUtf8(field.range))) << messages.front();
+          EXPECT_TRUE(told.contains(QString::fromUtf8(t.told))) << messages.front();
+          EXPECT_EQ(edit->text().toStdString(), QString::number(1.0, 'f', field.decimals).toStdString());
+          EXPECT_EQ(Stored(field.id), 1.0);
+          EXPECT_EQ(doc.Revision(), revision) << "the catalogue changed";
+        } else {
+          EXPECT_EQ(messages, std::vector<std::string>());
+          EXPECT_EQ(edit->text().toStdString(), QString::number(want, 'f', field.decimals).toStdString())
+              << "not shown formatted";
+          EXPECT_DOUBLE_EQ(Stored(field.id), want);
+        }
+      }
+    }
+  }
+
   CVokFormMainDlg* page = nullptr;
   CMainFrame* frame = nullptr;
   merulin::CVokReportPage* report = nullptr;
@@ -885,87 +965,23 @@ TEST_P(ReportInputs, EveryFieldReadsANumberOneWay) {
   CVokDoc& doc = view->Document();
   view->Tabs()->SelectTab(2);
   QApplication::processEvents();
-  const auto stored = [&](const char* field) {
-    if (std::string(field) == "1059") {
-      com::ComPtr<IDispatch> element;
-      element.Attach(doc.GetElementPtr("AW1"));
-      com::Variant value = disp::Get(element.get(), "DefaultArea"), real;
-      return SUCCEEDED(real.ChangeType(VT_R8, &value)) ? real.dblVal : -1.0;
-    }
-    double v[5] = {};
-    std::string unit;
-    EXPECT_TRUE(doc.GetCurInvest(v[0], v[1], v[2], v[3], v[4], unit));
-    const std::string f = field;
-    return f == "1463" ? v[0] : f == "1467" ? v[1] : f == "1430" ? v[2] : f == "1465" ? v[3] : v[4];
-  };
-  const struct {
-    const char* id;
-    const char* name;
-    int decimals;
-    const char* range;
-  } fields[] = {{"1059", "Die Bauteilfläche", 2, "über 0 bis 100000 m²"},
-                {"1463", "Die Investitionssumme", 2, "von 0 bis 100000000 EUR"},
-                {"1467", "Die Sowieso-Kosten", 2, "von 0 bis 100000000 EUR"},
-                {"1430", "Der Kapitalzins", 2, "von 0 bis 20 % p.a."},
-                {"1465", "Die Energieträgerkosten", 3, "von 0 bis 100 EUR"},
-                {"1433", "Die Energiepreissteigerung", 2, "von -10 bis 30 % p.a."}};
   // The value each field takes of each text; none: refused.
   const double no = std::nan("");
-  const struct {
-    const char* typed;
-    double value[6];  // in the order of `fields`
-  } texts[] = {{"12,5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}},
-               {"12.5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}},
-               {"1.000,5", {1000.5, 1000.5, 1000.5, no, no, no}},
-               {"1,000.5", {1000.5, 1000.5, 1000.5, no, no, no}},
-               {"-0,5", {no, no, no, no, no, -0.5}},
-               {"12,345", {no, no, no, no, 12.345, no}},
-               {"abc", {no, no, no, no, no, no}},
-               {"12,5abc", {no, no, no, no, no, no}},
-               {"1e400", {no, no, no, no, no, no}}};
-  for (std::size_t f = 0; f < std::size(fields); ++f) {
-    auto* edit = report->findChild<guikit::CPatternEdit*>(fields[f].id);
-    ASSERT_NE(edit, nullptr) << fields[f].id;
-    for (const auto& t : texts) {
-      SCOPED_TRACE(std::string(fields[f].name) + " „" + t.typed + "“");
-      // From a value every field takes.
-      ASSERT_NO_FATAL_FAILURE(Type(edit, "1"));
-      ASSERT_EQ(stored(fields[f].id), 1.0);
-      messages.clear();
-      const unsigned long revision = doc.Revision();
-      edit->setFocus();
-      edit->selectAll();
-      QTest::keyClicks(edit, t.typed);
-      const QString shown = edit->text();
-      EXPECT_EQ(shown.toStdString(), t.typed) << "the field does not show what was typed";
-      QTest::keyClick(edit, Qt::Key_Return);
-      refresh->setFocus();
-      QApplication::processEvents();
-      const double want = t.value[f];
-      if (std::isnan(want)) {
-        ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
-        const QString told = QString::fromStdString(messages.front());
-        EXPECT_TRUE(told.startsWith(QString::fromUtf8(fields[f].name) + QString::fromUtf8(" „") + shown +
-                                    QString::fromUtf8("“ wurde nicht übernommen")))
-            << messages.front();
-        EXPECT_TRUE(told.contains(QString::fromUtf8(fields[f].range))) << messages.front();
-        EXPECT_EQ(edit->text().toStdString(), QString::number(1.0, 'f', fields[f].decimals).toStdString());
-        EXPECT_EQ(stored(fields[f].id), 1.0);
-        EXPECT_EQ(doc.Revision(), revision) << "the catalogue changed";
-      } else {
-        EXPECT_EQ(messages, std::vector<std::string>());
-        EXPECT_EQ(edit->text().toStdString(), QString::number(want, 'f', fields[f].decimals).toStdString())
-            << "not shown formatted";
-        EXPECT_DOUBLE_EQ(stored(fields[f].id), want);
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTaken({{"12,5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}, ""},
+                                       {"12.5", {12.5, 12.5, 12.5, 12.5, 12.5, 12.5}, ""},
+                                       {"1.000,5", {1000.5, 1000.5, 1000.5, no, no, no}, ""},
+                                       {"1,000.5", {1000.5, 1000.5, 1000.5, no, no, no}, ""},
+                                       {"-0,5", {no, no, no, no, no, -0.5}, ""},
+                                       {"12,345", {no, no, no, no, 12.345, no}, ""},
+                                       {"abc", {no, no, no, no, no, no}, ""},
+                                       {"12,5abc", {no, no, no, no, no, no}, ""},
+                                       {"1e400", {no, no, no, no, no, no}, ""}}));
   // The report made, then every field given a value with a comma: the
   // report made anew gives them.
   ASSERT_NO_FATAL_FAILURE(MakeReport("Bauteilbericht"));
   const int since = Settle();
   messages.clear();
-  for (const auto& f : fields) ASSERT_NO_FATAL_FAILURE(Type(report->findChild<guikit::CPatternEdit*>(f.id), "7,5"));
+  for (const auto& f : kFields) ASSERT_NO_FATAL_FAILURE(Type(report->findChild<guikit::CPatternEdit*>(f.id), "7,5"));
   EXPECT_EQ(messages, std::vector<std::string>());
   QString text;
   ASSERT_NO_FATAL_FAILURE(AfterChange(since, text));
@@ -973,6 +989,49 @@ TEST_P(ReportInputs, EveryFieldReadsANumberOneWay) {
                             "Kapitalzins 7.50 % p.a.", "Energiepreis 7.500 EUR", "Energiepreissteigerung 7.50 % p.a."})
     EXPECT_TRUE(text.contains(QString::fromUtf8(given))) << given << "\n" << text.toStdString();
   doc.SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A formula typed into each of the six fields: its numbers are read as
+// typed numbers are ("1.000" refused where the field keeps two decimals, as
+// it is alone, and one where it keeps three; "1.500,50" a decimal comma
+// after a thousands point);
+// one that computes to a value in range is taken, any other is refused
+// with a message naming the formula and why, and the field and the
+// catalogue keep the value before. "10.000" refused where a thousands
+// reading fits says it was read with a decimal point and how to type ten
+// thousand.
+TEST_P(ReportInputs, AFormulaIsTakenOrRefusedWithItsText) {
+  CVokApp app(folder);
+  ASSERT_NO_FATAL_FAILURE(Begin(app));
+  view->Tabs()->SelectTab(2);
+  QApplication::processEvents();
+  const double no = std::nan("");
+  ASSERT_NO_FATAL_FAILURE(ExpectTaken({{"=1500*", {no, no, no, no, no, no}, "die Formel lässt sich nicht ausrechnen"},
+                                       {"=1.500,50+200", {1700.5, 1700.5, 1700.5, no, no, no}, "Formel"},
+                                       {"=1.000*12", {no, no, no, no, 12, no}, "Formel"},
+                                       {"=1.000,00*12", {12000, 12000, 12000, no, no, no}, "Formel"},
+                                       {"=(2+3)*1,5", {7.5, 7.5, 7.5, 7.5, 7.5, 7.5}, ""},
+                                       {"=10/0", {no, no, no, no, no, no}, "die Formel lässt sich nicht ausrechnen"},
+                                       {"=-2,5*2", {no, no, no, no, no, -5}, "die Formel ergibt"},
+                                       {"=2*x", {no, no, no, no, no, no}, "die Formel lässt sich nicht ausrechnen"},
+                                       {"10.000", {no, no, no, no, 10, no}, ""}}));
+  // "10.000" where ten thousand lies in the range (area, investment,
+  // "sowieso" costs): the refusal says how it was read and how ten
+  // thousand is typed; where it does not (interest rate), it says nothing
+  // of thousands.
+  const std::string advice =
+      "„10.000“ wurde mit Dezimalpunkt gelesen, als 10,000 mit drei Nachkommastellen. Für 10000 geben Sie "
+      "„10000“ oder „10.000,00“ ein.";
+  for (const char* id : {"1059", "1463", "1467", "1430"}) {
+    auto* edit = report->findChild<guikit::CPatternEdit*>(id);
+    ASSERT_NO_FATAL_FAILURE(Type(edit, "1"));
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(Type(edit, "10.000"));
+    ASSERT_EQ(messages.size(), 1u) << id;
+    EXPECT_EQ(messages[0].find(advice) != std::string::npos, std::string(id) != "1430") << messages[0];
+  }
+  view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
 

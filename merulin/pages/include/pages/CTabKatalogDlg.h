@@ -11,7 +11,8 @@
 // row is put to its handler once the list has finished its change (the
 // page asks there whether the edited element may be left); when the
 // handler refuses, the current configuration's row is selected again.
-// Rows the program selects (SetSelectedConfig) are never put to it.
+// Rows the program selects (SetSelectedConfig) are never put to it. Tab
+// leaves the list (it does not walk on to the next row).
 #pragma once
 
 #include <QPointer>

@@ -94,13 +94,19 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   void OnDeleteElement();
   void OnEditSave();
   void OnShowCancel();
-  // In mode 2: "Bauteil speichern?" with Ja, Nein and Abbrechen. Ja stores
-  // the element as "Speichern" does, Nein drops the edit ("Abbrechen" of
-  // the page); both end in mode 1 and give true. Abbrechen, or a store the
-  // document refused, keeps the edit as it is and gives false. In the other
-  // modes true without a question. dropped (may be null) gets the element's
-  // name after Nein.
+  // In mode 2 with the element changed (ElementEdited): "Bauteil
+  // speichern?" with Ja, Nein and Abbrechen. Ja stores the element as
+  // "Speichern" does, Nein drops the edit ("Abbrechen" of the page); both
+  // end in mode 1 and give true. Abbrechen, or a store the document
+  // refused, keeps the edit as it is and gives false. An element not
+  // changed since the edit began is left for mode 1 without a question
+  // (true). In the other modes true without a question. dropped (may be
+  // null) gets the element's name after Nein.
   bool QueryLeaveElement(std::string* dropped = nullptr);
+  // In mode 2: whether the working copy (layer pages, group, structure,
+  // description, Rsi, Rse, Ru, dU, inside-flat flag, Rw, fire class,
+  // climate) differs from what it was when the edit began.
+  bool ElementEdited() const;
   // While editing, the user chose another element in the list (its row
   // selected, not yet current): QueryLeaveElement, then the chosen element
   // is current and shown in mode 1 (true). False keeps the edited one.
@@ -193,6 +199,10 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   // The usage the shown element's layer set stores ("" none).
   std::string storedUsage_;
   std::string pagesMade_;
+  // The working copy as the edit began (EditedState); ElementEdited
+  // compares with it.
+  std::string EditedState() const;
+  std::string editBegun_;
   QString groupShown_, structureShown_;
   // Inside OnChooseTemplate: whether the pages may be replaced unasked,
   // and whether the user kept them.

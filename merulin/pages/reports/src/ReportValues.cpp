@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "corelet/NuvEvaluator.h"
 #include "layers/Usages.h"
 
 namespace merulin::report {
@@ -145,6 +146,78 @@ std::optional<double> ReadNumber(const QString& typed, int decimals) {
       (m.captured(1) + (whole.isEmpty() ? QStringLiteral("0") : whole) + (fraction.isEmpty() ? QString() : "." + fraction))
           .toDouble(&number);
   if (!number || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool IsFormula(const QString& typed) { return typed.trimmed().startsWith('='); }
+
+std::optional<double> MeantAsThousands(const QString& typed, int decimals) {
+  static const QRegularExpression form("^[+-]?[0-9]{1,3}\\.[0-9]{3}$");
+  const QString text = typed.trimmed();
+  if (decimals >= 3 || !form.match(text).hasMatch()) return std::nullopt;
+  bool number = false;
+  const double value = QString(text).remove('.').toDouble(&number);
+  return number ? std::optional<double>(value) : std::nullopt;
+}
+
+QString ThousandsAdvice(const QString& typed, int decimals) {
+  const std::optional<double> meant = MeantAsThousands(typed, decimals);
+  if (!meant) return QString();
+  const QString text = typed.trimmed();
+  const QString plain = QString::number(*meant, 'f', 0);
+  const QString grouped = decimals > 0 ? QString::fromUtf8(" oder „%1,%2“").arg(text, QString(decimals, '0')) : QString();
+  return QString::fromUtf8("„%1“ wurde mit Dezimalpunkt gelesen, als %2 mit drei Nachkommastellen. Für %3 geben Sie "
+                           "„%3“%4 ein.")
+      .arg(text, QString(text).replace('.', ','), plain, grouped);
+}
+
+std::optional<double> ReadFormula(const QString& typed, int decimals, QString* reason) {
+  const auto fail = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
+  if (reason) reason->clear();
+  const QString text = typed.trimmed();
+  if (!text.startsWith('=')) return fail(QString::fromUtf8("das ist keine Formel"));
+  // The evaluator's own syntax with every number in the C locale: each run
+  // of digits, points and commas is read as a typed number; an exponent
+  // after it stays as written.
+  const auto isNumberChar = [](QChar c) { return c.isDigit() || c == '.' || c == ','; };
+  QString expression;
+  const qsizetype n = text.size();
+  for (qsizetype i = 1; i < n;) {
+    if (!isNumberChar(text[i])) {
+      expression += text[i++];
+      continue;
+    }
+    qsizetype end = i;
+    while (end < n && isNumberChar(text[end])) ++end;
+    const QString number = text.mid(i, end - i);
+    const std::optional<double> value = ReadNumber(number, decimals);
+    if (!value) {
+      QString why = QString::fromUtf8("in der Formel ist „%1“ keine Zahl mit höchstens %2 Nachkommastellen")
+                        .arg(number)
+                        .arg(decimals);
+      if (const QString advice = ThousandsAdvice(number, decimals); !advice.isEmpty())
+        why += QString::fromUtf8(" (") + advice.left(advice.size() - 1) + ")";
+      return fail(why);
+    }
+    expression += QString::number(*value, 'g', 17);
+    i = end;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+      qsizetype at = i + 1;
+      if (at < n && (text[at] == '+' || text[at] == '-')) ++at;
+      if (at < n && text[at].isDigit()) {
+        while (at < n && text[at].isDigit()) ++at;
+        expression += "e" + text.mid(i + 1, at - i - 1);
+        i = at;
+      }
+    }
+  }
+  zel::NuvEvaluator evaluator;
+  double value = 0;
+  if (!evaluator.SetNewExpression(expression.toStdString()) || !evaluator.evaluate(value) || !std::isfinite(value))
+    return fail(QString::fromUtf8("die Formel lässt sich nicht ausrechnen"));
   return value;
 }
 

@@ -1,5 +1,5 @@
-// The report page's value rules: usages by country, their factors, the
-// rest investment and the climate values.
+// The report page's value rules: usages by country, their factors, typed
+// numbers and formulas, the rest investment and the climate values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +62,63 @@ TEST(ReportValues, ATypedNumberIsReadOneWay) {
       EXPECT_DOUBLE_EQ(*read, c.value);
     }
   }
+}
+
+// A formula reads each of its numbers as a typed number is read, with the
+// field's decimals, and keeps the evaluator's own syntax around them; one
+// that does not compute, or holds a number that does not read, is nothing
+// and says why.
+TEST(ReportValues, AFormulaReadsItsNumbersAsTypedNumbersAre) {
+  const double no = std::nan("");
+  const struct {
+    const char* typed;
+    int decimals;
+    double value;
+    const char* why;  // a part of the reason given for nothing
+  } cases[] = {{"=1.000*12", 2, no, "„1.000“ wurde mit Dezimalpunkt gelesen"},  // as "1.000" alone is
+               {"=1.000*12", 3, 12, ""},
+               {"=1.000,00*12", 2, 12000, ""},
+               {"=1.500,50+200", 2, 1700.5, ""},
+               {"= 7,5 - 2", 2, 5.5, ""},
+               {"=(2+3)*1,5", 2, 7.5, ""},
+               {"=-2,5", 2, -2.5, ""},
+               {"=1,5e3", 2, 1500, ""},
+               {" =1.234.567,89/1", 2, 1234567.89, ""},
+               {"=1500*", 2, no, "die Formel lässt sich nicht ausrechnen"},
+               {"=", 2, no, "die Formel lässt sich nicht ausrechnen"},
+               {"=10/0", 2, no, "die Formel lässt sich nicht ausrechnen"},
+               {"=2*x", 2, no, "die Formel lässt sich nicht ausrechnen"},
+               {"=12,345*2", 2, no, "in der Formel ist „12,345“ keine Zahl mit höchstens 2 Nachkommastellen"},
+               {"=10.000+1", 2, no, "mit Dezimalpunkt gelesen"},
+               {"=1.2.3", 2, no, "„1.2.3“"},
+               {"1500", 2, no, "keine Formel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString why = "unchanged";
+    const std::optional<double> read = ReadFormula(QString::fromUtf8(c.typed), c.decimals, &why);
+    if (std::isnan(c.value)) {
+      EXPECT_FALSE(read.has_value()) << *read;
+      EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+    } else {
+      ASSERT_TRUE(read.has_value()) << why.toStdString();
+      EXPECT_DOUBLE_EQ(*read, c.value);
+      EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+  }
+}
+
+// "10.000" in a field of two decimals: read with a decimal point it is
+// refused, and the advice says so and how ten thousand is typed.
+TEST(ReportValues, APointBeforeThreeDigitsMayMeanThousands) {
+  EXPECT_FALSE(ReadNumber("10.000", 2).has_value());
+  ASSERT_TRUE(MeantAsThousands("10.000", 2).has_value());
+  EXPECT_DOUBLE_EQ(*MeantAsThousands("10.000", 2), 10000);
+  EXPECT_EQ(ThousandsAdvice("10.000", 2).toStdString(),
+            "„10.000“ wurde mit Dezimalpunkt gelesen, als 10,000 mit drei Nachkommastellen. Für 10000 geben Sie "
+            "„10000“ oder „10.000,00“ ein.");
+  for (const char* other : {"10,000", "10.00", "1.000.000", "10000", "1.000,5", "abc"})
+    EXPECT_FALSE(MeantAsThousands(other, 2).has_value()) << other;
+  EXPECT_FALSE(MeantAsThousands("10.000", 3).has_value());  // 10 in a field of three decimals
 }
 
 // The building types as "Katalogdaten" lists them, and the text of each

@@ -1,6 +1,6 @@
 // The report page's rules on values: the element usages of a country with
 // their factors, the row an element's usage chooses, the client's name,
-// the reading of a typed number, the rest investment, and the ten climate
+// the reading of a typed number and of a formula, the rest investment, and the ten climate
 // values of the diffusion settings.
 #pragma once
 
@@ -58,6 +58,28 @@ QString WrittenName(const QString& listed, const QString& lastName);
 // (letters, an exponent, blanks inside, no digit) and for more decimals
 // than `decimals` ("1.000" in a field of two: a thousand or one?).
 std::optional<double> ReadNumber(const QString& typed, int decimals);
+
+// A text beginning with "=" (blanks before it allowed): a formula.
+bool IsFormula(const QString& typed);
+
+// A formula typed into a field of the report page ("=1.000*12"): the text
+// after "=" as the formula evaluator reads it (the four operators,
+// parentheses, signs, blanks, an exponent after a number), each number in
+// it read as a typed number is (ReadNumber with `decimals`: "1.500,50" is
+// 1500.5, "1.000" in a field of three decimals 1). Nothing for a text that
+// is no formula, a number in it that does not read, a formula the
+// evaluator refuses ("=1500*") and a value that is not finite; why, in
+// German and to follow "wurde nicht übernommen: ", in reason.
+std::optional<double> ReadFormula(const QString& typed, int decimals, QString* reason = nullptr);
+
+// A number written with a point before a group of three digits ("10.000")
+// where the field keeps fewer decimals: read with a decimal point it has
+// three decimals and is refused, though it may be meant as thousands. The
+// value so meant (10000), nothing for any other text.
+std::optional<double> MeantAsThousands(const QString& typed, int decimals);
+// The advice for such a number: it was read with a decimal point, and how
+// to type the thousands ("„10000“ oder „10.000,00“").
+QString ThousandsAdvice(const QString& typed, int decimals);
 
 // Investment minus the costs that arise anyway, 0 unless positive.
 double RestInvest(double invest, double sowieso);

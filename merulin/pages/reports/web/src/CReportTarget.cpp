@@ -8,11 +8,7 @@
 
 CReportTarget::CReportTarget(ReportHost& host, QObject* parent) : QObject(parent), host_(host) {}
 
-QString CReportTarget::ElementReport(const QString& which) {
-  QString answer = Compute(which);
-  if (answered_) answered_();
-  return answer;
-}
+QString CReportTarget::ElementReport(const QString& which) { return Compute(which); }
 
 QString CReportTarget::Compute(const QString& which) {
   try {

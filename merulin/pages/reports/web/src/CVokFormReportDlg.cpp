@@ -33,6 +33,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -123,6 +125,9 @@ const char* const kPrintScript = R"(
   return landscape;
 })()
 )";
+
+// A report the template did not say was ready within the making's time.
+const QString kNotReady = QString::fromUtf8("Der Bericht war nach zwei Minuten noch nicht fertig erstellt.");
 
 }  // namespace
 
@@ -469,6 +474,7 @@ void CVokFormReportDlg::EmptyReport() {
   making_.reset();
   loadedReport_.clear();
   loadedFor_ = {};
+  unready_ = false;
   ++request_;
   globals_->Clear();
   Load(BlankPage());
@@ -657,13 +663,19 @@ QString CVokFormReportDlg::UnitOf(const CPatternEdit* edit) const {
   return "% p.a.";
 }
 
-bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value) const {
+bool CVokFormReportDlg::Acceptable(CPatternEdit* edit, double& value, QString* why) const {
   const Limits* limits = LimitsOf(edit);
   if (!limits) return false;
-  const std::optional<double> read = report::ReadNumber(edit->text(), limits->decimals);
+  const QString typed = edit->text();
+  const bool formula = report::IsFormula(typed);
+  const std::optional<double> read =
+      formula ? report::ReadFormula(typed, limits->decimals, why) : report::ReadNumber(typed, limits->decimals);
   if (!read) return false;
   value = *read;
-  return (limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high;
+  if ((limits->lowOpen ? value > limits->low : value >= limits->low) && value <= limits->high) return true;
+  if (why && formula)
+    *why = QString::fromUtf8("die Formel ergibt %1").arg(QString::number(value, 'f', limits->decimals));
+  return false;
 }
 
 void CVokFormReportDlg::ShowTaken(CPatternEdit* edit, double value) {
@@ -693,11 +705,8 @@ void CVokFormReportDlg::RestoreEdit(CPatternEdit* edit) {
 
 bool CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
   if (filling_ || !typed_.count(edit)) return true;
-  if (edit->IsFormula()) {
-    const bool was = std::exchange(filling_, true);
-    edit->EvaluateFormula();
-    filling_ = was;
-  }
+  // A formula is read here, its numbers as typed numbers are (Acceptable):
+  // the field's own evaluation would give 0 for one that does not compute.
   double value = 0;
   if (!Acceptable(edit, value)) {
     RefuseEdit(edit);
@@ -716,21 +725,33 @@ bool CVokFormReportDlg::TakeEdit(CPatternEdit* edit) {
 void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
   const Limits& limits = *LimitsOf(edit);
   const QString typed = edit->text();
+  // Why a formula was refused; for a number, what it was read as where a
+  // point before three digits was meant to group thousands ("10.000").
+  QString why, advice;
+  double value = 0;
+  Acceptable(edit, value, &why);
+  if (const std::optional<double> meant = report::MeantAsThousands(typed, limits.decimals);
+      !report::IsFormula(typed) && meant && *meant >= limits.low && *meant <= limits.high)
+    advice = " " + report::ThousandsAdvice(typed, limits.decimals);
   // The field shows the stored value again before the message is shown
   // (its focus leaving for the message takes nothing).
   RestoreEdit(edit);
   const QString unit = UnitOf(edit);
   Log(4, "CVokFormReportDlg - refused: " + typed.toStdString());
-  hmqt::ShowMessage(
-      this, LoadString(57344).toStdString(),
-      QString::fromUtf8("%1 „%2“ wurde nicht übernommen: erlaubt sind Zahlen %3 %4 bis %5 %6 mit höchstens %8 "
-                        "Nachkommastellen (Komma oder Punkt).\n\nDas Feld zeigt wieder den gespeicherten Wert "
-                        "%7 %6, und ein Bericht gibt diesen Wert wieder.")
-          .arg(QString::fromUtf8(limits.what), typed, limits.lowOpen ? QString::fromUtf8("über") : "von",
-               QString::number(limits.low, 'f', 0), QString::number(limits.high, 'f', 0), unit,
-               QString::number(edit->GetDouble(), 'f', limits.decimals), QString::number(limits.decimals))
-          .toStdString(),
-      QMessageBox::Warning);
+  const QString allowed =
+      QString::fromUtf8("erlaubt sind Zahlen %1 %2 bis %3 %4 mit höchstens %5 Nachkommastellen (Komma oder Punkt)")
+          .arg(limits.lowOpen ? QString::fromUtf8("über") : "von", QString::number(limits.low, 'f', 0),
+               QString::number(limits.high, 'f', 0), unit, QString::number(limits.decimals));
+  const QString reason = why.isEmpty() ? allowed + "." + advice
+                                       : why + ". " + allowed.left(1).toUpper() + allowed.mid(1) +
+                                             QString::fromUtf8(", auch als Formel mit „=“ davor.");
+  hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                    QString::fromUtf8("%1 „%2“ wurde nicht übernommen: %3\n\nDas Feld zeigt wieder den gespeicherten "
+                                      "Wert %4 %5, und ein Bericht gibt diesen Wert wieder.")
+                        .arg(QString::fromUtf8(limits.what), typed, reason,
+                             QString::number(edit->GetDouble(), 'f', limits.decimals), unit)
+                        .toStdString(),
+                    QMessageBox::Warning);
 }
 
 void CVokFormReportDlg::OnChangeInvest() {
@@ -855,6 +876,21 @@ void CVokFormReportDlg::EndMaking() {
   making_.reset();
 }
 
+void CVokFormReportDlg::GiveUpMaking() {
+  const bool asked = making_ != nullptr && !awaiting_;  // "Aktualisieren", no hand-out waiting
+  unready_ = true;
+  EndMaking();
+  Log(3, "CVokFormReportDlg - the report " + loadedReport_.toStdString() + " did not say it was ready within " +
+             std::to_string(makingLimit_ / 1000) + " s: it is not handed out");
+  if (asked)
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                      QString::fromUtf8("%1\n\nBericht: %2\n\nDrucken, Druckvorschau und Export geben ihn nicht aus; "
+                                        "„Aktualisieren“ erstellt ihn neu.")
+                          .arg(kNotReady, loadedReport_)
+                          .toStdString(),
+                      QMessageBox::Warning);
+}
+
 void CVokFormReportDlg::AwaitMade(int request) {
   // A report asked for since has its own wait: the document looked at
   // may still be the one before it, ready.
@@ -865,12 +901,15 @@ void CVokFormReportDlg::AwaitMade(int request) {
         const std::shared_ptr<CVokFormReportDlg*> held = alive.lock();
         if (!held || !(*held)->pending_ || (*held)->request_ != request) return;
         CVokFormReportDlg* self = *held;
-        // A template that never says so is made when its requests for
-        // the program's values have ended; the page gives up after two
-        // minutes.
-        if (ready.toString() == "1" || (ready.isNull() && self->quiet_.elapsed() > 1000) ||
-            self->quiet_.elapsed() > 120000) {
+        // Made only when the template says so. One that has not said so
+        // within its time (two minutes) is not made: nothing hands it out
+        // (ReadyToHandOut), whether it never says so or stalls.
+        if (ready.toString() == "1") {
           self->EndMaking();
+          return;
+        }
+        if (self->makingSince_.elapsed() > self->makingLimit_) {
+          self->GiveUpMaking();
           return;
         }
         QTimer::singleShot(100, self, [alive, request] {
@@ -900,6 +939,8 @@ void CVokFormReportDlg::SetCurrentReport(const QString& path) {
   ++request_;
   // Being made until the template says it is ready: a hand-out waits.
   pending_ = !path.isEmpty();
+  unready_ = false;
+  makingSince_.start();
   madeOn_ = QDate::currentDate();
   // Published before the document is made: the script injected at its
   // creation turns them into globals.
@@ -964,12 +1005,10 @@ void CVokFormReportDlg::OnDocumentComplete(bool ok) {
       Log(3, "CVokFormReportDlg::OnDocumentCompleteBrowserctrl - unexpeced error");
     }
     QApplication::restoreOverrideCursor();
-    if (!exists) {
+    if (!exists)
       self->EndMaking();
-    } else {
-      self->quiet_.start();
+    else
       self->AwaitMade(request);
-    }
     if (self->filled_) self->filled_();
   });
 }
@@ -994,9 +1033,6 @@ void CVokFormReportDlg::PublishGlobals() {
   // host at each call.
   if (globals_->Published("mainApp")) return;
   auto* target = new CReportTarget(host_);
-  target->SetAnsweredHook([alive = std::weak_ptr<CVokFormReportDlg*>(alive_)] {
-    if (const std::shared_ptr<CVokFormReportDlg*> held = alive.lock()) (*held)->quiet_.start();
-  });
   globals_->PublishObject("mainApp", target);
 }
 
@@ -1302,8 +1338,8 @@ bool CVokFormReportDlg::ReadyToHandOut(const QString& command, bool tell) {
     if (busyHook_) busyHook_();
   }
   QString why;
-  if (!AwaitReport()) {
-    why = QString::fromUtf8("Der Bericht war nach zwei Minuten noch nicht fertig erstellt.");
+  if (!AwaitReport() || unready_) {
+    why = kNotReady;
   } else if (loadedReport_.isEmpty() && !shown) {
     why = QString::fromUtf8("Es ist kein aktueller Bericht erstellt: Eingaben des Berichts wurden geändert oder es "
                             "wurde noch keiner erstellt.");
@@ -1326,13 +1362,13 @@ bool CVokFormReportDlg::ReadyToHandOut(const QString& command, bool tell) {
 }
 
 bool CVokFormReportDlg::AwaitReport() {
-  if (!pending_) return true;
+  if (!pending_) return !unready_;
   // The wait cursor and the note while the report is made. The note's
   // own event processing may see the report made (EndMaking): then there
   // is nothing to wait for and the note goes again.
   if (!making_) {
     auto busy = std::make_unique<Busy>(*this, QString::fromUtf8("Bericht wird erstellt …"), Busy::Work::Making);
-    if (!pending_) return true;
+    if (!pending_) return !unready_;
     making_ = std::move(busy);
   }
   QEventLoop loop;
@@ -1342,8 +1378,12 @@ bool CVokFormReportDlg::AwaitReport() {
     if (!pending_) loop.quit();
   });
   poll.start();
-  // The making gives up after two minutes without a sign (AwaitMade).
-  QTimer::singleShot(150000, &loop, &QEventLoop::quit);
+  // The making gives up at its limit (AwaitMade); a load that never ends
+  // is waited for a little longer.
+  const qint64 left = std::max<qint64>(0, makingLimit_ - makingSince_.elapsed());
+  QTimer::singleShot(std::chrono::milliseconds(left + 5000), &loop, &QEventLoop::quit);
+  const bool was = std::exchange(awaiting_, true);
   if (pending_) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return !pending_;
+  awaiting_ = was;
+  return !pending_ && !unready_;
 }

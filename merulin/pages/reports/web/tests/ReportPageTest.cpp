@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,7 +158,7 @@ class ReportPage : public ::testing::Test {
       std::filesystem::copy_file(entry.path(), templates + "/" + entry.path().filename().string());
     for (const auto& entry : std::filesystem::directory_iterator(HM_TEMPLATE_DIR))
       std::filesystem::copy_file(entry.path(), templates + "/" + entry.path().filename().string());
-    for (const char* name : {"Bauteilbericht", "Variantenvergleich", "export", "globals", "nofunction", "twopages"})
+    for (const char* name : {"Bauteilbericht", "Variantenvergleich", "export", "globals", "neverready", "nofunction", "twopages"})
       host->templates.emplace_back(name, templates + "/" + name + ".htm");
   }
   void TearDown() override {
@@ -654,6 +656,57 @@ TEST_F(ReportPage, NothingHappensWithoutAReport) {
   EXPECT_EQ(asked, 0);
   ASSERT_EQ(told.size(), 2u);
   for (const std::string& t : told) EXPECT_NE(t.find("„Aktualisieren“"), std::string::npos) << t;
+}
+
+// A template that never says it is ready: its report is not made. Until
+// its time is up (two minutes, a few seconds here) it is being made; then
+// no hand-out gives it out, each says why, and "Aktualisieren" that asked
+// for it is told. A report ready in time is handed out again afterwards.
+TEST_F(ReportPage, AReportThatNeverSaysItIsReadyIsNeverHandedOut) {
+  const QString notReady = QString::fromUtf8("Der Bericht war nach zwei Minuten noch nicht fertig erstellt.");
+  hmqt::Runners r;
+  int offered = 0;  // print dialogs, file choosers and previews opened
+  std::vector<std::string> told;
+  r.print = [&](QWidget*, QPrinter&) { return ++offered, true; };
+  r.chooseFile = [&](QWidget*, const hmqt::FileChoice&) -> std::optional<std::string> {
+    ++offered;
+    return host->folder + "hinaus.pdf";
+  };
+  r.execDialog = [&](QDialog&) { return ++offered, int(QDialog::Accepted); };
+  r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { told.push_back(text); };
+  hmqt::ScopedRunners runners(r);
+  Page().show();
+  Page().SetMakingLimit(4000);
+  Load("neverready", false);
+  EXPECT_EQ(Eval("document.getElementById('text').textContent").toString(), QString::fromUtf8("Begonnen, nie fertig."));
+  QTest::qWait(2000);
+  EXPECT_TRUE(Page().IsMaking()) << "made without saying it is ready";
+  // SaveAsPdf waits for the making, which gives up.
+  const QString pdf = QString::fromStdString(host->folder) + "nie.pdf";
+  EXPECT_FALSE(Page().SaveAsPdf(pdf));
+  EXPECT_EQ(Page().LastError(), notReady);
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_FALSE(Page().IsMaking());
+  Page().OnFilePrint();
+  Page().OnFilePreview();
+  Page().OnFileExport();
+  EXPECT_EQ(offered, 0);
+  EXPECT_FALSE(std::filesystem::exists(host->folder + "hinaus.pdf"));
+  ASSERT_EQ(told.size(), 3u);
+  for (const std::string& t : told) EXPECT_TRUE(QString::fromStdString(t).contains(notReady)) << t;
+  // Asked for with "Aktualisieren": told when its time is up.
+  told.clear();
+  SelectReport("neverready");
+  QTest::mouseClick(Page().findChild<QPushButton*>("1041"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !told.empty(); }, 30000));
+  EXPECT_TRUE(QString::fromStdString(told[0]).startsWith(notReady)) << told[0];
+  EXPECT_TRUE(QString::fromStdString(told[0]).contains("neverready.htm")) << told[0];
+  EXPECT_FALSE(Page().IsMaking());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // A report that says it is ready goes out again.
+  Load("twopages");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !Page().IsMaking(); }, 30000));
+  EXPECT_TRUE(Page().SaveAsPdf(pdf)) << Page().LastError().toStdString();
 }
 
 // The report page closes while the page's answer to a test for a function

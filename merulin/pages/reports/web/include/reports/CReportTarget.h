@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class ReportHost;
 
 class CReportTarget : public QObject {
@@ -19,13 +17,9 @@ class CReportTarget : public QObject {
   CReportTarget(ReportHost& host, QObject* parent = nullptr);
 
   Q_INVOKABLE QString ElementReport(const QString& which);
-  // Runs after each answer (the page waits for the script's requests to
-  // end before it calls the report made).
-  void SetAnsweredHook(std::function<void()> hook) { answered_ = std::move(hook); }
 
  private:
   QString Compute(const QString& which);
 
   ReportHost& host_;
-  std::function<void()> answered_;
 };

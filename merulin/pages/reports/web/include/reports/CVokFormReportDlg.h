@@ -64,8 +64,12 @@ class CVokFormReportDlg : public QWidget {
   // such a report, once it is made (see ReadyToHandOut).
   bool IsReportLoaded() const;
   // A report is being made: from its load until the template says it is
-  // ready (or gave no sign for long).
+  // ready ("data-ready" on its body) or its time is up.
   bool IsMaking() const { return pending_; }
+  // The time a report has to say it is ready, from when it is asked for
+  // (two minutes; tests shorten it). A report not ready then is not handed
+  // out: "Der Bericht war nach zwei Minuten noch nicht fertig erstellt."
+  void SetMakingLimit(int milliseconds) { makingLimit_ = milliseconds; }
   // True while the report is being exported or printed: its commands are
   // not offered again meanwhile.
   bool IsBusy() const { return busy_; }
@@ -118,8 +122,9 @@ class CVokFormReportDlg : public QWidget {
   const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
   QString UnitOf(const guikit::CPatternEdit* edit) const;
   // Whether the field's text reads as a number (report::ReadNumber, with
-  // the field's decimals) in its range; the number.
-  bool Acceptable(guikit::CPatternEdit* edit, double& value) const;
+  // the field's decimals) or a formula of such numbers (report::ReadFormula)
+  // in its range; the number. Why a formula was refused in why.
+  bool Acceptable(guikit::CPatternEdit* edit, double& value, QString* why = nullptr) const;
   // A value taken: the field shows it formatted ("7.50").
   void ShowTaken(guikit::CPatternEdit* edit, double value);
   // A field left or confirmed with Enter: its typed value stored when
@@ -221,10 +226,13 @@ class CVokFormReportDlg : public QWidget {
   std::set<Refused> refused_;
   // After "fktGenerateReport": the page shows that it works (wait cursor,
   // status-bar note, "Aktualisieren" off) until the template says it is
-  // ready ("data-ready" on its body) or its requests for the program's
-  // values have been quiet for a second.
+  // ready ("data-ready" on its body), or its time is up (GiveUpMaking).
   void AwaitMade(int request);
   void EndMaking();
+  // The template did not say it was ready in time: the report is not
+  // handed out (unready_), and the user who asked for it with
+  // "Aktualisieren" is told so.
+  void GiveUpMaking();
   class Busy;
   class Page;  // the page as the export flow (reports/ReportExport.h) reaches it
 
@@ -246,6 +254,10 @@ class CVokFormReportDlg : public QWidget {
   QString lastError_;
   std::unique_ptr<Busy> making_;  // while a report is made on "Aktualisieren" or for a hand-out
   bool pending_ = false;          // a report is being made (IsMaking)
+  bool unready_ = false;          // the report shown did not get ready in its time
+  bool awaiting_ = false;         // a hand-out waits for the report (AwaitReport)
+  int makingLimit_ = 120000;      // the time a report has to get ready, in ms
+  QElapsedTimer makingSince_;     // since the report was asked for
   int request_ = 0;               // counts the reports asked for and the emptyings
   bool loading_ = false;          // a load asked for has not completed
   QUrl loadingUrl_;               // what it loads
@@ -255,7 +267,6 @@ class CVokFormReportDlg : public QWidget {
   // while this holds it, which ends first thing in its destructor (a
   // QPointer would still point at the half-destroyed widget then).
   std::shared_ptr<CVokFormReportDlg*> alive_ = std::make_shared<CVokFormReportDlg*>(this);
-  QElapsedTimer quiet_;           // since the script's last request or call
   QTimer* remake_ = nullptr;      // the remaking after an input changed
 
   guikit::CZelComboBox* sources_ = nullptr;
