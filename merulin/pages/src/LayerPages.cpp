@@ -544,9 +544,9 @@ std::string BothSidesHeatedSentence() {
 
 std::string AgainstGroundSentence() {
   return QString::fromUtf8("Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der "
-                           "Ecke bewertet: %1 (das Bauteil grenzt an das Erdreich, nicht an Außenluft; das "
-                           "Glaser-Verfahren mit dem Außenklima der Tauperiode und die Ecke mit -5 °C Außenluft "
-                           "gelten für erdberührte Bauteile nicht).")
+                           "Ecke bewertet (%1): es grenzt an das Erdreich, nicht an Außenluft; das Glaser-Verfahren "
+                           "mit dem Außenklima der Tauperiode und die Ecke mit -5 °C Außenluft gelten für "
+                           "erdberührte Bauteile nicht.")
       .arg(QString::fromUtf8(merulin::kAgainstGround))
       .toStdString();
 }

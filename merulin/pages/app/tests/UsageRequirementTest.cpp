@@ -91,9 +91,9 @@ const std::string kBothSidesHeatedSentence =
     "beide Seiten beheizt (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).";
 // Why an element against the ground shows none of them either.
 const std::string kAgainstGroundSentence =
-    "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet: "
-    "nicht bewertet: erdberührt (das Bauteil grenzt an das Erdreich, nicht an Außenluft; das Glaser-Verfahren "
-    "mit dem Außenklima der Tauperiode und die Ecke mit -5 °C Außenluft gelten für erdberührte Bauteile nicht).";
+    "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet "
+    "(nicht bewertet: erdberührt): es grenzt an das Erdreich, nicht an Außenluft; das Glaser-Verfahren mit dem "
+    "Außenklima der Tauperiode und die Ecke mit -5 °C Außenluft gelten für erdberührte Bauteile nicht.";
 const std::vector<Expected> kGermany = {
     {"Außenwand gegen Außenluft", "wall", "AW", "0,35 - 0,45 W/m²K", 1.0},
     {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", 0.6, false, true},
