@@ -235,8 +235,14 @@ function RequirementVerdict(r) {
 // section gives its figures.
 function WithheldText(section) {
   if (!section) return '';
-  var why = Given(section.noU) || Given(section.bothHeated);
+  var why = Given(section.noU) || Given(section.bothHeated) || Given(section.notJudged);
   return why ? '– (' + why + ')' : '';
+}
+// Moisture and corner not judged against outside air (both sides heated,
+// against the ground): the dash with the reason, and why.
+function Withheld(section) { return section && (Given(section.bothHeated) || Given(section.notJudged)); }
+function WithheldWhy(section) {
+  return Given(section.reason) ? '<p class="note">' + Esc(Figures(section.reason)) + '</p>' : '';
 }
 
 function RequirementHtml(report) {
@@ -249,7 +255,8 @@ function RequirementHtml(report) {
          (Given(r.basis) ? '<p id="requirement-basis">Grundlage: ' + Esc(Figures(r.basis)) + '</p>' : '') +
          '<p>' + Esc(r.heading) + '</p>' +
          (Given(r.rule) ? '<p id="requirement-rule">Angewandte Regel: ' + Esc(Figures(r.rule)) + '</p>' : '') +
-         (Given(r.limit) ? '<p>Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
+         (Given(r.limit) ? '<p id="requirement-limit">Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
+         (Given(r.resistance) ? '<p id="requirement-r">' + Esc(r.resistance) + '</p>' : '') +
          '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
          Esc(v[1]) + '</span></p>';
 }
@@ -266,7 +273,7 @@ function CondensateText(g) {
 function GlaserHtml(report, heading) {
   var c = report.climate || {};
   var g = report.glaser;
-  if (g && Given(g.bothHeated)) return Keep(heading + '<p id="glaser-verdict">' + Esc(WithheldText(g)) + '</p>');
+  if (Withheld(g)) return Keep(heading + '<p id="glaser-verdict">' + Esc(WithheldText(g)) + '</p>' + WithheldWhy(g));
   var climate = Table(['Periode', {text: 'θi [°C]', num: true}, {text: 'φi [%]', num: true},
                        {text: 'θe [°C]', num: true}, {text: 'φe [%]', num: true}, {text: 'Dauer [h]', num: true}],
                       [Row(['Tauperiode', {text: Num(c.insideTemperatureWinter, 1), num: true},
@@ -314,8 +321,9 @@ function GlaserHtml(report, heading) {
 function CornerHtml(report) {
   var k = report.corner;
   if (!k) return '';
-  if (Given(k.bothHeated))
-    return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">' + Esc(WithheldText(k)) + '</p>');
+  if (Withheld(k))
+    return Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">' + Esc(WithheldText(k)) + '</p>' +
+                WithheldWhy(k));
   // Every section is checked: θsi and fRsi of each, the verdict of the
   // least favourable, named.
   var each = '';

@@ -100,6 +100,24 @@ void CResizeDialog::paintEvent(QPaintEvent* event) {
 void CResizeDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   layout_.Apply();
+  PlaceFramed();
+}
+
+void CResizeDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  PlaceFramed();
+}
+
+void CResizeDialog::PlaceFramed() {
+  if (pendingFrame_.isNull() || !isVisible()) return;
+  const QSize frameExtra = frameGeometry().size() - size();
+  if (frameExtra.width() <= 0 && frameExtra.height() <= 0) return;
+  // The window manager has framed the window: the frame takes the kept
+  // rectangle, the inside what the frame leaves of it.
+  const QRect kept = pendingFrame_;
+  pendingFrame_ = QRect();
+  resize(kept.width() - frameExtra.width(), kept.height() - frameExtra.height());
+  move(kept.topLeft());
 }
 
 QRect CResizeDialog::ScreenArea() const {
@@ -142,6 +160,12 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
   const QSize frameExtra = frameGeometry().size() - size();
   move(left, top);
   resize(values[2] - frameExtra.width(), values[3] - frameExtra.height());
+  // Not framed yet (shown for the first time, the window manager frames it
+  // later): placed again once the frame is known.
+  pendingFrame_ = frameExtra.width() <= 0 && frameExtra.height() <= 0 ? QRect(left, top, values[2], values[3]) : QRect();
+  // A frame that becomes known without a move or resize of the window.
+  if (!pendingFrame_.isNull())
+    for (const int wait : {50, 250, 1000}) QTimer::singleShot(wait, this, [this] { PlaceFramed(); });
 }
 
 void CResizeDialog::SaveWindowPlacement(const QString& section) {

@@ -41,6 +41,9 @@ CVokView::~CVokView() {
 }
 
 void CVokDoc::UpdateAllViews(int hint) {
+  // Another catalogue, or elements added or removed: the country whose
+  // usages the elements store, before any view judges one.
+  if (hint == kCatalogue || hint == kConfigurations) NoteCatalogueCountry();
   // A view may go away while it updates: walk a copy, skipping gone ones.
   const std::vector<CVokView*> views = views_;
   for (CVokView* view : views)

@@ -10,6 +10,7 @@
 #include "com/Variant.h"
 #include "corelet/CMonitor.h"
 #include "corelet/CSortStringArray.h"
+#include "layers/Usages.h"
 #include "quadrel.h"
 
 using merulin_app::Check;
@@ -143,6 +144,28 @@ std::string CVokDoc::GetCfgUsage(const std::string& name) {
     Log(3, "CVokDoc::GetCfgUsage - unexpected error");
     return {};
   }
+}
+
+void CVokDoc::NoteCatalogueCountry() {
+  std::vector<std::string> stored;
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (project_ && cfg) {
+      const com::ComPtr<IZelConfigurationCollection> all = Configurables(cfg.get());
+      com::Variant count;
+      Check(all->get_Count(&count));
+      for (long i = 0, n = Long(count); i < n; ++i) {
+        BSTR type = nullptr;
+        if (FAILED(all->GetConfigTypeAt(com::Variant(static_cast<LONG>(i)), &type))) continue;
+        const std::string name = Text(type);
+        if (const std::string usage = GetCfgUsage(name); !usage.empty()) stored.push_back(usage);
+      }
+    }
+  } catch (...) {
+    Log(3, "CVokDoc::NoteCatalogueCountry - unexpected error");
+  }
+  merulin::SetCatalogueCountry(merulin::CountryOfStoredUsages(stored));
 }
 
 std::string CVokDoc::GetDiffusionSettings() {

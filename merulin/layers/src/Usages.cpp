@@ -131,7 +131,7 @@ const UsageLimit kEOuterWall{"0,35 - 0,45 W/m²K", {&E1, &E2}, 0.45, 0.35};
 const UsageLimit kEDownOutside{"0,35 - 0,45 W/m²K", {&E11, &E12}, 0.45, 0.35};
 const UsageLimit kEGroundWall{"0,4 - 0,5 W/m²K", {&E3, &E4}, 0.5, 0.4};
 const UsageLimit kEGroundFloor{"0,5 W/m²K", {&E5}, 0.5, 0};
-const UsageLimit kEAttic{"0,3", {&E6}, 0.3, 0};
+const UsageLimit kEAttic{"0,3 W/m²K", {&E6}, 0.3, 0};
 const UsageLimit kECellar{"0,4 - 0,5 W/m²K", {&E7, &E5}, 0.5, 0.4};
 const UsageLimit kERoof{"0,25 - 0,3 W/m²K", {&E8, &E9}, 0.3, 0.25};
 // Walls against unheated rooms, a staircase's too.
@@ -305,8 +305,17 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-// R rounded to three decimals, as the report prints it, held to a limit.
-bool Reaches(double r, double limit) { return std::round(r * 1000.0) / 1000.0 >= limit - 1e-9; }
+// R rounded once to three decimals, as the report prints it, held to a
+// limit.
+bool Reaches(double r, double limit) { return RoundedResistance(r) >= limit - 1e-9; }
+
+// "%.2f" with a decimal comma.
+std::string Comma2(double value) {
+  std::string text = Fixed(value, 2);
+  for (char& c : text)
+    if (c == '.') c = ',';
+  return text;
+}
 
 }  // namespace
 
@@ -354,9 +363,42 @@ UsageFinding FindUsage(const std::string& country, const std::string& storedUsag
                                                                       : UsageFound::kNoCounterpart};
     }
   }
+  // No usage stored (older files): the short name's letters mean what they
+  // mean in the catalogue's own country; an element of the other
+  // country's catalogue is then judged as that usage's counterpart here.
+  const char* other = OtherCountry(country);
+  if (other != nullptr && CatalogueCountry() == other) {
+    for (const Usage& u : Usages(other))
+      if (StartsWithCode(shortName, u.code))
+        if (const Usage* counterpart = CounterpartOf(other, u.name, country))
+          return {counterpart, UsageFound::kShortName};
+    return {};
+  }
   for (const Usage& u : usages)
     if (StartsWithCode(shortName, u.code)) return {&u, UsageFound::kShortName};
   return {};
+}
+
+namespace {
+std::string& CatalogueCountryHeld() {
+  static std::string country;
+  return country;
+}
+}  // namespace
+
+void SetCatalogueCountry(const std::string& country) { CatalogueCountryHeld() = country; }
+const std::string& CatalogueCountry() { return CatalogueCountryHeld(); }
+
+std::string CountryOfStoredUsages(const std::vector<std::string>& storedUsages) {
+  const auto onlyIn = [](const std::string& stored, const char* country) {
+    return Named(Usages(country), stored) != nullptr && Named(Usages(OtherCountry(country)), stored) == nullptr;
+  };
+  bool germany = false, austria = false;
+  for (const std::string& stored : storedUsages) {
+    germany = germany || onlyIn(stored, "GERMANY");
+    austria = austria || onlyIn(stored, "AUSTRIA");
+  }
+  return germany == austria ? std::string() : germany ? "GERMANY" : "AUSTRIA";
 }
 
 const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName) {
@@ -367,7 +409,17 @@ std::string AssumedUsageNote(const std::string& country, const std::string& stor
                              const std::string& shortName) {
   const UsageFinding found = FindUsage(country, storedUsage, shortName);
   if (found.how != UsageFound::kShortName) return {};
-  return std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+  const std::string note = std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+  // Guessed in the catalogue's own country: that usage, and what it is
+  // judged as here.
+  const char* other = OtherCountry(country);
+  if (other != nullptr && CatalogueCountry() == other)
+    for (const Usage& u : Usages(other))
+      if (StartsWithCode(shortName, u.code))
+        return std::string("Verwendung aus dem Kurznamen angenommen: ") + u.text + " (Katalog " +
+               (std::string(other) == "GERMANY" ? "Deutschland" : "Österreich") + "), beurteilt als " +
+               found.usage->text;
+  return note;
 }
 
 bool NewBuildingBasis(const std::string& buildingType) {
@@ -386,6 +438,12 @@ double ElementBuild::AreaMass() const {
   double mass = 0;
   for (const BuildSection& s : sections) mass += s.share * s.mass;
   return mass;
+}
+
+int ElementBuild::LayerWithoutDensity() const {
+  for (const BuildSection& s : sections)
+    if (s.layerWithoutDensity > 0) return s.layerWithoutDensity;
+  return 0;
 }
 
 bool ElementBuild::Framed() const {
@@ -409,6 +467,9 @@ NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build)
   rule.r = n.r;
   rule.r2 = n.r2;
   if (build.sections.empty()) return rule;
+  // Without a density the area mass is not known: the usage's own R.
+  rule.layerWithoutDensity = build.LayerWithoutDensity();
+  if (rule.layerWithoutDensity > 0) return rule;
   rule.areaMass = build.AreaMass();
   if (!n.light || rule.areaMass >= kLightAreaMass) return rule;
   rule.r = kLightR;
@@ -432,7 +493,7 @@ std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build) {
       return "Leichtes Bauteil (" + mass + " unter 100 kg/m²): R ≥ 1,75 m²K/W";
     case NewBuildingRule::kFramed:
       return "Leichtes Bauteil in Rahmen- oder Skelettbauart (" + mass + " unter 100 kg/m²): R ≥ 1,75 m²K/W im "
-             "Gefach „" + rule.bay->name + "“ (R = " + Fixed(rule.bay->r, 2) + " m²K/W), im Mittel R ≥ 1,0 m²K/W";
+             "Gefach „" + rule.bay->name + "“ (R = " + ResistanceText(rule.bay->r) + " m²K/W), im Mittel R ≥ 1,0 m²K/W";
     case NewBuildingRule::kUsage:
       break;
   }
@@ -445,8 +506,54 @@ std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build) {
       if (c == '.') c = ',';
     text += " (Grenzbereich bis R ≥ " + r2 + " m²K/W)";
   }
-  if (usage->newBuilding->light && !build.sections.empty()) text += " (" + mass + ", kein leichtes Bauteil)";
+  if (usage->newBuilding->light && rule.layerWithoutDensity > 0)
+    text += " (" + UnknownAreaMassText(build) + ")";
+  else if (usage->newBuilding->light && !build.sections.empty())
+    text += " (" + mass + ", kein leichtes Bauteil)";
   return text;
+}
+
+std::string UnknownAreaMassText(const ElementBuild& build) {
+  const int layer = build.LayerWithoutDensity();
+  if (layer == 0) return {};
+  return "flächenbezogene Masse nicht bestimmbar: Schicht " + std::to_string(layer) + " ohne Rohdichte";
+}
+
+double RoundedResistance(double r) {
+  // Half away from zero as the figure reads: 1.7495 is 1.750 whether its
+  // binary value lies a hair below or above.
+  const double scaled = std::fabs(r) * 1000.0;
+  const double rounded = std::floor(scaled + 0.5 + scaled * 1e-12) / 1000.0;
+  return r < 0 ? -rounded : rounded;
+}
+
+double ResistanceOfU(double u, double rsi, double rse) {
+  if (u <= 0) return 0;
+  return RoundedResistance(1.0 / u - rsi - rse);
+}
+
+std::string ResistanceText(double r) {
+  std::string text = Fixed(RoundedResistance(r), 3);
+  for (char& c : text)
+    if (c == '.') c = ',';
+  return text;
+}
+
+std::string NewBuildingLimitText(const Usage* usage, const ElementBuild& build) {
+  const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
+  if (rule.r == 0) return {};
+  if (rule.kind == NewBuildingRule::kFramed)
+    return "Gefach R ≥ " + Comma2(rule.r) + " m²K/W, Mittel R ≥ " + Comma2(rule.meanR) + " m²K/W";
+  std::string text = "R ≥ " + Comma2(rule.r) + " m²K/W";
+  if (rule.r2 > 0) text += " (Grenzbereich bis R ≥ " + Comma2(rule.r2) + " m²K/W)";
+  return text;
+}
+
+bool AgainstGround(const Usage* usage) {
+  if (usage == nullptr) return false;
+  for (const char* name : {"Außenwand gegen Erdreich", "Bodenplatte", "Wand erdberührt", "Fußboden erdberührt"})
+    if (std::string(usage->name) == name) return true;
+  return false;
 }
 
 bool HasRequirement(const Usage* usage, bool newBuilding) {
@@ -463,15 +570,19 @@ double UFromResistance(double r, double rsi, double rse) {
 int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse, const ElementBuild& build) {
   if (usage == nullptr) return kUsageNoRequirement;
   if (newBuilding && usage->newBuilding != nullptr) {
+    // DIN 4108-2 sets R, not U: the element's R (and a framed one's bay
+    // R) rounded once as printed, held to the rule's R.
     const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
+    const double r = ResistanceOfU(u, rsi, rse);
     if (rule.kind == NewBuildingRule::kFramed)
-      return Reaches(rule.bay->r, rule.r) && u <= UFromResistance(rule.meanR, rsi, rse) ? kUsageMet : kUsageExceeded;
-    if (u <= UFromResistance(rule.r, rsi, rse)) return kUsageMet;
-    if (rule.r2 > 0 && u <= UFromResistance(rule.r2, rsi, rse)) return kUsageBand;
+      return Reaches(rule.bay->r, rule.r) && Reaches(r, rule.meanR) ? kUsageMet : kUsageExceeded;
+    if (Reaches(r, rule.r)) return kUsageMet;
+    if (rule.r2 > 0 && Reaches(r, rule.r2)) return kUsageBand;
     return kUsageExceeded;
   }
   if (usage->existing == nullptr) return kUsageNoRequirement;
-  return Above(u, usage->existing->upper, usage->existing->lower);
+  // The U-value as it is shown, three decimals.
+  return Above(std::round(u * 1000.0) / 1000.0, usage->existing->upper, usage->existing->lower);
 }
 
 std::string RequirementParagraphs(const Usage* usage, bool newBuilding, const ElementBuild& build) {
@@ -492,8 +603,11 @@ std::string RequirementParagraphs(const Usage* usage, bool newBuilding, const El
     else if (rule.kind == NewBuildingRule::kFramed)
       text = "Leichtes Bauteil in Rahmen- oder Skelettbauart (" + mass + " unter 100 kg/m²): statt des folgenden "
              "Werts gilt im Gefachbereich der R-Wert 1,75 m²K/W (hier „" + rule.bay->name + "“ mit R = " +
-             Fixed(rule.bay->r, 2) + " m²K/W), für das gesamte Bauteil im Mittel der R-Wert 1,0 m²K/W (U-Wert "
+             ResistanceText(rule.bay->r) + " m²K/W), für das gesamte Bauteil im Mittel der R-Wert 1,0 m²K/W (U-Wert "
              "zzgl. Rsi, Rse).";
+    else if (usage->newBuilding->light && rule.layerWithoutDensity > 0)
+      text = "Die Regel für leichte Bauteile wird nicht angewandt (" + UnknownAreaMassText(build) +
+             "): es gilt der folgende Wert.";
     else if (usage->newBuilding->light && !build.sections.empty())
       text = "Kein leichtes Bauteil (" + mass + ", ab 100 kg/m²): es gilt der folgende Wert.";
   } else if (usage->existing != nullptr) {

@@ -274,7 +274,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
   verdicts_ = {};
   {
     const std::optional<ElementU> u = ElementUValue(cfg.get());
-    if ((!u || u->check.Computable()) && !merulin::BothSidesHeated(usage)) {
+    if ((!u || u->check.Computable()) && merulin::MoistureNotJudged(usage) == nullptr) {
       std::vector<JudgedSection> sections;
       for (long k = 0; k <= subs; ++k) {
         JudgedSection section;
@@ -317,7 +317,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     }
   };
   const std::optional<ElementU> elementU = ElementUValue(cfg.get());
-  const bool checked = !BothSidesHeated(usage) && !(elementU && !elementU->check.Computable());
+  const bool checked = merulin::MoistureNotJudged(usage) == nullptr && !(elementU && !elementU->check.Computable());
 
   if (IDispatch* lamello = host_.Lamello()) {
     com::ComPtr<IZelMaterialLayerCollection> own;

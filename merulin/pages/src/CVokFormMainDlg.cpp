@@ -835,9 +835,7 @@ void CVokFormMainDlg::OnUValueDetails() {
 }
 
 bool CVokFormMainDlg::ToldWhyNotJudged() {
-  const std::string why = !noU_.empty()                     ? NoUValueSentence(noU_)
-                          : merulin::BothSidesHeated(Element().usage) ? BothSidesHeatedSentence()
-                                                             : std::string();
+  const std::string why = !noU_.empty() ? NoUValueSentence(noU_) : NotJudgedSentence(Element().usage);
   if (why.empty()) return false;
   hmqt::ShowMessage(this, LoadString(57344).toStdString(), why, QMessageBox::Information);
   return true;
@@ -1211,19 +1209,26 @@ void CVokFormMainDlg::DrawElementView() {
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
     ShowClimateAssumed();
-    if (drawn) {
+    // The verdicts are the element's, whatever the view draws: a view
+    // without the wall diagram (3D, sound, fire) judges the sections on
+    // controls of their own, as every view does.
+    const bool judged = drawn || (noU_.empty() && merulin::MoistureNotJudged(drawing.usage) == nullptr &&
+                                  !SectionsOfPages(PagesOf(*layerTabs_)).empty() && !host_->Lamello());
+    if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
+    if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
+    if (judged) {
       // Every section is judged, whichever tab is open; the Glaser checks
       // at once.
       JudgeElement(false, state, condensate);
       // The corner is relaxed once the drawings of this round are done
       // (a relaxation takes a while): until then the field shows none.
       SetCorner({});
-      if (!cornerQueued_ && host_->Lamello() && DiagramWithheld(viewKind_, drawing.noU, drawing.usage).empty()) {
+      if (!cornerQueued_ && DiagramWithheld(viewKind_, drawing.noU, drawing.usage).empty()) {
         cornerQueued_ = true;
         QTimer::singleShot(0, this, [this] {
           cornerQueued_ = false;
           Guarded("CVokFormMainDlg::ReadCorner", [&] {
-            if (!shown_.empty() && viewShown_ && host_->Lamello()) JudgeElement(true, 0, 0);
+            if (!shown_.empty() && viewShown_) JudgeElement(true, 0, 0);
           });
         });
       }
@@ -1231,8 +1236,6 @@ void CVokFormMainDlg::DrawElementView() {
     }
     verdicts_ = {};
     // An empty page has no moisture result.
-    if (viewKind_ == 5) host_->SetPlaceholderText(SoundText(rw_));
-    if (viewKind_ == 6) host_->SetPlaceholderText(FireText(fireClass_));
     SetMoisture(0, 0);
     SetCorner({});
   });
@@ -1249,8 +1252,10 @@ void CVokFormMainDlg::JudgeElement(bool withCorner, short drawnState, double dra
   // Without a control of its own to judge with, the drawn section's corner.
   if (const SectionVerdict* worst = verdicts_.Corner())
     SetCorner(worst->corner);
+  else if (IDispatch* lamello = host_->Lamello())
+    SetCorner(ReadCorner(lamello));
   else
-    SetCorner(ReadCorner(host_->Lamello()));
+    SetCorner({});
 }
 
 bool CVokFormMainDlg::ClimateAssumed() const {

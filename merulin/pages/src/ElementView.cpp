@@ -221,7 +221,7 @@ std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, c
 
 void PutDrawFlags(IDispatch* lamello, int kind, const merulin::Usage* usage) {
   _DLamelloClient c(lamello);
-  const bool layersAlone = kind == 1 && merulin::BothSidesHeated(usage);
+  const bool layersAlone = kind == 1 && merulin::MoistureNotJudged(usage) != nullptr;
   c.put_NotDrawSteamDiffusion(layersAlone ? TRUE : FALSE);
   c.put_WinterDrawSteamDiffusion(kind == 1 && !layersAlone ? TRUE : FALSE);
   c.put_DrawGlaser(kind == 2 ? TRUE : FALSE);

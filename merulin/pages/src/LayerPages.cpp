@@ -272,16 +272,21 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
 merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow) {
   merulin::ElementBuild build;
   const CCalc6946 calc(flow, 0, 0, 0);
+  int number = 0;
   for (ILayerPage* page : pages) {
     merulin::BuildSection section;
     section.name = page->GetLayerName();
     section.share = page->GetLayerPart();
     for (int row = 0; row < page->GetLayerCount(); ++row) {
+      ++number;
+      // A layer without a density leaves the area mass unknown.
+      const double density = Number(page->GetCell(row, 7));
+      if (density <= 0 && section.layerWithoutDensity == 0) section.layerWithoutDensity = number;
       double d = 0, lambda = 0;
       int type = 0;
       if (!page->GetLayerValue(row, d, lambda, type)) continue;
       section.r += calc.calcLayerResistance(d, lambda, type);
-      section.mass += Number(page->GetCell(row, 7)) * d;
+      section.mass += density * d;
     }
     build.sections.push_back(section);
   }
@@ -497,8 +502,9 @@ bool JudgeUValue(double u, const std::string& country, const std::string& useCod
   }
   // A usage without a requirement (Germany's elements between two heated
   // rooms) gets no verdict: neither the colour of a met nor of a failed
-  // requirement.
-  const int verdict = requirement->CheckUValue(std::round(shown * 1000.0) / 1000.0);
+  // requirement. The check rounds once, what it judges (U as shown, or
+  // the R of DIN 4108-2): it gets U as calculated.
+  const int verdict = requirement->CheckUValue(u);
   colour = verdict == CUValuesDlg::kNoRequirement ? NeutralColour()
            : verdict == CUValuesDlg::kMet         ? GoodColour()
            : verdict == CUValuesDlg::kBand        ? WarningColour()
@@ -536,17 +542,32 @@ std::string BothSidesHeatedSentence() {
       .toStdString();
 }
 
+std::string AgainstGroundSentence() {
+  return QString::fromUtf8("Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der "
+                           "Ecke bewertet (%1): es grenzt an das Erdreich, nicht an Außenluft; das Glaser-Verfahren "
+                           "mit dem Außenklima der Tauperiode und die Ecke mit -5 °C Außenluft gelten für "
+                           "erdberührte Bauteile nicht.")
+      .arg(QString::fromUtf8(merulin::kAgainstGround))
+      .toStdString();
+}
+
+std::string NotJudgedSentence(const merulin::Usage* usage) {
+  if (merulin::BothSidesHeated(usage)) return BothSidesHeatedSentence();
+  if (merulin::AgainstGround(usage)) return AgainstGroundSentence();
+  return {};
+}
+
 bool ShowNoMoistureVerdict(CBlinkStatic& field, const std::string& noU, const std::string& brief,
                            const merulin::Usage* usage) {
   if (!noU.empty()) {
     // Layers without a U-value give no moisture figure nor verdict.
     field.SetFittedText(QString::fromUtf8(kNoUValue) + " " + QString::fromStdString(brief));
     field.setToolTip(QString::fromStdString(noU));
-  } else if (merulin::BothSidesHeated(usage)) {
-    // Inside the heated envelope no condensate is judged against an
-    // outside climate.
-    field.SetFittedText(QString::fromUtf8(merulin::kBothSidesHeated));
-    field.setToolTip(QString::fromStdString(BothSidesHeatedSentence()));
+  } else if (const char* notJudged = merulin::MoistureNotJudged(usage)) {
+    // Inside the heated envelope, or against the ground, no condensate is
+    // judged against an outside climate.
+    field.SetFittedText(QString::fromUtf8(notJudged));
+    field.setToolTip(QString::fromStdString(NotJudgedSentence(usage)));
   } else {
     return false;
   }
@@ -818,7 +839,7 @@ bool DiagramNeedsUValue(int viewType) { return viewType >= 1 && viewType <= 3; }
 
 std::string DiagramWithheld(int viewType, const std::string& noU, const merulin::Usage* usage) {
   if (!noU.empty() && DiagramNeedsUValue(viewType)) return noU;
-  if ((viewType == 2 || viewType == 3) && merulin::BothSidesHeated(usage)) return BothSidesHeatedSentence();
+  if (viewType == 2 || viewType == 3) return NotJudgedSentence(usage);
   return {};
 }
 

@@ -139,6 +139,41 @@ TEST(MainPageJudge, TheUseTypeChoosesTheTable) {
   EXPECT_EQ(minimum, merulin::GoodColour());
 }
 
+// DIN 4108-2 sets R: the U-value field judges a light wall, a framed
+// wall's bay and its mean on R rounded once to three decimals (the U-value
+// the field gets as calculated), not on U rounded to three decimals
+// against a limit worked out from R. Just below, at and above each limit.
+TEST(MainPageJudge, NewBuildingsAreJudgedOnR) {
+  const double rsi = 0.13, rse = 0.04;
+  const struct {
+    const char* what;
+    double r;      // the light wall's R, or the bay's
+    double meanR;  // framed: the whole wall's R (0: one section)
+    bool met;
+  } cases[] = {
+      {"light 1,7494", 1.7494, 0, false}, {"light 1,7495", 1.7495, 0, true}, {"light 1,7500", 1.7500, 0, true},
+      {"light 1,7506", 1.7506, 0, true},  {"bay 1,7494", 1.7494, 1.3, false}, {"bay 1,7495", 1.7495, 1.3, true},
+      {"bay 1,7506", 1.7506, 1.3, true},  {"mean 0,9994", 2.0, 0.9994, false}, {"mean 0,9998", 2.0, 0.9998, true},
+      {"mean 1,0002", 2.0, 1.0002, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    merulin::ElementInput in;
+    in.name = "AW1";
+    in.usage = merulin::UsageOf("GERMANY", "Außenwand", "AW1");
+    in.rsi = rsi;
+    in.rse = rse;
+    if (c.meanR > 0)
+      in.build.sections = {{"Gefach", 0.88, c.r, 20.0}, {"Ständer", 0.12, 1.2, 70.0}};
+    else
+      in.build.sections = {{"Holz", 1.0, c.r, 60.0}};
+    const double u = 1.0 / (rsi + rse + (c.meanR > 0 ? c.meanR : c.r));
+    QColor colour;
+    ASSERT_TRUE(merulin::JudgeUValue(u, "GERMANY", "FGT0", in, colour, nullptr));
+    EXPECT_EQ(colour, c.met ? merulin::GoodColour() : merulin::BadColour());
+  }
+}
+
 // The corner field and its "..." give θsi with the report's two decimals:
 // a corner that fails just below f 0.70 (12.5 degC) never reads 12.5 degC,
 // and screen and paper give one temperature. The factor is rounded as

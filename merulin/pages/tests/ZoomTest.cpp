@@ -368,6 +368,29 @@ TEST_F(Zoom, EveryControlIsWholeOnANotebookScreen) {
   }
 }
 
+// Opened four times on the notebook's screen, closed with OK each time,
+// the dialog opens at the size it was closed with: it does not grow by its
+// frame at each opening, and with its frame it stays on the screen, OK and
+// Abbrechen whole inside it.
+TEST_F(Zoom, OpensAtTheSameSizeEachTime) {
+  QSize first;
+  for (int opening = 1; opening <= 4; ++opening) {
+    SCOPED_TRACE(::testing::Message() << "opening " << opening);
+    RecordingControls controls;
+    NotebookZoom dlg(source);
+    dlg.show();
+    QApplication::processEvents();
+    if (opening == 1)
+      first = dlg.size();
+    else
+      EXPECT_EQ(dlg.size(), first) << dlg.width() << "x" << dlg.height();
+    EXPECT_LE(dlg.frameGeometry().height(), 728);
+    EXPECT_LE(dlg.frameGeometry().width(), 1366);
+    for (const int id : {1, 2}) EXPECT_TRUE(dlg.rect().contains(dlg.Control<QWidget>(id)->geometry())) << id;
+    dlg.accept();
+  }
+}
+
 TEST_F(Zoom, APlacementOffTheScreenIsMovedBack) {
   hmqt::Profile profile = AppProfile();
   profile.SetDword("ZoomDlg", "X", 100000);

@@ -39,10 +39,14 @@ class CResizeDialog : public QDialog {
   // set before it.
   void SetWatchControls(bool watch) { watchControls_ = watch; }
 
-  // "X", "Y", "Width", "Height" of the section. With all four the window
-  // goes there, no wider and no higher than the screen's available area,
-  // every edge held inside that area; without them it stays and its
-  // layout is applied once.
+  // "X", "Y", "Width", "Height" of the section (the frame's rectangle, as
+  // SaveWindowPlacement keeps it). With all four the window goes there, no
+  // wider and no higher than the screen's available area, every edge held
+  // inside that area; without them it stays and its layout is applied
+  // once. Restored before the window manager has framed the window (its
+  // frame not yet known), the placement is made again once the frame is
+  // known, so that the frame, not the inside, takes the kept size: a
+  // dialog opened and closed again keeps its size.
   void RestoreWindowPlacement(const QString& section);
   void SaveWindowPlacement(const QString& section);
 
@@ -78,9 +82,13 @@ class CResizeDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void Mark();
+  // Places the frame at the kept rectangle once the frame is known.
+  void PlaceFramed();
+  QRect pendingFrame_;
   int templateId_;
   short modified_ = 0;
   bool firstPaintPending_ = true;

@@ -215,6 +215,10 @@ class CVokDoc {
   // The usage the configuration's layer set stores (the name of the
   // catalogue's usage it was made with; merulin::UsageOf), "" when none.
   std::string GetCfgUsage(const std::string& name);
+  // Tells the usage rules the catalogue's country, as the usages its
+  // elements store give it (merulin::SetCatalogueCountry): an element
+  // storing none is guessed in that country.
+  void NoteCatalogueCountry();
   std::string GetDiffusionSettings();
   // "wall", "roof", "ceiling" by the current configuration's name, or "".
   std::string GetCurCfgKind();

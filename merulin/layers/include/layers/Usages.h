@@ -86,11 +86,24 @@ struct UsageFinding {
   UsageFound how = UsageFound::kNone;
 };
 UsageFinding FindUsage(const std::string& country, const std::string& storedUsage, const std::string& shortName);
+
+// The country of the catalogue (project) the elements belong to, as the
+// usages they store tell it: the country whose usage names (or texts) of
+// its own, none the other country has too, they store; "" where none or
+// both do. An element that stores no usage is guessed from its short name
+// in that country, then judged here through the counterpart table.
+std::string CountryOfStoredUsages(const std::vector<std::string>& storedUsages);
+// The catalogue's country the document last found (CountryOfStoredUsages
+// over its elements); "" none. FindUsage reads it.
+void SetCatalogueCountry(const std::string& country);
+const std::string& CatalogueCountry();
 // The element's usage (FindUsage): the one whose name (or text) the
 // element stores; for a usage of the other country, its counterpart here,
 // or, without one, a stand-in of the same kind, heat flow and heated sides
 // with no requirement; where it stores none of them, the first whose code
-// the short name starts with (any case); null when neither finds one.
+// the short name starts with (any case), in the catalogue's country
+// (CatalogueCountry) and through the counterpart table where that is the
+// other one; null when neither finds one.
 const Usage* UsageOf(const std::string& country, const std::string& storedUsage, const std::string& shortName);
 // The usage of the other country's catalogue that the usage named (name
 // or text) of country "from" is judged as in country "to": its
@@ -128,11 +141,18 @@ struct BuildSection {
   double share = 0;
   double r = 0;     // m²K/W
   double mass = 0;  // kg/m²
+  // The element's number (counted over all sections, as the layer table
+  // numbers them) of its first layer that stores no density (ρ 0, files
+  // from before ρ was required); 0: every layer has one.
+  int layerWithoutDensity = 0;
 };
 struct ElementBuild {
   std::vector<BuildSection> sections;
   // Σ share · mass over the sections, kg/m².
   double AreaMass() const;
+  // The number of the element's first layer without a density: its area
+  // mass is not known then; 0: known.
+  int LayerWithoutDensity() const;
   // More than one section with a share: studs, rafters or beams.
   bool Framed() const;
   // The bay of a framed element: its section of the largest share (the
@@ -152,6 +172,10 @@ struct NewBuildingRule {
   double meanR = 0;      // kFramed: 1,0
   double areaMass = 0;   // the element's, kg/m² (0: not known)
   const BuildSection* bay = nullptr;  // kFramed
+  // A layer stores no density (ElementBuild::LayerWithoutDensity): the
+  // area mass is not known, the element is not held to the rule for
+  // light elements but to the usage's own R.
+  int layerWithoutDensity = 0;
 };
 // Null usage or none for new buildings: kUsage with r 0.
 NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build);
@@ -160,14 +184,36 @@ NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build)
 // 100 kg/m²): R ≥ 1,75 m²K/W", …; "" where the usage has no R rule.
 std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build);
 
+// "flächenbezogene Masse nicht bestimmbar: Schicht n ohne Rohdichte"
+// where a layer of the build stores no density, else "".
+std::string UnknownAreaMassText(const ElementBuild& build);
+
+// The element's thermal resistance R as DIN 4108-2's rules judge it and
+// the report prints it: 1/U - Rsi - Rse, rounded once to three decimals
+// (half away from zero as it reads, not by its binary value); 0 for U 0.
+double ResistanceOfU(double u, double rsi, double rse);
+// R rounded to three decimals as ResistanceOfU rounds it.
+double RoundedResistance(double r);
+// "1,751" (three decimals, decimal comma).
+std::string ResistanceText(double r);
+// The limit as the "…" dialog and the report give it in "Neubau": the R
+// the rule asks for, with its unit ("R ≥ 1,20 m²K/W", for a framed element
+// "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W", for a band "R ≥ 0,25
+// m²K/W (Grenzbereich bis R ≥ 0,07 m²K/W)"); "" without an R rule.
+std::string NewBuildingLimitText(const Usage* usage, const ElementBuild& build);
+
 // The verdicts on a U-value.
 enum UsageVerdict { kUsageMet = 0, kUsageBand = 1, kUsageExceeded = 2, kUsageNoRequirement = -1 };
 
 // Whether a requirement holds for the usage (null: none) in the building
 // state (newBuilding: Germany's "Neubau").
 bool HasRequirement(const Usage* usage, bool newBuilding);
-// The verdict on u; rsi and rse turn Germany's R limits into U-values;
-// build gives the rule for light and framed elements (NewBuildingRuleOf).
+// The verdict on u (as calculated: the U-value limits are held to u at
+// the three decimals it is shown with). Germany's "Neubau" judges R, not
+// U: the element's R (ResistanceOfU with rsi and rse), and for a framed
+// element its bay's R, each rounded once to three decimals as printed,
+// against the R of the rule; build gives the rule for light and framed
+// elements (NewBuildingRuleOf).
 int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse,
                  const ElementBuild& build = {});
 // 1 / (rsi + rse + r); 0 when the sum is 0.
@@ -178,6 +224,21 @@ std::string RequirementParagraphs(const Usage* usage, bool newBuilding, const El
 
 // Whether both sides of the element are heated.
 inline bool BothSidesHeated(const Usage* usage) { return usage != nullptr && usage->bothSidesHeated; }
+
+// What a moisture or corner field says instead of a verdict for an element
+// against the ground (a floor on the ground, a wall against soil).
+inline constexpr const char* kAgainstGround = "nicht bewertet: erdberührt";
+// Whether the usage's element borders on the ground: Germany's "Außenwand
+// gegen Erdreich" and "Bodenplatte", Austria's "Wand erdberührt" and
+// "Fußboden erdberührt". The Glaser check's outside climate and the
+// corner's -5 °C outside air do not stand for the soil, so neither is
+// judged; the U-value requirement holds.
+bool AgainstGround(const Usage* usage);
+// Why the element's moisture and corner are not judged: kBothSidesHeated,
+// kAgainstGround; null where they are.
+inline const char* MoistureNotJudged(const Usage* usage) {
+  return BothSidesHeated(usage) ? kBothSidesHeated : AgainstGround(usage) ? kAgainstGround : nullptr;
+}
 // The heat flow of its air layers; upward for an element without a usage.
 inline physics::CCalc6946::HeatFlow HeatFlowOf(const Usage* usage) {
   return usage != nullptr ? usage->heatFlow : physics::CCalc6946::HeatFlow::Upward;

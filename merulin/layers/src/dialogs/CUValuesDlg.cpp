@@ -21,10 +21,6 @@ using physics::CCalc6946;
 
 namespace {
 
-// A limit in W/m²K: one value or a band, "%.2f" in the C locale.
-QString Limit(double a) { return merulin::Fixed2(a) + " W/m²K"; }
-QString Limit(double a, double b) { return merulin::Fixed2(a) + " - " + merulin::Fixed2(b) + " W/m²K"; }
-
 constexpr const char* kAustriaHeading = "Anforderungen an wärmeübertragende Bauteile nach OIB-Richtlinie 6:";
 
 }  // namespace
@@ -200,16 +196,11 @@ void CUValuesGERMANYDlg::OnRadioNeubau() {
   m_strLimit.clear();
   m_strParagraphs.clear();
   if (usage != nullptr && usage->newBuilding != nullptr) {
-    // The rule that holds the element: the usage's R, or for a light or
-    // framed element DIN 4108-2's rule for them (the bay and the whole
-    // element's mean for a framed one).
-    const merulin::NewBuildingRule rule = merulin::NewBuildingRuleOf(usage, m_build);
-    if (rule.kind == merulin::NewBuildingRule::kFramed)
-      m_strLimit = "Gefach " + merulin::Fixed2(UFromR(rule.r)) + ", Mittel " + Limit(UFromR(rule.meanR));
-    else if (rule.r2 > 0)
-      m_strLimit = Limit(UFromR(rule.r), UFromR(rule.r2));
-    else
-      m_strLimit = Limit(UFromR(rule.r));
+    // The rule that holds the element, as the R it asks for (DIN 4108-2
+    // sets R, and R is judged): the usage's R, or for a light or framed
+    // element the rule for them (the bay and the whole element's mean for
+    // a framed one).
+    m_strLimit = QString::fromStdString(merulin::NewBuildingLimitText(usage, m_build));
     m_strParagraphs = WithAssumedUsage(merulin::RequirementParagraphs(usage, true, m_build));
   }
   ShowTexts(false);

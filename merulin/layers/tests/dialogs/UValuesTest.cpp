@@ -39,8 +39,11 @@ TEST(UValues, CheckUValue) {
       {"GERMANY", 0, "AW", 0.13, 0.04, 0.35, 0}, {"GERMANY", 0, "AW", 0.13, 0.04, 0.36, 1},
       {"GERMANY", 0, "AW", 0.13, 0.04, 0.45, 1}, {"GERMANY", 0, "AW", 0.13, 0.04, 0.46, 2},
       {"GERMANY", 0, "fa", 0.13, 0.04, 0.40, 1}, {"GERMANY", 0, "XX", 0.13, 0.04, 0.1, -1},
-      // Germany, new buildings (DIN 4108-2)
-      {"GERMANY", 1, "AW", 0.13, 0.04, 0.72, 0}, {"GERMANY", 1, "AW", 0.13, 0.04, 0.73, 2},
+      // Germany, new buildings (DIN 4108-2), judged on R = 1/U - Rsi - Rse
+      // at three decimals: U 0.73 is R 1.19986, which reads 1.200 and meets
+      // R 1,2; U 0.731 is R 1.198.
+      {"GERMANY", 1, "AW", 0.13, 0.04, 0.72, 0}, {"GERMANY", 1, "AW", 0.13, 0.04, 0.73, 0},
+      {"GERMANY", 1, "AW", 0.13, 0.04, 0.731, 2},
       // The staircase rows hold for a wall against a staircase (TR); a wall
       // against unheated rooms (IW) is held to the walls' R 1,2; walls and
       // ceilings with both sides heated (ZW, ZD) to none.
@@ -67,9 +70,13 @@ struct Limit {
 };
 
 TEST(UValues, NewBuildingLimitsFromTheSurfaceResistances) {
-  const Limit cases[] = {{"AW", 0.13, 0.04, "0.73 W/m²K"},          {"DA", 0.10, 0.04, "0.75 W/m²K"},
-                         {"FA", 0.17, 0.04, "0.51 W/m²K"},          {"FB", 0.17, 0.17, "0.81 W/m²K"},
-                         {"TR", 0.13, 0.13, "1.96 - 3.03 W/m²K"},   {"IW", 0.13, 0.13, "0.68 W/m²K"},
+  // The rule's R, which is judged, with its unit.
+  const Limit cases[] = {{"AW", 0.13, 0.04, "R ≥ 1,20 m²K/W"},
+                         {"DA", 0.10, 0.04, "R ≥ 1,20 m²K/W"},
+                         {"FA", 0.17, 0.04, "R ≥ 1,75 m²K/W"},
+                         {"FB", 0.17, 0.17, "R ≥ 0,90 m²K/W"},
+                         {"TR", 0.13, 0.13, "R ≥ 0,25 m²K/W (Grenzbereich bis R ≥ 0,07 m²K/W)"},
+                         {"IW", 0.13, 0.13, "R ≥ 1,20 m²K/W"},
                          {"XX", 0.13, 0.04, ""}};
   for (const Limit& l : cases) {
     CUValuesGERMANYDlg dlg(0, 1, l.code, "", l.rsi, l.rse);
@@ -101,7 +108,7 @@ TEST(UValues, ButtonsTextsAndParagraphs) {
   EXPECT_NE(paragraphs.indexOf("\n\nEs gilt der Wert 0,45 W/m²K"), -1);
   QTest::mouseClick(dlg.Control<QRadioButton>(1290), Qt::LeftButton);
   EXPECT_FALSE(dlg.Control<QRadioButton>(1289)->isChecked());
-  EXPECT_EQ(dlg.Control<QLineEdit>(1261)->text(), "0.73 W/m²K");
+  EXPECT_EQ(dlg.Control<QLineEdit>(1261)->text(), QString::fromUtf8("R ≥ 1,20 m²K/W"));
   // The verdict follows the flag, not the button.
   EXPECT_EQ(dlg.CheckUValue(0.5), 0);
   layerstest::Screenshot(dlg, "uvalues-nocalc.png");

@@ -256,6 +256,9 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // verdict, and no requirement unless its usage has one (Austria's
     // elements between units keep their 0,90); each section says why.
     const bool bothHeated = merulin::BothSidesHeated(usage);
+    // Both sides heated or against the ground: moisture and corner are
+    // not judged against outside air, and each section says why.
+    const bool notJudged = merulin::MoistureNotJudged(usage) != nullptr;
     // The requirement as the U-value field judges it.
     const std::string useCode = [&] {
       std::string c;
@@ -266,11 +269,15 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // elements.
     const bool newBuilding = merulin::NewBuildingBasis(useCode);
     merulin::ElementBuild build;
+    int layerNumber = 0;
     for (const Section& s : sections) {
       merulin::BuildSection b;
       b.name = s.name;
       b.share = s.share;
       for (const Row& r : s.rows) {
+        // A layer without a density leaves the area mass unknown.
+        ++layerNumber;
+        if (r.density <= 0 && b.layerWithoutDensity == 0) b.layerWithoutDensity = layerNumber;
         const KeptLayer kept = KeptLayerValues(r.d, r.lambda, r.displayType, unit);
         if (LayerDefect(kept.d, kept.lambda).empty()) b.r += calc.calcLayerResistance(kept.d, kept.lambda, kept.type);
         b.mass += static_cast<double>(r.density) * r.d;
@@ -296,13 +303,28 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       if (held && newBuilding && input.country == "GERMANY") {
         const std::string rule = merulin::NewBuildingRuleText(usage, build);
         if (!rule.empty()) r["rule"] = QString::fromStdString(rule);
-        r["areaMass"] = Rounded(build.AreaMass(), 0);
+        const std::string unknownMass = merulin::UnknownAreaMassText(build);
+        if (unknownMass.empty())
+          r["areaMass"] = Rounded(build.AreaMass(), 0);
+        else
+          r["areaMassUnknown"] = QString::fromStdString(unknownMass);
+        // DIN 4108-2 judges R: the R judged, as the verdict rounds it (a
+        // framed element's bay with it).
+        if (u > 0) {
+          const merulin::NewBuildingRule applied = merulin::NewBuildingRuleOf(usage, build);
+          std::string judged = "R = " + merulin::ResistanceText(merulin::ResistanceOfU(u, rsi, rse)) + " m²K/W";
+          if (applied.kind == merulin::NewBuildingRule::kFramed && applied.bay != nullptr)
+            judged = "Gefach „" + applied.bay->name + "“: R = " + merulin::ResistanceText(applied.bay->r) +
+                     " m²K/W; im Mittel " + judged;
+          r["resistance"] = QString::fromStdString(judged);
+        }
       }
       // Where the element stores no usage: the one its short name chose.
       const std::string note = merulin::AssumedUsageNote(input.country, TextOf(set.get(), "UsageType"), code);
       if (!note.empty()) r["usageNote"] = QString::fromStdString(note);
       r["limit"] = requirement->m_strLimit;
-      const int verdict = u > 0 ? requirement->CheckUValue(Rounded(u, 3)) : CUValuesDlg::kNoRequirement;
+      // The check rounds once what it judges (U as printed, or R).
+      const int verdict = u > 0 ? requirement->CheckUValue(u) : CUValuesDlg::kNoRequirement;
       static const char* const kVerdicts[] = {"met", "band", "exceeded"};
       r["verdict"] = QString::fromLatin1(verdict >= 0 && verdict <= 2 ? kVerdicts[verdict] : "none");
       const std::string noCounterpart = merulin::NoCounterpartReason(usage);
@@ -350,6 +372,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       none["bothHeated"] = QString::fromUtf8(merulin::kBothSidesHeated);
       out["glaser"] = none;
       out["corner"] = none;
+    } else if (notJudged) {
+      QJsonObject none;
+      none["notJudged"] = QString::fromUtf8(merulin::MoistureNotJudged(usage));
+      none["reason"] = QString::fromStdString(NotJudgedSentence(usage));
+      out["glaser"] = none;
+      out["corner"] = none;
     }
     // Every section is judged, the moisture and the corner; the report
     // gives each section's figures and the least favourable section's
@@ -376,7 +404,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     }
     const JudgeInput judgeInput{rsi, rse, usage, diffusion, roof};
     const ElementVerdicts verdicts =
-        computable && !bothHeated ? JudgeSections(judged, judgeInput, true) : ElementVerdicts{};
+        computable && !notJudged ? JudgeSections(judged, judgeInput, true) : ElementVerdicts{};
     // The section that decides the moisture verdict, and the one that
     // decides the corner verdict: the Glaser figures and pictures are the
     // first's, the temperature picture and corner figures the second's.
@@ -385,7 +413,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // The μ and sd each section's own check used for each of its layers (of
     // a pair the less favourable factor): every section's layer table
     // prints them, so its figures give that section's amounts.
-    if (!bothHeated) {
+    if (!notJudged) {
       QJsonArray sectionsOut = out["sections"].toArray();
       for (std::size_t k = 0; k < verdicts.sections.size() && k < sections.size(); ++k) {
         const std::vector<GlaserLayerUse>& used = verdicts.sections[k].layers;
@@ -435,7 +463,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         _DLamelloClient c(lamello);
         PutSection(lamello, judged[drawn], judgeInput, sections.size() >= 2);
         PutDrawFlags(lamello, 1, usage);
-        if (!bothHeated) {
+        if (!notJudged) {
           QJsonObject glaser;
           double dew = 0, evaporated = 0;
           short state = 0;
@@ -476,9 +504,10 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         const QString stem = QString::fromStdString(code).replace(QRegularExpression("[^A-Za-z0-9_-]"), "_");
         if (!input.pictureFolder.empty()) QDir().mkpath(folder);
         const char* const names[] = {"proportional", "glaser", "temperature"};
-        // With both sides heated the section alone: the Glaser diagram and
-        // the temperature profile hold the moisture and corner figures.
-        for (int k = 1; k <= (bothHeated ? 1 : 3); ++k) {
+        // With both sides heated or against the ground the section alone:
+        // the Glaser diagram and the temperature profile hold the moisture
+        // and corner figures.
+        for (int k = 1; k <= (notJudged ? 1 : 3); ++k) {
           const std::size_t shown = k == 3 ? cornerDrawn : drawn;
           if (k == 3 && shown != drawn) PutSection(lamello, judged[shown], judgeInput, sections.size() >= 2);
           if (verdicts.Named() && shown < verdicts.sections.size())
@@ -492,7 +521,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         // The corner check (drawing kind 3): its temperature replaces the
         // Glaser verdict in the control, so it is read last.
         double corner = -999;
-        if (!bothHeated) {
+        if (!notJudged) {
           PutDrawFlags(lamello, 3, usage);
           c.get_CornerTemperatureValue(&corner);
         }

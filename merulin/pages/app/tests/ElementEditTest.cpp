@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -277,6 +278,42 @@ TEST_F(ElementEdit, TheZoomDialogOpensWithTheElementsResults) {
   EXPECT_EQ(shown.size(), 2);
   EXPECT_NE(shown.value(0), shown.value(1));
   EXPECT_EQ(shown.value(0), QString::fromUtf8("0.182 W/m²K"));
+  app.ExitInstance();
+}
+
+// "Vergrößern" opened four times, each closed again: the zoom dialog opens
+// at the same size each time, within the screen with its frame, OK and
+// Abbrechen whole inside it.
+TEST_F(ElementEdit, TheZoomDialogOpensAtTheSameSizeEachTime) {
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  NewWall(*page, kBrick);
+  Save(*page);
+  std::vector<QSize> sizes;
+  for (int opening = 1; opening <= 4; ++opening) {
+    SCOPED_TRACE(::testing::Message() << "opening " << opening);
+    other = [&](QDialog& d) {
+      auto* zoom = dynamic_cast<merulin::CZoomDlg*>(&d);
+      if (!zoom) return int(QDialog::Rejected);
+      zoom->show();
+      QTest::qWait(200);
+      sizes.push_back(zoom->size());
+      const QRect area = zoom->screen()->availableGeometry();
+      EXPECT_LE(zoom->frameGeometry().height(), area.height());
+      EXPECT_LE(zoom->frameGeometry().width(), area.width());
+      for (const char* id : {"1", "2"}) {
+        auto* button = zoom->findChild<QWidget*>(id);
+        EXPECT_TRUE(button && zoom->rect().contains(button->geometry())) << id;
+      }
+      zoom->reject();
+      return int(QDialog::Rejected);
+    };
+    page->Control<QPushButton>(1525)->click();
+    other = nullptr;
+  }
+  ASSERT_EQ(sizes.size(), 4u);
+  for (const QSize& size : sizes) EXPECT_EQ(size, sizes.front()) << size.width() << "x" << size.height();
   app.ExitInstance();
 }
 

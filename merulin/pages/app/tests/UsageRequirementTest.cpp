@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QWebEnginePage>
 
 #include <cmath>
@@ -79,6 +80,7 @@ struct Expected {
   const char* existing;
   double factor;
   bool bothHeated = false;
+  bool ground = false;  // against the ground: moisture and corner not judged
 };
 // The factor a usage key gives when it names none: a value no row has.
 constexpr double kNoFactor = -7.0;
@@ -87,17 +89,22 @@ constexpr double kNoFactor = -7.0;
 const std::string kBothSidesHeatedSentence =
     "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet: "
     "beide Seiten beheizt (Bauteil innerhalb der wärmeübertragenden Umfassungsfläche).";
+// Why an element against the ground shows none of them either.
+const std::string kAgainstGroundSentence =
+    "Für dieses Bauteil wird weder der Tauwasserausfall noch der Mindestwärmeschutz in der Ecke bewertet "
+    "(nicht bewertet: erdberührt): es grenzt an das Erdreich, nicht an Außenluft; das Glaser-Verfahren mit dem "
+    "Außenklima der Tauperiode und die Ecke mit -5 °C Außenluft gelten für erdberührte Bauteile nicht.";
 const std::vector<Expected> kGermany = {
     {"Außenwand gegen Außenluft", "wall", "AW", "0,35 - 0,45 W/m²K", 1.0},
-    {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", 0.6},
+    {"Wand gegen Erdreich", "wall", "AE", "0,4 - 0,5 W/m²K", 0.6, false, true},
     {"Wand gegen unbeheizte Räume", "wall", "IW", "0,5 W/m²K", 0.5},
     {"Wand gegen Treppenraum", "wall", "TR", "0,5 W/m²K", 0.5},
     {"Innenwand zwischen beheizten Räumen", "wall", "ZW", "", 0.0, true},
     {"Dachfläche, Dachschräge", "roof", "DA", "0,25 - 0,3 W/m²K", 1.0},
     {"Flachdach mit Abdichtung", "roof", "DA", "0,25 - 0,3 W/m²K", 1.0},
-    {"Decke gegen unbeheizten Dachraum", "ceiling", "DE", "0,3", 0.8},
+    {"Decke gegen unbeheizten Dachraum", "ceiling", "DE", "0,3 W/m²K", 0.8},
     {"Decke gegen unbeheizten Keller", "ceiling", "DK", "0,4 - 0,5 W/m²K", 0.6},
-    {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", 0.6},
+    {"Fußboden gegen Erdreich", "ceiling", "FB", "0,5 W/m²K", 0.6, false, true},
     {"Decke nach unten gegen Außenluft", "ceiling", "FA", "0,35 - 0,45 W/m²K", 1.0},
     {"Decke zwischen beheizten Geschossen", "ceiling", "ZD", "", 0.0, true},
 };
@@ -105,7 +112,7 @@ const std::vector<Expected> kGermany = {
 // business units keep their 0,90 but have both sides heated.
 const std::vector<Expected> kAustria = {
     {"Wand gegen Außenluft", "wall", "AW", "0,35 - 0,70 W/m²K", 1.0},
-    {"Erdberührte Wand", "wall", "AE", "0,40 W/m²K", 0.8},
+    {"Erdberührte Wand", "wall", "AE", "0,40 W/m²K", 0.8, false, true},
     {"Wand gegen unbeheizten oder nicht ausgebauten Dachraum", "wall", "IW", "0,35 W/m²K", 0.9},
     {"Wand gegen unbeheizte, frostfrei zu haltende Gebäudeteile", "wall", "IW", "0,60 W/m²K", 0.7},
     {"Wand zwischen Wohn- oder Betriebseinheiten", "wall", "IW", "0,90 W/m²K", 0.0, true},
@@ -113,7 +120,7 @@ const std::vector<Expected> kAustria = {
     {"Decke, Dachschräge gegen Außenluft", "roof", "DA", "0,20 W/m²K", 1.0},
     {"Decke gegen Dachraum (durchlüftet oder ungedämmt)", "roof", "DA", "0,20 W/m²K", 1.0},
     {"Decke gegen unbeheizte Gebäudeteile", "ceiling", "DK", "0,40 W/m²K", 0.7},
-    {"Erdberührter Fußboden", "ceiling", "FB", "0,40 W/m²K", 0.7},
+    {"Erdberührter Fußboden", "ceiling", "FB", "0,40 W/m²K", 0.7, false, true},
     {"Decke über Außenluft", "ceiling", "FA", "0,20 W/m²K", 1.0},
     {"Decke zwischen Wohn- oder Betriebseinheiten", "ceiling", "DE", "0,90 W/m²K", 0.0, true},
 };
@@ -248,9 +255,9 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
   ASSERT_TRUE(app.SetSimCountry(country));
   ReadUsages(*page);
   EXPECT_EQ(offered.size(), table.size());
-  // The first judged and the first heated usage are looked at in every
-  // drawing kind at every place.
-  bool placesJudged = false, placesHeated = false;
+  // The first judged, the first heated and the first usage against the
+  // ground are looked at in every drawing kind at every place.
+  bool placesJudged = false, placesHeated = false, placesGround = false;
   int made = 0;
   for (const Expected& e : table) {
     SCOPED_TRACE(country + " \"" + e.text + "\"");
@@ -290,8 +297,13 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
         EXPECT_EQ(colour, judged ? merulin::GoodColour() : merulin::NeutralColour()) << "U 0.1 " << useCode;
       }
       // The report: the usage's limit, or the reason where there is none;
-      // with both sides heated no moisture or corner verdict.
-      const bool pictures = e.bothHeated ? !placesHeated : !placesJudged;
+      // with both sides heated or against the ground no moisture or corner
+      // verdict.
+      const bool withheldAll = e.bothHeated || e.ground;
+      const std::string notJudged = e.bothHeated ? "beide Seiten beheizt" : "nicht bewertet: erdberührt";
+      const std::string sentence = e.bothHeated ? kBothSidesHeatedSentence : kAgainstGroundSentence;
+      bool& placesOfSort = e.bothHeated ? placesHeated : e.ground ? placesGround : placesJudged;
+      const bool pictures = !placesOfSort;
       const QJsonObject report = Report(name, pictures && !renamed ? folder + "pictures" : "");
       const QJsonObject requirement = report.value("requirement").toObject();
       EXPECT_EQ(requirement.value("limit").toString().toStdString(), e.existing);
@@ -304,10 +316,18 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
         EXPECT_FALSE(glaser.contains("verdict") || glaser.contains("condensate"));
         EXPECT_EQ(corner.value("bothHeated").toString().toStdString(), "beide Seiten beheizt");
         EXPECT_FALSE(corner.contains("verdict") || corner.contains("fRsi"));
+      } else if (e.ground) {
+        // Against the ground: not judged against outside air, and why.
+        EXPECT_EQ(glaser.value("notJudged").toString().toStdString(), "nicht bewertet: erdberührt");
+        EXPECT_EQ(glaser.value("reason").toString().toStdString(), kAgainstGroundSentence);
+        EXPECT_FALSE(glaser.contains("verdict") || glaser.contains("condensate"));
+        EXPECT_EQ(corner.value("notJudged").toString().toStdString(), "nicht bewertet: erdberührt");
+        EXPECT_FALSE(corner.contains("verdict") || corner.contains("fRsi"));
       } else {
         EXPECT_FALSE(glaser.value("verdict").toString().isEmpty());
         EXPECT_FALSE(corner.value("verdict").toString().isEmpty());
         EXPECT_FALSE(glaser.contains("bothHeated") || corner.contains("bothHeated"));
+        EXPECT_FALSE(glaser.contains("notJudged") || corner.contains("notJudged"));
       }
       // The report page's usage factor for the element: none where the
       // usage has no row (the sentinel stays).
@@ -316,25 +336,25 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
                        e.factor == 0.0 ? kNoFactor : e.factor);
       // The main page's "Feuchteschutz" beside the element.
       const QString moisture = page->Control<CBlinkStatic>(1012)->text();
-      EXPECT_EQ(moisture == "beide Seiten beheizt", e.bothHeated) << moisture.toStdString();
+      EXPECT_EQ(moisture.toStdString() == notJudged, withheldAll) << moisture.toStdString();
       EXPECT_TRUE(merulin::test::detail::Whole(*page->Control<CBlinkStatic>(1012))) << moisture.toStdString();
-      if (e.bothHeated) {
+      if (withheldAll) {
         // "..." beside "Feuchteschutz" gives the same sentence.
         messages.clear();
         page->Control<QPushButton>(1038)->click();
-        EXPECT_EQ(messages, std::vector<std::string>{kBothSidesHeatedSentence});
+        EXPECT_EQ(messages, std::vector<std::string>{sentence});
       }
       if (!pictures || renamed) continue;
-      (e.bothHeated ? placesHeated : placesJudged) = true;
+      placesOfSort = true;
       // The report's pictures: the Glaser diagram only where the element
       // is judged; the proportional one with the moisture curves only
       // there.
-      EXPECT_EQ(report.value("pictures").toObject().contains("glaser"), !e.bothHeated);
+      EXPECT_EQ(report.value("pictures").toObject().contains("glaser"), !withheldAll);
       const QString proportional = report.value("pictures").toObject().value("proportional").toString();
       ASSERT_FALSE(proportional.isEmpty());
       const QImage picture(proportional);
       ASSERT_FALSE(picture.isNull()) << proportional.toStdString();
-      EXPECT_EQ(merulin::test::HoldsCurves(picture), !e.bothHeated) << "report's proportional picture";
+      EXPECT_EQ(merulin::test::HoldsCurves(picture), !withheldAll) << "report's proportional picture";
       // Every drawing kind at every place that draws the element (main
       // page, zoom dialog, comparison): with both sides heated the Glaser
       // diagram and the temperature profile with its corner check show no
@@ -343,10 +363,10 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
       // curves or amounts; the 3D view draws the element as it does any
       // other.
       for (const int kind : {1, 2, 3, 4}) {
-        const bool withheld = e.bothHeated && (kind == 2 || kind == 3);
+        const bool withheld = withheldAll && (kind == 2 || kind == 3);
         for (const merulin::test::PlaceShown& p : merulin::test::ShowInEveryPlace(*page, *view, other, kind)) {
           SCOPED_TRACE(std::string(p.place) + ", view kind " + std::to_string(kind));
-          EXPECT_EQ(p.text, withheld ? kBothSidesHeatedSentence : "");
+          EXPECT_EQ(p.text, withheld ? sentence : "");
           if (withheld)
             EXPECT_EQ(p.draws, "");
           else if (kind == 4)
@@ -354,20 +374,20 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
           else
             EXPECT_EQ(p.draws.rfind("Size ", 0), 0u) << p.draws;
           if (kind == 1) {
-            EXPECT_EQ(p.drawing, e.bothHeated ? "layers" : "moisture, curves");
+            EXPECT_EQ(p.drawing, withheldAll ? "layers" : "moisture, curves");
           } else if (kind == 2 && !withheld) {
             EXPECT_EQ(p.drawing, "glaser, curves");
           }
           if (std::string(p.place) == "comparison") continue;
           EXPECT_EQ(p.outputs, withheld ? "" : "994 936 937 ");
-          EXPECT_EQ(p.moisture == "beide Seiten beheizt", e.bothHeated) << p.moisture.toStdString();
+          EXPECT_EQ(p.moisture.toStdString() == notJudged, withheldAll) << p.moisture.toStdString();
           EXPECT_TRUE(p.moistureWhole) << p.moisture.toStdString();
         }
       }
       page->SetView(1);
     }
   }
-  EXPECT_TRUE(placesJudged && placesHeated);
+  EXPECT_TRUE(placesJudged && placesHeated && placesGround);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }
@@ -408,14 +428,14 @@ TEST_P(UsageRequirement, AnAtticCeilingIsHeldToTheCeilingsRequirement) {
   };
   const Case cases[] = {
       {"Decke gegen unbeheizten Dachraum", "Oberste Geschossdecken",
-       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3", "Gefach 0.51, Mittel 0.83 W/m²K", "met", "", "", "",
+       "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "0,3 W/m²K", "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W", "met", "", "", "",
        "Oberste Geschossdecke, Abseitenwand", 0.8},
       {"Decke zwischen beheizten Geschossen", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
        "beide Seiten beheizt", "beide Seiten beheizt", "none", "", "", "", "", 0.0},
       // An attic ceiling of an older catalogue, made as a roof with the
       // code DA, is judged by the usage it stores: the ceilings' R 0,90
       // (1 / (0,90 + 0,13 + 0,04)) and ZoDI 0,30, the attic's factor.
-      {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,3", "0.93 W/m²K", "met", "DA7", "roof",
+      {"", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "0,3 W/m²K", "R ≥ 0,90 m²K/W", "met", "DA7", "roof",
        "Oberste Geschossdecke", "Oberste Geschossdecke, Abseitenwand", 0.8},
       // A wall between heated rooms of a catalogue saved before it had a
       // code of its own (IW): its usage "Innenwand" has both sides heated.
@@ -481,7 +501,7 @@ TEST_P(UsageRequirement, OneRuleMapsTheBuildingStateToItsBasisEverywhere) {
     merulin::disp::PutMemberOrAttribute(building.get(), "CodeUseType", com::Variant(st.code));
     const bool neu = germany && st.newBuilding;
     const char* basis = !germany ? "OIB-Richtlinie 6" : neu ? "Neubau nach DIN 4108-2" : "Bestand nach ZoDI";
-    const char* limit = !germany ? "0,40 W/m²K" : neu ? "0.81 W/m²K" : "0,4 - 0,5 W/m²K";
+    const char* limit = !germany ? "0,40 W/m²K" : neu ? "R ≥ 0,90 m²K/W" : "0,4 - 0,5 W/m²K";
     const QColor colour = neu ? merulin::GoodColour() : merulin::BadColour();
     // The main page's field and its "…".
     page->ShowElement(name, 1);
@@ -561,12 +581,12 @@ TEST_P(UsageRequirement, LightAndFramedElementsAreHeldToTheirMinimumProtection) 
     bool light;
   } cases[] = {
       {"Außenwand gegen Außenluft", "Außenwände Holzbau", "Holzrahmenwand 16 cm, Holzfaser 6 cm",
-       "Gefach 0.52, Mittel 0.85 W/m²K", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
+       "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
       {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Zwischensparrendämmung 20 cm",
-       "Gefach 0.53, Mittel 0.88 W/m²K", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
-      {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Aufsparrendämmung PUR 16 cm", "0.53 W/m²K",
+       "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W", "Leichtes Bauteil in Rahmen- oder Skelettbauart", true},
+      {"Dachfläche, Dachschräge", "Steildächer", "Steildach, Aufsparrendämmung PUR 16 cm", "R ≥ 1,75 m²K/W",
        "Leichtes Bauteil (flächenbezogene Masse", true},
-      {"Außenwand gegen Außenluft", "Außenwände Mauerwerk", "Porenbeton 36,5 cm, einschalig", "0.73 W/m²K",
+      {"Außenwand gegen Außenluft", "Außenwände Mauerwerk", "Porenbeton 36,5 cm, einschalig", "R ≥ 1,20 m²K/W",
        "R ≥ 1,20 m²K/W (flächenbezogene Masse", false},
   };
   for (const auto& c : cases) {
@@ -635,15 +655,75 @@ TEST_P(UsageRequirement, TheOtherCatalogueIsJudgedThroughItsCounterparts) {
       << requirement.value("reason").toString().toStdString();
   EXPECT_FALSE(requirement.contains("basis"));
 
-  // No usage stored: the short name's letters choose, and say so.
+  // No usage stored: the short name's letters choose, in the catalogue's
+  // own country (its other elements store German usages), and the usage
+  // they choose there is judged through the counterpart table; both are
+  // named.
   const std::string guessed = NewElementOf(*page, "", "Flachdächer", "Flachdach Stahlbeton, EPS 20 cm", "DA8", "roof", "");
   ASSERT_EQ(guessed.rfind('<', 0), std::string::npos) << guessed;
-  const std::string note = "Verwendung aus dem Kurznamen angenommen: Decke, Dachschräge gegen Außenluft";
+  const std::string note = "Verwendung aus dem Kurznamen angenommen: Dachfläche, Dachschräge (Katalog Deutschland), "
+                           "beurteilt als Decke, Dachschräge gegen Außenluft";
   EXPECT_TRUE(page->Control<CBlinkStatic>(1004)->toolTip().startsWith(QString::fromStdString(note)));
   openedText = "<not shown>";
   page->Control<QPushButton>(1037)->click();
   EXPECT_EQ(openedText.rfind(note, 0), 0u) << openedText;
   EXPECT_EQ(Report(guessed).value("requirement").toObject().value("usageNote").toString().toStdString(), note);
+
+  // An older German attic ceiling without a stored usage (the ceiling
+  // groups Austria offers give its layers): German DE is the attic
+  // ceiling, judged as Austria's ceiling against the attic (0,20, with
+  // moisture and corner), not as Austria's DE, the ceiling between units
+  // (0,90, both sides heated).
+  const std::string beams = NewElementOf(*page, "", "Geschossdecken",
+                                         "Geschossdecke Stahlbeton mit schwimmendem Estrich", "DE9", "ceiling", "");
+  ASSERT_EQ(beams.rfind('<', 0), std::string::npos) << beams;
+  ASSERT_NE(page->Element().usage, nullptr);
+  EXPECT_STREQ(page->Element().usage->name, "Decke gegen Dachraum");
+  report = Report(beams);
+  EXPECT_EQ(report.value("requirement").toObject().value("limit").toString().toStdString(), "0,20 W/m²K");
+  EXPECT_EQ(report.value("requirement").toObject().value("usageNote").toString().toStdString(),
+            "Verwendung aus dem Kurznamen angenommen: Decke gegen unbeheizten Dachraum (Katalog Deutschland), "
+            "beurteilt als Decke gegen Dachraum (durchlüftet oder ungedämmt)");
+  EXPECT_FALSE(report.contains("bothHeated"));
+  EXPECT_FALSE(report.value("glaser").toObject().value("verdict").toString().isEmpty());
+  EXPECT_FALSE(report.value("corner").toObject().value("verdict").toString().isEmpty());
+  EXPECT_NE(page->Control<CBlinkStatic>(1012)->text().toStdString(), "beide Seiten beheizt");
+  view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// The verdict boxes "Feuchteschutz" and "Mindestwärmeschutz Ecke" hold the
+// element's verdicts, with their "…" buttons on, in every drawing kind:
+// the wall diagram's three, "3D - Bauteilansicht", "Schallschutz" and
+// "Brandschutz" (which draw no wall diagram).
+TEST_P(UsageRequirement, TheVerdictBoxesKeepTheElementsVerdictsInEveryDrawingKind) {
+  country = std::string(GetParam());
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ReadUsages(*page);
+  const char* usage = country == "GERMANY" ? "Außenwand gegen Außenluft" : "Wand gegen Außenluft";
+  const std::string name = NewElementOf(*page, usage, "Außenwände Holzbau", "Holzrahmenwand 16 cm, Holzfaser 6 cm");
+  ASSERT_EQ(name.rfind('<', 0), std::string::npos) << name;
+  auto* moisture = page->Control<CBlinkStatic>(1012);
+  auto* corner = page->Control<CBlinkStatic>(1013);
+  QString moistureShown, cornerShown;
+  for (const int kind : {1, 2, 3, 4, 5, 6}) {
+    SCOPED_TRACE("drawing kind " + std::to_string(kind));
+    page->SetView(kind);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !corner->text().isEmpty(); }, 30000));
+    QApplication::processEvents();
+    EXPECT_FALSE(moisture->text().isEmpty());
+    for (const int button : {1038, 1039}) EXPECT_TRUE(page->Control<QWidget>(button)->isEnabled()) << button;
+    if (kind == 1) {
+      moistureShown = moisture->text();
+      cornerShown = corner->text();
+      continue;
+    }
+    EXPECT_EQ(moisture->text().toStdString(), moistureShown.toStdString());
+    EXPECT_EQ(corner->text().toStdString(), cornerShown.toStdString());
+  }
+  page->SetView(1);
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }

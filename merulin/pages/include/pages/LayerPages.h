@@ -220,10 +220,16 @@ QColor MoistureColour(int state, const QColor& previous);
 // moisture nor corner verdict: the "..." text beside "Feuchteschutz" and
 // what the diagrams judging it against an outside climate show instead.
 std::string BothSidesHeatedSentence();
+// The same for an element against the ground (merulin::AgainstGround):
+// "nicht bewertet: erdberührt" and why.
+std::string AgainstGroundSentence();
+// The sentence of the reason the usage's moisture and corner are not
+// judged (merulin::MoistureNotJudged), "" where they are.
+std::string NotJudgedSentence(const merulin::Usage* usage);
 // A "Feuchteschutz" field of an element whose moisture is not judged:
 // without a U-value (noU its reason, brief the short defect) the dash and
 // the brief defect, with both sides heated (the element's usage) "beide
-// Seiten beheizt", whole (CBlinkStatic::SetFittedText); the tip gives the
+// Seiten beheizt", against the ground "nicht bewertet: erdberührt", whole (CBlinkStatic::SetFittedText); the tip gives the
 // whole reason, the colour is neutral.
 // False, the field untouched, where the moisture is judged.
 bool ShowNoMoistureVerdict(guikit::CBlinkStatic& field, const std::string& noU, const std::string& brief,
@@ -258,10 +264,10 @@ struct PageDrawing {
 bool DiagramNeedsUValue(int viewType);
 // Why a view kind draws no diagram of the element, "" where it draws one:
 // noU (the no-U sentence, "" with a U-value) for a kind that needs the
-// U-value; BothSidesHeatedSentence for the kinds that judge the element
+// U-value; NotJudgedSentence for the kinds that judge the element
 // against an outside climate (the Glaser diagram (2), the temperature
 // profile with its corner check (3)) where the element of that usage has
-// both sides heated. The proportional view and the 3D view draw it.
+// both sides heated or borders on the ground. The proportional view and the 3D view draw it.
 // Every view shows this text in place of such a diagram.
 std::string DiagramWithheld(int viewType, const std::string& noU, const merulin::Usage* usage);
 // Whether a picture of the view may go out (save, copy, print): a diagram

@@ -80,28 +80,28 @@ constexpr double kNoFactor = -7.0;
 // usage's Rsi and Rse (1 / (R + Rsi + Rse)).
 const std::vector<Expected> kGermany{
     {"Außenwand", "wall", "AW", {"0,35 - 0,45 W/m²K", "Außenwände gegen die Außenluft", 0.35, 0.45},
-     {"0.73 W/m²K", "R-Wert 1,2 m²K/W", 0, 0.7299}, false, 1.0, Flow::Horizontal},
+     {"R ≥ 1,20 m²K/W", "R-Wert 1,2 m²K/W", 0, 0.7299}, false, 1.0, Flow::Horizontal},
     {"Außenwand gegen Erdreich", "wall", "AE", {"0,4 - 0,5 W/m²K", "Außenwände gegen Erdreich", 0.4, 0.5},
-     {"0.75 W/m²K", "R-Wert 1,2 m²K/W", 0, 0.7519}, false, 0.6, Flow::Horizontal},
+     {"R ≥ 1,20 m²K/W", "R-Wert 1,2 m²K/W", 0, 0.7519}, false, 0.6, Flow::Horizontal},
     {"Wand gegen unbeheizt", "wall", "IW", {"0,5 W/m²K", "an unbeheizte Räume grenzen", 0, 0.5},
-     {"0.68 W/m²K", "R-Wert 1,2 m²K/W", 0, 0.6849}, false, 0.5, Flow::Horizontal},
+     {"R ≥ 1,20 m²K/W", "R-Wert 1,2 m²K/W", 0, 0.6849}, false, 0.5, Flow::Horizontal},
     {"Wand gegen Treppenraum", "wall", "TR", {"0,5 W/m²K", "an unbeheizte Räume grenzen", 0, 0.5},
-     {"1.96 - 3.03 W/m²K", "Treppenraumwände", 1.9608, 3.0303}, false, 0.5, Flow::Horizontal},
+     {"R ≥ 0,25 m²K/W (Grenzbereich bis R ≥ 0,07 m²K/W)", "Treppenraumwände", 1.9608, 3.0303}, false, 0.5, Flow::Horizontal},
     {"Innenwand", "wall", "ZW", kNoLimit, kNoLimit, true, 0, Flow::Horizontal},
     {"Steildach", "roof", "DA", {"0,25 - 0,3 W/m²K", "Steildächer", 0.25, 0.3},
-     {"0.75 W/m²K", "Dächer nach oben", 0, 0.7463}, false, 1.0, Flow::Upward},
+     {"R ≥ 1,20 m²K/W", "Dächer nach oben", 0, 0.7463}, false, 1.0, Flow::Upward},
     {"Flachdach", "roof", "DA", {"0,25 - 0,3 W/m²K", "Flachdächer", 0.25, 0.3},
-     {"0.75 W/m²K", "Dächer nach oben", 0, 0.7463}, false, 1.0, Flow::Upward},
-    {"Oberste Geschossdecke", "ceiling", "DE", {"0,3", "nicht ausgebauten Dachräumen", 0, 0.3},
-     {"0.91 W/m²K", "R-Wert 0,90 m²K/W", 0, 0.9091}, false, 0.8, Flow::Upward},
+     {"R ≥ 1,20 m²K/W", "Dächer nach oben", 0, 0.7463}, false, 1.0, Flow::Upward},
+    {"Oberste Geschossdecke", "ceiling", "DE", {"0,3 W/m²K", "nicht ausgebauten Dachräumen", 0, 0.3},
+     {"R ≥ 0,90 m²K/W", "R-Wert 0,90 m²K/W", 0, 0.9091}, false, 0.8, Flow::Upward},
     {"Kellerdecke", "ceiling", "DK", {"0,4 - 0,5 W/m²K", "Kaltseite", 0.4, 0.5},
-     {"0.81 W/m²K", "Kellerdecken", 0, 0.8065}, false, 0.6, Flow::Downward},
+     {"R ≥ 0,90 m²K/W", "Kellerdecken", 0, 0.8065}, false, 0.6, Flow::Downward},
     {"Bodenplatte", "ceiling", "FB", {"0,5 W/m²K", "an Erdreich grenzen", 0, 0.5},
-     {"0.93 W/m²K", "an das Erdreich grenzen", 0, 0.9346}, false, 0.6, Flow::Downward},
+     {"R ≥ 0,90 m²K/W", "an das Erdreich grenzen", 0, 0.9346}, false, 0.6, Flow::Downward},
     // A ceiling over a passage is part of the system boundary (Fx 1,0) and
     // has its own text.
     {"Decke gegen Außenluft", "ceiling", "FA", {"0,35 - 0,45 W/m²K", "Decken, die Räume nach unten gegen die Außenluft", 0.35, 0.45},
-     {"0.51 W/m²K", "R-Wert 1,75 m²K/W", 0, 0.5102}, false, 1.0, Flow::Downward},
+     {"R ≥ 1,75 m²K/W", "R-Wert 1,75 m²K/W", 0, 0.5102}, false, 1.0, Flow::Downward},
     {"Geschossdecke", "ceiling", "ZD", kNoLimit, kNoLimit, true, 0, Flow::Upward},
 };
 
@@ -318,19 +318,19 @@ TEST(UsageRule, LightAndFramedElementsAreHeldToTheirMinimumProtection) {
   const BuildSection boundary{"Grenze", 1.0, 3.0, 100.0};  // 100 kg/m² is not light
   const BuildSection studs{"Ständer", 0.12, 1.2, 70.0};
   const Case cases[] = {
-      {"heavy wall", "Außenwand", 0.13, 0.04, {heavyWall}, "0.73 W/m²K", "Kein leichtes Bauteil (flächenbezogene Masse 300 kg/m²", 1 / 1.37, 0},
-      {"wall of 100 kg/m²", "Außenwand", 0.13, 0.04, {boundary}, "0.73 W/m²K", "Masse 100 kg/m², ab 100 kg/m²", 1 / 1.37, 0},
-      {"light wall", "Außenwand", 0.13, 0.04, {lightWall}, "0.52 W/m²K", "Leichtes Bauteil (flächenbezogene Masse 60 kg/m² unter 100 kg/m²)", 1 / 1.92, 0},
-      {"timber-frame wall", "Außenwand", 0.13, 0.04, {{"Gefach", 0.88, 1.75, 20.0}, studs}, "Gefach 0.52, Mittel 0.85 W/m²K",
+      {"heavy wall", "Außenwand", 0.13, 0.04, {heavyWall}, "R ≥ 1,20 m²K/W", "Kein leichtes Bauteil (flächenbezogene Masse 300 kg/m²", 1 / 1.37, 0},
+      {"wall of 100 kg/m²", "Außenwand", 0.13, 0.04, {boundary}, "R ≥ 1,20 m²K/W", "Masse 100 kg/m², ab 100 kg/m²", 1 / 1.37, 0},
+      {"light wall", "Außenwand", 0.13, 0.04, {lightWall}, "R ≥ 1,75 m²K/W", "Leichtes Bauteil (flächenbezogene Masse 60 kg/m² unter 100 kg/m²)", 1 / 1.92, 0},
+      {"timber-frame wall", "Außenwand", 0.13, 0.04, {{"Gefach", 0.88, 1.75, 20.0}, studs}, "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W",
        "Rahmen- oder Skelettbauart (flächenbezogene Masse 26 kg/m² unter 100 kg/m²)", 1 / 1.17, 1.75},
-      {"heavy roof", "Steildach", 0.10, 0.04, {{"Beton", 1.0, 3.0, 400.0}}, "0.75 W/m²K", "Kein leichtes Bauteil", 1 / 1.34, 0},
-      {"light roof", "Flachdach", 0.10, 0.04, {{"Trapezblech", 1.0, 3.0, 25.0}}, "0.53 W/m²K", "Leichtes Bauteil (flächenbezogene Masse 25 kg/m²", 1 / 1.89, 0},
+      {"heavy roof", "Steildach", 0.10, 0.04, {{"Beton", 1.0, 3.0, 400.0}}, "R ≥ 1,20 m²K/W", "Kein leichtes Bauteil", 1 / 1.34, 0},
+      {"light roof", "Flachdach", 0.10, 0.04, {{"Trapezblech", 1.0, 3.0, 25.0}}, "R ≥ 1,75 m²K/W", "Leichtes Bauteil (flächenbezogene Masse 25 kg/m²", 1 / 1.89, 0},
       // The bay is the section of the largest share, whichever page.
       {"rafter roof", "Steildach", 0.10, 0.04, {{"Sparren", 0.10, 1.5, 60.0}, {"Zwischensparren", 0.90, 1.75, 15.0}},
-       "Gefach 0.53, Mittel 0.88 W/m²K", "„Zwischensparren“", 1 / 1.14, 1.75},
-      {"light attic ceiling", "Oberste Geschossdecke", 0.10, 0.10, {{"Balkenlage", 1.0, 3.0, 40.0}}, "0.51 W/m²K", "Leichtes Bauteil", 1 / 1.95, 0},
+       "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W", "„Zwischensparren“", 1 / 1.14, 1.75},
+      {"light attic ceiling", "Oberste Geschossdecke", 0.10, 0.10, {{"Balkenlage", 1.0, 3.0, 40.0}}, "R ≥ 1,75 m²K/W", "Leichtes Bauteil", 1 / 1.95, 0},
       // The rule holds external walls, roofs and attic ceilings only.
-      {"light cellar ceiling", "Kellerdecke", 0.17, 0.17, {{"Holzbalken", 1.0, 3.0, 40.0}}, "0.81 W/m²K", "R-Wert 0,90", 1 / 1.24, 0},
+      {"light cellar ceiling", "Kellerdecke", 0.17, 0.17, {{"Holzbalken", 1.0, 3.0, 40.0}}, "R ≥ 0,90 m²K/W", "R-Wert 0,90", 1 / 1.24, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -444,6 +444,144 @@ TEST_P(UsageTable, TheOtherCountrysUsagesAreJudgedAsTheirCounterparts) {
           EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), "keine Anforderung");
         }
       }
+    }
+  }
+}
+
+// DIN 4108-2 in "Neubau" sets R, and R is judged: the element's R (a
+// framed element's bay R and its mean R) rounded once to three decimals,
+// as the report prints it, against the rule's R; the limit is given as
+// that R. Just below, at and just above each limit, for a light wall, the
+// bay and the mean of a framed wall and a heavy wall.
+TEST(UsageRule, NewBuildingRulesAreJudgedOnRRoundedOnce) {
+  using merulin::BuildSection;
+  const double rsi = 0.13, rse = 0.04;
+  struct Case {
+    const char* what;
+    double r;         // the light or heavy wall's R; framed: the bay's
+    double meanR;     // framed: the whole element's R (0: one section)
+    double mass;      // kg/m² of the one section
+    bool met;
+  };
+  const Case cases[] = {
+      {"light 1,7494", 1.7494, 0, 60, false}, {"light 1,7495", 1.7495, 0, 60, true},
+      {"light 1,7500", 1.7500, 0, 60, true},  {"light 1,7506", 1.7506, 0, 60, true},
+      {"bay 1,7494", 1.7494, 1.3, 0, false},  {"bay 1,7495", 1.7495, 1.3, 0, true},
+      {"bay 1,7500", 1.7500, 1.3, 0, true},   {"bay 1,7506", 1.7506, 1.3, 0, true},
+      {"mean 0,9994", 2.0, 0.9994, 0, false}, {"mean 0,9998", 2.0, 0.9998, 0, true},
+      {"mean 1,0002", 2.0, 1.0002, 0, true},  {"heavy 1,1994", 1.1994, 0, 300, false},
+      {"heavy 1,1995", 1.1995, 0, 300, true}, {"heavy 1,2000", 1.2000, 0, 300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    merulin::ElementBuild build;
+    double r = c.r;
+    if (c.meanR > 0) {
+      build.sections = {BuildSection{"Gefach", 0.88, c.r, 20.0}, BuildSection{"Ständer", 0.12, 1.2, 70.0}};
+      r = c.meanR;
+    } else {
+      build.sections = {BuildSection{"Wand", 1.0, c.r, c.mass}};
+    }
+    const double u = 1.0 / (rsi + rse + r);
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry("GERMANY", 0, 1, "AW1", "Außenwand", rsi, rse);
+    dlg->SetBuild(build);
+    dlg->OnRadioNeubau();
+    EXPECT_EQ(dlg->CheckUValue(u), c.met ? CUValuesDlg::kMet : CUValuesDlg::kExceeded);
+    EXPECT_EQ(merulin::JudgeByUsage(merulin::UsageOf("GERMANY", "Außenwand", "AW1"), true, u, rsi, rse, build),
+              c.met ? merulin::kUsageMet : merulin::kUsageExceeded);
+    // The R printed is the R judged: it reaches the limit exactly when met.
+    const bool bayDecides = c.meanR > 0 && c.r < 2.0;
+    const double limit = bayDecides ? 1.75 : c.meanR > 0 ? 1.0 : c.mass >= 100 ? 1.2 : 1.75;
+    const std::string text = merulin::ResistanceText(bayDecides ? c.r : merulin::ResistanceOfU(u, rsi, rse));
+    const double printed = QString::fromStdString(text).replace(',', '.').toDouble();
+    EXPECT_EQ(printed >= limit, c.met) << printed;
+    // The limit is the rule's R with its unit, not a U-value rounded to two
+    // decimals.
+    const char* field = c.meanR > 0 ? "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W"
+                        : c.mass >= 100 ? "R ≥ 1,20 m²K/W"
+                                        : "R ≥ 1,75 m²K/W";
+    EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), field);
+  }
+}
+
+// An element one of whose layers stores no density (files from before ρ
+// was required) has no known area mass: it is not held to the rule for
+// light elements but to its usage's own R, and the rule's text and the
+// "…" dialog say why, naming the layer.
+TEST(UsageRule, AnElementWithoutDensityIsJudgedByItsUsagesOwnR) {
+  merulin::ElementBuild build;
+  merulin::BuildSection masonry{"Hauptaufbau", 1.0, 1.40, 0.0};
+  masonry.layerWithoutDensity = 2;
+  build.sections = {masonry};
+  const merulin::Usage* wall = merulin::UsageOf("GERMANY", "Außenwand", "AW1");
+  const double u = 1.0 / (0.13 + 0.04 + 1.40);
+  EXPECT_EQ(merulin::JudgeByUsage(wall, true, u, 0.13, 0.04, build), merulin::kUsageMet);
+  EXPECT_EQ(merulin::NewBuildingRuleOf(wall, build).kind, merulin::NewBuildingRule::kUsage);
+  const std::string why = "flächenbezogene Masse nicht bestimmbar: Schicht 2 ohne Rohdichte";
+  EXPECT_EQ(merulin::UnknownAreaMassText(build), why);
+  EXPECT_NE(merulin::NewBuildingRuleText(wall, build).find(why), std::string::npos)
+      << merulin::NewBuildingRuleText(wall, build);
+  EXPECT_EQ(merulin::NewBuildingRuleText(wall, build).find("0 kg/m²"), std::string::npos);
+  std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry("GERMANY", 0, 1, "AW1", "Außenwand", 0.13, 0.04);
+  dlg->SetBuild(build);
+  dlg->OnRadioNeubau();
+  EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), "R ≥ 1,20 m²K/W");
+  EXPECT_TRUE(dlg->m_strParagraphs.contains(QString::fromStdString(why))) << dlg->m_strParagraphs.toStdString();
+  EXPECT_EQ(dlg->CheckUValue(u), CUValuesDlg::kMet);
+}
+
+// An older element that stores no usage belongs to a catalogue whose
+// other elements store their usages: where those are the other country's,
+// its short name is read in that country and the usage found there is
+// judged through the counterpart table; in a catalogue of this country
+// (or one that tells none) the letters are read here, as before.
+TEST(UsageGuess, AnElementWithoutAUsageIsGuessedInItsCataloguesCountry) {
+  EXPECT_EQ(merulin::CountryOfStoredUsages({"Oberste Geschossdecke", "Außenwand", ""}), "GERMANY");
+  EXPECT_EQ(merulin::CountryOfStoredUsages({"Decke zwischen Wohn- oder Betriebseinheiten"}), "AUSTRIA");
+  EXPECT_EQ(merulin::CountryOfStoredUsages({"Außenwand", "Wand gegen unbeheizt"}), "");  // in both countries
+  EXPECT_EQ(merulin::CountryOfStoredUsages({"Innenwand", "Trennwand"}), "");
+  const struct {
+    const char* catalogue;
+    const char* judgedIn;
+    const char* shortName;
+    const char* usage;
+  } cases[] = {
+      {"GERMANY", "AUSTRIA", "DE9", "Decke gegen Dachraum"},   // German DE: the attic ceiling
+      {"GERMANY", "AUSTRIA", "ZW1", "Innenwand"},              // no counterpart: the stand-in
+      {"GERMANY", "GERMANY", "DE9", "Oberste Geschossdecke"},
+      {"AUSTRIA", "GERMANY", "DE9", "Geschossdecke"},          // Austrian DE: between units
+      {"AUSTRIA", "GERMANY", "IW1", "Wand gegen unbeheizt"},   // Austrian IW: against the attic
+      {"", "AUSTRIA", "DE9", "Trenndecke"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.catalogue) + " catalogue, " + c.shortName + " in " + c.judgedIn);
+    merulin::SetCatalogueCountry(c.catalogue);
+    for (const char* stored : {"", "ceiling"}) {
+      const merulin::Usage* usage = merulin::UsageOf(c.judgedIn, stored, c.shortName);
+      ASSERT_NE(usage, nullptr);
+      EXPECT_STREQ(usage->name, c.usage);
+    }
+  }
+  merulin::SetCatalogueCountry("GERMANY");
+  EXPECT_EQ(merulin::AssumedUsageNote("AUSTRIA", "", "DE9"),
+            "Verwendung aus dem Kurznamen angenommen: Decke gegen unbeheizten Dachraum (Katalog Deutschland), "
+            "beurteilt als Decke gegen Dachraum (durchlüftet oder ungedämmt)");
+  merulin::SetCatalogueCountry("");
+}
+
+// Every limit of every shipped usage of both countries, in either
+// building state, is given with its unit.
+TEST_P(UsageTable, EveryLimitIsGivenWithItsUnit) {
+  for (const merulin::Usage& usage : merulin::Usages(GetParam().country)) {
+    for (const int newBuilding : {0, 1}) {
+      std::unique_ptr<CUValuesDlg> dlg =
+          CUValuesDlg::ForCountry(GetParam().country, 1 - newBuilding, newBuilding, usage.code, usage.name, 0.13, 0.04);
+      if (newBuilding) dlg->OnRadioNeubau(); else dlg->OnRadioBestand();
+      const std::string limit = dlg->Control<QLineEdit>(1261)->text().toStdString();
+      if (!merulin::HasRequirement(&usage, newBuilding != 0)) continue;
+      SCOPED_TRACE(std::string(usage.name) + (newBuilding ? " Neubau" : " Bestand"));
+      EXPECT_TRUE(limit.size() > 5 && (limit.find("W/m²K") != std::string::npos || limit.find("m²K/W") != std::string::npos))
+          << limit;
     }
   }
 }

@@ -1163,12 +1163,8 @@ void CVokFormReportDlg::OnFilePrint() {
   if (!hmqt::RunPrintDialog(this, *printer)) return;
   // The report the dialog was opened for is still the one to print.
   if (!ReadyToHandOut(QString::fromUtf8("Drucken"), true)) return;
-  // Printed to a PDF file, the page writes the file itself: the web
-  // view's printing hands a printer every page as one picture, its text
-  // lost and the file many megabytes large.
   if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-    Page page(*this);
-    report::PrintToFile(page, printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+    PrintTold(*printer);
     return;
   }
   Busy busy(*this, QString::fromUtf8("Bericht wird gedruckt …"));
@@ -1178,6 +1174,14 @@ void CVokFormReportDlg::OnFilePrint() {
 bool CVokFormReportDlg::PrintTold(QPrinter& printer) {
   // The preview draws on its own engine, a picture of each page.
   const bool preview = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+  // Printed to a PDF file ("Drucken" or the preview's print button), the
+  // page writes the file itself: the pictures of the pages would lose
+  // the text and make the file many megabytes large.
+  if (!preview && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    Page page(*this);
+    report::PrintToFile(page, printer.outputFileName(), printer.pageLayout(), printer.pageRanges());
+    return true;
+  }
   QString unfinished;
   bool printed = false;
   try {

@@ -488,7 +488,9 @@ TEST_F(ReportPage, PreviewAndPrintFailuresAreTold) {
        {"Die Druckvorschau zeigt den Bericht ohne Seitenzahlen und ohne Titel.\n\nDatei: " + report + "\n" + unfinished}},
       {"printed from the preview, page numbers refused", Fault::Refused, folder + "Vorschau.pdf",
        {"Die Druckvorschau zeigt den Bericht ohne Seitenzahlen und ohne Titel.\n\nDatei: " + report + "\n" + unfinished,
-        "Der Bericht wurde ohne Seitenzahlen und ohne Titel gedruckt.\n\nDatei: " + folder + "Vorschau.pdf\n" +
+        // Printed into the file as "Drucken" prints into one: the file is
+        // written as "Als PDF speichern" writes it, and says so.
+        "Der Bericht wurde ohne Seitenzahlen und ohne Titel gespeichert.\n\nDatei: " + folder + "Vorschau.pdf\n" +
             unfinished}},
       {"printed from the preview into a folder that takes no file", Fault::None, "/sys/Vorschau.pdf",
        {"Der Bericht wurde nicht in die Datei gedruckt.\n\nDatei: /sys/Vorschau.pdf\n"
@@ -524,6 +526,29 @@ TEST_F(ReportPage, PreviewAndPrintFailuresAreTold) {
     }
     EXPECT_FALSE(Page().IsBusy());
   }
+}
+
+// Printed from the print preview into a PDF file, the report is the same
+// text PDF as "Drucken" into a file gives (and "Als PDF speichern"): its
+// words are text, not pictures of 300 dpi.
+TEST_F(ReportPage, PrintingFromThePreviewGivesATextPdf) {
+  Page().show();
+  Load("Bauteilbericht");
+  const QString file = QString::fromStdString(host->folder) + "Vorschau.pdf";
+  Messages shown;
+  int pages = -1;
+  {
+    hmqt::ScopedRunners scoped(testsupport::PreviewRunners(pages, file));
+    Page().OnFilePreview();
+  }
+  EXPECT_TRUE(shown.texts.empty()) << shown.texts.front();
+  EXPECT_EQ(pages, 1);
+  ASSERT_TRUE(testsupport::ReadFile(file.toStdString()).starts_with("%PDF"));
+  QProcess p;
+  p.start("pdftotext", {file, "-"});
+  p.waitForFinished(30000);
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char* word : {"Bauteilbericht", "AW1", "0.560"}) EXPECT_TRUE(text.contains(word)) << word << ": " << text.toStdString();
 }
 
 // An export that ends by an unexpected error says so instead of only
