@@ -1303,13 +1303,23 @@ class ElementReports : public ::testing::TestWithParam<const char*>, protected m
   // A shipped structure made an element as a user does it on the element
   // page: a new element of its kind, its "Gruppe" and "Aufbau" chosen,
   // "Speichern". Its code.
-  void MakeShipped(CVokFormMainDlg& page, const ShippedStructure& s, std::string& code) {
+  // A ceiling usage judged for moisture and corner: the German attic
+  // ceiling, and in Austria (where the attic ceiling is a roof usage) the
+  // ceiling against unheated rooms.
+  static std::string JudgedCeilingUsage() {
+    return std::string(GetParam()) == "GERMANY" ? "Oberste Geschossdecke" : "Decke gegen unbeheizt";
+  }
+
+  // Made without a stored usage the element's usage is guessed from its
+  // short name; a ceiling's "FB" is a floor on the ground.
+  void MakeShipped(CVokFormMainDlg& page, const ShippedStructure& s, std::string& code,
+                   const std::string& usage = "") {
     SCOPED_TRACE(s.name.toStdString());
     const int tab = s.kind == "wall" ? 0 : s.kind == "ceiling" ? 1 : 2;
     code = (s.kind == "wall" ? "AW" : s.kind == "ceiling" ? "FB" : "DA") + std::to_string(++made);
     CVokDoc& doc = view->Document();
     page.ListTabs()->SelectTab(tab);
-    ASSERT_TRUE(doc.NewCfg(s.kind.toStdString(), "", code, 0.13, 0.04));
+    ASSERT_TRUE(doc.NewCfg(s.kind.toStdString(), usage, code, 0.13, 0.04));
     ASSERT_TRUE(page.List(tab)->SetSelectedConfig(code));
     page.ShowElement(code, 2);
     ASSERT_TRUE(page.Control<CZelComboBox>(310)->SelectKey(s.group));
@@ -2444,7 +2454,7 @@ TEST_P(ElementReports, ThePrintedComparisonGivesTheFactorAsTheReportAndNamesTheS
       ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, s, wall));
     }
     if (s.name == QString::fromUtf8("Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm")) {
-      ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, s, ceiling));
+      ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, s, ceiling, JudgedCeilingUsage()));
     }
   }
   ASSERT_FALSE(wall.empty() || ceiling.empty());
@@ -2562,8 +2572,9 @@ TEST_P(ElementReports, EachPictureShowsTheSectionOfItsVerdict) {
     const char* structure;
     const char* cornerSection;
     double cornerTemperature;  // 0: not checked here
-  } cases[] = {{"Holzrahmenwand 16 cm, Holzfaser 6 cm", "Ständer", 15.61},
-               {"Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "Balken", 0}};
+    std::string usage;
+  } cases[] = {{"Holzrahmenwand 16 cm, Holzfaser 6 cm", "Ständer", 15.61, ""},
+               {"Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm", "Balken", 0, JudgedCeilingUsage()}};
   auto* report = ReportPage();
   ASSERT_NE(report, nullptr);
   for (const auto& c : cases) {
@@ -2573,7 +2584,7 @@ TEST_P(ElementReports, EachPictureShowsTheSectionOfItsVerdict) {
       if (s.name == QString::fromUtf8(c.structure)) shipped = &s;
     ASSERT_NE(shipped, nullptr);
     std::string code;
-    ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *shipped, code));
+    ASSERT_NO_FATAL_FAILURE(MakeShipped(*page, *shipped, code, c.usage));
     com::ComPtr<IDispatch> element;
     element.Attach(view->Document().GetElementPtr(code));
     const std::string pictures = folder + "pictures-" + code;
