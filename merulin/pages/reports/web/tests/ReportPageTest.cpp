@@ -701,7 +701,9 @@ TEST_F(ReportPage, AReportThatNeverSaysItIsReadyIsNeverHandedOut) {
   r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { told.push_back(text); };
   hmqt::ScopedRunners runners(r);
   Page().show();
-  Page().SetMakingLimit(4000);
+  // Long enough that a loaded machine (the sanitizer build, tests side by
+  // side) still finds the report being made two seconds after the load.
+  Page().SetMakingLimit(20000);
   Load("neverready", false);
   EXPECT_EQ(Eval("document.getElementById('text').textContent").toString(), QString::fromUtf8("Begonnen, nie fertig."));
   QTest::qWait(2000);
@@ -723,7 +725,7 @@ TEST_F(ReportPage, AReportThatNeverSaysItIsReadyIsNeverHandedOut) {
   told.clear();
   SelectReport("neverready");
   QTest::mouseClick(Page().findChild<QPushButton*>("1041"), Qt::LeftButton);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !told.empty(); }, 30000));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !told.empty(); }, 60000));
   EXPECT_TRUE(QString::fromStdString(told[0]).startsWith(notReady)) << told[0];
   EXPECT_TRUE(QString::fromStdString(told[0]).contains("neverready.htm")) << told[0];
   EXPECT_FALSE(Page().IsMaking());
