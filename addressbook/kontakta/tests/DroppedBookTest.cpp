@@ -77,6 +77,26 @@ LONG RowOf(CMainFormDlg& w, CPersonCollection& book, const std::string& name) {
   return kontakta::CTabulo::Position(w.List().GetRowWithId(Named(book, name)->GetId()).get());
 }
 
+// The window opened, Erika's e-mail changed to "verworfen@example.org" and
+// all of it dropped with Escape ("ohne Speichern schließen?" → Ja). The one
+// question asked, or "" where there was not exactly one.
+std::string DropErikasEdit(Manager& manager) {
+  Script s;
+  s.answers = {QMessageBox::Yes};
+  s.steps.push_back([&](QDialog& d) {
+    auto& w = dynamic_cast<CMainFormDlg&>(d);
+    w.OnItemEditEnd(RowOf(w, manager.Book(), "Mustermann, Erika"), 5, com::Variant(std::string("verworfen@example.org")));
+    QWidget* grid = Grid(w.List().Host());
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+  });
+  EXPECT_EQ(manager.OpenWindow(), 2);
+  EXPECT_EQ(s.questions.size(), 1u);
+  return s.questions.size() == 1 ? s.questions[0] : std::string();
+}
+
 TEST_F(Registered, WhatTheUserDroppedStaysDroppedEveryWayOut) {
   const std::string dir = testsupport::CurrentTestDir();
   const std::map<std::string, std::string> start = {{"Mustermann, Erika", "erika@example.org"},
@@ -113,23 +133,11 @@ TEST_F(Registered, WhatTheUserDroppedStaysDroppedEveryWayOut) {
     com::ComPtr<IZelPerson> jan;
     ASSERT_EQ(manager->object->NewPerson(com::Bstr("Name=Weber, Jan;EMail=jan@example.org").get(), &jan), S_OK);
     {
-      Script s;
-      s.answers = {QMessageBox::Yes};
-      s.steps.push_back([&](QDialog& d) {
-        auto& w = dynamic_cast<CMainFormDlg&>(d);
-        w.OnItemEditEnd(RowOf(w, manager->Book(), "Mustermann, Erika"), 5,
-                        com::Variant(std::string("verworfen@example.org")));
-        QWidget* grid = Grid(w.List().Host());
-        ASSERT_NE(grid, nullptr);
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Escape);
-        EXPECT_FALSE(w.isVisible());
-      });
-      EXPECT_EQ(manager->OpenWindow(), 2);
-      ASSERT_EQ(s.questions.size(), 1u);
-      EXPECT_NE(s.questions[0].find("ohne Speichern schließen?"), std::string::npos) << s.questions[0];
-      EXPECT_NE(s.questions[0].find("neu: \"Weber, Jan\"; geändert: \"Mustermann, Erika\""), std::string::npos)
-          << s.questions[0];
+      const std::string question = DropErikasEdit(*manager);
+      ASSERT_FALSE(question.empty());
+      EXPECT_NE(question.find("ohne Speichern schließen?"), std::string::npos) << question;
+      EXPECT_NE(question.find("neu: \"Weber, Jan\"; geändert: \"Mustermann, Erika\""), std::string::npos)
+          << question;
     }
     EXPECT_EQ(Mails(manager->Book()), start);
     EXPECT_EQ(testsupport::ReadFile(file), written);
@@ -196,24 +204,12 @@ TEST_F(Registered, ADropInAnUnreadBookDropsAndAReopenedWindowKeepsItsChanges) {
     const std::map<std::string, std::string> read = Mails(manager->Book());
     ASSERT_EQ(read.count("Mustermann, Erika"), 1u);
     {
-      Script s;
-      s.answers = {QMessageBox::Yes};
-      s.steps.push_back([&](QDialog& d) {
-        auto& w = dynamic_cast<CMainFormDlg&>(d);
-        w.OnItemEditEnd(RowOf(w, manager->Book(), "Mustermann, Erika"), 5,
-                        com::Variant(std::string("verworfen@example.org")));
-        QWidget* grid = Grid(w.List().Host());
-        ASSERT_NE(grid, nullptr);
-        grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Escape);
-        EXPECT_FALSE(w.isVisible());
-      });
-      EXPECT_EQ(manager->OpenWindow(), 2);
-      ASSERT_EQ(s.questions.size(), 1u);
-      EXPECT_NE(s.questions[0].find("ohne Speichern schließen?"), std::string::npos) << s.questions[0];
-      EXPECT_NE(s.questions[0].find("geändert: \"Mustermann, Erika\""), std::string::npos) << s.questions[0];
-      EXPECT_EQ(s.questions[0].find("was die Datei enthält"), std::string::npos) << s.questions[0];
-      EXPECT_NE(s.questions[0].find("kann nicht gelesen werden"), std::string::npos) << s.questions[0];
+      const std::string question = DropErikasEdit(*manager);
+      ASSERT_FALSE(question.empty());
+      EXPECT_NE(question.find("ohne Speichern schließen?"), std::string::npos) << question;
+      EXPECT_NE(question.find("geändert: \"Mustermann, Erika\""), std::string::npos) << question;
+      EXPECT_EQ(question.find("was die Datei enthält"), std::string::npos) << question;
+      EXPECT_NE(question.find("kann nicht gelesen werden"), std::string::npos) << question;
     }
     EXPECT_EQ(Mails(manager->Book()), read);
     EXPECT_EQ(testsupport::ReadFile(file), damaged);
