@@ -101,6 +101,7 @@ CWelcomePage::CWelcomePage(hmqt::Profile& profile, std::string proxyName, int pr
     folder->setObjectName("folder");
     folder->setReadOnly(true);
     folder->setCursorPosition(0);
+    folder->setToolTip(folder->text());  // a long path is cut in the field
     line->addWidget(folder, 1);
     Content()->addLayout(line);
   }
