@@ -317,6 +317,29 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
+// The copy's installed files (update/ left out) by name: "staged" for a file
+// whose bytes are those of the staged file of that name, else its bytes. Two
+// such trees are equal when their files are byte for byte; a file still the
+// staged file itself (a hard link) is not read, so that the comparison does
+// not read the whole program folder after every step.
+Files CopyTree(const std::string& copy) {
+  Files files;
+  for (const auto& e : fs::recursive_directory_iterator(copy)) {
+    if (!e.is_regular_file()) continue;
+    const std::string relative = fs::relative(e.path(), copy).string();
+    if (relative.rfind("update/", 0) == 0) continue;
+    const fs::path staged = fs::path(Stage()) / relative;
+    std::error_code ec;
+    if (fs::equivalent(e.path(), staged, ec)) {
+      files[relative] = "staged";
+      continue;
+    }
+    std::string bytes = testsupport::ReadFile(e.path());
+    files[relative] = fs::exists(staged) && bytes == testsupport::ReadFile(staged.string()) ? "staged" : std::move(bytes);
+  }
+  return files;
+}
+
 // An update of the libraries every program loads, stopped at every step of
 // its moves (the process killed in the step's hook): at each stop every
 // name the installation had holds a file, a new Freshet started on the
@@ -332,7 +355,7 @@ TEST_F(StagedCopy, AnUpdateStoppedAtAnyStepLeavesAFolderThatStartsAndIsRolledBac
     WriteTree(source, {{lib, testsupport::ReadFile(Stage() + "/" + lib) + "\nnew version\n"}});
   CUpdateWorker maker;
   BuildSet(source, maker);
-  const Files before = InstalledTree(copy);
+  const Files before = CopyTree(copy);
   using Step = CUpdateWorker::InstallStep;
   const int moves = static_cast<int>(std::size(kLibraries)) + 1;  // and Freshet.cfg
   registry::Registry::Default().SetString(registry::Hive::CurrentUser, "Software\\Halvemark\\Merulin\\Settings",
@@ -359,7 +382,7 @@ TEST_F(StagedCopy, AnUpdateStoppedAtAnyStepLeavesAFolderThatStartsAndIsRolledBac
       int status = 0;
       ::waitpid(child, &status, 0);
       ASSERT_TRUE(WIFSIGNALED(status)) << at;
-      const Files stopped = InstalledTree(copy);
+      const Files stopped = CopyTree(copy);
       for (const auto& [name, bytes] : before) EXPECT_EQ(stopped.count(name), 1u) << name << " missing at " << at;
       ASSERT_TRUE(fs::exists(copy + "/.freshet-journal")) << at;
       // Freshet starts and rolls back before its first page.
@@ -374,7 +397,7 @@ TEST_F(StagedCopy, AnUpdateStoppedAtAnyStepLeavesAFolderThatStartsAndIsRolledBac
       }
       EXPECT_EQ(ended, -1) << at << ": Freshet ended: " << testsupport::ReadFile(output);
       EXPECT_FALSE(fs::exists(copy + "/.freshet-journal")) << at;
-      EXPECT_TRUE(InstalledTree(copy) == before) << at;
+      EXPECT_TRUE(CopyTree(copy) == before) << at;
       for (const char* lib : kLibraries)
         EXPECT_TRUE(testsupport::ReadFile(copy + "/" + lib) == testsupport::ReadFile(Stage() + "/" + lib)) << lib << " " << at;
       EXPECT_FALSE(fs::exists(copy + "/update/.backup")) << at;
