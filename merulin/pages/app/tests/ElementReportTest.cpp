@@ -1027,6 +1027,15 @@ QString Shots() {
   return shots;
 }
 
+// Pictures of a PDF's pages in screenshots/ for a person to look at
+// (pdftoppm's arguments before the PDF, the PDF, the pictures' name), made
+// only when HM_TEST_PICTURES is set: they check nothing, and packing every
+// page as PNG costs the test run minutes.
+void PagePictures(const QStringList& options, const QString& pdf, const QString& name) {
+  if (qEnvironmentVariableIsEmpty("HM_TEST_PICTURES")) return;
+  Program("pdftoppm", QStringList{"-png"} + options + QStringList{pdf, Shots() + "/" + name});
+}
+
 // Every figure with a footnote mark ("0.184" and the raised "1)") stands
 // on its row's line: its foot no lower than that of the figure left of
 // it. A raised mark that makes its line higher pushes its figure down,
@@ -1094,13 +1103,13 @@ QStringList ExpectWholeInTheWordProcessor(const std::vector<Exported>& reports) 
     if (i % 2 == 0) {
       ExpectNoHeadingAtAFoot(reference, r.headings, r.heads);
       marks = ExpectMarkedFiguresInLine(reference);
-      Program("pdftoppm", {"-png", "-r", "60", reference, Shots() + "/" + QFileInfo(reference).completeBaseName() + "-pdf"});
+      PagePictures({"-r", "60"}, reference, QFileInfo(reference).completeBaseName() + "-pdf");
     }
     if (!QFileInfo::exists(pdfs[i])) continue;
     ExpectPiecesWhole(reference, pdfs[i]);
     ExpectNoHeadingAtAFoot(pdfs[i], r.headings, r.heads);
     EXPECT_EQ(ExpectMarkedFiguresInLine(pdfs[i]), marks) << "marked figures in " << pdfs[i].toStdString();
-    Program("pdftoppm", {"-png", "-r", "60", pdfs[i], Shots() + "/" + QFileInfo(pdfs[i]).completeBaseName()});
+    PagePictures({"-r", "60"}, pdfs[i], QFileInfo(pdfs[i]).completeBaseName());
   }
   return pdfs;
 }
@@ -1560,7 +1569,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     if (i == 1) {
       QTest::qWait(300);
       report->grab().save(Shots() + "/bauteilbericht-" + country + ".png");
-      Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "2", stem + ".pdf", Shots() + "/bauteilbericht-" + country});
+      PagePictures({"-r", "60", "-f", "1", "-l", "2"}, stem + ".pdf", "bauteilbericht-" + country);
     }
     EXPECT_FALSE(shown.contains("undefined"));
     // The export as the user makes it, to the HTML file; the word
@@ -1651,7 +1660,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
   ASSERT_TRUE(report->Report().SaveAsPdf(stem + ".pdf"));
   QTest::qWait(300);
   report->grab().save(Shots() + "/variantenvergleich-" + country + ".png");
-  Program("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", stem + ".pdf", Shots() + "/variantenvergleich-" + country});
+  PagePictures({"-r", "60", "-f", "1", "-l", "1"}, stem + ".pdf", "variantenvergleich-" + country);
   // In every format the export offers, and printed to a PDF file. While
   // the word processor works, the export's commands are off, the status
   // bar says what is exported and the cursor waits; afterwards all is as
@@ -1776,7 +1785,7 @@ TEST_P(ElementReports, TwoWallsAndARoofInPdfAndWordProcessorForm) {
     }
     ExpectWholeWords(Program("pdftotext", {"-layout", pdf, "-"}), documents[i].second, pdf);
     ExpectRaisedMarks(documents[i].first);
-    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/" + QFileInfo(pdf).completeBaseName()});
+    PagePictures({"-r", "50"}, pdf, QFileInfo(pdf).completeBaseName());
   }
 }
 
@@ -2239,7 +2248,7 @@ TEST_P(ElementReports, PreviewShowsThePrintedPages) {
   app.ExitInstance();
   for (const auto& [stem, pages] : previews) {
     ExpectPreviewShowsPrint(stem + "-preview.pdf", stem + "-printed.pdf", pages);
-    Program("pdftoppm", {"-png", "-r", "60", stem + "-preview.pdf", Shots() + "/" + QFileInfo(stem).fileName() + "-preview"});
+    PagePictures({"-r", "60"}, stem + "-preview.pdf", QFileInfo(stem).fileName() + "-preview");
   }
 }
 
@@ -2367,7 +2376,7 @@ TEST_P(ElementReports, EveryPageNamesTheElementAndTheDateAndThePlantItsUsage) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("Grundlage: ") + bases[1].basis)) << text.toStdString();
     const QString project = ColumnUnder(pdf, "Projekt", "Auftraggeber");
     EXPECT_TRUE(project.endsWith(QString::fromUtf8("Gebäudetyp: Neubau"))) << project.toStdString();
-    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+    PagePictures({"-r", "50"}, pdf, "paper-" + QFileInfo(pdf).completeBaseName());
   }
 }
 
@@ -2435,7 +2444,7 @@ TEST_P(ElementReports, TheComparisonGivesReasonsAndTheDifferencesOfThePrintedFig
     const QString text = Flat(Program("pdftotext", {"-layout", pdf, "-"}));
     EXPECT_TRUE(text.contains(requirement)) << requirement.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QString::fromUtf8("nennt die Regel keine Anforderung"))) << text.toStdString();
-    Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+    PagePictures({"-r", "50"}, pdf, "paper-" + QFileInfo(pdf).completeBaseName());
   }
 }
 
@@ -2841,7 +2850,7 @@ TEST_P(ElementReports, AComparisonWithASideWithoutAUValueShowsBothSides) {
       EXPECT_TRUE(text.contains(uRow)) << uRow.pattern().toStdString() << "\n" << text.toStdString();
       EXPECT_FALSE(text.contains(QString::fromUtf8("keine Variante"))) << text.toStdString();
       ExpectPagesNamed(pdf, lead);
-      Program("pdftoppm", {"-png", "-r", "50", pdf, Shots() + "/paper-" + QFileInfo(pdf).completeBaseName()});
+      PagePictures({"-r", "50"}, pdf, "paper-" + QFileInfo(pdf).completeBaseName());
     }
   }
 }
