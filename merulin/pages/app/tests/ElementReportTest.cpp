@@ -313,8 +313,11 @@ QStringList PdfPages(const QString& pdf) {
   const QString info = Program("pdfinfo", {pdf});
   const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
   QStringList texts;
-  for (int page = 1; pages.hasMatch() && page <= pages.captured(1).toInt(); ++page)
-    texts << Flat(Program("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}));
+  if (!pages.hasMatch()) return texts;
+  // One run for every page: pdftotext ends each page's text with a form
+  // feed.
+  const QStringList each = Program("pdftotext", {pdf, "-"}).split('\f');
+  for (int page = 0; page < pages.captured(1).toInt(); ++page) texts << Flat(page < each.size() ? each[page] : QString());
   return texts;
 }
 
