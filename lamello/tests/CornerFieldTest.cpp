@@ -229,8 +229,9 @@ TEST(LamelloCornerField, VerdictsReadTheRelaxedCorner) {
 
 // The host sends an element's layers again for every drawing, and draws
 // its corner in several controls: a wall model with the same records (the
-// same one made anew, another one) takes the settled field instead of
-// relaxing the same grid again, with the same corner and verdict; other
+// same one made anew, another one, the same layers under another climate)
+// takes the settled field instead of relaxing the same grid again, with the
+// same corner and verdict; other
 // records (an outside surface resistance, a thickness) relax a field of
 // their own.
 TEST(LamelloCornerField, TheSameLayersSentAgainTakeTheSettledField) {
@@ -254,6 +255,17 @@ TEST(LamelloCornerField, TheSameLayersSentAgainTakeTheSettledField) {
   EXPECT_EQ(another.CornerTemperatureValue(), thetaC);
   EXPECT_EQ(another.CornerModel().get(), settled.get());
   EXPECT_EQ(another.AnalyseText(), text);
+  // The same layers in a room of higher humidity (another section's
+  // climate): the Glaser check writes other vapour pressures into the
+  // records, the grid is the same.
+  CDrawing humid;
+  test::Fill(humid, kPlasteredBrick300);
+  humid.dewClimate.insideHumidity = 65;
+  ASSERT_TRUE(humid.calculate());
+  ASSERT_NE(humid.CornerRecords(), another.CornerRecords());
+  EXPECT_EQ(humid.CornerTemperatureValue(), thetaC);
+  EXPECT_EQ(humid.CornerModel().get(), settled.get());
+  EXPECT_EQ(humid.CornerTemperatureFactor(), another.CornerTemperatureFactor());
 
   std::vector<Layer> thicker = kPlasteredBrick300;
   thicker[1].d = 365;

@@ -107,6 +107,17 @@ bool CCornerCalculation::SetLayers(const std::vector<CLayerRecord>& records, int
   return true;
 }
 
+bool CCornerCalculation::BuiltFrom(const std::vector<CLayerRecord>& records) const {
+  if (!built_ || records.size() != source_.size()) return false;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const CLayerRecord& a = records[k];
+    const CLayerRecord& b = source_[k];
+    if (a.kind != b.kind || a.d != b.d || a.lambda != b.lambda || a.R != b.R || a.T1 != b.T1 || a.T2 != b.T2)
+      return false;
+  }
+  return true;
+}
+
 bool CCornerCalculation::SetH(float h) {
   if (built_ || !(h >= 0.05f)) return false;
   h_ = h;

@@ -18,8 +18,9 @@ namespace {
 // The last settled corner fields of the process, newest first. The host
 // sends an element's layers again for every drawing, and draws its corner
 // in several controls (the page, the zoom dialog, the report's picture),
-// each with a wall model of its own: a model with exactly the records of a
-// settled field takes that field instead of relaxing the same grid again.
+// each with a wall model of its own, and a report each of its sections under
+// their climates: a model whose records make the grid of a settled field
+// takes that field instead of relaxing the same grid again.
 // A settled field is not changed any more (a run on it finds it built and
 // settled), so models may share it.
 class SettledCorners {

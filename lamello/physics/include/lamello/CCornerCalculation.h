@@ -126,8 +126,12 @@ class CCornerCalculation {
   void AdoptGrid(std::vector<CCornerNode> nodes, std::vector<CConductorSet> sets, int rows, int perRow, float h);
   bool IsBuilt() const { return built_; }
   bool IsConverged() const { return converged_; }
-  // Whether the grid was built from exactly these records (every field).
-  bool BuiltFrom(const std::vector<CLayerRecord>& records) const { return built_ && source_ == records; }
+  // Whether the grid was built from records that make the same grid: the
+  // same kinds, thicknesses, conductivities, resistances and face
+  // temperatures, exactly. What the Glaser check wrote into the records
+  // (vapour pressures, condensate, diffusion figures) and the names play no
+  // part in the grid: a section under another climate has the same one.
+  bool BuiltFrom(const std::vector<CLayerRecord>& records) const;
   float H() const { return h_; }
   // Another element size for the next build (a finer or coarser grid of
   // the same wall); refused (false) once the grid is built or below 0.05 mm.

@@ -131,9 +131,10 @@ class CDrawing {
   static CornerVerdict JudgeCorner(double thetaI, double thetaE, double thetaC);
   static CornerVerdict JudgeFactor(double f);
 
-  // The models of the process share their settled corner fields: one with
-  // exactly the records of a field that settled within its cap of sweeps
-  // takes it instead of relaxing the same grid again. Forgetting them makes
+  // The models of the process share their settled corner fields: one whose
+  // records make the grid of a field that settled within its cap of sweeps
+  // (CCornerCalculation::BuiltFrom) takes it instead of relaxing the same
+  // grid again. Forgetting them makes
   // the next run of every model relax its grid afresh.
   static void ForgetSettledCorners();
 
