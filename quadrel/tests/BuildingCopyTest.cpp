@@ -15,6 +15,7 @@
 #include "CSpaceDevice.h"
 #include "SpaceSupport.h"
 #include "TestClasses.h"
+#include "testsupport/Environment.h"
 
 namespace {
 
@@ -623,11 +624,7 @@ TEST(QuadrelBuildingFiles, ExportAndImport) {
   EXPECT_EQ(IdOf(same.get()), IdOf(h.building.get()));
   const std::string again = TempFile("again.xml");
   ASSERT_EQ(other->ExportBuilding(same.get(), Bstr(again).get(), &done), S_OK);
-  auto content = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  EXPECT_EQ(content(again), content(file));
+  EXPECT_EQ(testsupport::ReadFile(again), testsupport::ReadFile(file));
   // Force replace: the count stays, the new one is last, real estates follow.
   ComPtr<IZelRealEstate> estate;
   ASSERT_EQ(other->NewRealEstate(Bstr("R").get(), &estate), S_OK);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include <fstream>
-#include <iterator>
 
 #include "hmqt/Bmp.h"
 #include "hmqt/Profile.h"
@@ -99,11 +98,6 @@ TEST(BmpTest, HeaderAndBottomUpRows) {
   EXPECT_TRUE(hmqt::EncodeBmp(QImage()).empty());
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(BmpTest, WriteReplacesTheFileWholeOrLeavesIt) {
   const std::string dir = testsupport::MakeTestDir("bmp");
   const std::string path = dir + "/out.bmp";
@@ -112,10 +106,10 @@ TEST(BmpTest, WriteReplacesTheFileWholeOrLeavesIt) {
   image.fill(Qt::white);
   ASSERT_TRUE(hmqt::WriteBmp(image, path));
   const std::vector<std::uint8_t> expected = hmqt::EncodeBmp(image);
-  EXPECT_EQ(ReadFile(path), std::string(expected.begin(), expected.end()));
+  EXPECT_EQ(testsupport::ReadFile(path), std::string(expected.begin(), expected.end()));
   EXPECT_FALSE(hmqt::WriteBmp(QImage(), path));
   EXPECT_FALSE(hmqt::WriteBmp(image, dir + "/missing/out.bmp"));
-  EXPECT_EQ(ReadFile(path).size(), expected.size());
+  EXPECT_EQ(testsupport::ReadFile(path).size(), expected.size());
 }
 
 // The desktop's opener that finds no program for a file says so only on

@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -66,6 +65,7 @@
 #include "reports/ReportValues.h"
 #include "shell/CMainFrame.h"
 #include "testsupport/Wait.h"
+#include "testsupport/Environment.h"
 
 using guikit::AppProfile;
 using guikit::CZelComboBox;
@@ -77,11 +77,6 @@ namespace {
 
 using merulin::CVokFormMainDlg;
 namespace disp = merulin::disp;
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The start country and whether reports load automatically.
 class ReportChoice : public ::testing::TestWithParam<std::tuple<const char*, bool>>,
@@ -257,7 +252,7 @@ TEST_P(ReportChoice, NoReportButTheChosenOne) {
     if (!offered.empty()) {
       EXPECT_TRUE(QFileInfo(QString::fromStdString(offered[0])).fileName().startsWith(kind)) << offered[0];
     }
-    return FileText(*exportTo);
+    return testsupport::ReadFile(*exportTo);
   };
 
   const auto chooseReport = [&](const char* name) {
@@ -438,7 +433,7 @@ class ReportInputs : public ReportChoice {
     offered.clear();
     frame->Action(CMainFrame::ID_EXPORT)->trigger();
     EXPECT_EQ(offered.size(), 1u);
-    QString text = QString::fromStdString(FileText(*exportTo));
+    QString text = QString::fromStdString(testsupport::ReadFile(*exportTo));
     text.remove(QRegularExpression("<(script|style)\\b.*?</\\1>",
                                    QRegularExpression::DotMatchesEverythingOption |
                                        QRegularExpression::CaseInsensitiveOption));
@@ -1405,7 +1400,7 @@ TEST_P(ReportInputs, AHandOutRightAfterAChangeIsTheNewReport) {
   frame->Action(CMainFrame::ID_EXPORT)->trigger();
   if (autoload) {
     ASSERT_EQ(offered.size(), 1u);
-    const std::string html = FileText(*exportTo);
+    const std::string html = testsupport::ReadFile(*exportTo);
     EXPECT_NE(html.find("Projekt Neu"), std::string::npos);
     EXPECT_EQ(html.find("Projekt Alt"), std::string::npos) << "the report made before was handed out";
   } else {

@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +36,7 @@
 #include "reports/DispatchCall.h"
 #include "shell/COOExToolBar.h"
 #include "shell/CMainFrame.h"
+#include "testsupport/Environment.h"
 
 using guikit::CZelComboBox;
 
@@ -53,11 +53,6 @@ using merulin::test::kAnswerNames;
 enum class Route { Menu, Toolbar, SaveAs };
 const char* const kRouteNames[] = {"\"Datei > Speichern\"", "the toolbar's \"Katalog Speichern\"",
                                    "\"Speichern unter\""};
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A catalogue file as the model reads it: the description of each named
 // element, "<none>" for an element it does not hold, "<unreadable>" when
@@ -140,7 +135,7 @@ TEST_F(SaveDuringEdit, JaNeinAbbrechenForEverySave) {
   saveAs = catalogue;
   ASSERT_TRUE(doc.OnFileSaveAs());
   ASSERT_EQ(Descriptions(catalogue, {wall, "AW9"}), (std::vector<std::string>{"Ziegelwand", "<none>"}));
-  const std::string original = FileBytes(catalogue);
+  const std::string original = testsupport::ReadFile(catalogue);
   const std::string elementQuestion = "Bauteil speichern?";
   const std::string droppedMessage =
       "Der Katalog wurde ohne die Änderungen am Bauteil \"" + wall + "\" gespeichert: sie wurden verworfen.";
@@ -206,7 +201,7 @@ TEST_F(SaveDuringEdit, JaNeinAbbrechenForEverySave) {
           break;
         case Answer::Abbrechen:
           // Nothing written; the edit and the catalogue's change stay.
-          EXPECT_EQ(FileBytes(catalogue), original);
+          EXPECT_EQ(testsupport::ReadFile(catalogue), original);
           EXPECT_FALSE(std::filesystem::exists(folder + "Kopie.vep"));
           EXPECT_EQ(messages, std::vector<std::string>{});
           EXPECT_TRUE(doc.IsModified());

@@ -703,11 +703,6 @@ const LeaveRow kLeaveTable[] = {
     {Work::MasterData, "a new material in \"Materialdaten\"", {Way::WindowClose}, {Answer::Ja, Answer::Nein}},
 };
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class LeaveWalk : public Walk {};
 
 // The thickness of a row of a page's first layer tab; -1 without it.
@@ -819,7 +814,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
     ASSERT_EQ(project->put_Name(com::Bstr("Rundgang")), S_OK);
   }
   ASSERT_TRUE(doc.OnFileSave());
-  const std::string original = FileBytes(catalogue);
+  const std::string original = testsupport::ReadFile(catalogue);
   const std::string catalogueQuestion = LoadString(61473).toStdString();
   const std::string elementQuestion = "Bauteil speichern?";
   const std::string layersQuestion =
@@ -872,7 +867,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
   for (Work w : {Work::Element, Work::Area, Work::CatalogueData}) before[static_cast<int>(w)] = valueOf(w);
   const std::string changed[] = {"geändert", "25", "Geänderter Katalog", "", "", ""};
   const std::string materials = folder + "userdata/config/D/WallMaterials.cfg";
-  const std::string materialsBefore = FileBytes(materials);
+  const std::string materialsBefore = testsupport::ReadFile(materials);
 
   for (const LeaveRow& row : kLeaveTable)
     for (Way way : row.ways)
@@ -909,7 +904,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           masterData = nullptr;
           EXPECT_EQ(stayed, a == Answer::Nein);
           EXPECT_EQ(asked, std::vector<std::string>(stayed ? 2 : 1, LoadString(61476).toStdString()));
-          EXPECT_EQ(FileBytes(materials), materialsBefore) << "the part was written";
+          EXPECT_EQ(testsupport::ReadFile(materials), materialsBefore) << "the part was written";
           continue;
         }
 
@@ -950,7 +945,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
                       way == Way::AnotherGroup ? group : structure);
           }
           EXPECT_FALSE(doc.IsModified());
-          EXPECT_EQ(FileBytes(catalogue), original);
+          EXPECT_EQ(testsupport::ReadFile(catalogue), original);
           continue;
         }
 
@@ -990,7 +985,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           EXPECT_EQ(page->Mode(), 2);
           EXPECT_NEAR(Thickness(*page->LayerTabs(), 1), a == Answer::Ja ? 0.333 : thickness, 1e-9);
           EXPECT_FALSE(doc.IsModified());
-          EXPECT_EQ(FileBytes(catalogue), original);
+          EXPECT_EQ(testsupport::ReadFile(catalogue), original);
           continue;
         }
 
@@ -1062,7 +1057,7 @@ TEST_P(LeaveWalk, EveryUnsavedWorkEveryWayOfLeavingEveryAnswer) {
           // Where the user was, with the work intact and nothing written.
           EXPECT_TRUE(frame.isVisible());
           EXPECT_EQ(doc.GetPathName(), catalogue);
-          EXPECT_EQ(FileBytes(catalogue), original);
+          EXPECT_EQ(testsupport::ReadFile(catalogue), original);
           EXPECT_EQ(valueOf(row.work), row.work == Work::Element ? before[work] : changed[work]);
           EXPECT_EQ(doc.IsModified(), row.work != Work::Element);
           if (row.work == Work::Element) {
@@ -1477,8 +1472,7 @@ TEST_P(ShownWalk, AfterEveryChangeOfTheModelThePageShowsOneElementOfIt) {
   ASSERT_FALSE(HasFailure());
   const std::string damaged = folder + "Anzeige_kaputt.vep";
   {
-    std::ifstream in(first, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testsupport::ReadFile(first);
     std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
   }
   auto* view = StartOn(first);
