@@ -2,6 +2,8 @@
 
 #include <QtGui/QImage>
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "corelet/CFileUtility.h"
@@ -41,14 +43,21 @@ std::vector<std::uint8_t> EncodeBmp(const QImage& image) {
   Put32(out, 34, static_cast<std::uint32_t>(pixels));
   Put32(out, 38, 2835);  // 72 dpi in pixels per metre
   Put32(out, 42, 2835);
-  std::size_t at = kOffset;
+  std::uint8_t* at = out.data() + kOffset;
   for (int y = static_cast<int>(h) - 1; y >= 0; --y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (std::uint32_t x = 0; x < w; ++x) {
-      out[at++] = static_cast<std::uint8_t>(qBlue(line[x]));
-      out[at++] = static_cast<std::uint8_t>(qGreen(line[x]));
-      out[at++] = static_cast<std::uint8_t>(qRed(line[x]));
-      out[at++] = 0;
+    for (std::uint32_t x = 0; x < w; ++x, at += 4) {
+      // Blue, green, red and a zero byte: the pixel's value without its
+      // alpha, little-endian.
+      const std::uint32_t v = line[x] & 0x00FFFFFFu;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, 4);
+      } else {
+        at[0] = static_cast<std::uint8_t>(v);
+        at[1] = static_cast<std::uint8_t>(v >> 8);
+        at[2] = static_cast<std::uint8_t>(v >> 16);
+        at[3] = 0;
+      }
     }
   }
   return out;
