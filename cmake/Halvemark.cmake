@@ -261,10 +261,11 @@ endfunction()
 # TIMEOUT gives the program's cases a limit of their own in seconds, for
 # the few that drive the whole program and a word processor several times
 # (300 s without it): the program's watchdog stops a case that runs longer.
-# hm_test_groups(target CASES n COST c TIMEOUT seconds [EXECUTOR ...]
-# [ENVIRONMENT ...] [INTO folder]): after each link the program's cases are
-# listed and CTest runs them a suite at a time, at most n cases in one
-# process (TestGroups.cmake), the groups of the higher cost per case first;
+# hm_test_groups(target CASES n COST c TIMEOUT seconds [APART] [EXECUTOR
+# ...] [ENVIRONMENT ...] [INTO folder]): after each link the program's cases
+# are listed and CTest runs them in groups of at most n cases in one
+# process, whole suites of fewer together unless APART, a larger one in
+# parts (TestGroups.cmake), the groups of the higher cost per case first;
 # TIMEOUT is that of a single case. Each group runs through hm_test_guard
 # (testsupport/Guard.cpp), which fails it unless its record shows every
 # case run to its end and stops a case at its limit. The cases' results and
@@ -274,7 +275,11 @@ endfunction()
 # test-results/ (the test machinery's probe, whose cases fail on purpose).
 set(HM_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake")
 function(hm_test_groups target)
-  cmake_parse_arguments(G "" "CASES;COST;TIMEOUT;INTO" "EXECUTOR;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(G "APART" "CASES;COST;TIMEOUT;INTO" "EXECUTOR;ENVIRONMENT" ${ARGN})
+  set(pack ON)
+  if(G_APART)
+    set(pack OFF)
+  endif()
   if(G_INTO)
     set(ctest_file "${G_INTO}/CTestTestfile.cmake")
     set(results_dir "${G_INTO}/test-results")
@@ -285,7 +290,7 @@ function(hm_test_groups target)
   add_dependencies(${target} hm_test_guard)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${target}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
-            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "GUARD=$<TARGET_FILE:hm_test_guard>" -D "CASES=${G_CASES}"
+            -D "TEST_EXECUTOR=${G_EXECUTOR}" -D "GUARD=$<TARGET_FILE:hm_test_guard>" -D "CASES=${G_CASES}" -D "PACK=${pack}"
             -D "COST=${G_COST}" -D "TIMEOUT=${G_TIMEOUT}" -D "ENVIRONMENT=${G_ENVIRONMENT}"
             -D "RESULTS_DIR=${results_dir}" -D "CTEST_FILE=${ctest_file}" -P "${HM_TEST_GROUPS_SCRIPT}"
     BYPRODUCTS "${ctest_file}"
@@ -300,16 +305,20 @@ function(hm_test_groups target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# hm_test(name [QT|XVFB] [TIMEOUT seconds] [GROUPS_INTO folder] SOURCES ...
-# LIBS ...): a test program. XVFB: its cases need a display with OpenGL (a
-# virtual X server and Mesa's software renderer each); QT: widgets without a
-# display. GROUPS_INTO: its groups go to a CTest folder of their own
-# (hm_test_groups' INTO).
+# hm_test(name [QT|XVFB] [TIMEOUT seconds] [GROUPS_INTO folder]
+# [SUITES_APART] SOURCES ... LIBS ...): a test program. XVFB: its cases need
+# a display with OpenGL (a virtual X server and Mesa's software renderer
+# each); QT: widgets without a display. GROUPS_INTO: its groups go to a
+# CTest folder of their own (hm_test_groups' INTO). SUITES_APART: each suite
+# in groups of its own (hm_test_groups' APART).
 function(hm_test name)
-  cmake_parse_arguments(T "QT;XVFB" "TIMEOUT;GROUPS_INTO" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB;SUITES_APART" "TIMEOUT;GROUPS_INTO" "SOURCES;LIBS" ${ARGN})
   set(into "")
   if(T_GROUPS_INTO)
     set(into INTO "${T_GROUPS_INTO}")
+  endif()
+  if(T_SUITES_APART)
+    list(APPEND into APART)
   endif()
   set(timeout 300)
   if(T_TIMEOUT)

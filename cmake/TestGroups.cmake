@@ -5,8 +5,12 @@
 # A case costs little next to the start of its program under the sanitizers
 # (loading, relocation, the leak check at the end; for the GUI programs a
 # virtual display, the web engine and the software renderer's shaders), so
-# each process runs a group of cases of one suite. The groups are named
-# "<suite>.* (<program>)", or "<suite>.*[k/n] (<program>)" where a suite is
+# each process runs a group of cases: a suite of more than CASES cases in
+# equal parts, and whole suites of fewer, one after the other in the
+# program's order, together as long as they come to at most CASES cases
+# (with PACK OFF each suite alone). The groups are named
+# "<suite>.* (<program>)", "<first suite>.* to <last suite>.* (<program>)"
+# for suites together, or "<suite>.*[k/n] (<program>)" where a suite is
 # split; each writes its cases' results to RESULTS_DIR/<name>.xml and the
 # record of its cases to RESULTS_DIR/<name>.cases, every run of characters
 # other than letters, digits, "_", "." and "-" in the name made one "_".
@@ -22,11 +26,12 @@
 # command counts them as skipped.
 #
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be
-# empty), GUARD, CASES, COST (of a case, to order the groups), TIMEOUT (of a
-# single case), ENVIRONMENT (a list, may be empty), RESULTS_DIR, CTEST_FILE.
+# empty), GUARD, CASES, PACK (ON or OFF), COST (of a case, to order the
+# groups), TIMEOUT (of a single case), ENVIRONMENT (a list, may be empty),
+# RESULTS_DIR, CTEST_FILE.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var TEST_TARGET TEST_EXECUTABLE GUARD CASES COST TIMEOUT RESULTS_DIR CTEST_FILE)
+foreach(var TEST_TARGET TEST_EXECUTABLE GUARD CASES PACK COST TIMEOUT RESULTS_DIR CTEST_FILE)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "TestGroups: ${var} is not set")
   endif()
@@ -90,10 +95,31 @@ endif()
 
 quoted(guard "${GUARD}")
 
-# The groups: name, case filter and number of cases each.
+# The groups: name, case filter and number of cases each. Whole suites wait
+# in pack until the next one would make it more than CASES cases.
 set(group 0)
 set(index 0)
 set(lone_disabled "")
+set(pack "")
+set(pack_size 0)
+macro(close_pack)
+  list(LENGTH pack pack_count)
+  if(pack_count GREATER 0)
+    math(EXPR group "${group} + 1")
+    list(GET pack 0 first_suite)
+    if(pack_count EQUAL 1)
+      set(group_name_${group} "${first_suite}.* (${TEST_TARGET})")
+    else()
+      list(GET pack -1 last_suite)
+      set(group_name_${group} "${first_suite}.* to ${last_suite}.* (${TEST_TARGET})")
+    endif()
+    list(TRANSFORM pack APPEND ".*")
+    list(JOIN pack ":" group_filter_${group})
+    set(group_size_${group} ${pack_size})
+    set(pack "")
+    set(pack_size 0)
+  endif()
+endmacro()
 foreach(suite IN LISTS suites)
   math(EXPR index "${index} + 1")
   set(cases "${cases_${index}}")
@@ -105,6 +131,19 @@ foreach(suite IN LISTS suites)
     endif()
     continue()
   endif()
+  if(count LESS_EQUAL CASES)
+    math(EXPR together "${pack_size} + ${count}")
+    if(together GREATER CASES)
+      close_pack()
+    endif()
+    list(APPEND pack "${suite}")
+    math(EXPR pack_size "${pack_size} + ${count}")
+    if(NOT PACK)
+      close_pack()
+    endif()
+    continue()
+  endif()
+  close_pack()
   # Equal parts of at most CASES cases.
   math(EXPR parts "(${count} + ${CASES} - 1) / ${CASES}")
   math(EXPR last_part "${parts} - 1")
@@ -113,22 +152,18 @@ foreach(suite IN LISTS suites)
     math(EXPR end "(${part} + 1) * ${count} / ${parts}")
     math(EXPR size "${end} - ${first}")
     math(EXPR group "${group} + 1")
-    if(parts EQUAL 1)
-      set(group_filter_${group} "${suite}.*")
-      set(group_name_${group} "${suite}.* (${TEST_TARGET})")
-    else()
-      list(SUBLIST cases ${first} ${size} chunk)
-      if(part EQUAL last_part)
-        list(APPEND chunk ${disabled})
-      endif()
-      list(TRANSFORM chunk PREPEND "${suite}.")
-      list(JOIN chunk ":" group_filter_${group})
-      math(EXPR shown "${part} + 1")
-      set(group_name_${group} "${suite}.*[${shown}/${parts}] (${TEST_TARGET})")
+    list(SUBLIST cases ${first} ${size} chunk)
+    if(part EQUAL last_part)
+      list(APPEND chunk ${disabled})
     endif()
+    list(TRANSFORM chunk PREPEND "${suite}.")
+    list(JOIN chunk ":" group_filter_${group})
+    math(EXPR shown "${part} + 1")
+    set(group_name_${group} "${suite}.*[${shown}/${parts}] (${TEST_TARGET})")
     set(group_size_${group} ${size})
   endforeach()
 endforeach()
+close_pack()
 
 if(group EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no cases")
