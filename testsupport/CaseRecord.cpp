@@ -171,9 +171,10 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
     // A failure outside any case: a suite's set-up or tear-down, an
     // environment. (A child of a case may check things before it ends: it
     // writes nothing here.)
-    if (::getpid() != owner_ || !result.failed() ||
-        ::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
-      return;
+    // GoogleTest calls this listener under its own lock: asking it which
+    // case runs (current_test_info) would wait for that lock for ever. The
+    // listener knows from its own start and end of each case.
+    if (::getpid() != owner_ || !result.failed() || !current_.empty()) return;
     std::string_view message = result.message();
     message = message.substr(0, message.find('\n'));
     record_.Write({"outside", std::string(result.file_name() ? result.file_name() : "") + ":" +
