@@ -271,8 +271,9 @@ endfunction()
 # case run to its end and stops a case at its limit. The cases' results and
 # records go to test-results/ in the build folder, where ./test counts them.
 # INTO: the groups are no tests of the build's own CTest run but of a CTest
-# folder of their own (its CTestTestfile.cmake), their results in its
-# test-results/ (the test machinery's probe, whose cases fail on purpose).
+# folder of their own (its CTestTestfile.cmake includes the groups of each
+# program put there), their results in its test-results/ (the test
+# machinery's probes, whose cases fail on purpose).
 set(HM_TEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake")
 function(hm_test_groups target)
   cmake_parse_arguments(G "APART" "CASES;COST;TIMEOUT;INTO" "EXECUTOR;ENVIRONMENT" ${ARGN})
@@ -281,8 +282,17 @@ function(hm_test_groups target)
     set(pack OFF)
   endif()
   if(G_INTO)
-    set(ctest_file "${G_INTO}/CTestTestfile.cmake")
+    # Each program's groups in a file of their own, which the folder's
+    # CTest file includes (rewritten with every program added to it).
+    set(ctest_file "${G_INTO}/${target}_groups.cmake")
     set(results_dir "${G_INTO}/test-results")
+    set_property(GLOBAL APPEND PROPERTY "HM_GROUPS_INTO:${G_INTO}" "${ctest_file}")
+    get_property(group_files GLOBAL PROPERTY "HM_GROUPS_INTO:${G_INTO}")
+    set(content "# Written by hm_test_groups; do not edit.\n")
+    foreach(file IN LISTS group_files)
+      string(APPEND content "if(EXISTS \"${file}\")\n  include(\"${file}\")\nendif()\n")
+    endforeach()
+    file(WRITE "${G_INTO}/CTestTestfile.cmake" "${content}")
   else()
     set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
     set(results_dir "${CMAKE_BINARY_DIR}/test-results")

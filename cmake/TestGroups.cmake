@@ -17,8 +17,9 @@
 #
 # Each group runs through GUARD (hm_test_guard), which passes it only when
 # the record proves that every case ran to its end, stops a case after
-# TIMEOUT seconds (the program's watchdog, armed for each case) and the
-# whole group at its own limit (TIMEOUT for each case, at most half an
+# TIMEOUT seconds (the program's watchdog, armed for each case, each
+# suite's set-up and the program's end) and the whole group at its own
+# limit (TIMEOUT for each case and one more for the end, at most half an
 # hour); CTest's limit of the group lies a minute beyond, should the guard
 # itself hang. The disabled cases are in the groups' filters too (a suite's
 # own in its last group, the cases of suites without any other case in the
@@ -179,13 +180,11 @@ foreach(g RANGE 1 ${group})
   # The results files are named after the test, every run of characters
   # other than letters, digits, "_", "." and "-" made one "_".
   string(REGEX REPLACE "[^A-Za-z0-9_.-]+" "_" results "${name}")
-  # A group may take as long as its cases together, up to half an hour.
-  math(EXPR limit "${TIMEOUT} * ${size}")
+  # A group may take as long as its cases together and its program's end
+  # (which the watchdog gives a case's limit too), up to half an hour.
+  math(EXPR limit "${TIMEOUT} * (${size} + 1)")
   if(limit GREATER 1800)
     set(limit 1800)
-  endif()
-  if(limit LESS TIMEOUT)
-    set(limit ${TIMEOUT})
   endif()
   math(EXPR ctest_limit "${limit} + 60")
   quoted(qname "${name}")

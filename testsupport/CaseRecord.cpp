@@ -73,9 +73,13 @@ class Record {
 // A thread that ends the process when a case runs past its limit: it
 // prints the case's name, notes it in the record and ends the process with
 // status 124 (what timeout(1) gives). Armed anew at the start of each case
-// with the case's name, and between the cases (a suite's set-up and
-// tear-down, the results file) with the case before, from the program's
-// start to its end.
+// with the case's name, at the start of each suite with its set-up, between
+// the cases (a suite's tear-down, the results file) with the case before,
+// and after the results with the program's end (static destructors, exit
+// handlers, the application's teardown, the leak check): from the program's
+// start until the process is gone. It is never stopped in the test
+// program: the listener that owns it lives as long as GoogleTest's own
+// objects, to the process's end.
 class Watchdog {
  public:
   Watchdog(const Record& record, int seconds) : record_(record), seconds_(seconds) {}
@@ -101,7 +105,7 @@ class Watchdog {
     armed_ = true;
     wake_.notify_one();
   }
-  // Ends the thread (none is left running when the process ends).
+  // Ends the thread.
   void Stop() {
     if (!thread_.joinable()) return;
     {
@@ -150,6 +154,7 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
   CaseWatch(int fd, int seconds) : record_(fd), watchdog_(record_, seconds), owner_(::getpid()) {}
 
   void OnTestProgramStart(const ::testing::UnitTest& unit) override {
+    phase_ = "the test program's start (an environment's set-up)";
     record_.Write({"pid", std::to_string(owner_)});
     for (int s = 0; s < unit.total_test_suite_count(); ++s) {
       const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
@@ -161,8 +166,16 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
     watchdog_.Start();
     watchdog_.Arm("the group's start (before its first case)");
   }
+  void OnTestSuiteStart(const ::testing::TestSuite& suite) override {
+    EndAChildThatCameBack();
+    suite_ = suite.name();
+    setUpFailure_.clear();
+    phase_ = "the set-up of " + suite_;
+    watchdog_.Arm(phase_);
+  }
   void OnTestStart(const ::testing::TestInfo& info) override {
     EndAChildThatCameBack();
+    phase_ = "the tear-down of " + suite_;
     current_ = NameOf(info);
     record_.Write({"start", current_});
     watchdog_.Arm(current_);
@@ -175,25 +188,46 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
     // case runs (current_test_info) would wait for that lock for ever. The
     // listener knows from its own start and end of each case.
     if (::getpid() != owner_ || !result.failed() || !current_.empty()) return;
-    std::string_view message = result.message();
-    message = message.substr(0, message.find('\n'));
-    record_.Write({"outside", std::string(result.file_name() ? result.file_name() : "") + ":" +
-                                  std::to_string(result.line_number()) + ": " + std::string(message)});
+    // The message on one line, each run of blanks and line breaks one
+    // space ("Failed\n<what the code said>").
+    std::string message;
+    for (const char* c = result.message(); *c && message.size() < 300; ++c) {
+      const bool blank = *c == ' ' || *c == '\n' || *c == '\t' || *c == '\r';
+      if (!blank) message += *c;
+      else if (!message.empty() && message.back() != ' ') message += ' ';
+    }
+    while (!message.empty() && message.back() == ' ') message.pop_back();
+    const std::string text = std::string(result.file_name() ? result.file_name() : "") + ":" +
+                             std::to_string(result.line_number()) + ": " + message;
+    // A failed set-up of a suite makes GoogleTest skip its cases: each of
+    // them is recorded failed with this failure as its reason (below).
+    if (phase_ == "the set-up of " + suite_ && setUpFailure_.empty()) setUpFailure_ = text;
+    record_.Write({"outside", phase_, text});
   }
   void OnTestEnd(const ::testing::TestInfo& info) override {
     EndAChildThatCameBack();
     watchdog_.Arm("the time after " + NameOf(info) + " (its suite's tear-down, the results)");
     const ::testing::TestResult& result = *info.result();
-    if (result.Skipped()) {
+    last_ = NameOf(info);
+    if (result.Skipped() && !setUpFailure_.empty()) {
+      record_.Write({"end", NameOf(info), "failed", "not run, the set-up of its suite failed: " + setUpFailure_});
+    } else if (result.Skipped()) {
       record_.Write({"end", NameOf(info), "skipped", SkipReason(result)});
     } else {
       record_.Write({"end", NameOf(info), result.Failed() ? "failed" : "passed"});
     }
     current_.clear();
   }
+  void OnTestSuiteEnd(const ::testing::TestSuite&) override {
+    EndAChildThatCameBack();
+    phase_ = "the test program's end (an environment's tear-down)";
+  }
   void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
     EndAChildThatCameBack();
-    watchdog_.Stop();
+    // What follows the results (static destructors, exit handlers, the
+    // application's teardown, the leak check) is watched with a case's
+    // limit of its own: the watchdog stays armed until the process is gone.
+    watchdog_.Arm(last_.empty() ? std::string("das Programmende") : "das Programmende nach " + last_);
     record_.Write({"finished", unit.Passed() ? "passed" : "failed"});
   }
 
@@ -226,7 +260,11 @@ class CaseWatch : public ::testing::EmptyTestEventListener {
   Record record_;
   Watchdog watchdog_;
   const pid_t owner_;
-  std::string current_;
+  std::string current_;      // the case running now, empty between cases
+  std::string last_;         // the case that ended last
+  std::string suite_;        // the suite running now
+  std::string phase_;        // where a failure outside a case happens
+  std::string setUpFailure_; // the first failure of the running suite's set-up
 };
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
   std::set<std::string> started;
   std::string timeout, timeoutLimit, running;
   std::vector<std::string> problems;
+  // Failures of a suite's set-up: each of its cases ended failed with that
+  // failure as its reason, unless the program ended before.
+  std::vector<std::pair<std::string, std::string>> outside;
+  std::set<std::string> failedBySetUp;
   bool finished = false;
   bool failedRun = false;
   for (std::string line; std::getline(in, line);) {
@@ -154,20 +159,27 @@ int main(int argc, char** argv) {
       running = f[1];
     } else if (kind == "end" && f.size() > 2) {
       running.clear();
+      if (f[2] == "failed" && f.size() > 3 && f[3].rfind("not run, the set-up of its suite failed", 0) == 0)
+        failedBySetUp.insert(f[1].substr(0, f[1].find('.')));
     } else if (kind == "timeout" && f.size() > 2) {
       timeout = f[1];
       timeoutLimit = f[2];
     } else if (kind == "child" && f.size() > 2) {
       problems.push_back(f[1] + ": a child process (pid " + f[2] +
                          ") came back from the case into the test program");
-    } else if (kind == "outside" && f.size() > 1) {
-      problems.push_back("a failure outside the cases: " + f[1]);
+    } else if (kind == "outside" && f.size() > 2) {
+      outside.emplace_back(f[1], f[2]);
     } else if (kind == "finished") {
       finished = true;
       failedRun = f.size() > 1 && f[1] == "failed";
     }
   }
   in.close();
+  for (const auto& [where, text] : outside) {
+    const std::string setUp = "the set-up of ";
+    if (where.rfind(setUp, 0) == 0 && failedBySetUp.count(where.substr(setUp.size()))) continue;
+    problems.push_back(where + ": a failure outside the cases: " + text);
+  }
 
   const std::string how = Describe(status);
   if (!found) {
@@ -199,8 +211,9 @@ int main(int argc, char** argv) {
     // status comes from what ran after the cases and the results (a leak
     // LeakSanitizer finds at exit: 23, or 1 under AddressSanitizer, which
     // then cannot be told from failed cases').
+    // A watchdog that stopped the program's end has said what happened.
     const int expected = failedRun ? 1 : 0;
-    if (finished && !(WIFEXITED(status) && WEXITSTATUS(status) == expected))
+    if (finished && timeout.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == expected))
       problems.push_back("the test program ended with " + how +
                          " after all its cases had run (a check at its exit, such as LeakSanitizer's)");
   }

@@ -1,8 +1,11 @@
 // The test machinery's own probe: cases that end, stop or fail their test
 // program in the ways a case under test can, each of which the machinery
 // must report as it is (testsupport/probe/check runs this program through
-// CTest's groups and checks what the test command's summary says). None of
-// these cases tests the suite; they are never run with the suite's tests.
+// CTest's groups and checks what the test command's summary says). Each
+// suite runs in a group of its own, so that each way of ending a program is
+// seen alone; SharedProbeTest.cpp has the ordinary failures in suites that
+// share a group. None of these cases tests the suite; they are never run
+// with the suite's tests.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -50,6 +53,27 @@ TEST(ProbeAtExit, FailsOnlyAtExit) {
 #else
   std::atexit([] { _exit(23); });
 #endif
+}
+
+// A suite whose set-up never ends: named after the suite, stopped at a
+// case's limit.
+class ProbeSetUpHangs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (;;) pause();
+  }
+};
+TEST_F(ProbeSetUpHangs, First) {}
+TEST_F(ProbeSetUpHangs, Second) {}
+
+// A case that passes and leaves its program hanging after the results (a
+// handler at exit that never returns, as a static destructor or the
+// application's teardown may): stopped at a case's limit after its last
+// case.
+TEST(ProbeExitHangs, Passes) {
+  std::atexit([] {
+    for (;;) pause();
+  });
 }
 
 // A child process that comes back from its case into the test program

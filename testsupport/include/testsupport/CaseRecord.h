@@ -13,9 +13,15 @@
 //   start <Suite.Case>             the case began
 //   end <Suite.Case> <result> [<reason>]
 //                                  passed, failed or skipped (with the reason)
-//   outside <message>              a failure outside any case (a suite's
-//                                  set-up or tear-down)
-//   timeout <Suite.Case> <seconds> the watchdog stopped the program there
+//   outside <where> <message>      a failure outside any case: where is "the
+//                                  set-up of <Suite>", "the tear-down of
+//                                  <Suite>" or an environment's; the cases
+//                                  of a suite whose set-up failed end as
+//                                  failed, with that failure as the reason
+//   timeout <what> <seconds>       the watchdog stopped the program there:
+//                                  a case, "the set-up of <Suite>", the time
+//                                  after a case, or "das Programmende nach
+//                                  <Suite.Case>" (after the results)
 //   child <Suite.Case> <pid>       a forked child came back from that case
 //                                  into the test program (and was ended)
 //   finished <passed|failed>       every case has run, the results are
