@@ -50,7 +50,8 @@ std::string Stage() { return testsupport::BinaryDir() + "/stage"; }
 // What the updater leaves out of an installation or keeps for itself.
 bool OwnedByTheUpdaterOrTheUser(const fs::path& relative) {
   const std::string top = relative.begin()->string();
-  return top == "userdata" || top == "update" || top == "Freshet.log" || top == ".freshet-journal";
+  return top == "userdata" || top == "update" || top == "Freshet.log" || top == ".freshet-journal" ||
+         top == ".freshet-lock";
 }
 
 // The staged folder's files below the folder (the user's entries and the
@@ -327,7 +328,7 @@ Files CopyTree(const std::string& copy) {
   for (const auto& e : fs::recursive_directory_iterator(copy)) {
     if (!e.is_regular_file()) continue;
     const std::string relative = fs::relative(e.path(), copy).string();
-    if (relative.rfind("update/", 0) == 0) continue;
+    if (relative.rfind("update/", 0) == 0 || relative == ".freshet-lock") continue;
     const fs::path staged = fs::path(Stage()) / relative;
     std::error_code ec;
     if (fs::equivalent(e.path(), staged, ec)) {

@@ -1,5 +1,6 @@
 #include "FileOps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,31 @@ bool CreateDirectoryPath(const std::string& path, int* error) {
   const bool ok = DirectoryExists(path);
   if (!ok && error) *error = ec ? ec.value() : ENOTDIR;
   return ok;
+}
+
+bool CreateDirectoryPathDurably(const std::string& path, int* error) {
+  if (DirectoryExists(path)) return true;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (!folder.empty() && folder.back() != '/' && !DirectoryExists(folder)) {
+      if (::mkdir(folder.c_str(), 0777) == 0) {
+        const auto up = folder.rfind('/');
+        SyncPath(up == std::string::npos ? "." : folder.substr(0, up == 0 ? 1 : up));
+      } else if (errno != EEXIST || !DirectoryExists(folder)) {
+        if (error) *error = errno == EEXIST ? ENOTDIR : errno;
+        return false;
+      }
+    }
+    if (slash == std::string::npos) break;
+  }
+  return DirectoryExists(path);
+}
+
+void SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 std::string ReasonText(int err) {
