@@ -121,6 +121,9 @@ std::string ReasonText(int err) {
       return "ein Teil des Pfades ist kein Ordner";
     case ENOENT:
       return "der Ordner fehlt";
+    case EBUSY:
+    case ETXTBSY:
+      return "die Datei wird gerade verwendet";
     default:
       return std::string("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
   }
