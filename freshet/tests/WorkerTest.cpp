@@ -337,6 +337,20 @@ TEST(Install, ANewProgramCanBeStarted) {
   EXPECT_EQ(::access((s.install + "/run.sh").c_str(), X_OK), 0);
 }
 
+// A set that carries files named as the installation's lock or journal
+// (built from an installed folder) leaves both alone: a new lock file would
+// end the lock in the middle of the run.
+TEST(Install, TheLockAndTheJournalAreNotASetsFiles) {
+  Staged s;
+  s.SetUp({{"B", "new b"}, {".freshet-lock", "12345\n"}, {".freshet-journal", "N E\n"}});
+  ASSERT_TRUE(s.worker.InstallUpdate());
+  const Files after = ReadTree(s.install);
+  EXPECT_EQ(after.at(".freshet-lock"), std::to_string(::getpid()) + "\n");
+  EXPECT_EQ(after.count(".freshet-journal"), 0u);
+  EXPECT_EQ(after.at("B"), "new b");
+  EXPECT_EQ(after.at("E"), "e");
+}
+
 // What a stopped run left is cleared at the next start: a journal's
 // temporary, and downloads that no journal needs; only downloads a run
 // kept for the next one (its connection was lost) stay.

@@ -455,6 +455,9 @@ bool CUpdateWorker::InstallUpdate() {
       ok = rel.has_value();
       continue;
     }
+    // The installation's own lock and journal are never replaced by a
+    // set's file: a new lock file would end the lock in the middle of the run.
+    if (*rel == kLockFile || rel->rfind(kJournalName, 0) == 0) continue;
     if (!seen.insert(*rel).second) continue;
     const std::string staged = JoinPath(staging, *rel);
     ok = NoLinkOnTheWay(install, *rel) && NoLinkOnTheWay(staging, *rel) &&
