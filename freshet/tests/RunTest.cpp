@@ -565,6 +565,8 @@ TEST_F(RunTest, AProgramStartedDuringTheWizardIsAskedAboutBeforeAnyFileMoves) {
                                  "erneut, wenn es beendet ist.");
   EXPECT_TRUE(InstalledTree(install) == withProgram);
   EXPECT_TRUE(installed.empty());
+  EXPECT_NE(RunLog().find("\r\nErgebnis: Aus dem Ordner " + install + " läuft noch ein Programm. Es wurde nichts"),
+            std::string::npos);
 
   recorder.retryQuestions.clear();
   recorder.retry = [&](const std::string&) {

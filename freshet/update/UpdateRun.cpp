@@ -454,7 +454,6 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   if (!done) {
     keepDownloads_ = !worker.LinkedFolder().empty();
     if (programRuns) {
-      Log("Ergebnis: nichts installiert, ein Programm läuft noch aus dem Ordner " + worker.GetInstallDir());
       Final("Aus dem Ordner " + worker.GetInstallDir() +
             " läuft noch ein Programm.\r\nEs wurde nichts installiert. Starten Sie Freshet erneut, wenn es beendet ist.");
     } else if (!worker.LinkedFolder().empty()) {
