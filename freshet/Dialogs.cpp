@@ -108,6 +108,7 @@ CWelcomePage::CWelcomePage(hmqt::Profile& profile, std::string proxyName, int pr
     if (!w->RecoveryNote().empty()) {
       auto* recovery = Text(this, QString::fromStdString(w->RecoveryNote()));
       recovery->setObjectName("recovery");
+      recovery->setTextFormat(Qt::PlainText);  // the journal's text, never markup
       Content()->addWidget(recovery);
     }
   }
