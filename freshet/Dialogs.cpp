@@ -104,6 +104,13 @@ CWelcomePage::CWelcomePage(hmqt::Profile& profile, std::string proxyName, int pr
     folder->setToolTip(folder->text());  // a long path is cut in the field
     line->addWidget(folder, 1);
     Content()->addLayout(line);
+    // What the start found of an interrupted installation.
+    if (!w->RecoveryNote().empty()) {
+      auto* recovery = Text(this, QString::fromStdString(w->RecoveryNote()));
+      recovery->setObjectName("recovery");
+      recovery->setTextFormat(Qt::PlainText);  // the journal's text, never markup
+      Content()->addWidget(recovery);
+    }
   }
   auto* row = new QHBoxLayout;
   row->addWidget(Text(this, "Freshet verwendet das Internet, um Ihre Updates abzurufen."), 1);

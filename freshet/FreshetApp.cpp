@@ -14,6 +14,7 @@
 #include "update/FileOps.h"
 #include "update/SetSignature.h"
 #include "update/Startup.h"
+#include "update/UpdateRun.h"
 
 namespace freshet {
 
@@ -86,11 +87,23 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
         fs::path(folder).lexically_normal() != (fs::path(env_.programFolder) / "").lexically_normal() &&
         !WritableOrGoOn(folder))
       return 1;
-    if (!NoProgramRunsFrom(folder)) return 1;
-    // An installation a killed run left half done is rolled back first.
-    CUpdateWorker::RecoverInterruptedInstall(folder);
     auto worker = std::make_unique<CUpdateWorker>();
     worker->SetInstallDir(folder);
+    // One updater at a time moves files in a folder: the lock is held from
+    // the recovery to the commit (while Freshet runs); a second one is told.
+    if (!worker->LockInstallDir()) {
+      Show(worker->FailureReason());
+      return 1;
+    }
+    if (!NoProgramRunsFrom(folder)) return 1;
+    // An installation a killed run left half done is rolled back first; the
+    // first page and the log tell it, or why it failed.
+    std::string recovery;
+    CUpdateWorker::RecoverInterruptedInstall(folder, &recovery);
+    if (!recovery.empty()) {
+      worker->SetRecoveryNote(recovery);
+      UpdateRun::LogRecovery(env_.programFolder, recovery);
+    }
     if (!worker->LoadLocalConfig()) {
       Show(row->configMessage);
       return 1;
@@ -120,12 +133,7 @@ bool CFreshetApp::NoProgramRunsFrom(const std::string& folder) const {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
-    std::string names;
-    for (const auto& p : running)
-      names += (names.empty() ? "" : ", ") + p.name + " (Prozess " + std::to_string(p.pid) + ")";
-    const std::string text = "Aus dem Ordner " + folder + " läuft noch: " + names +
-                             ".\r\nFreshet würde die Dateien des laufenden Programms ersetzen.\r\n\r\n"
-                             "Beenden Sie das Programm und wählen Sie dann \"Wiederholen\".";
+    const std::string text = RunningProgramsQuestion(folder, running);
     if (hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Retry | QMessageBox::Cancel,
                           QMessageBox::Retry) != QMessageBox::Retry)
       return false;

@@ -3,8 +3,13 @@
 // modes, refusals and stopping.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <regex>
@@ -17,6 +22,7 @@
 #include "transfer/ZFrameFile.h"
 #include "update/CUpdateWorker.h"
 #include "update/SetSignature.h"
+#include "update/Startup.h"
 #include "update/UpdateRun.h"
 
 namespace freshet {
@@ -43,7 +49,10 @@ class Recorder : public RunReporter {
     hintServer = server;
   }
   bool AskYesNo(const std::string&) override { return false; }
-  bool AskRetry(const std::string&) override { return false; }
+  bool AskRetry(const std::string& text) override {
+    retryQuestions.push_back(text);
+    return retry ? retry(text) : false;
+  }
   std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
     ++passwordQuestions;
     return password;
@@ -67,6 +76,8 @@ class Recorder : public RunReporter {
   int hints = 0, passwordQuestions = 0;
   std::string hintServer;
   std::optional<std::string> password;
+  std::function<bool(const std::string&)> retry;  // the answer to "Wiederholen"/"Abbrechen"
+  std::vector<std::string> retryQuestions;
 };
 
 // An installation (A, B, E) in the build tree (regsvr loads libraries from
@@ -525,6 +536,49 @@ TEST_F(LargeRunTest, ALostServerIsNamedAndTheRunCanBeFinished) {
   EXPECT_EQ(InstalledTree(install), before);
   const std::string log = RunLog();
   EXPECT_NE(log.find("Fehler: Verbindung zum Server " + server + " unterbrochen ("), std::string::npos) << log;
+}
+
+// A program started from the folder while the wizard was open, after the
+// start's check: the run asks right before the first file moves. After
+// "Abbrechen" nothing is installed; after "Wiederholen" with the program
+// ended the set is installed.
+TEST_F(RunTest, AProgramStartedDuringTheWizardIsAskedAboutBeforeAnyFileMoves) {
+  auto ftp = Serve();
+  fs::copy_file("/bin/sleep", install + "/Lamello");
+  const Files withProgram = InstalledTree(install);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::execl((install + "/Lamello").c_str(), "Lamello", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 500 && ProgramsRunningFrom(install).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string question = "Aus dem Ordner " + install + " läuft noch: Lamello (Prozess " +
+                               std::to_string(program) +
+                               ").\r\nFreshet würde die Dateien des laufenden Programms ersetzen.\r\n\r\n"
+                               "Beenden Sie das Programm und wählen Sie dann \"Wiederholen\".";
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.retryQuestions, std::vector<std::string>{question});
+  EXPECT_EQ(recorder.Last(), "Aus dem Ordner " + install +
+                                 " läuft noch ein Programm.\r\nEs wurde nichts installiert. Starten Sie Freshet "
+                                 "erneut, wenn es beendet ist.");
+  EXPECT_TRUE(InstalledTree(install) == withProgram);
+  EXPECT_TRUE(installed.empty());
+  EXPECT_NE(RunLog().find("\r\nErgebnis: Aus dem Ordner " + install + " läuft noch ein Programm. Es wurde nichts"),
+            std::string::npos);
+
+  recorder.retryQuestions.clear();
+  recorder.retry = [&](const std::string&) {
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    return true;
+  };
+  RunWith(Options(ftp->port()));
+  EXPECT_EQ(recorder.retryQuestions, std::vector<std::string>{question});
+  EXPECT_EQ(recorder.Last(), kSuccess);
+  EXPECT_EQ(InstalledTree(install).at("B"), "new b");
+  if (::waitpid(program, nullptr, WNOHANG) == 0) ::kill(program, SIGKILL), ::waitpid(program, nullptr, 0);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ std::string Stage() { return testsupport::BinaryDir() + "/stage"; }
 // What the updater leaves out of an installation or keeps for itself.
 bool OwnedByTheUpdaterOrTheUser(const fs::path& relative) {
   const std::string top = relative.begin()->string();
-  return top == "userdata" || top == "update" || top == "Freshet.log" || top == ".freshet-journal";
+  return top == "userdata" || top == "update" || top == "Freshet.log" || top == ".freshet-journal" ||
+         top == ".freshet-lock";
 }
 
 // The staged folder's files below the folder (the user's entries and the
@@ -317,7 +318,7 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
-// The copy's installed files (update/ left out) by name: "staged" for a file
+// The copy's installed files (the updater's own left out) by name: "staged" for a file
 // whose bytes are those of the staged file of that name, else its bytes. Two
 // such trees are equal when their files are byte for byte; a file still the
 // staged file itself (a hard link) is not read, so that the comparison does
@@ -327,7 +328,9 @@ Files CopyTree(const std::string& copy) {
   for (const auto& e : fs::recursive_directory_iterator(copy)) {
     if (!e.is_regular_file()) continue;
     const std::string relative = fs::relative(e.path(), copy).string();
-    if (relative.rfind("update/", 0) == 0) continue;
+    // The updater's own files: its downloads, its lock and its log (which
+    // tells the rollback).
+    if (relative.rfind("update/", 0) == 0 || relative == ".freshet-lock" || relative == "Freshet.log") continue;
     const fs::path staged = fs::path(Stage()) / relative;
     std::error_code ec;
     if (fs::equivalent(e.path(), staged, ec)) {
@@ -338,6 +341,16 @@ Files CopyTree(const std::string& copy) {
     files[relative] = fs::exists(staged) && bytes == testsupport::ReadFile(staged.string()) ? "staged" : std::move(bytes);
   }
   return files;
+}
+
+// The names whose files differ between two trees (or that one lacks).
+std::string Differences(const Files& a, const Files& b) {
+  std::string names;
+  for (const auto& [name, bytes] : a)
+    if (b.count(name) == 0 || b.at(name) != bytes) names += name + " ";
+  for (const auto& [name, bytes] : b)
+    if (a.count(name) == 0) names += name + " ";
+  return names;
 }
 
 // An update of the libraries every program loads, stopped at every step of
@@ -410,6 +423,85 @@ TEST_F(StagedCopy, AnUpdateStoppedAtAnyStepLeavesAFolderThatStartsAndIsRolledBac
       if (merulinEnded == -1) ::kill(merulin, SIGKILL), ::waitpid(merulin, nullptr, 0);
     }
   }
+}
+
+// A stop after the set's "Freshet.ex_" was moved in (an updater that cannot
+// start, as one needing a library the rollback takes away), then Merulin's
+// start, then Freshet's: Merulin leaves the delivery alone while the
+// journal stands, Freshet starts and rolls every file back, the updater
+// included, byte for byte.
+TEST_F(StagedCopy, AStopAfterTheUpdatersDeliveryThenMerulinThenFreshetRestoresTheOldFolder) {
+  const std::string source = base + "/root/Merulin3";
+  fs::remove_all(source);
+  fs::remove_all(source + "_z");
+  for (const char* lib : kLibraries)
+    WriteTree(source, {{lib, testsupport::ReadFile(Stage() + "/" + lib) + "\nnew version\n"}});
+  WriteTree(source, {{"Freshet", "#!/bin/sh\nexit 127\n"}});
+  CUpdateWorker maker;
+  BuildSet(source, maker);
+  const Files before = CopyTree(copy);
+  registry::Registry::Default().SetString(registry::Hive::CurrentUser, "Software\\Halvemark\\Merulin\\Settings",
+                                          "ConfigDir", copy + "/");
+  CUpdateWorker worker;
+  worker.SetInstallDir(copy);
+  ASSERT_TRUE(worker.LoadLocalConfig());
+  const std::string dl = worker.GetDownloadDir();
+  fs::copy(source + "_z", dl, fs::copy_options::recursive);
+  ASSERT_TRUE(worker.CompareWithServerConfig(dl + "/Freshet.cfg"));
+  const std::string delivered = copy + "/Freshet.ex_";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    worker.stepHook = [&](int, CUpdateWorker::InstallStep step) {
+      if (step == CUpdateWorker::InstallStep::Moved && fs::exists(delivered)) ::kill(::getpid(), SIGKILL);
+    };
+    worker.InstallUpdate();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(copy + "/.freshet-journal"));
+
+  // Merulin starts: its window is made (where a delivered updater is put in
+  // place) and shown.
+  const std::string merulinOut = base + "/merulin.out";
+  const pid_t merulin = Start(copy + "/Merulin", {}, merulinOut);
+  bool shown = false;
+  for (int i = 0; i < 3000 && !shown && fs::exists(delivered); ++i) {
+    shown = testsupport::ReadFile(merulinOut).find("raise()") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(merulin, SIGKILL);
+  ::waitpid(merulin, nullptr, 0);
+  EXPECT_TRUE(fs::exists(delivered));
+  EXPECT_TRUE(Untouched("Freshet"));
+
+  // Freshet starts and rolls back before its first page.
+  const std::string output = base + "/freshet.out";
+  const pid_t freshet = Start(copy + "/Freshet", {"-Merulin3"}, output);
+  for (int i = 0; i < 1000 && fs::exists(copy + "/.freshet-journal"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int ended = WaitFor(freshet, std::chrono::milliseconds(500));
+  if (ended == -1) {
+    ::kill(freshet, SIGKILL);
+    ::waitpid(freshet, nullptr, 0);
+  }
+  EXPECT_EQ(ended, -1) << "Freshet ended: " << testsupport::ReadFile(output);
+  EXPECT_FALSE(fs::exists(copy + "/.freshet-journal"));
+  // Merulin's start wrote the user's entries, which no update touches.
+  const auto installed = [](Files files) {
+    for (auto it = files.begin(); it != files.end();)
+      it = it->first.rfind("userdata/", 0) == 0 ? files.erase(it) : std::next(it);
+    return files;
+  };
+  EXPECT_EQ(Differences(installed(CopyTree(copy)), installed(before)), "");
+  EXPECT_TRUE(testsupport::ReadFile(copy + "/Freshet") == testsupport::ReadFile(Stage() + "/Freshet"));
+  EXPECT_FALSE(fs::exists(delivered));
+  EXPECT_NE(testsupport::ReadFile(copy + "/Freshet.log")
+                .find("Wiederherstellung: Eine unterbrochene Installation von Merulin Service Pack (keines) wurde "
+                      "gefunden und zurückgenommen."),
+            std::string::npos);
 }
 
 // Freshet started from another program folder (the copy started last)

@@ -33,7 +33,7 @@ Files ReadTree(const std::string& root) {
 Files InstalledTree(const std::string& root) {
   Files files = ReadTree(root);
   for (auto it = files.begin(); it != files.end();)
-    it = it->first.rfind("update/", 0) == 0 ? files.erase(it) : std::next(it);
+    it = it->first.rfind("update/", 0) == 0 || it->first == ".freshet-lock" ? files.erase(it) : std::next(it);
   return files;
 }
 

@@ -23,7 +23,7 @@ using Files = std::map<std::string, std::string>;
 
 void WriteTree(const std::string& root, const Files& files);
 Files ReadTree(const std::string& root);
-// The tree without the download folder "update".
+// The tree without the download folder "update" and the updater's lock.
 Files InstalledTree(const std::string& root);
 // Builds the set of source with the maintainer code into source + "_z".
 void BuildSet(const std::string& source, CUpdateWorker& worker);

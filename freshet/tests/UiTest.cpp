@@ -206,6 +206,92 @@ TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
   EXPECT_TRUE(ProgramsRunningFrom(inst).empty());
 }
 
+// The start finds the journal of an installation a stop broke off: it rolls
+// it back, or keeps it where that is refused, and says which on the first
+// page and in "Freshet.log", where the killed run gets its end.
+TEST(StartUp, AnInterruptedInstallationIsRolledBackAndTold) {
+  struct Case {
+    const char* name;
+    bool rolledBack;
+  };
+  for (const Case c : {Case{"killed", true}, Case{"planted", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = testsupport::CurrentTestDir() + "/" + c.name;
+    const std::string inst = dir + "/inst", source = dir + "/build";
+    WriteTree(inst, {{"B", "old b"}});
+    CSetupRecord record;
+    record.SetAppName("Merulin");
+    ASSERT_TRUE(WriteSetupFile(record, inst + "/Freshet.cfg"));
+    WriteTree(inst, {{"Freshet.log", "Start = 01.12.2026 09:00:00\r\nServer = 127.0.0.1:21\r\n"}});
+    if (c.rolledBack) {
+      WriteTree(source, {{"B", "new b"}, {"C", "new c"}});
+      CUpdateWorker maker;
+      BuildSet(source, maker);
+      CSetupRecord offered;
+      ASSERT_TRUE(ReadSetupFile(offered, source + "_z/Freshet.cfg"));
+      offered.SetServicePack("3.0.2");
+      ASSERT_TRUE(WriteSetupFile(offered, source + "_z/Freshet.cfg"));
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        CUpdateWorker worker;
+        worker.SetInstallDir(inst);
+        worker.LoadLocalConfig();
+        const std::string dl = worker.GetDownloadDir();
+        fs::copy(source + "_z", dl, fs::copy_options::recursive);
+        worker.CompareWithServerConfig(dl + "/Freshet.cfg");
+        worker.stepHook = [](int move, CUpdateWorker::InstallStep step) {
+          if (move == 1 && step == CUpdateWorker::InstallStep::Moved) ::kill(::getpid(), SIGKILL);
+        };
+        worker.InstallUpdate();
+        ::_exit(0);
+      }
+      ::waitpid(pid, nullptr, 0);
+      ASSERT_TRUE(fs::exists(inst + "/.freshet-journal"));
+    } else {
+      // A journal naming a file behind a link to a folder outside.
+      WriteTree(dir + "/outside", {{"victim", "v"}});
+      fs::create_directory_symlink(dir + "/outside", inst + "/sub");
+      WriteTree(inst, {{".freshet-journal", "V Merulin Service Pack 3.0.2\nN sub/victim\n"}});
+    }
+    SetConfigDir("Halvemark", "Merulin", inst);
+    std::string shown;
+    hmqt::Runners r;
+    r.message = [](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) { ADD_FAILURE() << text; };
+    r.execDialog = [&](QDialog& d) {
+      if (auto* label = d.findChild<QLabel*>("recovery")) shown = label->text().toStdString();
+      if (dynamic_cast<CWelcomePage*>(&d)) Shot(d, std::string("welcome-recovery-") + c.name);
+      return int(QDialog::Rejected);
+    };
+    hmqt::ScopedRunners scope(r);
+    CFreshetApp::Environment env{inst, "Freshet", dir};
+    EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 0);
+    const std::string log = testsupport::ReadFile(inst + "/Freshet.log");
+    EXPECT_EQ(log.rfind("Start = 01.12.2026 09:00:00\r\nServer = 127.0.0.1:21\r\n"
+                        "Ende = unbekannt (der Lauf wurde unterbrochen)\r\nStart = ",
+                        0),
+              0u)
+        << log;
+    if (c.rolledBack) {
+      EXPECT_EQ(shown, "Eine unterbrochene Installation von Merulin Service Pack 3.0.2 wurde gefunden und zurückgenommen.");
+      EXPECT_EQ(testsupport::ReadFile(inst + "/B"), "old b");
+      EXPECT_FALSE(fs::exists(inst + "/C"));
+      EXPECT_FALSE(fs::exists(inst + "/.freshet-journal"));
+    } else {
+      EXPECT_EQ(shown.rfind("Eine unterbrochene Installation von Merulin Service Pack 3.0.2 wurde gefunden, konnte aber "
+                            "nicht zurückgenommen werden: das Protokoll nennt sub/victim, aber " + inst +
+                                "/sub ist ein symbolischer Link oder ein Verzeichnis.",
+                            0),
+                0u)
+          << shown;
+      EXPECT_EQ(testsupport::ReadFile(dir + "/outside/victim"), "v");
+      EXPECT_TRUE(fs::exists(inst + "/.freshet-journal"));
+    }
+    EXPECT_FALSE(shown.empty());
+    EXPECT_NE(log.find("\r\nWiederherstellung: " + shown.substr(0, 40)), std::string::npos) << log;
+  }
+}
+
 // What a folder the updater cannot write to is called.
 TEST(StartUp, AReadOnlyFolderIsCalledSo) {
   struct Case {

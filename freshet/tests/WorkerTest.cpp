@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -115,14 +116,15 @@ struct Staged {
   Files before;
   CUpdateWorker worker;
 
-  void SetUp() {
+  void SetUp(const Files& set = {{"A", "same"}, {"B", "new b"}, {"sub/D", "new d"}, {"userdata/u", "no"}},
+             const Files& installedFiles = {{"A", "same"}, {"B", "old b"}, {"E", "e"}}) {
     const std::string dir = testsupport::CurrentTestDir();
     install = dir + "/inst";
     source = dir + "/build";
-    WriteTree(source, {{"A", "same"}, {"B", "new b"}, {"sub/D", "new d"}, {"userdata/u", "no"}});
+    WriteTree(source, set);
     CUpdateWorker maker;
     BuildSet(source, maker);
-    WriteTree(install, {{"A", "same"}, {"B", "old b"}, {"E", "e"}});
+    WriteTree(install, installedFiles);
     CSetupRecord installed;
     Add(installed.GetFiles(), "\\A", 4, CrcToText(0));
     ASSERT_TRUE(WriteSetupFile(installed, install + "/Freshet.cfg"));
@@ -235,6 +237,178 @@ TEST(Install, EveryStopLeavesEveryNameFilledAndTheNextStartRollsBack) {
     EXPECT_FALSE(FileExists(s.install + "/update/.staging")) << at;
     EXPECT_FALSE(FileExists(s.install + "/update/.backup")) << at;
   }
+}
+
+// Killed after the set's "Freshet.ex_" was moved in, and Merulin's start
+// then put it over "Freshet" (as a Merulin does that finds no journal): the
+// rollback restores "Freshet" too, so that the updater fits the old files.
+TEST(Install, AStopAfterTheUpdatersDeliveryIsRolledBackWithTheUpdater) {
+  Staged s;
+  s.SetUp({{"B", "new b"}, {"Freshet", "#!/bin/sh\necho new updater\n"}},
+          {{"A", "same"}, {"B", "old b"}, {"Freshet", "#!/bin/sh\necho old updater\n"}});
+  const std::string delivered = s.install + "/Freshet.ex_";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    s.worker.stepHook = [&](int, CUpdateWorker::InstallStep step) {
+      if (step == CUpdateWorker::InstallStep::Moved && FileExists(delivered)) ::kill(::getpid(), SIGKILL);
+    };
+    s.worker.InstallUpdate();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(testsupport::ReadFile(delivered), "#!/bin/sh\necho new updater\n");
+  // Merulin's swap: the delivery renamed over the updater.
+  ASSERT_EQ(std::rename(delivered.c_str(), (s.install + "/Freshet").c_str()), 0);
+  std::string note;
+  EXPECT_TRUE(CUpdateWorker::RecoverInterruptedInstall(s.install, &note));
+  EXPECT_EQ(InstalledTree(s.install), s.before);
+  EXPECT_EQ(note, "Eine unterbrochene Installation von Merulin Service Pack (keines) wurde gefunden und zurückgenommen.");
+}
+
+// A journal planted beside links in a folder that others may write: the
+// recovery moves and removes nothing outside the folder, brings nothing
+// from outside into it, and keeps the journal.
+TEST(Recovery, AJournalNamingAPathThroughALinkChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* journal;
+    std::function<void(const std::string& install, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a new file behind a linked folder", "N sub/victim\n",
+       [](const std::string& install, const std::string& outside) {
+         fs::create_directory_symlink(outside, install + "/sub");
+       }},
+      {"a backup into a linked folder", "B sub/planted\n",
+       [](const std::string& install, const std::string& outside) {
+         fs::create_directory_symlink(outside, install + "/sub");
+         WriteTree(install + "/update/.backup", {{"sub/planted", "planted"}});
+       }},
+      {"a backup from a linked folder", "B sub/victim\n",
+       [](const std::string& install, const std::string& outside) {
+         fs::create_directories(install + "/update/.backup");
+         fs::create_directories(install + "/sub");
+         fs::create_directory_symlink(outside, install + "/update/.backup/sub");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = testsupport::CurrentTestDir() + "/" + c.name;
+    const std::string install = dir + "/inst", outside = dir + "/outside";
+    WriteTree(install, {{"A", "a"}, {".freshet-journal", c.journal}});
+    WriteTree(outside, {{"victim", "not the updater's"}});
+    c.plant(install, outside);
+    const Files before = ReadTree(install);
+    std::string note;
+    EXPECT_FALSE(CUpdateWorker::RecoverInterruptedInstall(install, &note));
+    EXPECT_EQ(ReadTree(outside), (Files{{"victim", "not the updater's"}}));
+    EXPECT_EQ(ReadTree(install), before);
+    EXPECT_EQ(note.rfind("Eine unterbrochene Installation wurde gefunden, konnte aber nicht zurückgenommen werden: ", 0), 0u)
+        << note;
+    EXPECT_NE(note.find("ist ein symbolischer Link"), std::string::npos) << note;
+  }
+}
+
+// A file new in a set gets the mode its kind needs (a program can be
+// started); a replaced one keeps the mode it had.
+TEST(Install, ANewProgramCanBeStarted) {
+  const std::string elf = testsupport::ReadFile("/bin/true");
+  const std::string library = testsupport::ReadFile("/usr/lib/x86_64-linux-gnu/libz.so.1");
+  ASSERT_FALSE(elf.empty());
+  ASSERT_FALSE(library.empty());
+  Staged s;
+  s.SetUp({{"tool", elf}, {"run.sh", "#!/bin/sh\nexit 0\n"}, {"libx.so", library}, {"text.txt", "t"},
+           {"B", "new b"}},
+          {{"A", "same"}, {"B", "old b"}});
+  ::chmod((s.install + "/B").c_str(), 0600);
+  ASSERT_TRUE(s.worker.InstallUpdate());
+  const struct {
+    const char* name;
+    mode_t mode;
+  } expected[] = {{"tool", 0755}, {"run.sh", 0755}, {"libx.so", 0644}, {"text.txt", 0644}, {"B", 0600}};
+  for (const auto& e : expected) {
+    struct stat st {};
+    ASSERT_EQ(::stat((s.install + "/" + e.name).c_str(), &st), 0) << e.name;
+    EXPECT_EQ(st.st_mode & 07777, e.mode) << e.name;
+  }
+  EXPECT_EQ(::access((s.install + "/run.sh").c_str(), X_OK), 0);
+}
+
+// A set that carries files named as the installation's lock or journal
+// (built from an installed folder) leaves both alone: a new lock file would
+// end the lock in the middle of the run.
+TEST(Install, TheLockAndTheJournalAreNotASetsFiles) {
+  Staged s;
+  s.SetUp({{"B", "new b"}, {".freshet-lock", "12345\n"}, {".freshet-journal", "N E\n"}});
+  ASSERT_TRUE(s.worker.InstallUpdate());
+  const Files after = ReadTree(s.install);
+  EXPECT_EQ(after.at(".freshet-lock"), std::to_string(::getpid()) + "\n");
+  EXPECT_EQ(after.count(".freshet-journal"), 0u);
+  EXPECT_EQ(after.at("B"), "new b");
+  EXPECT_EQ(after.at("E"), "e");
+}
+
+// What a stopped run left is cleared at the next start: a journal's
+// temporary, and downloads that no journal needs; only downloads a run
+// kept for the next one (its connection was lost) stay.
+TEST(Recovery, TheStartClearsWhatAStoppedRunLeft) {
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept for the next run" : "left by a kill");
+    const std::string install = testsupport::CurrentTestDir() + (kept ? "/kept" : "/killed");
+    WriteTree(install, {{"A", "a"},
+                        {".freshet-journal.Xy12Zq", "N A\n"},
+                        {"update/A.z", "fetched"},
+                        {"update/.staging/A", "unpacked"}});
+    if (kept) WriteTree(install, {{"update/.resume", ""}});
+    EXPECT_TRUE(CUpdateWorker::RecoverInterruptedInstall(install));
+    Files expected{{"A", "a"}};
+    if (kept) expected.insert({{"update/A.z", "fetched"}, {"update/.resume", ""}});
+    EXPECT_EQ(ReadTree(install), expected);
+  }
+}
+
+// A second installation into a folder while a first one moves its files:
+// the second changes nothing and the first completes.
+TEST(Install, ASecondInstallationWaitsForNone) {
+  Staged s;
+  s.SetUp();
+  int reached[2], goOn[2];
+  ASSERT_EQ(::pipe(reached), 0);
+  ASSERT_EQ(::pipe(goOn), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    s.worker.stepHook = [&](int move, CUpdateWorker::InstallStep step) {
+      if (move != 2 || step != CUpdateWorker::InstallStep::Backup) return;
+      char c = 1;
+      if (::write(reached[1], &c, 1) != 1 || ::read(goOn[0], &c, 1) != 1) ::_exit(3);
+    };
+    ::_exit(s.worker.InstallUpdate() ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(reached[0], &c, 1), 1);
+  const Files midway = ReadTree(s.install);
+  CUpdateWorker second;
+  second.SetInstallDir(s.install);
+  ASSERT_TRUE(second.LoadLocalConfig());
+  ASSERT_TRUE(second.CompareWithServerConfig(s.install + "/update/Freshet.cfg"));
+  EXPECT_FALSE(second.InstallUpdate());
+  EXPECT_EQ(ReadTree(s.install), midway);
+  EXPECT_EQ(second.FailureReason(), "Im Ordner " + s.install + " installiert gerade ein anderes Freshet (Prozess " +
+                                        std::to_string(first) +
+                                        ").\r\nWarten Sie, bis es beendet ist, und starten Sie Freshet dann erneut.");
+  ASSERT_EQ(::write(goOn[1], &c, 1), 1);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Files after = InstalledTree(s.install);
+  EXPECT_EQ(after.at("B"), "new b");
+  EXPECT_EQ(after.at("sub/D"), "new d");
+  EXPECT_EQ(after.count(".freshet-journal"), 0u);
+  for (int fd : {reached[0], reached[1], goOn[0], goOn[1]}) ::close(fd);
 }
 
 TEST(Install, AFlippedByteFailsTheCheck) {

@@ -34,6 +34,10 @@ constexpr const char* kConfigName = "Freshet.cfg";
 constexpr const char* kJournalName = ".freshet-journal";
 constexpr const char* kStagingName = ".staging";
 constexpr const char* kBackupName = ".backup";
+// Marks downloads a run kept for the next one (its connection was lost).
+constexpr const char* kResumeName = ".resume";
+constexpr const char* kUpdaterName = "Freshet";
+constexpr const char* kDeliveredUpdater = "Freshet.ex_";
 constexpr auto kRegistrationLimit = std::chrono::seconds(60);
 
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
@@ -79,24 +83,63 @@ struct JournalItem {
   std::string rel;
 };
 
-std::vector<JournalItem> ReadJournal(const std::string& path) {
-  std::vector<JournalItem> items;
+// The journal of an installation: "V <product and service pack>" and one
+// line for each name the installation touches, "B <path>" where a file
+// stood before (its backup lies in the backup folder) and "N <path>" where
+// none did. False when a line names a path that is not a confined
+// relative path.
+bool ReadJournal(const std::string& path, std::vector<JournalItem>& items, std::string& version,
+                 std::string& refused) {
   std::ifstream in(path, std::ios::binary);
   std::string line;
-  while (std::getline(in, line))
-    if (line.size() > 2 && (line[0] == 'B' || line[0] == 'N') && line[1] == ' ' &&
-        RelativeConfigPath("\\" + line.substr(2)))
-      items.push_back({line[0] == 'B', line.substr(2)});
-  return items;
+  while (std::getline(in, line)) {
+    if (line.size() > 2 && line[0] == 'V' && line[1] == ' ') version = line.substr(2);
+    if (line.size() < 2 || (line[0] != 'B' && line[0] != 'N') || line[1] != ' ') continue;
+    if (!RelativeConfigPath("\\" + line.substr(2))) {
+      refused = line.substr(2);
+      return false;
+    }
+    items.push_back({line[0] == 'B', line.substr(2)});
+  }
+  return true;
 }
 
-// Flushes a file or folder to the disk, so that a rename that follows it
-// never reaches the disk before the data it names.
-void SyncPath(const std::string& path) {
+// The journal's temporaries of a write that a stop broke off.
+void RemoveJournalTemporaries(const std::string& installDir) {
+  const std::string prefix = std::string(kJournalName) + ".";
+  for (const auto& e : SortedEntries(installDir)) {
+    const std::string name = e.path().filename().string();
+    std::error_code ec;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        !e.is_directory(ec))
+      std::remove(e.path().c_str());
+  }
+}
+
+// The mode a file new in the folder gets: a program (an ELF executable, or
+// a script) can be started, everything else is read and written.
+mode_t NewFileMode(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return 0644;
+  Elf64_Ehdr eh{};
+  const ssize_t n = ::pread(fd, &eh, sizeof eh, 0);
+  bool program = n >= 2 && std::memcmp(&eh, "#!", 2) == 0;
+  if (n == static_cast<ssize_t>(sizeof eh) && std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 &&
+      eh.e_ident[EI_CLASS] == ELFCLASS64) {
+    // A position-independent executable is ET_DYN like a library, but asks
+    // for a program interpreter.
+    program = eh.e_type == ET_EXEC;
+    for (int i = 0; !program && eh.e_type == ET_DYN && i < eh.e_phnum && i < 256; ++i) {
+      Elf64_Phdr ph{};
+      if (eh.e_phentsize != sizeof ph ||
+          ::pread(fd, &ph, sizeof ph, static_cast<off_t>(eh.e_phoff + static_cast<std::uint64_t>(i) * sizeof ph)) !=
+              static_cast<ssize_t>(sizeof ph))
+        break;
+      program = ph.p_type == PT_INTERP;
+    }
+  }
   ::close(fd);
+  return program ? 0755 : 0644;
 }
 
 // Keeps the installed file at target under saved and leaves target where
@@ -125,32 +168,84 @@ bool KeepBackup(const std::string& target, const std::string& saved) {
   return true;
 }
 
+// The sentence that names an interrupted installation.
+std::string Interrupted(const std::string& version) {
+  return "Eine unterbrochene Installation" + (version.empty() ? std::string() : " von " + version);
+}
+
 // Undoes the moves the journal of installDir announced, whatever mix of old
 // and new files a stop left: every backup is renamed back over its name (the
 // name never misses a file, and a backup that is still the installed file
 // itself changes nothing), every new file that reached its place is removed.
-void RollBack(const std::string& installDir) {
+// Each item is checked as the installation checks it (inside the folder, no
+// link on the way), and nothing is done when one fails. Where a restore
+// fails, the journal and the backups stay for the next start. note tells
+// what was done, in German.
+bool RollBack(const std::string& installDir, std::string& note) {
   const std::string journal = JoinPath(installDir, kJournalName);
   const std::string update = JoinPath(installDir, "update");
   const std::string staging = JoinPath(update, kStagingName);
   const std::string backup = JoinPath(update, kBackupName);
+  const std::string kept = "\r\nDas Installationsprotokoll " + journal + " und die Sicherungen in " + backup +
+                           " bleiben erhalten; Freshet installiert nichts, bis die Rücknahme gelingt.";
+  std::vector<JournalItem> items;
+  std::string version, refused;
+  const bool read = ReadJournal(journal, items, version, refused);
+  const std::string failed = Interrupted(version) + " wurde gefunden, konnte aber nicht zurückgenommen werden: ";
   // Backups taken from behind a link would bring foreign files into the
   // installation: the journal then stays until the folder is mended.
-  if (!LinkedDownloadFolder(update).empty()) return;
-  const std::vector<JournalItem> items = ReadJournal(journal);
+  const std::string linked = LinkedDownloadFolder(update);
+  if (!linked.empty()) {
+    note = failed + linked + " ist ein symbolischer Link oder kein Verzeichnis." + kept;
+    return false;
+  }
+  if (!read) {
+    note = failed + "das Protokoll nennt einen Pfad außerhalb des Programmordners (" + refused + ")." + kept;
+    return false;
+  }
+  for (const JournalItem& item : items) {
+    std::string link = LinkOnTheWay(installDir, item.rel, false);
+    if (link.empty()) link = LinkOnTheWay(backup, item.rel, false);
+    if (link.empty()) link = LinkOnTheWay(staging, item.rel, false);
+    struct stat st {};
+    if (link.empty() && ::lstat(JoinPath(installDir, item.rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      link = JoinPath(installDir, item.rel);
+    if (!link.empty()) {
+      note = failed + "das Protokoll nennt " + item.rel + ", aber " + link +
+             " ist ein symbolischer Link oder ein Verzeichnis." + kept;
+      return false;
+    }
+  }
+  std::string failure;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const std::string target = JoinPath(installDir, it->rel);
     if (it->hadOriginal) {
       const std::string saved = JoinPath(backup, it->rel);
-      if (FileExists(saved) && std::rename(saved.c_str(), target.c_str()) == 0) SyncPath(Parent(target));
+      if (!FileExists(saved)) continue;
+      if (std::rename(saved.c_str(), target.c_str()) == 0)
+        SyncPath(Parent(target));
+      else if (failure.empty())
+        failure = target + ": " + ReasonText(errno);
     } else if (FileExists(target) && !FileExists(JoinPath(staging, it->rel))) {
-      std::remove(target.c_str());
+      if (std::remove(target.c_str()) == 0)
+        SyncPath(Parent(target));
+      else if (errno != ENOENT && failure.empty())
+        failure = target + ": " + ReasonText(errno);
     }
   }
-  std::remove(journal.c_str());
+  if (!failure.empty()) {
+    note = failed + failure + "." + kept;
+    return false;
+  }
+  if (std::remove(journal.c_str()) != 0 && errno != ENOENT) {
+    note = failed + journal + ": " + ReasonText(errno) + ".";
+    return false;
+  }
   SyncPath(installDir);
   DeleteDirectoryTree(staging);
   DeleteDirectoryTree(backup);
+  note = Interrupted(version) + " wurde gefunden und zurückgenommen.";
+  return true;
 }
 
 // Runs program with args and waits at most limit; its exit code, or -1.
@@ -333,7 +428,19 @@ bool CUpdateWorker::InstallUpdate() {
   const std::string journal = JoinPath(install, kJournalName);
   linkedFolder_ = LinkedDownloadFolder(dl);
   if (!linkedFolder_.empty()) return false;
-  RecoverInterruptedInstall(install);
+  failure_.clear();
+  if (!LockInstallDir()) return false;
+  // An installation a stop left half done is undone first; where that
+  // fails, its journal and backups are kept and nothing is installed.
+  if (HasJournal(install)) {
+    std::string note;
+    if (!RollBack(install, note)) {
+      failure_ = note;
+      return false;
+    }
+    recoveryNote_ = note;
+  }
+  RemoveJournalTemporaries(install);
   DeleteDirectoryTree(staging);
   DeleteDirectoryTree(backup);
 
@@ -348,6 +455,9 @@ bool CUpdateWorker::InstallUpdate() {
       ok = rel.has_value();
       continue;
     }
+    // The installation's own lock and journal are never replaced by a
+    // set's file: a new lock file would end the lock in the middle of the run.
+    if (*rel == kLockFile || rel->rfind(kJournalName, 0) == 0) continue;
     if (!seen.insert(*rel).second) continue;
     const std::string staged = JoinPath(staging, *rel);
     ok = NoLinkOnTheWay(install, *rel) && NoLinkOnTheWay(staging, *rel) &&
@@ -357,7 +467,24 @@ bool CUpdateWorker::InstallUpdate() {
   }
   ok = ok && CopyFileChecked(JoinPath(staging, kConfigName), JoinPath(dl, kConfigName), true);
   items.push_back(kConfigName);
+  // The updater's own new version arrives as "Freshet.ex_", which Merulin
+  // puts over "Freshet" at its start. The installation keeps a backup of
+  // "Freshet" too (nothing is moved over it), so that a rollback restores
+  // the updater that belongs to the old files whatever happened to it.
+  std::set<std::string> backupOnly;
+  const auto delivered = std::find(items.begin(), items.end(), std::string(kDeliveredUpdater));
+  struct stat updater {};
+  if (delivered != items.end() && seen.count(kUpdaterName) == 0 &&
+      ::lstat(JoinPath(install, kUpdaterName).c_str(), &updater) == 0 && S_ISREG(updater.st_mode)) {
+    items.insert(delivered, kUpdaterName);
+    backupOnly.insert(kUpdaterName);
+  }
+  // The version installed, for the message of a rollback.
+  CSetupRecord offered;
   std::string text;
+  if (ReadSetupFile(offered, JoinPath(dl, kConfigName)))
+    text = "V " + offered.GetAppName() + " Service Pack " +
+           (offered.GetServicePack().empty() ? std::string("(keines)") : offered.GetServicePack()) + "\n";
   for (const auto& rel : items) {
     struct stat st {};
     const std::string target = JoinPath(install, rel);
@@ -366,9 +493,15 @@ bool CUpdateWorker::InstallUpdate() {
     text += (exists ? "B " : "N ") + rel + "\n";
   }
   if (!ok || !SaveFileAtomically(journal, text)) {
+    RemoveJournalTemporaries(install);
     DeleteDirectoryTree(staging);
     return false;
   }
+  // The journal's name reaches the disk before any move that relies on it.
+  SyncPath(install);
+  // The last look before the first file moves (a program may have started
+  // since the run began); nothing has moved yet when it says no.
+  if (beforeMoves && !beforeMoves()) ok = false;
 
   // Move into place. A replaced file is first kept in the backup folder
   // beside itself (a hard link), then the new file is renamed over it: at
@@ -386,15 +519,17 @@ bool CUpdateWorker::InstallUpdate() {
     }
     if (stepHook) stepHook(move, InstallStep::Backup);
     struct stat st {};
-    mode_t mode = 0644;
+    mode_t mode = 0;
     if (::lstat(target.c_str(), &st) == 0) {
       if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
       const std::string saved = JoinPath(backup, rel);
-      ok = NoLinkOnTheWay(backup, rel) && CreateDirectoryPath(Parent(saved)) && KeepBackup(target, saved);
+      ok = NoLinkOnTheWay(backup, rel) && CreateDirectoryPathDurably(Parent(saved)) && KeepBackup(target, saved);
       if (ok) SyncPath(Parent(saved));
     }
+    if (backupOnly.count(rel) != 0) continue;
+    if (mode == 0) mode = NewFileMode(staged);
     if (ok && stepHook) stepHook(move, InstallStep::Rename);
-    ok = ok && CreateDirectoryPath(Parent(target)) && ::chmod(staged.c_str(), mode) == 0;
+    ok = ok && CreateDirectoryPathDurably(Parent(target)) && ::chmod(staged.c_str(), mode) == 0;
     if (ok) SyncPath(staged);
     ok = ok && std::rename(staged.c_str(), target.c_str()) == 0;
     if (ok) {
@@ -403,7 +538,8 @@ bool CUpdateWorker::InstallUpdate() {
     }
   }
   if (!ok) {
-    RollBack(install);
+    std::string note;
+    if (!RollBack(install, note)) failure_ = note;
     return false;
   }
   // Removing the journal commits the installation.
@@ -415,21 +551,48 @@ bool CUpdateWorker::InstallUpdate() {
   return true;
 }
 
-bool CUpdateWorker::RecoverInterruptedInstall(const std::string& installDir) {
+bool CUpdateWorker::RecoverInterruptedInstall(const std::string& installDir, std::string* note) {
+  std::string told;
+  if (note) note->clear();
   if (FileExists(JoinPath(installDir, kJournalName))) {
-    RollBack(installDir);
-    return !FileExists(JoinPath(installDir, kJournalName));
+    const bool done = RollBack(installDir, told);
+    if (note) *note = told;
+    if (!done) return false;
   }
+  RemoveJournalTemporaries(installDir);
   // Without a journal nothing in them is needed: a run stopped before its
-  // moves began, or after its commit, left them.
+  // moves began, or after its commit, left them. The downloads go too,
+  // unless a run that lost its connection kept them for the next one.
   const std::string update = JoinPath(installDir, "update");
   if (DirectoryExists(update) && LinkedDownloadFolder(update).empty()) {
+    if (!FileExists(JoinPath(update, kResumeName))) {
+      DeleteDirectoryTree(update);
+      return true;
+    }
     for (const char* sub : {kStagingName, kBackupName}) {
       const std::string folder = JoinPath(update, sub);
       if (FileExists(folder)) DeleteDirectoryTree(folder);
     }
   }
   return true;
+}
+
+bool CUpdateWorker::LockInstallDir() {
+  if (lock_) return true;
+  auto lock = std::make_unique<FolderLock>(GetInstallDir());
+  if (lock->GetState() == FolderLock::State::Busy || lock->GetState() == FolderLock::State::Failed) {
+    failure_ = lock->Refusal();
+    return false;
+  }
+  lock_ = std::move(lock);
+  return true;
+}
+
+void CUpdateWorker::KeepDownloadsForTheNextRun() {
+  const std::string update = JoinPath(GetInstallDir(), "update");
+  struct stat st {};
+  if (::lstat(update.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && LinkedDownloadFolder(update).empty())
+    SaveFileAtomically(JoinPath(update, kResumeName), "");
 }
 
 bool CUpdateWorker::HasJournal(const std::string& installDir) {

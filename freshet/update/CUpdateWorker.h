@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "../config/SetupRecord.h"
+#include "FolderLock.h"
 
 namespace freshet {
 
@@ -49,19 +51,39 @@ class CUpdateWorker {
   static bool CheckFramesInFolder(const std::string& folder);
 
   // Installs the listed files and then the fetched "Freshet.cfg": unpacks
-  // them into a staging folder below the download folder, writes a journal,
-  // then moves them into place one by one, each replaced file kept as a
-  // backup. A failure rolls everything back. False when nothing changed;
-  // nothing is written when the download, staging or backup folder is a
-  // link (LinkedFolder() names it).
+  // them into a staging folder below the download folder, writes a journal
+  // (the version and every name touched, "Freshet" too when the set brings
+  // "Freshet.ex_"), then moves them into place one by one, each replaced
+  // file kept as a backup. A failure rolls everything back. False when
+  // nothing changed; nothing is written when the download, staging or
+  // backup folder is a link (LinkedFolder() names it), when another
+  // updater holds the folder's lock, or when an interrupted installation
+  // found first cannot be rolled back (FailureReason() tells the latter two).
   bool InstallUpdate();
-  // Rolls back an installation that a killed run left half done (its
-  // journal is still there); without a journal it clears what a stopped
-  // run left in the staging and backup folders. True when there was
-  // nothing to do or it was rolled back.
-  static bool RecoverInterruptedInstall(const std::string& installDir);
+  // The start's recovery: rolls back an installation that a killed run
+  // left half done (its journal is still there), and clears what a stopped
+  // run left (journal temporaries, the staging and backup folders, and
+  // downloads no run kept for the next). True when there was nothing to
+  // do or it was rolled back; where a rollback was tried, note (when
+  // given) says in German whether it succeeded, or why not (the journal
+  // and the backups then stay). Call it while holding the folder's lock.
+  static bool RecoverInterruptedInstall(const std::string& installDir, std::string* note = nullptr);
   // Whether an installation in installDir was left half done.
   static bool HasJournal(const std::string& installDir);
+  // Locks the installation folder for as long as this worker lives, so
+  // that no other updater moves files in it meanwhile (see FolderLock);
+  // false, FailureReason() telling why, when another one holds it.
+  bool LockInstallDir();
+  // Why the last InstallUpdate or LockInstallDir failed, where the run's
+  // own message does not say it ("" otherwise).
+  const std::string& FailureReason() const { return failure_; }
+  // What the start's recovery told (empty when it found nothing), for the
+  // first page and the log.
+  const std::string& RecoveryNote() const { return recoveryNote_; }
+  void SetRecoveryNote(std::string note) { recoveryNote_ = std::move(note); }
+  // Marks the download folder as kept for the next run (a broken-off
+  // transfer), so that the next start does not clear it.
+  void KeepDownloadsForTheNextRun();
   // Removes the download folder with everything fetched into it; kept
   // (false) while a journal still needs its backups, or when it is a link.
   bool ClearDownloads();
@@ -95,6 +117,9 @@ class CUpdateWorker {
   // journal is gone): tests stop the process there.
   enum class InstallStep { Backup, Rename, Moved, Committed };
   std::function<void(int, InstallStep)> stepHook;
+  // Asked after the journal is written, right before the first file
+  // moves; false ends the installation with nothing moved.
+  std::function<bool()> beforeMoves;
 
  private:
   void Message(const std::string& text) const {
@@ -107,6 +132,9 @@ class CUpdateWorker {
   std::string downloadDir_;
   std::string linkedFolder_;
   std::string regsvrPath_;
+  std::string failure_;
+  std::string recoveryNote_;
+  std::unique_ptr<FolderLock> lock_;
   bool downloadDirFailureTold_ = false;
 };
 

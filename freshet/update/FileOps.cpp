@@ -1,5 +1,6 @@
 #include "FileOps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,31 @@ bool CreateDirectoryPath(const std::string& path, int* error) {
   return ok;
 }
 
+bool CreateDirectoryPathDurably(const std::string& path, int* error) {
+  if (DirectoryExists(path)) return true;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (!folder.empty() && folder.back() != '/' && !DirectoryExists(folder)) {
+      if (::mkdir(folder.c_str(), 0777) == 0) {
+        const auto up = folder.rfind('/');
+        SyncPath(up == std::string::npos ? "." : folder.substr(0, up == 0 ? 1 : up));
+      } else if (errno != EEXIST || !DirectoryExists(folder)) {
+        if (error) *error = errno == EEXIST ? ENOTDIR : errno;
+        return false;
+      }
+    }
+    if (slash == std::string::npos) break;
+  }
+  return DirectoryExists(path);
+}
+
+void SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 std::string ReasonText(int err) {
   switch (err) {
     case EROFS:
@@ -95,6 +121,9 @@ std::string ReasonText(int err) {
       return "ein Teil des Pfades ist kein Ordner";
     case ENOENT:
       return "der Ordner fehlt";
+    case EBUSY:
+    case ETXTBSY:
+      return "die Datei wird gerade verwendet";
     default:
       return std::string("Systemfehler ") + std::to_string(err) + " (" + std::strerror(err) + ")";
   }

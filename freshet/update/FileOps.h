@@ -33,6 +33,13 @@ bool DirectoryExists(const std::string& path);  // an existing folder
 // Creates the folder and every folder above it; true when it exists after.
 // error (when given) is set to the errno of a failure.
 bool CreateDirectoryPath(const std::string& path, int* error = nullptr);
+// The same, making one folder at a time and flushing the parent of each
+// folder made to the disk: a power cut never keeps a file whose folder's
+// name was lost.
+bool CreateDirectoryPathDurably(const std::string& path, int* error = nullptr);
+// Flushes a file or folder to the disk, so that a rename that follows it
+// never reaches the disk before the data it names.
+void SyncPath(const std::string& path);
 // Why a file operation failed, in German, for errno err.
 std::string ReasonText(int err);
 // Deletes the folder with everything in it; a symbolic link inside is

@@ -117,4 +117,13 @@ std::vector<RunningProgram> ProgramsRunningFrom(const std::string& folder) {
   return found;
 }
 
+std::string RunningProgramsQuestion(const std::string& folder, const std::vector<RunningProgram>& running) {
+  std::string names;
+  for (const auto& p : running)
+    names += (names.empty() ? "" : ", ") + p.name + " (Prozess " + std::to_string(p.pid) + ")";
+  return "Aus dem Ordner " + folder + " läuft noch: " + names +
+         ".\r\nFreshet würde die Dateien des laufenden Programms ersetzen.\r\n\r\n"
+         "Beenden Sie das Programm und wählen Sie dann \"Wiederholen\".";
+}
+
 }  // namespace freshet

@@ -51,5 +51,8 @@ struct RunningProgram {
 // The processes whose program file lies directly in folder (also one
 // replaced since it started), but this process; in the order of their ids.
 std::vector<RunningProgram> ProgramsRunningFrom(const std::string& folder);
+// The question asked while programs run from folder: it names them and
+// asks to end them and retry.
+std::string RunningProgramsQuestion(const std::string& folder, const std::vector<RunningProgram>& running);
 
 }  // namespace freshet

@@ -15,6 +15,7 @@
 #include "CUpdateWorker.h"
 #include "FileOps.h"
 #include "SetSignature.h"
+#include "Startup.h"
 
 namespace freshet {
 
@@ -78,11 +79,29 @@ std::string UpdateRun::ServerName() const {
   return options_.ftp.host + ":" + std::to_string(options_.ftp.port);
 }
 
-void UpdateRun::BeginLog() {
-  logPath_ = JoinPath(options_.logFolder, "Freshet.log");
-  // The runs before this one, as far as the file keeps them.
+namespace {
+
+// Appends one line to the log; line by line, so that a run that ends
+// abruptly keeps its lines.
+void AppendLogLine(const std::string& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = OneLine(line) + "\r\n";
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+// Starts a run in the log of folder: the runs before it, as far as the file
+// keeps them (the last of them closed when a stop broke it off), then its
+// start line. The log's path.
+std::string StartLogRun(const std::string& folder) {
+  const std::string path = JoinPath(folder, "Freshet.log");
   std::string old;
-  if (std::FILE* f = std::fopen(logPath_.c_str(), "rb")) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     char buf[4096];
     std::size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && old.size() < (8u << 20)) old.append(buf, n);
@@ -96,26 +115,31 @@ void UpdateRun::BeginLog() {
     pos = nl + 1;
   }
   std::string kept;
-  if (starts.size() >= static_cast<std::size_t>(kKeptRuns))
-    kept = old.substr(starts[starts.size() - static_cast<std::size_t>(kKeptRuns) + 1]);
+  if (starts.size() >= static_cast<std::size_t>(UpdateRun::kKeptRuns))
+    kept = old.substr(starts[starts.size() - static_cast<std::size_t>(UpdateRun::kKeptRuns) + 1]);
   else if (!starts.empty())
     kept = old.substr(starts.front());
-  SaveFileAtomically(logPath_, kept);
-  Log("Start = " + Now());
+  if (!starts.empty() && old.find("\nEnde = ", starts.back()) == std::string::npos) {
+    if (!kept.empty() && kept.back() != '\n') kept += "\r\n";
+    kept += "Ende = unbekannt (der Lauf wurde unterbrochen)\r\n";
+  }
+  SaveFileAtomically(path, kept);
+  AppendLogLine(path, "Start = " + Now());
+  return path;
+}
+
+}  // namespace
+
+void UpdateRun::BeginLog() { logPath_ = StartLogRun(options_.logFolder); }
+
+void UpdateRun::LogRecovery(const std::string& logFolder, const std::string& note) {
+  const std::string path = StartLogRun(logFolder);
+  AppendLogLine(path, "Wiederherstellung: " + note);
+  AppendLogLine(path, "Ende = " + Now());
 }
 
 void UpdateRun::Log(const std::string& line) const {
-  if (logPath_.empty()) return;
-  // Appended line by line, so that a run that ends abruptly keeps its lines.
-  const int fd = ::open(logPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string text = OneLine(line) + "\r\n";
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  if (!logPath_.empty()) AppendLogLine(logPath_, line);
 }
 
 void UpdateRun::ServerFailure(const FtpSession& session, const std::string& file) {
@@ -248,8 +272,12 @@ void UpdateRun::Run() {
   RunProducts();
   // What was fetched is of no use after the run, be it installed or
   // refused; only a broken-off transfer leaves it for the next run.
-  if (!keepDownloads_)
-    for (CUpdateWorker* w : workers_) w->ClearDownloads();
+  for (CUpdateWorker* w : workers_) {
+    if (!keepDownloads_)
+      w->ClearDownloads();
+    else
+      w->KeepDownloadsForTheNextRun();
+  }
   if (installed_.empty() && nothingBecause_.empty())
     nothingBecause_ = stop_ ? "Freshet wurde abgebrochen." : FirstLine(finalMessage_.value_or(status_));
   Log("Ende = " + Now());
@@ -292,6 +320,17 @@ void UpdateRun::RunProducts() {
 }
 
 bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
+  // An interrupted installation the start could not roll back is tried
+  // once more; while its journal stands nothing is installed.
+  if (CUpdateWorker::HasJournal(worker.GetInstallDir())) {
+    std::string note;
+    const bool recovered = CUpdateWorker::RecoverInterruptedInstall(worker.GetInstallDir(), &note);
+    Log("Wiederherstellung: " + note);
+    if (!recovered) {
+      Final(note + "\r\nEs wurde nichts installiert.");
+      return false;
+    }
+  }
   const std::string dl = worker.GetDownloadDir();
   if (dl.empty()) {
     keepDownloads_ = !worker.LinkedFolder().empty();
@@ -403,11 +442,27 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   Status("Alle Dateien wurden korrekt übertragen.\r\nStarte Kopiervorgang ...");
   reporter_.DisableCancel();
   std::this_thread::sleep_for(options_.copyPause);
-  if (!worker.InstallUpdate()) {
+  // A program may have started from the folder while the wizard was open:
+  // the last look is taken right before the first file moves.
+  bool programRuns = false;
+  worker.beforeMoves = [this, &worker, &programRuns] {
+    programRuns = !NoProgramRunning(worker.GetInstallDir());
+    return !programRuns;
+  };
+  const bool done = worker.InstallUpdate();
+  worker.beforeMoves = nullptr;
+  if (!done) {
     keepDownloads_ = !worker.LinkedFolder().empty();
-    Final(worker.LinkedFolder().empty()
-              ? "Das Kopieren der Update Dateien ist fehlgeschlagen.\r\nPrüfen Sie Ihre Benutzerrechte."
-              : LinkRefusal(worker.LinkedFolder()));
+    if (programRuns) {
+      Final("Aus dem Ordner " + worker.GetInstallDir() +
+            " läuft noch ein Programm.\r\nEs wurde nichts installiert. Starten Sie Freshet erneut, wenn es beendet ist.");
+    } else if (!worker.LinkedFolder().empty()) {
+      Final(LinkRefusal(worker.LinkedFolder()));
+    } else if (!worker.FailureReason().empty()) {
+      Final(worker.FailureReason() + "\r\nEs wurde nichts installiert.");
+    } else {
+      Final("Das Kopieren der Update Dateien ist fehlgeschlagen.\r\nPrüfen Sie Ihre Benutzerrechte.");
+    }
     return false;
   }
   for (int i = 0; i < files.GetCount(); ++i) Log("Installiert: " + files.At(i).GetPath());
@@ -421,6 +476,14 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   Log("Registriert mit " + worker.RegsvrPath());
   updated_ = true;
   return true;
+}
+
+bool UpdateRun::NoProgramRunning(const std::string& folder) {
+  for (;;) {
+    const std::vector<RunningProgram> running = ProgramsRunningFrom(folder);
+    if (running.empty()) return true;
+    if (stop_ || !reporter_.AskRetry(RunningProgramsQuestion(folder, running))) return false;
+  }
 }
 
 bool UpdateRun::TransferEntry(FtpSession& session, CUpdateWorker& worker, int index) {

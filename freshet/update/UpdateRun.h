@@ -75,6 +75,9 @@ class UpdateRun {
   const std::string& NothingInstalledBecause() const { return nothingBecause_; }
   // "host:port" of the server the run connects to.
   std::string ServerName() const;
+  // Writes what the start's recovery did into "Freshet.log" of logFolder,
+  // as a run of its own.
+  static void LogRecovery(const std::string& logFolder, const std::string& note);
 
  private:
   void Status(const std::string& text);
@@ -97,6 +100,9 @@ class UpdateRun {
   void RunProducts();
   // Runs one product; false ends the run.
   bool UpdateProduct(FtpSession& session, CUpdateWorker& worker);
+  // Asked right before the first file moves: false when programs still
+  // run from the folder and the user cancels.
+  bool NoProgramRunning(const std::string& folder);
   // Fetches one listed entry; false ends the run.
   bool TransferEntry(FtpSession& session, CUpdateWorker& worker, int index);
 

@@ -102,6 +102,10 @@ bool StartOnItsOwn(const std::string& program, const std::vector<std::string>& a
 constexpr const char* kSection = "MainFrame";
 constexpr const char* kUpdater = "Freshet";
 constexpr const char* kDeliveredUpdater = "Freshet.ex_";
+// The journal of an installation the updater has not committed: while it
+// stands, the delivered updater may belong to files the next start of the
+// updater rolls back.
+constexpr const char* kInstallJournal = ".freshet-journal";
 constexpr const char* kHelpDocument = "Merulin_ErsteSchritte.pdf";
 
 void Log(int level, const std::string& text) { zel::CMonitor::getMonitor()->send(level, text); }
@@ -490,7 +494,10 @@ void CMainFrame::ReplaceUpdater() {
     std::string reason;
     struct stat old {};
     const mode_t mode = stat(updater.c_str(), &old) == 0 ? (old.st_mode & 07777) : (st.st_mode & 0755);
-    if (!TrustedDelivery(folder, delivered, reason)) {
+    struct stat journal {};
+    if (lstat((folder + kInstallJournal).c_str(), &journal) == 0) {
+      Log(zel::LEVEL_WARNING, "CMainFrame::OnCreate - Freshet update not put in place: an installation was interrupted");
+    } else if (!TrustedDelivery(folder, delivered, reason)) {
       Log(zel::LEVEL_WARNING, "CMainFrame::OnCreate - Freshet update refused: " + reason);
     } else if (ReplaceFile(delivered, updater, mode)) {
       unlink(delivered.c_str());

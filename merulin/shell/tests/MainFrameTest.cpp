@@ -136,6 +136,12 @@ TEST_F(MainFrame, AnUntrustedDeliveryIsRefused) {
          t.Write("elsewhere", "bad", 0755);
          ASSERT_EQ(symlink((t.owner.folder + "elsewhere").c_str(), (t.owner.folder + "Freshet.ex_").c_str()), 0);
        }},
+      // Delivered by an installation that a stop broke off before its
+      // commit: the updater's next start rolls it back with the old updater.
+      {"an uncommitted installation", [](MainFrame& t) {
+         t.Write("Freshet.ex_", "new", 0644);
+         t.Write(".freshet-journal", "B Freshet\nN Freshet.ex_\n", 0644);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
