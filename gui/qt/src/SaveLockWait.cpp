@@ -56,10 +56,10 @@ QString SaveLockWait::NoteText(const std::string& path, const std::string& lockF
   // link, a folder): said as what it is; it does not go by itself.
   const std::string obstacle = SaveLockObstacle(lockFile);
   if (!obstacle.empty())
-    return QStringLiteral("An der Stelle der Sperrdatei \"%1\" steht %2.\n\n"
+    return QStringLiteral("An der Stelle der Sperrdatei\n\"%1\"\nsteht %2.\n\n"
                           "Das gilt als Sperre eines anderen Programms für\n\"%3\",\n"
-                          "ist aber keine und verschwindet nicht von selbst: entfernen Sie sie, wenn kein anderes "
-                          "Programm die Datei speichert.\n\nGespeichert wird, sobald sie fort ist; ")
+                          "verschwindet aber nicht von selbst. Entfernen Sie, was dort steht, wenn kein anderes\n"
+                          "Programm die Datei speichert. Gespeichert wird, sobald die Stelle frei ist; ")
                .arg(QString::fromStdString(lockFile), QString::fromStdString(obstacle), QString::fromStdString(path)) +
            waiting;
   return QStringLiteral("Ein anderes Programm (etwa ein zweites Merulin) speichert gerade\n\"%1\".\n\n"

@@ -122,8 +122,8 @@ TEST(SaveLockWait, TheNoteNamesAHardLinkAtTheLocksNameInsteadOfAnotherProgram) {
   const zel::CFileSaveLock lock(file);
   EXPECT_EQ(lock.state(), zel::CFileSaveLock::State::Cancelled);
   EXPECT_FALSE(text.contains("speichert gerade")) << text.toStdString();
-  EXPECT_TRUE(text.startsWith(QString::fromStdString("An der Stelle der Sperrdatei \"" + lockFile +
-                                                     "\" steht ein harter Verweis")))
+  EXPECT_TRUE(text.startsWith(QString::fromStdString("An der Stelle der Sperrdatei\n\"" + lockFile +
+                                                     "\"\nsteht ein harter Verweis")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromStdString("\"" + file + "\""))) << text.toStdString();
   EXPECT_TRUE(text.contains("\"Abbrechen\" beendet das Warten, ohne zu speichern.")) << text.toStdString();
