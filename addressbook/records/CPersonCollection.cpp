@@ -89,6 +89,14 @@ bool CPersonCollection::WriteHoldingLock() {
   return true;
 }
 
+void CPersonCollection::TakeFileReadableAgain() {
+  if (!unread_) return;
+  base_.Note(readText_);
+  backupGuard_.readFinished(fileName_, true);
+  unread_ = false;
+  readText_.clear();
+}
+
 std::string CPersonCollection::TakeKeptBackup() {
   std::string backup;
   backup.swap(keptBackup_);

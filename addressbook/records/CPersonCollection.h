@@ -73,6 +73,12 @@ class CPersonCollection : public CRecordCollection<CPerson> {
   // Whether the remembered file exists but its last load could not read it
   // whole (then a save keeps a copy of it first, and nothing is merged).
   bool IsFileUnread() const { return unread_; }
+  // The file the last Load could not read whole was replaced meanwhile by
+  // one that reads whole (another program saved the book, keeping the
+  // damaged file as its copy): the book's changes are told and merged from
+  // now on against what it read of the damaged file, noted as the base, and
+  // no save copies the new file aside. Nothing when the file was read.
+  void TakeFileReadableAgain();
   // What the last Load made of a file it could not read whole: the persons
   // it could read, as WriteText writes them. What the book's changes are
   // told against and dropped back to while the file stays unread; "" once

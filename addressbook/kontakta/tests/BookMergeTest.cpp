@@ -35,13 +35,14 @@ namespace {
 struct Server {
   com::ComObject<CAddressManager>* object = nullptr;
   std::string dir;
-  explicit Server(std::string folder) : dir(std::move(folder)) {
+  // opens: what Open answers (0 for a file it cannot read whole).
+  explicit Server(std::string folder, LONG opens = 1) : dir(std::move(folder)) {
     kontakta::InstallWindows();
     EXPECT_EQ(com::ComObject<CAddressManager>::CreateInstance(&object), S_OK);
     object->AddRef();
     com::Variant opened;
     EXPECT_EQ(object->Open(com::Bstr(dir).get(), &opened), S_OK);
-    EXPECT_EQ(opened.lVal, 1);
+    EXPECT_EQ(opened.lVal, opens);
   }
   ~Server() { object->Release(); }
   Server(const Server&) = delete;
@@ -317,6 +318,58 @@ TEST_F(BookMerge, ACancelledQuestionWritesNothing) {
   EXPECT_EQ(testsupport::ReadFile(CAddressManager::BookFile(dir)), saved);
   EXPECT_EQ(Named(b.Book(), "Mustermann, Erika")->GetJobTitle(), "Statikerin");
   EXPECT_EQ(Named(b.Book(), "Mustermann, Erika")->GetEMail(), "b@example.org");
+}
+
+// The book's file cut off at 62 %, both programs opened it and could not
+// read it whole. Each changes another contact and saves: the first save
+// keeps the cut file as a copy and writes its book, the second merges with
+// that save (it is a file that reads whole now), in either order. Before,
+// the second kept the first's save as one more copy, called it "die Datei,
+// wie sie vorher war", and wrote over it: the first's change was lost.
+TEST_F(BookMerge, TwoProgramsOnACutBookKeepEachOnesSavedChange) {
+  namespace fs = std::filesystem;
+  const std::string file = CAddressManager::BookFile(dir);
+  for (const bool aFirst : {true, false}) {
+    SCOPED_TRACE(aFirst ? "A saves first" : "B saves first");
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    {
+      CPersonCollection writer;
+      const char* names[] = {"Mustermann, Erika", "Weber, Jan", "Lang, Otto", "Berg, Anna"};
+      for (int i = 0; i < 4; ++i) {
+        CPerson* p = writer.NewPerson("P-" + std::to_string(i + 1));
+        p->SetName(names[i]);
+        p->SetEMail("alt" + std::to_string(i + 1) + "@example.org");
+      }
+      ASSERT_TRUE(writer.Save(file));
+    }
+    const std::string whole = testsupport::ReadFile(file);
+    const std::string cut = whole.substr(0, whole.size() * 62 / 100);
+    ASSERT_TRUE(testsupport::WriteFile(file, cut));
+    Server a(dir, 0), b(dir, 0);
+    ASSERT_TRUE(a.Book().IsFileUnread());
+    ASSERT_TRUE(b.Book().IsFileUnread());
+    ASSERT_NE(Named(a.Book(), "Weber, Jan"), nullptr);  // both contacts before the cut
+    Named(a.Book(), "Mustermann, Erika")->SetEMail("neu@example.org");
+    Named(b.Book(), "Weber, Jan")->SetJobTitle("Polier");
+    Script s;
+    Server& first = aFirst ? a : b;
+    Server& second = aFirst ? b : a;
+    ASSERT_TRUE(first.Save());
+    EXPECT_EQ(first.Book().TakeKeptBackup(), file + ".bak");
+    EXPECT_TRUE(second.Save());
+    EXPECT_TRUE(s.questions.empty());
+    // Both changes in the file, the cut file kept once, nothing else aside.
+    const Contacts seen = SeenInFile(dir);
+    ASSERT_EQ(seen.count("Mustermann, Erika"), 1u);
+    ASSERT_EQ(seen.count("Weber, Jan"), 1u);
+    EXPECT_EQ(seen.at("Mustermann, Erika").email, "neu@example.org");
+    EXPECT_EQ(seen.at("Weber, Jan").job, "Polier");
+    EXPECT_EQ(seen.at("Weber, Jan").email, "alt2@example.org");
+    EXPECT_EQ(testsupport::ReadFile(file + ".bak"), cut);
+    EXPECT_FALSE(fs::exists(file + ".bak.1"));
+    EXPECT_EQ(second.Book().TakeKeptBackup(), "");
+    EXPECT_EQ(SeenIn(second.Book()), seen);
+  }
 }
 
 // The window shows the file's entries when it opens, not the program's

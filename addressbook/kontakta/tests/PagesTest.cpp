@@ -118,20 +118,86 @@ TEST_F(Registered, CancelAsksOnlyWhenThePagesHoldChanges) {
   EXPECT_EQ(b.Erika()->GetAddresses()->FindMain()->GetCity(), "Köln");
 }
 
-TEST_F(Registered, OkStoresTheFieldsIntoExistingRecordsOnly) {
+// A value typed into a field whose record the person lacks gets the record
+// it needs (this test pinned the drop before: "no business phone:
+// dropped"), for a person read from a file and for one made by the
+// automation as the main program makes its first contact; the book's file
+// holds it after a save.
+TEST_F(Registered, OkMakesTheRecordATypedValueNeeds) {
+  const std::string folder = testsupport::CurrentTestDir();
+  const struct Case {
+    const char* person;  // "P-1": Erika, read from a file; "": a new person
+    int field;
+    const char* typed;
+    int type, place;  // the number's record (type 0: the main address)
+    bool main;        // the number is its type's main one
+    int numbers;      // the person's numbers afterwards
+  } cases[] = {
+      {"P-1", 212, "0221 9", ZEL_TK_PHONE, TK_PLACE_BUSINESS, false, 3},
+      {"P-1", 213, "0171 5", ZEL_TK_PHONE, TK_PLACE_MOBILE, false, 3},
+      {"P-1", 215, "0", ZEL_TK_PHONE, TK_PLACE_PRIVATE, true, 2},  // the private phone exists
+      {"", 212, "0221 9", ZEL_TK_PHONE, TK_PLACE_BUSINESS, true, 1},
+      {"", 213, "0171 5", ZEL_TK_PHONE, TK_PLACE_MOBILE, true, 1},
+      {"", 214, "0221 8", ZEL_TK_FAX, TK_PLACE_BUSINESS, true, 1},
+      {"", 215, "0228 7", ZEL_TK_PHONE, TK_PLACE_PRIVATE, true, 1},
+      {"", 216, "Ring 2", 0, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.person) + " " + std::to_string(c.field));
+    Book b;
+    CPerson* person = *c.person ? b.book.Lookup(c.person) : b.book.NewPerson("P-2");
+    ASSERT_NE(person, nullptr);
+    if (!*c.person) {
+      person->SetName("Mustermann, Max");
+      person->SetFirstName("Max");
+      person->SetLastName("Mustermann");
+    }
+    const CTelecommunication* had = c.type ? person->GetTelecommunications()->Find(c.type, c.place) : nullptr;
+    const std::string before = had ? had->GetNumber() : std::string();
+    {
+      CPersonDetailDlg frame(person, nullptr);
+      Settle(frame);
+      Type(Edit(frame, c.field), c.typed);
+      QTest::mouseClick(frame.findChild<QPushButton*>("1"), Qt::LeftButton);
+      EXPECT_EQ(frame.result(), 1);
+    }
+    const std::string file = folder + "/book.cfg";
+    ASSERT_TRUE(b.book.Save(file));
+    CPersonCollection read;
+    ASSERT_TRUE(read.Load(file));
+    const CPerson* p = read.Lookup(*c.person ? c.person : "P-2");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetTelecommunications()->GetCount(), c.numbers);
+    if (c.type == 0) {
+      const CAddress* address = p->GetAddresses()->FindMain();
+      ASSERT_NE(address, nullptr);
+      EXPECT_EQ(address->GetStreet(), c.typed);
+      EXPECT_EQ(address->GetPlace(), ADDRESS_PLACE_BUSINESS);
+      continue;
+    }
+    const CTelecommunication* number = p->GetTelecommunications()->Find(c.type, c.place);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->GetNumber(), before + c.typed);
+    EXPECT_EQ(number->GetMainTC(), c.main);
+    // The card shows it again.
+    CPerson* again = b.book.Lookup(*c.person ? c.person : "P-2");
+    CPersonDetailDlg frame(again, nullptr);
+    Settle(frame);
+    EXPECT_EQ(Edit(frame, c.field)->text().toStdString(), before + c.typed);
+  }
+  // The other fields of a read person are stored as before, and a field
+  // left empty makes no record.
   Book b;
   CPersonDetailDlg frame(b.Erika(), nullptr);
   Settle(frame);
   frame.BasePage()->Salutation()->setEditText("Frau Dr.");
-  Type(Edit(frame, 215), "0");      // the private phone exists
-  Type(Edit(frame, 212), "0221 9");  // no business phone: dropped
   Type(Edit(frame, 219), "NRW");
   QTest::mouseClick(frame.findChild<QPushButton*>("1"), Qt::LeftButton);
   EXPECT_EQ(frame.result(), 1);
   const CPerson* p = b.Erika();
   EXPECT_EQ(p->GetAddress(), "Frau Dr.");
-  EXPECT_EQ(p->GetTelecommunications()->Find(ZEL_TK_PHONE, TK_PLACE_PRIVATE)->GetNumber(), "0221 123450");
   EXPECT_EQ(p->GetTelecommunications()->GetCount(), 2);
+  EXPECT_EQ(p->GetAddresses()->GetCount(), 1);
   EXPECT_EQ(p->GetAddresses()->FindMain()->GetState(), "NRW");
 }
 

@@ -1,7 +1,10 @@
 // A book whose folder cannot be made (the program folder may not be
 // written): every way out of the window works after a question that says
 // what is not written, nothing is written, and the window the book was
-// opened over takes input again. The window runs in its real modal loop;
+// opened over takes input again. A save command the user pressed is
+// answered by a message with the cause, the window staying; Escape then
+// leaves it after the question (this test expected the question after the
+// save commands too). The window runs in its real modal loop;
 // only the questions and messages are answered by the test.
 #include <QAction>
 #include <QApplication>
@@ -62,11 +65,12 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
     const char* name;
     WayOut way;
     bool saves;  // the way saves first (and says why it cannot)
+    bool tells;  // a save command: the failure is told, not asked about
   } ways[] = {
-      {"Escape in the list", WayOut::EscapeInTheList, false},
-      {"the close button", WayOut::CloseButton, true},
-      {"Speichern und schließen", WayOut::SaveAndClose, true},
-      {"Datei > Beenden", WayOut::MenuExit, true},
+      {"Escape in the list", WayOut::EscapeInTheList, false, false},
+      {"the close button", WayOut::CloseButton, true, false},
+      {"Speichern und schließen", WayOut::SaveAndClose, true, true},
+      {"Datei > Beenden", WayOut::MenuExit, true, true},
   };
   struct Row {
     Cause cause;
@@ -107,6 +111,7 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
 
     std::vector<std::string> questions, messages;
     std::deque<QMessageBox::StandardButton> answers = {QMessageBox::No, QMessageBox::Yes};
+    if (row.way.tells) answers = {QMessageBox::Yes};
     hmqt::Runners r;
     r.question = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::StandardButtons,
                      QMessageBox::StandardButton) {
@@ -127,9 +132,10 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
       Settle(*w);
       // A change in the list: Jan's e-mail.
       w->OnItemEditEnd(0, 5, com::Variant(std::string("jan@example.org")));
-      TryToLeave(*w, row.way.way);  // No: stays
+      TryToLeave(*w, row.way.way);  // No (or told): stays
       stayedAfterNo = w->isVisible();
-      TryToLeave(*w, row.way.way);  // Yes: leaves without saving
+      // Yes: leaves without saving (after a save command, with Escape).
+      TryToLeave(*w, row.way.tells ? WayOut::EscapeInTheList : row.way.way);
       QCoreApplication::processEvents();
       if (w->isVisible()) {
         stuck = true;
@@ -145,22 +151,33 @@ TEST_F(Registered, AnUnwritableBookLeavesItsWindowEveryWayAfterAQuestion) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
     faults.reset();
-    // Nothing written, no message: the question said it.
+    // Nothing written; the question said it, or the message after a save
+    // command.
     if (row.cause.fileInThePlace) {
       EXPECT_EQ(testsupport::ReadFile(program + "/userdata"), "kein Ordner");
     }
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(messages.empty()) << messages[0];
-    EXPECT_EQ(questions.size(), 2u);
+    const std::string cause = "Das Adressbuch konnte nicht gespeichert werden:\n\"" + file + "\"\n\nder Ordner \"" +
+                              folder + "\" kann nicht angelegt werden (" + row.cause.reason + ").\n\n";
+    if (row.way.tells) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].find(cause), 0u) << messages[0];
+      EXPECT_NE(messages[0].find("Ihre Änderungen sind nicht gespeichert und bleiben im Adressbuch (neu: \"Weber, "
+                                 "Jan\")"),
+                std::string::npos)
+          << messages[0];
+      EXPECT_EQ(messages[0].find("ohne Speichern schließen?"), std::string::npos) << messages[0];
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages[0];
+    }
+    EXPECT_EQ(questions.size(), row.way.tells ? 1u : 2u);
     for (const std::string& text : questions) {
       EXPECT_NE(text.find("ohne Speichern schließen?"), std::string::npos) << text;
       EXPECT_NE(text.find("nicht in die Datei \"" + file + "\" geschrieben (neu: \"Weber, Jan\")"),
                 std::string::npos)
           << text;
       // The real cause, in the words the master data use.
-      const std::string cause = "Das Adressbuch konnte nicht gespeichert werden:\n\"" + file + "\"\n\nder Ordner \"" +
-                                folder + "\" kann nicht angelegt werden (" + row.cause.reason + ").\n\n";
-      if (row.way.saves) {
+      if (row.way.saves && !row.way.tells) {
         EXPECT_EQ(text.find(cause), 0u) << text;
       } else {
         EXPECT_EQ(text.find("konnte nicht gespeichert werden"), std::string::npos) << text;

@@ -154,7 +154,8 @@ TEST_F(Registered, NewEntryCancelledLeavesThenOneWithANameIsWrittenOnClose) {
 // saving the book (it holds the book's save lock longer than the window
 // waits): said with the file and the reason (the lock file named), the
 // window stays with the change and the file as it was; once the cause is
-// gone it saves and closes.
+// gone it saves and closes. The user who pressed it is told in a message
+// (this test expected the question "ohne Speichern schließen?" instead).
 TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
   const std::string dir = testsupport::CurrentTestDir(), file = dir + "/addressbook.cfg";
   std::unique_ptr<zel::CFileSaveLock> other;
@@ -203,7 +204,7 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
     ASSERT_EQ(m.dir + "/addressbook.cfg", file);
     const std::string before = m.File();
     Script s;
-    s.answers = {QMessageBox::Yes, QMessageBox::No};
+    s.answers = {QMessageBox::Yes};
     s.steps.push_back([&](QDialog& d) {
       CMainFormDlg& w = Main(d);
       w.List().SetSelectedRows(kontakta::CTabulo::PositionArray({0}));
@@ -212,14 +213,20 @@ TEST_F(Registered, AFailedSaveIsSaidAndKeepsTheWindowAndTheChange) {
       w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
       const std::vector<std::string> said = row.said();
       row.mend();
-      // Said in the question whether to leave without saving: No stays.
+      // Said in a message; the window stays with the change.
       EXPECT_TRUE(w.isVisible());
       EXPECT_TRUE(w.IsBookModified());
       EXPECT_EQ(m.File(), before);
-      ASSERT_EQ(s.questions.size(), 2u);
-      EXPECT_NE(s.questions[1].find("\"" + file + "\""), std::string::npos) << s.questions[1];
-      for (const std::string& part : said) EXPECT_NE(s.questions[1].find(part), std::string::npos) << s.questions[1];
-      EXPECT_NE(s.questions[1].find("gelöscht: \"Mustermann, Erika\""), std::string::npos) << s.questions[1];
+      EXPECT_EQ(s.questions.size(), 1u);
+      ASSERT_EQ(s.messages.size(), 1u);
+      const std::string& told = s.messages[0];
+      EXPECT_EQ(told.find("ohne Speichern schließen?"), std::string::npos) << told;
+      EXPECT_NE(told.find("\"" + file + "\""), std::string::npos) << told;
+      for (const std::string& part : said) EXPECT_NE(told.find(part), std::string::npos) << told;
+      EXPECT_NE(told.find("Ihre Änderungen sind nicht gespeichert und bleiben im Adressbuch (gelöscht: "
+                          "\"Mustermann, Erika\")"),
+                std::string::npos)
+          << told;
       w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
     });
     m.OpenWindow();
@@ -308,7 +315,7 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
   Manager m(true, "damaged.cfg", 0);
   const std::string file = m.dir + "/addressbook.cfg", damaged = m.File();
   Script s;
-  s.answers = {QMessageBox::Yes, QMessageBox::No};
+  s.answers = {QMessageBox::Yes};
   s.steps.push_back([&](QDialog& d) {
     CMainFormDlg& w = Main(d);
     w.List().SetSelectedRow(kontakta::CTabulo::Position(w.List().GetRowWithId("P-1").get()));
@@ -322,17 +329,20 @@ TEST_F(Registered, AnUnreadBookThatCannotBeCopiedAsideIsNotReplaced) {
     EXPECT_TRUE(w.IsBookModified());
     EXPECT_EQ(m.File(), damaged);
     EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
-    ASSERT_EQ(s.questions.size(), 2u);  // No: the window stays
-    for (const char* part : {"nicht vollständig gelesen", "nicht ersetzt", "kein Platz mehr"})
-      EXPECT_NE(s.questions[1].find(part), std::string::npos) << part << "\n" << s.questions[1];
-    EXPECT_NE(s.questions[1].find("\"" + file + "\""), std::string::npos) << s.questions[1];
+    // Told in a message (this expected the question whether to leave
+    // without saving, to which No stayed).
+    EXPECT_EQ(s.questions.size(), 1u);
+    ASSERT_EQ(s.messages.size(), 1u);
+    for (const char* part : {"nicht vollständig gelesen", "nicht ersetzt", "kein Platz mehr", "nicht gespeichert"})
+      EXPECT_NE(s.messages[0].find(part), std::string::npos) << part << "\n" << s.messages[0];
+    EXPECT_NE(s.messages[0].find("\"" + file + "\""), std::string::npos) << s.messages[0];
     w.Action(CMainFormDlg::ID_SAVE_AND_CLOSE)->trigger();
   });
   EXPECT_EQ(m.OpenWindow(), 1);
   faults.reset();
   EXPECT_EQ(testsupport::ReadFile(file + ".bak"), damaged);
   EXPECT_EQ(m.File().find("Mustermann"), std::string::npos);
-  EXPECT_EQ(s.messages.size(), 1u);  // the copy kept
+  EXPECT_EQ(s.messages.size(), 2u);  // the failure, then the copy kept
 }
 
 // Escape with a change asks; Ja drops the change: the book is back at its

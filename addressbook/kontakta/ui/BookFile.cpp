@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "BookSaveTexts.h"
@@ -134,11 +135,30 @@ hmqt::EntryHolder Holder(CPersonCollection& book) {
   return holder;
 }
 
+// A book that could not read its file whole, whose file another program
+// has since replaced by one that reads whole (its save kept the damaged
+// file as a copy and wrote its book): that program's save is merged with
+// as any other's, against what this book read of the damaged file, and
+// never copied aside and replaced.
+void TakeReplacedUnreadFile(CPersonCollection& book) {
+  if (!book.IsFileUnread()) return;
+  QByteArray bytes;
+  if (hmqt::ReadEntryFileBytes(book.GetFileName(), bytes) != hmqt::EntryFileRead::Read) return;
+  // Still the damaged file this book read.
+  if (book.GetBase().Holds(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) return;
+  CPersonCollection probe;
+  if (!probe.ReadText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) return;
+  zel::CMonitor::getMonitor()->send(zel::LEVEL_INFO, "SaveBookFile - " + book.GetFileName() +
+                                                         " could not be read before and was saved whole since: merged");
+  book.TakeFileReadableAgain();
+}
+
 }  // namespace
 
 bool SaveBookFile(QWidget* parent, CPersonCollection& book, const std::string& who, std::string& failure) {
   failure.clear();
   const std::string file = book.GetFileName();
+  TakeReplacedUnreadFile(book);
   if (book.IsFileUnread()) {
     // Nothing to merge with: the file is kept as a copy and replaced.
     if (book.Save("")) return true;
@@ -206,7 +226,9 @@ void DropBookChanges(CPersonCollection& book) {
 
 void TakeBookFileChanges(QWidget* parent, CPersonCollection& book, const std::string& who) {
   const std::string& file = book.GetFileName();
-  if (file.empty() || book.IsFileUnread()) return;
+  if (file.empty()) return;
+  TakeReplacedUnreadFile(book);
+  if (book.IsFileUnread()) return;
   if (!hmqt::EntryFileChanged(BookKind(), file, book.GetBase())) return;
   std::string reason;
   bool exists = false;

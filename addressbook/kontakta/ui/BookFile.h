@@ -18,7 +18,9 @@ namespace kontakta {
 // saved (or the file held the same already). False: failure is what to
 // tell the user (file and reason), "" when the user cancelled a question.
 // A book whose file could not be read whole is saved as before the merge
-// existed: the file is kept as a copy first and then replaced.
+// existed: the file is kept as a copy first and then replaced; once
+// another program has saved the file whole meanwhile, the book merges with
+// that save (against what it read of the damaged file) instead.
 bool SaveBookFile(QWidget* parent, addressbook::CPersonCollection& book, const std::string& who,
                   std::string& failure);
 // Why the book's last Load did not read its file whole, in German ("das

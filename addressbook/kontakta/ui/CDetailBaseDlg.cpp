@@ -238,12 +238,35 @@ bool CDetailBaseDlg::SaveData() {
     const FieldDef* f = Def(id);
     (person_->*f->personSet)(members_[id].toStdString());
   }
+  // A number or an address typed for a person without that record gets
+  // one, as a new entry has it: a number becomes its type's main one when
+  // the person has none, an address is the business address and main.
   CTelecommunicationCollection* numbers = person_->GetTelecommunications();
   for (int id : kNumberOrder) {
     const FieldDef* f = Def(id);
-    if (CTelecommunication* t = numbers->Find(f->type, f->place)) t->SetNumber(members_[id].toStdString());
+    const std::string number = members_[id].toStdString();
+    CTelecommunication* t = numbers->Find(f->type, f->place);
+    if (t == nullptr && !number.empty()) {
+      const bool main = numbers->FindMain(f->type) == nullptr;
+      t = numbers->NewTelecommunication(ids_.CreateId());
+      if (t == nullptr) continue;
+      t->SetType(f->type);
+      t->SetPlace(f->place);
+      t->SetMainTC(main);
+    }
+    if (t != nullptr) t->SetNumber(number);
   }
-  if (CAddress* main = person_->GetAddresses()->FindMain())
+  CAddress* main = person_->GetAddresses()->FindMain();
+  if (main == nullptr) {
+    bool typed = false;
+    for (const FieldDef& f : kFields)
+      if (f.home == Home::MainAddress && !members_[f.id].isEmpty()) typed = true;
+    if (typed && (main = person_->GetAddresses()->NewAddress(ids_.CreateId())) != nullptr) {
+      main->SetPlace(ADDRESS_PLACE_BUSINESS);
+      main->SetMainAddress(true);
+    }
+  }
+  if (main != nullptr)
     for (const FieldDef& f : kFields)
       if (f.home == Home::MainAddress) (main->*f.addressSet)(members_[f.id].toStdString());
   return true;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "CPerson.h"
+#include "corelet/CUniqueId.h"
 #include "guikit/CResizeDialog.h"
 
 class QLineEdit;
@@ -31,7 +32,8 @@ class CDetailBaseDlg : public guikit::CResizeDialog {
   // Moves the fields into the controls; the page is clean afterwards.
   void Initialise();
   // Refuses an empty "Speichern als" (message, focus there); otherwise
-  // writes the fields into the person and its existing records.
+  // writes the fields into the person and its records, making the number
+  // or main address a typed value needs.
   bool SaveData();
   bool AutomaticNaming() const { return !autoNamingOff_; }
 
@@ -53,6 +55,7 @@ class CDetailBaseDlg : public guikit::CResizeDialog {
   guikit::CZelComboBox* salutation_ = nullptr;
   QPlainTextEdit* notes_ = nullptr;
   bool autoNamingOff_ = true;
+  zel::CUniqueId ids_{0.2};
 };
 
 }  // namespace kontakta

@@ -300,7 +300,7 @@ void CMainFormDlg::OnIdleUpdate() {
 void CMainFormDlg::OnCommand(int command) {
   switch (command) {
     case ID_SAVE_AND_CLOSE:
-    case ID_EXIT: OnClose(); break;
+    case ID_EXIT: OnClose(true); break;
     case ID_NEW: Guarded("OnNewEntry", [this] { OnNewEntry(); }); break;
     case ID_DELETE: Guarded("OnDelete", [this] { OnDeleteSelected(); }); break;
     case ID_DETAIL:
@@ -312,7 +312,7 @@ void CMainFormDlg::OnCommand(int command) {
     case ID_COPY: list_.CopyToClipboard(false); break;
     case ID_EXPORT: list_.ExportExcel(true, false, Text(IDS_CAPTION), QString()); break;
     case ID_SAVE_AND_END:
-      switch (SaveBook()) {
+      switch (SaveBook(true)) {
         case Saved::Yes: done(1); break;
         case Saved::Dropped: done(2); break;
         case Saved::No: break;
@@ -327,7 +327,7 @@ void CMainFormDlg::OnCommand(int command) {
   OnIdleUpdate();
 }
 
-CMainFormDlg::Saved CMainFormDlg::SaveBook() {
+CMainFormDlg::Saved CMainFormDlg::SaveBook(bool pressedSave) {
   if (!modified_) return Saved::Yes;
   // Saved through the merge with what another program saved meanwhile.
   std::string before, failure;
@@ -340,9 +340,20 @@ CMainFormDlg::Saved CMainFormDlg::SaveBook() {
     if (now != before) RefillList();
     if (failure.empty()) return Saved::No;  // a question cancelled
     // Said with the file and the reason (a file that could not be read
-    // and not be copied aside is not replaced, and the text says why);
-    // the user chooses between staying with the changes and leaving
-    // without saving, knowing what is not written.
+    // and not be copied aside is not replaced, and the text says why).
+    // A user who asked to save is told that it was not done and stays
+    // with the changes; one who closed the window chooses between staying
+    // and leaving without saving, knowing what is not written.
+    if (pressedSave) {
+      const std::string changes = BookChangesText(*book_);
+      hmqt::ShowMessage(this, Text(IDS_CAPTION).toStdString(),
+                        failure + "\n\nIhre Änderungen sind nicht gespeichert und bleiben im Adressbuch" +
+                            (changes.empty() ? std::string() : " (" + changes + ")") +
+                            ". Speichern Sie erneut, wenn der Grund behoben ist; Esc schließt das Adressbuch ohne "
+                            "Speichern.",
+                        QMessageBox::Warning);
+      return Saved::No;
+    }
     return AskCloseWithoutSaving(failure + "\n\n") ? Saved::Dropped : Saved::No;
   }
   modified_ = false;
@@ -384,9 +395,9 @@ void CMainFormDlg::RefillList() {
   FillList();
 }
 
-void CMainFormDlg::OnClose() {
+void CMainFormDlg::OnClose(bool pressedSave) {
   list_.StoreProfile("MainFormDlg");
-  switch (SaveBook()) {
+  switch (SaveBook(pressedSave)) {
     case Saved::No:
       return;
     case Saved::Dropped:
@@ -412,7 +423,7 @@ void CMainFormDlg::OnClose() {
 }
 
 void CMainFormDlg::closeEvent(QCloseEvent* event) {
-  if (isVisible()) OnClose();
+  if (isVisible()) OnClose(false);
   // A book that could not be saved, and the user stays, keeps the window.
   if (isVisible())
     event->ignore();

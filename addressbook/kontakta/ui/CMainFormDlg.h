@@ -8,8 +8,10 @@
 // (BookFile.h); the window is opened over the file's entries.
 // Escape ends the window without any of this, also from the list's grid;
 // with changes not in the file it first asks, saying what is not written.
-// A save that fails asks the same with the file and the reason: Ja leaves
-// the window without saving, Nein stays with the changes.
+// A save that fails is told with the file and the reason: after
+// "Speichern & Schliessen" (toolbar, "Beenden") in a message, the window
+// staying with the changes; after the close box in the same question as
+// Escape's, Ja leaving the window without saving, Nein staying.
 //
 // Deleting in the list itself: the list asks the host (EntryDelete) before
 // it asks the user, so the person leaves the book only when the list
@@ -94,15 +96,16 @@ class CMainFormDlg : public guikit::CResizeDialog {
   void FillRow(ITabuRow* row, const addressbook::CPerson& person, bool numbersOnlyWhenPresent);
   // The person leaves the book (the row stays for the caller to remove).
   void RemovePersonOfRow(LONG row);
-  // Saves a changed book. A failed save is told in a question whether to
-  // leave without saving: Dropped when the user says so, else No.
+  // Saves a changed book. A failed save is told: in a message when the
+  // user pressed a save command (pressedSave), else in a question whether
+  // to leave without saving, Dropped when the user says so; else No.
   enum class Saved { Yes, No, Dropped };
-  Saved SaveBook();
+  Saved SaveBook(bool pressedSave);
   // "Ohne Speichern schließen?" after failure (its text, or ""), with the
   // changes not in the file by name; true for Ja, and then the book is
   // back at its file's state (what the user dropped stays dropped).
   bool AskCloseWithoutSaving(const std::string& failure);
-  void OnClose();
+  void OnClose(bool pressedSave);
   void OnNewEntry();
   void OnDeleteSelected();
   void OnAbout();

@@ -352,11 +352,15 @@ void CVCardReader::ReadText(std::string_view text, const std::string& file, std:
       start = i + 1;
     }
   }
-  // Logical lines after unfolding; those that grow too long are dropped.
+  // Logical lines after unfolding, with the (1-based) physical line each
+  // begins in; those that grow too long are dropped.
   std::vector<std::string> logical;
+  std::vector<std::size_t> begins;
+  std::size_t lastLine = 0;  // the last physical line with text
   bool tooLong = false;
   for (std::size_t i = 0; i < physical.size(); ++i) {
     std::string_view line = physical[i];
+    if (!line.empty()) lastLine = i + 1;
     const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t') && !logical.empty();
     const bool softBreak = !logical.empty() && !logical.back().empty() && logical.back().back() == '=' &&
                            IsQuotedPrintable(logical.back());
@@ -366,9 +370,13 @@ void CVCardReader::ReadText(std::string_view text, const std::string& file, std:
     } else if (continuation) {
       line.remove_prefix(1);
     } else {
-      if (tooLong) logical.pop_back();
+      if (tooLong) {
+        logical.pop_back();
+        begins.pop_back();
+      }
       tooLong = false;
       logical.emplace_back();
+      begins.push_back(i + 1);
     }
     if (tooLong) continue;
     if (logical.back().size() + line.size() > MaxLineLength) {
@@ -378,14 +386,23 @@ void CVCardReader::ReadText(std::string_view text, const std::string& file, std:
     }
     logical.back().append(line);
   }
-  if (tooLong) logical.pop_back();
+  if (tooLong) {
+    logical.pop_back();
+    begins.pop_back();
+  }
 
   std::unique_ptr<CardBuilder> card;
+  std::size_t cardBegins = 0;
   int nested = 0;
-  for (const std::string& line : logical) {
+  for (std::size_t k = 0; k < logical.size(); ++k) {
+    const std::string& line = logical[k];
     if (zel::CStringUtility::startsWithNoCase(line, "begin:vcard")) {
-      if (card) ++nested;  // an embedded card (2.1 AGENT) is not read
-      else card = std::make_unique<CardBuilder>(file);
+      if (card) {
+        ++nested;  // an embedded card (2.1 AGENT) is not read
+      } else {
+        card = std::make_unique<CardBuilder>(file);
+        cardBegins = begins[k];
+      }
       continue;
     }
     if (!card) continue;
@@ -402,7 +419,21 @@ void CVCardReader::ReadText(std::string_view text, const std::string& file, std:
     Property p;
     if (ParseLine(line, p)) card->Add(p);
   }
-  if (card) items.push_back(card->Finish());  // no END: what was read stands
+  if (card) {
+    // The file ends inside a card (cut off): the card is not taken, as any
+    // of its values may be cut too, and the import names the file, where it
+    // ends and that whatever followed is missing.
+    CContactItem cut = card->Finish();
+    cut.isContact = false;
+    cut.skipReason = "die Kontaktdatei \"" + file + "\" endet nach Zeile " + std::to_string(lastLine) +
+                     " mitten in dieser Karte (begonnen in Zeile " + std::to_string(cardBegins) +
+                     ", ohne \"END:VCARD\"); die unvollständige Karte wird nicht übernommen, und was in der Datei "
+                     "danach stand, fehlt";
+    zel::CMonitor::getMonitor()->send(zel::LEVEL_WARNING, "CVCardReader - " + file + " ends after line " +
+                                                              std::to_string(lastLine) + " inside a card begun at line " +
+                                                              std::to_string(cardBegins) + "; the card is not taken");
+    items.push_back(std::move(cut));
+  }
 }
 
 bool CVCardReader::ReadFile(const std::string& path, std::vector<CContactItem>& items, std::string& reason) {

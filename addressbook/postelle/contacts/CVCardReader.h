@@ -23,8 +23,11 @@
 // contact (the import passes it over and counts it), with a line in the log.
 //
 // Bad input is read as far as it is sound: text outside BEGIN/END is
-// ignored, a card without END ends at the end of the file, a line longer
-// than MaxLineLength is dropped. A file larger than MaxFileSize is refused.
+// ignored, a line longer than MaxLineLength is dropped. A file that ends
+// inside a card (cut off) keeps the whole cards before it; the cut card is
+// no contact, and its reason names the file, the line it ends after and
+// the card's first line (the import tells it, with what followed missing).
+// A file larger than MaxFileSize is refused.
 #pragma once
 
 #include <cstddef>

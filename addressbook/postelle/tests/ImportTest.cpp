@@ -6,6 +6,7 @@
 
 #include "CContactImport.h"
 #include "CVCardReader.h"
+#include "testsupport/Environment.h"
 #include "testsupport/LogCapture.h"
 
 using namespace addressbook;
@@ -181,4 +182,50 @@ TEST(ContactImport, ATitleCardIsListedByItsTitleTheNoteIsKeptAndSkippedCardsAreN
   CPerson* ott = Named(book, "Sabine Ott");
   ASSERT_NE(ott, nullptr);
   EXPECT_EQ(ott->GetNotes(), "Termine nur vormittags, bitte\nanrufen.");
+}
+
+// A file of four cards cut off in the second: the first card is taken, the
+// cut one is not (a value in it may be cut too), and the status and the
+// message after the update name the file, where it ends and that what stood
+// after it is missing. Before, the cut card was taken as if whole and the
+// update reported success with two contacts.
+TEST(ContactImport, AFileEndingInsideACardIsToldAndKeepsTheWholeCards) {
+  std::string four;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string n = std::to_string(i);
+    four += "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:team-" + n + "\r\nFN:Kontakt " + n + "\r\nN:Kontakt;Nummer " + n +
+            ";;;\r\nTEL;TYPE=WORK,VOICE:040 100" + n + "\r\nEND:VCARD\r\n";
+  }
+  const struct Case {
+    const char* name;
+    std::string after;  // the text the file ends with
+    const char* card;   // how the cut card is named
+    int line;           // the last line of the file
+  } cases[] = {
+      {"in a number", "TEL;TYPE=WORK,VOICE:040 10", "\"Kontakt 2\"", 13},
+      {"after a whole line", "FN:Kontakt 2\r\n", "\"Kontakt 2\"", 11},
+      {"after its BEGIN", "BEGIN:VCARD\r\n", "eine Karte ohne Namen in \"cut.vcf\"", 8},
+  };
+  const std::string file = testsupport::CurrentTestDir() + "/cut.vcf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t second = four.find("BEGIN:VCARD", 1);
+    const std::size_t end = four.find(c.after, second) + c.after.size();
+    ASSERT_TRUE(testsupport::WriteFile(file, four.substr(0, end)));
+    CPersonCollection book;
+    Recorder rec;
+    CVCardSource source;
+    std::string problem, notTaken;
+    ASSERT_TRUE(CContactImport::Import(book, source, file, rec, rec, &problem, &notTaken));
+    ASSERT_EQ(book.GetCount(), 1);
+    EXPECT_EQ(book.GetItem(0)->GetName(), "Kontakt 1");
+    const std::string told = "Achtung: Von 2 Kontakten konnten nur 1 erfolgreich aktualisiert werden. Nicht übernommen:\n" +
+                             std::string(c.card) + ": die Kontaktdatei \"" + file + "\" endet nach Zeile " +
+                             std::to_string(c.line) +
+                             " mitten in dieser Karte (begonnen in Zeile 8, ohne \"END:VCARD\"); die unvollständige "
+                             "Karte wird nicht übernommen, und was in der Datei danach stand, fehlt";
+    EXPECT_EQ(notTaken, told);
+    EXPECT_EQ(rec.texts.back(), told);
+    EXPECT_EQ(std::vector<int>({rec.r, rec.g, rec.b}), std::vector<int>({255, 104, 32}));
+  }
 }

@@ -192,8 +192,11 @@ TEST(VCardReader, BadInputIsReadAsFarAsItIsSound) {
   EXPECT_EQ(items[1].Get("HomeTelephoneNumber"), "123");
   EXPECT_NE(items[1].Get("FileAs"), "embedded agent");
   EXPECT_EQ(items[1].Get("FileAs"), std::string("Bin\0\x01\xc3\xbf\xc3\xbe", 9));
-  // The last card has no END and a soft break at the end of the file.
+  // The last card has no END and a soft break at the end of the file: the
+  // file ends inside it, so it is read but not taken as a contact.
   EXPECT_EQ(items[2].Get("FileAs"), "Trunc");
+  EXPECT_FALSE(items[2].isContact);
+  EXPECT_NE(items[2].skipReason.find("endet nach Zeile"), std::string::npos) << items[2].skipReason;
 }
 
 // The charsets of a value, down to the characters in which they differ.

@@ -89,9 +89,9 @@ std::string WaitedSeconds() {
   return std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden");
 }
 
-// What stands at the lock's name where no lock file this program can lock
-// does; "" for a lock file (held by another program).
-std::string NotALockFile(const std::string& lockFile) {
+}  // namespace
+
+std::string SaveLockObstacle(const std::string& lockFile) {
   struct stat st {};
   if (::lstat(lockFile.c_str(), &st) != 0) return {};
   if (S_ISLNK(st.st_mode)) return "ein Verweis";
@@ -104,10 +104,8 @@ std::string NotALockFile(const std::string& lockFile) {
   return {};
 }
 
-}  // namespace
-
 std::string SaveLockBusyReason(const std::string& lockFile) {
-  const std::string standing = NotALockFile(lockFile);
+  const std::string standing = SaveLockObstacle(lockFile);
   if (!standing.empty())
     return "an der Stelle der Sperrdatei \"" + lockFile + "\" steht " + standing +
            "; das gilt als Sperre eines anderen Programms, und nach " + WaitedSeconds() +

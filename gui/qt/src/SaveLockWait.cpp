@@ -1,5 +1,7 @@
 #include "hmqt/SaveLockWait.h"
 
+#include "hmqt/FileErrors.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -39,22 +41,38 @@ SaveLockWait::SaveLockWait(QWidget* parent) : parent_(parent) {}
 
 SaveLockWait::~SaveLockWait() = default;
 
-QString SaveLockWait::NoteTitle() { return QStringLiteral("Warten auf ein anderes Programm"); }
-
-QString SaveLockWait::NoteText(const std::string& path, std::chrono::milliseconds left) {
-  const long long seconds = (left.count() + 999) / 1000;
-  return QStringLiteral("Ein anderes Programm (etwa ein zweites Merulin) speichert gerade\n\"%1\".\n\n"
-                        "Gespeichert wird, sobald es fertig ist; gewartet wird noch höchstens %2 %3.\n"
-                        "\"Abbrechen\" beendet das Warten, ohne zu speichern.")
-      .arg(QString::fromStdString(path))
-      .arg(seconds)
-      .arg(seconds == 1 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden"));
+QString SaveLockWait::NoteTitle(const std::string& lockFile) {
+  return SaveLockObstacle(lockFile).empty() ? QStringLiteral("Warten auf ein anderes Programm")
+                                            : QStringLiteral("Warten auf die Sperrdatei");
 }
 
-void SaveLockWait::begin(const std::string& path, const std::string&) {
+QString SaveLockWait::NoteText(const std::string& path, const std::string& lockFile, std::chrono::milliseconds left) {
+  const long long seconds = (left.count() + 999) / 1000;
+  const QString waiting = QStringLiteral("gewartet wird noch höchstens %1 %2.\n"
+                                         "\"Abbrechen\" beendet das Warten, ohne zu speichern.")
+                              .arg(seconds)
+                              .arg(seconds == 1 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden"));
+  // Something at the lock's name that no program saving put there (a hard
+  // link, a folder): said as what it is; it does not go by itself.
+  const std::string obstacle = SaveLockObstacle(lockFile);
+  if (!obstacle.empty())
+    return QStringLiteral("An der Stelle der Sperrdatei\n\"%1\"\nsteht %2.\n\n"
+                          "Das gilt als Sperre eines anderen Programms für\n\"%3\",\n"
+                          "verschwindet aber nicht von selbst. Entfernen Sie, was dort steht, wenn kein anderes\n"
+                          "Programm die Datei speichert. Gespeichert wird, sobald die Stelle frei ist; ")
+               .arg(QString::fromStdString(lockFile), QString::fromStdString(obstacle), QString::fromStdString(path)) +
+           waiting;
+  return QStringLiteral("Ein anderes Programm (etwa ein zweites Merulin) speichert gerade\n\"%1\".\n\n"
+                        "Gespeichert wird, sobald es fertig ist; ")
+             .arg(QString::fromStdString(path)) +
+         waiting;
+}
+
+void SaveLockWait::begin(const std::string& path, const std::string& lockFile) {
   // A save started by an event of this very wait waits by sleeping.
   if (++depth_ > 1) return;
   path_ = path;
+  lockFile_ = lockFile;
   windows_ = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
              QThread::currentThread() == QCoreApplication::instance()->thread() && ::getpid() == WindowProcess();
   if (!windows_) return;
@@ -71,7 +89,7 @@ bool SaveLockWait::pass(std::chrono::milliseconds waited, std::chrono::milliseco
     QWidget* parent = parent_ ? parent_.data() : QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     note_ = std::make_unique<QProgressDialog>(parent);
-    note_->setWindowTitle(NoteTitle());
+    note_->setWindowTitle(NoteTitle(lockFile_));
     note_->setCancelButtonText(QStringLiteral("Abbrechen"));
     note_->setAutoReset(false);
     note_->setAutoClose(false);
@@ -80,11 +98,11 @@ bool SaveLockWait::pass(std::chrono::milliseconds waited, std::chrono::milliseco
     // The other windows take no input while it stands: nothing starts
     // another save or closes a window in the middle of this one.
     note_->setWindowModality(Qt::ApplicationModal);
-    note_->setLabelText(NoteText(path_, limit - waited));
+    note_->setLabelText(NoteText(path_, lockFile_, limit - waited));
     note_->setValue(static_cast<int>(waited.count()));
     note_->show();
   } else if (note_) {
-    note_->setLabelText(NoteText(path_, limit - waited));
+    note_->setLabelText(NoteText(path_, lockFile_, limit - waited));
     note_->setValue(static_cast<int>(waited.count()));
   }
   // Paint, timers and the other program's news; the user's input only

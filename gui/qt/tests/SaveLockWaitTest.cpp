@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "corelet/CFileSaveLock.h"
@@ -95,6 +96,41 @@ TEST(SaveLockWait, TheWindowsLiveWhileTheLockIsHeldElsewhereAndAbbrechenEndsTheW
     EXPECT_EQ(VisibleNote(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+// A hard link at the lock's name (here to the data file itself) is no
+// program saving: the note says what stands there and that it does not go
+// by itself. Before, it said another program was saving the file.
+TEST(SaveLockWait, TheNoteNamesAHardLinkAtTheLocksNameInsteadOfAnotherProgram) {
+  const std::string dir = testsupport::CurrentTestDir(), file = dir + "/Daten.cfg";
+  ASSERT_TRUE(testsupport::WriteFile(file, "<DATEN/>"));
+  const std::string lockFile = dir + "/" + zel::FittingFileName(".", "Daten.cfg", ".lock");
+  std::filesystem::remove(lockFile);
+  std::filesystem::create_hard_link(file, lockFile);
+  PaintCounter window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QString text, title;
+  QTimer::singleShot(1500, [&] {
+    QProgressDialog* note = VisibleNote();
+    if (!note) return;
+    title = note->windowTitle();
+    if (auto* label = note->findChild<QLabel*>()) text = label->text();
+    for (QPushButton* button : note->findChildren<QPushButton*>())
+      if (button->text() == "Abbrechen") QTest::mouseClick(button, Qt::LeftButton);
+  });
+  const zel::CFileSaveLock lock(file);
+  EXPECT_EQ(lock.state(), zel::CFileSaveLock::State::Cancelled);
+  EXPECT_FALSE(text.contains("speichert gerade")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith(QString::fromStdString("An der Stelle der Sperrdatei\n\"" + lockFile +
+                                                     "\"\nsteht ein harter Verweis")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString("\"" + file + "\""))) << text.toStdString();
+  EXPECT_TRUE(text.contains("\"Abbrechen\" beendet das Warten, ohne zu speichern.")) << text.toStdString();
+  EXPECT_EQ(title, "Warten auf die Sperrdatei");
+  // Nothing at the name is changed.
+  EXPECT_TRUE(std::filesystem::exists(lockFile));
+  EXPECT_EQ(testsupport::ReadFile(file), "<DATEN/>");
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ std::string SaveFailureText(const std::string& what, const std::string& path, co
 // (by its permission or its immutable flag) is not saved.
 std::string ReadOnlyFileReason();
 
+// What stands at a save lock's name where no lock file this program can
+// lock does ("ein harter Verweis: ...", "ein Ordner"), which counts as a
+// lock held elsewhere but is no program saving; "" for a lock file (held
+// by another program) or nothing.
+std::string SaveLockObstacle(const std::string& lockFile);
 // Why a file is not saved when another program held its save lock
 // (zel::CFileSaveLock) for longer than the wait: that program saves it
 // right now; the lock file is named.

@@ -558,8 +558,12 @@ class ReportInputs : public ReportChoice {
         if (std::isnan(want)) {
           ASSERT_EQ(messages.size(), 1u) << (messages.empty() ? std::string("no message") : messages.back());
           const QString told = QString::fromStdString(messages.front());
+          // The verb agrees with the field's name (this expected "Die
+          // Sowieso-Kosten „…“ wurde").
+          const bool plural = std::string(field.id) == "1467";
           EXPECT_TRUE(told.startsWith(QString::fromUtf8(field.name) + QString::fromUtf8(" „") + shown +
-                                      QString::fromUtf8("“ wurde nicht übernommen")))
+                                      QString::fromUtf8(plural ? "“ wurden nicht übernommen"
+                                                               : "“ wurde nicht übernommen")))
               << messages.front();
           EXPECT_TRUE(told.contains(QString::fromUtf8(field.range))) << messages.front();
           EXPECT_TRUE(told.contains(QString::fromUtf8(t.told))) << messages.front();

@@ -643,7 +643,7 @@ const CVokFormReportDlg::Limits* CVokFormReportDlg::LimitsOf(const CPatternEdit*
   // 30 % a year.
   static const Limits kArea{"Die Bauteilfläche", 0, true, 100000, 2};
   static const Limits kInvest{"Die Investitionssumme", 0, false, 100000000, 2};
-  static const Limits kSowieso{"Die Sowieso-Kosten", 0, false, 100000000, 2};
+  static const Limits kSowieso{"Die Sowieso-Kosten", 0, false, 100000000, 2, true};
   static const Limits kRate{"Der Kapitalzins", 0, false, 20, 2};
   static const Limits kEnergyCost{"Die Energieträgerkosten", 0, false, 100, 3};
   static const Limits kGrowth{"Die Energiepreissteigerung", -10, false, 30, 2};
@@ -746,9 +746,9 @@ void CVokFormReportDlg::RefuseEdit(CPatternEdit* edit) {
                                        : why + ". " + allowed.left(1).toUpper() + allowed.mid(1) +
                                              QString::fromUtf8(", auch als Formel mit „=“ davor.");
   hmqt::ShowMessage(this, LoadString(57344).toStdString(),
-                    QString::fromUtf8("%1 „%2“ wurde nicht übernommen: %3\n\nDas Feld zeigt wieder den gespeicherten "
-                                      "Wert %4 %5, und ein Bericht gibt diesen Wert wieder.")
-                        .arg(QString::fromUtf8(limits.what), typed, reason,
+                    QString::fromUtf8("%1 „%2“ %3 nicht übernommen: %4\n\nDas Feld zeigt wieder den gespeicherten "
+                                      "Wert %5 %6, und ein Bericht gibt diesen Wert wieder.")
+                        .arg(QString::fromUtf8(limits.what), typed, limits.plural ? "wurden" : "wurde", reason,
                              QString::number(edit->GetDouble(), 'f', limits.decimals), unit)
                         .toStdString(),
                     QMessageBox::Warning);

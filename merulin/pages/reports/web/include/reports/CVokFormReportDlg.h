@@ -118,6 +118,7 @@ class CVokFormReportDlg : public QWidget {
     bool lowOpen;
     double high;
     int decimals;
+    bool plural = false;  // what names more than one ("Die Sowieso-Kosten ... wurden")
   };
   const Limits* LimitsOf(const guikit::CPatternEdit* edit) const;
   QString UnitOf(const guikit::CPatternEdit* edit) const;
