@@ -338,6 +338,58 @@ TEST_F(RunTest, ACurrentInstallationInstallsNothingAndSaysSo) {
   EXPECT_NE(log.find("Ergebnis: nichts zu installieren, die Installation ist aktuell"), std::string::npos);
 }
 
+// Service packs are ordered by their numbers; a label without a number
+// has no age.
+TEST(ServicePacks, AreOrderedByTheirNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::optional<int> order;
+  } cases[] = {
+      {"3.0.1", "3.0.2", -1}, {"3.0.10", "3.0.2", 1}, {"3.0.2", "3.0.2", 0},  {"3.0", "3.0.0", 0},
+      {"3.1", "3.0.9", 1},    {"SP 2", "SP 10", -1},  {"", "3.0.2", std::nullopt}, {"neu", "3.0.2", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompareServicePacks(c.a, c.b), c.order) << c.a << " " << c.b;
+}
+
+// A signed set older than the installation (an old release put back on the
+// server) installs nothing, and the page and the log name both versions; a
+// newer one installs.
+TEST_F(RunTest, AnOlderSetIsRefused) {
+  auto ftp = Serve();
+  CSetupRecord own;
+  ASSERT_TRUE(ReadSetupFile(own, install + "/Freshet.cfg"));
+  own.SetServicePack("3.0.2");
+  ASSERT_TRUE(WriteSetupFile(own, install + "/Freshet.cfg"));
+  before = InstalledTree(install);
+  const auto offer = [&](const char* pack) {
+    CSetupRecord set;
+    ASSERT_TRUE(ReadSetupFile(set, server + "/Freshet.cfg"));
+    set.SetServicePack(pack);
+    ASSERT_TRUE(WriteSetupFile(set, server + "/Freshet.cfg"));
+    Sign(set);
+  };
+  offer("3.0.1");
+  RunWith(Options(ftp->port()));
+  const std::string refusal =
+      "Das Update des Servers (Service Pack 3.0.1) ist älter als Ihre Installation (Service Pack 3.0.2).";
+  EXPECT_EQ(recorder.Last(), refusal + "\r\nEs wurde nichts installiert.");
+  EXPECT_FALSE(checked);
+  EXPECT_TRUE(installed.empty());
+  EXPECT_EQ(nothingBecause, refusal);
+  EXPECT_EQ(InstalledTree(install), before);
+  EXPECT_FALSE(fs::exists(install + "/update"));
+  EXPECT_NE(RunLog().find("\r\nErgebnis: " + refusal + " Es wurde nichts installiert.\r\n"), std::string::npos)
+      << RunLog();
+  EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
+  offer("3.0.10");
+  Recorder newer;
+  UpdateRun run({&worker}, Options(ftp->port()), newer);
+  run.Run();
+  EXPECT_EQ(newer.Last(), kSuccess);
+  EXPECT_EQ(InstalledTree(install)["B"], "new b");
+}
+
 // The log keeps the last runs: older ones are dropped.
 TEST_F(RunTest, TheRunLogKeepsTheLastRuns) {
   std::string old;

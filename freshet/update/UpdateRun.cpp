@@ -72,7 +72,33 @@ std::string FirstLine(const std::string& text) {
 
 std::string ServicePackText(const std::string& pack) { return pack.empty() ? "(keines)" : pack; }
 
+// The numbers of a service pack, in their order.
+std::vector<unsigned long long> ServicePackNumbers(const std::string& pack) {
+  std::vector<unsigned long long> numbers;
+  for (std::size_t i = 0; i < pack.size();) {
+    if (pack[i] < '0' || pack[i] > '9') {
+      ++i;
+      continue;
+    }
+    unsigned long long n = 0;
+    for (; i < pack.size() && pack[i] >= '0' && pack[i] <= '9'; ++i)
+      n = n > 100000000000ULL ? n : n * 10 + static_cast<unsigned>(pack[i] - '0');
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
 }  // namespace
+
+std::optional<int> CompareServicePacks(const std::string& a, const std::string& b) {
+  const std::vector<unsigned long long> x = ServicePackNumbers(a), y = ServicePackNumbers(b);
+  if (x.empty() || y.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const unsigned long long p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return 0;
+}
 
 std::string UpdateRun::ServerName() const {
   return options_.ftp.host + ":" + std::to_string(options_.ftp.port);
@@ -350,6 +376,16 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   if (ReadSetupFile(offered, serverConfig))
     Log("Angeboten: " + offered.GetAppName() + " Service Pack " + ServicePackText(offered.GetServicePack()));
   worker.LoadLocalConfig();
+  // An older set, signed as it was when it was new, never replaces a newer
+  // installation: whoever can put files on the server, or stands on the
+  // way to it, could bring back a release with known faults.
+  const std::optional<int> age = CompareServicePacks(offered.GetServicePack(), worker.Config().GetServicePack());
+  if (age && *age < 0) {
+    Final("Das Update des Servers (Service Pack " + offered.GetServicePack() +
+          ") ist älter als Ihre Installation (Service Pack " + worker.Config().GetServicePack() +
+          ").\r\nEs wurde nichts installiert.");
+    return false;
+  }
   if (!worker.CompareWithServerConfig(serverConfig)) {
     Final(kBadServerConfig);
     return false;
