@@ -447,7 +447,21 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
          std::string error;
          ASSERT_TRUE(SignSet(server, record, base + "/other.key", error));
        },
+       "Das Update des Servers wurde mit einem anderen Schlüssel signiert als dem der Datei " + base +
+           "/Freshet.pub.\r\nFreshet wurde abgebrochen."},
+      {"a spoilt signature",
+       [&] {
+         std::string text = testsupport::ReadFile(server + "/Freshet.sig");
+         text[text.size() - 5] = text[text.size() - 5] == '0' ? '1' : '0';
+         testsupport::WriteFile(server + "/Freshet.sig", text);
+       },
        "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen."},
+      {"no key in the program folder", [&] { fs::remove(base + "/Freshet.pub"); },
+       "Der Schlüssel zur Prüfung der Updates fehlt: im Ordner " + base +
+           " liegt keine Datei Freshet.pub.\r\nFreshet wurde abgebrochen."},
+      {"no key in the key file", [&] { testsupport::WriteFile(base + "/Freshet.pub", "kein Schlüssel\n"); },
+       "Der Schlüssel zur Prüfung der Updates ist unbrauchbar: die Datei " + base +
+           "/Freshet.pub enthält keinen Schlüssel.\r\nFreshet wurde abgebrochen."},
       {"one changed file with its CRC fixed up",
        [&] {
          testsupport::WriteFile(base + "/evil", "new b!");
@@ -459,7 +473,9 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
       {"no signature", [&] { fs::remove(server + "/Freshet.sig"); },
        "Das Update des Servers ist nicht signiert.\r\nFreshet wurde abgebrochen."},
   };
+  const std::string key = testsupport::ReadFile(base + "/Freshet.pub");
   for (auto& c : cases) {
+    testsupport::WriteFile(base + "/Freshet.pub", key);
     fs::remove_all(install + "/update");
     CUpdateWorker maker;
     fs::remove_all(server);
@@ -472,6 +488,11 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
     EXPECT_EQ(fresh.Last(), c.status) << c.what;
     EXPECT_EQ(InstalledTree(install), before) << c.what;
   }
+  // The log tells the two keys apart.
+  EXPECT_NE(RunLog().find("Schlüssel des Updates " + testsupport::ReadFile(base + "/other.pub").substr(0, 16) +
+                          "..., Schlüssel der Datei " + key.substr(0, 16) + "...)"),
+            std::string::npos)
+      << RunLog();
 }
 
 // A download, staging or backup folder, or a folder below the download
@@ -576,7 +597,13 @@ TEST_F(LargeRunTest, ALostServerIsNamedAndTheRunCanBeFinished) {
   EXPECT_EQ(run.NothingInstalledBecause(), "Die Verbindung zum Server " + server + " wurde unterbrochen.");
   EXPECT_EQ(InstalledTree(install), before);
   const std::string log = RunLog();
-  EXPECT_NE(log.find("Fehler: Verbindung zum Server " + server + " unterbrochen ("), std::string::npos) << log;
+  // The log names the file being fetched and what became of its transfer,
+  // not what libcurl tried after the connection was gone.
+  EXPECT_NE(log.find("\r\nFehler: Verbindung zum Server " + server +
+                     " unterbrochen beim Laden von \\big.bin (Transferred a partial file)\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("inet_ntop"), std::string::npos) << log;
 }
 
 }  // namespace

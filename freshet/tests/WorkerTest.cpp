@@ -347,15 +347,20 @@ TEST(Signature, VerifiesTheSetAndRefusesEveryAlteration) {
   EXPECT_TRUE(sig.Matches("\\bin\\B.z", set + "/bin/B.z"));
   EXPECT_FALSE(sig.Matches("\\bin\\B.z", set + "/A.z"));
   EXPECT_FALSE(sig.Matches("\\C.z", set + "/A.z"));
-  // Another key.
+  // Another key: the set names the key it was signed with.
   EXPECT_FALSE(sig.Load(set + "/Freshet.sig", dir + "/otherpublic", error));
-  EXPECT_EQ(error, "bad signature");
+  EXPECT_EQ(error, "other key");
+  EXPECT_EQ(sig.SignerKey() + "\n", testsupport::ReadFile(dir + "/public"));
+  EXPECT_FALSE(sig.Lists("Freshet.pub"));
   // A changed line.
   std::string text = testsupport::ReadFile(set + "/Freshet.sig");
   std::string altered = text;
   altered[20] = altered[20] == 'a' ? 'b' : 'a';
   testsupport::WriteFile(dir + "/altered.sig", altered);
   EXPECT_FALSE(sig.Load(dir + "/altered.sig", dir + "/public", error));
+  EXPECT_EQ(error, "bad signature");
+  EXPECT_FALSE(sig.Load(dir + "/altered.sig", dir + "/otherpublic", error));
+  EXPECT_EQ(error, "bad signature");
   // A removed signature.
   EXPECT_FALSE(sig.Load(dir + "/none.sig", dir + "/public", error));
   EXPECT_EQ(error, "unsigned");

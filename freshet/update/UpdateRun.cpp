@@ -8,6 +8,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../config/XmlEngine.h"
@@ -19,6 +22,16 @@
 namespace freshet {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The first line of a small text file ("" when it cannot be read).
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
 
 constexpr const char* kSuccess =
     "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
@@ -34,14 +47,26 @@ std::string Now() {
   return buf;
 }
 
-std::string SignatureRefusal(const std::string& why) {
+// Why a set's signature was refused (SetSignature::Load's reason), naming
+// the key file keyPath where the administrator can act on it.
+std::string SignatureRefusal(const std::string& why, const std::string& keyPath) {
+  const fs::path key(keyPath);
   if (why == "unsigned")
     return "Das Update des Servers ist nicht signiert.\r\nFreshet wurde abgebrochen.";
   if (why == "no public key")
-    return "Der Schlüssel zur Prüfung der Updates fehlt im Programmordner.\r\nFreshet wurde "
-           "abgebrochen.";
+    return "Der Schlüssel zur Prüfung der Updates fehlt: im Ordner " + key.parent_path().string() +
+           " liegt keine Datei " + key.filename().string() + ".\r\nFreshet wurde abgebrochen.";
+  if (why == "unusable public key")
+    return "Der Schlüssel zur Prüfung der Updates ist unbrauchbar: die Datei " + keyPath +
+           " enthält keinen Schlüssel.\r\nFreshet wurde abgebrochen.";
+  if (why == "other key")
+    return "Das Update des Servers wurde mit einem anderen Schlüssel signiert als dem der Datei " + keyPath +
+           ".\r\nFreshet wurde abgebrochen.";
   return "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen.";
 }
+
+// The start of a key in hex, enough to tell keys apart in the log.
+std::string KeyStart(const std::string& hex) { return hex.empty() ? "(keiner)" : hex.substr(0, 16) + "..."; }
 
 // Nothing is written through a link: the run stops before it would (and
 // leaves the download folder as it found it).
@@ -153,7 +178,9 @@ void UpdateRun::ServerFailure(const FtpSession& session, const std::string& file
     return;
   }
   keepDownloads_ = true;
-  Log("Fehler: Verbindung zum Server " + ServerName() + " unterbrochen (" + session.ErrorText() + ")");
+  // The file the run was fetching, and what became of the transfer.
+  Log("Fehler: Verbindung zum Server " + ServerName() + " unterbrochen beim Laden von " + file + " (" +
+      session.FailureKind() + ")");
   Final("Die Verbindung zum Server " + ServerName() +
         " wurde unterbrochen.\r\nEs wurde nichts installiert. Mit \"Weiter >\" beenden Sie Freshet.");
 }
@@ -362,13 +389,17 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   SetSignature signature;
   std::string why;
   if (!signature.Load(signatureFile, options_.publicKeyPath, why)) {
-    Log("Signatur: abgelehnt (" + FirstLine(SignatureRefusal(why)) + ")");
-    Final(SignatureRefusal(why));
+    std::string keys;
+    if (why == "other key")
+      keys = ", Schlüssel des Updates " + KeyStart(signature.SignerKey()) + ", Schlüssel der Datei " +
+             KeyStart(FileText(options_.publicKeyPath));
+    Log("Signatur: abgelehnt (" + FirstLine(SignatureRefusal(why, options_.publicKeyPath)) + keys + ")");
+    Final(SignatureRefusal(why, options_.publicKeyPath));
     return false;
   }
   if (!signature.Matches("Freshet.cfg", serverConfig)) {
     Log("Signatur: abgelehnt (Freshet.cfg stimmt nicht mit der Signatur überein)");
-    Final(SignatureRefusal("bad signature"));
+    Final(SignatureRefusal("bad signature", options_.publicKeyPath));
     return false;
   }
   Log("Signatur: gültig (Freshet.cfg)");
