@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -38,17 +39,6 @@ hmqt::Profile ProfileOf(const std::string& programName) {
   return hmqt::Profile("Halvemark\\Freshet\\" + programName);
 }
 
-// A product's setting below HKEY_CURRENT_USER\Software\<company>\<product>.
-std::string ReadProductSetting(const ProductRow& row, const std::string& programName,
-                               const char* section, const char* name) {
-  const std::string product = *row.productKey ? row.productKey : programName;
-  std::string value;
-  registry::Registry::Default().GetString(
-      registry::Hive::CurrentUser,
-      std::string("Software\\") + row.companyKey + "\\" + product + "\\" + section, name, value);
-  return value;
-}
-
 }  // namespace
 
 void CFreshetApp::RecordCheck() const {
@@ -76,9 +66,14 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
   if (!WritableOrGoOn(env_.programFolder)) return 1;
   hmqt::Profile profile = ProfileOf(env_.programName);
   if (const ProductRow* row = SelectProduct(flags)) {
-    const std::string folder = ReadProductSetting(*row, env_.programName, "Settings", "ConfigDir");
-    if (folder.empty()) {
-      Show(row->notFoundMessage);
+    // The folder updated is the one the command line names (Merulin names
+    // its own), else the one Freshet lies in: never one that a profile
+    // value shared by every installation of the product names.
+    std::string folder = flags.GetFlagValue(kFolderFlag).value_or(env_.programFolder);
+    std::error_code ec;
+    if (!folder.empty() && folder.front() != '/') folder = fs::absolute(folder, ec).string();
+    if (folder.empty() || !DirectoryExists(folder)) {
+      Show(std::string(row->notFoundMessage) + "\r\nDer Ordner " + folder + " ist nicht vorhanden.");
       return 1;
     }
     // The folder updated is checked like the program's own.
@@ -107,6 +102,7 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
     RunMaintainer(profile);
     return 0;
   }
+  std::fputs(UsageText(env_.programName).c_str(), stderr);
   Show("Keine Anwendung spezifiziert.");
   return 1;
 }

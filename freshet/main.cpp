@@ -2,17 +2,24 @@
 // update server, or (with the flag "Setup") builds and checks update sets.
 #include <QtWidgets/QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "FreshetApp.h"
 #include "hmqt/Translations.h"
 #include "update/FileOps.h"
+#include "update/Startup.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The usage needs no display.
+  if (freshet::WantsUsage(arguments)) {
+    std::fputs(freshet::UsageText(std::filesystem::path(argv[0]).filename().string()).c_str(), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   hmqt::InstallQtTranslations();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   freshet::CFreshetApp::Environment env;
   env.programFolder = freshet::ProgramFolder();
   env.programName = std::filesystem::path(argv[0]).stem().string();

@@ -29,6 +29,11 @@ TEST(Startup, FlagsAndTheProductTable) {
       {{"-Setup", "-Merulin3"}, "Merulin3", "Setup", "TRUE"},
       {{"-Setup"}, nullptr, "Setup", "TRUE"},
       {{"x", "-KelmZoDI4"}, "KelmZoDI4", "x", nullptr},
+      // The folder to update, a path that begins with "/", rides on its flag.
+      {{"-Merulin3", "-Ordner=/opt/Merulin/"}, "Merulin3", "Ordner", "/opt/Merulin/"},
+      {{"-Ordner=/opt/a=b", "-Merulin3", "x"}, "Merulin3", "Ordner", "/opt/a=b"},
+      {{"-Ordner=/opt/a=b", "-Merulin3", "x"}, "Merulin3", "Merulin3", "x"},
+      {{"-Merulin3", "/opt/Merulin/"}, "Merulin3", "opt/Merulin/", "TRUE"},
   };
   for (const auto& c : cases) {
     CFlagCommandLineInfo flags;
@@ -44,6 +49,17 @@ TEST(Startup, FlagsAndTheProductTable) {
     if (std::string(r.flag) == "KelmZoDI4") kelm = &r;
   ASSERT_NE(kelm, nullptr);
   EXPECT_STREQ(kelm->remoteFolder, "/KelmZoDI_z");
+}
+
+// "--help" and its kin ask for the usage, which names the flags an
+// administrator needs.
+TEST(Startup, TheUsageNamesTheFlags) {
+  for (const char* ask : {"--help", "-h", "-?", "/?"}) EXPECT_TRUE(WantsUsage({"-Merulin3", ask})) << ask;
+  EXPECT_FALSE(WantsUsage({"-Merulin3", "-Setup", "-s", "h"}));
+  const std::string usage = UsageText("Freshet");
+  for (const char* part : {"Aufruf: Freshet -Merulin3 [-Ordner=Programmordner] [-s Server[:Port]]\n",
+                           "\n        Freshet -Setup\n", "\n  -s Server[:Port]  ", "\n  -Setup  ", "\n  --help, -h  "})
+    EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
 }
 
 TEST(Startup, ReplacingFilesNeedsAWritableFolder) {

@@ -88,13 +88,13 @@ TEST(StartUp, MessagesOfTheStart) {
   CFreshetApp::Environment env{dir, "Freshet", dir};
   {
     Capture c;
-    EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
-    EXPECT_EQ(c.messages, std::vector<std::string>{"Anwendung 'Merulin' nicht gefunden."});
+    EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3", "-Ordner=" + dir + "/missing"}), 1);
+    EXPECT_EQ(c.messages, std::vector<std::string>{"Anwendung 'Merulin' nicht gefunden.\r\nDer Ordner " + dir +
+                                                   "/missing ist nicht vorhanden."});
     EXPECT_TRUE(c.questions.empty());
   }
   fs::create_directories(dir + "/inst");
-  SetConfigDir("Halvemark", "Merulin", dir + "/inst");
-  SetConfigDir("Halvemark", "Brisolde", dir + "/inst");
+  env.programFolder = dir + "/inst";
   for (auto [flag, text] :
        {std::pair<const char*, const char*>{
             "-Merulin3", "Es wurden keine Konfigurationsdaten gefunden.\n\r        Freshet wird abgebrochen."},
@@ -122,6 +122,40 @@ TEST(StartUp, MessagesOfTheStart) {
     EXPECT_EQ(app.ProxyType(), 1);
     ASSERT_EQ(app.Workers().size(), 1u);
     EXPECT_EQ(app.Workers()[0]->GetRemoteFolder(), "/Merulin3_z");
+  }
+}
+
+// The folder updated is the one the command line names (as Merulin starts
+// Freshet), else the one Freshet lies in; never the folder that the
+// profile value "Settings"/"ConfigDir", which every Merulin start writes,
+// names: a Freshet started by hand from folder B updates B though the
+// Merulin of folder A started last.
+TEST(StartUp, TheFolderUpdatedIsNamedOnTheCommandLineOrFreshetsOwn) {
+  const std::string dir = testsupport::CurrentTestDir();
+  for (const char* folder : {"/A", "/B"}) {
+    fs::create_directories(dir + folder);
+    CSetupRecord record;
+    record.SetAppName(std::string("Merulin") + folder);
+    ASSERT_TRUE(WriteSetupFile(record, dir + folder + "/Freshet.cfg"));
+  }
+  SetConfigDir("Halvemark", "Merulin", dir + "/A/");
+  struct Case {
+    std::vector<std::string> args;
+    std::string updated;
+  } cases[] = {
+      {{"-Merulin3"}, dir + "/B"},
+      {{"-Merulin3", "-Ordner=" + dir + "/A/"}, dir + "/A"},
+      {{"-Ordner=" + dir + "/B", "-Merulin3"}, dir + "/B"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    CFreshetApp app({dir + "/B", "Freshet", dir});
+    EXPECT_EQ(app.InitInstance(c.args), 0) << c.args.back();
+    ASSERT_EQ(app.Workers().size(), 1u) << c.args.back();
+    EXPECT_EQ(app.Workers()[0]->GetInstallDir(), c.updated) << c.args.back();
+    EXPECT_EQ(app.Workers()[0]->Config().GetAppName(), "Merulin" + c.updated.substr(c.updated.size() - 2))
+        << c.args.back();
+    EXPECT_TRUE(capture.messages.empty()) << capture.messages.front();
   }
 }
 
@@ -156,7 +190,6 @@ TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
   CSetupRecord record;
   record.SetAppName("Merulin");
   ASSERT_TRUE(WriteSetupFile(record, inst + "/Freshet.cfg"));
-  SetConfigDir("Halvemark", "Merulin", inst + "/");
   const pid_t merulin = ::fork();
   ASSERT_GE(merulin, 0);
   if (merulin == 0) {
@@ -194,13 +227,14 @@ TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
   };
   hmqt::ScopedRunners scope(r);
   // Abbrechen: the program ends before its wizard.
-  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
+  const std::vector<std::string> args{"-Merulin3", "-Ordner=" + inst + "/"};
+  EXPECT_EQ(CFreshetApp(env).InitInstance(args), 1);
   EXPECT_EQ(questions, std::vector<std::string>{question});
   EXPECT_TRUE(pages.empty());
   // Wiederholen after the program ended: the wizard starts.
   questions.clear();
   endIt = true;
-  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 0);
+  EXPECT_EQ(CFreshetApp(env).InitInstance(args), 0);
   EXPECT_EQ(questions, std::vector<std::string>{question});
   EXPECT_EQ(pages, std::vector<std::string>{"Halvemark - Freshet"});
   EXPECT_TRUE(ProgramsRunningFrom(inst).empty());
