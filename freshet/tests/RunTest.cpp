@@ -432,6 +432,33 @@ TEST_F(RunTest, RefusedPathsStopTheRunBeforeAnyTransfer) {
   EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
 }
 
+// A signed set that lists one of the updater's own files of the folder
+// (its log, key, downloads, journal or lock) is refused by that file's
+// name before anything is fetched.
+TEST_F(RunTest, ASetListingTheUpdatersOwnFilesIsRefused) {
+  auto ftp = Serve();
+  for (const char* path : {"\\Freshet.log", "\\Freshet.pub", "\\update\\B.z", "\\.freshet-journal"}) {
+    CSetupRecord bad;
+    ASSERT_TRUE(ReadSetupFile(bad, source + "/Freshet.cfg"));
+    CFileRecord& f = bad.GetFiles().AddNew();
+    f.SetPath(path);
+    f.SetCrc("1");
+    f.SetFileSize(1);
+    ASSERT_TRUE(WriteSetupFile(bad, server + "/Freshet.cfg"));
+    CSetupRecord good;
+    ASSERT_TRUE(ReadSetupFile(good, source + "/Freshet.cfg"));
+    Sign(good);  // the signature vouches for the altered file
+    Recorder fresh;
+    UpdateRun run({&worker}, Options(ftp->port()), fresh);
+    run.Run();
+    EXPECT_EQ(fresh.Last(), std::string("Die Update-Konfiguration des Servers enthält ") + path +
+                                ", eine eigene Datei von Freshet.\r\nFreshet wurde abgebrochen.");
+    EXPECT_TRUE(fresh.progress.empty()) << path;
+    EXPECT_EQ(InstalledTree(install), before) << path;
+  }
+  EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
+}
+
 TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
   auto ftp = Serve();
   struct Case {

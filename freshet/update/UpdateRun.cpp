@@ -406,6 +406,13 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   CSetupRecord offered;
   if (ReadSetupFile(offered, serverConfig))
     Log("Angeboten: " + offered.GetAppName() + " Service Pack " + ServicePackText(offered.GetServicePack()));
+  // The updater's own files of the folder (its log, key, downloads,
+  // journal, lock) are never replaced by a set's.
+  if (const std::string own = ListedUpdaterRunFile(offered); !own.empty()) {
+    Final("Die Update-Konfiguration des Servers enthält " + own +
+          ", eine eigene Datei von Freshet.\r\nFreshet wurde abgebrochen.");
+    return false;
+  }
   worker.LoadLocalConfig();
   // An older set, signed as it was when it was new, never replaces a newer
   // installation: whoever can put files on the server, or stands on the
