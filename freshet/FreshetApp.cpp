@@ -25,13 +25,16 @@ namespace {
 void Show(const std::string& text) { hmqt::ShowMessage(nullptr, "Freshet", text); }
 
 // Whether Freshet may go on in folder: where it cannot replace files there
-// the user is told that the folder is read-only, and why, and asked.
+// the user is told that the folder is read-only, and why, and who can
+// update it, and asked; "Nein" is the default, since going on can only
+// fail.
 bool WritableOrGoOn(const std::string& folder) {
   int error = 0;
   if (CanReplaceFilesIn(folder, &error)) return true;
   const std::string text = "Freshet kann im Ordner " + folder + " keine Dateien ersetzen: " + ReasonText(error) +
-                           ".\r\n\r\nWollen Sie trotzdem weitermachen?";
-  return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+                           ".\r\nDas Update muss ein Administrator ausführen, mit den Rechten, mit denen die "
+                           "Installation eingerichtet wurde.\r\n\r\nWollen Sie trotzdem weitermachen?";
+  return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
@@ -81,6 +84,7 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
         fs::path(folder).lexically_normal() != (fs::path(env_.programFolder) / "").lexically_normal() &&
         !WritableOrGoOn(folder))
       return 1;
+    if (env_.started) env_.started();
     if (!NoProgramRunsFrom(folder)) return 1;
     // An installation a killed run left half done is rolled back first.
     CUpdateWorker::RecoverInterruptedInstall(folder);

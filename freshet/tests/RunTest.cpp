@@ -286,9 +286,13 @@ TEST_F(RunTest, ABrokenTransferFileIsNamed) {
 
 // A set built from a folder with the updater delivers the updater's new
 // version as "Freshet.ex_", fetched and checked against the signature like
-// every file (Merulin puts it in place at its next start).
-TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
+// every file, and put in place of "Freshet" after the installation by the
+// run that installed it (so also where the user who starts Merulin may not
+// write the folder); one that cannot be put in place is told.
+TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDeliveryAndIsPutInPlace) {
   WriteTree(source, {{"Freshet", "#!/bin/sh\necho new updater\n"}});
+  WriteTree(install, {{"Freshet", "#!/bin/sh\necho old updater\n"}});
+  fs::permissions(install + "/Freshet", fs::perms(0750));
   fs::remove_all(server);
   CUpdateWorker maker;
   BuildSet(source, maker);
@@ -300,8 +304,12 @@ TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
   auto ftp = Serve();
   RunWith(Options(ftp->port()));
   EXPECT_EQ(recorder.Last(), kSuccess);
-  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+  EXPECT_EQ(InstalledTree(install)["Freshet"], "#!/bin/sh\necho new updater\n");
+  EXPECT_FALSE(fs::exists(install + "/Freshet.ex_"));
+  EXPECT_EQ(fs::status(install + "/Freshet").permissions(), fs::perms(0750));
   EXPECT_NE(RunLog().find("\r\nInstalliert: \\Freshet.ex_\r\n"), std::string::npos);
+  EXPECT_NE(RunLog().find("\r\nEingesetzt: Freshet.ex_ als Freshet\r\n"), std::string::npos);
+  EXPECT_TRUE(recorder.messages.empty());
   // A tampered delivery is refused by its name.
   Recorder again;
   testsupport::WriteFile(source + "/Freshet", "#!/bin/sh\necho newer\n");
@@ -315,7 +323,27 @@ TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
   UpdateRun run({&worker}, Options(ftp->port()), again);
   run.Run();
   EXPECT_EQ(again.Last(), "Die Datei \\Freshet.ex_ stimmt nicht mit der Signatur überein.\r\nFreshet wurde abgebrochen.");
-  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+  EXPECT_EQ(InstalledTree(install)["Freshet"], "#!/bin/sh\necho new updater\n");
+  EXPECT_FALSE(fs::exists(install + "/Freshet.ex_"));
+  // A delivery that cannot be put in place (here a folder stands at the
+  // updater's name) stays, and the run says so and that an administrator
+  // must put it in place.
+  fs::remove(install + "/Freshet");
+  fs::create_directories(install + "/Freshet/x");
+  Recorder third;
+  fs::remove_all(server);
+  CUpdateWorker maker3;
+  BuildSet(source, maker3);
+  Sign(maker3.Config());
+  UpdateRun blocked({&worker}, Options(ftp->port()), third);
+  blocked.Run();
+  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho newer\n");
+  ASSERT_EQ(third.messages.size(), 1u);
+  EXPECT_EQ(third.messages[0].rfind("Die neue Version von Freshet (" + install + "/Freshet.ex_) konnte nicht "
+                                    "eingesetzt werden: ", 0), 0u) << third.messages[0];
+  EXPECT_NE(third.messages[0].find(".\r\nEin Administrator muss sie an die Stelle von Freshet setzen."),
+            std::string::npos);
+  EXPECT_NE(RunLog().find("\r\nFehler: Die neue Version von Freshet ("), std::string::npos);
 }
 
 // A second run finds the installation current: nothing installed, and why.

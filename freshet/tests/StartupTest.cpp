@@ -2,11 +2,18 @@
 // program may replace files in its folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "testsupport/Environment.h"
 #include "update/FtpSession.h"
+#include "update/StartReport.h"
 #include "update/Startup.h"
 
 namespace freshet {
@@ -60,6 +67,44 @@ TEST(Startup, TheUsageNamesTheFlags) {
   for (const char* part : {"Aufruf: Freshet -Merulin3 [-Ordner=Programmordner] [-s Server[:Port]]\n",
                            "\n        Freshet -Setup\n", "\n  -s Server[:Port]  ", "\n  -Setup  ", "\n  --help, -h  "})
     EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
+}
+
+// Started by Merulin, Freshet reports on the pipe the environment names
+// that it runs and then that it went to work, closes the pipe, takes its
+// standard error back, and hands neither descriptor to what it starts.
+TEST(Startup, TheStartIsReportedToTheStarter) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const int standardError = ::dup(2);
+  const int given = ::memfd_create("given-stderr", 0);  // what the starter hands back
+  const int saved = ::dup(given);
+  ::setenv("FRESHET_READY_FD", std::to_string(pipe[1]).c_str(), 1);
+  ::setenv("FRESHET_STDERR_FD", std::to_string(saved).c_str(), 1);
+  StartReport report;
+  report.TakeFromEnvironment();
+  EXPECT_EQ(std::getenv("FRESHET_READY_FD"), nullptr);
+  EXPECT_EQ(std::getenv("FRESHET_STDERR_FD"), nullptr);
+  EXPECT_EQ(::fcntl(pipe[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  EXPECT_EQ(::fcntl(saved, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  report.Report('A');
+  report.Report('R');
+  report.Report('C');  // after 'R' nothing more
+  EXPECT_FALSE(report.Open());
+  char words[8] = {};
+  EXPECT_EQ(::read(pipe[0], words, sizeof words), 2);  // then the end: the pipe is closed
+  EXPECT_EQ(std::string(words), "AR");
+  EXPECT_EQ(::read(pipe[0], words, sizeof words), 0);
+  struct stat now {}, back {};
+  ::fstat(2, &now);
+  ::fstat(given, &back);
+  EXPECT_EQ(now.st_ino, back.st_ino);
+  ::dup2(standardError, 2);
+  for (int fd : {standardError, given, pipe[0]}) ::close(fd);
+  // A start by hand reports nothing.
+  StartReport none;
+  none.TakeFromEnvironment();
+  EXPECT_FALSE(none.Open());
+  none.Report('R');
 }
 
 TEST(Startup, ReplacingFilesNeedsAWritableFolder) {

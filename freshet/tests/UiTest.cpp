@@ -55,10 +55,11 @@ void Shot(QWidget& w, const std::string& name) {
   EXPECT_TRUE(testsupport::LooksRight(w)) << name;
 }
 
-// Records messages and questions; questions answer `answer`, dialogs close
-// with `dialogResult`.
+// Records messages, questions and their default buttons; questions answer
+// `answer`, dialogs close with `dialogResult`.
 struct Capture {
   std::vector<std::string> messages, questions;
+  std::vector<QMessageBox::StandardButton> defaults;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
   int dialogResult = QDialog::Rejected;
   std::unique_ptr<hmqt::ScopedRunners> scope;
@@ -68,8 +69,9 @@ struct Capture {
       messages.push_back(text);
     };
     r.question = [this](QWidget*, const std::string&, const std::string& text,
-                        QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+                        QMessageBox::StandardButtons, QMessageBox::StandardButton standard) {
       questions.push_back(text);
+      defaults.push_back(standard);
       return answer;
     };
     r.execDialog = [this](QDialog&) { return dialogResult; };
@@ -149,8 +151,12 @@ TEST(StartUp, TheFolderUpdatedIsNamedOnTheCommandLineOrFreshetsOwn) {
   };
   for (const Case& c : cases) {
     Capture capture;
-    CFreshetApp app({dir + "/B", "Freshet", dir});
+    CFreshetApp::Environment env{dir + "/B", "Freshet", dir};
+    int started = 0;
+    env.started = [&started] { ++started; };
+    CFreshetApp app(env);
     EXPECT_EQ(app.InitInstance(c.args), 0) << c.args.back();
+    EXPECT_EQ(started, 1) << c.args.back();
     ASSERT_EQ(app.Workers().size(), 1u) << c.args.back();
     EXPECT_EQ(app.Workers()[0]->GetInstallDir(), c.updated) << c.args.back();
     EXPECT_EQ(app.Workers()[0]->Config().GetAppName(), "Merulin" + c.updated.substr(c.updated.size() - 2))
@@ -159,10 +165,15 @@ TEST(StartUp, TheFolderUpdatedIsNamedOnTheCommandLineOrFreshetsOwn) {
   }
 }
 
+// A folder the user cannot write: Freshet says so, names who can update
+// it, and asks with "Nein" as the default; "Nein" ends it before it reports
+// its start (Merulin's window stays).
 TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
   const std::string dir = testsupport::CurrentTestDir();
   ASSERT_TRUE(testsupport::WriteFile(dir + "/file", "x"));
   CFreshetApp::Environment env{dir + "/file/below", "Freshet", dir};
+  int started = 0;
+  env.started = [&started] { ++started; };
   for (const char* flag : {"-Setup", "-Merulin3"}) {
     Capture c;
     c.answer = QMessageBox::No;
@@ -171,9 +182,13 @@ TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
     // The folder is named with the reason, not taken for missing rights.
     EXPECT_EQ(c.questions[0], "Freshet kann im Ordner " + dir +
                                   "/file/below keine Dateien ersetzen: ein Teil des Pfades ist kein "
-                                  "Ordner.\r\n\r\nWollen Sie trotzdem weitermachen?");
+                                  "Ordner.\r\nDas Update muss ein Administrator ausführen, mit den Rechten, mit "
+                                  "denen die Installation eingerichtet wurde.\r\n\r\nWollen Sie trotzdem "
+                                  "weitermachen?");
+    EXPECT_EQ(c.defaults, std::vector<QMessageBox::StandardButton>{QMessageBox::No});
     EXPECT_TRUE(c.messages.empty());
   }
+  EXPECT_EQ(started, 0);
   Capture yes;
   EXPECT_EQ(CFreshetApp(env).InitInstance({"-x"}), 1);  // Yes goes on
   EXPECT_EQ(yes.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});

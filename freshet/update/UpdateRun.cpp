@@ -18,6 +18,7 @@
 #include "CUpdateWorker.h"
 #include "FileOps.h"
 #include "SetSignature.h"
+#include "UpdaterSwap.h"
 
 namespace freshet {
 
@@ -493,6 +494,19 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
     return false;
   }
   Log("Registriert mit " + worker.RegsvrPath());
+  // The updater's new version goes in place now, with the rights that
+  // installed the set: Merulin's user may not be allowed to write the
+  // folder.
+  std::string reason;
+  const UpdaterPlacement placement = PlaceDeliveredUpdater(worker.GetInstallDir(), reason);
+  if (placement == UpdaterPlacement::Placed) Log("Eingesetzt: Freshet.ex_ als Freshet");
+  if (placement == UpdaterPlacement::Failed) {
+    const std::string text = "Die neue Version von Freshet (" + JoinPath(worker.GetInstallDir(), "Freshet.ex_") +
+                             ") konnte nicht eingesetzt werden: " + reason +
+                             ".\r\nEin Administrator muss sie an die Stelle von Freshet setzen.";
+    Log("Fehler: " + text);
+    reporter_.Message(text);
+  }
   updated_ = true;
   return true;
 }
