@@ -84,7 +84,6 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
         fs::path(folder).lexically_normal() != (fs::path(env_.programFolder) / "").lexically_normal() &&
         !WritableOrGoOn(folder))
       return 1;
-    if (env_.started) env_.started();
     if (!NoProgramRunsFrom(folder)) return 1;
     // An installation a killed run left half done is rolled back first.
     CUpdateWorker::RecoverInterruptedInstall(folder);
@@ -112,6 +111,9 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
 }
 
 bool CFreshetApp::NoProgramRunsFrom(const std::string& folder) const {
+  // Everything the start had to ask about the folder is asked: Merulin,
+  // which waits for this report, ends now, and so do the folder's programs.
+  if (env_.started) env_.started();
   const auto until = std::chrono::steady_clock::now() + env_.programEndWait;
   for (;;) {
     std::vector<RunningProgram> running = ProgramsRunningFrom(folder);

@@ -16,9 +16,9 @@
 #include "../config/XmlEngine.h"
 #include "../transfer/ZFrameFile.h"
 #include "CUpdateWorker.h"
+#include "UpdaterSwap.h"
 #include "FileOps.h"
 #include "SetSignature.h"
-#include "UpdaterSwap.h"
 
 namespace freshet {
 
