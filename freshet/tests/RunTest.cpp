@@ -544,7 +544,7 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
     EXPECT_EQ(InstalledTree(install), before) << c.what;
   }
   // The log tells the two keys apart.
-  EXPECT_NE(RunLog().find("Schlüssel des Updates " + testsupport::ReadFile(base + "/other.pub").substr(0, 16) +
+  EXPECT_NE(RunLog().find("als dem der Datei " + base + "/Freshet.pub, Schlüssel des Updates " + testsupport::ReadFile(base + "/other.pub").substr(0, 16) +
                           "..., Schlüssel der Datei " + key.substr(0, 16) + "...)"),
             std::string::npos)
       << RunLog();

@@ -394,7 +394,9 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
     if (why == "other key")
       keys = ", Schlüssel des Updates " + KeyStart(signature.SignerKey()) + ", Schlüssel der Datei " +
              KeyStart(FileText(options_.publicKeyPath));
-    Log("Signatur: abgelehnt (" + FirstLine(SignatureRefusal(why, options_.publicKeyPath)) + keys + ")");
+    std::string refusal = FirstLine(SignatureRefusal(why, options_.publicKeyPath));
+    if (!keys.empty() && !refusal.empty() && refusal.back() == '.') refusal.pop_back();
+    Log("Signatur: abgelehnt (" + refusal + keys + ")");
     Final(SignatureRefusal(why, options_.publicKeyPath));
     return false;
   }
