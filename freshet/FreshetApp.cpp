@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -25,29 +26,21 @@ namespace {
 void Show(const std::string& text) { hmqt::ShowMessage(nullptr, "Freshet", text); }
 
 // Whether Freshet may go on in folder: where it cannot replace files there
-// the user is told that the folder is read-only, and why, and asked.
+// the user is told that the folder is read-only, and why, and who can
+// update it, and asked; "Nein" is the default, since going on can only
+// fail.
 bool WritableOrGoOn(const std::string& folder) {
   int error = 0;
   if (CanReplaceFilesIn(folder, &error)) return true;
   const std::string text = "Freshet kann im Ordner " + folder + " keine Dateien ersetzen: " + ReasonText(error) +
-                           ".\r\n\r\nWollen Sie trotzdem weitermachen?";
-  return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+                           ".\r\nDas Update muss ein Administrator ausführen, mit den Rechten, mit denen die "
+                           "Installation eingerichtet wurde.\r\n\r\nWollen Sie trotzdem weitermachen?";
+  return hmqt::AskQuestion(nullptr, "Freshet", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 hmqt::Profile ProfileOf(const std::string& programName) {
   return hmqt::Profile("Halvemark\\Freshet\\" + programName);
-}
-
-// A product's setting below HKEY_CURRENT_USER\Software\<company>\<product>.
-std::string ReadProductSetting(const ProductRow& row, const std::string& programName,
-                               const char* section, const char* name) {
-  const std::string product = *row.productKey ? row.productKey : programName;
-  std::string value;
-  registry::Registry::Default().GetString(
-      registry::Hive::CurrentUser,
-      std::string("Software\\") + row.companyKey + "\\" + product + "\\" + section, name, value);
-  return value;
 }
 
 }  // namespace
@@ -77,9 +70,14 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
   if (!WritableOrGoOn(env_.programFolder)) return 1;
   hmqt::Profile profile = ProfileOf(env_.programName);
   if (const ProductRow* row = SelectProduct(flags)) {
-    const std::string folder = ReadProductSetting(*row, env_.programName, "Settings", "ConfigDir");
-    if (folder.empty()) {
-      Show(row->notFoundMessage);
+    // The folder updated is the one the command line names (Merulin names
+    // its own), else the one Freshet lies in: never one that a profile
+    // value shared by every installation of the product names.
+    std::string folder = flags.GetFlagValue(kFolderFlag).value_or(env_.programFolder);
+    std::error_code ec;
+    if (!folder.empty() && folder.front() != '/') folder = fs::absolute(folder, ec).string();
+    if (folder.empty() || !DirectoryExists(folder)) {
+      Show(std::string(row->notFoundMessage) + "\r\nDer Ordner " + folder + " ist nicht vorhanden.");
       return 1;
     }
     // The folder updated is checked like the program's own.
@@ -120,11 +118,15 @@ int CFreshetApp::InitInstance(const std::vector<std::string>& arguments) {
     RunMaintainer(profile);
     return 0;
   }
+  std::fputs(UsageText(env_.programName).c_str(), stderr);
   Show("Keine Anwendung spezifiziert.");
   return 1;
 }
 
 bool CFreshetApp::NoProgramRunsFrom(const std::string& folder) const {
+  // Everything the start had to ask about the folder is asked: Merulin,
+  // which waits for this report, ends now, and so do the folder's programs.
+  if (env_.started) env_.started();
   const auto until = std::chrono::steady_clock::now() + env_.programEndWait;
   for (;;) {
     std::vector<RunningProgram> running = ProgramsRunningFrom(folder);

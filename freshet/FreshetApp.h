@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ class CFreshetApp {
     // themselves (Merulin closes after starting Freshet) before the user
     // is asked to end them.
     std::chrono::milliseconds programEndWait{5000};
+    // Called once the start has found the folder to update and the user
+    // has nothing left to decide about it, right before Freshet waits for
+    // the folder's programs to end (Merulin closes on it).
+    std::function<void()> started = nullptr;
   };
   explicit CFreshetApp(Environment env);
   ~CFreshetApp();

@@ -297,9 +297,13 @@ TEST_F(RunTest, ABrokenTransferFileIsNamed) {
 
 // A set built from a folder with the updater delivers the updater's new
 // version as "Freshet.ex_", fetched and checked against the signature like
-// every file (Merulin puts it in place at its next start).
-TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
+// every file, and put in place of "Freshet" after the installation by the
+// run that installed it (so also where the user who starts Merulin may not
+// write the folder); one that cannot be put in place is told.
+TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDeliveryAndIsPutInPlace) {
   WriteTree(source, {{"Freshet", "#!/bin/sh\necho new updater\n"}});
+  WriteTree(install, {{"Freshet", "#!/bin/sh\necho old updater\n"}});
+  fs::permissions(install + "/Freshet", fs::perms(0750));
   fs::remove_all(server);
   CUpdateWorker maker;
   BuildSet(source, maker);
@@ -311,8 +315,12 @@ TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
   auto ftp = Serve();
   RunWith(Options(ftp->port()));
   EXPECT_EQ(recorder.Last(), kSuccess);
-  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+  EXPECT_EQ(InstalledTree(install)["Freshet"], "#!/bin/sh\necho new updater\n");
+  EXPECT_FALSE(fs::exists(install + "/Freshet.ex_"));
+  EXPECT_EQ(fs::status(install + "/Freshet").permissions(), fs::perms(0750));
   EXPECT_NE(RunLog().find("\r\nInstalliert: \\Freshet.ex_\r\n"), std::string::npos);
+  EXPECT_NE(RunLog().find("\r\nEingesetzt: Freshet.ex_ als Freshet\r\n"), std::string::npos);
+  EXPECT_TRUE(recorder.messages.empty());
   // A tampered delivery is refused by its name.
   Recorder again;
   testsupport::WriteFile(source + "/Freshet", "#!/bin/sh\necho newer\n");
@@ -326,7 +334,27 @@ TEST_F(RunTest, TheUpdatersNewVersionComesSignedAsItsDelivery) {
   UpdateRun run({&worker}, Options(ftp->port()), again);
   run.Run();
   EXPECT_EQ(again.Last(), "Die Datei \\Freshet.ex_ stimmt nicht mit der Signatur überein.\r\nFreshet wurde abgebrochen.");
-  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho new updater\n");
+  EXPECT_EQ(InstalledTree(install)["Freshet"], "#!/bin/sh\necho new updater\n");
+  EXPECT_FALSE(fs::exists(install + "/Freshet.ex_"));
+  // A delivery that cannot be put in place (here a folder stands at the
+  // updater's name) stays, and the run says so and that an administrator
+  // must put it in place.
+  fs::remove(install + "/Freshet");
+  fs::create_directories(install + "/Freshet/x");
+  Recorder third;
+  fs::remove_all(server);
+  CUpdateWorker maker3;
+  BuildSet(source, maker3);
+  Sign(maker3.Config());
+  UpdateRun blocked({&worker}, Options(ftp->port()), third);
+  blocked.Run();
+  EXPECT_EQ(InstalledTree(install)["Freshet.ex_"], "#!/bin/sh\necho newer\n");
+  ASSERT_EQ(third.messages.size(), 1u);
+  EXPECT_EQ(third.messages[0].rfind("Die neue Version von Freshet (" + install + "/Freshet.ex_) konnte nicht "
+                                    "eingesetzt werden: ", 0), 0u) << third.messages[0];
+  EXPECT_NE(third.messages[0].find(".\r\nEin Administrator muss sie an die Stelle von Freshet setzen."),
+            std::string::npos);
+  EXPECT_NE(RunLog().find("\r\nFehler: Die neue Version von Freshet ("), std::string::npos);
 }
 
 // A second run finds the installation current: nothing installed, and why.
@@ -347,6 +375,58 @@ TEST_F(RunTest, ACurrentInstallationInstallsNothingAndSaysSo) {
   for (std::size_t at = log.find("Start = "); at != std::string::npos; at = log.find("Start = ", at + 1)) ++runs;
   EXPECT_EQ(runs, 2u);
   EXPECT_NE(log.find("Ergebnis: nichts zu installieren, die Installation ist aktuell"), std::string::npos);
+}
+
+// Service packs are ordered by their numbers; a label without a number
+// has no age.
+TEST(ServicePacks, AreOrderedByTheirNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::optional<int> order;
+  } cases[] = {
+      {"3.0.1", "3.0.2", -1}, {"3.0.10", "3.0.2", 1}, {"3.0.2", "3.0.2", 0},  {"3.0", "3.0.0", 0},
+      {"3.1", "3.0.9", 1},    {"SP 2", "SP 10", -1},  {"", "3.0.2", std::nullopt}, {"neu", "3.0.2", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompareServicePacks(c.a, c.b), c.order) << c.a << " " << c.b;
+}
+
+// A signed set older than the installation (an old release put back on the
+// server) installs nothing, and the page and the log name both versions; a
+// newer one installs.
+TEST_F(RunTest, AnOlderSetIsRefused) {
+  auto ftp = Serve();
+  CSetupRecord own;
+  ASSERT_TRUE(ReadSetupFile(own, install + "/Freshet.cfg"));
+  own.SetServicePack("3.0.2");
+  ASSERT_TRUE(WriteSetupFile(own, install + "/Freshet.cfg"));
+  before = InstalledTree(install);
+  const auto offer = [&](const char* pack) {
+    CSetupRecord set;
+    ASSERT_TRUE(ReadSetupFile(set, server + "/Freshet.cfg"));
+    set.SetServicePack(pack);
+    ASSERT_TRUE(WriteSetupFile(set, server + "/Freshet.cfg"));
+    Sign(set);
+  };
+  offer("3.0.1");
+  RunWith(Options(ftp->port()));
+  const std::string refusal =
+      "Das Update des Servers (Service Pack 3.0.1) ist älter als Ihre Installation (Service Pack 3.0.2).";
+  EXPECT_EQ(recorder.Last(), refusal + "\r\nEs wurde nichts installiert.");
+  EXPECT_FALSE(checked);
+  EXPECT_TRUE(installed.empty());
+  EXPECT_EQ(nothingBecause, refusal);
+  EXPECT_EQ(InstalledTree(install), before);
+  EXPECT_FALSE(fs::exists(install + "/update"));
+  EXPECT_NE(RunLog().find("\r\nErgebnis: " + refusal + " Es wurde nichts installiert.\r\n"), std::string::npos)
+      << RunLog();
+  EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
+  offer("3.0.10");
+  Recorder newer;
+  UpdateRun run({&worker}, Options(ftp->port()), newer);
+  run.Run();
+  EXPECT_EQ(newer.Last(), kSuccess);
+  EXPECT_EQ(InstalledTree(install)["B"], "new b");
 }
 
 // The log keeps the last runs: older ones are dropped.
@@ -391,6 +471,33 @@ TEST_F(RunTest, RefusedPathsStopTheRunBeforeAnyTransfer) {
   EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
 }
 
+// A signed set that lists one of the updater's own files of the folder
+// (its log, key, downloads, journal or lock) is refused by that file's
+// name before anything is fetched.
+TEST_F(RunTest, ASetListingTheUpdatersOwnFilesIsRefused) {
+  auto ftp = Serve();
+  for (const char* path : {"\\Freshet.log", "\\Freshet.pub", "\\update\\B.z", "\\.freshet-journal"}) {
+    CSetupRecord bad;
+    ASSERT_TRUE(ReadSetupFile(bad, source + "/Freshet.cfg"));
+    CFileRecord& f = bad.GetFiles().AddNew();
+    f.SetPath(path);
+    f.SetCrc("1");
+    f.SetFileSize(1);
+    ASSERT_TRUE(WriteSetupFile(bad, server + "/Freshet.cfg"));
+    CSetupRecord good;
+    ASSERT_TRUE(ReadSetupFile(good, source + "/Freshet.cfg"));
+    Sign(good);  // the signature vouches for the altered file
+    Recorder fresh;
+    UpdateRun run({&worker}, Options(ftp->port()), fresh);
+    run.Run();
+    EXPECT_EQ(fresh.Last(), std::string("Die Update-Konfiguration des Servers enthält ") + path +
+                                ", eine eigene Datei von Freshet.\r\nFreshet wurde abgebrochen.");
+    EXPECT_TRUE(fresh.progress.empty()) << path;
+    EXPECT_EQ(InstalledTree(install), before) << path;
+  }
+  EXPECT_EQ(ftp->Log().find(".z"), std::string::npos);
+}
+
 TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
   auto ftp = Serve();
   struct Case {
@@ -406,7 +513,21 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
          std::string error;
          ASSERT_TRUE(SignSet(server, record, base + "/other.key", error));
        },
+       "Das Update des Servers wurde mit einem anderen Schlüssel signiert als dem der Datei " + base +
+           "/Freshet.pub.\r\nFreshet wurde abgebrochen."},
+      {"a spoilt signature",
+       [&] {
+         std::string text = testsupport::ReadFile(server + "/Freshet.sig");
+         text[text.size() - 5] = text[text.size() - 5] == '0' ? '1' : '0';
+         testsupport::WriteFile(server + "/Freshet.sig", text);
+       },
        "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen."},
+      {"no key in the program folder", [&] { fs::remove(base + "/Freshet.pub"); },
+       "Der Schlüssel zur Prüfung der Updates fehlt: im Ordner " + base +
+           " liegt keine Datei Freshet.pub.\r\nFreshet wurde abgebrochen."},
+      {"no key in the key file", [&] { testsupport::WriteFile(base + "/Freshet.pub", "kein Schlüssel\n"); },
+       "Der Schlüssel zur Prüfung der Updates ist unbrauchbar: die Datei " + base +
+           "/Freshet.pub enthält keinen Schlüssel.\r\nFreshet wurde abgebrochen."},
       {"one changed file with its CRC fixed up",
        [&] {
          testsupport::WriteFile(base + "/evil", "new b!");
@@ -418,7 +539,9 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
       {"no signature", [&] { fs::remove(server + "/Freshet.sig"); },
        "Das Update des Servers ist nicht signiert.\r\nFreshet wurde abgebrochen."},
   };
+  const std::string key = testsupport::ReadFile(base + "/Freshet.pub");
   for (auto& c : cases) {
+    testsupport::WriteFile(base + "/Freshet.pub", key);
     fs::remove_all(install + "/update");
     CUpdateWorker maker;
     fs::remove_all(server);
@@ -431,6 +554,11 @@ TEST_F(RunTest, UnsignedOrBadlySignedSetsInstallNothing) {
     EXPECT_EQ(fresh.Last(), c.status) << c.what;
     EXPECT_EQ(InstalledTree(install), before) << c.what;
   }
+  // The log tells the two keys apart.
+  EXPECT_NE(RunLog().find("als dem der Datei " + base + "/Freshet.pub, Schlüssel des Updates " + testsupport::ReadFile(base + "/other.pub").substr(0, 16) +
+                          "..., Schlüssel der Datei " + key.substr(0, 16) + "...)"),
+            std::string::npos)
+      << RunLog();
 }
 
 // A download, staging or backup folder, or a folder below the download
@@ -535,7 +663,13 @@ TEST_F(LargeRunTest, ALostServerIsNamedAndTheRunCanBeFinished) {
   EXPECT_EQ(run.NothingInstalledBecause(), "Die Verbindung zum Server " + server + " wurde unterbrochen.");
   EXPECT_EQ(InstalledTree(install), before);
   const std::string log = RunLog();
-  EXPECT_NE(log.find("Fehler: Verbindung zum Server " + server + " unterbrochen ("), std::string::npos) << log;
+  // The log names the file being fetched and what became of its transfer,
+  // not what libcurl tried after the connection was gone.
+  EXPECT_NE(log.find("\r\nFehler: Verbindung zum Server " + server +
+                     " unterbrochen beim Laden von \\big.bin (Transferred a partial file)\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("inet_ntop"), std::string::npos) << log;
 }
 
 // A program started from the folder while the wizard was open, after the

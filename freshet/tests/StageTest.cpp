@@ -12,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,58 @@ pid_t Start(const std::string& program, std::vector<std::string> args, const std
     ::_exit(127);
   }
   return pid;
+}
+
+// The staged Freshet, started as Merulin starts it (the report pipe as
+// FRESHET_READY_FD, its folder on the command line), reports that it runs
+// and, the folder found and writable, that it goes to work, then closes the
+// pipe: Merulin ends on that. "--help" prints the usage without a display.
+TEST(StagedFolder, FreshetReportsItsStartAndPrintsItsUsage) {
+  const std::string output = testsupport::CurrentTestDir() + "/help.out";
+  const pid_t help = ::fork();
+  ASSERT_GE(help, 0);
+  if (help == 0) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::execl((Stage() + "/Freshet").c_str(), "Freshet", "--help", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(help, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(testsupport::ReadFile(output).rfind("Aufruf: Freshet -Merulin3 [-Ordner=Programmordner]", 0), 0u)
+      << testsupport::ReadFile(output);
+
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  const pid_t freshet = ::fork();
+  ASSERT_GE(freshet, 0);
+  if (freshet == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("FRESHET_READY_FD", "3", 1);
+    ::dup2(report[1], 3);
+    const std::string folder = "-Ordner=" + Stage() + "/";
+    ::execl((Stage() + "/Freshet").c_str(), "Freshet", "-Merulin3", folder.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  std::string words;
+  for (;;) {
+    pollfd p{report[0], POLLIN, 0};
+    if (::poll(&p, 1, 60000) <= 0) break;
+    char c[8];
+    const ssize_t n = ::read(report[0], c, sizeof c);
+    if (n <= 0) break;
+    words.append(c, static_cast<std::size_t>(n));
+  }
+  ::close(report[0]);
+  // Freshet runs on (its first page is open) after it closed the pipe.
+  EXPECT_EQ(::waitpid(freshet, nullptr, WNOHANG), 0);
+  ::kill(freshet, SIGKILL);
+  ::waitpid(freshet, nullptr, 0);
+  EXPECT_EQ(words, "AR");
 }
 
 // Waits at most limit for pid; its exit status, or -1 when it still runs.

@@ -2,11 +2,18 @@
 // program may replace files in its folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "testsupport/Environment.h"
 #include "update/FtpSession.h"
+#include "update/StartReport.h"
 #include "update/Startup.h"
 
 namespace freshet {
@@ -29,6 +36,11 @@ TEST(Startup, FlagsAndTheProductTable) {
       {{"-Setup", "-Merulin3"}, "Merulin3", "Setup", "TRUE"},
       {{"-Setup"}, nullptr, "Setup", "TRUE"},
       {{"x", "-KelmZoDI4"}, "KelmZoDI4", "x", nullptr},
+      // The folder to update, a path that begins with "/", rides on its flag.
+      {{"-Merulin3", "-Ordner=/opt/Merulin/"}, "Merulin3", "Ordner", "/opt/Merulin/"},
+      {{"-Ordner=/opt/a=b", "-Merulin3", "x"}, "Merulin3", "Ordner", "/opt/a=b"},
+      {{"-Ordner=/opt/a=b", "-Merulin3", "x"}, "Merulin3", "Merulin3", "x"},
+      {{"-Merulin3", "/opt/Merulin/"}, "Merulin3", "opt/Merulin/", "TRUE"},
   };
   for (const auto& c : cases) {
     CFlagCommandLineInfo flags;
@@ -44,6 +56,55 @@ TEST(Startup, FlagsAndTheProductTable) {
     if (std::string(r.flag) == "KelmZoDI4") kelm = &r;
   ASSERT_NE(kelm, nullptr);
   EXPECT_STREQ(kelm->remoteFolder, "/KelmZoDI_z");
+}
+
+// "--help" and its kin ask for the usage, which names the flags an
+// administrator needs.
+TEST(Startup, TheUsageNamesTheFlags) {
+  for (const char* ask : {"--help", "-h", "-?", "/?"}) EXPECT_TRUE(WantsUsage({"-Merulin3", ask})) << ask;
+  EXPECT_FALSE(WantsUsage({"-Merulin3", "-Setup", "-s", "h"}));
+  const std::string usage = UsageText("Freshet");
+  for (const char* part : {"Aufruf: Freshet -Merulin3 [-Ordner=Programmordner] [-s Server[:Port]]\n",
+                           "\n        Freshet -Setup\n", "\n  -s Server[:Port]  ", "\n  -Setup  ", "\n  --help, -h  "})
+    EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
+}
+
+// Started by Merulin, Freshet reports on the pipe the environment names
+// that it runs and then that it went to work, closes the pipe, takes its
+// standard error back, and hands neither descriptor to what it starts.
+TEST(Startup, TheStartIsReportedToTheStarter) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const int standardError = ::dup(2);
+  const int given = ::memfd_create("given-stderr", 0);  // what the starter hands back
+  const int saved = ::dup(given);
+  ::setenv("FRESHET_READY_FD", std::to_string(pipe[1]).c_str(), 1);
+  ::setenv("FRESHET_STDERR_FD", std::to_string(saved).c_str(), 1);
+  StartReport report;
+  report.TakeFromEnvironment();
+  EXPECT_EQ(std::getenv("FRESHET_READY_FD"), nullptr);
+  EXPECT_EQ(std::getenv("FRESHET_STDERR_FD"), nullptr);
+  EXPECT_EQ(::fcntl(pipe[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  EXPECT_EQ(::fcntl(saved, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  report.Report('A');
+  report.Report('R');
+  report.Report('C');  // after 'R' nothing more
+  EXPECT_FALSE(report.Open());
+  char words[8] = {};
+  EXPECT_EQ(::read(pipe[0], words, sizeof words), 2);  // then the end: the pipe is closed
+  EXPECT_EQ(std::string(words), "AR");
+  EXPECT_EQ(::read(pipe[0], words, sizeof words), 0);
+  struct stat now {}, back {};
+  ::fstat(2, &now);
+  ::fstat(given, &back);
+  EXPECT_EQ(now.st_ino, back.st_ino);
+  ::dup2(standardError, 2);
+  for (int fd : {standardError, given, pipe[0]}) ::close(fd);
+  // A start by hand reports nothing.
+  StartReport none;
+  none.TakeFromEnvironment();
+  EXPECT_FALSE(none.Open());
+  none.Report('R');
 }
 
 TEST(Startup, ReplacingFilesNeedsAWritableFolder) {

@@ -55,10 +55,11 @@ void Shot(QWidget& w, const std::string& name) {
   EXPECT_TRUE(testsupport::LooksRight(w)) << name;
 }
 
-// Records messages and questions; questions answer `answer`, dialogs close
-// with `dialogResult`.
+// Records messages, questions and their default buttons; questions answer
+// `answer`, dialogs close with `dialogResult`.
 struct Capture {
   std::vector<std::string> messages, questions;
+  std::vector<QMessageBox::StandardButton> defaults;
   QMessageBox::StandardButton answer = QMessageBox::Yes;
   int dialogResult = QDialog::Rejected;
   std::unique_ptr<hmqt::ScopedRunners> scope;
@@ -68,8 +69,9 @@ struct Capture {
       messages.push_back(text);
     };
     r.question = [this](QWidget*, const std::string&, const std::string& text,
-                        QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+                        QMessageBox::StandardButtons, QMessageBox::StandardButton standard) {
       questions.push_back(text);
+      defaults.push_back(standard);
       return answer;
     };
     r.execDialog = [this](QDialog&) { return dialogResult; };
@@ -88,13 +90,13 @@ TEST(StartUp, MessagesOfTheStart) {
   CFreshetApp::Environment env{dir, "Freshet", dir};
   {
     Capture c;
-    EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
-    EXPECT_EQ(c.messages, std::vector<std::string>{"Anwendung 'Merulin' nicht gefunden."});
+    EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3", "-Ordner=" + dir + "/missing"}), 1);
+    EXPECT_EQ(c.messages, std::vector<std::string>{"Anwendung 'Merulin' nicht gefunden.\r\nDer Ordner " + dir +
+                                                   "/missing ist nicht vorhanden."});
     EXPECT_TRUE(c.questions.empty());
   }
   fs::create_directories(dir + "/inst");
-  SetConfigDir("Halvemark", "Merulin", dir + "/inst");
-  SetConfigDir("Halvemark", "Brisolde", dir + "/inst");
+  env.programFolder = dir + "/inst";
   for (auto [flag, text] :
        {std::pair<const char*, const char*>{
             "-Merulin3", "Es wurden keine Konfigurationsdaten gefunden.\n\r        Freshet wird abgebrochen."},
@@ -125,10 +127,53 @@ TEST(StartUp, MessagesOfTheStart) {
   }
 }
 
+// The folder updated is the one the command line names (as Merulin starts
+// Freshet), else the one Freshet lies in; never the folder that the
+// profile value "Settings"/"ConfigDir", which every Merulin start writes,
+// names: a Freshet started by hand from folder B updates B though the
+// Merulin of folder A started last.
+TEST(StartUp, TheFolderUpdatedIsNamedOnTheCommandLineOrFreshetsOwn) {
+  const std::string dir = testsupport::CurrentTestDir();
+  for (const char* folder : {"/A", "/B"}) {
+    fs::create_directories(dir + folder);
+    CSetupRecord record;
+    record.SetAppName(std::string("Merulin") + folder);
+    ASSERT_TRUE(WriteSetupFile(record, dir + folder + "/Freshet.cfg"));
+  }
+  SetConfigDir("Halvemark", "Merulin", dir + "/A/");
+  struct Case {
+    std::vector<std::string> args;
+    std::string updated;
+  } cases[] = {
+      {{"-Merulin3"}, dir + "/B"},
+      {{"-Merulin3", "-Ordner=" + dir + "/A/"}, dir + "/A"},
+      {{"-Ordner=" + dir + "/B", "-Merulin3"}, dir + "/B"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    CFreshetApp::Environment env{dir + "/B", "Freshet", dir};
+    int started = 0;
+    env.started = [&started] { ++started; };
+    CFreshetApp app(env);
+    EXPECT_EQ(app.InitInstance(c.args), 0) << c.args.back();
+    EXPECT_EQ(started, 1) << c.args.back();
+    ASSERT_EQ(app.Workers().size(), 1u) << c.args.back();
+    EXPECT_EQ(app.Workers()[0]->GetInstallDir(), c.updated) << c.args.back();
+    EXPECT_EQ(app.Workers()[0]->Config().GetAppName(), "Merulin" + c.updated.substr(c.updated.size() - 2))
+        << c.args.back();
+    EXPECT_TRUE(capture.messages.empty()) << capture.messages.front();
+  }
+}
+
+// A folder the user cannot write: Freshet says so, names who can update
+// it, and asks with "Nein" as the default; "Nein" ends it before it reports
+// its start (Merulin's window stays).
 TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
   const std::string dir = testsupport::CurrentTestDir();
   ASSERT_TRUE(testsupport::WriteFile(dir + "/file", "x"));
   CFreshetApp::Environment env{dir + "/file/below", "Freshet", dir};
+  int started = 0;
+  env.started = [&started] { ++started; };
   for (const char* flag : {"-Setup", "-Merulin3"}) {
     Capture c;
     c.answer = QMessageBox::No;
@@ -137,9 +182,13 @@ TEST(StartUp, WithoutTheRightToReplaceFilesNoEndsTheProgram) {
     // The folder is named with the reason, not taken for missing rights.
     EXPECT_EQ(c.questions[0], "Freshet kann im Ordner " + dir +
                                   "/file/below keine Dateien ersetzen: ein Teil des Pfades ist kein "
-                                  "Ordner.\r\n\r\nWollen Sie trotzdem weitermachen?");
+                                  "Ordner.\r\nDas Update muss ein Administrator ausführen, mit den Rechten, mit "
+                                  "denen die Installation eingerichtet wurde.\r\n\r\nWollen Sie trotzdem "
+                                  "weitermachen?");
+    EXPECT_EQ(c.defaults, std::vector<QMessageBox::StandardButton>{QMessageBox::No});
     EXPECT_TRUE(c.messages.empty());
   }
+  EXPECT_EQ(started, 0);
   Capture yes;
   EXPECT_EQ(CFreshetApp(env).InitInstance({"-x"}), 1);  // Yes goes on
   EXPECT_EQ(yes.messages, std::vector<std::string>{"Keine Anwendung spezifiziert."});
@@ -156,7 +205,6 @@ TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
   CSetupRecord record;
   record.SetAppName("Merulin");
   ASSERT_TRUE(WriteSetupFile(record, inst + "/Freshet.cfg"));
-  SetConfigDir("Halvemark", "Merulin", inst + "/");
   const pid_t merulin = ::fork();
   ASSERT_GE(merulin, 0);
   if (merulin == 0) {
@@ -194,13 +242,14 @@ TEST(StartUp, AProgramRunningFromTheFolderIsNamedAndCanBeEndedFirst) {
   };
   hmqt::ScopedRunners scope(r);
   // Abbrechen: the program ends before its wizard.
-  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 1);
+  const std::vector<std::string> args{"-Merulin3", "-Ordner=" + inst + "/"};
+  EXPECT_EQ(CFreshetApp(env).InitInstance(args), 1);
   EXPECT_EQ(questions, std::vector<std::string>{question});
   EXPECT_TRUE(pages.empty());
   // Wiederholen after the program ended: the wizard starts.
   questions.clear();
   endIt = true;
-  EXPECT_EQ(CFreshetApp(env).InitInstance({"-Merulin3"}), 0);
+  EXPECT_EQ(CFreshetApp(env).InitInstance(args), 0);
   EXPECT_EQ(questions, std::vector<std::string>{question});
   EXPECT_EQ(pages, std::vector<std::string>{"Halvemark - Freshet"});
   EXPECT_TRUE(ProgramsRunningFrom(inst).empty());

@@ -436,8 +436,8 @@ TEST(Maintainer, BuildsReproducibleSets) {
   CUpdateWorker first;
   BuildSet(source, first);
   const Files set1 = ReadTree(source + "_z");
-  EXPECT_EQ(set1.count("Freshet.ex_"), 1u);
-  EXPECT_EQ(set1.at("Freshet.ex_"), "program");
+  // No unlisted, unsigned copy of the updater beside its transfer file.
+  EXPECT_EQ(set1.count("Freshet.ex_"), 0u);
   EXPECT_EQ(set1.count("bin/x.so.z"), 1u);
   EXPECT_EQ(set1.count("UserData/u.z"), 0u);
   EXPECT_EQ(set1.count("bin/myuserdata/v.z"), 0u);
@@ -463,6 +463,58 @@ TEST(Maintainer, BuildsReproducibleSets) {
   fs::remove(source + "/A");
   const std::string report = first.CheckSetup();
   EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), source + "/A\tnot found.\n");
+}
+
+// A set built from a program folder that Freshet has run in (as the
+// maintainer may build from an installed copy) holds the program's files
+// and nothing of the folder's own: not the run log, the key, a delivery
+// not yet put in place, the downloads, the journal, the lock or the
+// temporaries of saves; a file of such a name below a sub-folder is the
+// program's. Nor can such a file be added to a set.
+TEST(Maintainer, ASetHoldsTheProgramsFilesAndNothingOfTheFoldersOwn) {
+  const std::string dir = testsupport::CurrentTestDir();
+  const std::string source = dir + "/build";
+  WriteTree(source, {{"A", "a"},
+                     {"Freshet", "program"},
+                     {"docs/Freshet.log", "a product's file"},
+                     {"Freshet.log", "Start = 01.01.2026\r\n"},
+                     {"Freshet.log.Ab12Cd", "log"},
+                     {"Freshet.pub", "key"},
+                     {"Freshet.ex_", "stale updater"},
+                     {"Freshet.cfg.q9W2eR", "cfg"},
+                     {".freshet-journal", "B A\n"},
+                     {".freshet-journal.x1Y2z3", "B A\n"},
+                     {".freshet-lock", ""},
+                     {".freshet-probe-Zz9Yy8", ""},
+                     {"update/A.z", "download"},
+                     {"update/.staging/A", "staged"},
+                     {"update/.backup/A", "backup"}});
+  WriteTree(source + "_z", {{"Freshet.ex_", "raw copy of an earlier build"}});
+  CUpdateWorker worker;
+  BuildSet(source, worker);
+  std::vector<std::string> listed;
+  const CFileListRecord& files = worker.Config().GetFiles();
+  for (int i = 0; i < files.GetCount(); ++i) listed.push_back(files.At(i).GetPath());
+  EXPECT_EQ(listed, (std::vector<std::string>{"\\A", "\\Freshet.ex_", "\\docs\\Freshet.log"}));
+  Files set;
+  for (const auto& [name, bytes] : ReadTree(source + "_z")) set[name] = "";
+  EXPECT_EQ(set, (Files{{"A.z", ""}, {"Freshet.cfg", ""}, {"Freshet.ex_.z", ""}, {"docs/Freshet.log.z", ""}}));
+  std::vector<std::string> messages;
+  worker.onMessage = [&](const std::string& m) { messages.push_back(m); };
+  for (const char* own : {"Freshet.log", "Freshet.pub", "update/A.z", ".freshet-lock"}) {
+    EXPECT_FALSE(worker.AddFileToSetup(source + "/" + own)) << own;
+    EXPECT_EQ(messages.back(), "Die Datei " + source + "/" + own +
+                                   " gehört Freshet selbst (Protokoll, Schlüssel, Downloads oder Zwischendateien) "
+                                   "und kommt in kein Setup.");
+  }
+  EXPECT_EQ(files.GetCount(), 3);
+  // A set that lists such a file is not compared, let alone installed.
+  CSetupRecord server;
+  server.GetFiles().AddNew().SetPath("\\Freshet.log");
+  ASSERT_TRUE(WriteSetupFile(server, dir + "/server.cfg"));
+  EXPECT_EQ(ListedUpdaterRunFile(server), "\\Freshet.log");
+  EXPECT_FALSE(worker.CompareWithServerConfig(dir + "/server.cfg"));
+  EXPECT_EQ(files.GetCount(), 3);
 }
 
 TEST(Maintainer, AddFileToSetup) {
@@ -521,15 +573,20 @@ TEST(Signature, VerifiesTheSetAndRefusesEveryAlteration) {
   EXPECT_TRUE(sig.Matches("\\bin\\B.z", set + "/bin/B.z"));
   EXPECT_FALSE(sig.Matches("\\bin\\B.z", set + "/A.z"));
   EXPECT_FALSE(sig.Matches("\\C.z", set + "/A.z"));
-  // Another key.
+  // Another key: the set names the key it was signed with.
   EXPECT_FALSE(sig.Load(set + "/Freshet.sig", dir + "/otherpublic", error));
-  EXPECT_EQ(error, "bad signature");
+  EXPECT_EQ(error, "other key");
+  EXPECT_EQ(sig.SignerKey() + "\n", testsupport::ReadFile(dir + "/public"));
+  EXPECT_FALSE(sig.Lists("Freshet.pub"));
   // A changed line.
   std::string text = testsupport::ReadFile(set + "/Freshet.sig");
   std::string altered = text;
   altered[20] = altered[20] == 'a' ? 'b' : 'a';
   testsupport::WriteFile(dir + "/altered.sig", altered);
   EXPECT_FALSE(sig.Load(dir + "/altered.sig", dir + "/public", error));
+  EXPECT_EQ(error, "bad signature");
+  EXPECT_FALSE(sig.Load(dir + "/altered.sig", dir + "/otherpublic", error));
+  EXPECT_EQ(error, "bad signature");
   // A removed signature.
   EXPECT_FALSE(sig.Load(dir + "/none.sig", dir + "/public", error));
   EXPECT_EQ(error, "unsigned");

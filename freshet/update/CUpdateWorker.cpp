@@ -280,6 +280,15 @@ bool AllPathsConfined(const CSetupRecord& record) {
   return true;
 }
 
+std::string ListedUpdaterRunFile(const CSetupRecord& record) {
+  const CFileListRecord& files = record.GetFiles();
+  for (int i = 0; i < files.GetCount(); ++i) {
+    const auto rel = RelativeConfigPath(files.At(i).GetPath());
+    if (rel && UpdaterRunFile(*rel)) return files.At(i).GetPath();
+  }
+  return "";
+}
+
 std::uint32_t CrcFromText(const std::string& text) {
   return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
@@ -366,7 +375,9 @@ bool CUpdateWorker::LoadLocalConfig() {
 
 bool CUpdateWorker::CompareWithServerConfig(const std::string& serverConfigPath) {
   CSetupRecord server;
-  if (!ReadSetupFile(server, serverConfigPath) || !AllPathsConfined(server)) return false;
+  if (!ReadSetupFile(server, serverConfigPath) || !AllPathsConfined(server) ||
+      !ListedUpdaterRunFile(server).empty())
+    return false;
   CFileListRecord& mine = config_.GetFiles();
   CFileListRecord& theirs = server.GetFiles();
   for (int i = theirs.GetCount() - 1; i >= 0; --i) {
@@ -640,11 +651,22 @@ bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::s
     if (c == '\\') c = '/';
   const std::string output = downloadDir_ + relFolder;
   if (!CreateDirectoryPath(output)) return false;
+  // An unlisted, unsigned copy of the updater that earlier builds put
+  // beside its transfer file goes.
+  if (relative.empty()) std::remove(JoinPath(output, "Freshet.ex_").c_str());
   for (const auto& e : SortedEntries(source)) {
     const std::string name = e.path().filename().string();
     const std::string absolute = source + "/" + name;
     const std::string rel = relative + "\\" + name;
     std::error_code ec;
+    // The updater's log, key, downloads, journal, lock and temporaries in
+    // the folder are the installation's, and a "Freshet.ex_" there is a
+    // delivery not yet put in place: the set makes its own from the
+    // updater itself.
+    std::string ownRel = rel.substr(1);
+    for (char& c : ownRel)
+      if (c == '\\') c = '/';
+    if (UpdaterRunFile(ownRel) || ownRel == "Freshet.ex_") continue;
     if (e.is_directory(ec)) {
       if (EndsWithNoCase(absolute, "USERDATA")) continue;
       if (!DeepCheckDirectory(rel, absolute)) return false;
@@ -653,9 +675,9 @@ bool CUpdateWorker::DeepCheckDirectory(const std::string& relative, const std::s
     if (EndsWithNoCase(rel, kConfigName) || EndsWithNoCase(rel, "Freshet.sig")) continue;
     if (name == "Freshet" || EndsWithNoCase(absolute, "FRESHET.EXE")) {
       // The updater cannot replace itself while it runs: it comes as
-      // "Freshet.ex_", listed and signed like every file, and Merulin puts
-      // it in place at its next start.
-      CopyFileChecked(output + "/Freshet.ex_", absolute, true);
+      // "Freshet.ex_", listed and signed like every file (only its
+      // transfer file is in the set), and is put in place after the
+      // installation.
       if (!AddFileEntry(relative + "\\Freshet.ex_", static_cast<std::int64_t>(e.file_size(ec)), absolute))
         return false;
       continue;
@@ -722,6 +744,11 @@ bool CUpdateWorker::AddFileToSetup(const std::string& path) {
   }
   if (relConfig.empty() || !RelativeConfigPath(relConfig)) {
     Message("Die einzufügende Datei muss im angegebenen Programmordner stehen");
+    return false;
+  }
+  if (UpdaterRunFile(*RelativeConfigPath(relConfig))) {
+    Message("Die Datei " + path + " gehört Freshet selbst (Protokoll, Schlüssel, Downloads oder "
+            "Zwischendateien) und kommt in kein Setup.");
     return false;
   }
   int index = -1;

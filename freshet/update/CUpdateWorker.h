@@ -41,7 +41,8 @@ class CUpdateWorker {
   bool LoadLocalConfig();
   // Reduces the file list to the entries to fetch (new on the server, or
   // another size or CRC text). False, the list unchanged, when the server's
-  // file cannot be read or holds a refused path.
+  // file cannot be read or holds a refused path (also one of the updater's
+  // own files).
   bool CompareWithServerConfig(const std::string& serverConfigPath);
   // True when the transfer file is sound and its CRC equals the CRC text.
   static bool IsAlreadyDownloaded(const std::string& transferFile, const std::string& crcText);
@@ -96,7 +97,9 @@ class CUpdateWorker {
   std::string RegsvrPath();
 
   // Maintainer mode: the source folder is the installation folder, the
-  // output folder the download folder.
+  // output folder the download folder. The updater's own files of the
+  // source folder (UpdaterRunFile) and a stale "Freshet.ex_" there stay
+  // out of the set; the updater itself goes in as "\Freshet.ex_".
   bool DeepCheckDirectory(const std::string& relative, const std::string& source);
   // Lists the file and compresses it into the output folder; sourcePath
   // is where its content comes from when not from its own path below the
@@ -140,6 +143,10 @@ class CUpdateWorker {
 
 // Every PATH of the record is a confined relative path.
 bool AllPathsConfined(const CSetupRecord& record);
+// The first PATH of the record that names one of the updater's own files
+// in the installation folder (UpdaterRunFile), "" when none does: a set
+// that lists one is refused.
+std::string ListedUpdaterRunFile(const CSetupRecord& record);
 // Reads the CRC text as strtoul reads it in base 16.
 std::uint32_t CrcFromText(const std::string& text);
 // The CRC as lower-case hex without leading zeros.

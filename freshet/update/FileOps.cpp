@@ -37,6 +37,21 @@ std::optional<std::string> RelativeConfigPath(std::string_view path) {
   return rel;
 }
 
+bool UpdaterRunFile(std::string_view rel) {
+  if (rel == "update" || rel.substr(0, 7) == "update/") return true;
+  if (rel.find('/') != std::string_view::npos) return false;
+  if (rel.substr(0, 9) == ".freshet-") return true;
+  for (std::string_view own : {"Freshet.log", "Freshet.pub", "Freshet.sig", "Freshet.cfg"}) {
+    if (rel.substr(0, own.size()) != own) continue;
+    const std::string_view rest = rel.substr(own.size());
+    // The file itself (but the configuration, which every set has), or a
+    // temporary of its atomic save: the name, "." and six characters.
+    if (rest.empty()) return own != "Freshet.cfg";
+    if (rest.size() == 7 && rest[0] == '.') return true;
+  }
+  return false;
+}
+
 std::string JoinPath(std::string_view folder, std::string_view relative) {
   std::string out(folder);
   if (out.empty() || out.back() != '/') out += '/';

@@ -14,6 +14,13 @@ namespace freshet {
 // none empty, "." or "..", and hold no control character. So "\..\x",
 // "C:\x", "\\host\x" and "/abs/x" never reach outside the folder.
 std::optional<std::string> RelativeConfigPath(std::string_view configPath);
+// Whether a path relative to the installation folder ("bin/a.so") is one of
+// the updater's own files there, which belong to that installation and to
+// no update set: its log, key and signature ("Freshet.log", "Freshet.pub",
+// "Freshet.sig") and the temporaries of their and the configuration's
+// saves ("<name>.XXXXXX"), the download folder "update" with everything
+// below it, and its journal, lock and probe files (".freshet-*").
+bool UpdaterRunFile(std::string_view relative);
 // folder + "/" + relative.
 std::string JoinPath(std::string_view folder, std::string_view relative);
 

@@ -175,11 +175,12 @@ FtpSession::~FtpSession() {
 namespace {
 
 FtpSession::Result Outcome(CURLcode code, const char* buffer, const std::atomic<bool>& stop,
-                           std::string& error) {
+                           std::string& error, std::string& codeText) {
   if (code == CURLE_OK) return FtpSession::Result::Ok;
   if (stop.load()) return FtpSession::Result::Stopped;
   error = buffer[0] ? buffer : curl_easy_strerror(code);
   if (error.size() > 549) error.resize(549);
+  codeText = curl_easy_strerror(code);
   return FtpSession::Result::Failed;
 }
 
@@ -202,7 +203,7 @@ FtpSession::Result FtpSession::Connect() {
     if (impl_->stop->load()) break;
   }
   impl_->folder.clear();
-  return Outcome(code, impl_->errorBuffer, *impl_->stop, error_);
+  return Outcome(code, impl_->errorBuffer, *impl_->stop, error_, codeText_);
 }
 
 FtpSession::Result FtpSession::ChangeDir(const std::string& remoteFolder) {
@@ -215,7 +216,7 @@ FtpSession::Result FtpSession::ChangeDir(const std::string& remoteFolder) {
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::Discard);
-  const Result r = Outcome(curl_easy_perform(c), impl_->errorBuffer, *impl_->stop, error_);
+  const Result r = Outcome(curl_easy_perform(c), impl_->errorBuffer, *impl_->stop, error_, codeText_);
   if (r == Result::Ok) impl_->folder = folder;
   return r;
 }
@@ -244,7 +245,7 @@ FtpSession::Result FtpSession::Fetch(const std::string& remoteName, const std::s
   missing_ = code == CURLE_REMOTE_FILE_NOT_FOUND;
   if (impl_->localFailed || !closed) return Result::LocalFileFailed;
   if (code == CURLE_WRITE_ERROR && !impl_->stop->load()) return Result::Stopped;  // onPiece said stop
-  return Outcome(code, impl_->errorBuffer, *impl_->stop, error_);
+  return Outcome(code, impl_->errorBuffer, *impl_->stop, error_, codeText_);
 }
 
 }  // namespace freshet

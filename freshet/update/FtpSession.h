@@ -56,6 +56,10 @@ class FtpSession {
                const std::function<bool(std::size_t)>& onPiece, std::size_t& bytes);
   // The last error's text (at most 549 characters, never a password).
   const std::string& ErrorText() const { return error_; }
+  // What the last failure was, as libcurl names its kind ("Transferred a
+  // partial file"): after a lost connection the detail of ErrorText()
+  // often tells only what libcurl tried afterwards.
+  const std::string& FailureKind() const { return codeText_; }
   // The last failure was the server's answer that the file is not there
   // (the connection itself stands).
   bool MissingOnServer() const { return missing_; }
@@ -64,6 +68,7 @@ class FtpSession {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string error_;
+  std::string codeText_;
   bool missing_ = false;
 };
 

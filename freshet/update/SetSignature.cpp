@@ -109,6 +109,13 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
   }
   sodium_memzero(secret.data(), secret.size());
   std::string text = kHeader;
+  // The public key that belongs to the secret one, under the name of the
+  // key file: an updater whose key differs can then say so. (Updaters
+  // that do not know the line take it for the hash of a file no set
+  // lists.)
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+  crypto_sign_ed25519_sk_to_pk(pk, sk);
+  text += ToHex(pk, sizeof pk) + " " + kPublicKeyFile + "\n";
   auto add = [&](const std::string& name, const std::string& path) {
     const std::string hash = FileSha256(path);
     if (hash.empty()) {
@@ -155,11 +162,12 @@ bool SetSignature::Load(const std::string& sigPath, const std::string& publicKey
     error = "libsodium cannot be initialised";
     return false;
   }
+  signerKey_.clear();
   bool ok = false;
   const std::string key = ReadAll(publicKeyPath, ok);
   unsigned char pk[crypto_sign_PUBLICKEYBYTES];
   if (!ok || !FromHex(key, pk, sizeof pk)) {
-    error = "no public key";
+    error = ok || FileExists(publicKeyPath) ? "unusable public key" : "no public key";
     return false;
   }
   const std::string text = ReadAll(sigPath, ok);
@@ -174,12 +182,25 @@ bool SetSignature::Load(const std::string& sigPath, const std::string& publicKey
     return false;
   }
   const std::string signedPart = text.substr(0, at + 1);
+  // The key the set names as its signer (not yet vouched for).
+  const std::string keyLine = std::string(" ") + kPublicKeyFile + "\n";
+  const std::size_t keyAt = signedPart.find(keyLine);
+  if (keyAt != std::string::npos && keyAt >= 65 && signedPart[keyAt - 65] == '\n')
+    signerKey_ = signedPart.substr(keyAt - 64, 64);
   unsigned char sig[crypto_sign_BYTES];
   const std::string sigHex = text.substr(at + 1 + std::char_traits<char>::length(kSignatureTag));
-  if (!FromHex(sigHex, sig, sizeof sig) ||
-      crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(signedPart.data()),
-                                  signedPart.size(), pk) != 0) {
-    error = "bad signature";
+  const auto verifies = [&](const unsigned char* withKey) {
+    return crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(signedPart.data()),
+                                       signedPart.size(), withKey) == 0;
+  };
+  if (!FromHex(sigHex, sig, sizeof sig) || !verifies(pk)) {
+    // A signature that holds with the key the set names, which is not
+    // this folder's, was made with another key; any other is spoilt.
+    unsigned char named[crypto_sign_PUBLICKEYBYTES];
+    error = FromHex(signerKey_, named, sizeof named) && sodium_memcmp(named, pk, sizeof pk) != 0 &&
+                    FromHex(sigHex, sig, sizeof sig) && verifies(named)
+                ? "other key"
+                : "bad signature";
     return false;
   }
   std::size_t pos = std::char_traits<char>::length(kHeader);
@@ -193,7 +214,7 @@ bool SetSignature::Load(const std::string& sigPath, const std::string& publicKey
       error = "malformed";
       return false;
     }
-    hashes_[line.substr(blank + 1)] = line.substr(0, blank);
+    if (line.substr(blank + 1) != kPublicKeyFile) hashes_[line.substr(blank + 1)] = line.substr(0, blank);
   }
   return true;
 }

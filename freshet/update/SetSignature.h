@@ -6,7 +6,8 @@
 //
 // The file's text: "FRESHET-SIG 1\n", one line "<sha256 hex> <name>\n" per
 // file (first "Freshet.cfg", then each entry's PATH with ".z"), and last
-// "SIGNATURE <hex>\n" signing every byte before that line.
+// "SIGNATURE <hex>\n" signing every byte before that line. A line
+// "<public key hex> Freshet.pub" names the key the set was signed with.
 #pragma once
 
 #include <map>
@@ -38,14 +39,21 @@ bool SignSet(const std::string& folder, const CSetupRecord& record,
 class SetSignature {
  public:
   // Reads sigPath and verifies its signature with the public key file;
-  // false (error set) when missing, malformed or badly signed.
+  // false, error set, when the key file is missing ("no public key") or
+  // holds no key ("unusable public key"), the signature file is missing
+  // ("unsigned") or malformed ("malformed"), the set was signed with the
+  // key it names and that is not the folder's ("other key"), or the
+  // signature does not hold ("bad signature").
   bool Load(const std::string& sigPath, const std::string& publicKeyPath, std::string& error);
+  // The key (hex) the signature file names as its signer; "" when none.
+  const std::string& SignerKey() const { return signerKey_; }
   // True when the file at path has the hash the signature gives for name.
   bool Matches(std::string_view name, const std::string& path) const;
   bool Lists(std::string_view name) const { return hashes_.count(std::string(name)) != 0; }
 
  private:
   std::map<std::string, std::string> hashes_;
+  std::string signerKey_;
 };
 
 }  // namespace freshet

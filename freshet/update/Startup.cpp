@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "UpdateRun.h"
+
 namespace freshet {
 
 namespace fs = std::filesystem;
@@ -23,6 +25,14 @@ constexpr const char* kMessageB =
 
 void CFlagCommandLineInfo::ParseParam(const std::string& argument) {
   if (!argument.empty() && (argument[0] == '-' || argument[0] == '/')) {
+    // "-name=value" carries its value itself (a folder's path, which
+    // begins with "/", cannot follow as an argument of its own).
+    const auto equals = argument.find('=');
+    if (equals != std::string::npos && equals > 1) {
+      flags_[argument.substr(1, equals - 1)] = argument.substr(equals + 1);
+      last_.clear();
+      return;
+    }
     last_ = argument.substr(1);
     flags_[last_] = "TRUE";
   } else if (!last_.empty()) {
@@ -39,6 +49,27 @@ std::optional<std::string> CFlagCommandLineInfo::GetFlagValue(const std::string&
   const auto it = flags_.find(name);
   if (it == flags_.end()) return std::nullopt;
   return it->second;
+}
+
+bool WantsUsage(const std::vector<std::string>& arguments) {
+  for (const auto& a : arguments)
+    if (a == "--help" || a == "-help" || a == "-h" || a == "-?" || a == "/?") return true;
+  return false;
+}
+
+std::string UsageText(const std::string& programName) {
+  return "Aufruf: " + programName + " -Merulin3 [-" + kFolderFlag + "=Programmordner] [-s Server[:Port]]\n" +
+         "        " + programName + " -Setup\n"
+         "\n"
+         "  -Merulin3               aktualisiert Merulin vom Update-Server (ebenso -Brix, -Brix4,\n"
+         "                          -orlaZoDI, -orlaZoDI4, -orlaZoDI5, -KelmZoDI4, -KelmUWert2\n"
+         "                          und -Quor die Installation dieser Produkte)\n"
+         "  -" + kFolderFlag + "=Programmordner  der Programmordner, der aktualisiert wird; ohne ihn der\n"
+         "                          Ordner, in dem " + programName + " liegt\n"
+         "  -s Server[:Port]        der Update-Server (sonst Settings/Server oder " + kDefaultServer + ")\n"
+         "  -Setup                  erstellt, prüft oder ergänzt ein Update-Set (für den Betreuer\n"
+         "                          des Update-Servers)\n"
+         "  --help, -h              zeigt diesen Text und endet\n";
 }
 
 const std::vector<ProductRow>& ProductTable() {

@@ -11,7 +11,7 @@ namespace freshet {
 
 // Arguments that begin with "-" or "/" are flags (value "TRUE"); the next
 // argument that is no flag becomes the value of the last flag; any other
-// argument is ignored.
+// argument is ignored. A flag "-name=value" has the value after "=".
 class CFlagCommandLineInfo {
  public:
   void ParseParam(const std::string& argument);
@@ -32,6 +32,15 @@ struct ProductRow {
   const char* notFoundMessage;
   const char* configMessage;
 };
+
+// The flag that names the program folder to update ("-Ordner=<folder>");
+// without it Freshet updates the folder it lies in.
+inline constexpr const char* kFolderFlag = "Ordner";
+
+// Whether the arguments ask for the usage ("--help", "-h", "-?", "/?").
+bool WantsUsage(const std::vector<std::string>& arguments);
+// The usage text: the flags the program understands.
+std::string UsageText(const std::string& programName);
 
 // The products in the order their flags are tried.
 const std::vector<ProductRow>& ProductTable();

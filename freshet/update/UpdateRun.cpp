@@ -8,11 +8,15 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../config/XmlEngine.h"
 #include "../transfer/ZFrameFile.h"
 #include "CUpdateWorker.h"
+#include "UpdaterSwap.h"
 #include "FileOps.h"
 #include "SetSignature.h"
 #include "Startup.h"
@@ -20,6 +24,16 @@
 namespace freshet {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The first line of a small text file ("" when it cannot be read).
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
 
 constexpr const char* kSuccess =
     "Freshet wurde erfolgreich durchgeführt. Ihre Installation ist jetzt auf dem neuesten Stand.";
@@ -35,14 +49,26 @@ std::string Now() {
   return buf;
 }
 
-std::string SignatureRefusal(const std::string& why) {
+// Why a set's signature was refused (SetSignature::Load's reason), naming
+// the key file keyPath where the administrator can act on it.
+std::string SignatureRefusal(const std::string& why, const std::string& keyPath) {
+  const fs::path key(keyPath);
   if (why == "unsigned")
     return "Das Update des Servers ist nicht signiert.\r\nFreshet wurde abgebrochen.";
   if (why == "no public key")
-    return "Der Schlüssel zur Prüfung der Updates fehlt im Programmordner.\r\nFreshet wurde "
-           "abgebrochen.";
+    return "Der Schlüssel zur Prüfung der Updates fehlt: im Ordner " + key.parent_path().string() +
+           " liegt keine Datei " + key.filename().string() + ".\r\nFreshet wurde abgebrochen.";
+  if (why == "unusable public key")
+    return "Der Schlüssel zur Prüfung der Updates ist unbrauchbar: die Datei " + keyPath +
+           " enthält keinen Schlüssel.\r\nFreshet wurde abgebrochen.";
+  if (why == "other key")
+    return "Das Update des Servers wurde mit einem anderen Schlüssel signiert als dem der Datei " + keyPath +
+           ".\r\nFreshet wurde abgebrochen.";
   return "Die Signatur des Updates ist ungültig.\r\nFreshet wurde abgebrochen.";
 }
+
+// The start of a key in hex, enough to tell keys apart in the log.
+std::string KeyStart(const std::string& hex) { return hex.empty() ? "(keiner)" : hex.substr(0, 16) + "..."; }
 
 // Nothing is written through a link: the run stops before it would (and
 // leaves the download folder as it found it).
@@ -73,7 +99,33 @@ std::string FirstLine(const std::string& text) {
 
 std::string ServicePackText(const std::string& pack) { return pack.empty() ? "(keines)" : pack; }
 
+// The numbers of a service pack, in their order.
+std::vector<unsigned long long> ServicePackNumbers(const std::string& pack) {
+  std::vector<unsigned long long> numbers;
+  for (std::size_t i = 0; i < pack.size();) {
+    if (pack[i] < '0' || pack[i] > '9') {
+      ++i;
+      continue;
+    }
+    unsigned long long n = 0;
+    for (; i < pack.size() && pack[i] >= '0' && pack[i] <= '9'; ++i)
+      n = n > 100000000000ULL ? n : n * 10 + static_cast<unsigned>(pack[i] - '0');
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
 }  // namespace
+
+std::optional<int> CompareServicePacks(const std::string& a, const std::string& b) {
+  const std::vector<unsigned long long> x = ServicePackNumbers(a), y = ServicePackNumbers(b);
+  if (x.empty() || y.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const unsigned long long p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return 0;
+}
 
 std::string UpdateRun::ServerName() const {
   return options_.ftp.host + ":" + std::to_string(options_.ftp.port);
@@ -151,7 +203,9 @@ void UpdateRun::ServerFailure(const FtpSession& session, const std::string& file
     return;
   }
   keepDownloads_ = true;
-  Log("Fehler: Verbindung zum Server " + ServerName() + " unterbrochen (" + session.ErrorText() + ")");
+  // The file the run was fetching, and what became of the transfer.
+  Log("Fehler: Verbindung zum Server " + ServerName() + " unterbrochen beim Laden von " + file + " (" +
+      session.FailureKind() + ")");
   Final("Die Verbindung zum Server " + ServerName() +
         " wurde unterbrochen.\r\nEs wurde nichts installiert. Mit \"Weiter >\" beenden Sie Freshet.");
 }
@@ -375,20 +429,43 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
   SetSignature signature;
   std::string why;
   if (!signature.Load(signatureFile, options_.publicKeyPath, why)) {
-    Log("Signatur: abgelehnt (" + FirstLine(SignatureRefusal(why)) + ")");
-    Final(SignatureRefusal(why));
+    std::string keys;
+    if (why == "other key")
+      keys = ", Schlüssel des Updates " + KeyStart(signature.SignerKey()) + ", Schlüssel der Datei " +
+             KeyStart(FileText(options_.publicKeyPath));
+    std::string refusal = FirstLine(SignatureRefusal(why, options_.publicKeyPath));
+    if (!keys.empty() && !refusal.empty() && refusal.back() == '.') refusal.pop_back();
+    Log("Signatur: abgelehnt (" + refusal + keys + ")");
+    Final(SignatureRefusal(why, options_.publicKeyPath));
     return false;
   }
   if (!signature.Matches("Freshet.cfg", serverConfig)) {
     Log("Signatur: abgelehnt (Freshet.cfg stimmt nicht mit der Signatur überein)");
-    Final(SignatureRefusal("bad signature"));
+    Final(SignatureRefusal("bad signature", options_.publicKeyPath));
     return false;
   }
   Log("Signatur: gültig (Freshet.cfg)");
   CSetupRecord offered;
   if (ReadSetupFile(offered, serverConfig))
     Log("Angeboten: " + offered.GetAppName() + " Service Pack " + ServicePackText(offered.GetServicePack()));
+  // The updater's own files of the folder (its log, key, downloads,
+  // journal, lock) are never replaced by a set's.
+  if (const std::string own = ListedUpdaterRunFile(offered); !own.empty()) {
+    Final("Die Update-Konfiguration des Servers enthält " + own +
+          ", eine eigene Datei von Freshet.\r\nFreshet wurde abgebrochen.");
+    return false;
+  }
   worker.LoadLocalConfig();
+  // An older set, signed as it was when it was new, never replaces a newer
+  // installation: whoever can put files on the server, or stands on the
+  // way to it, could bring back a release with known faults.
+  const std::optional<int> age = CompareServicePacks(offered.GetServicePack(), worker.Config().GetServicePack());
+  if (age && *age < 0) {
+    Final("Das Update des Servers (Service Pack " + offered.GetServicePack() +
+          ") ist älter als Ihre Installation (Service Pack " + worker.Config().GetServicePack() +
+          ").\r\nEs wurde nichts installiert.");
+    return false;
+  }
   if (!worker.CompareWithServerConfig(serverConfig)) {
     Final(kBadServerConfig);
     return false;
@@ -474,6 +551,19 @@ bool UpdateRun::UpdateProduct(FtpSession& session, CUpdateWorker& worker) {
     return false;
   }
   Log("Registriert mit " + worker.RegsvrPath());
+  // The updater's new version goes in place now, with the rights that
+  // installed the set: Merulin's user may not be allowed to write the
+  // folder.
+  std::string reason;
+  const UpdaterPlacement placement = PlaceDeliveredUpdater(worker.GetInstallDir(), reason);
+  if (placement == UpdaterPlacement::Placed) Log("Eingesetzt: Freshet.ex_ als Freshet");
+  if (placement == UpdaterPlacement::Failed) {
+    const std::string text = "Die neue Version von Freshet (" + JoinPath(worker.GetInstallDir(), "Freshet.ex_") +
+                             ") konnte nicht eingesetzt werden: " + reason +
+                             ".\r\nEin Administrator muss sie an die Stelle von Freshet setzen.";
+    Log("Fehler: " + text);
+    reporter_.Message(text);
+  }
   updated_ = true;
   return true;
 }

@@ -53,6 +53,12 @@ struct RunOptions {
 #endif
 inline constexpr const char* kDefaultServer = HM_UPDATE_SERVER;
 
+// Orders two service packs by their numbers ("3.0.10" after "3.0.2",
+// "3.0" equal to "3.0.0"): below 0 when a is older than b, 0 when equal,
+// above 0 when newer; nothing when either holds no number (such a label
+// says nothing about its age).
+std::optional<int> CompareServicePacks(const std::string& a, const std::string& b);
+
 class UpdateRun {
  public:
   // The runs "Freshet.log" keeps.

@@ -112,7 +112,14 @@ CVokApp::CVokApp(std::string programFolder)
     : programFolder_(WithSlash(programFolder.empty() ? com::ProgramFolder() : programFolder)) {
   // The reminder dialog; a test may put its own hook in place.
   updateReminder = [this](int days) {
-    CUpdateReminderDlg dlg(days, frame_.get());
+    // A user who cannot write the program folder (an installation of
+    // another account, a read-only file system) cannot update it.
+    QString cannotUpdate;
+    if (::access(programFolder_.c_str(), W_OK) != 0)
+      cannotUpdate = QString::fromStdString("Sie können den Programmordner " + programFolder_ +
+                                            " nicht aktualisieren: " + hmqt::FileErrorReason(errno) +
+                                            ". Das Update muss ein Administrator ausführen.");
+    CUpdateReminderDlg dlg(days, frame_.get(), cannotUpdate);
     return hmqt::ExecDialog(dlg) == QDialog::Accepted;
   };
 }

@@ -360,7 +360,8 @@ TEST_F(VokApp, AStartThatStartsTheUpdaterEnds) {
   ShippedCatalogues();
   auto runners = Runners();
   const std::string updater = folder + "Freshet";
-  ASSERT_TRUE(testsupport::WriteFile(updater, "#!/bin/sh\nexit 0\n"));
+  // An updater that reports its start as Freshet does.
+  ASSERT_TRUE(testsupport::WriteFile(updater, "#!/bin/sh\nprintf AR >&3\nexit 0\n"));
   ASSERT_EQ(chmod(updater.c_str(), 0755), 0);
   AppProfile().SetDword("UserSettings", "FreshetInterval", 30);
   for (const bool start : {false, true}) {

@@ -2,19 +2,24 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +27,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -45,58 +52,126 @@ using guikit::LoadString;
 
 namespace {
 
+// A program started on its own (StartOnItsOwn): the read end of the pipe
+// on which it reports its start, and the file that holds what it wrote to
+// its standard error until then. -1 where there is none.
+struct Started {
+  int report = -1;
+  int errors = -1;
+};
+
 // Starts program with args as a process of its own that outlives this one
 // and inherits nothing of it but the standard streams: every other
 // descriptor (the web engine's sockets and shared memory, files, the
 // display connection) is closed before the program runs, so that nothing
 // this program holds stays open while the other one runs, and the helpers
-// that wait for their end of such a socket end with this program. True
-// when the program was started.
-bool StartOnItsOwn(const std::string& program, const std::vector<std::string>& args) {
+// that wait for their end of such a socket end with this program.
+//
+// The program gets two descriptors of its start instead, named in its
+// environment: FRESHET_READY_FD (3), a pipe on which it writes 'A' once it
+// runs, then 'R' once it has started its work or 'C' when it ended after
+// telling the user why, and closes it; FRESHET_STDERR_FD (4), the
+// standard error it is to take back then. Until then its standard error
+// goes into a file of this process, so that a program that cannot even
+// load (a library missing) is told with the loader's own words. Nothing
+// when the program could not be started.
+std::optional<Started> StartOnItsOwn(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& t : texts) argv.push_back(t.data());
   argv.push_back(nullptr);
-  // The start's result comes back through a pipe that exec closes.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "FRESHET_READY_FD=", 17) != 0 && std::strncmp(*e, "FRESHET_STDERR_FD=", 18) != 0)
+      variables.emplace_back(*e);
+  variables.emplace_back("FRESHET_READY_FD=3");
+  variables.emplace_back("FRESHET_STDERR_FD=4");
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  // The exec's result comes back through a pipe that exec closes.
+  int exec[2], ready[2];
+  if (::pipe2(exec, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    ::close(exec[0]);
+    ::close(exec[1]);
+    return std::nullopt;
+  }
+  const int errors = ::memfd_create("freshet-start-errors", MFD_CLOEXEC);
+  const auto closeAll = [&] {
+    for (int fd : {exec[0], exec[1], ready[0], ready[1], errors})
+      if (fd >= 0) ::close(fd);
+  };
+  if (errors < 0) {
+    closeAll();
+    return std::nullopt;
+  }
   const pid_t middle = ::fork();
   if (middle < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    return false;
+    closeAll();
+    return std::nullopt;
   }
   if (middle == 0) {
     // Only calls safe after fork in a program with threads from here on.
     ::setsid();
     const pid_t child = ::fork();
     if (child != 0) ::_exit(child < 0 ? 1 : 0);
-    if (report[1] != 3 && ::dup2(report[1], 3) < 0) ::_exit(127);
-    ::fcntl(3, F_SETFD, FD_CLOEXEC);
-    if (::syscall(SYS_close_range, 4u, ~0u, 0u) != 0) {
+    // Out of the way of the numbers they get, then in place: 3 and 4 stay
+    // open across exec, the exec's report (5) does not.
+    const int r = ::fcntl(ready[1], F_DUPFD_CLOEXEC, 10);
+    int e = ::fcntl(2, F_DUPFD_CLOEXEC, 10);
+    if (e < 0) e = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int x = ::fcntl(exec[1], F_DUPFD_CLOEXEC, 10), m = ::fcntl(errors, F_DUPFD_CLOEXEC, 10);
+    if (r < 0 || e < 0 || x < 0 || m < 0 || ::dup2(r, 3) < 0 || ::dup2(e, 4) < 0 || ::dup2(x, 5) < 0 ||
+        ::dup2(m, 2) < 0)
+      ::_exit(127);
+    ::fcntl(5, F_SETFD, FD_CLOEXEC);
+    if (::syscall(SYS_close_range, 6u, ~0u, 0u) != 0) {
       const long limit = std::min<long>(::sysconf(_SC_OPEN_MAX), 1L << 16);
-      for (int fd = 4; fd < limit; ++fd) ::close(fd);
+      for (int fd = 6; fd < limit; ++fd) ::close(fd);
     }
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     const int error = errno;
-    ssize_t written = ::write(3, &error, sizeof error);
+    ssize_t written = ::write(5, &error, sizeof error);
     (void)written;
     ::_exit(127);
   }
-  ::close(report[1]);
+  ::close(exec[1]);
+  ::close(ready[1]);
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
   int error = 0;
   ssize_t n = 0;
-  do n = ::read(report[0], &error, sizeof error);
+  do n = ::read(exec[0], &error, sizeof error);
   while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+  ::close(exec[0]);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0)) {
+    ::close(ready[0]);
+    ::close(errors);
+    return std::nullopt;
+  }
+  return Started{ready[0], errors};
+}
+
+// The last lines a program wrote to its standard error before it ended
+// (at most about 500 characters, whole lines).
+std::string LastErrorLines(int file) {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = ::pread(file, buffer, sizeof buffer, at)) > 0 && text.size() < (1u << 20); at += n)
+    text.append(buffer, static_cast<std::size_t>(n));
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  if (text.size() > 500) {
+    const auto line = text.find('\n', text.size() - 500);
+    text = text.substr(line == std::string::npos ? text.size() - 500 : line + 1);
+  }
+  return text;
 }
 
 constexpr const char* kSection = "MainFrame";
@@ -501,24 +576,70 @@ void CMainFrame::ReplaceUpdater() {
       Log(zel::LEVEL_WARNING, "CMainFrame::OnCreate - Freshet update refused: " + reason);
     } else if (ReplaceFile(delivered, updater, mode)) {
       unlink(delivered.c_str());
+    } else {
+      // A folder this user may not write (an installation of another
+      // account): the updater, run with the rights that installed the
+      // set, puts its new version in place itself.
+      Log(zel::LEVEL_WARNING, std::string("CMainFrame::OnCreate - Freshet update not put in place: ") +
+                                  std::strerror(errno));
     }
   }
   updaterPath_ = access(updater.c_str(), F_OK) == 0 ? updater : std::string();
+}
+
+CMainFrame::UpdaterStart CMainFrame::AwaitUpdaterStart(int report) {
+  UpdaterStart outcome = UpdaterStart::Ended;
+  bool alive = false;
+  QEventLoop loop;
+  QSocketNotifier notifier(report, QSocketNotifier::Read);
+  QTimer silence;
+  silence.setSingleShot(true);
+  // An updater that never reports (one from before the report) is taken
+  // as started once it has run for a while.
+  connect(&silence, &QTimer::timeout, &loop, [&] {
+    if (alive) return;
+    outcome = UpdaterStart::Unreported;
+    loop.quit();
+  });
+  connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+    char words[16];
+    const ssize_t n = ::read(report, words, sizeof words);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (words[i] == 'A') alive = true;
+      if (words[i] == 'R' || words[i] == 'C') {
+        outcome = words[i] == 'R' ? UpdaterStart::Ready : UpdaterStart::Declined;
+        loop.quit();
+        return;
+      }
+    }
+    if (n <= 0) loop.quit();  // ended without a word of its start
+  });
+  silence.start(updaterStartWait_);
+  // The window waits, and takes no input, while the updater starts and
+  // asks what it has to ask before it goes to work.
+  setEnabled(false);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  loop.exec();
+  QApplication::restoreOverrideCursor();
+  setEnabled(true);
+  return outcome;
 }
 
 bool CMainFrame::OnStartUpdater() {
   // The updater named is the one the program folder should hold, also
   // when it is missing there.
   const std::string updater = updaterPath_.empty() ? owner_.GetProgramFolder() + kUpdater : updaterPath_;
-  const auto cannotStart = [this, &updater] {
-    Log(zel::LEVEL_ERROR, "CMainFrame::OnStartUpdater - cannot start " + updater);
-    hmqt::ShowMessage(this, LoadString(57344).toStdString(), "Freshet konnte nicht gestartet werden: " + updater,
+  const auto cannotStart = [this, &updater](const std::string& why) {
+    Log(zel::LEVEL_ERROR, "CMainFrame::OnStartUpdater - cannot start " + updater + (why.empty() ? "" : ": " + why));
+    hmqt::ShowMessage(this, LoadString(57344).toStdString(),
+                      "Freshet konnte nicht gestartet werden: " + updater + (why.empty() ? "" : "\n\n" + why),
                       QMessageBox::Warning);
   };
   // An updater that cannot run is told before the user is asked about
   // unsaved work for it.
   if (updaterPath_.empty() || access(updaterPath_.c_str(), X_OK) != 0) {
-    cannotStart();
+    cannotStart("");
     return false;
   }
   // The updater replaces the program's files: the unsaved work is asked
@@ -526,18 +647,35 @@ bool CMainFrame::OnStartUpdater() {
   // the program goes on as it was. The window's close below then finds
   // nothing left to ask. An updater that did not start leaves changes
   // given up for it marked unsaved.
-  bool tried = false;
-  const auto start = [this, &tried] {
+  bool tried = false, declined = false;
+  std::string failure;
+  const auto start = [this, &tried, &failure, &declined] {
     tried = true;
-    // The updater updates the folder named in "Settings"/"ConfigDir",
-    // which every start of a Merulin writes: another copy started since
-    // this one has put its own folder there. This one's folder is the one
-    // to update.
-    AppProfile().SetString("Settings", "ConfigDir", owner_.GetProgramFolder());
-    return StartOnItsOwn(updaterPath_, {"-Merulin3"});
+    // The updater updates the folder its command line names: this one's,
+    // whichever folder another copy of Merulin started since has named.
+    const std::optional<Started> started =
+        StartOnItsOwn(updaterPath_, {"-Merulin3", "-Ordner=" + owner_.GetProgramFolder()});
+    if (!started) return false;
+    // The window stays until the updater has started: one that cannot
+    // load, or ends before it goes to work, is told here, and what it asks
+    // first (a folder it cannot write) is asked while this program still
+    // runs.
+    const UpdaterStart outcome = AwaitUpdaterStart(started->report);
+    if (outcome == UpdaterStart::Ended) {
+      failure = LastErrorLines(started->errors);
+      if (failure.empty()) failure = "das Programm endete, bevor es bereit war.";
+    }
+    if (outcome == UpdaterStart::Unreported)
+      Log(zel::LEVEL_WARNING, "CMainFrame::OnStartUpdater - the updater did not report its start");
+    declined = outcome == UpdaterStart::Declined;
+    if (declined) Log(zel::LEVEL_INFO, "CMainFrame::OnStartUpdater - the updater ended after telling why");
+    ::close(started->report);
+    ::close(started->errors);
+    return outcome == UpdaterStart::Ready || outcome == UpdaterStart::Unreported;
   };
   if (!(owner_.HasActiveDocument() ? owner_.LeaveFor(start) : start())) {
-    if (tried) cannotStart();
+    // An updater that ended after telling the user why needs no word more.
+    if (tried && !declined) cannotStart(failure);
     return false;
   }
   // The day of the update is recorded by the updater once it has checked

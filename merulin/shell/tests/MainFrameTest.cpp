@@ -187,14 +187,15 @@ TEST_F(MainFrame, WithoutAnUpdaterTheCommandIsDisabledAndAStartIsTold) {
 // reminder).
 TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndRecordsNoDate) {
   const std::string record = owner.folder + "args.txt";
-  Write("Freshet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + record + "'\n", 0755);
+  Write("Freshet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + record + "'\nprintf AR >&3\n", 0755);
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
   frame.show();
   frame.RunCommand(CMainFrame::ID_START_UPDATER);
   for (int i = 0; i < 200 && testsupport::ReadFile(record).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(testsupport::ReadFile(record), "[-Merulin3]\n");
+  // The folder to update is named on the command line.
+  EXPECT_EQ(testsupport::ReadFile(record), "[-Merulin3]\n[-Ordner=" + owner.folder + "]\n");
   EXPECT_FALSE(profile.GetString("UserSettings", "LastUpdate"));
   EXPECT_FALSE(frame.isVisible());
   // An updater that cannot start: a level-3 line, a message, no date.
@@ -222,9 +223,12 @@ TEST_F(MainFrame, TheUpdaterStartsWithItsFlagAndRecordsNoDate) {
 // though another copy started after it has named its own.
 TEST_F(MainFrame, TheUpdaterGetsNoDescriptorOfMerulinAndUpdatesItsFolder) {
   const std::string record = owner.folder + "fds.txt";
+  // The updater reports its start and takes its standard error back, as
+  // Freshet does, and then lists what it holds.
   Write("Freshet",
-        "#!/bin/sh\nls -l /proc/$$/fd > '" + record + ".part'\necho \"pid $$\" >> '" + record +
-            ".part'\nmv '" + record + ".part' '" + record + "'\nexec sleep 20\n",
+        "#!/bin/sh\nprintf AR >&3\nexec 3>&- 2>&4 4>&-\nls -l /proc/$$/fd > '" + record +
+            ".part'\necho \"pid $$\" >> '" + record + ".part'\necho \"$@\" >> '" + record + ".part'\nmv '" +
+            record + ".part' '" + record + "'\nexec sleep 20\n",
         0755);
   profile.SetString("Settings", "ConfigDir", "/the/other/copy/");
   // Descriptors as a web engine and its helpers hold them: a socket whose
@@ -292,8 +296,61 @@ TEST_F(MainFrame, TheUpdaterGetsNoDescriptorOfMerulinAndUpdatesItsFolder) {
     inherited.push_back(fd + " -> " + target);
   }
   EXPECT_EQ(inherited, std::vector<std::string>{}) << listing;
-  EXPECT_EQ(profile.GetString("Settings", "ConfigDir", ""), owner.folder);
+  // The folder goes on the command line; the profile value that another
+  // copy wrote is left to it.
+  EXPECT_NE(listing.find("\n-Merulin3 -Ordner=" + owner.folder + "\n"), std::string::npos) << listing;
+  EXPECT_EQ(profile.GetString("Settings", "ConfigDir", ""), "/the/other/copy/");
   EXPECT_FALSE(frame.isVisible());
+}
+
+// The window stays until the updater has started, and says why when it
+// could not start: an updater that cannot load (the loader's words on its
+// standard error), or that ends before it reports that it goes to work,
+// is named with what it wrote; one that ends after telling the user why
+// (a folder it cannot write, answered "Nein") leaves the window as it was
+// without a word more; one that reports nothing at all (an updater from
+// before the report) is taken as started after a while.
+TEST_F(MainFrame, TheWindowStaysUntilTheUpdaterHasStarted) {
+  const std::string loader =
+      "Freshet: error while loading shared libraries: libhm_new.so: cannot open shared object file: No such file "
+      "or directory";
+  struct Case {
+    const char* what;
+    std::string script;
+    bool closes;
+    std::string told;  // after the path and a blank line
+  } cases[] = {
+      {"starts", "printf A >&3\nsleep 0.3\nprintf R >&3\nexec sleep 2\n", true, ""},
+      {"cannot load", "echo '" + loader + "' >&2\nexit 127\n", false, loader},
+      {"ends after telling why", "printf AC >&3\nexit 1\n", false, ""},
+      {"ends while it starts", "printf A >&3\necho 'Abgebrochen (Speicherabzug)' >&2\nexit 134\n", false,
+       "Abgebrochen (Speicherabzug)"},
+      {"ends without a word", "exit 0\n", false, "das Programm endete, bevor es bereit war."},
+      {"reports nothing", "exec sleep 2\n", true, ""},
+  };
+  for (const Case& c : cases) {
+    Write("Freshet", "#!/bin/sh\n" + c.script, 0755);
+    Frame frame(owner);
+    ASSERT_TRUE(frame.Create());
+    frame.SetUpdaterStartWait(1000);
+    frame.show();
+    std::vector<std::string> messages;
+    hmqt::Runners r;
+    r.message = [&](QWidget*, const std::string&, const std::string& text, QMessageBox::Icon) {
+      messages.push_back(text);
+    };
+    hmqt::ScopedRunners scoped(r);
+    EXPECT_EQ(frame.OnStartUpdater(), c.closes) << c.what;
+    EXPECT_EQ(frame.isVisible(), !c.closes) << c.what;
+    EXPECT_TRUE(frame.isEnabled()) << c.what;
+    if (c.told.empty()) {
+      EXPECT_EQ(messages, std::vector<std::string>{}) << c.what;
+    } else {
+      EXPECT_EQ(messages, std::vector<std::string>{"Freshet konnte nicht gestartet werden: " + owner.folder +
+                                                   "Freshet\n\n" + c.told})
+          << c.what;
+    }
+  }
 }
 
 // The updater replaces the program's files: the unsaved work is asked
@@ -301,7 +358,7 @@ TEST_F(MainFrame, TheUpdaterGetsNoDescriptorOfMerulinAndUpdatesItsFolder) {
 // keeps the window; an answer that lets the catalogue go starts it.
 TEST_F(MainFrame, TheUpdaterAsksAboutUnsavedWorkFirst) {
   const std::string record = owner.folder + "args.txt";
-  Write("Freshet", "#!/bin/sh\necho started >> '" + record + "'\n", 0755);
+  Write("Freshet", "#!/bin/sh\necho started >> '" + record + "'\nprintf AR >&3\n", 0755);
   Frame frame(owner);
   ASSERT_TRUE(frame.Create());
   frame.show();

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kStart = "Freshet starten ...";
 }
 
-CUpdateReminderDlg::CUpdateReminderDlg(int days, QWidget* parent) : QDialog(parent) {
+CUpdateReminderDlg::CUpdateReminderDlg(int days, QWidget* parent, const QString& cannotUpdate) : QDialog(parent) {
   setWindowTitle("Freshet Erinnerung");
   auto* picture = new QLabel(this);
   picture->setObjectName("318");
@@ -41,6 +41,18 @@ CUpdateReminderDlg::CUpdateReminderDlg(int days, QWidget* parent) : QDialog(pare
 
   auto* right = new QVBoxLayout;
   right->addWidget(text);
+  // A user who cannot write the program folder is told so, and the
+  // default button is not the one that would lead into the update.
+  if (!cannotUpdate.isEmpty()) {
+    auto* why = new QLabel(cannotUpdate, this);
+    why->setObjectName("cannotUpdate");
+    why->setWordWrap(true);
+    right->addWidget(why);
+    start->setDefault(false);
+    start->setAutoDefault(false);
+    close->setDefault(true);
+    close->setFocus();
+  }
   right->addStretch(1);
   right->addWidget(off_);
   auto* top = new QHBoxLayout;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
+#include <QPushButton>
 
 #include "ReportsTestSupport.h"
 #include "reports/CUpdateReminderDlg.h"
@@ -47,6 +48,29 @@ TEST_F(Reminder, ButtonsStoreWhatTheyPromise) {
     const hmqt::Profile profile = AppProfile();
     EXPECT_EQ(profile.GetString("UserSettings", "LastUpdate", ""), c.lastUpdate) << c.button << c.ticked;
     EXPECT_EQ(profile.GetDword("UserSettings", "FreshetInterval", 77), c.interval) << c.button << c.ticked;
+  }
+}
+
+// A user who cannot write the program folder is told so, and Enter does
+// not start the updater: "&Schliessen" is the default button.
+TEST_F(Reminder, AUserWhoCannotUpdateIsNotLedIntoIt) {
+  const QString why = QString::fromUtf8("Sie können den Programmordner /opt/Merulin/ nicht aktualisieren.");
+  for (const bool can : {true, false}) {
+    AppProfile().RemoveSection("UserSettings");
+    CUpdateReminderDlg dlg(40, nullptr, can ? QString() : why);
+    dlg.show();
+    auto* start = reportstest::Child<QPushButton>(dlg, "1");
+    auto* close = reportstest::Child<QPushButton>(dlg, "2");
+    EXPECT_EQ(start->isDefault(), can);
+    EXPECT_EQ(close->isDefault(), !can);
+    const auto* told = dlg.findChild<QLabel*>("cannotUpdate");
+    EXPECT_EQ(told != nullptr, !can);
+    if (told) {
+      EXPECT_EQ(told->text(), why);
+    }
+    if (!can) reportstest::Screenshot(dlg, "update-reminder-cannot-update.png");
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), can ? QDialog::Accepted : QDialog::Rejected) << can;
   }
 }
 

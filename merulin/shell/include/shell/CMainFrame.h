@@ -102,9 +102,15 @@ class CMainFrame : public QMainWindow {
   void SetLogoBitmap(int iconMode);
   void OnAnsichtKleineSymbole();
   void OnHelpHilfe();
-  // Starts the updater and closes the window for it; false, told, when it
-  // could not be started (or the user kept the window for unsaved work).
+  // Starts the updater of the program folder for that folder and closes
+  // the window once the updater has started; false when the user kept the
+  // window for unsaved work, when the updater ended after telling the user
+  // why, or (told, with what the updater wrote to its standard error) when
+  // it could not be started.
   bool OnStartUpdater();
+  // How long an updater that never reports its start is waited for before
+  // it is taken as started (tests shorten it).
+  void SetUpdaterStartWait(int ms) { updaterStartWait_ = ms; }
   void OnStammdatenAdressen();
   // Enables the commands that follow the document and lists the recent
   // files; runs whenever a menu opens and the title is renewed.
@@ -148,6 +154,11 @@ class CMainFrame : public QMainWindow {
   void FitFrameOnce();
   bool framed_ = false;
   void ReplaceUpdater();
+  // How the start of an updater turned out: its report on the pipe
+  // report ('R' started, 'C' ended after telling the user), no report in
+  // updaterStartWait_ ms, or its end without either.
+  enum class UpdaterStart { Ready, Declined, Unreported, Ended };
+  UpdaterStart AwaitUpdaterStart(int report);
   void RestorePlacement();
   void StorePlacement();
   // Moves the window, with its frame as far as known, inside the work area.
@@ -164,4 +175,5 @@ class CMainFrame : public QMainWindow {
   std::map<int, std::string> recentFiles_;
   hmqt::XStatusBar* statusBar_ = nullptr;
   std::string updaterPath_;
+  int updaterStartWait_ = 20000;
 };

@@ -12,7 +12,9 @@ class QLabel;
 
 class CUpdateReminderDlg : public QDialog {
  public:
-  explicit CUpdateReminderDlg(int days, QWidget* parent = nullptr);
+  // cannotUpdate, when given, says that the user cannot update the
+  // program folder: it is shown, and "&Schliessen" is the default button.
+  explicit CUpdateReminderDlg(int days, QWidget* parent = nullptr, const QString& cannotUpdate = QString());
 
   // The sentence of text 1038 for a number of days.
   static QString MessageText(int days);
