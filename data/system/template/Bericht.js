@@ -289,9 +289,9 @@ function GlaserHtml(report, heading) {
   // The climate is the element's own: the main page may show a climate
   // assumed for a look, which the report does not take.
   var method = Given(c.method) || 'DIN 4108-3:2001';
-  var source = '<p id="glaser-climate">Berechnet mit den beim Bauteil gespeicherten Randbedingungen (' +
+  var source = '<p id="glaser-climate">Berechnet mit den beim Bauteil gespeicherten Randbedingungen: ' +
                (c.standard === false ? 'vom Normklima nach ' + method + ' abweichend' : 'Normklima nach ' + method) +
-               ').</p>';
+               '.</p>';
   // The surface resistances of the condensation period the check runs
   // under; the U-value keeps the element's.
   if (Has(c.rsi) && Has(c.rse))

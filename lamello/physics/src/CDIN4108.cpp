@@ -560,8 +560,9 @@ std::string CDIN4108::Remarks() const {
     const CLayerRecord& r = layers_[static_cast<std::size_t>(w.record)];
     add("Schicht „" + r.name + "“ (" + (r.wood == WOOD_SOLID ? "Holz" : "Holzwerkstoff") +
         "): Erhöhung des massebezogenen Feuchtegehaltes " + FormatFixed(w.condensate, 3) + " kg/m² / " +
-        FormatFixed(w.mass, 2) + " kg/m² = " + FormatFixed(w.percent, 1) + " %, zulässig " +
-        FormatFixed(w.limit, 0) + " % (" + kMethod + ", 4.2.1): " + (w.Exceeded() ? "unzulässig." : "eingehalten."));
+        FormatFixed(w.mass, 2) + " kg/m² = " + FormatFixed(w.percent, 1) + " %, Grenze " +
+        FormatFixed(w.limit, 0) + " % nach " + kMethod + ", Abschnitt 4.2.1: " +
+        (w.Exceeded() ? "unzulässig." : "eingehalten."));
   }
   return text;
 }

@@ -43,7 +43,7 @@ constexpr Entry kStrings[] = {
      "nicht angegeben."},
     {214,
      "Der Tauwasserausfall ist unzulässig: Er erhöht den massebezogenen Feuchtegehalt einer Schicht aus Holz um "
-     "mehr als 5 % oder aus Holzwerkstoff um mehr als 3 % (DIN 4108-3:2001, 4.2.1)."},
+     "mehr als 5 % oder aus Holzwerkstoff um mehr als 3 %, nach DIN 4108-3:2001, Abschnitt 4.2.1."},
 };
 
 }  // namespace

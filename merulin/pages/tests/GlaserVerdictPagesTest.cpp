@@ -207,7 +207,7 @@ TEST(GlaserVerdictPages, ShippedStructuresOfBothCountries) {
           exceeded = exceeded || percent > limit;
           EXPECT_NE(g.text.find("Schicht „" + l.name + "“"), std::string::npos) << g.text;
           char figure[32];
-          std::snprintf(figure, sizeof figure, "= %.1f %%, zulässig %.0f %%", percent, limit);
+          std::snprintf(figure, sizeof figure, "= %.1f %%, Grenze %.0f %%", percent, limit);
           EXPECT_NE(g.text.find(figure), std::string::npos) << figure << "\n" << g.text;
         }
       }
