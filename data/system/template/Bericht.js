@@ -460,14 +460,14 @@ function ElementHtml(report, stored) {
     var why = '<p class="no-u">Für dieses Bauteil lässt sich kein U-Wert berechnen: ' + Esc(t.noU) + '.</p>';
     return html + Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2><p id="u-value">U = ' +
                        Esc(UText(report)) + '</p>' + why) +
-           Keep('<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3:2001)</h2><p id="glaser-verdict">– (' +
+           Keep('<h2>Feuchteschutz – Glaser-Verfahren nach DIN 4108-3:2001</h2><p id="glaser-verdict">– (' +
                 Esc(t.noU) + ')</p>' + why) +
            Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(t.noU) + ')</p>' + why);
   }
   html += Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t));
   if (Given(t.explanation)) html += '<p class="note">' + Esc(Figures(t.explanation)).replace(/\n/g, '<br>') + '</p>';
   html += Keep('<h2>Anforderung</h2>' + RequirementHtml(report));
-  html += GlaserHtml(report, '<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3:2001)</h2>');
+  html += GlaserHtml(report, '<h2>Feuchteschutz – Glaser-Verfahren nach DIN 4108-3:2001</h2>');
   html += CornerHtml(report) + DiagramsHtml(report);
   return html;
 }
