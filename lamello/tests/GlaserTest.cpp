@@ -176,9 +176,10 @@ TEST(LamelloGlaser, UpperMueAndSdFollowTheirRules) {
 }
 
 TEST(LamelloGlaser, CondensationRightBehindTheInsideSurface) {
-  // Saturated inside air condenses on the inside surface itself: there is
-  // no resistance inside the plane, so the boundary layer of the air takes
-  // its place (1500 per mm of the surface record).
+  // Saturated inside air condenses on the inside surface itself: no Glaser
+  // plane describes that, so the check gives no amount (it once made one
+  // up behind a boundary layer of 1500 per mm of the surface record) and
+  // says that the surface lies below the dew point.
   LogCapture log;
   auto records = test::Records({{"Beton", 200, 2.0, 80}});
   CDIN4108 g;
@@ -187,14 +188,19 @@ TEST(LamelloGlaser, CondensationRightBehindTheInsideSurface) {
   g.SetRa(0.04);
   ASSERT_TRUE(g.SetClima(-10, 80, 20, 100, 1440));
   ASSERT_TRUE(g.CalculateDewPeriod());
-  EXPECT_EQ(g.Zin(), 30000);
-  EXPECT_GT(g.Layers()[0].condensate, 0);
-  EXPECT_EQ(g.Layers()[1].condensate, 0);
-  EXPECT_EQ(g.Layers()[0].p2, g.Layers()[0].ps2);
-  EXPECT_TRUE(log.Has(5,
-                      "CDIN4108::CalculatePartialPressuresDuringDewPeriod - reseting diffusion resistant from "
-                      "inside to drew point on first layer for normal air."));
+  EXPECT_TRUE(g.SurfaceCondensation());
+  EXPECT_EQ(g.Zin(), 0);
+  for (const CLayerRecord& r : g.Layers()) EXPECT_EQ(r.condensate, 0);
+  EXPECT_NEAR(g.DewPointT(), 20, 0.01);
+  EXPECT_TRUE(log.Has(5, "CDIN4108::CalculatePartialPressuresDuringDewPeriod - inside surface below the dew point "
+                         "of the inside air."));
   EXPECT_FALSE(g.NoCondensation());
+  g.SetClima(12, 70, 12, 70, 2160);
+  ASSERT_TRUE(g.CalculateEvaporationPeriod());
+  EXPECT_EQ(g.State(), 3);
+  EXPECT_EQ(g.Rule(), CDIN4108::RULE_SURFACE);
+  EXPECT_EQ(g.Evaporated(), 0);
+  EXPECT_EQ(g.AnalyseText().rfind(LoadLamelloString(213), 0), 0u);
 }
 
 TEST(LamelloGlaser, VerdictTable) {
@@ -208,8 +214,10 @@ TEST(LamelloGlaser, VerdictTable) {
       {0.3, 0.3, 204, 3, false, true},    // E <= a
       {1.2, 1.0, 204, 3, false, true},    // above 1 kg that cannot evaporate: 204, not 205
       {1.5, 2.0, 205, 3, false, true},    // above 1 kg that evaporates
-      {0.5, 0.9, 206, 3, false, false},   // exactly 0.5
-      {1.0, 1.5, 206, 3, false, false},   // exactly 1.0
+      {0.5, 0.9, 202, 2, true, true},     // exactly 0.5 (once "Nicht definierter Fall")
+      {1.0, 1.5, 202, 2, true, true},     // exactly 1.0, the limit itself
+      {0.0, 0.0, 201, 1, true, true},     // nothing condenses
+      {NAN, 1.0, 206, 3, false, false},   // not a number
   };
   for (const Case& c : cases) {
     const CDIN4108::Verdict v = CDIN4108::Judge(c.a, c.E);

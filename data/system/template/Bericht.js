@@ -288,9 +288,16 @@ function GlaserHtml(report, heading) {
                             {text: Num(c.durationSummer, 0), num: true}])]);
   // The climate is the element's own: the main page may show a climate
   // assumed for a look, which the report does not take.
-  var source = '<p id="glaser-climate">Berechnet mit den beim Bauteil gespeicherten Randbedingungen (' +
-               (c.standard === false ? 'vom Normklima nach DIN 4108-3 abweichend' : 'Normklima nach DIN 4108-3') +
-               ').</p>';
+  var method = Given(c.method) || 'DIN 4108-3:2001';
+  var source = '<p id="glaser-climate">Berechnet mit den beim Bauteil gespeicherten Randbedingungen: ' +
+               (c.standard === false ? 'vom Normklima nach ' + method + ' abweichend' : 'Normklima nach ' + method) +
+               '.</p>';
+  // The surface resistances of the condensation period the check runs
+  // under; the U-value keeps the element's.
+  if (Has(c.rsi) && Has(c.rse))
+    source += '<p id="glaser-surfaces">Wärmeübergangswiderstände der Tauperiode nach ' + Esc(method) + ': Rsi = ' +
+              Num(c.rsi, 2) + ' m²K/W, Rse = ' + Num(c.rse, 2) + ' m²K/W (der U-Wert rechnet mit den Werten des ' +
+              'Bauteils).</p>';
   // A roof closing rooms off against the outside air evaporates with its
   // surface at 20 °C: said with the climate.
   var roof = Given(c.roofNote) ? '<p class="note" id="glaser-roof">' + Esc(Figures(c.roofNote)) + '</p>' : '';
@@ -306,6 +313,17 @@ function GlaserHtml(report, heading) {
                   })).replace('<table>', '<table class="figures" id="glaser-sections">');
     html += '<p id="glaser-section">Ungünstigster Bereich: „' + Esc(Given(g.section)) + '“</p>';
   }
+  if (g.surface)
+    // The inside surface below the dew point: no Glaser amount.
+    return html + Table(['Ergebnis', {text: 'Wert', num: true}],
+                        [Row(['Raumseitige Oberflächentemperatur θsi', {text: Num(g.surfaceTemperature, 2) + ' °C',
+                                                                       num: true}]),
+                         Row(['Taupunkttemperatur der Raumluft θs', {text: Num(g.dewPointTemperature, 2) + ' °C',
+                                                                    num: true}]),
+                         Row(['Tauwassermenge (Glaser-Verfahren)', {text: '– (Tauwasser auf der raumseitigen ' +
+                                                                          'Oberfläche)', num: true}])]) +
+           '<p class="verdict bad" id="glaser-verdict">' + Esc(Figures(Given(g.verdict))).replace(/\n/g, '<br>') +
+           '</p>';
   var planes = (g.planes || []).map(function (p) {
     return 'Schicht ' + p.layer + ' (' + Esc(p.material) + '): ' + Esc(Num(p.condensate, 3)) + ' kg/m²';
   });
@@ -314,7 +332,7 @@ function GlaserHtml(report, heading) {
                  Row(['Verdunstungsmenge', {text: Num(g.evaporation, 3) + ' kg/m²', num: true}])]);
   html += '<p>Tauwasserebenen: ' + (planes.length ? planes.join('; ') : 'keine') + '</p>';
   html += '<p class="verdict ' + (g.state === 1 ? 'good' : g.state === 3 ? 'bad' : '') + '" id="glaser-verdict">' +
-          Esc(Given(g.verdict) || 'Für dieses Bauteil liegt keine Bewertung vor.') + '</p>';
+          Esc(Given(g.verdict) || 'Für dieses Bauteil liegt keine Bewertung vor.').replace(/\n/g, '<br>') + '</p>';
   return html;
 }
 
@@ -442,14 +460,14 @@ function ElementHtml(report, stored) {
     var why = '<p class="no-u">Für dieses Bauteil lässt sich kein U-Wert berechnen: ' + Esc(t.noU) + '.</p>';
     return html + Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2><p id="u-value">U = ' +
                        Esc(UText(report)) + '</p>' + why) +
-           Keep('<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2><p id="glaser-verdict">– (' +
+           Keep('<h2>Feuchteschutz – Glaser-Verfahren nach DIN 4108-3:2001</h2><p id="glaser-verdict">– (' +
                 Esc(t.noU) + ')</p>' + why) +
            Keep('<h2>Mindestwärmeschutz in der Ecke</h2><p id="corner-verdict">– (' + Esc(t.noU) + ')</p>' + why);
   }
   html += Keep('<h2>Wärmedurchgangskoeffizient nach DIN EN ISO 6946</h2>' + ThermalTable(t));
   if (Given(t.explanation)) html += '<p class="note">' + Esc(Figures(t.explanation)).replace(/\n/g, '<br>') + '</p>';
   html += Keep('<h2>Anforderung</h2>' + RequirementHtml(report));
-  html += GlaserHtml(report, '<h2>Feuchteschutz (Glaser-Verfahren nach DIN 4108-3)</h2>');
+  html += GlaserHtml(report, '<h2>Feuchteschutz – Glaser-Verfahren nach DIN 4108-3:2001</h2>');
   html += CornerHtml(report) + DiagramsHtml(report);
   return html;
 }

@@ -30,6 +30,10 @@ void CDIN4108::Reset() {
   evaporated_ = gIn_ = gOut_ = Zin_ = Zout_ = 0;
   firstPlane_ = lastPlane_ = -1;
   roofSurface_ = false;
+  rule_ = RULE_UNDEFINED;
+  surfaceCondensation_ = false;
+  dewPointT_ = 0;
+  woodChecks_.clear();
 }
 
 bool CDIN4108::SetLayers(const std::vector<CLayerRecord>& layers, int direction) {
@@ -243,17 +247,17 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
   const std::size_t faces = layers_.size() - 1;
   std::vector<Point> points;
   points.reserve(faces + 2);
-  Point start{0, pi, -1};
-  double Zin = 0;  // resistance in front of a plane on the inside surface
+  const Point start{0, pi, -1};
+  // A face without resistance between it and the inside air (the inside
+  // surface) is no Glaser plane: where the inside air is saturated for it,
+  // water condenses on the room's surface, and the check gives no amount.
+  bool surface = false;
   double x = 0;
   for (std::size_t i = 0; i < faces; ++i) {
     x += layers_[i].Z;
     const Point face{x, layers_[i].ps2, static_cast<int>(i)};
     if (x <= 1e-7) {
-      // No resistance between the inside air and this face: it condenses
-      // when the inside air is saturated for it, and then the boundary
-      // layer of the air takes the place of the missing resistance.
-      if (face.p <= pi && (start.face < 0 || face.p < start.p)) start = face;
+      if (face.p <= pi) surface = true;
       continue;
     }
     if (Ztotal - x <= 0) {
@@ -263,12 +267,9 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
     }
     points.push_back(face);
   }
-  if (start.face >= 0) {
+  if (surface)
     log(zel::LEVEL_NOTICE,
-        "CDIN4108::CalculatePartialPressuresDuringDewPeriod - reseting diffusion resistant from "
-        "inside to drew point on first layer for normal air.");
-    Zin = layers_[0].d * 1500;
-  }
+        "CDIN4108::CalculatePartialPressuresDuringDewPeriod - inside surface below the dew point of the inside air.");
   std::vector<Point> hull{start};
   auto below = [](const Point& o, const Point& a, const Point& b) {
     // b lies on or below the line from o through a: a is no hull point.
@@ -297,22 +298,23 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
     const Point& a = hull[seg];
     const Point& b = hull[std::min(seg + 1, hull.size() - 1)];
     double p = b.x > a.x ? a.p + (x - a.x) / (b.x - a.x) * (b.p - a.p) : a.p;
-    if (x <= 1e-7) p = start.face >= 0 ? start.p : pi;
+    if (x <= 1e-7) p = pi;
     layers_[i].p2 = p;
     layers_[i + 1].p1 = p;
   }
-  // Condensate of every plane: flux in minus flux out over the period.
+  // Condensate of every plane: flux in minus flux out over the period
+  // (never below 0: the line is convex).
   bool first = true;
-  for (std::size_t k = 0; k + 1 < hull.size(); ++k) {
+  for (std::size_t k = 1; k + 1 < hull.size(); ++k) {
     const Point& plane = hull[k];
     if (plane.face < 0) continue;
-    const double in = k == 0 ? (pi - plane.p) / Zin : flux(hull[k - 1], plane);
+    const double in = flux(hull[k - 1], plane);
     const double out = flux(plane, hull[k + 1]);
     layers_[plane.face].p2 = plane.p;
     layers_[plane.face + 1].p1 = plane.p;
-    layers_[plane.face].condensate = (in - out) * hours_;
+    layers_[plane.face].condensate = std::max(0.0, (in - out) * hours_);
     if (first) {
-      Zin_ = k == 0 ? Zin : plane.x;
+      Zin_ = plane.x;
       gIn_ = in;
       first = false;
     }
@@ -320,7 +322,14 @@ bool CDIN4108::CalculatePartialPressuresDuringDewPeriod() {
     gOut_ = out;
     lastPlane_ = plane.face;
   }
-  noCondensation_ = std::fabs(gIn_ - gOut_) <= 1e-6;
+  surfaceCondensation_ = surface;
+  if (surface) {
+    for (CLayerRecord& r : layers_) r.condensate = 0;
+    Zin_ = Zout_ = 0;
+    lastPlane_ = -1;
+  }
+  // "No condensate" is decided on the amount handed out, nothing else.
+  noCondensation_ = !surface && !(SumOfCondensate() > 0);
   return true;
 }
 
@@ -375,8 +384,9 @@ bool CDIN4108::CalculateDewPeriod() {
     gIn_ = gOut_;
     Zin_ = Zout_ = 0;
     lastPlane_ = -1;
-    noCondensation_ = true;
+    noCondensation_ = !surfaceCondensation_;
   }
+  dewPointT_ = DewPoint(PartialPressure(insideT_, insideHumidity_));
   return true;
 }
 
@@ -387,33 +397,84 @@ int CDIN4108::FirstPlane() const {
 }
 
 CDIN4108::Verdict CDIN4108::Judge(double a, double E) {
-  Verdict v;
-  if (a > 0.5 && a < 1.0 && E > a) {
-    v = {202, STATE_ACCEPTABLE, true, true,
-         "CDIN4108::CalculateEvaporationPeriod -> special case: Vapor Diffusion OK but should be "
-         "checked by an physican"};
-  } else if (a < 0.5 && E > a) {
-    v = {203, STATE_ACCEPTABLE, true, true,
-         "CDIN4108::CalculateEvaporationPeriod -> water will precipitate and will totally evaporate"};
-  } else if (E <= a) {
-    v = {204, STATE_NOT_ACCEPTABLE, false, true,
-         "CDIN4108::CalculateEvaporationPeriod -> water will precipitate and will NOT totally evaporate"};
-  } else if (a > 1.0) {
-    v = {205, STATE_NOT_ACCEPTABLE, false, true,
-         "CDIN4108::CalculateEvaporationPeriod -> more than 1 kg water will precipitate > wall "
-         "structure heavily jeopardized"};
-  } else {  // a is exactly 0.5 or 1.0 (or not a number)
-    v = {206, STATE_NOT_ACCEPTABLE, false, false, "CDIN4108::CalculateEvaporationPeriod -> Vapor Diffusion NOT OK"};
+  // One rule gives the state, the text id and the verdict text (rule): the
+  // first row that holds applies.
+  if (std::isnan(a) || std::isnan(E))
+    return {206, STATE_NOT_ACCEPTABLE, false, false, "CDIN4108::CalculateEvaporationPeriod -> Vapor Diffusion NOT OK",
+            RULE_UNDEFINED};
+  if (!(a > 0))
+    return {201, STATE_NO_CONDENSATION, true, true,
+            "CDIN4108::CalculateEvaporationPeriod -> dew in wall is zero so nothing to calculate:", RULE_NO_CONDENSATE};
+  if (E <= a)
+    return {204, STATE_NOT_ACCEPTABLE, false, true,
+            "CDIN4108::CalculateEvaporationPeriod -> water will precipitate and will NOT totally evaporate",
+            a > 1.0 ? RULE_ABOVE_LIMIT : RULE_NOT_EVAPORATING};
+  if (a > 1.0)
+    return {205, STATE_NOT_ACCEPTABLE, false, true,
+            "CDIN4108::CalculateEvaporationPeriod -> more than 1 kg water will precipitate > wall structure heavily "
+            "jeopardized",
+            RULE_ABOVE_LIMIT};
+  if (a < 0.5)
+    return {203, STATE_ACCEPTABLE, true, true,
+            "CDIN4108::CalculateEvaporationPeriod -> water will precipitate and will totally evaporate",
+            RULE_ACCEPTABLE};
+  // 0.5 to 1.0 kg/m2 (both included) that evaporates.
+  return {202, STATE_ACCEPTABLE, true, true,
+          "CDIN4108::CalculateEvaporationPeriod -> special case: Vapor Diffusion OK but should be checked by an "
+          "physican",
+          RULE_ABSORBING_LAYERS};
+}
+
+const char* CDIN4108::RuleText(int rule) {
+  switch (rule) {
+    case RULE_NO_CONDENSATE:
+      return "Es findet kein Tauwasserausfall (infolge Diffusion) statt. Tauwasserbildung infolge von "
+             "unkontrollierten Luftströmungen (Konvektion) durch das Bauteil ist durch luftdichte Konstruktionen "
+             "nach DIN 4108-2 und DIN 4108-7 zu vermeiden.";
+    case RULE_ACCEPTABLE:
+      return "Der Tauwasserausfall ist unbedenklich. Eine Erhöhung des massebezogenen Feuchtegehaltes durch "
+             "Tauwasserausfall bei Holz um mehr als 5% sowie bei Holzwerkstoffen um mehr als 3% ist unzulässig. "
+             "Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig.";
+    case RULE_ABOVE_LIMIT:
+      return "Der Tauwasserausfall ist grösser als 1,0 kg/m². Dies ist für alle Bauteile nach DIN 4108-3 "
+             "unzulässig. Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig.";
+    case RULE_ABSORBING_LAYERS:
+      return "Der Tauwasserausfall ist unbedenklich, wenn das Tauwasser im Bereich von wasseraufnahmefähigen "
+             "Schichten ausfällt. Eine Tauwassermenge von größer 0,500 kg/m² in Bereich von nicht "
+             "wasseraufnahmefähigen Schichten sowie nicht feuchteresistenden Werkstoffen ist unzulässig, es sei "
+             "denn, die Verdunstungsmenge beträgt das 5fache der auftretenden Tauwassermenge.Eine Erhöhung des "
+             "massebezogenen Feuchtegehaltes durch Tauwasserausfall bei Holz um mehr als 5% sowie bei "
+             "Holzwerkstoffen um mehr als 3% ist unzulässig. Bei Sparrendächern ist Tauwasserausfall im "
+             "Balkenbereich zulässig.";
+    case RULE_NOT_EVAPORATING:
+      return "Der Tauwasserausfall ist grösser als die Verdunstung. Es ist mit einer wachsenden Durchfeuchtung "
+             "der Bauteile zu rechnen. Dies ist nach DIN 4108-3 unzulässig.";
+    case RULE_SURFACE:
+      return LoadLamelloString(213);
+    case RULE_WOOD:
+      return LoadLamelloString(214);
+    default:
+      return "";
   }
-  return v;
 }
 
 bool CDIN4108::CalculateEvaporationPeriod() {
   evaporated_ = 0;
+  woodChecks_.clear();
+  if (surfaceCondensation_) {
+    // Water on the room's surface: no amount in the component, no
+    // evaporation, and not acceptable.
+    log(zel::LEVEL_NOTICE, "CDIN4108::CalculateEvaporationPeriod -> inside surface below the dew point");
+    textId1_ = 213;
+    state_ = STATE_NOT_ACCEPTABLE;
+    rule_ = RULE_SURFACE;
+    return true;
+  }
   if (noCondensation_) {
     log(zel::LEVEL_INFO, "CDIN4108::CalculateEvaporationPeriod -> dew in wall is zero so nothing to calculate:");
     textId1_ = 201;
     state_ = STATE_NO_CONDENSATION;
+    rule_ = RULE_NO_CONDENSATE;
     return true;
   }
   // The condensation planes are taken at the saturation pressures of the
@@ -431,7 +492,8 @@ bool CDIN4108::CalculateEvaporationPeriod() {
   }
   gIn_ = Zin_ > 1e-6 ? (psi - PartialPressure(insideT_, insideHumidity_)) / Zin_ : 0;
   gOut_ = Zout_ > 1e-6 ? (pso - PartialPressure(outsideT_, outsideHumidity_)) / Zout_ : 0;
-  evaporated_ = (gIn_ + gOut_) * hours_;
+  // An evaporation climate that drives vapour in evaporates nothing.
+  evaporated_ = std::max(0.0, (gIn_ + gOut_) * hours_);
 
   for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
     if (layers_[i].condensate > 0.0001 && layers_[i].hybrid) {
@@ -443,8 +505,73 @@ bool CDIN4108::CalculateEvaporationPeriod() {
   log(zel::LEVEL_NOTICE, v.log);
   textId1_ = v.textId;
   state_ = v.state;
+  rule_ = v.rule;
   noCondensation_ = v.noCondensation;
+  // A wood or wood-based layer wetter than its limit makes an acceptable
+  // amount unacceptable.
+  CheckWood();
+  const bool woodExceeded = std::any_of(woodChecks_.begin(), woodChecks_.end(),
+                                        [](const WoodCheck& w) { return w.Exceeded(); });
+  if (woodExceeded && state_ != STATE_NOT_ACCEPTABLE) {
+    textId1_ = 214;
+    state_ = STATE_NOT_ACCEPTABLE;
+    rule_ = RULE_WOOD;
+    noCondensation_ = false;
+  }
   return v.result;
+}
+
+void CDIN4108::CheckWood() {
+  woodChecks_.clear();
+  // A plane lies between two layers: the whole amount counts for a wood
+  // layer on either side of it.
+  for (std::size_t i = 0; i + 1 < layers_.size(); ++i) {
+    const double c = layers_[i].condensate;
+    if (!(c > 0)) continue;
+    for (std::size_t j : {i, i + 1}) {
+      const CLayerRecord& r = layers_[j];
+      if (r.kind == KIND_INSIDE_SURFACE || r.kind == KIND_OUTSIDE_SURFACE) continue;
+      if (r.wood != WOOD_SOLID && r.wood != WOOD_BASED) continue;
+      const double mass = r.rho * r.d * 0.001;
+      if (!(mass > 0)) continue;
+      woodChecks_.push_back({static_cast<int>(j), c, mass, c / mass * 100, r.wood == WOOD_SOLID ? 5.0 : 3.0});
+    }
+  }
+}
+
+double CDIN4108::DewPoint(double ps) {
+  if (!(ps > 0)) return 0;
+  double lo = -60, hi = 60;
+  for (int k = 0; k < 60; ++k) {
+    const double mid = (lo + hi) / 2;
+    (SaturationPressure(mid) < ps ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+std::string CDIN4108::Remarks() const {
+  std::string text;
+  auto add = [&](const std::string& sentence) { text += (text.empty() ? "" : "\n") + sentence; };
+  if (surfaceCondensation_)
+    add("Raumseitige Oberflächentemperatur θsi = " + FormatFixed(InsideSurfaceT(), 2) +
+        " °C, Taupunkttemperatur der Raumluft θs = " + FormatFixed(dewPointT_, 2) + " °C (Tauperiode, Rsi = " +
+        FormatFixed(Ri_, 2) + " m²K/W).");
+  for (const WoodCheck& w : woodChecks_) {
+    const CLayerRecord& r = layers_[static_cast<std::size_t>(w.record)];
+    add("Schicht „" + r.name + "“ (" + (r.wood == WOOD_SOLID ? "Holz" : "Holzwerkstoff") +
+        "): Erhöhung des massebezogenen Feuchtegehaltes " + FormatFixed(w.condensate, 3) + " kg/m² / " +
+        FormatFixed(w.mass, 2) + " kg/m² = " + FormatFixed(w.percent, 1) + " %, Grenze " +
+        FormatFixed(w.limit, 0) + " % nach " + kMethod + ", Abschnitt 4.2.1: " +
+        (w.Exceeded() ? "unzulässig." : "eingehalten."));
+  }
+  return text;
+}
+
+std::string CDIN4108::VerdictText() const {
+  std::string text = RuleText(rule_);
+  const std::string remarks = Remarks();
+  if (!remarks.empty()) text += (text.empty() ? "" : "\n\n") + remarks;
+  return text;
 }
 
 double CDIN4108::EvaporationTemperatureAt(int face) const {
@@ -477,6 +604,10 @@ std::string CDIN4108::AnalyseText() const {
     text += "\r\n";
     text += LoadLamelloString(textId2_);
   }
+  // The verdict's own figures (surface and dew point, wood layers).
+  const std::string remarks = Remarks();
+  if (!remarks.empty()) text += "\r\n";
+  for (const char ch : remarks) text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   return text;
 }
 

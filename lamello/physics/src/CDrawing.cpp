@@ -119,6 +119,12 @@ bool CDrawing::calculate() {
   evaporated_ = glaser.Evaporated();
   state_ = glaser.State();
   analyseText_ = glaser.AnalyseText();
+  verdictText_ = glaser.VerdictText();
+  rule_ = glaser.Rule();
+  surfaceCondensation_ = glaser.SurfaceCondensation();
+  insideSurfaceT_ = glaser.InsideSurfaceT();
+  dewPointT_ = glaser.DewPointT();
+  woodChecks_ = glaser.WoodChecks();
   glaser.CopyLayers(layers);
 
   const double Ti = layers.front().T1;
@@ -151,6 +157,14 @@ bool CDrawing::CalculateWhenNeeded() {
 
 int CDrawing::State() { return CalculateWhenNeeded() ? state_ : 0; }
 std::string CDrawing::AnalyseText() { return CalculateWhenNeeded() ? analyseText_ : std::string(); }
+std::string CDrawing::VerdictText() { return CalculateWhenNeeded() ? verdictText_ : std::string(); }
+int CDrawing::Rule() { return CalculateWhenNeeded() ? rule_ : 0; }
+bool CDrawing::SurfaceCondensation() { return CalculateWhenNeeded() && surfaceCondensation_; }
+double CDrawing::InsideSurfaceT() { return CalculateWhenNeeded() ? insideSurfaceT_ : 0; }
+double CDrawing::DewPointT() { return CalculateWhenNeeded() ? dewPointT_ : 0; }
+std::vector<CDIN4108::WoodCheck> CDrawing::WoodChecks() {
+  return CalculateWhenNeeded() ? woodChecks_ : std::vector<CDIN4108::WoodCheck>();
+}
 double CDrawing::DewInWall() { return CalculateWhenNeeded() ? dewInWall_ : 0; }
 double CDrawing::Evaporated() { return CalculateWhenNeeded() ? evaporated_ : 0; }
 

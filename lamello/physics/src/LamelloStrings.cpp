@@ -37,6 +37,13 @@ constexpr Entry kStrings[] = {
      "Der Temperaturfaktor 'f Rsi' beträgt für diesen Schichtaufbau %3.2f und ist damit "
      "nach DIN 4108-2 zu klein ( min. 0,70) ."},
     {212, "Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig."},
+    {213,
+     "Tauwasser auf der raumseitigen Oberfläche: Die Oberflächentemperatur liegt unter der Taupunkttemperatur "
+     "der Raumluft. Dies ist unzulässig; eine Tauwassermenge im Bauteil nach dem Glaser-Verfahren wird dafür "
+     "nicht angegeben."},
+    {214,
+     "Der Tauwasserausfall ist unzulässig: Er erhöht den massebezogenen Feuchtegehalt einer Schicht aus Holz um "
+     "mehr als 5 % oder aus Holzwerkstoff um mehr als 3 %, nach DIN 4108-3:2001, Abschnitt 4.2.1."},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "hmqt/EntryFileMerge.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/UserDataFolder.h"
+#include "lamello/CDIN4108.h"
 
 using guikit::AppProfile;
 
@@ -181,42 +182,11 @@ int CVokDoc::ReloadTemplates() {
 }
 
 int CVokDoc::VerdictRule(double dew, double evaporation) {
-  if (dew == 0) return 1;
-  if (dew < 0.5 && evaporation > dew) return 2;
-  if (dew > 1.0) return 3;
-  if (evaporation > dew) return 4;
-  if (evaporation < dew) return 5;
-  return 6;
+  // The Glaser check's own rule, which gives its state too.
+  return lamello::CDIN4108::Judge(dew, evaporation).rule;
 }
 
-std::string CVokDoc::VerdictText(int rule) {
-  switch (rule) {
-    case 1:
-      return "Es findet kein Tauwasserausfall (infolge Diffusion) statt. Tauwasserbildung infolge von "
-             "unkontrollierten Luftströmungen (Konvektion) durch das Bauteil ist durch luftdichte Konstruktionen "
-             "nach DIN 4108-2 und DIN 4108-7 zu vermeiden.";
-    case 2:
-      return "Der Tauwasserausfall ist unbedenklich. Eine Erhöhung des massebezogenen Feuchtegehaltes durch "
-             "Tauwasserausfall bei Holz um mehr als 5% sowie bei Holzwerkstoffen um mehr als 3% ist unzulässig. "
-             "Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig.";
-    case 3:
-      return "Der Tauwasserausfall ist grösser als 1,0 kg/m². Dies ist für alle Bauteile nach DIN 4108-3 "
-             "unzulässig. Bei Sparrendächern ist Tauwasserausfall im Balkenbereich zulässig.";
-    case 4:
-      return "Der Tauwasserausfall ist unbedenklich, wenn das Tauwasser im Bereich von wasseraufnahmefähigen "
-             "Schichten ausfällt. Eine Tauwassermenge von größer 0,500 kg/m² in Bereich von nicht "
-             "wasseraufnahmefähigen Schichten sowie nicht feuchteresistenden Werkstoffen ist unzulässig, es sei "
-             "denn, die Verdunstungsmenge beträgt das 5fache der auftretenden Tauwassermenge.Eine Erhöhung des "
-             "massebezogenen Feuchtegehaltes durch Tauwasserausfall bei Holz um mehr als 5% sowie bei "
-             "Holzwerkstoffen um mehr als 3% ist unzulässig. Bei Sparrendächern ist Tauwasserausfall im "
-             "Balkenbereich zulässig.";
-    case 5:
-      return "Der Tauwasserausfall ist grösser als die Verdunstung. Es ist mit einer wachsenden Durchfeuchtung "
-             "der Bauteile zu rechnen. Dies ist nach DIN 4108-3 unzulässig.";
-    default:
-      return {};
-  }
-}
+std::string CVokDoc::VerdictText(int rule) { return lamello::CDIN4108::RuleText(rule); }
 
 std::string CVokDoc::GetAnalyseText(IDispatch* control) {
   com::ComPtr<IDispatch> held;

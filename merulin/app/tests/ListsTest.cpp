@@ -104,7 +104,8 @@ TEST(Verdict, FirstRuleThatHolds) {
     int rule;
   } cases[] = {
       {0, 0, 1},     {0, 5, 1},      {0.3, 0.5, 2}, {0.3, 0.2, 5}, {1.2, 0, 3}, {1.2, 9, 3},
-      {0.7, 0.9, 4}, {0.7, 0.7, 6},  {0.7, 0.1, 5}, {1.0, 1.0, 6}, {0.5, 0.6, 4},
+      {0.7, 0.9, 4}, {0.7, 0.7, 5},  {0.7, 0.1, 5}, {1.0, 1.0, 5}, {0.5, 0.6, 4},
+      {1.0, 1.5, 4}, {0.001, 0.057, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(CVokDoc::VerdictRule(c.dew, c.evaporation), c.rule) << c.dew << " " << c.evaporation;
   EXPECT_EQ(CVokDoc::VerdictText(6), "");

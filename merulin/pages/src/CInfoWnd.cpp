@@ -9,6 +9,7 @@
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "lamello.h"
+#include "lamello/CDIN4108.h"
 #include "physics/CCalc6946.h"
 #include "layers/DiffusionSettings.h"
 #include "layers/LayerValues.h"
@@ -261,6 +262,8 @@ void CInfoWnd::DrawInfo(const std::string& name) {
     put.mue2 = AsDouble(l.mue2);
     put.sd = AsDouble(l.sd);
     put.kind = static_cast<short>(l.displayType);
+    put.group = l.type;
+    put.density = AsDouble(l.density);
     return put;
   };
   auto diagramLayers = [&](const std::vector<ModelLayer>& layers) {
@@ -300,8 +303,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
   // U-value).
   auto addRows = [&](const std::vector<ModelLayer>& layers, bool checked) {
     const std::vector<GlaserLayerUse> used =
-        checked ? GlaserUse(AsDouble(ri), AsDouble(ra), DiagramDirection(HeatFlowOf(usage)), climate, roof,
-                            diagramLayers(layers))
+        checked ? GlaserUse(DiagramDirection(HeatFlowOf(usage)), climate, roof, diagramLayers(layers))
                 : std::vector<GlaserLayerUse>();
     long number = 1;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -337,8 +339,9 @@ void CInfoWnd::DrawInfo(const std::string& name) {
       addRows(layersOf(layerIndex_), checked);
     } else if (Count(ownCount) >= 1) {
       _DLamelloClient c(lamello);
-      c.put_Ri(AsDouble(ri));
-      c.put_Ra(AsDouble(ra));
+      // The moisture check's surface resistances, not the U-value's.
+      c.put_Ri(lamello::CDIN4108::kDewRsi);
+      c.put_Ra(lamello::CDIN4108::kDewRse);
       c.put_Direction(DiagramDirection(HeatFlowOf(usage)));
       PutClimate(lamello, climate);
       PutRoof(lamello, roof);

@@ -345,7 +345,7 @@ void CVokFormCompareDlg::ShowVerdicts(bool left) {
   auto* corner = Control<CPatternEdit>(left ? 1593 : 1597);
   const SectionVerdict* wet = verdicts.Moisture();
   const SectionVerdict* cold = verdicts.Corner();
-  moisture->setText(wet ? NamedText(MoistureText(wet->condensate), verdicts, verdicts.moisture) : QString());
+  moisture->setText(wet ? NamedText(MoistureFieldText(*wet), verdicts, verdicts.moisture) : QString());
   moisture->setToolTip(QString::fromStdString(MoistureSections(verdicts)));
   corner->setText(cold ? NamedText(CornerText(cold->corner), verdicts, verdicts.corner) : QString());
   corner->setToolTip(QString::fromStdString(CornerSections(verdicts)));

@@ -847,7 +847,7 @@ void CVokFormMainDlg::OnMoistureDetails() {
     std::string text;
     if (const SectionVerdict* worst = verdicts_.Moisture()) {
       // The least favourable section's verdict, whichever tab is open.
-      text = CVokDoc::VerdictText(CVokDoc::VerdictRule(worst->condensate, worst->evaporated));
+      text = worst->moistureText;
       if (verdicts_.Named()) text = "Ungünstigster Bereich: „" + worst->name + "“.\n" + text + "\n\n" + MoistureSections(verdicts_);
     } else {
       host_->Lamello()->AddRef();  // the document releases the reference it gets
@@ -856,6 +856,7 @@ void CVokFormMainDlg::OnMoistureDetails() {
     // The climate of a roof's evaporation period is said with its verdict.
     if (RoofAgainstOutsideAir(Element().usage, kind_)) text += std::string("\n\n") + kRoofEvaporationNote;
     if (ClimateAssumed()) text += "\n\n" + AssumedClimateText(diffusion_);
+    text += "\n\n" + GlaserConditionsText();
     CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
   });

@@ -508,13 +508,14 @@ void CZoomDlg::OnMoistureDetails() {
     std::string text;
     if (const SectionVerdict* worst = verdicts_.Moisture()) {
       // The least favourable section's verdict, whichever tab is open.
-      text = CVokDoc::VerdictText(CVokDoc::VerdictRule(worst->condensate, worst->evaporated));
+      text = worst->moistureText;
       if (verdicts_.Named())
         text = "Ungünstigster Bereich: „" + worst->name + "“.\n" + text + "\n\n" + MoistureSections(verdicts_);
     } else {
       host_->Lamello()->AddRef();  // the document releases the reference it gets
       text = source_.document->GetAnalyseText(host_->Lamello());
     }
+    text += "\n\n" + GlaserConditionsText();
     CMoistureInfoDlg dlg(QString::fromStdString(text), this);
     hmqt::CurrentRunners().execDialog(dlg);
   });

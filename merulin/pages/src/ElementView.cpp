@@ -186,14 +186,32 @@ void PutRoof(IDispatch* lamello, bool roof) {
   if (lamello) _DLamelloClient(lamello).put_Roof(roof ? TRUE : FALSE);
 }
 
-std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, const DiffusionSettings& climate,
-                                      bool roof, const std::vector<DiagramLayer>& layers) {
-  if (layers.empty()) return {};
-  // The control's own model, filled as its puts fill it.
+int WoodClassOfGroup(const std::string& group) {
+  std::string lower;
+  for (const char ch : group) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  while (!lower.empty() && lower.back() == ' ') lower.pop_back();
+  while (!lower.empty() && lower.front() == ' ') lower.erase(0, 1);
+  // A group of both ("Holz und Holzwerkstoffe") takes the stricter limit.
+  if (lower.find("holzwerkstoff") != std::string::npos) return lamello::WOOD_BASED;
+  if (lower == "holz" || lower.rfind("holz ", 0) == 0 || lower.rfind("holz,", 0) == 0) return lamello::WOOD_SOLID;
+  return lamello::WOOD_UNKNOWN;
+}
+
+std::vector<GlaserLayerUse> GlaserUse(short direction, const DiffusionSettings& climate, bool roof,
+                                      const std::vector<DiagramLayer>& layers) {
+  return JudgeGlaser(direction, climate, roof, layers).layers;
+}
+
+GlaserResult JudgeGlaser(short direction, const DiffusionSettings& climate, bool roof,
+                         const std::vector<DiagramLayer>& layers) {
+  GlaserResult result;
+  if (layers.empty()) return result;
+  // The control's own model, filled as its puts fill it, under the
+  // method's surface resistances.
   lamello::CDrawing model;
   model.SetSize(static_cast<int>(layers.size()));
-  model.Ri = rsi;
-  model.Ra = rse;
+  model.Ri = result.rsi = lamello::CDIN4108::kDewRsi;
+  model.Ra = result.rse = lamello::CDIN4108::kDewRse;
   model.direction = direction;
   model.roof = roof;
   model.dewClimate = {climate.outsideTemperatureWinter, climate.outsideRelativeHumidityWinter,
@@ -211,12 +229,21 @@ std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, c
     r.mue2 = l.mue2;
     if (l.putSd) r.Sd = l.sd;
     r.kind = l.kind >= 0 && l.kind <= 7 ? l.kind : 0;
+    r.rho = l.density;
+    r.wood = WoodClassOfGroup(l.group);
   }
   if (!model.calculate()) return {};
-  std::vector<GlaserLayerUse> used;
   for (std::size_t i = 0; i < layers.size(); ++i)
-    used.push_back({model.layers[i + 1].mue, model.layers[i + 1].Sd, model.layers[i + 1].condensate});
-  return used;
+    result.layers.push_back({model.layers[i + 1].mue, model.layers[i + 1].Sd, model.layers[i + 1].condensate});
+  result.state = static_cast<short>(model.State());
+  result.rule = model.Rule();
+  result.condensate = model.DewInWall();
+  result.evaporated = model.Evaporated();
+  result.text = model.VerdictText();
+  result.surface = model.SurfaceCondensation();
+  result.surfaceT = model.InsideSurfaceT();
+  result.dewPointT = model.DewPointT();
+  return result;
 }
 
 void PutDrawFlags(IDispatch* lamello, int kind, const merulin::Usage* usage) {

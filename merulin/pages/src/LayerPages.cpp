@@ -18,6 +18,7 @@
 #include "hmqt/Runners.h"
 #include "com/Bstr.h"
 #include "lamello.h"
+#include "lamello/CDIN4108.h"
 #include "lamello/CornerConditions.h"
 #include "lamello/LamelloStrings.h"
 #include "physics/CCalc6946.h"
@@ -592,6 +593,8 @@ std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages
       l.sd = Number(page->GetCell(r, 8));
       l.putSd = l.sd > 0;
       l.kind = static_cast<short>(CResizeDialog::GetDisplayTypeIndex(page->GetCell(r, 9)));
+      l.group = page->GetCell(r, 1).toStdString();
+      l.density = Number(page->GetCell(r, 7));
       section.layers.push_back(l);
     }
     sections.push_back(std::move(section));
@@ -602,8 +605,9 @@ std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages
 void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInput& input, bool hybrid) {
   _DLamelloClient c(lamello);
   c.put_Size(static_cast<SHORT>(section.layers.size()));
-  c.put_Ri(input.rsi);
-  c.put_Ra(input.rse);
+  // The moisture check's surface resistances, not the U-value's.
+  c.put_Ri(lamello::CDIN4108::kDewRsi);
+  c.put_Ra(lamello::CDIN4108::kDewRse);
   c.put_Direction(DiagramDirection(HeatFlowOf(input.usage)));
   // The size re-initialises the control's layer records, the hybrid marks
   // among them: the mark goes after it.
@@ -615,8 +619,8 @@ void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInp
 }
 
 std::vector<GlaserLayerUse> SectionGlaserUse(const JudgedSection& section, const JudgeInput& input) {
-  return GlaserUse(input.rsi, input.rse, DiagramDirection(HeatFlowOf(input.usage)),
-                   DiffusionSettings::read(input.diffusionSettings), input.roof, section.layers);
+  return GlaserUse(DiagramDirection(HeatFlowOf(input.usage)), DiffusionSettings::read(input.diffusionSettings),
+                   input.roof, section.layers);
 }
 
 int LeastFavourableMoisture(const std::vector<SectionVerdict>& sections) {
@@ -624,8 +628,10 @@ int LeastFavourableMoisture(const std::vector<SectionVerdict>& sections) {
   for (int i = 0; i < static_cast<int>(sections.size()); ++i) {
     const SectionVerdict& s = sections[i];
     if (s.moistureState == 0) continue;
-    if (worst < 0 || s.moistureState > sections[worst].moistureState ||
-        (s.moistureState == sections[worst].moistureState && s.condensate > sections[worst].condensate))
+    const SectionVerdict& w = worst >= 0 ? sections[worst] : s;
+    if (worst < 0 || s.moistureState > w.moistureState ||
+        (s.moistureState == w.moistureState && s.surface && !w.surface) ||
+        (s.moistureState == w.moistureState && s.surface == w.surface && s.condensate > w.condensate))
       worst = i;
   }
   return worst;
@@ -654,13 +660,19 @@ ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const 
     v.name = SectionCalled(section.name, &section == &sections.front());
     if (!section.layers.empty()) {
       PutSection(lamello, section, input, sections.size() >= 2);
-      // The Glaser check's verdict, read in the Glaser drawing; the corner
-      // check's replaces the control's State, so it is read last.
+      // The Glaser check, worked out as the control works it out: state,
+      // text, amounts and planes of one rule. The corner is the control's.
       c.put_DrawGlaser(TRUE);
-      c.get_DewInWall(&v.condensate);
-      c.get_Evaporated(&v.evaporated);
-      c.get_State(&v.moistureState);
-      v.layers = SectionGlaserUse(section, input);
+      GlaserResult glaser = JudgeGlaser(DiagramDirection(HeatFlowOf(input.usage)),
+                                        DiffusionSettings::read(input.diffusionSettings), input.roof, section.layers);
+      v.moistureState = glaser.state;
+      v.condensate = glaser.condensate;
+      v.evaporated = glaser.evaporated;
+      v.moistureText = std::move(glaser.text);
+      v.surface = glaser.surface;
+      v.surfaceT = glaser.surfaceT;
+      v.dewPointT = glaser.dewPointT;
+      v.layers = std::move(glaser.layers);
       if (withCorner) v.corner = ReadCorner(lamello);
     }
     verdicts.sections.push_back(std::move(v));
@@ -698,14 +710,29 @@ std::string CornerSections(const ElementVerdicts& verdicts) {
   return text;
 }
 
+std::string GlaserConditionsText() {
+  using lamello::CDIN4108;
+  return std::string("Glaser-Verfahren nach ") + CDIN4108::kMethod + ", Wärmeübergangswiderstände der Tauperiode Rsi = " +
+         lamello::FormatFixed(CDIN4108::kDewRsi, 2) + " m²K/W, Rse = " + lamello::FormatFixed(CDIN4108::kDewRse, 2) +
+         " m²K/W (der U-Wert rechnet mit den Werten des Bauteils).";
+}
+
+QString MoistureFieldText(const SectionVerdict& section) {
+  return section.surface ? QString::fromUtf8("Tauwasser an der Oberfläche") : MoistureText(section.condensate);
+}
+
 std::string MoistureSections(const ElementVerdicts& verdicts) {
   if (!verdicts.Named()) return {};
   std::string text = "Der Tauwasserausfall ist für jeden Bereich berechnet; es gilt der ungünstigste:";
   for (int i = 0; i < static_cast<int>(verdicts.sections.size()); ++i) {
     const SectionVerdict& s = verdicts.sections[i];
     if (s.moistureState == 0) continue;
-    text += "\n" + Quoted(s.name) + ": Tauwasser " + MoistureText(s.condensate).toStdString() + ", Verdunstung " +
-            MoistureText(s.evaporated).toStdString() + (i == verdicts.moisture ? " (ungünstigster Bereich)" : "");
+    const std::string figures =
+        s.surface ? "Tauwasser auf der raumseitigen Oberfläche (θsi = " + lamello::FormatFixed(s.surfaceT, 2) +
+                        " °C, Taupunkttemperatur " + lamello::FormatFixed(s.dewPointT, 2) + " °C)"
+                  : "Tauwasser " + MoistureText(s.condensate).toStdString() + ", Verdunstung " +
+                        MoistureText(s.evaporated).toStdString();
+    text += "\n" + Quoted(s.name) + ": " + figures + (i == verdicts.moisture ? " (ungünstigster Bereich)" : "");
   }
   return text;
 }
@@ -723,7 +750,12 @@ void ShowMoistureVerdict(CBlinkStatic& field, short state, double condensate, co
     if (!note.empty()) tip << QString::fromStdString(note);
   }
   field.setToolTip(tip.join("\n\n"));
-  field.SetFittedText(state == 0 ? QString() : NamedText(MoistureText(condensate), verdicts, verdicts.moisture));
+  // The least favourable section's figure where the field shows it.
+  const SectionVerdict* worst = verdicts.Moisture();
+  const bool worstShown = worst && worst->moistureState == state && worst->condensate == condensate;
+  field.SetFittedText(state == 0 ? QString()
+                                 : NamedText(worstShown ? MoistureFieldText(*worst) : MoistureText(condensate), verdicts,
+                                             verdicts.moisture));
   field.SetBkColor(MoistureColour(state, field.GetBkColor()));
 }
 

@@ -111,7 +111,10 @@ TEST_F(InfoWnd, FillsTheDiagramInTheHostsOrder) {
   EXPECT_DOUBLE_EQ(r.Puts(kDirection)[0].Value(), 0);  // a wall: horizontal heat flow
   EXPECT_DOUBLE_EQ(r.Puts(kInsideTemperatureWinter)[0].Value(), 18);
   EXPECT_DOUBLE_EQ(r.Puts(kOutsideTemperatureWinter)[0].Value(), -5);
-  EXPECT_DOUBLE_EQ(r.Puts(kRi)[0].Value(), 0.13);
+  // The Glaser check's surface resistances of DIN 4108-3:2001, not the
+  // element's 0.13 of its U-value.
+  EXPECT_DOUBLE_EQ(r.Puts(kRi)[0].Value(), 0.25);
+  EXPECT_DOUBLE_EQ(r.Puts(kRa)[0].Value(), 0.04);
   // The hybrid mark after the size, which would clear it.
   ASSERT_EQ(r.Puts(kSize).size(), 1u);
   EXPECT_DOUBLE_EQ(r.Puts(kSize)[0].Value(), 2);

@@ -287,7 +287,10 @@ TEST_F(Zoom, ResultsAndScreenshot) {
   dlg.Recalculate();
   EXPECT_EQ(dlg.Control<CBlinkStatic>(1004)->text(), QString::fromUtf8("0.560 W/m²K"));
   EXPECT_EQ(dlg.Control<CBlinkStatic>(1004)->GetBkColor(), merulin::BadColour());
-  EXPECT_EQ(dlg.Control<CBlinkStatic>(1012)->text(), QString::fromUtf8("3.711 kg/m²"));
+  // The Glaser check under Rsi 0.25 / Rse 0.04 of DIN 4108-3:2001, not the
+  // element's 0.13 of its U-value (which gave 3.711; by hand 3.767 and
+  // 3.708).
+  EXPECT_EQ(dlg.Control<CBlinkStatic>(1012)->text(), QString::fromUtf8("3.770 kg/m²"));
   ASSERT_EQ(dlg.Tabs()->GetItemCount(), 1);
   EXPECT_NE(dynamic_cast<CWallstructureLayerDlg*>(dlg.Tabs()->GetTabWnd(0)), nullptr);
   Screenshot(dlg, "zoom.png");

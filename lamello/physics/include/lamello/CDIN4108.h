@@ -22,16 +22,53 @@ class CDIN4108 {
   // Verdict codes.
   enum { STATE_UNDECIDED = 0, STATE_NO_CONDENSATION = 1, STATE_ACCEPTABLE = 2, STATE_NOT_ACCEPTABLE = 3 };
 
+  // The verdict's rule, which gives the state and the verdict text
+  // (RuleText) together: every page prints the text of the rule whose
+  // state it colours.
+  enum {
+    RULE_UNDEFINED = 0,          // no verdict (a figure that is not a number)
+    RULE_NO_CONDENSATE = 1,      // nothing condenses
+    RULE_ACCEPTABLE = 2,         // below 0.5 kg/m2, evaporates
+    RULE_ABOVE_LIMIT = 3,        // above 1.0 kg/m2
+    RULE_ABSORBING_LAYERS = 4,   // 0.5 to 1.0 kg/m2, evaporates
+    RULE_NOT_EVAPORATING = 5,    // does not evaporate
+    RULE_SURFACE = 7,            // the inside surface lies below the dew point
+    RULE_WOOD = 8                // a wood or wood-based layer gets wetter than allowed
+  };
+
+  // The surface resistances of the condensation period of DIN 4108-3:2001
+  // (m2K/W): the moisture check takes these, the U-value the element's.
+  static constexpr double kDewRsi = 0.25;
+  static constexpr double kDewRse = 0.04;
+  // The method and its edition, as every page names it with its climate.
+  static constexpr const char* kMethod = "DIN 4108-3:2001";
+
   // The verdict of the evaporation period for a condensate a and an
-  // evaporable amount E (kg/m2).
+  // evaporable amount E (kg/m2): "no condensate" exactly where a is not
+  // above 0.
   struct Verdict {
     int textId = 0;
     int state = STATE_UNDECIDED;
     bool noCondensation = false;
     bool result = false;
     const char* log = "";
+    int rule = RULE_UNDEFINED;
   };
   static Verdict Judge(double condensate, double evaporated);
+  // The verdict text of a rule ("" for RULE_UNDEFINED and unknown rules).
+  static const char* RuleText(int rule);
+
+  // A condensation plane on a wood or wood-based layer: the mass-related
+  // moisture increase of that layer, condensate / (rho d), against its
+  // limit (5 % wood, 3 % wood-based).
+  struct WoodCheck {
+    int record = 0;           // the wood layer's record
+    double condensate = 0;    // kg/m2 of the plane on its face
+    double mass = 0;          // rho d, kg/m2
+    double percent = 0;       // condensate / mass, %
+    double limit = 0;         // %
+    bool Exceeded() const { return percent > limit; }
+  };
 
   // Diffusion factor N (m h Pa/kg) at the mean temperature T (K) of a layer.
   static double DiffusionFactor(double meanKelvin);
@@ -74,6 +111,21 @@ class CDIN4108 {
   double SumOfCondensate() const;
   double Evaporated() const { return evaporated_; }
   int State() const { return state_; }
+  int Rule() const { return rule_; }
+  // The inside surface below the dew point of the inside air: no Glaser
+  // amount is given (every plane 0), the verdict is RULE_SURFACE.
+  bool SurfaceCondensation() const { return surfaceCondensation_; }
+  // The inside surface temperature of the condensation period and the dew
+  // point temperature of its inside air, degC.
+  double InsideSurfaceT() const { return layers_.empty() ? 0 : layers_.front().T2; }
+  double DewPointT() const { return dewPointT_; }
+  const std::vector<WoodCheck>& WoodChecks() const { return woodChecks_; }
+  // The sentences that give the verdict's own figures: the surface and dew
+  // point temperatures, each wood layer's moisture increase; "" without.
+  std::string Remarks() const;
+  // The verdict as every page prints it: the rule's text, and the
+  // remarks.
+  std::string VerdictText() const;
   int TextId1() const { return textId1_; }
   int TextId2() const { return textId2_; }
   bool NoCondensation() const { return noCondensation_; }
@@ -117,6 +169,15 @@ class CDIN4108 {
   double evaporated_ = 0;
   double gIn_ = 0, gOut_ = 0;
   double Zin_ = 0, Zout_ = 0;
+  // The temperature at which the saturation pressure is ps, degC.
+  double DewPoint(double ps);
+  // The wood layers on either side of every plane (woodChecks_).
+  void CheckWood();
+
+  int rule_ = RULE_UNDEFINED;
+  bool surfaceCondensation_ = false;
+  double dewPointT_ = 0;
+  std::vector<WoodCheck> woodChecks_;
   int firstPlane_ = -1;  // the candidate first plane the factors are chosen for
   int lastPlane_ = -1;   // the outermost plane of the last pass
   bool roofSurface_ = false;

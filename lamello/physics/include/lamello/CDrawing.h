@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lamello/CCornerCalculation.h"
+#include "lamello/CDIN4108.h"
 #include "lamello/CLayerRecord.h"
 #include "lamello/CornerConditions.h"
 
@@ -83,6 +84,15 @@ class CDrawing {
   // Replaces the verdict code (until the next calculation).
   void SetState(int state) { state_ = state; }
   std::string AnalyseText();
+  // The Glaser verdict as every page prints it (CDIN4108::VerdictText), its
+  // rule, and its figures: the inside surface below the dew point, the
+  // wood layers.
+  std::string VerdictText();
+  int Rule();
+  bool SurfaceCondensation();
+  double InsideSurfaceT();
+  double DewPointT();
+  std::vector<CDIN4108::WoodCheck> WoodChecks();
   double DewInWall();
   double Evaporated();
   bool GetFormatedLayerData(zel::DString& text);
@@ -145,6 +155,11 @@ class CDrawing {
   double evaporated_ = 0;
   int state_ = 0;
   std::string analyseText_;
+  std::string verdictText_;
+  int rule_ = 0;
+  bool surfaceCondensation_ = false;
+  double insideSurfaceT_ = 0, dewPointT_ = 0;
+  std::vector<CDIN4108::WoodCheck> woodChecks_;
   std::shared_ptr<CCornerCalculation> corner_;
   double cornerF_ = -999;
   double Tmax_ = 20, Tmin_ = -10, Trange_ = 0;

@@ -16,6 +16,12 @@ enum LayerKind : int {
   KIND_OUTSIDE_SURFACE = 9  // outside surface resistance
 };
 
+// Whether a layer is wood, as its material group says: the Glaser check
+// limits the mass-related moisture increase by condensate of wood to 5 %
+// and of wood-based materials to 3 %. Any other group does not say (a
+// wood-fibre insulation is filed with the insulation materials).
+enum WoodClass : int { WOOD_UNKNOWN = 0, WOOD_SOLID = 1, WOOD_BASED = 2 };
+
 struct CLayerRecord {
   bool lastLayer = false;   // record Size: the outermost real layer
   bool firstLayer = false;  // record 1: the innermost real layer
@@ -34,6 +40,8 @@ struct CLayerRecord {
   double T1 = 0, ps1 = 0, p1 = 0;  // inside face: degC, Pa, Pa (results)
   double T2 = 0, ps2 = 0, p2 = 0;  // outside face (results)
   double condensate = 0;           // kg/m2 at the outside face (result)
+  double rho = 0;                  // density, kg/m3 (0: not known)
+  int wood = WOOD_UNKNOWN;         // WoodClass of the material's group
 
   bool operator==(const CLayerRecord&) const = default;
 };

@@ -331,9 +331,11 @@ class CVokDoc {
   // The verdict on the wall diagram control's condensation (DewInWall,
   // dispid 46; Evaporated, dispid 45); the reference given is released.
   std::string GetAnalyseText(IDispatch* control);
-  // The verdict's rule for dew and evaporation (kg/m²): 1 ... 5, or 6 for
-  // the empty text.
+  // The verdict's rule for dew and evaporation (kg/m²): the Glaser check's
+  // own (lamello::CDIN4108::Judge), which gives its state too: 1 ... 5, 0
+  // for figures that are not numbers (the empty text).
   static int VerdictRule(double dew, double evaporation);
+  // The rule's text (lamello::CDIN4108::RuleText); "" for an unknown rule.
   static std::string VerdictText(int rule);
 
   // With a reference for the caller; null when there is none (or on error).

@@ -20,6 +20,11 @@ struct DiagramLayer {
   double thicknessMm = 0, lambda = 0, mue = 0, mue2 = 0, sd = 0;
   short kind = 0;
   bool putSd = true;  // false: Sd is left as the control has it
+  // What the Glaser check's wood rule reads (not put on the control): the
+  // material's group ("Holz", "Holzwerkstoffe", ...) and its density,
+  // kg/m³ (0 where not known).
+  std::string group;
+  double density = 0;
 };
 // Puts one layer (index 1-based): Name, Thickness, Lambda, Mue, Mue2, Sd
 // (when putSd) and Kind. The control hatches kinds 0 to 7 only and takes 8

@@ -20,6 +20,7 @@
 #include "com/Variant.h"
 #include "hmqt/ControlHost.h"
 #include "lamello.h"
+#include "lamello/CDIN4108.h"
 #include "lamello/CornerConditions.h"
 #include "layers/CUValuesDlg.h"
 #include "layers/DialogSupport.h"
@@ -356,6 +357,11 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
     // The report judges under the climate the element stores, whatever the
     // main page may assume for a look; it says which one that is.
     climateJson["standard"] = climate.isStandard();
+    // The method with its edition, and the surface resistances the Glaser
+    // check runs under (the U-value keeps the element's).
+    climateJson["method"] = QString::fromUtf8(lamello::CDIN4108::kMethod);
+    climateJson["rsi"] = lamello::CDIN4108::kDewRsi;
+    climateJson["rse"] = lamello::CDIN4108::kDewRse;
     const bool roof = RoofAgainstOutsideAir(usage, kind);
     if (roof) climateJson["roofNote"] = QString::fromUtf8(kRoofEvaporationNote);
     out["climate"] = climateJson;
@@ -398,6 +404,8 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         l.putSd = r.sd > 0;
         l.kind = static_cast<short>(
             CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(r.displayType)));
+        l.group = r.group;
+        l.density = static_cast<double>(r.density);
         j.layers.push_back(l);
       }
       judged.push_back(std::move(j));
@@ -465,16 +473,30 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         PutDrawFlags(lamello, 1, usage);
         if (!notJudged) {
           QJsonObject glaser;
-          double dew = 0, evaporated = 0;
-          short state = 0;
-          c.get_DewInWall(&dew);
-          c.get_Evaporated(&evaporated);
-          c.get_State(&state);
-          glaser["condensate"] = dew;
-          glaser["evaporation"] = evaporated;
-          glaser["state"] = state;
-          lamello->AddRef();  // the verdict releases the reference it is given
-          glaser["verdict"] = QString::fromStdString(document.GetAnalyseText(lamello));
+          if (drawn < verdicts.sections.size()) {
+            // The section's one verdict, as every page prints it.
+            const SectionVerdict& v = verdicts.sections[drawn];
+            glaser["condensate"] = v.condensate;
+            glaser["evaporation"] = v.evaporated;
+            glaser["state"] = v.moistureState;
+            glaser["verdict"] = QString::fromStdString(v.moistureText);
+            if (v.surface) {
+              glaser["surface"] = true;
+              glaser["surfaceTemperature"] = v.surfaceT;
+              glaser["dewPointTemperature"] = v.dewPointT;
+            }
+          } else {
+            double dew = 0, evaporated = 0;
+            short state = 0;
+            c.get_DewInWall(&dew);
+            c.get_Evaporated(&evaporated);
+            c.get_State(&state);
+            glaser["condensate"] = dew;
+            glaser["evaporation"] = evaporated;
+            glaser["state"] = state;
+            lamello->AddRef();  // the verdict releases the reference it is given
+            glaser["verdict"] = QString::fromStdString(document.GetAnalyseText(lamello));
+          }
           glaser["planes"] = planesOf(drawn);
           if (verdicts.Named()) {
             // Each section's figures; the verdict above is the named one's.
@@ -487,6 +509,7 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
               one["condensate"] = v.condensate;
               one["evaporation"] = v.evaporated;
               one["state"] = v.moistureState;
+              if (v.surface) one["surface"] = true;
               one["planes"] = planesOf(k);
               each.append(one);
             }

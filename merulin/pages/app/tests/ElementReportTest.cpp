@@ -1961,10 +1961,12 @@ TEST_P(ElementReports, ScreenAndReportGiveOneCornerTemperature) {
 
 // "Feuchteschutz" gives the Glaser check in every drawing kind, the corner
 // check its own field: a wall with inside insulation and no retarder
-// (condensate, a warm corner) and an old solid brick wall (dry, a cold
-// corner). In the proportional, Glaser and temperature views the moisture
-// field keeps the condensate and the colour of the Glaser verdict, and the
-// corner field gives the report's factor and θsi in its verdict's colour.
+// (condensate, a warm corner) and an old solid brick wall (its inside
+// surface below the dew point under the Glaser check's Rsi 0.25: θsi 9.13
+// °C against 9.26 °C; a cold corner). In the proportional, Glaser and
+// temperature views the moisture field keeps the condensate (or that the
+// surface condenses) and the colour of the Glaser verdict, and the corner
+// field gives the report's factor and θsi in its verdict's colour.
 TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) {
   CVokApp app(folder);
   CVokFormMainDlg* page = Start(app);
@@ -1980,14 +1982,18 @@ TEST_P(ElementReports, MoistureAndCornerEachKeepTheirVerdictInEveryDrawingKind) 
          {"Vollziegel 1800", 240, 0.81, 10, 0, "240"},
          {"Kalkzementputz", 20, 1.0, 35, 0, "20"}}},
        false, true},
-      {{"AW9", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}}, true, false},
+      {{"AW9", "wall", {{"Vollziegel", 240, 0.6, 10, 0, "240"}}}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element.code);
     Make(c.element);
     const QJsonObject report = ReportJson(c.element.code);
     const QJsonObject glaser = report.value("glaser").toObject(), corner = report.value("corner").toObject();
-    const QString moisture = QString::asprintf("%.3f", glaser.value("condensate").toDouble()) + QString::fromUtf8(" kg/m²");
+    const QString moisture =
+        glaser.value("surface").toBool()
+            ? QString::fromUtf8("Tauwasser an der Oberfläche")
+            : QString::asprintf("%.3f", glaser.value("condensate").toDouble()) + QString::fromUtf8(" kg/m²");
+    EXPECT_EQ(glaser.value("surface").toBool(), std::string(c.element.code) == "AW9");
     const QString cornerText = QString::fromUtf8("fRsi %1 (%2 °C)")
                                    .arg(corner.value("fRsi").toDouble(), 0, 'f', 2)
                                    .arg(corner.value("temperature").toDouble(), 0, 'f', 2);
@@ -2531,6 +2537,15 @@ TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
   const QJsonObject json = ReportJson(code.c_str());
   const QJsonObject corner = json.value("corner").toObject();
   ASSERT_EQ(corner.value("sections").toArray().size(), 2);
+  // The moisture verdict the report prints is the one the main page's
+  // field and "..." read, under the method's surface resistances.
+  const QJsonObject glaser = json.value("glaser").toObject();
+  ASSERT_NE(page->Verdicts().Moisture(), nullptr);
+  EXPECT_EQ(glaser.value("verdict").toString().toStdString(), page->Verdicts().Moisture()->moistureText);
+  EXPECT_EQ(glaser.value("state").toInt(), page->Verdicts().Moisture()->moistureState);
+  EXPECT_DOUBLE_EQ(glaser.value("condensate").toDouble(), page->Verdicts().Moisture()->condensate);
+  EXPECT_EQ(json.value("climate").toObject().value("rsi").toDouble(), 0.25);
+  EXPECT_EQ(json.value("climate").toObject().value("rse").toDouble(), 0.04);
   view->Document().SetElementActive(code);
   auto* report = ReportPage();
   ASSERT_NE(report, nullptr);
@@ -2556,7 +2571,12 @@ TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
             QString::fromUtf8("Ungünstigster Bereich: „%1“").arg(corner.value("section").toString()));
   EXPECT_EQ(rows("glaser-sections").size(), 2);
   EXPECT_EQ(Eval(*report, "document.getElementById('glaser-climate').innerText"),
-            QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen (Normklima nach DIN 4108-3)."));
+            QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen: Normklima nach DIN "
+                              "4108-3:2001."));
+  // The surface resistances with the climate, the method with its edition.
+  EXPECT_EQ(Eval(*report, "document.getElementById('glaser-surfaces').innerText"),
+            QString::fromUtf8("Wärmeübergangswiderstände der Tauperiode nach DIN 4108-3:2001: Rsi = 0.25 m²K/W, "
+                              "Rse = 0.04 m²K/W (der U-Wert rechnet mit den Werten des Bauteils)."));
   // A climate of its own, stored with the element.
   com::ComPtr<IDispatch> element;
   element.Attach(view->Document().GetElementPtr(code));
@@ -2564,8 +2584,8 @@ TEST_P(ElementReports, TheReportJudgesEverySectionAndNamesItsClimate) {
             com::Variant("20.00,-15.00,65.00,80.00,1440,12.00,12.00,70.00,70.00,2160"));
   Generate(*report, "Bauteilbericht");
   EXPECT_EQ(Eval(*report, "document.getElementById('glaser-climate').innerText"),
-            QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen (vom Normklima nach DIN "
-                              "4108-3 abweichend)."));
+            QString::fromUtf8("Berechnet mit den beim Bauteil gespeicherten Randbedingungen: vom Normklima nach DIN "
+                              "4108-3:2001 abweichend."));
   view->Document().SetModifiedFlag(false);
   app.ExitInstance();
 }

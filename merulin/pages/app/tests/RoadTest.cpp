@@ -210,12 +210,13 @@ TEST_F(Road, FromTheCatalogueChoiceToTheReopenedFile) {
     page->Control<QPushButton>(1008)->click();  // "Speichern"
     ASSERT_EQ(page->Mode(), 1) << (messages.empty() ? "" : messages.back());
     before = Look(*page);
-    // The wall diagram equals the physics library for the same layers,
-    // surface resistances and the standard climate.
+    // The wall diagram equals the physics library for the same layers, the
+    // Glaser check's surface resistances of DIN 4108-3:2001 (not the
+    // element's 0.13 of its U-value) and the standard climate.
     std::vector<lamello::test::Layer> layers;
     for (const BrickLayer& l : kBrickWall) layers.push_back({l.material, l.metres * 1000, l.lambda, l.mue});
     lamello::CDrawing wall;
-    lamello::test::Fill(wall, layers, 0.13, 0.04);
+    lamello::test::Fill(wall, layers, 0.25, 0.04);
     ASSERT_TRUE(wall.calculate());
     EXPECT_EQ(before.state, wall.State());
     EXPECT_NEAR(before.condensate, wall.DewInWall(), 1e-9);

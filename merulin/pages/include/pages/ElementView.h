@@ -82,6 +82,12 @@ inline constexpr const char* kRoofEvaporationNote =
 // Tells the wall diagram control whether it draws such a roof.
 void PutRoof(IDispatch* lamello, bool roof);
 
+// The wood class the Glaser check judges a layer of a material group by
+// (lamello::WoodClass): "Holz" wood (5 %), a group naming wood-based
+// materials ("Holzwerkstoffe") wood-based (3 %); any other group does not
+// say (a wood-fibre insulation is filed with the insulation materials).
+int WoodClassOfGroup(const std::string& group);
+
 // One layer of a section as the Glaser check takes it: the diffusion
 // factor it used (of a pair the less favourable one; 0 for a layer given
 // by its sd alone), the sd it used, m, and the condensate on its outside
@@ -96,8 +102,28 @@ struct GlaserLayerUse {
 // direction, climate and roof rule, worked out as the control works it
 // out: what it used for each layer; empty without layers or when the
 // check cannot be made.
-std::vector<GlaserLayerUse> GlaserUse(double rsi, double rse, short direction, const DiffusionSettings& climate,
-                                      bool roof, const std::vector<DiagramLayer>& layers);
+std::vector<GlaserLayerUse> GlaserUse(short direction, const DiffusionSettings& climate, bool roof,
+                                      const std::vector<DiagramLayer>& layers);
+// The whole Glaser check of a section, as every page prints it: what it
+// used for each layer, the state (1 no condensate, 2 acceptable, 3 not),
+// its rule and verdict text (lamello::CDIN4108::VerdictText, with the wood
+// layers' moisture increase and the surface and dew point temperatures),
+// the amounts, and the surface resistances it ran under. The check runs
+// under the surface resistances of the condensation period of DIN
+// 4108-3:2001 (Rsi 0.25, Rse 0.04), whatever the element's for its
+// U-value; an inside surface below the dew point gives no amount (surface).
+struct GlaserResult {
+  std::vector<GlaserLayerUse> layers;
+  short state = 0;
+  int rule = 0;
+  double condensate = 0, evaporated = 0;
+  std::string text;
+  bool surface = false;
+  double surfaceT = 0, dewPointT = 0;  // degC, in the condensation period
+  double rsi = 0, rse = 0;
+};
+GlaserResult JudgeGlaser(short direction, const DiffusionSettings& climate, bool roof,
+                         const std::vector<DiagramLayer>& layers);
 // The drawing of kinds 1 to 3 for the element of that usage:
 // WinterDrawSteamDiffusion, DrawGlaser, CornerTemperature. Kind 1 of an
 // element with both sides heated (merulin::BothSidesHeated) draws its

@@ -305,6 +305,13 @@ struct SectionVerdict {
   std::string name;
   short moistureState = 0;  // the Glaser check's State: 0 none, 1 met, 2 warning, 3 not met
   double condensate = 0, evaporated = 0;
+  // The Glaser check's verdict text, of the rule its state comes from
+  // (GlaserResult): what every "..." and the report print.
+  std::string moistureText;
+  // The inside surface below the dew point (no amount), with the surface
+  // and dew point temperatures.
+  bool surface = false;
+  double surfaceT = 0, dewPointT = 0;
   // What the Glaser check used for each layer (μ, sd) and the condensate
   // of each plane (SectionGlaserUse): the one result the report's layer
   // tables, planes and diagrams of every section read; empty where the
@@ -322,6 +329,8 @@ struct ElementVerdicts {
   const SectionVerdict* Corner() const { return corner >= 0 ? &sections[corner] : nullptr; }
 };
 struct JudgeInput {
+  // The element's surface resistances (its U-value). The Glaser check runs
+  // under those of DIN 4108-3:2001 (lamello::CDIN4108::kDewRsi, kDewRse).
   double rsi = 0, rse = 0;
   const merulin::Usage* usage = nullptr;
   std::string diffusionSettings;
@@ -333,7 +342,8 @@ struct JudgeInput {
 // wall diagram takes them.
 std::vector<JudgedSection> SectionsOfPages(const std::vector<ILayerPage*>& pages);
 // Puts a section's layers with the element's values on the wall diagram
-// control (hybrid: the element has more than one section).
+// control (hybrid: the element has more than one section), under the
+// Glaser check's surface resistances of DIN 4108-3:2001.
 void PutSection(IDispatch* lamello, const JudgedSection& section, const JudgeInput& input, bool hybrid);
 // What the Glaser check used for each layer of the section (GlaserUse)
 // under the element's values, as PutSection has the control check it.
@@ -343,7 +353,8 @@ std::vector<GlaserLayerUse> SectionGlaserUse(const JudgedSection& section, const
 // control cannot be made.
 ElementVerdicts JudgeSections(const std::vector<JudgedSection>& sections, const JudgeInput& input, bool withCorner);
 // The least favourable sections: the worse Glaser state (3 over 2 over 1),
-// at the same state the more condensate; the lowest corner temperature.
+// at the same state an inside surface below the dew point, then the more
+// condensate; the lowest corner temperature.
 // The first section wins a tie; -1 where none was judged.
 int LeastFavourableMoisture(const std::vector<SectionVerdict>& sections);
 int LeastFavourableCorner(const std::vector<SectionVerdict>& sections);
@@ -354,6 +365,14 @@ QString NamedText(const QString& text, const ElementVerdicts& verdicts, int sect
 // 12.53 °C, fRsi = 0.82"), the least favourable marked; "" with one
 // section.
 std::string CornerSections(const ElementVerdicts& verdicts);
+// The method, its edition and the surface resistances the Glaser check
+// runs under, as the "..." of the moisture field says them with its
+// verdict.
+std::string GlaserConditionsText();
+// What a moisture field shows of a section: its condensate ("0.123
+// kg/m²"), or that its inside surface lies below the dew point (no Glaser
+// amount).
+QString MoistureFieldText(const SectionVerdict& section);
 // The moisture figures of every section, one line each, the least
 // favourable marked; "" with one section.
 std::string MoistureSections(const ElementVerdicts& verdicts);
