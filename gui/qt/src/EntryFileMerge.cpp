@@ -181,7 +181,19 @@ std::string ConflictQuestion(const EntryFileKind& kind, const std::string& file,
   const std::string noun = listed == kind.lists.end() ? kind.entryNoun : listed->second;
   const FileEntry* mine = conflict.keepMine ? &*conflict.keepMine : nullptr;
   const FileEntry* theirs = conflict.keepTheirs ? &*conflict.keepTheirs : nullptr;
-  std::string text = noun + " \"" + EntryLabel(kind, conflict.key, mine, theirs) + "\" wurde ";
+  // Named as this program's user knows it (its own version, else as it was
+  // read here), and as the other program names it where that differs.
+  const FileEntry* base = conflict.base ? &*conflict.base : nullptr;
+  const std::string here = EntryLabel(kind, conflict.key, mine ? mine : base, theirs);
+  const std::string there = EntryLabel(kind, conflict.key, theirs ? theirs : base, mine);
+  const std::string before = base ? EntryLabel(kind, conflict.key, base) : here;
+  std::string text = noun + " \"" + here + "\"";
+  // (Renamed in both, the two names are the value asked about.)
+  if (there != here && before == here)
+    text += " (dort umbenannt in \"" + there + "\")";
+  else if (there != here && before == there)
+    text += " (im anderen Programm \"" + there + "\")";
+  text += " wurde ";
   std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
   switch (conflict.kind) {
     case EntryConflict::Kind::BothAdded:

@@ -9,9 +9,12 @@
 // program's e-mail and the other's job title are both kept; a value both
 // changed to different texts is a conflict, and only such values are
 // shown to the user, under the captions the dialogs use. The children of
-// a tag the kind marks whole (a structure's layers) count as one value:
-// a layer list cannot be merged layer by layer without mixing two
-// structures.
+// a tag the kind marks whole (a structure's layers) are merged child by
+// child, each one's values one by one, while both programs keep the
+// children the list held (by their keys, in their order); once both
+// changed the list and one of them added, removed or reordered children,
+// the list counts as one value: merged child by child, two programs'
+// edits would mix into a build-up neither made.
 //
 // The attributes of an element are values of their own (a structure's
 // NAME: a rename in one program and another value changed in the other are
@@ -73,8 +76,9 @@ struct EntryFileKind {
   // The texts shown for a tag's stored values ("ISINSIDEFLAT": "1"
   // "Innenseite").
   std::map<std::string, std::map<std::string, std::string>> shown;
-  // Tags whose children are merged as one value, with how the value is
-  // shown (the layers by material and thickness).
+  // Tags whose children are merged as one value once their children were
+  // added, removed or reordered (see above), with how such a value is
+  // shown (the layers by material, thickness and λ).
   std::map<std::string, std::function<std::string(const QString& raw)>> whole;
   // The caption of an element with children below the entry from its tag
   // and its children's texts ("TELECOMMUNICATION" of type 2, place 3:
@@ -105,6 +109,10 @@ struct EntryConflict {
   // The entry with this program's values where they are at odds (none:
   // deleted), and with the other's; every other value merged alike.
   std::optional<FileEntry> keepMine, keepTheirs;
+  // The entry as this program read or wrote it last (none: added since),
+  // by which the question names an entry this program deleted or the other
+  // renamed with the name this program's user knew.
+  std::optional<FileEntry> base;
 };
 
 struct EntryMergeResult {
