@@ -1,5 +1,7 @@
 #include "hmqt/EntryFileMerge.h"
 
+#include "corelet/EntryIdentity.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -189,9 +191,9 @@ std::string ConflictQuestion(const EntryFileKind& kind, const std::string& file,
   const std::string before = base ? EntryLabel(kind, conflict.key, base) : here;
   std::string text = noun + " \"" + here + "\"";
   // (Renamed in both, the two names are the value asked about.)
-  if (there != here && before == here)
+  if (there != here && base && before == here)
     text += " (dort umbenannt in \"" + there + "\")";
-  else if (there != here && before == there)
+  else if (there != here && (!base || before == there))
     text += " (im anderen Programm \"" + there + "\")";
   text += " wurde ";
   std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
@@ -366,13 +368,11 @@ bool ParseEntryFile(const EntryFileKind& kind, const QByteArray& bytes, EntryFil
     std::optional<std::pair<std::string, std::string>> identity;
     if (list.empty() && !kind.identityAttribute.empty() && kind.identityOf) {
       const QString attribute = QString::fromStdString(kind.identityAttribute);
-      entryKey = xml.attributes().value(attribute).toString().toStdString();
-      if (entryKey.empty() || content.entries.count(entryKey) > 0) {
-        int attempt = 0;
-        while (content.entries.count(kind.identityOf(name, attempt)) > 0) ++attempt;
-        entryKey = kind.identityOf(name, attempt);
-        identity.emplace(kind.identityAttribute, entryKey);
-      }
+      const std::string given = xml.attributes().value(attribute).toString().toStdString();
+      entryKey = zel::TakeEntryIdentity(given, name, [&](const std::string& id) {
+        return content.entries.count(id) > 0 || kind.heldIdentities.count(id) > 0;
+      });
+      if (entryKey != given) identity.emplace(kind.identityAttribute, entryKey);
     }
     FileEntry entry;
     Canonical(xml, entry.canonical, identity ? &*identity : nullptr);

@@ -53,11 +53,17 @@ struct EntryFileKind {
   // The attribute that holds the identity of an entry directly below the
   // root where the key attribute is a name that may change ("ID" of a
   // material or structure; "" none): such entries are keyed by it. An
-  // entry without one is read as if written with identityOf(its key
-  // attribute's text, attempt), attempt counting up from 0 past identities
-  // held by entries before it in the file, as the catalogue reads it.
+  // entry without one (or with one held already) is read as if written
+  // with the identity zel::TakeEntryIdentity gives it, the catalogue's
+  // rule: made of its key attribute's text past the identities held by
+  // entries before it in the file and by heldIdentities. identityOf (set
+  // where the kind has identities) is that rule's zel::EntryIdentityOf.
   std::string identityAttribute;
   std::function<std::string(const std::string& name, int attempt)> identityOf;
+  // Identities held before the file is read (zel::TakeEntryIdentity, the
+  // catalogue's rule): those of the shipped entries the catalogue reads
+  // first. An entry of the file given one of them is known by another.
+  std::set<std::string> heldIdentities;
   std::string entryNoun;            // "Das Material", "Der Kontakt"
   // The lists without a key whose children are entries, with the noun of
   // such an entry in the question ("WALLSTRUCTUREGROUPS" "Die Gruppe").

@@ -195,6 +195,21 @@ hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
     const auto material = texts.find("MATERIAL");
     return "Schicht \"" + (material == texts.end() ? std::string() : material->second) + "\"";
   };
+  // The catalogue reads the shipped part first and the user's file after
+  // it: an identity a shipped entry holds is held for the user's entries
+  // too, in the merge as in the catalogue.
+  if (!kind.rootTag.empty() && !ProgramFolder().empty()) {
+    QByteArray bytes;
+    hmqt::EntryFileContent shipped;
+    if (hmqt::ReadEntryFileBytes(ProgramFolder() + "system/config/" + CountryLetter() + "/" + part + ".cfg", bytes) ==
+            hmqt::EntryFileRead::Read &&
+        hmqt::ParseEntryFile(kind, bytes, shipped))
+      for (const auto& entry : shipped.entries) {
+        std::string list, key;
+        hmqt::SplitEntryKey(entry.first, list, key);
+        if (list.empty()) kind.heldIdentities.insert(key);
+      }
+  }
   return kind;
 }
 

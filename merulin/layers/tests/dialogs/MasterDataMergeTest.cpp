@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -575,6 +576,61 @@ TEST_F(MasterDataMerge, TwoProgramsEditingOneStructureInItsDialogAreMergedUnaske
     EXPECT_EQ(merulin::ToReal(merulin::GetValue(layer.get(), &IZelWallLayer::get_Thickness)), cm);
     EXPECT_EQ(merulin::ToReal(merulin::GetValue(layer.get(), &IZelWallLayer::get_SpecificHeatCapacity)), 1500.0);
     EXPECT_EQ(merulin::ToReal(merulin::GetValue(merged.get(), &IZelWallStructure::get_SoundReductionIndex)), rw);
+    root.reset();
+  }
+}
+
+// A user structure whose file identity is the one a shipped structure's
+// name gives (a file of another program folder, a shipped structure added
+// by an update): the catalogue, which reads the shipped structures first,
+// knows it by another identity, and so does the merge. A rename here and a
+// value changed by the other program are merged unasked, and the structure
+// is not doubled.
+TEST_F(MasterDataMerge, AUserStructureWithAShippedNamesIdentityIsKnownAlikeInTheMerge) {
+  const std::string user = folder + "userdata/config/D", file = user + "/WallStructures.cfg";
+  std::filesystem::remove(file);
+  {
+    com::ComPtr<IZelConfigManager> maker;
+    ASSERT_NO_FATAL_FAILURE(Start(maker, kStructures));
+    ASSERT_TRUE(kStructures.add(maker.get(), "AW eigen", 1));
+    com::Variant written;
+    ASSERT_EQ(maker->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  }
+  const std::string shippedIdentity = zel::EntryIdentityOf("Kalksandstein 17,5 cm mit WDVS EPS 16 cm");
+  std::string text = testsupport::ReadFile(file);
+  const std::regex id(" ID=\"[^\"]*\"");
+  ASSERT_TRUE(std::regex_search(text, id));
+  text = std::regex_replace(text, id, " ID=\"" + shippedIdentity + "\"");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  ASSERT_EQ(IdentitiesInFile(file, "WALLSTRUCTURE").at("AW eigen"), shippedIdentity);
+  for (const bool renamedHere : {true, false}) {
+    SCOPED_TRACE(renamedHere ? "renamed here" : "renamed there");
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    com::ComPtr<IZelConfigManager> mine, other;
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+    root = mine;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+    ASSERT_TRUE(renamedHere ? kStructures.set(other.get(), "AW eigen", 50)
+                            : RenameStructure(other.get(), "AW eigen", "AW Büro"));
+    com::Variant written;
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    ASSERT_TRUE(renamedHere ? RenameStructure(mine.get(), "AW eigen", "AW Büro")
+                            : kStructures.set(mine.get(), "AW eigen", 50));
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+    EXPECT_EQ(kStructures.get(reader.get(), "AW Büro"), Value(50.0));
+    EXPECT_EQ(kStructures.get(reader.get(), "AW eigen"), std::nullopt);
+    EXPECT_EQ(IdentitiesInFile(file, "WALLSTRUCTURE").size(), 1u);
     root.reset();
   }
 }
