@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -295,6 +296,7 @@ const CatalogueNumber kLayerNumbers[] = {
     {&IZelWallLayer::get_Ro, &IZelWallLayer::put_Ro},
     {&IZelWallLayer::get_SpecificHeatCapacity, &IZelWallLayer::put_SpecificHeatCapacity},
     {&IZelWallLayer::get_Sd, &IZelWallLayer::put_Sd}};
+constexpr std::size_t kSdValue = 7;  // the Sd's place in kLayerNumbers
 const CatalogueText kLayerTexts[] = {{&IZelWallLayer::get_Material, &IZelWallLayer::put_Material},
                                      {&IZelWallLayer::get_Type, &IZelWallLayer::put_Type},
                                      {&IZelWallLayer::get_Texture, &IZelWallLayer::put_Texture}};
@@ -1217,7 +1219,12 @@ void CWallstructureLayerDlg::WriteCatalogueLayers(IUnknown* collection, const st
   // showed it first) only those the row changed, so that a value the page
   // rounds or derives for showing (a thickness in another unit, an Sd made
   // of µ, a layer standing for its material's values) stays as stored.
-  const auto write = [this](IZelWallLayer* layer, const RowValues& v, const RowValues* shown) {
+  const auto write = [this](IZelWallLayer* layer, const RowValues& v, const LayerRecord* record) {
+    const RowValues* shown = record ? &record->shown : nullptr;
+    // An Sd the file leaves to µ · d (0) stays so while the row shows µ · d
+    // (a typed thickness shows the new µ · d).
+    const double derivedSd = v.mue1 * unit_.ToMetres(v.thickness);
+    const bool sdDerived = record && Real(record->numbers[kSdValue]) == 0.0 && std::abs(v.sd - derivedSd) <= 1e-9 * (1.0 + derivedSd);
     if (!shown || v.group != shown->group) Check(layer->put_Type(com::Bstr(v.group)));
     if (!shown || v.material != shown->material) Check(layer->put_Material(com::Bstr(v.material)));
     if (!shown || v.thickness != shown->thickness)
@@ -1226,7 +1233,7 @@ void CWallstructureLayerDlg::WriteCatalogueLayers(IUnknown* collection, const st
     if (!shown || v.mue1 != shown->mue1) Check(layer->put_Mue(com::Variant(v.mue1)));
     if (!shown || v.mue2 != shown->mue2) Check(layer->put_Mue2(com::Variant(v.mue2)));
     if (!shown || v.density != shown->density) Check(layer->put_Ro(com::Variant(v.density)));
-    if (!shown || v.sd != shown->sd) Check(layer->put_Sd(com::Variant(v.sd)));
+    if (!shown || (v.sd != shown->sd && !sdDerived)) Check(layer->put_Sd(com::Variant(v.sd)));
     if (!shown || v.displayType != shown->displayType)
       Check(layer->put_DisplayType(com::Variant(static_cast<LONG>(v.displayType))));
     if (!shown || v.texture != shown->texture) Check(layer->put_Texture(com::Bstr(v.texture)));
@@ -1247,7 +1254,7 @@ void CWallstructureLayerDlg::WriteCatalogueLayers(IUnknown* collection, const st
     present.push_back(std::move(layer));
   }
   if (inPlace) {
-    for (std::size_t i = 0; i < rows.size(); ++i) write(present[i].get(), rows[i], &RecordOf(rows[i].id)->shown);
+    for (std::size_t i = 0; i < rows.size(); ++i) write(present[i].get(), rows[i], RecordOf(rows[i].id));
     return;
   }
   // Otherwise the layers are made anew in row order: a row of a recorded
@@ -1284,7 +1291,7 @@ void CWallstructureLayerDlg::WriteCatalogueLayers(IUnknown* collection, const st
         for (std::size_t k = 0; k < record->acoustic.size(); ++k)
           Check((acoustic.get()->*kAcousticNumbers[k].second)(record->acoustic[k]));
     }
-    write(layer.get(), v, record ? &record->shown : nullptr);
+    write(layer.get(), v, record);
   }
 }
 

@@ -491,6 +491,31 @@ TEST_F(StructureDialog, AnEditWritesWhatItChangedAndKeepsTheRest) {
     expected.replace(u, uEnd - u, after.substr(v, after.find("</UVALUE>", v) - v));
     EXPECT_EQ(after, expected);
   }
+  {
+    // A thickness typed into the first row: that THICKNESS changes; its Sd,
+    // which the file leaves to µ · d, is not written although the row now
+    // shows the new µ · d.
+    CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+    Open(dlg);
+    const std::string edited = UserStructuresText(root.get(), folder + "before-thickness");
+    CWallstructureLayerDlg* page = dlg.PageAt(0);
+    BOOL refused = FALSE;
+    page->OnItemEditEndListmaterials(0, CWallstructureLayerDlg::kThickness, com::Variant(20.0), &refused);
+    ASSERT_FALSE(refused);
+    dlg.CalcUValue();
+    Click(dlg, "1");
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const std::string after = UserStructuresText(root.get(), folder + "thickness");
+    std::string expected = edited;
+    const auto first = expected.find("<WALLLAYER ", expected.find("<WALLLAYERS>", expected.find("Holzrahmenwand")));
+    const auto thickness = expected.find("<THICKNESS>", first);
+    expected.replace(thickness, expected.find("</THICKNESS>", thickness) - thickness, "<THICKNESS>2");
+    const auto u = expected.find("<UVALUE>");
+    const auto uEnd = expected.find("</UVALUE>", u);
+    const auto v = after.find("<UVALUE>");
+    expected.replace(u, uEnd - u, after.substr(v, after.find("</UVALUE>", v) - v));
+    EXPECT_EQ(after, expected);
+  }
 }
 
 // "Einfügen > Schichtaufbau kopieren ..." in the master data: without a
