@@ -1358,6 +1358,7 @@ bool CWallstructureLayerDlg::CopyLayers(CWallstructureLayerDlg* other) {
   _DTabuloClient list(List()), from(other->List());
   list.DeleteAll();
   storable_ = true;
+  const bool withRecords = !other->records_.empty();
   try {
     LONG rows = 0, columns = 0;
     from.get_RowCount(&rows);
@@ -1370,7 +1371,18 @@ bool CWallstructureLayerDlg::CopyLayers(CWallstructureLayerDlg* other) {
       list.AddRow(Missing(), Missing(), added.GetAddressOf());
       com::ComPtr<ITabuRow> row = AsRow(added.get());
       for (LONG c = 0; c < columns; ++c) Put(row.get(), c, Get(cells.get(), c));
+      // Rows of catalogue layers keep their layer's id, so that their
+      // copies keep every value the page does not show.
+      if (withRecords) {
+        BSTR id = nullptr;
+        Check(cells->get_RowId(&id));
+        com::Bstr owned;
+        owned.Attach(id);
+        Check(row->put_RowId(owned.get()));
+      }
     }
+    records_ = withRecords ? other->records_ : std::vector<LayerRecord>();
+    recorded_ = false;
     BOOL selected = FALSE;
     if (rows > 0) list.SetSelectedRow(0, &selected);
     return TRUE;

@@ -518,6 +518,54 @@ TEST_F(StructureDialog, AnEditWritesWhatItChangedAndKeepsTheRest) {
   }
 }
 
+// "Kopiere Aufbau": the copied section's layers are the copies of the
+// layers of the section copied, with their names and specific heat
+// capacities (not "LAYER_0" ... with 0).
+TEST_F(StructureDialog, ACopiedSectionKeepsItsLayersValues) {
+  com::ComPtr<IZelWallStructure> shipped, copy;
+  ASSERT_EQ(Structures()->GetWithName(com::Bstr("Kalksandstein 17,5 cm mit WDVS EPS 16 cm"), &shipped), S_OK);
+  com::Variant missing;
+  missing.vt = VT_ERROR;
+  missing.scode = DISP_E_PARAMNOTFOUND;
+  ASSERT_EQ(shipped->Copy(missing, &copy), S_OK);
+  hmqt::Runners naming = runners;
+  naming.execDialog = [](QDialog& d) {
+    auto& input = dynamic_cast<guikit::CInputTextDlg&>(d);
+    input.show();
+    input.Edit()->setText("Kopie");
+    input.accept();
+    return input.result();
+  };
+  hmqt::ScopedRunners scopedNaming(naming);
+  CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+  Open(dlg);
+  dlg.OnCopyLayerPage();
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 2);
+  dlg.PageAt(1)->Field(419)->SetDouble(10.0);
+  dlg.PageAt(1)->OnChangeLayerPart();
+  dlg.CalcUValue();
+  Click(dlg, "1");
+  ASSERT_EQ(dlg.result(), QDialog::Accepted) << (asked.empty() ? "" : asked.back());
+  com::ComPtr<IZelWallSublayerCollection> sublayers;
+  ASSERT_EQ(copy->get_WallSublayers(&sublayers), S_OK);
+  ASSERT_EQ(merulin::CountOf(sublayers.get()), 1);
+  com::ComPtr<IZelWallSublayer> sub;
+  ASSERT_EQ(sublayers->GetAt(com::Variant(static_cast<LONG>(0)), &sub), S_OK);
+  com::ComPtr<IZelWallLayerCollection> copied, main;
+  ASSERT_EQ(sub->get_WallLayers(&copied), S_OK);
+  ASSERT_EQ(copy->get_WallLayers(&main), S_OK);
+  ASSERT_EQ(merulin::CountOf(copied.get()), merulin::CountOf(main.get()));
+  for (LONG i = 0; i < merulin::CountOf(main.get()); ++i) {
+    com::ComPtr<IZelWallLayer> a, b;
+    ASSERT_EQ(main->GetAt(com::Variant(i), &a), S_OK);
+    ASSERT_EQ(copied->GetAt(com::Variant(i), &b), S_OK);
+    EXPECT_EQ(merulin::GetText(b.get(), &IZelWallLayer::get_Name), merulin::GetText(a.get(), &IZelWallLayer::get_Name));
+    const double c = merulin::ToReal(merulin::GetValue(a.get(), &IZelWallLayer::get_SpecificHeatCapacity));
+    EXPECT_GT(c, 0.0);
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(b.get(), &IZelWallLayer::get_SpecificHeatCapacity)), c);
+  }
+}
+
 // "Einfügen > Schichtaufbau kopieren ..." in the master data: without a
 // document the copy dialog asks for a catalogue file first; its chosen part's
 // rows reach the page after the dialog (and the file's project) is gone.
