@@ -30,6 +30,11 @@
 // further one). Storing replaces the target's layers by the rows; it reads
 // and converts all rows before it deletes anything, and a page whose rows
 // could not all be read from its source refuses (false, target untouched).
+// Into a catalogue structure a row of a catalogue layer the page was made
+// over (or copied from such a page) stays that layer: its name, specific
+// heat capacity, acoustic values and every value the row did not change are
+// kept, and a target still holding those layers in the rows' order gets
+// only the changed values; a new row becomes a layer "LAYER_<n>".
 //
 // A thickness or λ of 0 or below, typed or pasted, is refused with a
 // message and the row keeps its value; rows that already hold one (an old
