@@ -186,8 +186,10 @@ std::string ConflictQuestion(const EntryFileKind& kind, const std::string& file,
   // Named as this program's user knows it (its own version, else as it was
   // read here), and as the other program names it where that differs.
   const FileEntry* base = conflict.base ? &*conflict.base : nullptr;
-  const std::string here = EntryLabel(kind, conflict.key, mine ? mine : base, theirs);
-  const std::string there = EntryLabel(kind, conflict.key, theirs ? theirs : base, mine);
+  const FileEntry* asHere = conflict.asHere ? &*conflict.asHere : mine;
+  const FileEntry* asThere = conflict.asThere ? &*conflict.asThere : theirs;
+  const std::string here = EntryLabel(kind, conflict.key, asHere ? asHere : base, theirs);
+  const std::string there = EntryLabel(kind, conflict.key, asThere ? asThere : base, mine);
   const std::string before = base ? EntryLabel(kind, conflict.key, base) : here;
   std::string text = noun + " \"" + here + "\"";
   // (Renamed in both, the two names are the value asked about.)

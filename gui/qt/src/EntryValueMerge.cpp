@@ -387,6 +387,8 @@ EntryMergeResult MergeEntriesByValue(const EntryFileKind& kind, const FileEntrie
     EntryConflict conflict;
     conflict.key = key;
     if (b) conflict.base = *b;
+    if (m) conflict.asHere = *m;
+    if (t) conflict.asThere = *t;
     Node bn, mn, tn;
     const bool hasBase = b && Parse(b->raw, bn);
     if (m && t) {

@@ -119,6 +119,9 @@ struct EntryConflict {
   // by which the question names an entry this program deleted or the other
   // renamed with the name this program's user knew.
   std::optional<FileEntry> base;
+  // The entry as each program holds it (none: deleted there), by which the
+  // question names it as each program's user knows it.
+  std::optional<FileEntry> asHere, asThere;
 };
 
 struct EntryMergeResult {
