@@ -59,11 +59,9 @@ CZelElementImpl* CZelCollectionImpl::CreateItem(const std::string& rawName, bool
   CZelElementImpl* entry = NewEntry();
   if (entry == nullptr) return nullptr;
   entry->EntryUnknown()->AddRef();
-  if (entry->keepsIdentity_) {
-    int attempt = 0;
-    while (FindIdentity(zel::EntryIdentityOf(name, attempt)) != nullptr) ++attempt;
-    entry->identity_ = zel::EntryIdentityOf(name, attempt);
-  }
+  if (entry->keepsIdentity_)
+    entry->identity_ =
+        zel::TakeEntryIdentity(std::string(), name, [&](const std::string& id) { return FindIdentity(id) != nullptr; });
   entry->Rename(name);
   entry->collection_ = this;
   entry->OnCollectionSet();
@@ -137,11 +135,12 @@ zel::CXmlHandler* CZelCollectionImpl::startElement(const zel::StartElementEvent&
   CZelElementImpl* entry = CreateItem(getAttribute("NAME", event), false);
   if (entry == nullptr) return &zel::gNullHandler;
   // The identity the file gives, unless another entry holds it (then the
-  // one CreateItem made of the name stays).
-  if (entry->keepsIdentity_) {
-    const std::string identity = getAttribute("ID", event);
-    if (!identity.empty() && FindIdentity(identity) == nullptr) entry->identity_ = identity;
-  }
+  // one made of the name), by the rule every reader of the file follows.
+  if (entry->keepsIdentity_)
+    entry->identity_ = zel::TakeEntryIdentity(getAttribute("ID", event), entry->name(), [&](const std::string& id) {
+      const CZelElementImpl* holder = FindIdentity(id);
+      return holder != nullptr && holder != entry;
+    });
   return entry;
 }
 

@@ -1,5 +1,7 @@
 #include "hmqt/EntryFileMerge.h"
 
+#include "corelet/EntryIdentity.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -181,7 +183,21 @@ std::string ConflictQuestion(const EntryFileKind& kind, const std::string& file,
   const std::string noun = listed == kind.lists.end() ? kind.entryNoun : listed->second;
   const FileEntry* mine = conflict.keepMine ? &*conflict.keepMine : nullptr;
   const FileEntry* theirs = conflict.keepTheirs ? &*conflict.keepTheirs : nullptr;
-  std::string text = noun + " \"" + EntryLabel(kind, conflict.key, mine, theirs) + "\" wurde ";
+  // Named as this program's user knows it (its own version, else as it was
+  // read here), and as the other program names it where that differs.
+  const FileEntry* base = conflict.base ? &*conflict.base : nullptr;
+  const FileEntry* asHere = conflict.asHere ? &*conflict.asHere : mine;
+  const FileEntry* asThere = conflict.asThere ? &*conflict.asThere : theirs;
+  const std::string here = EntryLabel(kind, conflict.key, asHere ? asHere : base, theirs);
+  const std::string there = EntryLabel(kind, conflict.key, asThere ? asThere : base, mine);
+  const std::string before = base ? EntryLabel(kind, conflict.key, base) : here;
+  std::string text = noun + " \"" + here + "\"";
+  // (Renamed in both, the two names are the value asked about.)
+  if (there != here && base && before == here)
+    text += " (dort umbenannt in \"" + there + "\")";
+  else if (there != here && (!base || before == there))
+    text += " (im anderen Programm \"" + there + "\")";
+  text += " wurde ";
   std::string yes = "Ja: Ihre Fassung speichern", no = "Nein: die Fassung des anderen Programms übernehmen";
   switch (conflict.kind) {
     case EntryConflict::Kind::BothAdded:
@@ -354,13 +370,11 @@ bool ParseEntryFile(const EntryFileKind& kind, const QByteArray& bytes, EntryFil
     std::optional<std::pair<std::string, std::string>> identity;
     if (list.empty() && !kind.identityAttribute.empty() && kind.identityOf) {
       const QString attribute = QString::fromStdString(kind.identityAttribute);
-      entryKey = xml.attributes().value(attribute).toString().toStdString();
-      if (entryKey.empty() || content.entries.count(entryKey) > 0) {
-        int attempt = 0;
-        while (content.entries.count(kind.identityOf(name, attempt)) > 0) ++attempt;
-        entryKey = kind.identityOf(name, attempt);
-        identity.emplace(kind.identityAttribute, entryKey);
-      }
+      const std::string given = xml.attributes().value(attribute).toString().toStdString();
+      entryKey = zel::TakeEntryIdentity(given, name, [&](const std::string& id) {
+        return content.entries.count(id) > 0 || kind.heldIdentities.count(id) > 0;
+      });
+      if (entryKey != given) identity.emplace(kind.identityAttribute, entryKey);
     }
     FileEntry entry;
     Canonical(xml, entry.canonical, identity ? &*identity : nullptr);

@@ -219,6 +219,9 @@ class Merger {
       const auto at = kind_.captions.find(node.tag);
       if (at != kind_.captions.end()) {
         step = at->second;
+        // One of several of that tag, by its name ("Bereich \"Ständer\"").
+        const std::string name = Attribute(node, "NAME");
+        if (!step.empty() && !name.empty()) step += " \"" + name + "\"";
       } else {
         const std::string name = Attribute(node, "NAME");
         step = name.empty() ? node.tag : node.tag + " \"" + name + "\"";
@@ -247,8 +250,18 @@ class Merger {
     return unit == kind_.units.end() || unit->second.empty() ? node.text : node.text + " " + unit->second;
   }
 
+  // Whether both programs still hold b's children, in b's order (by their
+  // keys): then a whole list is merged child by child, each child's values
+  // one by one.
+  bool SameChildren(const Node* b, const Node& m, const Node& t) const {
+    if (!b) return false;
+    const std::vector<std::string> keys = ChildKeys(*b);
+    return ChildKeys(m) == keys && ChildKeys(t) == keys;
+  }
+
   bool IsValue(const Node* b, const Node& m, const Node& t) const {
-    return IsWhole(m) || (m.children.empty() && t.children.empty() && (!b || b->children.empty()));
+    return (IsWhole(m) && !SameChildren(b, m, t)) ||
+           (m.children.empty() && t.children.empty() && (!b || b->children.empty()));
   }
 
   // The values of node that differ from before (none: every value), by
@@ -373,6 +386,9 @@ EntryMergeResult MergeEntriesByValue(const EntryFileKind& kind, const FileEntrie
     }
     EntryConflict conflict;
     conflict.key = key;
+    if (b) conflict.base = *b;
+    if (m) conflict.asHere = *m;
+    if (t) conflict.asThere = *t;
     Node bn, mn, tn;
     const bool hasBase = b && Parse(b->raw, bn);
     if (m && t) {

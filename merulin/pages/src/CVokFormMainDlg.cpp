@@ -657,18 +657,40 @@ void CVokFormMainDlg::SetCurrentValues() {
                                                          fire, diffusion, set);
     if (!read) return;
     Control<QLineEdit>(594)->setText(QString::fromStdString(description));
-    Control<CZelComboBox>(310)->SelectKey(QString::fromStdString(group));
+    // A group the catalogue shown has not (an element of the other
+    // country, a group hidden since) is shown as stored, and stored again
+    // as it is: the first group of the list would replace it.
+    auto* groups = Control<CZelComboBox>(310);
+    const QString storedGroup = QString::fromStdString(group);
+    if (!groups->SelectKey(storedGroup) && !storedGroup.isEmpty()) {
+      groups->AddString(storedGroup);
+      groups->SelectKey(storedGroup);
+    }
     OnSelchangeListgroups();
     // An element without a structure of the list (a new one, a free
-    // entry) shows the free entry, not the structure shown before.
+    // entry) shows the free entry, not the structure shown before; a
+    // structure the catalogue has not in that group is shown as stored
+    // and keeps the element's stored layers.
     auto* structures = Control<CZelComboBox>(307);
-    if (!structures->SelectKey(QString::fromStdString(structure))) structures->SelectKey(LoadString(61478));
-    OnSelchangeListstructures();
+    const QString storedStructure = QString::fromStdString(structure);
+    const QString free = LoadString(61478);
+    bool storedOnly = false;
+    if (!structures->SelectKey(storedStructure)) {
+      storedOnly = !storedStructure.isEmpty() && storedStructure != free;
+      if (storedOnly) {
+        structures->AddItem(storedStructure, storedStructure);
+        structures->SelectKey(storedStructure);
+      } else {
+        structures->SelectKey(free);
+      }
+    }
+    if (!storedOnly) OnSelchangeListstructures();
     // The pages the structure choice makes are what choosing a structure
     // (or the free entry) again would put back: stored layers that differ
     // from them are the user's work, and replacing them asks first
-    // (QueryReplaceLayers), as an edit made since does.
-    const std::string structurePages = pagesMade_;
+    // (QueryReplaceLayers), as an edit made since does. A structure shown
+    // as stored puts nothing back: replacing its layers always asks.
+    const std::string structurePages = storedOnly ? std::string() : pagesMade_;
     CreatePagesFromLayerSet(Need(set.get()));
     pagesMade_ = structurePages;
     du_ = du;

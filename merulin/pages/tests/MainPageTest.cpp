@@ -30,6 +30,7 @@
 #include "pages/ElementView.h"
 #include "layers/Usages.h"
 #include "layers/LayerValues.h"
+#include "presetto.h"
 #include "quadrel.h"
 #include "corelet/CSortStringArray.h"
 #include "guikit/CZelComboBox.h"
@@ -511,6 +512,88 @@ TEST_F(RealPages, MainAndTwoSublayersAreStoredExactlyAndCancelRestoresThem) {
   EXPECT_EQ(Name(page, 2), "B");
   EXPECT_EQ(Layers(page, 1)->GetLayerCount(), 4);
   EXPECT_EQ(StoredSublayers(mainLayers), (std::vector<std::string>{"A", "B"}));
+}
+
+// An element shown under the catalogue of the other country keeps its
+// group and structure: a group that catalogue has not for the element's
+// kind (the Austrian attic ceilings are roofs, the German ones ceilings),
+// or a structure it has not, is shown as stored, and "Bearbeiten" then
+// "Speichern" without an edit stores them as they were (not the first group
+// of the list and the free entry).
+TEST_F(RealPages, AnElementOfTheOtherCountryKeepsItsGroupAndStructure) {
+  Register(PRESETTO_PATH);
+  struct Case {
+    const char* country;  // the catalogue shown
+    const char* kind;
+    const char* code;
+    const char* group;
+    const char* structure;
+  };
+  const Case cases[] = {
+      {"A", "ceiling", "DE", "Oberste Geschossdecken", "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm"},
+      {"D", "roof", "DA", "Oberste Geschossdecken", "Holzbalkendecke gegen Dachraum, Mineralwolle 20 cm"},
+      {"D", "wall", "AW", "Außenwände Mauerwerk", "Ein Aufbau aus einem anderen Katalog"},
+      {"A", "wall", "AW", "Eine eigene Gruppe", "Ein eigener Aufbau"},
+  };
+  hmqt::ScopedRunners scoped(runners);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.country) + " " + c.kind + " " + c.structure);
+    com::ComPtr<IZelConfigManager> root;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,
+                               reinterpret_cast<void**>(root.GetAddressOf())),
+              S_OK);
+    for (const char* part : {"WallMaterials", "WallStructures"}) {
+      com::Variant opened;
+      ASSERT_EQ(root->Open(com::Bstr(testsupport::SourceDir() + "/data/system/config/" + c.country),
+                           com::Bstr(part), com::Variant(true), &opened),
+                S_OK);
+      ASSERT_EQ(opened.boolVal, VARIANT_TRUE);
+    }
+    context.catalogue = [root]() -> IZelConfigManager* {
+      root->AddRef();
+      return root.get();
+    };
+    context.country = [&c] { return std::string(c.country) == "A" ? "AUSTRIA" : "GERMANY"; };
+    const std::string name = std::string(c.code) + std::to_string(++n);
+    ASSERT_TRUE(doc.NewCfg(c.kind, c.code, name, 0.1, 0.04));
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr(name));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    ASSERT_EQ(element->put_TemplateGroup(com::Bstr(c.group)), S_OK);
+    ASSERT_EQ(element->put_TemplateSubgroup(com::Bstr(c.structure)), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    ASSERT_EQ(element->get_MaterialLayerSet(set.GetAddressOf()), S_OK);
+    AddModelLayers(set.get(), {{"Gipsplatte", 0.0125, 0.25, 8, 8, 0, 8, "", "Platten", 900},
+                               {"Mineralwolle", 0.2, 0.04, 1, 1, 0, 2, "", "Dämmstoffe", 30}});
+    CVokFormMainDlg page(context, nullptr);
+    page.OnUpdateDialog(CVokDoc::kConfigurations);
+    page.ShowElement(name, 1);
+    EXPECT_EQ(page.Control<CZelComboBox>(310)->currentText().toStdString(), c.group);
+    QString key;
+    ASSERT_TRUE(page.Control<CZelComboBox>(307)->GetCurKey(key));
+    EXPECT_EQ(key.toStdString(), c.structure);
+    page.ShowElement(name, 2);  // "Bearbeiten"
+    page.OnEditSave();          // "Speichern"
+    EXPECT_EQ(page.Mode(), 1) << (messages.empty() ? "" : messages.back());
+    BSTR text = nullptr;
+    ASSERT_EQ(element->get_TemplateGroup(&text), S_OK);
+    EXPECT_EQ(com::BstrToUtf8(text), c.group);
+    SysFreeString(text);
+    ASSERT_EQ(element->get_TemplateSubgroup(&text), S_OK);
+    EXPECT_EQ(com::BstrToUtf8(text), c.structure);
+    SysFreeString(text);
+    int stored = 0;
+    com::ComPtr<IZelMaterialLayerCollection> layers;
+    ASSERT_EQ(set->get_MaterialLayers(layers.GetAddressOf()), S_OK);
+    com::Variant count;
+    layers->get_Count(&count);
+    stored = merulin::AsLong(count);
+    EXPECT_EQ(stored, 2);
+  }
 }
 
 // Types into a layer page's cell as a user does: the cell focused, its

@@ -9,9 +9,12 @@
 // program's e-mail and the other's job title are both kept; a value both
 // changed to different texts is a conflict, and only such values are
 // shown to the user, under the captions the dialogs use. The children of
-// a tag the kind marks whole (a structure's layers) count as one value:
-// a layer list cannot be merged layer by layer without mixing two
-// structures.
+// a tag the kind marks whole (a structure's layers) are merged child by
+// child, each one's values one by one, while both programs keep the
+// children the list held (by their keys, in their order); once both
+// changed the list and one of them added, removed or reordered children,
+// the list counts as one value: merged child by child, two programs'
+// edits would mix into a build-up neither made.
 //
 // The attributes of an element are values of their own (a structure's
 // NAME: a rename in one program and another value changed in the other are
@@ -50,11 +53,17 @@ struct EntryFileKind {
   // The attribute that holds the identity of an entry directly below the
   // root where the key attribute is a name that may change ("ID" of a
   // material or structure; "" none): such entries are keyed by it. An
-  // entry without one is read as if written with identityOf(its key
-  // attribute's text, attempt), attempt counting up from 0 past identities
-  // held by entries before it in the file, as the catalogue reads it.
+  // entry without one (or with one held already) is read as if written
+  // with the identity zel::TakeEntryIdentity gives it, the catalogue's
+  // rule: made of its key attribute's text past the identities held by
+  // entries before it in the file and by heldIdentities. identityOf (set
+  // where the kind has identities) is that rule's zel::EntryIdentityOf.
   std::string identityAttribute;
   std::function<std::string(const std::string& name, int attempt)> identityOf;
+  // Identities held before the file is read (zel::TakeEntryIdentity, the
+  // catalogue's rule): those of the shipped entries the catalogue reads
+  // first. An entry of the file given one of them is known by another.
+  std::set<std::string> heldIdentities;
   std::string entryNoun;            // "Das Material", "Der Kontakt"
   // The lists without a key whose children are entries, with the noun of
   // such an entry in the question ("WALLSTRUCTUREGROUPS" "Die Gruppe").
@@ -73,8 +82,9 @@ struct EntryFileKind {
   // The texts shown for a tag's stored values ("ISINSIDEFLAT": "1"
   // "Innenseite").
   std::map<std::string, std::map<std::string, std::string>> shown;
-  // Tags whose children are merged as one value, with how the value is
-  // shown (the layers by material and thickness).
+  // Tags whose children are merged as one value once their children were
+  // added, removed or reordered (see above), with how such a value is
+  // shown (the layers by material, thickness and λ).
   std::map<std::string, std::function<std::string(const QString& raw)>> whole;
   // The caption of an element with children below the entry from its tag
   // and its children's texts ("TELECOMMUNICATION" of type 2, place 3:
@@ -105,6 +115,13 @@ struct EntryConflict {
   // The entry with this program's values where they are at odds (none:
   // deleted), and with the other's; every other value merged alike.
   std::optional<FileEntry> keepMine, keepTheirs;
+  // The entry as this program read or wrote it last (none: added since),
+  // by which the question names an entry this program deleted or the other
+  // renamed with the name this program's user knew.
+  std::optional<FileEntry> base;
+  // The entry as each program holds it (none: deleted there), by which the
+  // question names it as each program's user knows it.
+  std::optional<FileEntry> asHere, asThere;
 };
 
 struct EntryMergeResult {

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <string>
+
 #include "com/ComPtr.h"
 #include "guikit/CResizeDialog.h"
 #include "layers/CWallstructureLayerDlg.h"
@@ -92,6 +94,9 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
   bool FillGroupList();
   void ShowStructure();
   bool StoreWallStructureSet(IZelWallStructure* structure);
+  // Whether the edited structure's sections, their layers and the flat
+  // side are as it holds them (no page edited, added or deleted).
+  bool LayersUnchanged();
   CWallstructureLayerDlg* AddPage(CWallstructureLayerDlg* page, const QString& caption);
   // Every page over the tab control's page area.
   void PlacePages();
@@ -109,6 +114,11 @@ class CWallStructureConfigDlg : public guikit::CResizeDialog, public CLayerPageH
   bool new_;
   bool editable_;
   bool cancelled_ = false;
+  // The edited structure's texts as the fields first showed them.
+  struct Shown {
+    std::string group, name, fire;
+    QString rw;
+  } shown_;
 
   guikit::CZelComboBox* fire_;
   guikit::CPatternEdit* rw_;

@@ -30,6 +30,11 @@
 // further one). Storing replaces the target's layers by the rows; it reads
 // and converts all rows before it deletes anything, and a page whose rows
 // could not all be read from its source refuses (false, target untouched).
+// Into a catalogue structure a row of a catalogue layer the page was made
+// over (or copied from such a page) stays that layer: its name, specific
+// heat capacity, acoustic values and every value the row did not change are
+// kept, and a target still holding those layers in the rows' order gets
+// only the changed values; a new row becomes a layer "LAYER_<n>".
 //
 // A thickness or λ of 0 or below, typed or pasted, is refused with a
 // message and the row keeps its value; rows that already hold one (an old
@@ -70,6 +75,7 @@ struct IUnknown;
 struct IZelBuilding;
 struct IZelBuildingCfg;
 struct IZelConfigManager;
+struct IZelWallLayerCollection;
 namespace guikit {
 class CDropMenuButton;
 class CPatternEdit;
@@ -219,6 +225,11 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   // False when the rows could not all be read from the source: storing
   // such a page would lose the target's other layers.
   bool IsStorable() const { return storable_; }
+  // Whether the page still holds the catalogue layers it was made over as
+  // it first showed them: the same rows in the same order, no value
+  // edited, its name and share as shown. False for a page made empty or
+  // copied, and for one over model layers.
+  bool IsUnchanged();
   bool HasContextMenu() const { return menuOk_; }
   int ClickedRow() const { return clickedRow_; }
   void SetClickedRow(int row) { clickedRow_ = row; }
@@ -236,6 +247,7 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
  private:
   class Sink;
   struct RowValues;
+  struct LayerRecord;
   void Construct();
   void AddColumns();
   bool initDone_ = false;
@@ -272,6 +284,18 @@ class CWallstructureLayerDlg : public guikit::CPageDialog, public guikit::ILayer
   bool profileStored_ = false;
   bool prepared_ = false;
   std::vector<RowValues> preparedRows_;
+  // The catalogue layers the page was made over, each with every value its
+  // file holds (also the specific heat capacity, the acoustic values and
+  // the layer's own name, which the page does not show) and the row it
+  // showed first: a stored row of such a layer keeps every value it did
+  // not edit. Empty for a page made empty, copied or over model layers.
+  std::vector<LayerRecord> records_;
+  bool recorded_ = false;
+  QString shownName_, shownShare_;
+  double recordedShare_ = 0.0;
+  const LayerRecord* RecordOf(const std::string& id) const;
+  bool RowsUnchanged(const std::vector<RowValues>& rows) const;
+  void RecordSource(IZelWallLayerCollection* layers);
 
   guikit::CStateImageButton* percent_;
   guikit::CDropMenuButton* insert_;

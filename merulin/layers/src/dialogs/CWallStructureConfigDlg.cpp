@@ -416,6 +416,8 @@ void CWallStructureConfigDlg::ShowStructure() {
   name_->setText(QString::fromStdString(GetText(s, &IZelWallStructure::get_Name)));
   fire_->setEditText(QString::fromStdString(GetText(s, &IZelWallStructure::get_FireResistanceClass)));
   rw_->SetDouble(merulin::ToReal(GetValue(s, &IZelWallStructure::get_SoundReductionIndex)));
+  shown_ = {groups_->currentText().toStdString(), name_->text().toStdString(), fire_->currentText().toStdString(),
+            rw_->text()};
   insideFlat_ = merulin::ToFlag(GetValue(s, &IZelWallStructure::get_IsInsideFlat)) ? 1 : 0;
   insideButton_->setChecked(insideFlat_ == 1);
   outsideButton_->setChecked(insideFlat_ == 0);
@@ -625,6 +627,22 @@ void CWallStructureConfigDlg::OnCheckRequirements() {
   }
 }
 
+bool CWallStructureConfigDlg::LayersUnchanged() {
+  if (new_ || !structure_ || !tabs_) return false;
+  try {
+    com::ComPtr<IZelWallSublayerCollection> sublayers;
+    Check(structure_->get_WallSublayers(&sublayers));
+    if (!sublayers || tabs_->GetItemCount() != 1 + merulin::CountOf(sublayers.get())) return false;
+    if (insideFlat_ != (merulin::ToFlag(GetValue(structure_.get(), &IZelWallStructure::get_IsInsideFlat)) ? 1 : 0))
+      return false;
+    for (int i = 0; i < tabs_->GetItemCount(); ++i)
+      if (!PageAt(i) || !PageAt(i)->IsUnchanged()) return false;
+    return true;
+  } catch (const ModelError&) {
+    return false;
+  }
+}
+
 bool CWallStructureConfigDlg::StoreWallStructureSet(IZelWallStructure* structure) {
   try {
     // Every page's rows are read first: a page that cannot be stored
@@ -730,12 +748,17 @@ void CWallStructureConfigDlg::accept() {
       Check(made->put_Default(com::Variant(false)));
       target = made;
     }
-    Check(target->put_Name(com::Bstr(name)));
-    Check(target->put_WallStructureGroup(group.get()));
-    Check(target->put_UValue(com::Variant(u)));
-    Check(target->put_FireResistanceClass(com::Bstr(fire)));
-    Check(target->put_SoundReductionIndex(com::Variant(rw)));
-    if (!StoreWallStructureSet(target.get())) throw ModelError(E_FAIL);
+    // Only what was edited is written: a structure confirmed without an
+    // edit stays as its file holds it (its U-value too, which is written
+    // only with the layers it is computed from, and an Rw the field shows
+    // rounded).
+    const bool layersKept = LayersUnchanged();
+    if (new_ || name != shown_.name) Check(target->put_Name(com::Bstr(name)));
+    if (new_ || groupName != shown_.group) Check(target->put_WallStructureGroup(group.get()));
+    if (!layersKept) Check(target->put_UValue(com::Variant(u)));
+    if (new_ || fire != shown_.fire) Check(target->put_FireResistanceClass(com::Bstr(fire)));
+    if (new_ || rw_->text() != shown_.rw) Check(target->put_SoundReductionIndex(com::Variant(rw)));
+    if (!layersKept && !StoreWallStructureSet(target.get())) throw ModelError(E_FAIL);
     structure_ = target;
   } catch (const ModelError&) {
     Log(3, "CWallStructureConfigDlg::OnOK - error saving template");

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 #include "guikit/CPatternEdit.h"
@@ -264,11 +266,57 @@ const char* const kSection = "WALLSTRUCTURELAYER";
 
 // The values of one row as storing writes them.
 struct CWallstructureLayerDlg::RowValues {
+  std::string id;  // the row's id: a catalogue layer's name, a model layer's global id, "" for a new row
   std::string group, material, texture;
   double thickness = 0.0;  // in the page's unit
   double lambda = 0.0, mue1 = 0.0, mue2 = 0.0, density = 0.0, sd = 0.0;
   int displayType = 0;
   bool main = false;
+  // Whether the row shows the values other showed (the id and main flag aside).
+  bool SameShown(const RowValues& other) const {
+    return group == other.group && material == other.material && texture == other.texture &&
+           thickness == other.thickness && lambda == other.lambda && mue1 == other.mue1 && mue2 == other.mue2 &&
+           density == other.density && sd == other.sd && displayType == other.displayType;
+  }
+};
+
+namespace {
+
+using CatalogueNumber = std::pair<HRESULT (IZelWallLayer::*)(VARIANT*), HRESULT (IZelWallLayer::*)(VARIANT)>;
+using CatalogueText = std::pair<HRESULT (IZelWallLayer::*)(BSTR*), HRESULT (IZelWallLayer::*)(BSTR)>;
+using AcousticNumber = std::pair<HRESULT (IZelAcousticProps::*)(VARIANT*), HRESULT (IZelAcousticProps::*)(VARIANT)>;
+
+// Every value a catalogue layer holds, through its interface.
+const CatalogueNumber kLayerNumbers[] = {
+    {&IZelWallLayer::get_Thickness, &IZelWallLayer::put_Thickness},
+    {&IZelWallLayer::get_Lambda, &IZelWallLayer::put_Lambda},
+    {&IZelWallLayer::get_Mue, &IZelWallLayer::put_Mue},
+    {&IZelWallLayer::get_Mue2, &IZelWallLayer::put_Mue2},
+    {&IZelWallLayer::get_DisplayType, &IZelWallLayer::put_DisplayType},
+    {&IZelWallLayer::get_Ro, &IZelWallLayer::put_Ro},
+    {&IZelWallLayer::get_SpecificHeatCapacity, &IZelWallLayer::put_SpecificHeatCapacity},
+    {&IZelWallLayer::get_Sd, &IZelWallLayer::put_Sd}};
+constexpr std::size_t kSdValue = 7;  // the Sd's place in kLayerNumbers
+const CatalogueText kLayerTexts[] = {{&IZelWallLayer::get_Material, &IZelWallLayer::put_Material},
+                                     {&IZelWallLayer::get_Type, &IZelWallLayer::put_Type},
+                                     {&IZelWallLayer::get_Texture, &IZelWallLayer::put_Texture}};
+const AcousticNumber kAcousticNumbers[] = {
+    {&IZelAcousticProps::get_A125Hz, &IZelAcousticProps::put_A125Hz},
+    {&IZelAcousticProps::get_A250Hz, &IZelAcousticProps::put_A250Hz},
+    {&IZelAcousticProps::get_A500Hz, &IZelAcousticProps::put_A500Hz},
+    {&IZelAcousticProps::get_A1000Hz, &IZelAcousticProps::put_A1000Hz},
+    {&IZelAcousticProps::get_A2000Hz, &IZelAcousticProps::put_A2000Hz},
+    {&IZelAcousticProps::get_A4000Hz, &IZelAcousticProps::put_A4000Hz},
+    {&IZelAcousticProps::get_AW, &IZelAcousticProps::put_AW}};
+
+}  // namespace
+
+struct CWallstructureLayerDlg::LayerRecord {
+  std::string name;
+  std::vector<com::Variant> numbers;   // as kLayerNumbers
+  std::vector<std::string> texts;      // as kLayerTexts
+  std::vector<com::Variant> acoustic;  // as kAcousticNumbers; empty: the layer has no acoustic record
+  RowValues shown;                     // the row the page showed first
 };
 
 // Hands the list's events to the page.
@@ -470,6 +518,62 @@ void CWallstructureLayerDlg::Create() {
   SetLayerPart(share_);
   OnChangeName();
   list.RestoreProfile(com::Bstr(kProfileSection));
+  com::ComPtr<IZelWallLayerCollection> catalogue;
+  if (source_ && storable_ && source_.As(catalogue) == S_OK) RecordSource(catalogue.get());
+}
+
+void CWallstructureLayerDlg::RecordSource(IZelWallLayerCollection* layers) {
+  records_.clear();
+  recorded_ = false;
+  try {
+    com::Variant count;
+    Check(layers->get_Count(&count));
+    const LONG n = Whole(count);
+    if (n != GetLayerCount()) return;
+    for (LONG i = 0; i < n; ++i) {
+      com::ComPtr<IZelWallLayer> layer;
+      Check(layers->GetAt(com::Variant(i), &layer));
+      if (!layer) throw merulin::ModelError(E_POINTER);
+      LayerRecord record;
+      record.name = BstrOf(layer.get(), &IZelWallLayer::get_Name);
+      for (const CatalogueNumber& value : kLayerNumbers) record.numbers.push_back(VariantOf(layer.get(), value.first));
+      for (const CatalogueText& value : kLayerTexts) record.texts.push_back(BstrOf(layer.get(), value.first));
+      com::ComPtr<IZelAcousticProps> acoustic;
+      if (SUCCEEDED(layer->get_AcousticProps(&acoustic)) && acoustic)
+        for (const AcousticNumber& value : kAcousticNumbers)
+          record.acoustic.push_back(VariantOf(acoustic.get(), value.first));
+      ReadRow(static_cast<int>(i), record.shown);
+      if (record.shown.id != record.name) return;
+      records_.push_back(std::move(record));
+    }
+    recorded_ = true;
+    shownName_ = nameField_->text();
+    shownShare_ = shareField_->text();
+    recordedShare_ = share_;
+  } catch (const merulin::ModelError&) {
+    records_.clear();
+    Log(3, "CWallstructureLayerDlg::RecordSource - a layer cannot be read; its unshown values are not kept");
+  }
+}
+
+const CWallstructureLayerDlg::LayerRecord* CWallstructureLayerDlg::RecordOf(const std::string& id) const {
+  if (id.empty()) return nullptr;
+  for (const LayerRecord& record : records_)
+    if (record.name == id) return &record;
+  return nullptr;
+}
+
+bool CWallstructureLayerDlg::RowsUnchanged(const std::vector<RowValues>& rows) const {
+  if (!recorded_ || rows.size() != records_.size()) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].id != records_[i].name || !rows[i].SameShown(records_[i].shown)) return false;
+  return true;
+}
+
+bool CWallstructureLayerDlg::IsUnchanged() {
+  if (!recorded_ || nameField_->text() != shownName_ || shareField_->text() != shownShare_) return false;
+  std::vector<RowValues> rows;
+  return PrepareRows(rows) && RowsUnchanged(rows);
 }
 
 void CWallstructureLayerDlg::OnInitDialog() {
@@ -1018,6 +1122,11 @@ bool CWallstructureLayerDlg::ReadRow(int r, RowValues& v) {
   com::ComPtr<IDispatch> at;
   at.Attach(RowAt(r));
   com::ComPtr<ITabuRow> row = AsRow(at.get());
+  BSTR id = nullptr;
+  Check(row->get_RowId(&id));
+  com::Bstr ownedId;
+  ownedId.Attach(id);
+  v.id = ownedId.str();
   v.group = Text(Get(row.get(), kGroup));
   v.material = Text(Get(row.get(), kMaterial));
   v.thickness = Real(Get(row.get(), kThickness));
@@ -1106,22 +1215,83 @@ void CWallstructureLayerDlg::WriteModelLayers(IUnknown* collection, IUnknown* ow
 void CWallstructureLayerDlg::WriteCatalogueLayers(IUnknown* collection, const std::vector<RowValues>& rows) {
   com::ComPtr<IZelWallLayerCollection> layers;
   Check(com::ComPtr<IUnknown>(collection).As(layers));
-  Check(layers->RemoveAll());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const RowValues& v = rows[i];
+  // Writes the row's values into the layer: with shown (the row as the page
+  // showed it first) only those the row changed, so that a value the page
+  // rounds or derives for showing (a thickness in another unit, an Sd made
+  // of µ, a layer standing for its material's values) stays as stored.
+  const auto write = [this](IZelWallLayer* layer, const RowValues& v, const LayerRecord* record) {
+    const RowValues* shown = record ? &record->shown : nullptr;
+    // An Sd the file leaves to µ · d (0) stays so while the row shows µ · d
+    // (a typed thickness shows the new µ · d).
+    const double derivedSd = v.mue1 * unit_.ToMetres(v.thickness);
+    const bool sdDerived = record && Real(record->numbers[kSdValue]) == 0.0 && std::abs(v.sd - derivedSd) <= 1e-9 * (1.0 + derivedSd);
+    if (!shown || v.group != shown->group) Check(layer->put_Type(com::Bstr(v.group)));
+    if (!shown || v.material != shown->material) Check(layer->put_Material(com::Bstr(v.material)));
+    if (!shown || v.thickness != shown->thickness)
+      Check(layer->put_Thickness(com::Variant(unit_.ToCentimetres(v.thickness))));
+    if (!shown || v.lambda != shown->lambda) Check(layer->put_Lambda(com::Variant(v.lambda)));
+    if (!shown || v.mue1 != shown->mue1) Check(layer->put_Mue(com::Variant(v.mue1)));
+    if (!shown || v.mue2 != shown->mue2) Check(layer->put_Mue2(com::Variant(v.mue2)));
+    if (!shown || v.density != shown->density) Check(layer->put_Ro(com::Variant(v.density)));
+    if (!shown || (v.sd != shown->sd && !sdDerived)) Check(layer->put_Sd(com::Variant(v.sd)));
+    if (!shown || v.displayType != shown->displayType)
+      Check(layer->put_DisplayType(com::Variant(static_cast<LONG>(v.displayType))));
+    if (!shown || v.texture != shown->texture) Check(layer->put_Texture(com::Bstr(v.texture)));
+  };
+  // The collection still holds the recorded layers in the rows' order: each
+  // layer takes only what its row changed, and the rest of the file's
+  // entry stays as it is.
+  com::Variant count;
+  Check(layers->get_Count(&count));
+  bool inPlace = static_cast<std::size_t>(Whole(count)) == rows.size();
+  std::vector<com::ComPtr<IZelWallLayer>> present;
+  for (LONG i = 0; inPlace && i < Whole(count); ++i) {
     com::ComPtr<IZelWallLayer> layer;
-    Check(layers->NewItem(com::Bstr("LAYER_" + std::to_string(i)), &layer));
+    Check(layers->GetAt(com::Variant(i), &layer));
     if (!layer) throw merulin::ModelError(E_POINTER);
-    Check(layer->put_Type(com::Bstr(v.group)));
-    Check(layer->put_Material(com::Bstr(v.material)));
-    Check(layer->put_Thickness(com::Variant(unit_.ToCentimetres(v.thickness))));
-    Check(layer->put_Lambda(com::Variant(v.lambda)));
-    Check(layer->put_Mue(com::Variant(v.mue1)));
-    Check(layer->put_Mue2(com::Variant(v.mue2)));
-    Check(layer->put_Ro(com::Variant(v.density)));
-    Check(layer->put_Sd(com::Variant(v.sd)));
-    Check(layer->put_DisplayType(com::Variant(static_cast<LONG>(v.displayType))));
-    Check(layer->put_Texture(com::Bstr(v.texture)));
+    const RowValues& v = rows[static_cast<std::size_t>(i)];
+    inPlace = RecordOf(v.id) != nullptr && BstrOf(layer.get(), &IZelWallLayer::get_Name) == v.id;
+    present.push_back(std::move(layer));
+  }
+  if (inPlace) {
+    for (std::size_t i = 0; i < rows.size(); ++i) write(present[i].get(), rows[i], RecordOf(rows[i].id));
+    return;
+  }
+  // Otherwise the layers are made anew in row order: a row of a recorded
+  // layer as that layer with every value it held (its name, the specific
+  // heat capacity, the acoustic values) and the values the row changed; a
+  // new row under a free name "LAYER_<n>" with the row's values.
+  present.clear();
+  Check(layers->RemoveAll());
+  std::set<std::string> taken;
+  for (const RowValues& v : rows)
+    if (RecordOf(v.id)) taken.insert(v.id);
+  std::set<std::string> used;
+  int next = 0;
+  for (const RowValues& v : rows) {
+    const LayerRecord* record = RecordOf(v.id);
+    std::string name;
+    if (record && used.insert(v.id).second) {
+      name = v.id;
+    } else {
+      do name = "LAYER_" + std::to_string(next++);
+      while (taken.count(name) > 0);
+      taken.insert(name);
+    }
+    com::ComPtr<IZelWallLayer> layer;
+    Check(layers->NewItem(com::Bstr(name), &layer));
+    if (!layer) throw merulin::ModelError(E_POINTER);
+    if (record) {
+      for (std::size_t k = 0; k < record->numbers.size(); ++k)
+        Check((layer.get()->*kLayerNumbers[k].second)(record->numbers[k]));
+      for (std::size_t k = 0; k < record->texts.size(); ++k)
+        Check((layer.get()->*kLayerTexts[k].second)(com::Bstr(record->texts[k])));
+      com::ComPtr<IZelAcousticProps> acoustic;
+      if (!record->acoustic.empty() && SUCCEEDED(layer->get_AcousticProps(&acoustic)) && acoustic)
+        for (std::size_t k = 0; k < record->acoustic.size(); ++k)
+          Check((acoustic.get()->*kAcousticNumbers[k].second)(record->acoustic[k]));
+    }
+    write(layer.get(), v, record);
   }
 }
 
@@ -1144,7 +1314,9 @@ bool CWallstructureLayerDlg::StoreMainLayer(IUnknown* target) {
     Check(set->get_MaterialLayers(&layers));
     WriteModelLayers(layers.get(), set.get(), rows, true);
   } else {
-    Check(structure->put_LayerName(com::Bstr(name_.toStdString())));
+    // The name shown for a structure without one ("Hauptschicht") is not
+    // written unless it was edited.
+    if (!recorded_ || name_ != shownName_) Check(structure->put_LayerName(com::Bstr(name_.toStdString())));
     com::ComPtr<IZelWallLayerCollection> layers;
     Check(structure->get_WallLayers(&layers));
     WriteCatalogueLayers(layers.get(), rows);
@@ -1174,7 +1346,9 @@ bool CWallstructureLayerDlg::StoreLayer(IUnknown* target) {
     com::ComPtr<IZelWallLayerCollection> layers;
     Check(catalogue->get_WallLayers(&layers));
     WriteCatalogueLayers(layers.get(), rows);
-    Check(catalogue->put_SublayerPart(com::Variant(share_)));
+    // A share not edited keeps the value stored, not the one the field rounds.
+    const bool shareKept = recorded_ && shareField_->text() == shownShare_;
+    Check(catalogue->put_SublayerPart(com::Variant(shareKept ? recordedShare_ : share_)));
   }
   return TRUE;
 }
@@ -1184,6 +1358,7 @@ bool CWallstructureLayerDlg::CopyLayers(CWallstructureLayerDlg* other) {
   _DTabuloClient list(List()), from(other->List());
   list.DeleteAll();
   storable_ = true;
+  const bool withRecords = !other->records_.empty();
   try {
     LONG rows = 0, columns = 0;
     from.get_RowCount(&rows);
@@ -1196,7 +1371,18 @@ bool CWallstructureLayerDlg::CopyLayers(CWallstructureLayerDlg* other) {
       list.AddRow(Missing(), Missing(), added.GetAddressOf());
       com::ComPtr<ITabuRow> row = AsRow(added.get());
       for (LONG c = 0; c < columns; ++c) Put(row.get(), c, Get(cells.get(), c));
+      // Rows of catalogue layers keep their layer's id, so that their
+      // copies keep every value the page does not show.
+      if (withRecords) {
+        BSTR id = nullptr;
+        Check(cells->get_RowId(&id));
+        com::Bstr owned;
+        owned.Attach(id);
+        Check(row->put_RowId(owned.get()));
+      }
     }
+    records_ = withRecords ? other->records_ : std::vector<LayerRecord>();
+    recorded_ = false;
     BOOL selected = FALSE;
     if (rows > 0) list.SetSelectedRow(0, &selected);
     return TRUE;

@@ -149,9 +149,12 @@ hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
                 {"UVALUE", "W/m²K"}, {"SOUNDREDUCTIONINDEX", "dB"}};
   kind.shown = {{"ISINSIDEFLAT", {{"1", "... Innenseite"}, {"0", "... Aussenseite"}}},
                 {"DEFAULT", {{"1", "ja"}, {"0", "nein"}}}};
-  // A structure's layers (and its further areas with theirs) are one
-  // value: merged layer by layer, two programs' edits would mix into a
-  // structure neither made. Shown by material and thickness.
+  // A structure's layers (and its further areas with theirs) are merged
+  // layer by layer, each layer's values one by one, while both programs
+  // keep the layers the structure had; once one of them added, removed or
+  // moved a layer and the other changed the layers too, they are one
+  // value: merged, two programs' edits would mix into a structure neither
+  // made. Shown by material, thickness and λ.
   const auto layers = [](const QString& raw) {
     std::string shown;
     QXmlStreamReader xml(raw);
@@ -160,21 +163,53 @@ hmqt::EntryFileKind MasterDataFileKind(const std::string& part) {
       if (xml.readNext() != QXmlStreamReader::StartElement) continue;
       if (xml.name() == QLatin1String("WALLSUBLAYER")) area = xml.attributes().value(QStringLiteral("NAME")).toString().toStdString();
       if (xml.name() != QLatin1String("WALLLAYER")) continue;
-      std::string material, thickness;
+      std::string material, thickness, lambda;
       while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("MATERIAL"))
           material = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
         else if (xml.name() == QLatin1String("THICKNESS"))
           thickness = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
+        else if (xml.name() == QLatin1String("LAMBDA"))
+          lambda = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toStdString();
         else
           xml.skipCurrentElement();
       }
       shown += (shown.empty() ? "" : "; ") + (area.empty() ? std::string() : area + ": ") + material +
-               (thickness.empty() ? std::string() : " " + thickness + " cm");
+               (thickness.empty() ? std::string() : " " + thickness + " cm") +
+               (lambda.empty() ? std::string() : " (Lambda " + lambda + " W/mK)");
     }
     return shown.empty() ? std::string("keine Schichten") : shown;
   };
   kind.whole = {{"WALLLAYERS", layers}, {"WALLSUBLAYERS", layers}};
+  // A value of a layer under the layer's material ("Schicht \"EPS 035\" /
+  // Lambda"), a further area's under its name ("Bereich \"Ständer\"").
+  kind.captions["WALLSUBLAYER"] = "Bereich";
+  kind.captions["SUBLAYERPART"] = "Anteil";
+  kind.captions["THICKNESS"] = "Dicke";
+  kind.captions["MATERIAL"] = "Material";
+  kind.captions["TEXTURE"] = "Textur";
+  kind.units["THICKNESS"] = "cm";
+  kind.itemCaption = [](const std::string& tag,
+                        const std::map<std::string, std::string>& texts) -> std::optional<std::string> {
+    if (tag != "WALLLAYER") return std::nullopt;
+    const auto material = texts.find("MATERIAL");
+    return "Schicht \"" + (material == texts.end() ? std::string() : material->second) + "\"";
+  };
+  // The catalogue reads the shipped part first and the user's file after
+  // it: an identity a shipped entry holds is held for the user's entries
+  // too, in the merge as in the catalogue.
+  if (!kind.rootTag.empty() && !ProgramFolder().empty()) {
+    QByteArray bytes;
+    hmqt::EntryFileContent shipped;
+    if (hmqt::ReadEntryFileBytes(ProgramFolder() + "system/config/" + CountryLetter() + "/" + part + ".cfg", bytes) ==
+            hmqt::EntryFileRead::Read &&
+        hmqt::ParseEntryFile(kind, bytes, shipped))
+      for (const auto& entry : shipped.entries) {
+        std::string list, key;
+        hmqt::SplitEntryKey(entry.first, list, key);
+        if (list.empty()) kind.heldIdentities.insert(key);
+      }
+  }
   return kind;
 }
 

@@ -3,6 +3,7 @@
 // an entry both changed is asked about. Over the materials and the
 // structures of the shipped German catalogue.
 #include <QApplication>
+#include <QLineEdit>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -26,6 +28,9 @@
 #include "layers/CConfigWallstructureDlg.h"
 #include "layers/CMaterialListDlg.h"
 #include "layers/CataloguePart.h"
+#include "tabulo.h"
+#include "guikit/CPatternEdit.h"
+#include "layers/CWallStructureConfigDlg.h"
 #include "layers/ComValues.h"
 
 namespace {
@@ -405,18 +410,24 @@ TEST_F(MasterDataMerge, ARenamedStructureKeepsItsIdentity) {
        {{"AW Büro", 45.0}, {"Alt B", 2.0}}},
       {"renamed there, its value changed here", {Renamed, "AW Büro"}, {Valued, "", 50}, {}, "",
        {{"AW Büro", 50.0}, {"Alt B", 2.0}}},
+      {"renamed there and its value changed, the value changed here too", {Renamed, "AW Büro", 50},
+       {Valued, "", 45}, {QMessageBox::Yes},
+       "Der Aufbau \"AW eigen\" (dort umbenannt in \"AW Büro\") wurde hier geändert",
+       {{"AW Büro", 45.0}, {"Alt B", 2.0}}},
       {"renamed in both alike", {Renamed, "AW Büro"}, {Renamed, "AW Büro"}, {}, "", {{"AW Büro", 1.0}, {"Alt B", 2.0}}},
       {"renamed in both differently, this name kept", {Renamed, "AW Flur"}, {Renamed, "AW Büro"}, {QMessageBox::Yes},
        "Name: \"AW Büro\"", {{"AW Büro", 1.0}, {"Alt B", 2.0}}},
       {"renamed in both differently, the other's taken", {Renamed, "AW Flur", 50}, {Renamed, "AW Büro"},
        {QMessageBox::No}, "Name: \"AW Flur\"", {{"AW Flur", 50.0}, {"Alt B", 2.0}}},
       {"renamed here, deleted there, kept", {Deleted}, {Renamed, "AW Büro"}, {QMessageBox::Yes},
-       "hier geändert und inzwischen von einem anderen Programm (einem zweiten Merulin) gelöscht",
+       "Der Aufbau \"AW Büro\" (im anderen Programm \"AW eigen\") wurde hier geändert und inzwischen von einem "
+       "anderen Programm (einem zweiten Merulin) gelöscht",
        {{"AW Büro", 1.0}, {"Alt B", 2.0}}},
       {"renamed here, deleted there, deleted", {Deleted}, {Renamed, "AW Büro"}, {QMessageBox::No},
        "Name: \"AW Büro\"", {{"Alt B", 2.0}}},
       {"deleted here, renamed there, the rename taken", {Renamed, "AW Büro", 50}, {Deleted}, {QMessageBox::No},
-       "hier gelöscht und inzwischen von einem anderen Programm (einem zweiten Merulin) geändert",
+       "Der Aufbau \"AW eigen\" (dort umbenannt in \"AW Büro\") wurde hier gelöscht und inzwischen von einem "
+       "anderen Programm (einem zweiten Merulin) geändert",
        {{"AW Büro", 50.0}, {"Alt B", 2.0}}},
   };
   for (const Row& row : rows) {
@@ -468,6 +479,162 @@ TEST_F(MasterDataMerge, ARenamedStructureKeepsItsIdentity) {
     const std::map<std::string, std::string> ids = IdentitiesInFile(file, "WALLSTRUCTURE");
     EXPECT_EQ(ids.size(), row.file.size());
     for (const auto& [name, id] : ids) EXPECT_FALSE(id.empty()) << name;
+    root.reset();
+  }
+}
+
+// Two programs edit one structure (a copy of a shipped one, "AW acht") in
+// the structure dialog, each a different value, and both save: the rename
+// in the one and a layer's λ or thickness in the other, Rw against a λ or
+// thickness, in both orders of saving. Both edits reach the file without a
+// question (the dialog writes only what was edited, the merge takes a
+// layer's values one by one).
+TEST_F(MasterDataMerge, TwoProgramsEditingOneStructureInItsDialogAreMergedUnasked) {
+  enum What { Rename, Lambda, Thickness, Rw };
+  struct Edit {
+    What what;
+    double value;  // λ, thickness in mm, Rw
+  };
+  const struct Row {
+    const char* name;
+    Edit first, second;  // the first saver's edit, then the second's (through the merge)
+  } rows[] = {
+      {"rename, then λ", {Rename, 0}, {Lambda, 0.032}},     {"λ, then rename", {Lambda, 0.032}, {Rename, 0}},
+      {"rename, then thickness", {Rename, 0}, {Thickness, 200}},
+      {"thickness, then rename", {Thickness, 200}, {Rename, 0}},
+      {"Rw, then thickness", {Rw, 52}, {Thickness, 200}},   {"thickness, then Rw", {Thickness, 200}, {Rw, 52}},
+      {"Rw, then λ", {Rw, 52}, {Lambda, 0.032}},            {"λ, then Rw", {Lambda, 0.032}, {Rw, 52}},
+  };
+  const int eps = 2;  // "Expandierter Polystyrol-Hartschaum (EPS) WLS 035", 160 mm, λ 0.035
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string user = folder + "userdata/config/D", file = user + "/WallStructures.cfg";
+    std::filesystem::remove(file);
+    com::ComPtr<IZelConfigManager> second, first;
+    ASSERT_NO_FATAL_FAILURE(Start(second, kStructures));
+    {
+      com::ComPtr<IZelWallStructure> shipped, copy;
+      ASSERT_EQ(StructuresOf(second.get())->GetWithName(com::Bstr("Kalksandstein 17,5 cm mit WDVS EPS 16 cm"), &shipped),
+                S_OK);
+      com::Variant missing;
+      missing.vt = VT_ERROR;
+      missing.scode = DISP_E_PARAMNOTFOUND;
+      ASSERT_EQ(shipped->Copy(missing, &copy), S_OK);
+      ASSERT_EQ(copy->put_Name(com::Bstr("AW acht")), S_OK);
+    }
+    com::Variant written;
+    ASSERT_EQ(second->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    root = second;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(first, kStructures));
+    // The edit in the program's structure dialog, confirmed with OK.
+    const auto edit = [&](const com::ComPtr<IZelConfigManager>& program, const Edit& e) {
+      root = program;
+      com::ComPtr<IZelWallStructure> structure;
+      ASSERT_EQ(StructuresOf(program.get())->GetWithName(com::Bstr("AW acht"), &structure), S_OK);
+      CWallStructureConfigDlg dlg(StructuresOf(program.get()).get(), structure.get());
+      dlg.show();
+      QApplication::processEvents();
+      if (e.what == Rename) {
+        dlg.findChild<QLineEdit*>("335")->setText("AW acht neu");
+      } else if (e.what == Rw) {
+        dlg.findChild<guikit::CPatternEdit*>("1014")->SetDouble(e.value);
+      } else {
+        com::ComPtr<IDispatch> at;
+        ASSERT_EQ(_DTabuloClient(dlg.PageAt(0)->List()).GetRow(eps, at.GetAddressOf()), S_OK);
+        com::ComPtr<ITabuRow> cells;
+        ASSERT_EQ(at.As(cells), S_OK);
+        ASSERT_EQ(cells->put_Value(e.what == Lambda ? CWallstructureLayerDlg::kLambda : CWallstructureLayerDlg::kThickness,
+                                   com::Variant(e.value)),
+                  S_OK);
+        dlg.CalcUValue();
+      }
+      layerstest::Click(dlg, "1");
+      ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    };
+    ASSERT_NO_FATAL_FAILURE(edit(first, row.first));
+    ASSERT_EQ(first->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    ASSERT_NO_FATAL_FAILURE(edit(second, row.second));
+    root = second;
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    // Both edits in the file, as a third program reads it.
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+    const bool renamed = row.first.what == Rename || row.second.what == Rename;
+    com::ComPtr<IZelWallStructure> merged;
+    ASSERT_EQ(StructuresOf(reader.get())->GetWithName(com::Bstr(renamed ? "AW acht neu" : "AW acht"), &merged), S_OK);
+    EXPECT_EQ(merulin::CountOf(StructuresOf(reader.get()).get()), merulin::CountOf(StructuresOf(second.get()).get()));
+    com::ComPtr<IZelWallLayerCollection> layers;
+    ASSERT_EQ(merged->get_WallLayers(&layers), S_OK);
+    com::ComPtr<IZelWallLayer> layer;
+    ASSERT_EQ(layers->GetAt(com::Variant(static_cast<LONG>(eps)), &layer), S_OK);
+    double lambda = 0.035, cm = 16, rw = 0;
+    for (const Edit* e : {&row.first, &row.second}) {
+      if (e->what == Lambda) lambda = e->value;
+      if (e->what == Thickness) cm = e->value / 10;
+      if (e->what == Rw) rw = e->value;
+    }
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(layer.get(), &IZelWallLayer::get_Lambda)), lambda);
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(layer.get(), &IZelWallLayer::get_Thickness)), cm);
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(layer.get(), &IZelWallLayer::get_SpecificHeatCapacity)), 1500.0);
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(merged.get(), &IZelWallStructure::get_SoundReductionIndex)), rw);
+    root.reset();
+  }
+}
+
+// A user structure whose file identity is the one a shipped structure's
+// name gives (a file of another program folder, a shipped structure added
+// by an update): the catalogue, which reads the shipped structures first,
+// knows it by another identity, and so does the merge. A rename here and a
+// value changed by the other program are merged unasked, and the structure
+// is not doubled.
+TEST_F(MasterDataMerge, AUserStructureWithAShippedNamesIdentityIsKnownAlikeInTheMerge) {
+  const std::string user = folder + "userdata/config/D", file = user + "/WallStructures.cfg";
+  std::filesystem::remove(file);
+  {
+    com::ComPtr<IZelConfigManager> maker;
+    ASSERT_NO_FATAL_FAILURE(Start(maker, kStructures));
+    ASSERT_TRUE(kStructures.add(maker.get(), "AW eigen", 1));
+    com::Variant written;
+    ASSERT_EQ(maker->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+  }
+  const std::string shippedIdentity = zel::EntryIdentityOf("Kalksandstein 17,5 cm mit WDVS EPS 16 cm");
+  std::string text = testsupport::ReadFile(file);
+  const std::regex id(" ID=\"[^\"]*\"");
+  ASSERT_TRUE(std::regex_search(text, id));
+  text = std::regex_replace(text, id, " ID=\"" + shippedIdentity + "\"");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  ASSERT_EQ(IdentitiesInFile(file, "WALLSTRUCTURE").at("AW eigen"), shippedIdentity);
+  for (const bool renamedHere : {true, false}) {
+    SCOPED_TRACE(renamedHere ? "renamed here" : "renamed there");
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    com::ComPtr<IZelConfigManager> mine, other;
+    ASSERT_NO_FATAL_FAILURE(Start(mine, kStructures));
+    root = mine;
+    merulin::NoteCataloguePartFile("WallStructures");
+    ASSERT_NO_FATAL_FAILURE(Start(other, kStructures));
+    ASSERT_TRUE(renamedHere ? kStructures.set(other.get(), "AW eigen", 50)
+                            : RenameStructure(other.get(), "AW eigen", "AW Büro"));
+    com::Variant written;
+    ASSERT_EQ(other->SaveEx(com::Bstr(user), com::Bstr("WallStructures"), com::Variant(false), &written), S_OK);
+    ASSERT_TRUE(renamedHere ? RenameStructure(mine.get(), "AW eigen", "AW Büro")
+                            : kStructures.set(mine.get(), "AW eigen", 50));
+    asked.clear();
+    EXPECT_TRUE(merulin::SaveCataloguePart(nullptr, "WallStructures", "MasterDataMerge"));
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    com::ComPtr<IZelConfigManager> reader;
+    ASSERT_NO_FATAL_FAILURE(Start(reader, kStructures));
+    EXPECT_EQ(kStructures.get(reader.get(), "AW Büro"), Value(50.0));
+    EXPECT_EQ(kStructures.get(reader.get(), "AW eigen"), std::nullopt);
+    EXPECT_EQ(IdentitiesInFile(file, "WALLSTRUCTURE").size(), 1u);
     root.reset();
   }
 }

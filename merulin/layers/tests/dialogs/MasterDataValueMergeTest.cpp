@@ -260,23 +260,87 @@ TEST(MasterDataValueMerge, ARenameIsOneValueOfTheEntry) {
   }
 }
 
-// A structure's layers are one value: both changing them is asked under
-// "Schichten (Hauptschicht)", showing the layers by material and
-// thickness, never merged layer by layer.
-TEST(MasterDataValueMerge, AStructuresLayersAreOneValue) {
+// The entry with the text of tag in its n-th layer (counted from 0 over
+// every <WALLLAYER> of the entry) replaced, read again.
+FileEntry LayerEdited(const std::string& key, const FileEntry& entry, int n, const std::string& tag,
+                      const std::string& text) {
+  QString raw = entry.raw;
+  qsizetype at = -1;
+  for (int i = 0; i <= n; ++i) at = raw.indexOf("<WALLLAYER ", at + 1);
+  EXPECT_GE(at, 0);
+  const qsizetype end = raw.indexOf("</WALLLAYER>", at);
+  QString layer = raw.mid(at, end - at);
+  const QRegularExpression element("<" + QString::fromStdString(tag) + ">[^<]*</" + QString::fromStdString(tag) + ">");
+  EXPECT_TRUE(layer.contains(element)) << tag;
+  layer.replace(element, "<" + QString::fromStdString(tag) + ">" + QString::fromStdString(text) + "</" +
+                             QString::fromStdString(tag) + ">");
+  raw.replace(at, end - at, layer);
+  const hmqt::EntryFileKind kind = merulin::MasterDataFileKind("WallStructures");
+  hmqt::EntryFileContent content;
+  EXPECT_TRUE(hmqt::ParseEntryFile(kind, ("<WALLSTRUCTURES>" + raw + "</WALLSTRUCTURES>").toUtf8(), content));
+  return content.entries[key];
+}
+
+// The text of tag in the n-th layer of an entry.
+std::string LayerValue(const FileEntry& entry, int n, const std::string& tag) {
+  qsizetype at = -1;
+  for (int i = 0; i <= n; ++i) at = entry.raw.indexOf("<WALLLAYER ", at + 1);
+  const QString layer = entry.raw.mid(at, entry.raw.indexOf("</WALLLAYER>", at) - at);
+  return QRegularExpression("<" + QString::fromStdString(tag) + ">([^<]*)</").match(layer).captured(1).toStdString();
+}
+
+// A structure's layers are merged layer by layer, each layer's values one
+// by one, while both programs keep its layers: a thickness here and a λ
+// there (of one layer or of two) are both kept unasked; both changing one
+// λ is asked under that layer's material with the two λ alone. Once one
+// program removed a layer and the other changed one, the layers are one
+// value, shown by material, thickness and λ. (Before, the layers were
+// always one value: any two edits of them were asked, λ not shown.)
+TEST(MasterDataValueMerge, AStructuresLayersAreMergedLayerByLayer) {
   for (const char* country : {"D", "A"}) {
     SCOPED_TRACE(country);
     const std::string part = "WallStructures";
     const hmqt::EntryFileKind kind = merulin::MasterDataFileKind(part);
     const auto [key, entry] = First(Shipped(country, part));
-    const FileEntry here = Edited(part, key, entry, "THICKNESS", "2.5");
-    const FileEntry there = Edited(part, key, entry, "LAMBDA", "0.123");
-    const hmqt::EntryMergeResult merged = hmqt::MergeEntriesByValue(kind, {{key, entry}}, {{key, here}}, {{key, there}});
-    ASSERT_EQ(merged.conflicts.size(), 1u);
-    ASSERT_EQ(merged.conflicts[0].values.size(), 1u);
-    EXPECT_EQ(merged.conflicts[0].values[0].caption, "Schichten (Hauptschicht)");
-    EXPECT_NE(merged.conflicts[0].values[0].mine.find(" 2.5 cm"), std::string::npos) << merged.conflicts[0].values[0].mine;
-    EXPECT_EQ(merged.conflicts[0].values[0].mine.find("LAYER"), std::string::npos) << merged.conflicts[0].values[0].mine;
+    const std::string material = QRegularExpression("<MATERIAL>([^<]*)</")
+                                     .match(entry.raw.mid(entry.raw.indexOf("<WALLLAYER ")))
+                                     .captured(1)
+                                     .toStdString();
+    for (const int other : {0, 1}) {
+      const FileEntry here = LayerEdited(key, entry, 0, "THICKNESS", "2.5");
+      const FileEntry there = LayerEdited(key, entry, other, "LAMBDA", "0.123");
+      for (const bool hereFirst : {true, false}) {
+        const hmqt::EntryMergeResult merged = hmqt::MergeEntriesByValue(
+            kind, {{key, entry}}, {{key, hereFirst ? here : there}}, {{key, hereFirst ? there : here}});
+        EXPECT_TRUE(merged.conflicts.empty());
+        ASSERT_EQ(merged.merged.count(key), 1u);
+        EXPECT_EQ(LayerValue(merged.merged.at(key), 0, "THICKNESS"), "2.5");
+        EXPECT_EQ(LayerValue(merged.merged.at(key), other, "LAMBDA"), "0.123");
+      }
+    }
+    const hmqt::EntryMergeResult both = hmqt::MergeEntriesByValue(
+        kind, {{key, entry}}, {{key, LayerEdited(key, entry, 0, "LAMBDA", "0.2")}},
+        {{key, LayerEdited(key, LayerEdited(key, entry, 0, "LAMBDA", "0.123"), 1, "THICKNESS", "3")}});
+    ASSERT_EQ(both.conflicts.size(), 1u);
+    ASSERT_EQ(both.conflicts[0].values.size(), 1u);
+    EXPECT_EQ(both.conflicts[0].values[0].caption, "Schichten (Hauptschicht) / Schicht \"" + material + "\" / Lambda");
+    EXPECT_EQ(both.conflicts[0].values[0].mine, "0.2 W/mK");
+    EXPECT_EQ(both.conflicts[0].values[0].theirs, "0.123 W/mK");
+    EXPECT_EQ(LayerValue(hmqt::DecideConflicts(both, {true}).at(key), 1, "THICKNESS"), "3");
+    // A layer removed here, a λ changed there: the layers are one value.
+    QString removed = entry.raw;
+    const qsizetype first = removed.indexOf("<WALLLAYER ");
+    removed.remove(first, removed.indexOf("<WALLLAYER ", first + 1) - first);
+    hmqt::EntryFileContent content;
+    ASSERT_TRUE(hmqt::ParseEntryFile(kind, ("<WALLSTRUCTURES>" + removed + "</WALLSTRUCTURES>").toUtf8(), content));
+    const hmqt::EntryMergeResult whole = hmqt::MergeEntriesByValue(
+        kind, {{key, entry}}, {{key, content.entries[key]}}, {{key, LayerEdited(key, entry, 1, "LAMBDA", "0.123")}});
+    ASSERT_EQ(whole.conflicts.size(), 1u);
+    ASSERT_EQ(whole.conflicts[0].values.size(), 1u);
+    EXPECT_EQ(whole.conflicts[0].values[0].caption, "Schichten (Hauptschicht)");
+    EXPECT_NE(whole.conflicts[0].values[0].theirs.find("(Lambda 0.123 W/mK)"), std::string::npos)
+        << whole.conflicts[0].values[0].theirs;
+    EXPECT_EQ(whole.conflicts[0].values[0].mine.find(material + " "), std::string::npos) << whole.conflicts[0].values[0].mine;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
+
 #include "CProject.h"
 #include "CatalogueTestSupport.h"
 #include "RecordingDevice.h"
@@ -378,6 +380,190 @@ TEST_F(StructureDialog, ScreenshotOfAShippedStructureReadOnly) {
   // Read-only: nothing was written back.
   EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_UValue)), before);
   EXPECT_EQ(merulin::ToReal(merulin::GetValue(shipped.get(), &IZelWallStructure::get_SoundReductionIndex)), 41.5);
+}
+
+// The user structures as the part writes them (its user file's text).
+std::string UserStructuresText(IZelConfigManager* root, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  com::Variant saved;
+  EXPECT_EQ(root->SaveEx(com::Bstr(folder), com::Bstr("WallStructures"), com::Variant(false), &saved), S_OK);
+  EXPECT_EQ(saved.boolVal, VARIANT_TRUE);
+  return testsupport::ReadFile(folder + "/WallStructures.cfg");
+}
+
+// Every shipped structure of both countries copied into a user structure
+// (as "Kopieren" does), then opened and confirmed without an edit: the
+// part writes the same text (each layer's name, specific heat capacity,
+// acoustic values, Sd, the structure's U-value, Rw and main-layer name as
+// they were).
+TEST_F(StructureDialog, ConfirmedWithoutAnEditTheStructureStaysAsStored) {
+  for (const char* letter : {"D", "A"}) {
+    SCOPED_TRACE(letter);
+    country = std::string(letter) == "A" ? "AUSTRIA" : "GERMANY";
+    root.reset();
+    ASSERT_NO_FATAL_FAILURE(
+        layerstest::OpenCatalogue(root, testsupport::SourceDir() + "/data/system/config/" + letter));
+    const LONG shipped = merulin::CountOf(Structures().get());
+    ASSERT_GT(shipped, 10);
+    std::vector<com::ComPtr<IZelWallStructure>> copies;
+    for (LONG i = 0; i < shipped; ++i) {
+      com::ComPtr<IZelWallStructure> structure, copy;
+      ASSERT_EQ(Structures()->GetAt(com::Variant(i), &structure), S_OK);
+      com::Variant missing;
+      missing.vt = VT_ERROR;
+      missing.scode = DISP_E_PARAMNOTFOUND;
+      ASSERT_EQ(structure->Copy(missing, &copy), S_OK);
+      copies.push_back(copy);
+    }
+    const std::string before = UserStructuresText(root.get(), folder + letter + "-before");
+    ASSERT_NE(before.find("<SPECIFICHEATCAPACITY>1000</SPECIFICHEATCAPACITY>"), std::string::npos);
+    for (const auto& copy : copies) {
+      CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+      Open(dlg);
+      Click(dlg, "1");
+      EXPECT_EQ(dlg.result(), QDialog::Accepted) << merulin::GetText(copy.get(), &IZelWallStructure::get_Name);
+    }
+    EXPECT_EQ(UserStructuresText(root.get(), folder + letter + "-after"), before);
+  }
+}
+
+// An edit writes what it changed and keeps every other value: a λ typed
+// into the main layers of a copied structure with a further area changes
+// that layer's LAMBDA and the U-value alone (the area, made anew, keeps its
+// layers' names and specific heat capacities); a deleted row takes its
+// layer alone, the others keep theirs.
+TEST_F(StructureDialog, AnEditWritesWhatItChangedAndKeepsTheRest) {
+  com::ComPtr<IZelWallStructure> shipped, copy;
+  ASSERT_EQ(Structures()->GetWithName(com::Bstr("Holzrahmenwand 16 cm, Holzfaser 6 cm"), &shipped), S_OK);
+  com::Variant missing;
+  missing.vt = VT_ERROR;
+  missing.scode = DISP_E_PARAMNOTFOUND;
+  ASSERT_EQ(shipped->Copy(missing, &copy), S_OK);
+  const std::string before = UserStructuresText(root.get(), folder + "before");
+  {
+    CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+    Open(dlg);
+    ASSERT_EQ(dlg.Tabs()->GetItemCount(), 2);
+    com::ComPtr<IDispatch> at;
+    ASSERT_EQ(_DTabuloClient(dlg.PageAt(0)->List()).GetRow(1, at.GetAddressOf()), S_OK);
+    com::ComPtr<ITabuRow> row;
+    ASSERT_EQ(at.As(row), S_OK);
+    com::Variant lambda;
+    row->get_Value(CWallstructureLayerDlg::kLambda, &lambda);
+    com::Variant lambdaText;
+    ASSERT_EQ(VariantChangeType(&lambdaText, &lambda, 0, VT_BSTR), S_OK);
+    const std::string old = "<LAMBDA>" + lambdaText.str() + "</LAMBDA>";
+    ASSERT_EQ(row->put_Value(CWallstructureLayerDlg::kLambda, com::Variant(0.031)), S_OK);
+    dlg.CalcUValue();
+    Click(dlg, "1");
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const std::string after = UserStructuresText(root.get(), folder + "after");
+    // The texts differ in that λ and the U-value alone.
+    std::string expected = before;
+    const auto entry = expected.find("<WALLLAYERS>", expected.find("Holzrahmenwand"));
+    const auto second = expected.find("<WALLLAYER ", expected.find("<WALLLAYER ", entry) + 1);
+    const auto at2 = expected.find(old, second);
+    ASSERT_NE(at2, std::string::npos) << old;
+    expected.replace(at2, old.size(), "<LAMBDA>0.031</LAMBDA>");
+    const auto u = expected.find("<UVALUE>");
+    const auto uEnd = expected.find("</UVALUE>", u);
+    const auto v = after.find("<UVALUE>");
+    expected.replace(u, uEnd - u, after.substr(v, after.find("</UVALUE>", v) - v));
+    EXPECT_EQ(after, expected);
+  }
+  {
+    // The first row deleted: the other layers are written anew in their
+    // order, each as it was.
+    CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+    Open(dlg);
+    const std::string edited = UserStructuresText(root.get(), folder + "edited");
+    _DTabuloClient(dlg.PageAt(0)->List()).DeleteRow(0);
+    dlg.CalcUValue();
+    Click(dlg, "1");
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const std::string after = UserStructuresText(root.get(), folder + "deleted");
+    std::string expected = edited;
+    const auto first = expected.find("<WALLLAYER ", expected.find("<WALLLAYERS>", expected.find("Holzrahmenwand")));
+    expected.erase(first, expected.find("</WALLLAYER>", first) + std::string("</WALLLAYER>\n\t\t\t").size() - first);
+    const auto u = expected.find("<UVALUE>");
+    const auto uEnd = expected.find("</UVALUE>", u);
+    const auto v = after.find("<UVALUE>");
+    expected.replace(u, uEnd - u, after.substr(v, after.find("</UVALUE>", v) - v));
+    EXPECT_EQ(after, expected);
+  }
+  {
+    // A thickness typed into the first row: that THICKNESS changes; its Sd,
+    // which the file leaves to µ · d, is not written although the row now
+    // shows the new µ · d.
+    CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+    Open(dlg);
+    const std::string edited = UserStructuresText(root.get(), folder + "before-thickness");
+    CWallstructureLayerDlg* page = dlg.PageAt(0);
+    BOOL refused = FALSE;
+    page->OnItemEditEndListmaterials(0, CWallstructureLayerDlg::kThickness, com::Variant(20.0), &refused);
+    ASSERT_FALSE(refused);
+    dlg.CalcUValue();
+    Click(dlg, "1");
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const std::string after = UserStructuresText(root.get(), folder + "thickness");
+    std::string expected = edited;
+    const auto first = expected.find("<WALLLAYER ", expected.find("<WALLLAYERS>", expected.find("Holzrahmenwand")));
+    const auto thickness = expected.find("<THICKNESS>", first);
+    expected.replace(thickness, expected.find("</THICKNESS>", thickness) - thickness, "<THICKNESS>2");
+    const auto u = expected.find("<UVALUE>");
+    const auto uEnd = expected.find("</UVALUE>", u);
+    const auto v = after.find("<UVALUE>");
+    expected.replace(u, uEnd - u, after.substr(v, after.find("</UVALUE>", v) - v));
+    EXPECT_EQ(after, expected);
+  }
+}
+
+// "Kopiere Aufbau": the copied section's layers are the copies of the
+// layers of the section copied, with their names and specific heat
+// capacities (not "LAYER_0" ... with 0).
+TEST_F(StructureDialog, ACopiedSectionKeepsItsLayersValues) {
+  com::ComPtr<IZelWallStructure> shipped, copy;
+  ASSERT_EQ(Structures()->GetWithName(com::Bstr("Kalksandstein 17,5 cm mit WDVS EPS 16 cm"), &shipped), S_OK);
+  com::Variant missing;
+  missing.vt = VT_ERROR;
+  missing.scode = DISP_E_PARAMNOTFOUND;
+  ASSERT_EQ(shipped->Copy(missing, &copy), S_OK);
+  hmqt::Runners naming = runners;
+  naming.execDialog = [](QDialog& d) {
+    auto& input = dynamic_cast<guikit::CInputTextDlg&>(d);
+    input.show();
+    input.Edit()->setText("Kopie");
+    input.accept();
+    return input.result();
+  };
+  hmqt::ScopedRunners scopedNaming(naming);
+  CWallStructureConfigDlg dlg(Structures().get(), copy.get());
+  Open(dlg);
+  dlg.OnCopyLayerPage();
+  ASSERT_EQ(dlg.Tabs()->GetItemCount(), 2);
+  dlg.PageAt(1)->Field(419)->SetDouble(10.0);
+  dlg.PageAt(1)->OnChangeLayerPart();
+  dlg.CalcUValue();
+  Click(dlg, "1");
+  ASSERT_EQ(dlg.result(), QDialog::Accepted) << (asked.empty() ? "" : asked.back());
+  com::ComPtr<IZelWallSublayerCollection> sublayers;
+  ASSERT_EQ(copy->get_WallSublayers(&sublayers), S_OK);
+  ASSERT_EQ(merulin::CountOf(sublayers.get()), 1);
+  com::ComPtr<IZelWallSublayer> sub;
+  ASSERT_EQ(sublayers->GetAt(com::Variant(static_cast<LONG>(0)), &sub), S_OK);
+  com::ComPtr<IZelWallLayerCollection> copied, main;
+  ASSERT_EQ(sub->get_WallLayers(&copied), S_OK);
+  ASSERT_EQ(copy->get_WallLayers(&main), S_OK);
+  ASSERT_EQ(merulin::CountOf(copied.get()), merulin::CountOf(main.get()));
+  for (LONG i = 0; i < merulin::CountOf(main.get()); ++i) {
+    com::ComPtr<IZelWallLayer> a, b;
+    ASSERT_EQ(main->GetAt(com::Variant(i), &a), S_OK);
+    ASSERT_EQ(copied->GetAt(com::Variant(i), &b), S_OK);
+    EXPECT_EQ(merulin::GetText(b.get(), &IZelWallLayer::get_Name), merulin::GetText(a.get(), &IZelWallLayer::get_Name));
+    const double c = merulin::ToReal(merulin::GetValue(a.get(), &IZelWallLayer::get_SpecificHeatCapacity));
+    EXPECT_GT(c, 0.0);
+    EXPECT_EQ(merulin::ToReal(merulin::GetValue(b.get(), &IZelWallLayer::get_SpecificHeatCapacity)), c);
+  }
 }
 
 // "Einfügen > Schichtaufbau kopieren ..." in the master data: without a
