@@ -345,10 +345,19 @@ void CVokFormCompareDlg::ShowVerdicts(bool left) {
   auto* corner = Control<CPatternEdit>(left ? 1593 : 1597);
   const SectionVerdict* wet = verdicts.Moisture();
   const SectionVerdict* cold = verdicts.Corner();
-  moisture->setText(wet ? NamedText(MoistureText(wet->condensate), verdicts, verdicts.moisture) : QString());
+  moisture->setText(wet ? NamedText(MoistureText(PrintedCondensate(*wet)), verdicts, verdicts.moisture) : QString());
   moisture->setToolTip(QString::fromStdString(MoistureSections(verdicts)));
   corner->setText(cold ? NamedText(CornerText(cold->corner), verdicts, verdicts.corner) : QString());
   corner->setToolTip(QString::fromStdString(CornerSections(verdicts)));
+  // Both sides heated or against the ground: the fields say why nothing is
+  // judged, as every other page does.
+  const merulin::Usage* usage = side ? side->ShownUsage() : nullptr;
+  if (const char* why = merulin::MoistureNotJudged(usage)) {
+    for (CPatternEdit* field : {moisture, corner}) {
+      field->setText(QString::fromUtf8(why));
+      field->setToolTip(QString::fromStdString(NotJudgedSentence(usage)));
+    }
+  }
 }
 
 void CVokFormCompareDlg::OnViewMenu() {

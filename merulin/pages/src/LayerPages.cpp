@@ -269,7 +269,8 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
   }
 }
 
-merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow) {
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow,
+                                   double rsi, double rse, int insideFlat) {
   merulin::ElementBuild build;
   const CCalc6946 calc(flow, 0, 0, 0);
   int number = 0;
@@ -289,6 +290,13 @@ merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physic
       section.mass += density * d;
     }
     build.sections.push_back(section);
+  }
+  if (pages.size() > 1) {
+    // The element's own R as a whole: the U-value's calculation with
+    // neither Ru nor dU.
+    CCalc6946 whole(flow, rsi, rse, insideFlat);
+    AddSections(whole, pages, nullptr);
+    if (whole.isValid() && whole.calcUValue(0.0) > 0) build.meanR = whole.getR() - rsi - rse;
   }
   return build;
 }
@@ -698,13 +706,24 @@ std::string CornerSections(const ElementVerdicts& verdicts) {
   return text;
 }
 
+double PrintedCondensate(const SectionVerdict& section) {
+  double sum = 0;
+  bool planes = false;
+  for (const GlaserLayerUse& layer : section.layers) {
+    if (!(layer.condensate > 0)) continue;
+    planes = true;
+    sum += QString::asprintf("%.3f", layer.condensate).replace(',', '.').toDouble();
+  }
+  return planes ? sum : section.condensate;
+}
+
 std::string MoistureSections(const ElementVerdicts& verdicts) {
   if (!verdicts.Named()) return {};
   std::string text = "Der Tauwasserausfall ist für jeden Bereich berechnet; es gilt der ungünstigste:";
   for (int i = 0; i < static_cast<int>(verdicts.sections.size()); ++i) {
     const SectionVerdict& s = verdicts.sections[i];
     if (s.moistureState == 0) continue;
-    text += "\n" + Quoted(s.name) + ": Tauwasser " + MoistureText(s.condensate).toStdString() + ", Verdunstung " +
+    text += "\n" + Quoted(s.name) + ": Tauwasser " + MoistureText(PrintedCondensate(s)).toStdString() + ", Verdunstung " +
             MoistureText(s.evaporated).toStdString() + (i == verdicts.moisture ? " (ungünstigster Bereich)" : "");
   }
   return text;
@@ -723,7 +742,10 @@ void ShowMoistureVerdict(CBlinkStatic& field, short state, double condensate, co
     if (!note.empty()) tip << QString::fromStdString(note);
   }
   field.setToolTip(tip.join("\n\n"));
-  field.SetFittedText(state == 0 ? QString() : NamedText(MoistureText(condensate), verdicts, verdicts.moisture));
+  // The least favourable section's amount as its planes are printed.
+  const SectionVerdict* worst = verdicts.Moisture();
+  const double printed = worst != nullptr && worst->condensate == condensate ? PrintedCondensate(*worst) : condensate;
+  field.SetFittedText(state == 0 ? QString() : NamedText(MoistureText(printed), verdicts, verdicts.moisture));
   field.SetBkColor(MoistureColour(state, field.GetBkColor()));
 }
 
