@@ -153,6 +153,23 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
   // window wider or higher than that would be cut, and with it the middle
   // of a view inside it (the 3D view's model would sit at its edge).
   const QRect area = ScreenArea();
+  // The inside's size where it was kept: the window takes it as it is,
+  // framed or not, and a window manager adds its frame around it; no
+  // guess of a frame not yet known can make it grow or shrink.
+  const int insideWidth = static_cast<int>(profile.GetDword(s, "InsideWidth", 0xFFFFFFFFu));
+  const int insideHeight = static_cast<int>(profile.GetDword(s, "InsideHeight", 0xFFFFFFFFu));
+  if (insideWidth > 0 && insideHeight > 0) {
+    QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) frame = QSize(0, 0);
+    const int width = std::min(insideWidth, area.width() - frame.width());
+    const int height = std::min(insideHeight, area.height() - frame.height());
+    const int outerWidth = width + frame.width(), outerHeight = height + frame.height();
+    pendingFrame_ = QRect();
+    move(std::max(area.left(), std::min(values[0], area.left() + area.width() - outerWidth)),
+         std::max(area.top(), std::min(values[1], area.top() + area.height() - outerHeight)));
+    resize(width, height);
+    return;
+  }
   values[2] = std::min(values[2], area.width());
   values[3] = std::min(values[3], area.height());
   const int left = std::max(area.left(), std::min(values[0], area.left() + area.width() - values[2]));
@@ -176,6 +193,10 @@ void CResizeDialog::SaveWindowPlacement(const QString& section) {
   profile.SetDword(s, "Y", static_cast<std::uint32_t>(r.top()));
   profile.SetDword(s, "Width", static_cast<std::uint32_t>(r.width()));
   profile.SetDword(s, "Height", static_cast<std::uint32_t>(r.height()));
+  // The inside's size, which restoring takes (the frame's rectangle above
+  // stays for readers that know only it).
+  profile.SetDword(s, "InsideWidth", static_cast<std::uint32_t>(width()));
+  profile.SetDword(s, "InsideHeight", static_cast<std::uint32_t>(height()));
 }
 
 QMessageBox::StandardButton CResizeDialog::MessageBox(const QString& text,

@@ -46,7 +46,10 @@ class CResizeDialog : public QDialog {
   // once. Restored before the window manager has framed the window (its
   // frame not yet known), the placement is made again once the frame is
   // known, so that the frame, not the inside, takes the kept size: a
-  // dialog opened and closed again keeps its size.
+  // dialog opened and closed again keeps its size. Where the section also
+  // holds "InsideWidth" and "InsideHeight" (SaveWindowPlacement writes
+  // them), the window takes that inside size at once, framed or not, its
+  // frame's corner at "X", "Y", all of it on the screen's area.
   void RestoreWindowPlacement(const QString& section);
   void SaveWindowPlacement(const QString& section);
 
