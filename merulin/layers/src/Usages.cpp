@@ -387,10 +387,18 @@ std::string& CatalogueCountryHeld() {
   static std::string country;
   return country;
 }
+bool& CatalogueCountryRecordedHeld() {
+  static bool recorded = true;
+  return recorded;
+}
 }  // namespace
 
-void SetCatalogueCountry(const std::string& country) { CatalogueCountryHeld() = country; }
+void SetCatalogueCountry(const std::string& country, bool recorded) {
+  CatalogueCountryHeld() = country;
+  CatalogueCountryRecordedHeld() = recorded;
+}
 const std::string& CatalogueCountry() { return CatalogueCountryHeld(); }
+bool CatalogueCountryRecorded() { return CatalogueCountryRecordedHeld(); }
 
 std::string CountryOfStoredUsages(const std::vector<std::string>& storedUsages) {
   const auto onlyIn = [](const std::string& stored, const char* country) {
@@ -412,16 +420,23 @@ std::string AssumedUsageNote(const std::string& country, const std::string& stor
                              const std::string& shortName) {
   const UsageFinding found = FindUsage(country, storedUsage, shortName);
   if (found.how != UsageFound::kShortName) return {};
-  const std::string note = std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+  const auto named = [](const std::string& c) { return std::string(c == "GERMANY" ? "Deutschland" : "Österreich"); };
+  // Where the catalogue does not record its country, the letters were read
+  // in a country assumed (the one its elements' usages tell, else this
+  // one): the note says so, and which.
+  const std::string read = CatalogueCountry().empty() ? country : CatalogueCountry();
+  const std::string assumed =
+      CatalogueCountryRecorded() ? std::string() : "Land des Katalogs nicht gespeichert, angenommen: " + named(read);
+  std::string note = std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+  if (!assumed.empty()) note += " (" + assumed + ")";
   // Guessed in the catalogue's own country: that usage, and what it is
   // judged as here.
   const char* other = OtherCountry(country);
   if (other != nullptr && CatalogueCountry() == other)
     for (const Usage& u : Usages(other))
       if (StartsWithCode(shortName, u.code))
-        return std::string("Verwendung aus dem Kurznamen angenommen: ") + u.text + " (Katalog " +
-               (std::string(other) == "GERMANY" ? "Deutschland" : "Österreich") + "), beurteilt als " +
-               found.usage->text;
+        return std::string("Verwendung aus dem Kurznamen angenommen: ") + u.text + " (" +
+               (assumed.empty() ? "Katalog " + named(other) : assumed) + "), beurteilt als " + found.usage->text;
   return note;
 }
 

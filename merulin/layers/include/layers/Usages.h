@@ -93,10 +93,15 @@ UsageFinding FindUsage(const std::string& country, const std::string& storedUsag
 // both do. An element that stores no usage is guessed from its short name
 // in that country, then judged here through the counterpart table.
 std::string CountryOfStoredUsages(const std::vector<std::string>& storedUsages);
-// The catalogue's country the document last found (CountryOfStoredUsages
-// over its elements); "" none. FindUsage reads it.
-void SetCatalogueCountry(const std::string& country);
+// The country of the open catalogue, which its document keeps and hands
+// here whenever it learns it (CVokDoc::NoteCatalogueCountry): the one the
+// catalogue records, else the one its elements' usages tell
+// (CountryOfStoredUsages; recorded false); "" none. FindUsage reads it,
+// and AssumedUsageNote says where a short name was read in a country
+// assumed (not recorded).
+void SetCatalogueCountry(const std::string& country, bool recorded = true);
 const std::string& CatalogueCountry();
+bool CatalogueCountryRecorded();
 // The element's usage (FindUsage): the one whose name (or text) the
 // element stores; for a usage of the other country, its counterpart here,
 // or, without one, a stand-in of the same kind, heat flow and heated sides

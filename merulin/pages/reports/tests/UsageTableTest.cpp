@@ -659,10 +659,14 @@ TEST(UsageRule, AnElementWithoutDensityIsJudgedByItsUsagesOwnR) {
 }
 
 // An older element that stores no usage belongs to a catalogue whose
-// other elements store their usages: where those are the other country's,
-// its short name is read in that country and the usage found there is
-// judged through the counterpart table; in a catalogue of this country
-// (or one that tells none) the letters are read here, as before.
+// country is recorded with it, or told by its other elements' usages:
+// where that is the other country, its short name is read in that country
+// and the usage found there is judged through the counterpart table; in a
+// catalogue of this country the letters are read here. A catalogue that
+// does not record its country has it assumed, and the note says so and
+// names the country the letters were read in: the table's row of a
+// catalogue telling no country ("Trenndecke" for a DE ceiling under
+// Austria) asserted that guess as if it were known.
 TEST(UsageGuess, AnElementWithoutAUsageIsGuessedInItsCataloguesCountry) {
   EXPECT_EQ(merulin::CountryOfStoredUsages({"Oberste Geschossdecke", "Außenwand", ""}), "GERMANY");
   EXPECT_EQ(merulin::CountryOfStoredUsages({"Decke zwischen Wohn- oder Betriebseinheiten"}), "AUSTRIA");
@@ -670,30 +674,45 @@ TEST(UsageGuess, AnElementWithoutAUsageIsGuessedInItsCataloguesCountry) {
   EXPECT_EQ(merulin::CountryOfStoredUsages({"Innenwand", "Trennwand"}), "");
   const struct {
     const char* catalogue;
+    bool recorded;  // recorded with the catalogue, else assumed
     const char* judgedIn;
     const char* shortName;
     const char* usage;
+    const char* note;  // the note's end after the usage's text
   } cases[] = {
-      {"GERMANY", "AUSTRIA", "DE9", "Decke gegen Dachraum"},   // German DE: the attic ceiling
-      {"GERMANY", "AUSTRIA", "ZW1", "Innenwand"},              // no counterpart: the stand-in
-      {"GERMANY", "GERMANY", "DE9", "Oberste Geschossdecke"},
-      {"AUSTRIA", "GERMANY", "DE9", "Geschossdecke"},          // Austrian DE: between units
-      {"AUSTRIA", "GERMANY", "IW1", "Wand gegen unbeheizt"},   // Austrian IW: against the attic
-      {"", "AUSTRIA", "DE9", "Trenndecke"},
+      {"GERMANY", true, "AUSTRIA", "DE9", "Decke gegen Dachraum",
+       " (Katalog Deutschland), beurteilt als Decke gegen Dachraum (durchlüftet oder ungedämmt)"},
+      {"GERMANY", true, "AUSTRIA", "ZW1", "Innenwand", nullptr},  // no counterpart: the stand-in
+      {"GERMANY", true, "GERMANY", "DE9", "Oberste Geschossdecke", ""},
+      {"AUSTRIA", true, "GERMANY", "DE9", "Geschossdecke",
+       " (Katalog Österreich), beurteilt als Decke zwischen beheizten Geschossen"},
+      {"AUSTRIA", true, "GERMANY", "IW1", "Wand gegen unbeheizt", nullptr},
+      // Told by the elements' usages, not recorded: assumed, and said.
+      {"GERMANY", false, "AUSTRIA", "DE9", "Decke gegen Dachraum",
+       " (Land des Katalogs nicht gespeichert, angenommen: Deutschland), beurteilt als Decke gegen Dachraum "
+       "(durchlüftet oder ungedämmt)"},
+      // Telling nothing: read here, and said so.
+      {"", false, "AUSTRIA", "DE9", "Trenndecke", " (Land des Katalogs nicht gespeichert, angenommen: Österreich)"},
+      {"", false, "GERMANY", "DE9", "Oberste Geschossdecke",
+       " (Land des Katalogs nicht gespeichert, angenommen: Deutschland)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.catalogue) + " catalogue, " + c.shortName + " in " + c.judgedIn);
-    merulin::SetCatalogueCountry(c.catalogue);
+    SCOPED_TRACE(std::string(c.catalogue) + (c.recorded ? " catalogue, " : " catalogue assumed, ") + c.shortName +
+                 " in " + c.judgedIn);
+    merulin::SetCatalogueCountry(c.catalogue, c.recorded);
     for (const char* stored : {"", "ceiling"}) {
       const merulin::Usage* usage = merulin::UsageOf(c.judgedIn, stored, c.shortName);
       ASSERT_NE(usage, nullptr);
       EXPECT_STREQ(usage->name, c.usage);
     }
+    if (c.note == nullptr) continue;
+    const std::string note = merulin::AssumedUsageNote(c.judgedIn, "", c.shortName);
+    const std::string head = "Verwendung aus dem Kurznamen angenommen: ";
+    EXPECT_EQ(note.rfind(head, 0), 0u) << note;
+    EXPECT_TRUE(note.size() >= std::string(c.note).size() &&
+                note.compare(note.size() - std::string(c.note).size(), std::string::npos, c.note) == 0)
+        << note;
   }
-  merulin::SetCatalogueCountry("GERMANY");
-  EXPECT_EQ(merulin::AssumedUsageNote("AUSTRIA", "", "DE9"),
-            "Verwendung aus dem Kurznamen angenommen: Decke gegen unbeheizten Dachraum (Katalog Deutschland), "
-            "beurteilt als Decke gegen Dachraum (durchlüftet oder ungedämmt)");
   merulin::SetCatalogueCountry("");
 }
 
