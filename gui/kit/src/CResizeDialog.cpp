@@ -116,6 +116,12 @@ void CResizeDialog::PlaceFramed() {
   // rectangle, the inside what the frame leaves of it.
   const QRect kept = pendingFrame_;
   pendingFrame_ = QRect();
+  if (pendingPlaceOnly_) {
+    // The inside has its size: the frame's corner goes to its place.
+    pendingPlaceOnly_ = false;
+    move(kept.topLeft());
+    return;
+  }
   resize(kept.width() - frameExtra.width(), kept.height() - frameExtra.height());
   move(kept.topLeft());
 }
@@ -154,20 +160,28 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
   // of a view inside it (the 3D view's model would sit at its edge).
   const QRect area = ScreenArea();
   // The inside's size where it was kept: the window takes it as it is,
-  // framed or not, and a window manager adds its frame around it; no
-  // guess of a frame not yet known can make it grow or shrink.
+  // framed or not, and the window manager puts its frame around it; no
+  // guess of a frame not yet known makes it grow or shrink. The frame's
+  // corner goes to "X", "Y", again once the frame is known where it is
+  // not yet (the size stays).
   const int insideWidth = static_cast<int>(profile.GetDword(s, "InsideWidth", 0xFFFFFFFFu));
   const int insideHeight = static_cast<int>(profile.GetDword(s, "InsideHeight", 0xFFFFFFFFu));
   if (insideWidth > 0 && insideHeight > 0) {
-    QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0) frame = QSize(0, 0);
+    const QSize known = frameGeometry().size() - size();
+    const bool framed = known.width() > 0 || known.height() > 0;
+    // A frame not known yet counted as a title bar and borders, so that
+    // the frame stays on the screen.
+    const QSize frame = framed ? known : QSize(16, 40);
     const int width = std::min(insideWidth, area.width() - frame.width());
     const int height = std::min(insideHeight, area.height() - frame.height());
-    const int outerWidth = width + frame.width(), outerHeight = height + frame.height();
-    pendingFrame_ = QRect();
-    move(std::max(area.left(), std::min(values[0], area.left() + area.width() - outerWidth)),
-         std::max(area.top(), std::min(values[1], area.top() + area.height() - outerHeight)));
+    const int left = std::max(area.left(), std::min(values[0], area.left() + area.width() - width - frame.width()));
+    const int top = std::max(area.top(), std::min(values[1], area.top() + area.height() - height - frame.height()));
+    move(left, top);
     resize(width, height);
+    pendingFrame_ = framed ? QRect() : QRect(left, top, 1, 1);
+    pendingPlaceOnly_ = !framed;
+    if (!framed)
+      for (const int wait : {50, 250, 1000}) QTimer::singleShot(wait, this, [this] { PlaceFramed(); });
     return;
   }
   values[2] = std::min(values[2], area.width());
@@ -180,6 +194,7 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
   // Not framed yet (shown for the first time, the window manager frames it
   // later): placed again once the frame is known.
   pendingFrame_ = frameExtra.width() <= 0 && frameExtra.height() <= 0 ? QRect(left, top, values[2], values[3]) : QRect();
+  pendingPlaceOnly_ = false;
   // A frame that becomes known without a move or resize of the window.
   if (!pendingFrame_.isNull())
     for (const int wait : {50, 250, 1000}) QTimer::singleShot(wait, this, [this] { PlaceFramed(); });

@@ -1281,6 +1281,9 @@ void CVokFormMainDlg::ShowClimateAssumed() {
   auto* mark = Control<QLabel>(1530);
   mark->setText(said.join(QString::fromUtf8(" · ")));
   mark->setToolTip(mark->text());
+  // Yellow for an assumption; the section's name alone is no warning.
+  mark->setStyleSheet(QString("QLabel { background: %1; color: black; padding: 1px 3px; }")
+                          .arg(assumed ? "#ffff99" : "#f4f4f4"));
   Control<QLabel>(1028)->setText(QString::fromUtf8(assumed ? "Feuchteschutz (Annahme):" : "Feuchteschutz:"));
   if (mark->isVisibleTo(this) == marked) return;
   mark->setVisible(marked);

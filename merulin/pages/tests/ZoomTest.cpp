@@ -395,7 +395,7 @@ TEST_F(Zoom, OpensAtTheSameSizeEachTime) {
 
 // Under a window manager (openbox on a screen of 1366 × 768 of its own)
 // the dialog opened four times, each time framed by the manager before it
-// is closed with OK, opens at the size it was closed with, in each of
+// is closed with OK, opens at the size and place it was closed with, in each of
 // four runs of the program: the manager's frame, known only some time
 // after the first show, never enters the kept size. The runs are this
 // test in a program of its own on that screen (HM_ZOOM_UNDER_WM set).
@@ -404,6 +404,7 @@ TEST_F(Zoom, KeepsItsSizeUnderAWindowManager) {
     // One run: four openings on the managed screen.
     ASSERT_NE(QGuiApplication::platformName(), "offscreen");
     QSize first;
+    QPoint place;
     for (int opening = 1; opening <= 4; ++opening) {
       SCOPED_TRACE(::testing::Message() << "opening " << opening);
       RecordingControls controls;
@@ -420,11 +421,16 @@ TEST_F(Zoom, KeepsItsSizeUnderAWindowManager) {
       QTest::qWait(1200);
       if (opening == 1) {
         first = dlg.size();
+        place = dlg.frameGeometry().topLeft();
       } else {
         EXPECT_EQ(shown, first) << shown.width() << "x" << shown.height() << " after " << first.width() << "x"
                                 << first.height();
         EXPECT_EQ(dlg.size(), first) << dlg.width() << "x" << dlg.height() << " after " << first.width() << "x"
                                      << first.height();
+        // Nor does it creep by the frame's border at each opening.
+        EXPECT_EQ(dlg.frameGeometry().topLeft(), place)
+            << dlg.frameGeometry().left() << "," << dlg.frameGeometry().top() << " after " << place.x() << ","
+            << place.y();
       }
       EXPECT_LE(dlg.frameGeometry().height(), 768);
       dlg.accept();

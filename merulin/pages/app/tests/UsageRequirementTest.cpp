@@ -291,11 +291,16 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
       // The U-value field as the page judges its element: good where met,
       // orange where exceeded, and neither where there is no requirement.
       const bool judged = std::string(e.existing) != "";
+      // The U-values given stand for elements of other layers: without
+      // the build (which "Neubau" would judge by its layers' own R), the R
+      // of the U given.
+      merulin::ElementInput element = page->Element();
+      element.build = {};
       for (const char* useCode : {"FGT82", "FGT66"}) {
         QColor colour;
-        ASSERT_TRUE(merulin::JudgeUValue(5.0, country, useCode, page->Element(), colour, nullptr));
+        ASSERT_TRUE(merulin::JudgeUValue(5.0, country, useCode, element, colour, nullptr));
         EXPECT_EQ(colour, judged ? merulin::BadColour() : merulin::NeutralColour()) << "U 5.0 " << useCode;
-        ASSERT_TRUE(merulin::JudgeUValue(0.1, country, useCode, page->Element(), colour, nullptr));
+        ASSERT_TRUE(merulin::JudgeUValue(0.1, country, useCode, element, colour, nullptr));
         EXPECT_EQ(colour, judged ? merulin::GoodColour() : merulin::NeutralColour()) << "U 0.1 " << useCode;
       }
       // The report: the usage's limit, or the reason where there is none;
