@@ -221,6 +221,28 @@ TEST(MainPageJudge, AFramedWallIsJudgedOnItsOwnMeanR) {
             "Gefach „Gefach“: R = 1,790 m²K/W; im Mittel R = 1,154 m²K/W");
 }
 
+// The condensate total every page shows is the sum of its planes as each
+// is printed, as the report prints it: planes of 1.0934 kg/m² each read
+// 1.093 + 1.093 = 2.186, not the 2.187 of their unrounded sum; the field
+// says so for the least favourable section.
+TEST(MainPageMoisture, TheTotalIsTheSumOfThePrintedPlanes) {
+  merulin::ElementVerdicts verdicts;
+  merulin::SectionVerdict wet;
+  wet.name = "Gefach";
+  wet.moistureState = 2;
+  wet.condensate = 2 * 1.0934;
+  wet.layers = {{10, 0.1, 0}, {1, 0.06, 1.0934}, {50, 5.0, 1.0934}};
+  verdicts.sections = {wet};
+  verdicts.moisture = 0;
+  EXPECT_EQ(merulin::MoistureText(merulin::PrintedCondensate(wet)), QString::fromUtf8("2.186 kg/m²"));
+  CBlinkStatic field;
+  merulin::ShowMoistureVerdict(field, 2, wet.condensate, verdicts, "");
+  EXPECT_TRUE(field.text().startsWith(QString::fromUtf8("2.186 kg/m²"))) << field.text().toStdString();
+  // Without planes, the amount as it is.
+  wet.layers.clear();
+  EXPECT_DOUBLE_EQ(merulin::PrintedCondensate(wet), 2 * 1.0934);
+}
+
 // The corner field and its "..." give θsi with the report's two decimals:
 // a corner that fails just below f 0.70 (12.5 degC) never reads 12.5 degC,
 // and screen and paper give one temperature. The factor is rounded as
