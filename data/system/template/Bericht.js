@@ -224,9 +224,11 @@ var kRequirementVerdicts = {
 };
 
 // The requirement's verdict as [class, text]: inside the heated envelope
-// no requirement, and why.
+// no requirement, and why. Where R was judged (a new building's minimum
+// protection), the band speaks of R.
 function RequirementVerdict(r) {
   if (Given(r.reason)) return ['', 'Keine Anforderung: ' + r.reason + '.'];
+  if (r.verdict === 'band' && Given(r.resistance)) return ['bad', 'Der R-Wert liegt im Grenzbereich der Anforderung.'];
   return kRequirementVerdicts[r.verdict] || kRequirementVerdicts.none;
 }
 

@@ -116,6 +116,12 @@ void CResizeDialog::PlaceFramed() {
   // rectangle, the inside what the frame leaves of it.
   const QRect kept = pendingFrame_;
   pendingFrame_ = QRect();
+  if (pendingPlaceOnly_) {
+    // The inside has its size: the frame's corner goes to its place.
+    pendingPlaceOnly_ = false;
+    move(kept.topLeft());
+    return;
+  }
   resize(kept.width() - frameExtra.width(), kept.height() - frameExtra.height());
   move(kept.topLeft());
 }
@@ -153,6 +159,31 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
   // window wider or higher than that would be cut, and with it the middle
   // of a view inside it (the 3D view's model would sit at its edge).
   const QRect area = ScreenArea();
+  // The inside's size where it was kept: the window takes it as it is,
+  // framed or not, and the window manager puts its frame around it; no
+  // guess of a frame not yet known makes it grow or shrink. The frame's
+  // corner goes to "X", "Y", again once the frame is known where it is
+  // not yet (the size stays).
+  const int insideWidth = static_cast<int>(profile.GetDword(s, "InsideWidth", 0xFFFFFFFFu));
+  const int insideHeight = static_cast<int>(profile.GetDword(s, "InsideHeight", 0xFFFFFFFFu));
+  if (insideWidth > 0 && insideHeight > 0) {
+    const QSize known = frameGeometry().size() - size();
+    const bool framed = known.width() > 0 || known.height() > 0;
+    // A frame not known yet counted as a title bar and borders, so that
+    // the frame stays on the screen.
+    const QSize frame = framed ? known : QSize(16, 40);
+    const int width = std::min(insideWidth, area.width() - frame.width());
+    const int height = std::min(insideHeight, area.height() - frame.height());
+    const int left = std::max(area.left(), std::min(values[0], area.left() + area.width() - width - frame.width()));
+    const int top = std::max(area.top(), std::min(values[1], area.top() + area.height() - height - frame.height()));
+    move(left, top);
+    resize(width, height);
+    pendingFrame_ = framed ? QRect() : QRect(left, top, 1, 1);
+    pendingPlaceOnly_ = !framed;
+    if (!framed)
+      for (const int wait : {50, 250, 1000}) QTimer::singleShot(wait, this, [this] { PlaceFramed(); });
+    return;
+  }
   values[2] = std::min(values[2], area.width());
   values[3] = std::min(values[3], area.height());
   const int left = std::max(area.left(), std::min(values[0], area.left() + area.width() - values[2]));
@@ -163,6 +194,7 @@ void CResizeDialog::RestoreWindowPlacement(const QString& section) {
   // Not framed yet (shown for the first time, the window manager frames it
   // later): placed again once the frame is known.
   pendingFrame_ = frameExtra.width() <= 0 && frameExtra.height() <= 0 ? QRect(left, top, values[2], values[3]) : QRect();
+  pendingPlaceOnly_ = false;
   // A frame that becomes known without a move or resize of the window.
   if (!pendingFrame_.isNull())
     for (const int wait : {50, 250, 1000}) QTimer::singleShot(wait, this, [this] { PlaceFramed(); });
@@ -176,6 +208,10 @@ void CResizeDialog::SaveWindowPlacement(const QString& section) {
   profile.SetDword(s, "Y", static_cast<std::uint32_t>(r.top()));
   profile.SetDword(s, "Width", static_cast<std::uint32_t>(r.width()));
   profile.SetDword(s, "Height", static_cast<std::uint32_t>(r.height()));
+  // The inside's size, which restoring takes (the frame's rectangle above
+  // stays for readers that know only it).
+  profile.SetDword(s, "InsideWidth", static_cast<std::uint32_t>(width()));
+  profile.SetDword(s, "InsideHeight", static_cast<std::uint32_t>(height()));
 }
 
 QMessageBox::StandardButton CResizeDialog::MessageBox(const QString& text,

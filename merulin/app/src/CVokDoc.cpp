@@ -43,6 +43,12 @@ CVokView::~CVokView() {
 void CVokDoc::UpdateAllViews(int hint) {
   // Another catalogue, or elements added or removed: the country whose
   // usages the elements store, before any view judges one.
+  // A catalogue without elements yet is of the country chosen now (a new
+  // one made before the country was first asked).
+  if (hint == kCountry && host_.country && project_ && ElementCount() == 0) {
+    RecordCatalogueCountry(host_.country(), true);
+    NoteCatalogueCountry();
+  }
   if (hint == kCatalogue || hint == kConfigurations) NoteCatalogueCountry();
   // A view may go away while it updates: walk a copy, skipping gone ones.
   const std::vector<CVokView*> views = views_;
@@ -95,6 +101,9 @@ bool CVokDoc::OnNewDocument() {
   try {
     if (!QuerySaveModified()) return false;
     CreateProject();
+    // Made under the country chosen now: the catalogue records it, so that
+    // its elements' short names are read in it wherever it is opened.
+    if (host_.country) RecordCatalogueCountry(host_.country());
     // Another catalogue: a report made before is not its.
     ++revision_;
     path_ = "unbenannt";
@@ -250,6 +259,13 @@ bool CVokDoc::OnSaveDocument(const std::string& path) {
     // user answers; Abbrechen (or a store refused) writes nothing.
     std::string dropped;
     if (!QueryLeaveElement(&dropped)) return false;
+    // An older catalogue records its country once it is known: the one its
+    // elements' usages tell (one made here records it already).
+    NoteCatalogueCountry();
+    if (!catalogueCountryRecorded_ && !catalogueCountry_.empty()) {
+      RecordCatalogueCountry(catalogueCountry_);
+      NoteCatalogueCountry();
+    }
     com::Variant saved;
     Check(project_->Save(com::Bstr(path), &saved));
     if (!Flag(saved)) {

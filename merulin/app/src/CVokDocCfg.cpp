@@ -146,7 +146,28 @@ std::string CVokDoc::GetCfgUsage(const std::string& name) {
   }
 }
 
+long CVokDoc::ElementCount() {
+  try {
+    com::ComPtr<IZelBuildingCfg> cfg;
+    cfg.Attach(GetBuildingCfg());
+    if (!project_ || !cfg) return 0;
+    com::Variant count;
+    Check(Configurables(cfg.get())->get_Count(&count));
+    return Long(count);
+  } catch (...) {
+    Log(3, "CVokDoc::ElementCount - unexpected error");
+    return 0;
+  }
+}
+
 void CVokDoc::NoteCatalogueCountry() {
+  // Recorded with the catalogue: that country, whatever its elements store.
+  if (const std::string recorded = RecordedCatalogueCountry(); recorded == "GERMANY" || recorded == "AUSTRIA") {
+    catalogueCountry_ = recorded;
+    catalogueCountryRecorded_ = true;
+    merulin::SetCatalogueCountry(catalogueCountry_, true);
+    return;
+  }
   std::vector<std::string> stored;
   try {
     com::ComPtr<IZelBuildingCfg> cfg;
@@ -165,7 +186,9 @@ void CVokDoc::NoteCatalogueCountry() {
   } catch (...) {
     Log(3, "CVokDoc::NoteCatalogueCountry - unexpected error");
   }
-  merulin::SetCatalogueCountry(merulin::CountryOfStoredUsages(stored));
+  catalogueCountry_ = merulin::CountryOfStoredUsages(stored);
+  catalogueCountryRecorded_ = false;
+  merulin::SetCatalogueCountry(catalogueCountry_, false);
 }
 
 std::string CVokDoc::GetDiffusionSettings() {

@@ -310,6 +310,38 @@ void CVokDoc::CopyElementUsage(IUnknown* from, IUnknown* to) {
   }
 }
 
+namespace {
+const Param kCatalogueCountry{"CATALOGUE_COUNTRY", "STRING", "Land des Katalogs", nullptr};
+}  // namespace
+
+std::string CVokDoc::RecordedCatalogueCountry() {
+  try {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!building) return {};
+    com::ComPtr<IZelParameterCollection> all = Attributes(building.get());
+    return IndexOf(all.get(), kCatalogueCountry.name) == -1 ? std::string() : ValueOf(all.get(), kCatalogueCountry.name);
+  } catch (...) {
+    Log(3, "CVokDoc::RecordedCatalogueCountry - unexpected error");
+    return {};
+  }
+}
+
+void CVokDoc::RecordCatalogueCountry(const std::string& country, bool replace) {
+  if (country != "GERMANY" && country != "AUSTRIA") return;
+  try {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(GetBuilding());
+    if (!building) return;
+    const std::string recorded = RecordedCatalogueCountry();
+    if (!replace && (recorded == "GERMANY" || recorded == "AUSTRIA")) return;
+    bool changed = false;
+    Write(building.get(), kCatalogueCountry, country, changed);
+  } catch (...) {
+    Log(3, "CVokDoc::RecordCatalogueCountry - unexpected error");
+  }
+}
+
 bool CVokDoc::GetCurInvest(double& invest, double& sowieso, double& rate, double& energyCost, double& growth,
                            std::string& energyCostUnit) {
   try {

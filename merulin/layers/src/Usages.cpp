@@ -1,8 +1,11 @@
 #include "layers/Usages.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <system_error>
 
 namespace merulin {
 namespace {
@@ -384,10 +387,18 @@ std::string& CatalogueCountryHeld() {
   static std::string country;
   return country;
 }
+bool& CatalogueCountryRecordedHeld() {
+  static bool recorded = true;
+  return recorded;
+}
 }  // namespace
 
-void SetCatalogueCountry(const std::string& country) { CatalogueCountryHeld() = country; }
+void SetCatalogueCountry(const std::string& country, bool recorded) {
+  CatalogueCountryHeld() = country;
+  CatalogueCountryRecordedHeld() = recorded;
+}
 const std::string& CatalogueCountry() { return CatalogueCountryHeld(); }
+bool CatalogueCountryRecorded() { return CatalogueCountryRecordedHeld(); }
 
 std::string CountryOfStoredUsages(const std::vector<std::string>& storedUsages) {
   const auto onlyIn = [](const std::string& stored, const char* country) {
@@ -409,16 +420,23 @@ std::string AssumedUsageNote(const std::string& country, const std::string& stor
                              const std::string& shortName) {
   const UsageFinding found = FindUsage(country, storedUsage, shortName);
   if (found.how != UsageFound::kShortName) return {};
-  const std::string note = std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+  const auto named = [](const std::string& c) { return std::string(c == "GERMANY" ? "Deutschland" : "Österreich"); };
+  // Where the catalogue does not record its country, the letters were read
+  // in a country assumed (the one its elements' usages tell, else this
+  // one): the note says so, and which.
+  const std::string read = CatalogueCountry().empty() ? country : CatalogueCountry();
+  const std::string assumed =
+      CatalogueCountryRecorded() ? std::string() : "Land des Katalogs nicht gespeichert, angenommen: " + named(read);
+  std::string note = std::string("Verwendung aus dem Kurznamen angenommen: ") + found.usage->text;
+  if (!assumed.empty()) note += " (" + assumed + ")";
   // Guessed in the catalogue's own country: that usage, and what it is
   // judged as here.
   const char* other = OtherCountry(country);
   if (other != nullptr && CatalogueCountry() == other)
     for (const Usage& u : Usages(other))
       if (StartsWithCode(shortName, u.code))
-        return std::string("Verwendung aus dem Kurznamen angenommen: ") + u.text + " (Katalog " +
-               (std::string(other) == "GERMANY" ? "Deutschland" : "Österreich") + "), beurteilt als " +
-               found.usage->text;
+        return std::string("Verwendung aus dem Kurznamen angenommen: ") + u.text + " (" +
+               (assumed.empty() ? "Katalog " + named(other) : assumed) + "), beurteilt als " + found.usage->text;
   return note;
 }
 
@@ -451,6 +469,10 @@ bool ElementBuild::Framed() const {
   for (const BuildSection& s : sections)
     if (s.share > 0) ++shared;
   return shared > 1;
+}
+
+double ElementBuild::LayersR() const {
+  return sections.size() == 1 ? sections.front().r : meanR;
 }
 
 const BuildSection* ElementBuild::Bay() const {
@@ -487,7 +509,7 @@ NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build)
 std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build) {
   const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
   if (rule.r == 0) return {};
-  const std::string mass = "flächenbezogene Masse " + Fixed(rule.areaMass, 0) + " kg/m²";
+  const std::string mass = "flächenbezogene Masse " + AreaMassText(rule.areaMass) + " kg/m²";
   switch (rule.kind) {
     case NewBuildingRule::kLight:
       return "Leichtes Bauteil (" + mass + " unter 100 kg/m²): R ≥ 1,75 m²K/W";
@@ -513,6 +535,22 @@ std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build) {
   return text;
 }
 
+int AreaMassDecimals(double mass) {
+  // A mass below the limit reads below it: 99,6 is not "100 unter 100".
+  int decimals = 0;
+  while (decimals < 3 && mass < kLightAreaMass &&
+         std::round(mass * std::pow(10.0, decimals)) >= kLightAreaMass * std::pow(10.0, decimals))
+    ++decimals;
+  return decimals;
+}
+
+std::string AreaMassText(double mass) {
+  std::string text = Fixed(mass, AreaMassDecimals(mass));
+  for (char& c : text)
+    if (c == '.') c = ',';
+  return text;
+}
+
 std::string UnknownAreaMassText(const ElementBuild& build) {
   const int layer = build.LayerWithoutDensity();
   if (layer == 0) return {};
@@ -520,11 +558,15 @@ std::string UnknownAreaMassText(const ElementBuild& build) {
 }
 
 double RoundedResistance(double r) {
-  // Half away from zero as the figure reads: 1.7495 is 1.750 whether its
-  // binary value lies a hair below or above.
-  const double scaled = std::fabs(r) * 1000.0;
-  const double rounded = std::floor(scaled + 0.5 + scaled * 1e-12) / 1000.0;
-  return r < 0 ? -rounded : rounded;
+  // The figure every field prints ("%.3f" of the binary value, whatever
+  // the locale): 1.7495, a hair below in binary, is 1.749 in the R field,
+  // the layer table and the calculation text, and so it is judged.
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, r, std::chars_format::fixed, 3);
+  if (written.ec != std::errc()) return r;
+  double rounded = 0;
+  const auto read = std::from_chars(text, written.ptr, rounded);
+  return read.ec == std::errc() ? rounded : r;
 }
 
 double ResistanceOfU(double u, double rsi, double rse) {
@@ -549,6 +591,17 @@ std::string NewBuildingLimitText(const Usage* usage, const ElementBuild& build) 
   return text;
 }
 
+std::string JudgedResistanceText(const Usage* usage, const ElementBuild& build, double u, double rsi, double rse) {
+  const double own = build.LayersR();
+  const double r = own > 0 ? own : ResistanceOfU(u, rsi, rse);
+  if (r <= 0) return {};
+  std::string text = "R = " + ResistanceText(r) + " m²K/W";
+  const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
+  if (rule.kind == NewBuildingRule::kFramed && rule.bay != nullptr)
+    text = "Gefach „" + rule.bay->name + "“: R = " + ResistanceText(rule.bay->r) + " m²K/W; im Mittel " + text;
+  return text;
+}
+
 bool AgainstGround(const Usage* usage) {
   if (usage == nullptr) return false;
   for (const char* name : {"Außenwand gegen Erdreich", "Bodenplatte", "Wand erdberührt", "Fußboden erdberührt"})
@@ -570,10 +623,12 @@ double UFromResistance(double r, double rsi, double rse) {
 int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse, const ElementBuild& build) {
   if (usage == nullptr) return kUsageNoRequirement;
   if (newBuilding && usage->newBuilding != nullptr) {
-    // DIN 4108-2 sets R, not U: the element's R (and a framed one's bay
-    // R) rounded once as printed, held to the rule's R.
+    // DIN 4108-2 sets R, not U: the element's own R of its layers,
+    // without an unheated space's Ru and the correction dU (and a framed
+    // one's bay R), rounded once as printed, held to the rule's R.
     const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
-    const double r = ResistanceOfU(u, rsi, rse);
+    const double own = build.LayersR();
+    const double r = own > 0 ? own : ResistanceOfU(u, rsi, rse);
     if (rule.kind == NewBuildingRule::kFramed)
       return Reaches(rule.bay->r, rule.r) && Reaches(r, rule.meanR) ? kUsageMet : kUsageExceeded;
     if (Reaches(r, rule.r)) return kUsageMet;
@@ -595,7 +650,7 @@ std::string RequirementParagraphs(const Usage* usage, bool newBuilding, const El
     // the element, and the area mass it was decided by wherever the usage
     // knows that rule.
     const NewBuildingRule rule = NewBuildingRuleOf(usage, build);
-    const std::string mass = "flächenbezogene Masse " + Fixed(rule.areaMass, 0) + " kg/m²";
+    const std::string mass = "flächenbezogene Masse " + AreaMassText(rule.areaMass) + " kg/m²";
     if (rule.kind == NewBuildingRule::kLight)
       text = "Leichtes Bauteil (" + mass + " unter 100 kg/m²): für Außenwände, Decken unter nicht ausgebauten "
              "Dachräumen und Dächer mit einer flächenbezogenen Masse unter 100 kg/m² gilt statt des folgenden "

@@ -275,6 +275,7 @@ void CInfoWnd::DrawInfo(const std::string& name) {
   // moisture and corner verdicts are its least favourable section's. None
   // without a U-value or with both sides heated.
   verdicts_ = {};
+  usage_ = usage;
   {
     const std::optional<ElementU> u = ElementUValue(cfg.get());
     if ((!u || u->check.Computable()) && merulin::MoistureNotJudged(usage) == nullptr) {

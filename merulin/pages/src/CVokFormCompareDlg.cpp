@@ -349,6 +349,15 @@ void CVokFormCompareDlg::ShowVerdicts(bool left) {
   moisture->setToolTip(QString::fromStdString(MoistureSections(verdicts)));
   corner->setText(cold ? NamedText(CornerText(cold->corner), verdicts, verdicts.corner) : QString());
   corner->setToolTip(QString::fromStdString(CornerSections(verdicts)));
+  // Both sides heated or against the ground: the fields say why nothing is
+  // judged, as every other page does.
+  const merulin::Usage* usage = side ? side->ShownUsage() : nullptr;
+  if (const char* why = merulin::MoistureNotJudged(usage)) {
+    for (CPatternEdit* field : {moisture, corner}) {
+      field->setText(QString::fromUtf8(why));
+      field->setToolTip(QString::fromStdString(NotJudgedSentence(usage)));
+    }
+  }
 }
 
 void CVokFormCompareDlg::OnViewMenu() {

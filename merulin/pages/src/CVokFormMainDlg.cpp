@@ -296,7 +296,7 @@ ElementInput CVokFormMainDlg::Element() const {
   in.du = du_;
   in.insideFlat = insideFlat_;
   in.usageNote = AssumedUsageNote(context_.Country(), storedUsage_, shown_);
-  in.build = BuildOfPages(PagesOf(*layerTabs_), HeatFlowOf(in.usage));
+  in.build = BuildOfPages(PagesOf(*layerTabs_), HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
   return in;
 }
 
@@ -1231,6 +1231,15 @@ void CVokFormMainDlg::DrawElementView() {
     const bool drawn = DrawPages(*host_, *layerTabs_, drawing, context_.document->Textures(), state, condensate);
     // Without a U-value no picture of the diagram goes out either.
     for (int id : {994, 936, 937}) Control<QWidget>(id)->setEnabled(PictureMayGoOut(*host_, drawing));
+    // The diagram draws the open tab's section: named where there are
+    // several, as the verdicts beside it name theirs.
+    const std::vector<ILayerPage*> pages = PagesOf(*layerTabs_);
+    const int selected = layerTabs_->GetCurSel();
+    drawnSection_ = drawn && viewKind_ <= 3 && pages.size() > 1 && selected >= 0 &&
+                            selected < static_cast<int>(pages.size())
+                        ? QString::fromUtf8("Dargestellter Bereich: „%1“")
+                              .arg(QString::fromStdString(SectionCalled(pages[selected]->GetLayerName(), selected == 0)))
+                        : QString();
     ShowClimateAssumed();
     // The verdicts are the element's, whatever the view draws: a view
     // without the wall diagram (3D, sound, fire) judges the sections on
@@ -1287,16 +1296,24 @@ bool CVokFormMainDlg::ClimateAssumed() const {
 
 void CVokFormMainDlg::ShowClimateAssumed() {
   const bool assumed = ClimateAssumed();
+  if (shown_.empty() || !viewShown_) drawnSection_.clear();
+  QStringList said;
+  if (!drawnSection_.isEmpty()) said << drawnSection_;
+  if (assumed) said << QString::fromStdString(AssumedClimateText(diffusion_));
+  const bool marked = !said.isEmpty();
   auto* mark = Control<QLabel>(1530);
-  mark->setText(assumed ? QString::fromStdString(AssumedClimateText(diffusion_)) : QString());
+  mark->setText(said.join(QString::fromUtf8(" · ")));
   mark->setToolTip(mark->text());
-  if (mark->isVisibleTo(this) == assumed) return;
-  mark->setVisible(assumed);
+  // Yellow for an assumption; the section's name alone is no warning.
+  mark->setStyleSheet(QString("QLabel { background: %1; color: black; padding: 1px 3px; }")
+                          .arg(assumed ? "#ffff99" : "#f4f4f4"));
   Control<QLabel>(1028)->setText(QString::fromUtf8(assumed ? "Feuchteschutz (Annahme):" : "Feuchteschutz:"));
+  if (mark->isVisibleTo(this) == marked) return;
+  mark->setVisible(marked);
   // The drawing gives the mark room below it.
   guikit::LayoutEdges view;
   if (layout_.GetInitialRect(1006, view)) {
-    view.bottom = assumed ? kAssumedTop - 4 : kViewBottom;
+    view.bottom = marked ? kAssumedTop - 4 : kViewBottom;
     layout_.SetInitialRect(1006, view);
     layout_.Apply();
     host_->Place();

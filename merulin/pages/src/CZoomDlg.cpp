@@ -447,7 +447,7 @@ void CZoomDlg::Recalculate() {
 
 ElementInput CZoomDlg::Element() const {
   ElementInput in = source_.element;
-  in.build = BuildOfPages(PagesOf(*tabs_), HeatFlowOf(in.usage));
+  in.build = BuildOfPages(PagesOf(*tabs_), HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
   return in;
 }
 

@@ -270,7 +270,8 @@ void AddSections(CCalc6946& calc, const std::vector<ILayerPage*>& pages, const E
   }
 }
 
-merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow) {
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow,
+                                   double rsi, double rse, int insideFlat) {
   merulin::ElementBuild build;
   const CCalc6946 calc(flow, 0, 0, 0);
   int number = 0;
@@ -290,6 +291,13 @@ merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physic
       section.mass += density * d;
     }
     build.sections.push_back(section);
+  }
+  if (pages.size() > 1) {
+    // The element's own R as a whole: the U-value's calculation with
+    // neither Ru nor dU.
+    CCalc6946 whole(flow, rsi, rse, insideFlat);
+    AddSections(whole, pages, nullptr);
+    if (whole.isValid() && whole.calcUValue(0.0) > 0) build.meanR = whole.getR() - rsi - rse;
   }
   return build;
 }
@@ -717,8 +725,19 @@ std::string GlaserConditionsText() {
          " m²K/W (der U-Wert rechnet mit den Werten des Bauteils).";
 }
 
+double PrintedCondensate(const SectionVerdict& section) {
+  double sum = 0;
+  bool planes = false;
+  for (const GlaserLayerUse& layer : section.layers) {
+    if (!(layer.condensate > 0)) continue;
+    planes = true;
+    sum += QString::asprintf("%.3f", layer.condensate).replace(',', '.').toDouble();
+  }
+  return planes ? sum : section.condensate;
+}
+
 QString MoistureFieldText(const SectionVerdict& section) {
-  return section.surface ? QString::fromUtf8("Tauwasser an der Oberfläche") : MoistureText(section.condensate);
+  return section.surface ? QString::fromUtf8("Tauwasser an der Oberfläche") : MoistureText(PrintedCondensate(section));
 }
 
 std::string MoistureSections(const ElementVerdicts& verdicts) {
@@ -730,7 +749,7 @@ std::string MoistureSections(const ElementVerdicts& verdicts) {
     const std::string figures =
         s.surface ? "Tauwasser auf der raumseitigen Oberfläche (θsi = " + lamello::FormatFixed(s.surfaceT, 2) +
                         " °C, Taupunkttemperatur " + lamello::FormatFixed(s.dewPointT, 2) + " °C)"
-                  : "Tauwasser " + MoistureText(s.condensate).toStdString() + ", Verdunstung " +
+                  : "Tauwasser " + MoistureText(PrintedCondensate(s)).toStdString() + ", Verdunstung " +
                         MoistureText(s.evaporated).toStdString();
     text += "\n" + Quoted(s.name) + ": " + figures + (i == verdicts.moisture ? " (ungünstigster Bereich)" : "");
   }
@@ -750,7 +769,8 @@ void ShowMoistureVerdict(CBlinkStatic& field, short state, double condensate, co
     if (!note.empty()) tip << QString::fromStdString(note);
   }
   field.setToolTip(tip.join("\n\n"));
-  // The least favourable section's figure where the field shows it.
+  // The least favourable section's figure where the field shows it, its
+  // amount as its planes are printed.
   const SectionVerdict* worst = verdicts.Moisture();
   const bool worstShown = worst && worst->moistureState == state && worst->condensate == condensate;
   field.SetFittedText(state == 0 ? QString()

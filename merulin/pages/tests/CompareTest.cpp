@@ -11,6 +11,7 @@
 #include "guikit/AppProfile.h"
 #include "guikit/CPatternEdit.h"
 #include "guikit/CZelComboBox.h"
+#include "layers/Usages.h"
 #include "pages/CInfoWnd.h"
 #include "pages/CVokFormCompareDlg.h"
 
@@ -95,6 +96,47 @@ TEST_F(Compare, Screenshot) {
     EXPECT_EQ(black, 0) << table;
   }
   Screenshot(page, "comparison.png");
+}
+
+// An element against the ground on either side: its moisture and corner
+// fields say why they hold no verdict, as every other page does ("nicht
+// bewertet: erdberührt"), not nothing; in each shipped usage of the
+// ground of both countries.
+TEST_F(Compare, AnElementAgainstTheGroundSaysWhyItIsNotJudged) {
+  Register(HM_LAMELLO_PATH);
+  const struct {
+    const char* country;
+    const char* kind;
+    const char* usage;
+  } cases[] = {{"GERMANY", "wall", "Außenwand gegen Erdreich"},
+               {"GERMANY", "ceiling", "Bodenplatte"},
+               {"AUSTRIA", "wall", "Wand erdberührt"},
+               {"AUSTRIA", "ceiling", "Fußboden erdberührt"}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.country) + " " + c.usage);
+    merulin::LayerEnvironment().simCountry = [country = std::string(c.country)] { return country; };
+    const std::string name = "AE" + std::to_string(++made);
+    ASSERT_TRUE(doc.NewCfg(c.kind, c.usage, name, 0.13, 0.0));
+    com::ComPtr<IDispatch> disp;
+    disp.Attach(doc.GetElementPtr(name));
+    com::ComPtr<IZelElementCfg> element;
+    ASSERT_EQ(disp.As(element), S_OK);
+    com::ComPtr<IZelMaterialLayerSet> set;
+    element->get_MaterialLayerSet(set.GetAddressOf());
+    AddModelLayers(set.get(), {{"Beton", 0.25, 2.3, 80, 130, 0, 3, "", "Beton", 2400},
+                               {"XPS", 0.12, 0.035, 80, 250, 0, 2, "", "Dämmstoffe", 30}});
+    doc.SetElementActive(name);
+    RecordingControls controls;
+    CVokFormCompareDlg page(context);
+    page.show();
+    page.ShowElementIST();
+    for (const int field : {1591, 1593}) {
+      EXPECT_EQ(page.Control<CPatternEdit>(field)->text().toStdString(), merulin::kAgainstGround) << field;
+      EXPECT_FALSE(page.Control<CPatternEdit>(field)->toolTip().isEmpty()) << field;
+    }
+  }
+  merulin::LayerEnvironment().simCountry = nullptr;
 }
 
 }  // namespace

@@ -175,6 +175,75 @@ TEST(MainPageJudge, NewBuildingsAreJudgedOnR) {
   }
 }
 
+// A framed light wall at 32,1 % studs with a correction dU 0,10: the field
+// judges its bay's R and its own mean R (RT - Rsi - Rse of the combined
+// method, without dU), not 1/U - Rsi - Rse of the U it shows. By hand
+// (Rsi 0,13, Rse 0,04): bay 12,5 mm board λ 0,25, 15 mm OSB λ 0,13, 65 mm
+// wool λ 0,04: R 1,7904; studs the same with 65 mm wood λ 0,13: R 0,6654;
+// R'T = 1,3687, R''T = 1,2789, RT = 1,3238, mean R = 1,1538 ≥ 1,0 (met);
+// U = 1/1,3238 + 0,10 = 0,8554, whose 1/U - 0,17 = 0,999 would fail it.
+TEST(MainPageJudge, AFramedWallIsJudgedOnItsOwnMeanR) {
+  CXTabCtrl tabs;
+  struct Stub : CLayerPageHost {
+    void OnLayersChanged(bool) override {}
+    physics::CCalc6946::HeatFlow GetHeatFlow() override { return physics::CCalc6946::HeatFlow::Horizontal; }
+    IZelBuildingCfg* GetBuildingCfg() override { return nullptr; }
+    void UpdateView() override {}
+    void ClearMainLayers(CWallstructureLayerDlg*) override {}
+  } stub;
+  const auto fill = [&](const char* name, const char* core, double lambda, double density) {
+    auto* page = new FakeLayerPage(stub, name, &tabs);
+    page->AddRow({"Gipskartonplatte", 12.5, 0.25, 8, 8, 0, 8});
+    page->AddRow({"OSB", 15, 0.13, 200, 200, 0, 5});
+    page->AddRow({core, 65, lambda, 1, 1, 0, 2});
+    const double densities[] = {800, 600, density};
+    for (int row = 0; row < 3; ++row) page->setItem(row, 7, new QTableWidgetItem(QString::number(densities[row])));
+    tabs.AddTab(page, name);
+    return page;
+  };
+  fill("Gefach", "Mineralwolle", 0.04, 30);
+  fill("Ständer", "Holz", 0.13, 500)->share = 0.321;
+  merulin::ElementInput in;
+  in.name = "AW1";
+  in.usage = merulin::UsageOf("GERMANY", "Außenwand", "AW1");
+  in.du = 0.10;
+  const std::vector<merulin::ILayerPage*> pages = merulin::PagesOf(tabs);
+  const double u = merulin::CalculateUValue(pages, in, true, nullptr);
+  EXPECT_NEAR(u, 1 / 1.3238141 + 0.10, 1e-6);
+  in.build = merulin::BuildOfPages(pages, merulin::HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
+  EXPECT_NEAR(in.build.meanR, 1.1538141, 1e-6);
+  ASSERT_NE(in.build.Bay(), nullptr);
+  EXPECT_NEAR(in.build.Bay()->r, 1.7903846, 1e-6);
+  EXPECT_EQ(merulin::NewBuildingRuleOf(in.usage, in.build).kind, merulin::NewBuildingRule::kFramed);
+  QColor colour;
+  ASSERT_TRUE(merulin::JudgeUValue(u, "GERMANY", "FGT0", in, colour, nullptr));
+  EXPECT_EQ(colour, merulin::GoodColour());
+  EXPECT_EQ(merulin::JudgedResistanceText(in.usage, in.build, u, in.rsi, in.rse),
+            "Gefach „Gefach“: R = 1,790 m²K/W; im Mittel R = 1,154 m²K/W");
+}
+
+// The condensate total every page shows is the sum of its planes as each
+// is printed, as the report prints it: planes of 1.0934 kg/m² each read
+// 1.093 + 1.093 = 2.186, not the 2.187 of their unrounded sum; the field
+// says so for the least favourable section.
+TEST(MainPageMoisture, TheTotalIsTheSumOfThePrintedPlanes) {
+  merulin::ElementVerdicts verdicts;
+  merulin::SectionVerdict wet;
+  wet.name = "Gefach";
+  wet.moistureState = 2;
+  wet.condensate = 2 * 1.0934;
+  wet.layers = {{10, 0.1, 0}, {1, 0.06, 1.0934}, {50, 5.0, 1.0934}};
+  verdicts.sections = {wet};
+  verdicts.moisture = 0;
+  EXPECT_EQ(merulin::MoistureText(merulin::PrintedCondensate(wet)), QString::fromUtf8("2.186 kg/m²"));
+  CBlinkStatic field;
+  merulin::ShowMoistureVerdict(field, 2, wet.condensate, verdicts, "");
+  EXPECT_TRUE(field.text().startsWith(QString::fromUtf8("2.186 kg/m²"))) << field.text().toStdString();
+  // Without planes, the amount as it is.
+  wet.layers.clear();
+  EXPECT_DOUBLE_EQ(merulin::PrintedCondensate(wet), 2 * 1.0934);
+}
+
 // The corner field and its "..." give θsi with the report's two decimals:
 // a corner that fails just below f 0.70 (12.5 degC) never reads 12.5 degC,
 // and screen and paper give one temperature. The factor is rounded as

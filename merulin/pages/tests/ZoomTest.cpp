@@ -1,6 +1,8 @@
 // The zoom dialog: the conditions editor, the view kinds, the copied
 // pages and their commands, the results, the placement; a screenshot.
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,7 +45,7 @@ class Zoom : public WithDocument, public CLayerPageHost {
     WithDocument::SetUp();
     ASSERT_TRUE(doc.NewCfg("wall", "AW", "AW1", 0.13, 0.04));
     doc.SetCurCfg("AW1");
-    for (const char* key : {"ShowTable", "ShowConditions", "X", "Y", "Width", "Height"})
+    for (const char* key : {"ShowTable", "ShowConditions", "X", "Y", "Width", "Height", "InsideWidth", "InsideHeight"})
       AppProfile().Remove("ZoomDlg", key);
     source.document = &doc;
     source.element.name = "AW1";
@@ -392,6 +394,87 @@ TEST_F(Zoom, OpensAtTheSameSizeEachTime) {
     for (const int id : {1, 2}) EXPECT_TRUE(dlg.rect().contains(dlg.Control<QWidget>(id)->geometry())) << id;
     dlg.accept();
   }
+}
+
+// Under a window manager (openbox on a screen of 1366 × 768 of its own)
+// the dialog opened four times, each time framed by the manager before it
+// is closed with OK, opens at the size and place it was closed with, in each of
+// four runs of the program: the manager's frame, known only some time
+// after the first show, never enters the kept size. The runs are this
+// test in a program of its own on that screen (HM_ZOOM_UNDER_WM set).
+TEST_F(Zoom, KeepsItsSizeUnderAWindowManager) {
+  if (qEnvironmentVariableIsSet("HM_ZOOM_UNDER_WM")) {
+    // One run: four openings on the managed screen.
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen");
+    QSize first;
+    QPoint place;
+    for (int opening = 1; opening <= 4; ++opening) {
+      SCOPED_TRACE(::testing::Message() << "opening " << opening);
+      RecordingControls controls;
+      CZoomDlg dlg(source);
+      dlg.show();
+      // As it is shown, before the manager has framed it: the size kept is
+      // the inside's, not the frame's the inside would take until a
+      // correction that may come too late or never.
+      const QSize shown = dlg.size();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 10000));
+      // Framed by the manager, and past every placement made once the
+      // frame is known.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.frameGeometry().height() > dlg.height(); }, 10000));
+      QTest::qWait(1200);
+      if (opening == 1) {
+        first = dlg.size();
+        place = dlg.frameGeometry().topLeft();
+      } else {
+        EXPECT_EQ(shown, first) << shown.width() << "x" << shown.height() << " after " << first.width() << "x"
+                                << first.height();
+        EXPECT_EQ(dlg.size(), first) << dlg.width() << "x" << dlg.height() << " after " << first.width() << "x"
+                                     << first.height();
+        // Nor does it creep by the frame's border at each opening.
+        EXPECT_EQ(dlg.frameGeometry().topLeft(), place)
+            << dlg.frameGeometry().left() << "," << dlg.frameGeometry().top() << " after " << place.x() << ","
+            << place.y();
+      }
+      EXPECT_LE(dlg.frameGeometry().height(), 768);
+      dlg.accept();
+      QApplication::processEvents();
+    }
+    return;
+  }
+  int display = 0;
+  for (int n = 60 + static_cast<int>(QCoreApplication::applicationPid() % 300); n < 1000 && display == 0; ++n)
+    if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
+      display = n;
+  ASSERT_NE(display, 0);
+  const QString name = QString(":%1").arg(display);
+  QProcess screen, manager;
+  screen.start("Xvfb", {name, "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(screen.waitForStarted(10000)) << "Xvfb";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", name);
+  manager.setProcessEnvironment(env);
+  manager.start("openbox", {});
+  ASSERT_TRUE(manager.waitForStarted(10000)) << "openbox";
+  QTest::qWait(1000);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("HM_ZOOM_UNDER_WM", "1");
+  for (int run = 1; run <= 4; ++run) {
+    SCOPED_TRACE(::testing::Message() << "run " << run);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=Zoom.KeepsItsSizeUnderAWindowManager"});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString said = QString::fromLocal8Bit(program.readAll());
+    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+  }
+  manager.terminate();
+  manager.waitForFinished(5000);
+  screen.terminate();
+  screen.waitForFinished(5000);
 }
 
 TEST_F(Zoom, APlacementOffTheScreenIsMovedBack) {

@@ -46,7 +46,12 @@ class CResizeDialog : public QDialog {
   // once. Restored before the window manager has framed the window (its
   // frame not yet known), the placement is made again once the frame is
   // known, so that the frame, not the inside, takes the kept size: a
-  // dialog opened and closed again keeps its size.
+  // dialog opened and closed again keeps its size. Where the section also
+  // holds "InsideWidth" and "InsideHeight" (SaveWindowPlacement writes
+  // them beside the frame's rectangle), the window takes that inside size
+  // at once, framed or not, and only the frame's corner is placed again
+  // once the frame is known: it keeps its size whenever the frame becomes
+  // known.
   void RestoreWindowPlacement(const QString& section);
   void SaveWindowPlacement(const QString& section);
 
@@ -89,6 +94,9 @@ class CResizeDialog : public QDialog {
   // Places the frame at the kept rectangle once the frame is known.
   void PlaceFramed();
   QRect pendingFrame_;
+  // The pending placement moves the frame's corner only (the inside's
+  // size was kept and set).
+  bool pendingPlaceOnly_ = false;
   int templateId_;
   short modified_ = 0;
   bool firstPaintPending_ = true;

@@ -215,10 +215,19 @@ class CVokDoc {
   // The usage the configuration's layer set stores (the name of the
   // catalogue's usage it was made with; merulin::UsageOf), "" when none.
   std::string GetCfgUsage(const std::string& name);
-  // Tells the usage rules the catalogue's country, as the usages its
-  // elements store give it (merulin::SetCatalogueCountry): an element
-  // storing none is guessed in that country.
+  // Learns the catalogue's country and tells the usage rules
+  // (merulin::SetCatalogueCountry): the one the catalogue records (made
+  // under it, or saved with it known), else the one the usages its
+  // elements store give, as assumed; an element storing no usage is
+  // guessed in that country.
   void NoteCatalogueCountry();
+  // The catalogue's country as last noted ("" none known), and whether
+  // the catalogue records it (an older file does not).
+  const std::string& CatalogueCountry() const { return catalogueCountry_; }
+  bool CatalogueCountryRecorded() const { return catalogueCountryRecorded_; }
+  // The country the catalogue records (its building's additional
+  // attribute "CATALOGUE_COUNTRY"), "" none.
+  std::string RecordedCatalogueCountry();
   std::string GetDiffusionSettings();
   // "wall", "roof", "ceiling" by the current configuration's name, or "".
   std::string GetCurCfgKind();
@@ -376,6 +385,13 @@ class CVokDoc {
 
   Host host_;
   std::vector<CVokView*> views_;
+  std::string catalogueCountry_;
+  bool catalogueCountryRecorded_ = false;
+  // Records the country with the catalogue where it records none (with
+  // replace, also over the one it records).
+  void RecordCatalogueCountry(const std::string& country, bool replace = false);
+  // The number of the catalogue's element configurations.
+  long ElementCount();
   IZelProject* project_ = nullptr;
   std::string currentCfg_, activeElement_, variant_;
   IDispatch* addressBook_ = nullptr;

@@ -93,10 +93,15 @@ UsageFinding FindUsage(const std::string& country, const std::string& storedUsag
 // both do. An element that stores no usage is guessed from its short name
 // in that country, then judged here through the counterpart table.
 std::string CountryOfStoredUsages(const std::vector<std::string>& storedUsages);
-// The catalogue's country the document last found (CountryOfStoredUsages
-// over its elements); "" none. FindUsage reads it.
-void SetCatalogueCountry(const std::string& country);
+// The country of the open catalogue, which its document keeps and hands
+// here whenever it learns it (CVokDoc::NoteCatalogueCountry): the one the
+// catalogue records, else the one its elements' usages tell
+// (CountryOfStoredUsages; recorded false); "" none. FindUsage reads it,
+// and AssumedUsageNote says where a short name was read in a country
+// assumed (not recorded).
+void SetCatalogueCountry(const std::string& country, bool recorded = true);
 const std::string& CatalogueCountry();
+bool CatalogueCountryRecorded();
 // The element's usage (FindUsage): the one whose name (or text) the
 // element stores; for a usage of the other country, its counterpart here,
 // or, without one, a stand-in of the same kind, heat flow and heated sides
@@ -148,6 +153,10 @@ struct BuildSection {
 };
 struct ElementBuild {
   std::vector<BuildSection> sections;
+  // A framed element's R as a whole: RT - Rsi - Rse of the combined
+  // method over its sections, with neither the unheated space's Ru nor the
+  // correction dU; 0: not known.
+  double meanR = 0;
   // Σ share · mass over the sections, kg/m².
   double AreaMass() const;
   // The number of the element's first layer without a density: its area
@@ -158,6 +167,9 @@ struct ElementBuild {
   // The bay of a framed element: its section of the largest share (the
   // first of equal ones); null without sections.
   const BuildSection* Bay() const;
+  // The element's own R, which the minimum protection judges: one
+  // section's R of its layers, a framed element's meanR; 0: not known.
+  double LayersR() const;
 };
 inline constexpr double kLightAreaMass = 100.0;  // kg/m²: below it an element is light
 inline constexpr double kLightR = 1.75;          // light: R, framed: R of the bay
@@ -183,16 +195,24 @@ NewBuildingRule NewBuildingRuleOf(const Usage* usage, const ElementBuild& build)
 // the area mass: "Leichtes Bauteil (flächenbezogene Masse 31 kg/m² unter
 // 100 kg/m²): R ≥ 1,75 m²K/W", …; "" where the usage has no R rule.
 std::string NewBuildingRuleText(const Usage* usage, const ElementBuild& build);
+// The area mass as the rule's text prints it: whole kg/m², with as many
+// decimals as it takes for a mass below 100 kg/m² to read below it
+// ("99,6"); decimal comma.
+std::string AreaMassText(double mass);
+int AreaMassDecimals(double mass);
 
 // "flächenbezogene Masse nicht bestimmbar: Schicht n ohne Rohdichte"
 // where a layer of the build stores no density, else "".
 std::string UnknownAreaMassText(const ElementBuild& build);
 
-// The element's thermal resistance R as DIN 4108-2's rules judge it and
-// the report prints it: 1/U - Rsi - Rse, rounded once to three decimals
-// (half away from zero as it reads, not by its binary value); 0 for U 0.
+// 1/U - Rsi - Rse, rounded once to three decimals as RoundedResistance
+// rounds it; 0 for U 0. The minimum protection judges the element's own R
+// (ElementBuild::LayersR) and takes this only where the build is not
+// known.
 double ResistanceOfU(double u, double rsi, double rse);
-// R rounded to three decimals as ResistanceOfU rounds it.
+// R rounded to three decimals as every field, table and text prints it
+// (the nearest of its binary value, as "%.3f" does): the figure judged is
+// the figure printed.
 double RoundedResistance(double r);
 // "1,751" (three decimals, decimal comma).
 std::string ResistanceText(double r);
@@ -201,6 +221,12 @@ std::string ResistanceText(double r);
 // "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W", for a band "R ≥ 0,25
 // m²K/W (Grenzbereich bis R ≥ 0,07 m²K/W)"); "" without an R rule.
 std::string NewBuildingLimitText(const Usage* usage, const ElementBuild& build);
+// The R the rule judges, as the "…" dialog and the report print it: "R =
+// 0,737 m²K/W", for a framed element "Gefach „Gefach“: R = 1,750 m²K/W; im
+// Mittel R = 1,412 m²K/W" (the element's own R, without Ru and dU); where
+// the build is not known, the R of u; "" without either.
+std::string JudgedResistanceText(const Usage* usage, const ElementBuild& build, double u = 0, double rsi = 0,
+                                 double rse = 0);
 
 // The verdicts on a U-value.
 enum UsageVerdict { kUsageMet = 0, kUsageBand = 1, kUsageExceeded = 2, kUsageNoRequirement = -1 };
@@ -210,10 +236,11 @@ enum UsageVerdict { kUsageMet = 0, kUsageBand = 1, kUsageExceeded = 2, kUsageNoR
 bool HasRequirement(const Usage* usage, bool newBuilding);
 // The verdict on u (as calculated: the U-value limits are held to u at
 // the three decimals it is shown with). Germany's "Neubau" judges R, not
-// U: the element's R (ResistanceOfU with rsi and rse), and for a framed
-// element its bay's R, each rounded once to three decimals as printed,
-// against the R of the rule; build gives the rule for light and framed
-// elements (NewBuildingRuleOf).
+// U: the element's own R (ElementBuild::LayersR: its layers, without Ru
+// and dU; ResistanceOfU of u only where the build is not known), and for
+// a framed element its bay's R, each rounded once to three decimals as
+// printed, against the R of the rule; build gives the rule for light and
+// framed elements (NewBuildingRuleOf).
 int JudgeByUsage(const Usage* usage, bool newBuilding, double u, double rsi, double rse,
                  const ElementBuild& build = {});
 // 1 / (rsi + rse + r); 0 when the sum is 0.

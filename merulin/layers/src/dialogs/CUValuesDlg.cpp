@@ -122,7 +122,15 @@ void CUValuesDlg::ShowTexts(bool existingButton) {
   Control<QRadioButton>(1289)->setChecked(existingButton);
   Control<QRadioButton>(1290)->setChecked(!existingButton);
   Control<QLabel>(909)->setText(m_strHeading);
-  Control<QLineEdit>(1261)->setText(m_strLimit);
+  // The limit whole in its field ("Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00
+  // m²K/W"): the field is as wide as its text, the dialog with it.
+  auto* limit = Control<QLineEdit>(1261);
+  limit->setText(m_strLimit);
+  limit->setCursorPosition(0);
+  const QMargins margins = limit->textMargins() + limit->contentsMargins();
+  const int needed = limit->fontMetrics().horizontalAdvance(m_strLimit) + margins.left() + margins.right() + 12;
+  limit->setMinimumWidth(std::max(240, needed));
+  if (minimumSizeHint().width() > width()) resize(minimumSizeHint().width(), height());
   Control<QPlainTextEdit>(244)->setPlainText(m_strParagraphs);
 }
 
@@ -201,7 +209,13 @@ void CUValuesGERMANYDlg::OnRadioNeubau() {
     // element the rule for them (the bay and the whole element's mean for
     // a framed one).
     m_strLimit = QString::fromStdString(merulin::NewBuildingLimitText(usage, m_build));
-    m_strParagraphs = WithAssumedUsage(merulin::RequirementParagraphs(usage, true, m_build));
+    // The R judged (the layers', without Ru and dU; a framed element's
+    // bay and mean), before the rule.
+    std::string paragraphs = merulin::RequirementParagraphs(usage, true, m_build);
+    const std::string judged = merulin::JudgedResistanceText(usage, m_build);
+    if (!judged.empty() && !paragraphs.empty())
+      paragraphs = "Beurteilt (Schichten ohne Ru und ΔU): " + judged + ".\r\n\r\n" + paragraphs;
+    m_strParagraphs = WithAssumedUsage(paragraphs);
   }
   ShowTexts(false);
 }

@@ -285,6 +285,12 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
       }
       build.sections.push_back(b);
     }
+    if (computable && sections.size() > 1) {
+      // The element's own R as a whole, without Ru and dU; then the
+      // calculation with Ru again for the figures below.
+      if (calc.calcUValue(0.0) > 0) build.meanR = calc.getR() - rsi - rse;
+      calc.calcUValue(ru);
+    }
     if (std::unique_ptr<CUValuesDlg> requirement =
             CUValuesDlg::ForCountry(input.country, newBuilding ? 0 : 1, newBuilding ? 1 : 0, code,
                                     usage != nullptr ? usage->name : "", rsi, rse)) {
@@ -306,19 +312,13 @@ std::string ElementReportJson(CVokDoc& document, IDispatch* element, const Eleme
         if (!rule.empty()) r["rule"] = QString::fromStdString(rule);
         const std::string unknownMass = merulin::UnknownAreaMassText(build);
         if (unknownMass.empty())
-          r["areaMass"] = Rounded(build.AreaMass(), 0);
+          r["areaMass"] = Rounded(build.AreaMass(), merulin::AreaMassDecimals(build.AreaMass()));
         else
           r["areaMassUnknown"] = QString::fromStdString(unknownMass);
-        // DIN 4108-2 judges R: the R judged, as the verdict rounds it (a
-        // framed element's bay with it).
-        if (u > 0) {
-          const merulin::NewBuildingRule applied = merulin::NewBuildingRuleOf(usage, build);
-          std::string judged = "R = " + merulin::ResistanceText(merulin::ResistanceOfU(u, rsi, rse)) + " m²K/W";
-          if (applied.kind == merulin::NewBuildingRule::kFramed && applied.bay != nullptr)
-            judged = "Gefach „" + applied.bay->name + "“: R = " + merulin::ResistanceText(applied.bay->r) +
-                     " m²K/W; im Mittel " + judged;
-          r["resistance"] = QString::fromStdString(judged);
-        }
+        // DIN 4108-2 judges R: the element's own R judged (its layers',
+        // without Ru and dU), as the verdict rounds it (a framed
+        // element's bay with it).
+        if (u > 0) r["resistance"] = QString::fromStdString(merulin::JudgedResistanceText(usage, build, u, rsi, rse));
       }
       // Where the element stores no usage: the one its short name chose.
       const std::string note = merulin::AssumedUsageNote(input.country, TextOf(set.get(), "UsageType"), code);

@@ -1020,7 +1020,10 @@ TEST_F(ElementEdit, AnAssumedClimateIsMarkedOnThePage) {
   page->SetView(1);
   auto* mark = page->findChild<QLabel*>("1530");
   ASSERT_NE(mark, nullptr);
-  EXPECT_FALSE(mark->isVisible());
+  // No climate assumed; the mark names only the section drawn of the two
+  // (it named nothing before the page named that section).
+  EXPECT_FALSE(mark->text().contains(QString::fromUtf8("Angenommenes Klima"))) << mark->text().toStdString();
+  EXPECT_TRUE(mark->text().startsWith(QString::fromUtf8("Dargestellter Bereich: „"))) << mark->text().toStdString();
   const QString stored = page->Control<CBlinkStatic>(1012)->text();
   other = [&](QDialog& d) {
     auto* conditions = dynamic_cast<CDiagramConditionsDlg*>(&d);
@@ -1059,7 +1062,7 @@ TEST_F(ElementEdit, AnAssumedClimateIsMarkedOnThePage) {
   // Shown again: its own climate, no mark.
   page->ShowElement(doc->GetCurCfg(), 1);
   EXPECT_FALSE(page->ClimateAssumed());
-  EXPECT_FALSE(mark->isVisible());
+  EXPECT_FALSE(mark->text().contains(QString::fromUtf8("Angenommenes Klima"))) << mark->text().toStdString();
   EXPECT_EQ(page->Control<QLabel>(1028)->text(), QString::fromUtf8("Feuchteschutz:"));
   EXPECT_EQ(page->Control<CBlinkStatic>(1012)->text(), stored);
   doc->SetModifiedFlag(false);

@@ -497,11 +497,23 @@ int ExpectDifferencesOfPrintedFigures(const QString& pdf) {
       const QRegularExpressionMatch m = row.match(line.text);
       if (!m.hasMatch()) continue;
       ++rows;
-      const int decimals = int(m.captured(3).size());
-      QString expected = QString::number(m.captured(4).toDouble() - m.captured(2).toDouble(), 'f', decimals);
+      const QString second = m.captured(4);
+      const int firstDecimals = int(m.captured(3).size());
+      const int secondDecimals = int(second.size() - second.indexOf('.') - 1);
+      const int decimals = std::max(firstDecimals, secondDecimals);
+      QString expected = QString::number(second.toDouble() - m.captured(2).toDouble(), 'f', decimals);
       if (QRegularExpression("^-0\\.0*$").match(expected).hasMatch()) expected = expected.mid(1);
       if (expected.toDouble() > 0) expected = "+" + expected;
-      EXPECT_EQ(m.captured(5).toStdString(), expected.toStdString()) << line.text.toStdString();
+      if (firstDecimals == secondDecimals) {
+        EXPECT_EQ(m.captured(5).toStdString(), expected.toStdString()) << line.text.toStdString();
+      } else {
+        // A figure printed with fewer decimals than the difference (a
+        // factor 0.82 beside a failing 0.699) counts with its value at the
+        // difference's decimals: within half a unit of its last decimal.
+        const int fewer = std::min(firstDecimals, secondDecimals);
+        EXPECT_LE(std::fabs(m.captured(5).toDouble() - expected.toDouble()), 0.5 * std::pow(10.0, -fewer) + 1e-9)
+            << line.text.toStdString();
+      }
     }
   return rows;
 }

@@ -26,12 +26,14 @@
 #include <QWebEnginePage>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ElementViewPlaces.h"
 #include "StagedProgramFolder.h"
+#include "testsupport/Environment.h"
 #include "app/CVokApp.h"
 #include "app/CVokDoc.h"
 #include "com/ComPtr.h"
@@ -289,11 +291,16 @@ TEST_P(UsageRequirement, EveryShippedUsageGetsTheRequirementOfItsTable) {
       // The U-value field as the page judges its element: good where met,
       // orange where exceeded, and neither where there is no requirement.
       const bool judged = std::string(e.existing) != "";
+      // The U-values given stand for elements of other layers: without
+      // the build (which "Neubau" would judge by its layers' own R), the R
+      // of the U given.
+      merulin::ElementInput element = page->Element();
+      element.build = {};
       for (const char* useCode : {"FGT82", "FGT66"}) {
         QColor colour;
-        ASSERT_TRUE(merulin::JudgeUValue(5.0, country, useCode, page->Element(), colour, nullptr));
+        ASSERT_TRUE(merulin::JudgeUValue(5.0, country, useCode, element, colour, nullptr));
         EXPECT_EQ(colour, judged ? merulin::BadColour() : merulin::NeutralColour()) << "U 5.0 " << useCode;
-        ASSERT_TRUE(merulin::JudgeUValue(0.1, country, useCode, page->Element(), colour, nullptr));
+        ASSERT_TRUE(merulin::JudgeUValue(0.1, country, useCode, element, colour, nullptr));
         EXPECT_EQ(colour, judged ? merulin::GoodColour() : merulin::NeutralColour()) << "U 0.1 " << useCode;
       }
       // The report: the usage's limit, or the reason where there is none;
@@ -612,7 +619,10 @@ TEST_P(UsageRequirement, LightAndFramedElementsAreHeldToTheirMinimumProtection) 
 }
 
 // A German catalogue's elements judged under Austria, made as an older
-// catalogue holds them: the attic ceiling is Austria's ceiling against the
+// catalogue holds them (the catalogue records Germany, as one made there
+// does; a new catalogue records the country it is made in, so the test
+// records Germany for the one it starts with): the attic ceiling is
+// Austria's ceiling against the
 // attic (0,20, with its moisture, corner and factor), the wall between
 // heated rooms has no counterpart (no requirement, and why; not Austria's
 // wall between units with 0,90). An element that stores no usage names
@@ -625,6 +635,14 @@ TEST_P(UsageRequirement, TheOtherCatalogueIsJudgedThroughItsCounterparts) {
   CVokFormMainDlg* page = Start(app);
   ASSERT_NE(page, nullptr);
   ReadUsages(*page);
+  {
+    com::ComPtr<IZelBuilding> building;
+    building.Attach(view->Document().GetBuilding());
+    ASSERT_TRUE(building);
+    merulin::disp::PutMemberOrAttribute(building.get(), "CATALOGUE_COUNTRY", com::Variant("GERMANY"));
+    view->Document().NoteCatalogueCountry();
+    ASSERT_EQ(view->Document().CatalogueCountry(), "GERMANY");
+  }
   const std::string attic = NewElementOf(*page, "", "Geschossdecken", "Geschossdecke Stahlbeton mit schwimmendem Estrich",
                                          "DE7", "ceiling", "Oberste Geschossdecke");
   ASSERT_EQ(attic.rfind('<', 0), std::string::npos) << attic;
@@ -689,6 +707,82 @@ TEST_P(UsageRequirement, TheOtherCatalogueIsJudgedThroughItsCounterparts) {
   EXPECT_FALSE(report.value("corner").toObject().value("verdict").toString().isEmpty());
   EXPECT_NE(page->Control<CBlinkStatic>(1012)->text().toStdString(), "beide Seiten beheizt");
   view->Document().SetModifiedFlag(false);
+  app.ExitInstance();
+}
+
+// A catalogue records its country when it is made: its older elements,
+// which store no usage, are read by their short names' letters in that
+// country wherever it is opened. Made here with a ceiling "DE9" and saved,
+// then opened under the other country: in Germany DE is the ceiling under
+// the attic, in Austria the ceiling between units; each is judged as its
+// counterpart there and the note names the catalogue. The same file as an
+// older program wrote it (no country recorded, no usage stored) opened
+// there says that its letters were read in a country assumed, and which;
+// saved again there, it records none, the country not being known.
+TEST_P(UsageRequirement, AnOlderCatalogueIsReadInItsOwnCountryOrSaysItWasAssumed) {
+  country = std::string(GetParam());  // the catalogue's
+  const bool germany = country == "GERMANY";
+  const std::string other = germany ? "AUSTRIA" : "GERMANY";
+  CVokApp app(folder);
+  CVokFormMainDlg* page = Start(app);
+  ASSERT_NE(page, nullptr);
+  ReadUsages(*page);
+  CVokDoc& doc = view->Document();
+  EXPECT_EQ(doc.RecordedCatalogueCountry(), country);
+  const std::string ceiling = NewElementOf(*page, "", "Geschossdecken",
+                                           "Geschossdecke Stahlbeton mit schwimmendem Estrich", "DE9", "ceiling", "");
+  ASSERT_EQ(ceiling, "DE9");
+  const std::string file = folder + "aelter.vep";
+  ASSERT_TRUE(doc.OnSaveDocument(file)) << (messages.empty() ? "" : messages.back());
+  const std::string saved = testsupport::ReadFile(file);
+  ASSERT_NE(saved.find("CATALOGUE_COUNTRY"), std::string::npos);
+
+  // Opened under the other country: read in its own.
+  ASSERT_TRUE(app.SetSimCountry(other));
+  country = other;
+  ASSERT_TRUE(doc.OnOpenDocument(file)) << (messages.empty() ? "" : messages.back());
+  page->ShowElement(ceiling, 1);
+  const merulin::Usage* judged = page->Element().usage;
+  ASSERT_NE(judged, nullptr);
+  // German DE, the attic ceiling: Austria's ceiling against the attic;
+  // Austrian DE, between units: Germany's ceiling between heated storeys.
+  EXPECT_STREQ(judged->name, germany ? "Decke gegen Dachraum" : "Geschossdecke");
+  const std::string own = germany ? "Decke gegen unbeheizten Dachraum (Katalog Deutschland)"
+                                  : "Decke zwischen Wohn- oder Betriebseinheiten (Katalog Österreich)";
+  QJsonObject report = Report(ceiling);
+  EXPECT_EQ(report.value("requirement").toObject().value("usageNote").toString().toStdString(),
+            "Verwendung aus dem Kurznamen angenommen: " + own + ", beurteilt als " + judged->text);
+
+  // The same file from an older program: no country recorded.
+  std::string older = saved;
+  const std::size_t at = older.find("CATALOGUE_COUNTRY");
+  const std::size_t begin = older.rfind("<ADDITIONALATTRIBUTE", at);
+  const std::size_t end = older.find("</ADDITIONALATTRIBUTE>", at);
+  ASSERT_NE(begin, std::string::npos) << saved.substr(at > 400 ? at - 400 : 0, 800);
+  ASSERT_NE(end, std::string::npos);
+  older.erase(begin, end + std::string("</ADDITIONALATTRIBUTE>").size() - begin);
+  ASSERT_EQ(older.find("CATALOGUE_COUNTRY"), std::string::npos);
+  const std::string olderFile = folder + "aelter-ohne-land.vep";
+  {
+    std::ofstream out(olderFile, std::ios::binary);
+    out << older;
+  }
+  ASSERT_TRUE(doc.OnOpenDocument(olderFile)) << (messages.empty() ? "" : messages.back());
+  EXPECT_FALSE(doc.CatalogueCountryRecorded());
+  page->ShowElement(ceiling, 1);
+  ASSERT_NE(page->Element().usage, nullptr);
+  const std::string assumed =
+      std::string("Land des Katalogs nicht gespeichert, angenommen: ") + (germany ? "Österreich" : "Deutschland");
+  const std::string note = "Verwendung aus dem Kurznamen angenommen: " + std::string(page->Element().usage->text) +
+                           " (" + assumed + ")";
+  EXPECT_EQ(page->Element().usageNote, note);
+  EXPECT_TRUE(page->Control<CBlinkStatic>(1004)->toolTip().startsWith(QString::fromStdString(note)))
+      << page->Control<CBlinkStatic>(1004)->toolTip().toStdString();
+  report = Report(ceiling);
+  EXPECT_EQ(report.value("requirement").toObject().value("usageNote").toString().toStdString(), note);
+  ASSERT_TRUE(doc.OnSaveDocument(olderFile)) << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(testsupport::ReadFile(olderFile).find("CATALOGUE_COUNTRY"), std::string::npos);
+  doc.SetModifiedFlag(false);
   app.ExitInstance();
 }
 

@@ -52,6 +52,9 @@ class CInfoWnd {
   // The moisture and corner verdicts of every section of the element shown
   // (none without one, without a U-value or with both sides heated).
   const ElementVerdicts& Verdicts() const { return verdicts_; }
+  // The usage of the element shown (null: none), which tells why its
+  // moisture and corner are not judged (merulin::MoistureNotJudged).
+  const merulin::Usage* ShownUsage() const { return usage_; }
 
  private:
   void Look(merulin::Camera camera);
@@ -68,6 +71,7 @@ class CInfoWnd {
   CVokDoc& document_;
   hmqt::ControlHost* table_;
   ElementVerdicts verdicts_;
+  const merulin::Usage* usage_ = nullptr;
 };
 
 }  // namespace merulin

@@ -212,6 +212,9 @@ class CVokFormMainDlg : public QWidget, public IVokPage, public CLayerPageHost {
   int insideFlat_ = 0;
   std::string fireClass_;
   double rw_ = 0, u_ = 0, condensate_ = 0;
+  // "Dargestellter Bereich: „…“" where the wall diagram draws one section
+  // of several; "" else. Said below the drawing with the assumed climate.
+  QString drawnSection_;
   CornerResult corner_;  // the corner check of the element shown
   // Every section's moisture and corner verdicts; the fields show the
   // least favourable section's.

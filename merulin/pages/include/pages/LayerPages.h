@@ -148,8 +148,12 @@ LayerValuesCheck CheckLayerValues(const std::vector<ILayerPage*>& pages);
 // first calculates its own values with those surface resistances.
 void AddSections(physics::CCalc6946& calc, const std::vector<ILayerPage*>& pages, const ElementInput* pageValues);
 // The pages' sections for the rule for light and framed elements: each
-// page's name, share, the R of its rows (air layers by flow) and Σ ρ·d.
-merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow);
+// page's name, share, the R of its rows (air layers by flow) and Σ ρ·d;
+// with more than one page the whole element's R (RT - Rsi - Rse of the
+// combined method with the element's rsi, rse and insideFlat, without Ru
+// and dU).
+merulin::ElementBuild BuildOfPages(const std::vector<ILayerPage*>& pages, physics::CCalc6946::HeatFlow flow,
+                                   double rsi, double rse, int insideFlat);
 
 // The U-value the main page shows for an element configuration of the
 // model (a wall, slab floor or roof configuration), worked out from the
@@ -319,6 +323,11 @@ struct SectionVerdict {
   std::vector<GlaserLayerUse> layers;
   CornerResult corner;
 };
+// The section's condensate as every page prints it: where it has planes,
+// the sum of their amounts as each is printed (three decimals), so the
+// printed planes add up to the printed total on screen and on paper; else
+// its condensate.
+double PrintedCondensate(const SectionVerdict& section);
 struct ElementVerdicts {
   std::vector<SectionVerdict> sections;
   // The least favourable section of each check, -1 where none was judged.

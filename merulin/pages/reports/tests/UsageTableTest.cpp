@@ -340,15 +340,25 @@ TEST(UsageRule, LightAndFramedElementsAreHeldToTheirMinimumProtection) {
     dlg->OnRadioNeubau();
     EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), c.field);
     EXPECT_TRUE(dlg->m_strParagraphs.contains(QString::fromUtf8(c.text))) << dlg->m_strParagraphs.toStdString();
-    EXPECT_EQ(dlg->CheckUValue(c.limitU - 0.004), CUValuesDlg::kMet);
-    EXPECT_EQ(dlg->CheckUValue(c.limitU + 0.004), CUValuesDlg::kExceeded);
+    // The element's own R is judged: an element of one section by its
+    // layers' R, a framed one by its mean R, each that of the U given.
+    const auto judged = [&](merulin::ElementBuild b, double u) {
+      const double r = 1.0 / u - c.rsi - c.rse;
+      if (b.sections.size() == 1)
+        b.sections.front().r = r;
+      else
+        b.meanR = r;
+      dlg->SetBuild(b);
+      return dlg->CheckUValue(u);
+    };
+    EXPECT_EQ(judged(build, c.limitU - 0.004), CUValuesDlg::kMet);
+    EXPECT_EQ(judged(build, c.limitU + 0.004), CUValuesDlg::kExceeded);
     if (c.bayR > 0) {
       // The bay just below its R: not met, however low the mean U.
       for (BuildSection& s : build.sections)
         if (s.r == c.bayR) s.r = c.bayR - 0.006;
-      dlg->SetBuild(build);
-      EXPECT_EQ(dlg->CheckUValue(c.limitU - 0.004), CUValuesDlg::kExceeded);
-      EXPECT_EQ(dlg->CheckUValue(0.2), CUValuesDlg::kExceeded);
+      EXPECT_EQ(judged(build, c.limitU - 0.004), CUValuesDlg::kExceeded);
+      EXPECT_EQ(judged(build, 0.2), CUValuesDlg::kExceeded);
     }
     // "Bestand" keeps the ZoDI values, whatever the build.
     std::unique_ptr<CUValuesDlg> existing = CUValuesDlg::ForCountry("GERMANY", 1, 0, "XY1", c.usage, c.rsi, c.rse);
@@ -492,7 +502,9 @@ TEST(UsageRule, NewBuildingRulesAreJudgedOnRRoundedOnce) {
     // The R printed is the R judged: it reaches the limit exactly when met.
     const bool bayDecides = c.meanR > 0 && c.r < 2.0;
     const double limit = bayDecides ? 1.75 : c.meanR > 0 ? 1.0 : c.mass >= 100 ? 1.2 : 1.75;
-    const std::string text = merulin::ResistanceText(bayDecides ? c.r : merulin::ResistanceOfU(u, rsi, rse));
+    // (The layers' R of one section; a framed build here gives no mean
+    // R of its own, so the R of U stands for it.)
+    const std::string text = merulin::ResistanceText(bayDecides || c.meanR == 0 ? c.r : merulin::ResistanceOfU(u, rsi, rse));
     const double printed = QString::fromStdString(text).replace(',', '.').toDouble();
     EXPECT_EQ(printed >= limit, c.met) << printed;
     // The limit is the rule's R with its unit, not a U-value rounded to two
@@ -501,6 +513,122 @@ TEST(UsageRule, NewBuildingRulesAreJudgedOnRRoundedOnce) {
                         : c.mass >= 100 ? "R ≥ 1,20 m²K/W"
                                         : "R ≥ 1,75 m²K/W";
     EXPECT_EQ(dlg->Control<QLineEdit>(1261)->text().toStdString(), field);
+  }
+}
+
+// DIN 4108-2's minimum R is the element's own R, of its layers: neither
+// an unheated space's Ru nor the correction dU enters it, however the U
+// the page shows includes them. By hand: an attic ceiling of layers R
+// 0,737 (300 kg/m²) under an attic of Ru 0,20, Rsi 0,10, Rse 0,04: U =
+// 1/(0,10 + 0,04 + 0,20 + 0,737) = 0,929, whose 1/U - Rsi - Rse is 0,937
+// and would meet R ≥ 0,90; the layers' 0,737 does not. A light wall of
+// layers R 1,850 (60 kg/m²) with dU 0,03: U = 1/2,020 + 0,03 = 0,525,
+// 1/U - 0,17 = 1,735 would fail R ≥ 1,75; 1,850 meets it. A framed wall
+// (32,1 % studs) of bay R 1,790 and whole R 1,154 (RT - Rsi - Rse) with dU
+// 0,10: U = 0,855, 1/U - 0,17 = 0,999 would fail the mean's 1,0. The "…"
+// dialog and the report print the R judged, a framed element's bay and
+// mean.
+TEST(UsageRule, TheMinimumProtectionJudgesTheLayersOwnR) {
+  using merulin::BuildSection;
+  struct Case {
+    const char* what;
+    const char* usage;
+    double rsi, rse, ru, du;
+    std::vector<BuildSection> sections;
+    double meanR;  // framed: RT - Rsi - Rse
+    const char* printed;
+    bool met;
+  };
+  const Case cases[] = {
+      {"attic ceiling with Ru", "Oberste Geschossdecke", 0.10, 0.04, 0.20, 0, {{"Hauptaufbau", 1.0, 0.737, 300.0}}, 0,
+       "R = 0,737 m²K/W", false},
+      {"light wall with dU", "Außenwand", 0.13, 0.04, 0, 0.03, {{"Hauptaufbau", 1.0, 1.850, 60.0}}, 0,
+       "R = 1,850 m²K/W", true},
+      {"framed wall with dU", "Außenwand", 0.13, 0.04, 0, 0.10,
+       {{"Gefach", 0.679, 1.7903846, 20.0}, {"Ständer", 0.321, 0.6653846, 70.0}}, 1.1538141,
+       "Gefach „Gefach“: R = 1,790 m²K/W; im Mittel R = 1,154 m²K/W", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    merulin::ElementBuild build{c.sections};
+    build.meanR = c.meanR;
+    const double own = c.meanR > 0 ? c.meanR : c.sections.front().r;
+    const double u = 1.0 / (c.rsi + c.rse + c.ru + own) + c.du;  // as the page shows it
+    const merulin::Usage* usage = merulin::UsageOf("GERMANY", c.usage, "XY1");
+    ASSERT_NE(usage, nullptr);
+    EXPECT_EQ(merulin::JudgeByUsage(usage, true, u, c.rsi, c.rse, build),
+              c.met ? merulin::kUsageMet : merulin::kUsageExceeded);
+    EXPECT_EQ(merulin::JudgedResistanceText(usage, build, u, c.rsi, c.rse), c.printed);
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry("GERMANY", 0, 1, "XY1", c.usage, c.rsi, c.rse);
+    dlg->SetBuild(build);
+    dlg->OnRadioNeubau();
+    EXPECT_EQ(dlg->CheckUValue(u), c.met ? CUValuesDlg::kMet : CUValuesDlg::kExceeded);
+    EXPECT_TRUE(dlg->m_strParagraphs.contains(QString::fromUtf8(c.printed))) << dlg->m_strParagraphs.toStdString();
+  }
+}
+
+// One R, rounded once: the R judged and printed is the R every field
+// prints ("%.3f" of the same value), at the three decimals' half.
+TEST(UsageRule, TheRJudgedIsTheRTheFieldsPrint) {
+  for (const double r : {1.7495, 1.74949999999999983302, 1.7505, 0.9995, 1.1994999999, 0.7365}) {
+    SCOPED_TRACE(r);
+    const QString field = QString::asprintf("%.3f", r).replace(',', '.');
+    EXPECT_EQ(QString::fromStdString(merulin::ResistanceText(r)).replace(',', '.'), field);
+    merulin::ElementBuild build{{{"Holz", 1.0, r, 60.0}}};
+    const merulin::Usage* wall = merulin::UsageOf("GERMANY", "Außenwand", "AW1");
+    EXPECT_EQ(merulin::JudgeByUsage(wall, true, 0.5, 0.13, 0.04, build) == merulin::kUsageMet,
+              field.toDouble() >= 1.75);
+  }
+}
+
+// The "…" dialog's limit field holds its limit whole: the framed
+// element's "Gefach R ≥ 1,75 m²K/W, Mittel R ≥ 1,00 m²K/W" and every
+// limit of every shipped usage of both countries, in either state.
+TEST(UsageRule, TheLimitStandsWholeInItsField) {
+  const merulin::ElementBuild framed{{{"Gefach", 0.8, 1.8, 20.0}, {"Ständer", 0.2, 0.7, 70.0}}, 1.2};
+  for (const char* country : {"GERMANY", "AUSTRIA"})
+    for (const merulin::Usage& usage : merulin::Usages(country))
+      for (const int existing : {0, 1}) {
+        SCOPED_TRACE(std::string(country) + " " + usage.name + (existing ? " Bestand" : " Neubau"));
+        std::unique_ptr<CUValuesDlg> dlg =
+            CUValuesDlg::ForCountry(country, existing, 1 - existing, usage.code, usage.name, 0.13, 0.04);
+        dlg->SetBuild(framed);
+        dlg->show();
+        if (existing)
+          dlg->OnRadioBestand();
+        else
+          dlg->OnRadioNeubau();
+        QApplication::processEvents();
+        auto* field = dlg->Control<QLineEdit>(1261);
+        // The text's width and the field's frame and margins (2 px each
+        // side at least).
+        const int needed = field->fontMetrics().horizontalAdvance(field->text()) + 8;
+        EXPECT_GE(field->width(), needed) << field->text().toStdString();
+        EXPECT_GE(dlg->width(), field->geometry().right()) << field->text().toStdString();
+      }
+}
+
+// The area mass as the rule's text prints it reads below 100 kg/m² exactly
+// where the element was judged light: 99,6 kg/m² is not "100 kg/m² unter
+// 100 kg/m²".
+TEST(UsageRule, TheAreaMassPrintedAgreesWithTheRuleApplied) {
+  const struct {
+    double mass;
+    const char* printed;
+    bool light;
+  } cases[] = {{99.6, "99,6", true}, {99.96, "99,96", true}, {99.4, "99", true}, {100.0, "100", false},
+               {100.4, "100", false}, {31.2, "31", true}};
+  const merulin::Usage* wall = merulin::UsageOf("GERMANY", "Außenwand", "AW1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mass);
+    const merulin::ElementBuild build{{{"Holz", 1.0, 2.0, c.mass}}};
+    EXPECT_EQ(merulin::AreaMassText(c.mass), c.printed);
+    EXPECT_EQ(merulin::NewBuildingRuleOf(wall, build).kind == merulin::NewBuildingRule::kLight, c.light);
+    const std::string text = merulin::NewBuildingRuleText(wall, build);
+    const std::string said = std::string("flächenbezogene Masse ") + c.printed + " kg/m²";
+    EXPECT_NE(text.find(said + (c.light ? " unter 100 kg/m²" : ", kein leichtes Bauteil")), std::string::npos)
+        << text;
+    EXPECT_NE(merulin::RequirementParagraphs(wall, true, build).find(said), std::string::npos);
   }
 }
 
@@ -531,10 +659,14 @@ TEST(UsageRule, AnElementWithoutDensityIsJudgedByItsUsagesOwnR) {
 }
 
 // An older element that stores no usage belongs to a catalogue whose
-// other elements store their usages: where those are the other country's,
-// its short name is read in that country and the usage found there is
-// judged through the counterpart table; in a catalogue of this country
-// (or one that tells none) the letters are read here, as before.
+// country is recorded with it, or told by its other elements' usages:
+// where that is the other country, its short name is read in that country
+// and the usage found there is judged through the counterpart table; in a
+// catalogue of this country the letters are read here. A catalogue that
+// does not record its country has it assumed, and the note says so and
+// names the country the letters were read in: the table's row of a
+// catalogue telling no country ("Trenndecke" for a DE ceiling under
+// Austria) asserted that guess as if it were known.
 TEST(UsageGuess, AnElementWithoutAUsageIsGuessedInItsCataloguesCountry) {
   EXPECT_EQ(merulin::CountryOfStoredUsages({"Oberste Geschossdecke", "Außenwand", ""}), "GERMANY");
   EXPECT_EQ(merulin::CountryOfStoredUsages({"Decke zwischen Wohn- oder Betriebseinheiten"}), "AUSTRIA");
@@ -542,30 +674,45 @@ TEST(UsageGuess, AnElementWithoutAUsageIsGuessedInItsCataloguesCountry) {
   EXPECT_EQ(merulin::CountryOfStoredUsages({"Innenwand", "Trennwand"}), "");
   const struct {
     const char* catalogue;
+    bool recorded;  // recorded with the catalogue, else assumed
     const char* judgedIn;
     const char* shortName;
     const char* usage;
+    const char* note;  // the note's end after the usage's text
   } cases[] = {
-      {"GERMANY", "AUSTRIA", "DE9", "Decke gegen Dachraum"},   // German DE: the attic ceiling
-      {"GERMANY", "AUSTRIA", "ZW1", "Innenwand"},              // no counterpart: the stand-in
-      {"GERMANY", "GERMANY", "DE9", "Oberste Geschossdecke"},
-      {"AUSTRIA", "GERMANY", "DE9", "Geschossdecke"},          // Austrian DE: between units
-      {"AUSTRIA", "GERMANY", "IW1", "Wand gegen unbeheizt"},   // Austrian IW: against the attic
-      {"", "AUSTRIA", "DE9", "Trenndecke"},
+      {"GERMANY", true, "AUSTRIA", "DE9", "Decke gegen Dachraum",
+       " (Katalog Deutschland), beurteilt als Decke gegen Dachraum (durchlüftet oder ungedämmt)"},
+      {"GERMANY", true, "AUSTRIA", "ZW1", "Innenwand", nullptr},  // no counterpart: the stand-in
+      {"GERMANY", true, "GERMANY", "DE9", "Oberste Geschossdecke", ""},
+      {"AUSTRIA", true, "GERMANY", "DE9", "Geschossdecke",
+       " (Katalog Österreich), beurteilt als Decke zwischen beheizten Geschossen"},
+      {"AUSTRIA", true, "GERMANY", "IW1", "Wand gegen unbeheizt", nullptr},
+      // Told by the elements' usages, not recorded: assumed, and said.
+      {"GERMANY", false, "AUSTRIA", "DE9", "Decke gegen Dachraum",
+       " (Land des Katalogs nicht gespeichert, angenommen: Deutschland), beurteilt als Decke gegen Dachraum "
+       "(durchlüftet oder ungedämmt)"},
+      // Telling nothing: read here, and said so.
+      {"", false, "AUSTRIA", "DE9", "Trenndecke", " (Land des Katalogs nicht gespeichert, angenommen: Österreich)"},
+      {"", false, "GERMANY", "DE9", "Oberste Geschossdecke",
+       " (Land des Katalogs nicht gespeichert, angenommen: Deutschland)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.catalogue) + " catalogue, " + c.shortName + " in " + c.judgedIn);
-    merulin::SetCatalogueCountry(c.catalogue);
+    SCOPED_TRACE(std::string(c.catalogue) + (c.recorded ? " catalogue, " : " catalogue assumed, ") + c.shortName +
+                 " in " + c.judgedIn);
+    merulin::SetCatalogueCountry(c.catalogue, c.recorded);
     for (const char* stored : {"", "ceiling"}) {
       const merulin::Usage* usage = merulin::UsageOf(c.judgedIn, stored, c.shortName);
       ASSERT_NE(usage, nullptr);
       EXPECT_STREQ(usage->name, c.usage);
     }
+    if (c.note == nullptr) continue;
+    const std::string note = merulin::AssumedUsageNote(c.judgedIn, "", c.shortName);
+    const std::string head = "Verwendung aus dem Kurznamen angenommen: ";
+    EXPECT_EQ(note.rfind(head, 0), 0u) << note;
+    EXPECT_TRUE(note.size() >= std::string(c.note).size() &&
+                note.compare(note.size() - std::string(c.note).size(), std::string::npos, c.note) == 0)
+        << note;
   }
-  merulin::SetCatalogueCountry("GERMANY");
-  EXPECT_EQ(merulin::AssumedUsageNote("AUSTRIA", "", "DE9"),
-            "Verwendung aus dem Kurznamen angenommen: Decke gegen unbeheizten Dachraum (Katalog Deutschland), "
-            "beurteilt als Decke gegen Dachraum (durchlüftet oder ungedämmt)");
   merulin::SetCatalogueCountry("");
 }
 

@@ -616,6 +616,50 @@ TEST_F(ReportPage, NoNegativeZeroInTheReports) {
     EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << rows.toStdString();
 }
 
+// The comparison's difference of a factor printed with two decimals
+// against one printed with three (a failing 0.699): the other factor
+// counts at three decimals, 0.8244 as 0.824, so 0.699 against 0.82 gives
+// +0.125, not the +0.121 of the two decimals shown. And where a new
+// building's minimum protection judged R, its band speaks of R.
+TEST_F(ReportPage, TheComparisonsDifferenceTakesTheFiguresAtItsDecimals) {
+  com::ComPtr<IZelBuildingCfg> cfg;
+  host->building->get_BuildingCfg(&cfg);
+  cfg->NewWallCfg(com::Bstr("AW2"), &host->variant);
+  const auto report = [](const char* code, double theta, const char* fRsiText, const char* requirement) {
+    return QString::fromUtf8(R"json({"code": "%1", "description": "Wand",
+      "sections": [{"name": "", "share": 1, "layers": [{"nr": 1, "group": "Mauerwerk", "material": "Ziegel",
+        "d": 0.24, "lambda": 0.5, "mue1": 5, "mue2": 10, "density": 800, "sd": 1.2, "r": 0.48}]}],
+      "thermal": {"rsi": 0.13, "rse": 0.04, "rt": 0.65, "u": 1.538},
+      "requirement": %4,
+      "climate": {"insideTemperatureWinter": 20, "insideHumidityWinter": 50, "outsideTemperatureWinter": -10,
+                  "outsideHumidityWinter": 80, "durationWinter": 1440, "insideTemperatureSummer": 12,
+                  "insideHumiditySummer": 70, "outsideTemperatureSummer": 12, "outsideHumiditySummer": 70,
+                  "durationSummer": 2160},
+      "glaser": {"condensate": 0, "evaporation": 0, "planes": [], "state": 1, "verdict": "trocken"},
+      "corner": {"temperature": %2, "insideTemperature": 20, "outsideTemperature": -5, "fRsi": %3,
+                 "fRsiText": "%3", "state": 1, "verdict": "gut"}})json")
+        .arg(code)
+        .arg(theta, 0, 'g', 17)
+        .arg(fRsiText)
+        .arg(requirement)
+        .toStdString();
+  };
+  const char* band = R"json({"verdict": "band", "heading": "Mindestwärmeschutz", "limit": "R ≥ 0,25 m²K/W",
+                             "resistance": "R = 0,120 m²K/W"})json";
+  const char* met = R"json({"verdict": "met", "heading": "Außenwand", "limit": "0,24 W/(m²K)"})json";
+  host->activeReport = report("AW1", 12.475, "0.699", band);
+  host->variantReport = report("AW2", 15.61, "0.82", met);
+  Page().show();
+  Load("Variantenvergleich");
+  const QString rows = Eval("Array.prototype.map.call(document.querySelectorAll('table.comparison tr'), "
+                            "function (r) { return r.innerText.replace(/\\s+/g, ' ').trim(); }).join('\\n')")
+                           .toString();
+  EXPECT_TRUE(rows.contains(QString::fromUtf8("Temperaturfaktor fRsi 0.699 0.82 +0.125"))) << rows.toStdString();
+  Load("Bauteilbericht");
+  const QString verdict = Eval("document.getElementById('requirement-verdict').innerText").toString();
+  EXPECT_EQ(verdict.toStdString(), "Der R-Wert liegt im Grenzbereich der Anforderung.");
+}
+
 // "Aktualisieren" of a report whose values take long: while the program
 // computes them, the page shows that it works (the wait cursor,
 // "Aktualisieren" off); afterwards all is as before.
