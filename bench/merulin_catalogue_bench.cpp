@@ -7,8 +7,8 @@
 //   open_ratio        the document's open / the bare parse (target: at
 //                     most 2)
 //   model_ratio       the model's Open alone / the bare parse
-//   open_s            the document's open in seconds (the goal: at most 2
-//                     on one core, taskset -c N)
+//   open_s            the document's open in seconds of CPU time (the
+//                     goal: at most 2 on one core, taskset -c N)
 //   kept_MB           BM_MemoryAfterClose: what a freshly started process
 //                     keeps resident after it opened the small catalogue,
 //                     the large one twice and then the small one again,
@@ -17,7 +17,8 @@
 //   second_MB         the growth of the second open of the same file over
 //                     the first (target: below 20 MB)
 // `merulin_catalogue_bench --write=PATH [--elements=N]` writes the
-// catalogue only, for walking the program with it.
+// catalogue only, for walking the program with it; `--open=PATH` opens a
+// catalogue once, for a profiler.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "BareExpat.h"
+#include "QtBench.h"
 #include "CatalogueFile.h"
 #include "app/CVokDoc.h"
 #include "com/coapi.h"
@@ -40,7 +42,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The running thread's CPU time (with the system's time for it: page
+// faults, reads): the machine's other load does not enter the figures.
+using Clock = hmbench::ThreadClock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -151,15 +155,27 @@ BENCHMARK(BM_MemoryAfterClose)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string write;
+  std::string write, open;
   std::vector<std::string> walk;
   int elements = 10000;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--memory-walk=", 14) == 0) walk.emplace_back(argv[i] + 14);
+    if (std::strncmp(argv[i], "--open=", 7) == 0) open = argv[i] + 7;
     if (std::strncmp(argv[i], "--write=", 8) == 0) write = argv[i] + 8;
     if (std::strncmp(argv[i], "--elements=", 11) == 0) elements = std::atoi(argv[i] + 11);
   }
   if (walk.size() == 2) return RunMemoryWalk(walk[0], walk[1]);
+  if (!open.empty()) {
+    if (!Registered()) return 1;
+    const auto t0 = Clock::now();
+    bool opened = false;
+    {
+      CVokDoc document;
+      opened = document.OnOpenDocument(open);
+      std::printf("open: %.3f s\n", Seconds(t0, Clock::now()));
+    }
+    return opened ? 0 : 1;
+  }
   if (!write.empty()) return bench::WriteCatalogue(write, elements) ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
