@@ -174,7 +174,9 @@ void CXmlReadProgress::Began(std::uint64_t size) {
 
 void CXmlReadProgress::Read(std::uint64_t bytes) {
   CXmlReadProgress* p = t_progress;
-  if (p != nullptr && p->depth_ == 1 && p->state_.load() == 1) p->read_ += bytes;
+  if (p == nullptr || p->depth_ != 1 || p->state_.load() != 1) return;
+  p->read_ += bytes;
+  if (p->step_) p->step_(p->fraction());
 }
 
 void CXmlReadProgress::Ended() {

@@ -4,16 +4,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProgressDialog>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "com/Bstr.h"
@@ -74,9 +70,9 @@ std::function<void(const std::string&)>& CVokDoc::OpenStep() {
   return step;
 }
 
-bool& CVokDoc::ReadsInBackground() {
-  static bool background = true;
-  return background;
+bool& CVokDoc::ShowsReadProgress() {
+  static bool shows = true;
+  return shows;
 }
 
 int& CVokDoc::ProgressAfterMs() {
@@ -126,7 +122,7 @@ void CVokDoc::CreateProject() {
 namespace {
 
 // Keeps the user's input from the program's windows while a catalogue is
-// read: clicks, keys, the wheel, drops and closing a window wait until the
+// read (the read lets the windows repaint in between): clicks, keys, the wheel, drops and closing a window wait until the
 // read is complete (a window closed meanwhile would end the document the
 // read is for). Painting, resizing and timers go on.
 class InputHeld : public QObject {
@@ -178,56 +174,38 @@ CVokDoc::ReadOutcome CVokDoc::ReadOn(IZelProject* project, const std::string& pa
 }
 
 CVokDoc::ReadOutcome CVokDoc::ReadProject(IZelProject* project, const std::string& path) {
-  if (!ReadsInBackground() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return ReadOn(project, path);
-  // The model's objects are plain objects to any thread: the new project
-  // is the reading thread's alone until it has ended.
-  zel::CXmlReadProgress progress;
-  std::atomic<bool> done{false};
-  ReadOutcome outcome;
-  std::thread reader([&] {
-    CoInitialize(nullptr);
-    {
-      const zel::CXmlReadProgress::Watch watch(progress);
-      try {
-        outcome = ReadOn(project, path);
-      } catch (...) {
-        outcome = ReadOutcome{E_FAIL, false, {}};
-      }
+  if (!ShowsReadProgress() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return ReadOn(project, path);
+  // The read runs here, on the thread of the windows and of the model
+  // (whose objects the heap of this thread then holds): between two pieces
+  // of the file, at most every 20 ms, the windows repaint and timers run,
+  // with the user's input held.
+  const InputHeld held;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = -1000;
+  std::unique_ptr<QProgressDialog> dialog;
+  zel::CXmlReadProgress progress([&](double fraction) {
+    const qint64 now = clock.elapsed();
+    if (now - last < 20) return;
+    last = now;
+    if (!dialog && now >= ProgressAfterMs()) {
+      dialog = std::make_unique<QProgressDialog>(host_.window ? host_.window() : nullptr);
+      dialog->setWindowTitle(LoadString(57344));
+      dialog->setLabelText(
+          QString("Der Katalog wird geöffnet:\n%1").arg(QFileInfo(QString::fromStdString(path)).fileName()));
+      dialog->setCancelButton(nullptr);
+      dialog->setRange(0, 1000);
+      dialog->setAutoClose(false);
+      dialog->setAutoReset(false);
+      dialog->setMinimumDuration(0);
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->show();
     }
-    CoUninitialize();
-    done = true;
+    if (dialog) dialog->setValue(static_cast<int>(fraction * 1000));
+    QCoreApplication::processEvents();
   });
-  {
-    const InputHeld held;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<QProgressDialog> dialog;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (done) {
-        loop.quit();
-        return;
-      }
-      if (!dialog && clock.elapsed() >= ProgressAfterMs()) {
-        dialog = std::make_unique<QProgressDialog>(host_.window ? host_.window() : nullptr);
-        dialog->setWindowTitle(LoadString(57344));
-        dialog->setLabelText(QString("Der Katalog wird geöffnet:\n%1").arg(QFileInfo(QString::fromStdString(path)).fileName()));
-        dialog->setCancelButton(nullptr);
-        dialog->setRange(0, 1000);
-        dialog->setAutoClose(false);
-        dialog->setAutoReset(false);
-        dialog->setMinimumDuration(0);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-      }
-      if (dialog) dialog->setValue(static_cast<int>(progress.fraction() * 1000));
-    });
-    poll.start(20);
-    loop.exec();
-  }
-  reader.join();
-  return outcome;
+  const zel::CXmlReadProgress::Watch watch(progress);
+  return ReadOn(project, path);
 }
 
 bool CVokDoc::OnNewDocument() {

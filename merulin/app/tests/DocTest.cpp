@@ -1022,7 +1022,7 @@ struct CountryCase {
 class DocProgress : public Doc, public ::testing::WithParamInterface<CountryCase> {
  public:
   void TearDown() override {
-    CVokDoc::ReadsInBackground() = true;
+    CVokDoc::ShowsReadProgress() = true;
     CVokDoc::ProgressAfterMs() = 500;
     Doc::TearDown();
   }
@@ -1030,8 +1030,8 @@ class DocProgress : public Doc, public ::testing::WithParamInterface<CountryCase
 
 }  // namespace
 
-// A catalogue read on a thread of its own, with its progress shown, is the
-// catalogue read directly: the same file when both are saved, the same
+// A catalogue read with its progress shown (the windows alive meanwhile) is
+// the catalogue read directly: the same file when both are saved, the same
 // country from its usages. Meanwhile the window lives: a timer runs, the
 // dialog names the file, closing a window waits, a second open is refused
 // and the document still holds the catalogue before, marked as reading.
@@ -1041,7 +1041,7 @@ TEST_P(DocProgress, ACatalogueOpenedWithProgressIsTheOneOpenedWithout) {
     CVokDoc made(host);
     ASSERT_TRUE(made.OnNewDocument());
     const auto& usages = GetParam().usages;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 400; ++i) {
       const auto& [kind, usage] = usages[static_cast<std::size_t>(i) % usages.size()];
       const std::string name = std::string(kind) + " " + std::to_string(i + 1);
       ASSERT_TRUE(made.NewCfg(kind, usage, name, 0.13, 0.04)) << name;
@@ -1050,7 +1050,7 @@ TEST_P(DocProgress, ACatalogueOpenedWithProgressIsTheOneOpenedWithout) {
     ASSERT_TRUE(made.OnSaveDocument(file));
   }
 
-  CVokDoc::ReadsInBackground() = false;
+  CVokDoc::ShowsReadProgress() = false;
   std::string plainCountry;
   {
     CVokDoc plain(host);
@@ -1064,7 +1064,7 @@ TEST_P(DocProgress, ACatalogueOpenedWithProgressIsTheOneOpenedWithout) {
   }
   QCoreApplication::processEvents();
 
-  CVokDoc::ReadsInBackground() = true;
+  CVokDoc::ShowsReadProgress() = true;
   CVokDoc::ProgressAfterMs() = 0;
   CVokDoc shown(host);
   ASSERT_TRUE(shown.OnNewDocument());

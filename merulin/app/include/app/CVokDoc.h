@@ -87,12 +87,12 @@ class CVokDoc {
   // flock not yet tried) and "lock stale" (a lock left by an ended process
   // found, not yet replaced). Empty unless a test sets it.
   static std::function<void(const std::string& step)>& OpenStep();
-  // Whether a catalogue is read on a thread of its own while the program's
-  // windows stay alive (they repaint; their input waits) and, once the read
-  // takes longer than ProgressAfterMs, a dialog names the file and shows
-  // how far the read has come. Only with a QApplication; tests switch it
-  // (true by default).
-  static bool& ReadsInBackground();
+  // Whether the program's windows stay alive while a catalogue is read
+  // (they repaint and timers run between two pieces of the file; the
+  // user's input waits) and, once the read takes longer than
+  // ProgressAfterMs, a dialog names the file and shows how far the read has
+  // come. Only with a QApplication; tests switch it (true by default).
+  static bool& ShowsReadProgress();
   static int& ProgressAfterMs();  // 500 by default
 
   explicit CVokDoc(Host host = {});
@@ -371,8 +371,8 @@ class CVokDoc {
   // project's Open of path on the calling thread (the reason of a failed
   // read is the reading thread's to tell).
   static ReadOutcome ReadOn(IZelProject* project, const std::string& path);
-  // project's Open of path, on a thread of its own with the window alive
-  // where ReadsInBackground says so.
+  // project's Open of path, with the windows alive and the progress shown
+  // where ShowsReadProgress says so.
   ReadOutcome ReadProject(IZelProject* project, const std::string& path);
   // Gives the heap's free memory back to the system (a catalogue was let
   // go).
