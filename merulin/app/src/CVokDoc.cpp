@@ -178,15 +178,17 @@ CVokDoc::ReadOutcome CVokDoc::ReadProject(IZelProject* project, const std::strin
   // The read runs here, on the thread of the windows and of the model
   // (whose objects the heap of this thread then holds): between two pieces
   // of the file, at most every 20 ms, the windows repaint and timers run,
-  // with the user's input held.
+  // with the user's input held. A read done within 100 ms (or before the
+  // dialog is due) lets nothing else run.
   const InputHeld held;
   QElapsedTimer clock;
   clock.start();
+  const qint64 quiet = std::min(100, ProgressAfterMs());
   qint64 last = -1000;
   std::unique_ptr<QProgressDialog> dialog;
   zel::CXmlReadProgress progress([&](double fraction) {
     const qint64 now = clock.elapsed();
-    if (now - last < 20) return;
+    if (now < quiet || now - last < 20) return;
     last = now;
     if (!dialog && now >= ProgressAfterMs()) {
       dialog = std::make_unique<QProgressDialog>(host_.window ? host_.window() : nullptr);
