@@ -181,7 +181,8 @@ void CVokDoc::NoteCatalogueCountry() {
         BSTR type = nullptr;
         if (FAILED(all->GetConfigTypeAt(at, &type))) continue;
         auto [first, fresh] = usageOf.try_emplace(Text(type));
-        if (fresh) first->second = UsageOf(all.get(), at);
+        // An element without a name is found by none (no usage).
+        if (fresh && !first->first.empty()) first->second = UsageOf(all.get(), at);
         if (!first->second.empty()) stored.push_back(first->second);
       }
     }
