@@ -153,7 +153,9 @@ int NestedLevels(const List* list) {
 }
 
 // A part owned by a model object: made once, one reference held until the
-// owner ends or lets it go.
+// owner ends or lets it go. A part just made (Create) and not yet reached
+// through the holder in any way is pristine: nothing has read, changed or
+// handed it out, so it is still as made.
 template <class T>
 class Owned {
  public:
@@ -168,6 +170,7 @@ class Owned {
     HRESULT h = CreateHeld(&p);
     if (FAILED(h)) return h;
     p_ = p;
+    pristine_ = true;
     return S_OK;
   }
   // Takes over one reference of p (may be null).
@@ -175,14 +178,18 @@ class Owned {
     reset();
     p_ = p;
   }
-  void swap(Owned& other) { std::swap(p_, other.p_); }
+  void swap(Owned& other) {
+    std::swap(p_, other.p_);
+    pristine_ = other.pristine_ = false;
+  }
   void reset() {
+    pristine_ = false;
     T* p = std::exchange(p_, nullptr);
     if (p != nullptr) com::detail::DefaultUnknown(p)->Release();
   }
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  T& operator*() const { return *p_; }
+  T* get() const { return touched(); }
+  T* operator->() const { return touched(); }
+  T& operator*() const { return *touched(); }
   explicit operator bool() const { return p_ != nullptr; }
 
   // The part through interface Q with one reference for the caller; null
@@ -191,20 +198,41 @@ class Owned {
   HRESULT HandOut(Q** pp) const {
     if (pp == nullptr) return E_POINTER;
     *pp = nullptr;
-    if (p_ == nullptr) return S_OK;
+    if (touched() == nullptr) return S_OK;
     return com::detail::DefaultUnknown(p_)->QueryInterface(Q::iid, reinterpret_cast<void**>(pp));
   }
 
+  // The part when it is pristine and held by nobody else (then it is no
+  // longer pristine), else null.
+  T* TakePristine() {
+    if (!std::exchange(pristine_, false) || p_ == nullptr) return nullptr;
+    IUnknown* unknown = com::detail::DefaultUnknown(p_);
+    unknown->AddRef();
+    return unknown->Release() == 1 ? p_ : nullptr;
+  }
+
  private:
+  T* touched() const {
+    pristine_ = false;
+    return p_;
+  }
   T* p_ = nullptr;
+  mutable bool pristine_ = false;
 };
 
 // Reading a part an object holds one of (a corner, a profile, a location,
 // a site): a new object of Com with the element's ID attribute as GlobalId
 // replaces the part (the old one released) and reads the element. When none
-// can be made the element is dropped and the old part stays.
+// can be made the element is dropped and the old part stays. A pristine part
+// (the one its owner made, untouched since: an owner being read) is as a new
+// one would be, and reads the element itself: making every part twice was a
+// fifth of reading a large project.
 template <class Com>
 zel::CXmlHandler* ReadOwnedPart(Owned<Com>& part, const zel::StartElementEvent& event) {
+  if (Com* pristine = part.TakePristine()) {
+    pristine->readIdAttribute(event);
+    return pristine;
+  }
   com::ComObject<Com>* p = nullptr;
   {
     CIdFromElement fromElement;

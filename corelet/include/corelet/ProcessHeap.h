@@ -26,4 +26,25 @@ inline constexpr std::size_t kMappedBlock = std::size_t{128} << 10;
 // setting (under the sanitizers, whose allocator has its own).
 bool KeepFreedHeap();
 
+// Hands the free memory of the heap back to the system, wherever it lies
+// (malloc_trim(0)): KeepFreedHeap keeps up to kKeptFreedHeap at its top,
+// and what lies free between blocks in use stays with any setting. For a
+// program that has just let a large model go for a small one, so that it
+// holds about what the small one needs again.
+void ReturnFreedHeap();
+
+// Called first thing in main with main's argv: unless the heap asks for
+// large (2 MB) pages already, the program starts itself again (the same
+// process, arguments and environment) with glibc.malloc.hugetlb=1 added to
+// GLIBC_TUNABLES, which the C library reads only when a program starts, so
+// that a large model is read into 2 MB pages instead of faulting in every
+// 4 KB page of it (the faults were a third of reading a large project).
+// The restarted program gives GLIBC_TUNABLES its former value back, so that
+// the programs it starts see the environment it was started with.
+// Returns (without a restart) where large pages would bring nothing or
+// cannot be had: the system gives them to no program that asks (or to
+// every program anyway), under the sanitizers or valgrind (allocators of
+// their own), when the restart was tried already, or when it fails.
+void RestartWithLargeHeapPages(char** argv);
+
 }  // namespace zel

@@ -1,5 +1,6 @@
 #include "CXmlReader.h"
 #include "corelet/CStringUtility.h"
+#include "corelet/CXmlReadProgress.h"
 
 #include <expat.h>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
+#include <utility>
 
 namespace zel {
 namespace {
@@ -145,12 +148,54 @@ class FileDescriptor {
 
 }  // namespace
 
+namespace {
+// The progress the files parsed on this thread report to (static TLS: no
+// block the loader allocates per thread).
+__attribute__((tls_model("initial-exec"))) thread_local CXmlReadProgress* t_progress = nullptr;
+}  // namespace
+
+double CXmlReadProgress::fraction() const {
+  const int state = state_.load();
+  if (state == 0) return 0;
+  if (state == 2) return 1;
+  const std::uint64_t size = size_.load(), read = read_.load();
+  return size == 0 ? 0 : static_cast<double>(std::min(read, size)) / static_cast<double>(size);
+}
+
+CXmlReadProgress::Watch::Watch(CXmlReadProgress& progress) : before_(std::exchange(t_progress, &progress)) {}
+CXmlReadProgress::Watch::~Watch() { t_progress = before_; }
+
+void CXmlReadProgress::Began(std::uint64_t size) {
+  CXmlReadProgress* p = t_progress;
+  if (p == nullptr || p->depth_++ != 0 || p->state_.load() != 0) return;
+  p->size_ = size;
+  p->state_ = 1;
+}
+
+void CXmlReadProgress::Read(std::uint64_t bytes) {
+  CXmlReadProgress* p = t_progress;
+  if (p == nullptr || p->depth_ != 1 || p->state_.load() != 1) return;
+  p->read_ += bytes;
+  if (p->step_) p->step_(p->fraction());
+}
+
+void CXmlReadProgress::Ended() {
+  CXmlReadProgress* p = t_progress;
+  if (p == nullptr || p->depth_ == 0) return;
+  if (--p->depth_ == 0 && p->state_.load() == 1) p->state_ = 2;
+}
+
 bool CXmlReader::parseFile(const std::string& path, Sink& sink, Failure* failure) {
   FileDescriptor file(path);
   if (file.get() < 0) {
     if (failure) *failure = Failure{0, 0, "missing, unreadable or not a regular file"};
     return false;
   }
+  struct stat st {};
+  CXmlReadProgress::Began(::fstat(file.get(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
+  struct Ending {
+    ~Ending() { CXmlReadProgress::Ended(); }
+  } ending;
   Parse parse(sink);
   // Expat scans an unfinished token again from its start with every new
   // chunk: a chunk that brought no event doubles the next one, so a long
@@ -179,6 +224,7 @@ bool CXmlReader::parseFile(const std::string& path, Sink& sink, Failure* failure
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
+    CXmlReadProgress::Read(got);
     const bool final = got < chunk;
     const unsigned long long before = parse.events();
     if (!parse.feedBuffer(static_cast<int>(got), final)) {

@@ -34,23 +34,31 @@ TEST(CoreletCUniqueId, DistinctAcrossGeneratorsThreadsAndProcesses) {
   t.join();
   for (const auto& id : fromThread) EXPECT_TRUE(seen.insert(id).second);
 
-  // A forked child starts from the parent's state; its ids still differ.
+  // A forked child starts from the parent's state; its ids still differ,
+  // from those made before and from those the parent makes after the fork.
   int pipeFd[2];
   ASSERT_EQ(::pipe(pipeFd), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const std::string id = CUniqueId(1.0).CreateId();
-    (void)!::write(pipeFd[1], id.data(), id.size());
+    std::string ids;
+    for (int i = 0; i < 10; ++i) ids += CUniqueId(1.0).CreateId();
+    (void)!::write(pipeFd[1], ids.data(), ids.size());
     ::_exit(0);
   }
   ::close(pipeFd[1]);
-  char buf[64] = {};
-  const ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(seen.insert(a.CreateId()).second);
+  char buf[512] = {};
+  std::size_t n = 0;
+  while (n < 380) {
+    const ssize_t got = ::read(pipeFd[0], buf + n, sizeof buf - n);
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
+  }
   ::close(pipeFd[0]);
   ::waitpid(child, nullptr, 0);
-  ASSERT_EQ(n, 38);
-  EXPECT_TRUE(seen.insert(std::string(buf, 38)).second);
+  ASSERT_EQ(n, 380u);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(seen.insert(std::string(buf + 38 * i, 38)).second) << i;
 }
 
 }  // namespace

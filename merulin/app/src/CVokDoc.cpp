@@ -2,17 +2,23 @@
 
 #include "AppSupport.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "com/Bstr.h"
 #include "com/Variant.h"
 #include "com/coapi.h"
 #include "corelet/CMonitor.h"
+#include "corelet/ProcessHeap.h"
 #include "corelet/CSortStringArray.h"
+#include "corelet/CXmlReadProgress.h"
 #include "hmqt/FileErrors.h"
 #include "hmqt/Runners.h"
 #include "quadrel.h"
@@ -70,6 +76,16 @@ std::function<void(const std::string&)>& CVokDoc::OpenStep() {
   return step;
 }
 
+bool& CVokDoc::ShowsReadProgress() {
+  static bool shows = true;
+  return shows;
+}
+
+int& CVokDoc::ProgressAfterMs() {
+  static int ms = 500;
+  return ms;
+}
+
 CVokDoc::CVokDoc(Host host)
     : host_(std::move(host)),
       textures_(std::make_unique<zel::CSortStringArray>()),
@@ -86,18 +102,125 @@ void CVokDoc::ReleaseProject() {
   project_ = nullptr;
 }
 
-// A new project object of the model, or none when it cannot be made.
-void CVokDoc::CreateProject() {
-  ReleaseProject();
+void CVokDoc::ReturnMemory() {
+  // The heap keeps freed memory for the next read; a large catalogue left
+  // for a small one would keep the program at the large one's size.
+  zel::ReturnFreedHeap();
+}
+
+IZelProject* CVokDoc::MakeProject() {
   IUnknown* unknown = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ZelProject, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                               reinterpret_cast<void**>(&unknown))))
-    return;
-  if (FAILED(unknown->QueryInterface(IID_IZelProject, reinterpret_cast<void**>(&project_)))) project_ = nullptr;
+    return nullptr;
+  IZelProject* project = nullptr;
+  if (FAILED(unknown->QueryInterface(IID_IZelProject, reinterpret_cast<void**>(&project)))) project = nullptr;
   unknown->Release();
+  return project;
+}
+
+// A new project object of the model, or none when it cannot be made.
+void CVokDoc::CreateProject() {
+  ReleaseProject();
+  project_ = MakeProject();
+}
+
+namespace {
+
+// Keeps the user's input from the program's windows while a catalogue is
+// read (the read lets the windows repaint in between): clicks, keys, the wheel, drops and closing a window wait until the
+// read is complete (a window closed meanwhile would end the document the
+// read is for). Painting, resizing and timers go on.
+class InputHeld : public QObject {
+ public:
+  InputHeld() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Close:
+        event->ignore();
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+// The model's Open of path on the calling thread; the reason of a failed
+// read is the reading thread's to tell.
+CVokDoc::ReadOutcome CVokDoc::ReadOn(IZelProject* project, const std::string& path) {
+  CVokDoc::ReadOutcome outcome;
+  com::Variant opened;
+  outcome.result = project->Open(com::Bstr(path), &opened);
+  outcome.opened = SUCCEEDED(outcome.result) && Flag(opened);
+  if (SUCCEEDED(outcome.result) && !outcome.opened) outcome.reason = hmqt::LastXmlReadFailureReason(path);
+  return outcome;
+}
+
+CVokDoc::ReadOutcome CVokDoc::ReadProject(IZelProject* project, const std::string& path) {
+  if (!ShowsReadProgress() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return ReadOn(project, path);
+  // The read runs here, on the thread of the windows and of the model
+  // (whose objects the heap of this thread then holds): between two pieces
+  // of the file, at most every 20 ms, the windows repaint and timers run,
+  // with the user's input held. A read done within 100 ms (or before the
+  // dialog is due) lets nothing else run.
+  const InputHeld held;
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 quiet = std::min(100, ProgressAfterMs());
+  qint64 last = -1000;
+  std::unique_ptr<QProgressDialog> dialog;
+  zel::CXmlReadProgress progress([&](double fraction) {
+    const qint64 now = clock.elapsed();
+    if (now < quiet || now - last < 20) return;
+    last = now;
+    if (!dialog && now >= ProgressAfterMs()) {
+      dialog = std::make_unique<QProgressDialog>(host_.window ? host_.window() : nullptr);
+      dialog->setWindowTitle(LoadString(57344));
+      dialog->setLabelText(
+          QString("Der Katalog wird geöffnet:\n%1").arg(QFileInfo(QString::fromStdString(path)).fileName()));
+      dialog->setCancelButton(nullptr);
+      dialog->setRange(0, 1000);
+      dialog->setAutoClose(false);
+      dialog->setAutoReset(false);
+      dialog->setMinimumDuration(0);
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->show();
+    }
+    if (dialog) dialog->setValue(static_cast<int>(fraction * 1000));
+    QCoreApplication::processEvents();
+  });
+  const zel::CXmlReadProgress::Watch watch(progress);
+  return ReadOn(project, path);
 }
 
 bool CVokDoc::OnNewDocument() {
+  if (reading_) {
+    Log(3, "CVokDoc::OnNewDocument - a catalogue is being read");
+    return false;
+  }
   try {
     if (!QuerySaveModified()) return false;
     CreateProject();
@@ -120,6 +243,7 @@ bool CVokDoc::OnNewDocument() {
     SetModifiedFlag(false);
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
+    ReturnMemory();
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnNewDocument - error recreating project");
@@ -128,6 +252,12 @@ bool CVokDoc::OnNewDocument() {
 }
 
 bool CVokDoc::OnOpenDocument(const std::string& path) {
+  // One catalogue is read at a time; what asks for another meanwhile (the
+  // user's input waits) is refused.
+  if (reading_) {
+    Log(3, "CVokDoc::OnOpenDocument - another catalogue is being read: " + path);
+    return false;
+  }
   // What can be told before reading: not there, not readable, empty,
   // no XML, another program's file.
   if (const std::string problem = hmqt::XmlFileProblem(path, "PROJECT"); !problem.empty()) {
@@ -149,26 +279,31 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     unprotected = taken == LockTaken::kFailed;
   }
   // The catalogue stays as it was unless the new one opened: the project
-  // is swapped in only on success.
+  // is read apart and swapped in only on success; until then the views
+  // (which may repaint while the file is read) show the one before.
   IZelProject* previous = project_;
-  project_ = nullptr;
+  IZelProject* fresh = nullptr;
   openLock_ = 1;
+  reading_ = true;
   if (OpenStep()) OpenStep()("read");
   const zel::FileStamp read = zel::FileStampOf(path);
   try {
-    CreateProject();
-    com::Variant opened;
-    Check(Need(project_)->Open(com::Bstr(path), &opened));
-    if (!Flag(opened)) {
-      ReleaseProject();
-      project_ = previous;
+    fresh = MakeProject();
+    const ReadOutcome outcome = ReadProject(Need(fresh), path);
+    Check(outcome.result);
+    if (!outcome.opened) {
+      fresh->Release();
+      fresh = nullptr;
+      ReturnMemory();
       openLock_ = 0;
+      reading_ = false;
       DropLock(lock, lockFd);
-      std::string reason = hmqt::LastXmlReadFailureReason(path);
+      std::string reason = outcome.reason;
       if (reason.empty()) reason = "die Datei ist kein lesbarer Katalog";
       ShowFailure(hmqt::OpenFailureText("Der Katalog", path, reason));
       return false;
     }
+    project_ = std::exchange(fresh, nullptr);
     if (previous) previous->Release();
     previous = nullptr;
     // Another catalogue: a report made before is not its. One that could
@@ -207,17 +342,21 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
     UpdateAllViews(kCatalogue);
     if (host_.updateTitle) host_.updateTitle();
     openLock_ = 0;
+    reading_ = false;
+    // The catalogue before is gone, and with the views updated so are
+    // their references into it.
+    ReturnMemory();
     // Opened, but no lock could be made: a second program would not learn
     // of this one, which the user is told.
     if (unprotected) TellUnprotected(path, lock, lockError, true);
     return true;
   } catch (...) {
     Log(3, "CVokDoc::OnOpenDocument - error opening " + path);
-    if (previous) {
-      ReleaseProject();
-      project_ = previous;
-    }
+    // Before the swap the catalogue is the one before, after it the new one.
+    if (fresh) fresh->Release();
+    ReturnMemory();
     openLock_ = 0;
+    reading_ = false;
     // Unless it became the document's.
     if (lockFd != lockFd_) DropLock(lock, lockFd);
     ShowFailure(hmqt::OpenFailureText("Der Katalog", path, "das Datenmodell hat ihn nicht gelesen"));
@@ -226,6 +365,10 @@ bool CVokDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CVokDoc::OnSaveDocument(const std::string& path) {
+  if (reading_) {
+    Log(3, "CVokDoc::OnSaveDocument - a catalogue is being read: " + path);
+    return false;
+  }
   try {
     if (!project_) return false;
     const QFileInfo file(QString::fromStdString(path));

@@ -1,6 +1,7 @@
 // The document's element configurations: names, kinds, variants, and
 // creating, deleting and copying configurations.
 #include <cstdio>
+#include <unordered_map>
 
 #include "AppSupport.h"
 
@@ -71,6 +72,21 @@ bool Used(IZelBuildingCfg* cfg, const std::string& name) {
   com::ComPtr<IUnknown> found;
   Check(Configurables(cfg)->GetWithConfigType(com::Bstr(name), &found));
   return found != nullptr;
+}
+
+// The usage the layer set of the configuration at that index stores; ""
+// for one that is no element or has no layer set.
+std::string UsageOf(IZelConfigurationCollection* all, const com::Variant& at) {
+  com::ComPtr<IUnknown> item;
+  if (FAILED(all->GetAt(at, item.GetAddressOf())) || !item) return {};
+  com::ComPtr<IZelElementCfg> element;
+  if (FAILED(item.As(element))) return {};
+  com::ComPtr<IZelMaterialLayerSet> layers;
+  Check(element->get_MaterialLayerSet(&layers));
+  if (!layers) return {};
+  BSTR usage = nullptr;
+  Check(layers->get_UsageType(&usage));
+  return Text(usage);
 }
 
 }  // namespace
@@ -176,11 +192,19 @@ void CVokDoc::NoteCatalogueCountry() {
       const com::ComPtr<IZelConfigurationCollection> all = Configurables(cfg.get());
       com::Variant count;
       Check(all->get_Count(&count));
+      // Each configuration in turn by its index: a look-up by name walks
+      // the collection, which made the pass quadratic in the number of
+      // elements. An element sharing its name with an earlier one counts
+      // with that one's usage, as a look-up by the name finds the first.
+      std::unordered_map<std::string, std::string> usageOf;
       for (long i = 0, n = Long(count); i < n; ++i) {
+        const com::Variant at(static_cast<LONG>(i));
         BSTR type = nullptr;
-        if (FAILED(all->GetConfigTypeAt(com::Variant(static_cast<LONG>(i)), &type))) continue;
-        const std::string name = Text(type);
-        if (const std::string usage = GetCfgUsage(name); !usage.empty()) stored.push_back(usage);
+        if (FAILED(all->GetConfigTypeAt(at, &type))) continue;
+        auto [first, fresh] = usageOf.try_emplace(Text(type));
+        // An element without a name is found by none (no usage).
+        if (fresh && !first->first.empty()) first->second = UsageOf(all.get(), at);
+        if (!first->second.empty()) stored.push_back(first->second);
       }
     }
   } catch (...) {

@@ -12,6 +12,9 @@
 using guikit::LoadString;
 
 int main(int argc, char** argv) {
+  // A large catalogue is read into large pages of memory: the program
+  // starts itself again with the heap set so (nothing has run yet).
+  zel::RestartWithLargeHeapPages(argv);
   // "--help" prints how to call the program and ends before anything
   // starts: no window, no display needed.
   {

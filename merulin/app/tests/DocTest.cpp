@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -20,7 +22,9 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "app/CStartupDlg.h"
 #include "app/CVokApp.h"
@@ -32,6 +36,7 @@
 #include "corelet/WriteFaults.h"
 #include "hmqt/ButtonTexts.h"
 #include "hmqt/Runners.h"
+#include "layers/Usages.h"
 #include "quadrel.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Layout.h"
@@ -952,3 +957,157 @@ TEST_F(Doc, StartDialogNewAndOtherFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// One layer of a section: its material's values as the layer page stores
+// them.
+void StoreLayer(IZelMaterialLayer* layer, const char* type, double thickness, double lambda, bool main) {
+  IZelMaterial* m = nullptr;
+  ASSERT_EQ(layer->get_Material(&m), S_OK);
+  m->put_Type(com::Bstr(type));
+  m->put_Name(com::Bstr(std::string(type) + " " + std::to_string(thickness)));
+  m->put_ThermalConductivityCoefficient(com::Variant(lambda));
+  m->put_LowerMoistureResistenceValue(com::Variant(5.0));
+  m->put_UpperMoistureResistenceValue(com::Variant(10.0));
+  m->put_MassDensity(com::Variant(1800.0));
+  m->put_DisplayType(com::Variant(LONG{3}));
+  m->Release();
+  layer->put_Thickness(com::Variant(thickness));
+  layer->put_Main(com::Variant(main));
+}
+
+// The element's two sections: three main layers and a sublayer of three
+// with its share.
+void StoreSections(CVokDoc& doc, const std::string& name, int i) {
+  IDispatch* disp = doc.GetElementPtr(name);
+  ASSERT_NE(disp, nullptr);
+  IZelElementCfg* element = nullptr;
+  ASSERT_EQ(disp->QueryInterface(IID_IZelElementCfg, reinterpret_cast<void**>(&element)), S_OK);
+  disp->Release();
+  element->put_Description(com::Bstr("Bauteil " + std::to_string(i) + " <Süd> & Nord"));
+  IZelMaterialLayerSet* set = nullptr;
+  ASSERT_EQ(element->get_MaterialLayerSet(&set), S_OK);
+  element->Release();
+  const char* types[] = {"Putz", "Mauerwerk", "Dämmung"};
+  for (int l = 0; l < 3; ++l) {
+    IZelMaterialLayer* layer = nullptr;
+    ASSERT_EQ(set->NewMaterialLayer(com::Bstr(types[l]), &layer), S_OK);
+    StoreLayer(layer, types[l], 0.01 * (l + 1) + 0.001 * i, 0.04 + l * 0.3, l == 1);
+    layer->Release();
+  }
+  IZelMaterialSublayer* sub = nullptr;
+  ASSERT_EQ(set->NewMaterialSublayer(com::Bstr("Sparren"), &sub), S_OK);
+  sub->put_SublayerPart(com::Variant(0.125));
+  for (int l = 0; l < 3; ++l) {
+    IZelMaterialLayer* layer = nullptr;
+    ASSERT_EQ(sub->NewMaterialLayer(com::Bstr(types[2 - l]), &layer), S_OK);
+    StoreLayer(layer, types[2 - l], 0.02 * (l + 1), 0.13, l == 0);
+    layer->Release();
+  }
+  sub->Release();
+  set->Release();
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CountryCase {
+  const char* country;  // what the catalogue's usages say
+  std::vector<std::pair<const char*, const char*>> usages;  // kind, usage
+};
+
+class DocProgress : public Doc, public ::testing::WithParamInterface<CountryCase> {
+ public:
+  void TearDown() override {
+    CVokDoc::ShowsReadProgress() = true;
+    CVokDoc::ProgressAfterMs() = 500;
+    Doc::TearDown();
+  }
+};
+
+}  // namespace
+
+// A catalogue read with its progress shown (the windows alive meanwhile) is
+// the catalogue read directly: the same file when both are saved, the same
+// country from its usages. Meanwhile the window lives: a timer runs, the
+// dialog names the file, closing a window waits, a second open is refused
+// and the document still holds the catalogue before, marked as reading.
+TEST_P(DocProgress, ACatalogueOpenedWithProgressIsTheOneOpenedWithout) {
+  const std::string file = folder + "Büro Katalog.vep";
+  {
+    CVokDoc made(host);
+    ASSERT_TRUE(made.OnNewDocument());
+    const auto& usages = GetParam().usages;
+    for (int i = 0; i < 400; ++i) {
+      const auto& [kind, usage] = usages[static_cast<std::size_t>(i) % usages.size()];
+      const std::string name = std::string(kind) + " " + std::to_string(i + 1);
+      ASSERT_TRUE(made.NewCfg(kind, usage, name, 0.13, 0.04)) << name;
+      ASSERT_NO_FATAL_FAILURE(StoreSections(made, name, i));
+    }
+    ASSERT_TRUE(made.OnSaveDocument(file));
+  }
+
+  CVokDoc::ShowsReadProgress() = false;
+  std::string plainCountry;
+  {
+    CVokDoc plain(host);
+    bool plainAlive = false;
+    QTimer::singleShot(0, [&] { plainAlive = true; });
+    ASSERT_TRUE(plain.OnOpenDocument(file));
+    EXPECT_FALSE(plainAlive) << "read directly, nothing else runs";
+    plainCountry = merulin::CatalogueCountry();
+    EXPECT_EQ(plainCountry, GetParam().country);
+    ASSERT_TRUE(plain.OnSaveDocument(folder + "direkt.vep"));
+  }
+  QCoreApplication::processEvents();
+
+  CVokDoc::ShowsReadProgress() = true;
+  CVokDoc::ProgressAfterMs() = 0;
+  CVokDoc shown(host);
+  ASSERT_TRUE(shown.OnNewDocument());
+  HintView view(shown);
+  QWidget window;
+  window.show();
+  merulin::SetCatalogueCountry("");
+  int ticks = 0;
+  bool reading = false, secondOpened = true, keptBefore = false;
+  QString label;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!shown.IsReading()) return;
+    ++ticks;
+    reading = true;
+    keptBefore = shown.GetPathName() == "unbenannt" && view.hints.empty();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) label = dialog->labelText();
+    if (!label.isEmpty() && secondOpened) {
+      window.close();
+      secondOpened = shown.OnOpenDocument(file);
+    }
+  });
+  watch.start(1);
+  ASSERT_TRUE(shown.OnOpenDocument(file));
+  watch.stop();
+  EXPECT_TRUE(reading);
+  EXPECT_GT(ticks, 0) << "the window was alive while the file was read";
+  EXPECT_TRUE(label.contains("Büro Katalog.vep")) << label.toStdString();
+  EXPECT_TRUE(keptBefore) << "the document held the catalogue before while reading";
+  EXPECT_FALSE(secondOpened) << "a second open while reading";
+  EXPECT_TRUE(window.isVisible()) << "closing a window waited";
+  EXPECT_FALSE(shown.IsReading());
+  EXPECT_EQ(view.hints, std::vector<int>{CVokDoc::kCatalogue});
+  EXPECT_EQ(merulin::CatalogueCountry(), plainCountry);
+  ASSERT_TRUE(shown.OnSaveDocument(folder + "mit Fortschritt.vep"));
+  const std::string a = FileText(folder + "direkt.vep"), b = FileText(folder + "mit Fortschritt.vep");
+  EXPECT_GT(a.size(), 100000u);
+  EXPECT_TRUE(a == b) << "the two opens saved different files";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Countries, DocProgress,
+    ::testing::Values(CountryCase{"GERMANY", {{"wall", "Außenwand"}, {"roof", "Steildach"}, {"ceiling", "Kellerdecke"}}},
+                      CountryCase{"AUSTRIA", {{"wall", "Trennwand"}, {"roof", "Dach"}, {"ceiling", "Decke über Außenluft"}}}),
+    [](const ::testing::TestParamInfo<CountryCase>& info) { return std::string(info.param.country); });

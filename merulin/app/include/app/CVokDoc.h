@@ -17,6 +17,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,11 +87,23 @@ class CVokDoc {
   // flock not yet tried) and "lock stale" (a lock left by an ended process
   // found, not yet replaced). Empty unless a test sets it.
   static std::function<void(const std::string& step)>& OpenStep();
+  // Whether the program's windows stay alive while a catalogue is read
+  // (they repaint and timers run between two pieces of the file; the
+  // user's input waits) and, once the read takes longer than
+  // ProgressAfterMs, a dialog names the file and shows how far the read has
+  // come. Only with a QApplication; tests switch it (true by default).
+  static bool& ShowsReadProgress();
+  static int& ProgressAfterMs();  // 500 by default
 
   explicit CVokDoc(Host host = {});
   CVokDoc(const CVokDoc&) = delete;
   CVokDoc& operator=(const CVokDoc&) = delete;
   virtual ~CVokDoc();
+
+  // Whether a catalogue is being read (OnOpenDocument, until its views are
+  // updated): the document's catalogue is the one before until the read is
+  // complete, and no other catalogue is opened, made or saved meanwhile.
+  bool IsReading() const { return reading_; }
 
   // Every registered view's OnUpdate with the hint, in registration order.
   void UpdateAllViews(int hint);
@@ -356,6 +369,25 @@ class CVokDoc {
   friend class CVokView;
   void CreateProject();
   void ReleaseProject();
+  // A new project object of the model (one reference), null when none can
+  // be made.
+  static IZelProject* MakeProject();
+  // What the model's read of a file gave: its result, whether it read the
+  // file, and the reader's reason where it did not.
+  struct ReadOutcome {
+    std::int32_t result = 0;  // an HRESULT
+    bool opened = false;
+    std::string reason;
+  };
+  // project's Open of path on the calling thread (the reason of a failed
+  // read is the reading thread's to tell).
+  static ReadOutcome ReadOn(IZelProject* project, const std::string& path);
+  // project's Open of path, with the windows alive and the progress shown
+  // where ShowsReadProgress says so.
+  ReadOutcome ReadProject(IZelProject* project, const std::string& path);
+  // Gives the heap's free memory back to the system (a catalogue was let
+  // go).
+  static void ReturnMemory();
   // The same file: device and inode where both are there, else the same
   // path with the symbolic links on the way resolved.
   static bool SameFile(const std::string& a, const std::string& b);
@@ -399,6 +431,7 @@ class CVokDoc {
   bool addressBookUnread_ = false;  // its file could not be read or made
   std::unique_ptr<zel::CSortStringArray> textures_, templates_;
   int openLock_ = 0;
+  bool reading_ = false;
   std::string path_;
   std::string lockPath_;
   int lockFd_ = -1;  // holds lockPath_'s flock

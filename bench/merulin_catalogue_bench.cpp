@@ -1,0 +1,184 @@
+// Opening an office's element catalogue: a generated catalogue of 10,000
+// elements (external walls, roofs and slab floors, each with two sections
+// of three layers, every object with an id of its own; about 120 MB) opened
+// by Merulin's document (CVokDoc::OnOpenDocument: the model's read and the
+// country noted from every element's usage) against a bare expat parse of
+// the same file. Counters:
+//   open_ratio        the document's open / the bare parse (target: at
+//                     most 2)
+//   model_ratio       the model's Open alone / the bare parse
+//   open_s            the document's open in seconds of CPU time (the
+//                     goal: at most 2 on one core, taskset -c N)
+//   kept_MB           BM_MemoryAfterClose: what a freshly started process
+//                     keeps resident after it opened the small catalogue,
+//                     the large one twice and then the small one again,
+//                     above what it held with the small one first (target:
+//                     below 20 MB)
+//   second_MB         the growth of the second open of the same file over
+//                     the first (target: below 20 MB)
+// `merulin_catalogue_bench --write=PATH [--elements=N]` writes the
+// catalogue only, for walking the program with it; `--open=PATH` opens a
+// catalogue once, for a profiler.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BareExpat.h"
+#include "QtBench.h"
+#include "CatalogueFile.h"
+#include "app/CVokDoc.h"
+#include "com/coapi.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Regsvr.h"
+
+namespace {
+
+// The running thread's CPU time (with the system's time for it: page
+// faults, reads): the machine's other load does not enter the figures.
+using Clock = hmbench::ThreadClock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+struct Files {
+  std::string dir = testsupport::MakeTestDir("merulin_catalogue_bench");
+  std::string large = dir + "/Katalog10000.vep";
+  std::string small = dir + "/Katalog9.vep";
+  bool ok = bench::WriteCatalogue(large, 10000) && bench::WriteCatalogue(small, 9);
+};
+
+const Files& TheFiles() {
+  static const Files files;
+  return files;
+}
+
+// The model server registered in the benchmark's own registry, COM up.
+bool Registered() {
+  static const bool registered = [] {
+    testsupport::TempDir();
+    CoInitialize(nullptr);
+    return testsupport::RunRegsvr({HM_QUADREL_PATH}, "") == 0;
+  }();
+  return registered;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return -1;
+}
+
+void BM_OpenVsBareExpat(benchmark::State& state) {
+  const Files& files = TheFiles();
+  if (!files.ok || !Registered()) {
+    state.SkipWithError("no catalogue");
+    return;
+  }
+  double doc = 0, base = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    if (!bench::BareExpatParse(files.large)) state.SkipWithError("bare expat failed");
+    const auto t1 = Clock::now();
+    {
+      CVokDoc document;
+      if (!document.OnOpenDocument(files.large)) state.SkipWithError("open failed");
+      doc += Seconds(t1, Clock::now());
+    }
+    base += Seconds(t0, t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(files.large)) / 1e6;
+  state.counters["open_ratio"] = doc / base;
+  state.counters["open_s"] = doc / n;
+  state.counters["expat_s"] = base / n;
+}
+BENCHMARK(BM_OpenVsBareExpat)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The resident memory in KiB after each step as a freshly started program
+// (this one, run with --memory-walk) opens the small catalogue, the large
+// one twice and the small one again, as a user switches catalogues; empty
+// when a step failed.
+std::vector<long> MemoryWalk(const Files& files) {
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' '--memory-walk=" +
+                              files.small + "' '--memory-walk=" + files.large + "'";
+  std::vector<long> kb;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    long k = 0;
+    while (std::fscanf(pipe, "%ld", &k) == 1) kb.push_back(k);
+    if (::pclose(pipe) != 0) kb.clear();
+  }
+  return kb.size() == 4 ? kb : std::vector<long>{};
+}
+
+int RunMemoryWalk(const std::string& small, const std::string& large) {
+  CoInitialize(nullptr);
+  {
+    CVokDoc document;
+    for (const std::string* path : {&small, &large, &large, &small}) {
+      if (!document.OnOpenDocument(*path)) return 1;
+      std::printf("%ld\n", StatusKb("VmRSS:"));
+    }
+  }
+  CoUninitialize();
+  return 0;
+}
+
+void BM_MemoryAfterClose(benchmark::State& state) {
+  const Files& files = TheFiles();
+  if (!files.ok || !Registered()) {
+    state.SkipWithError("no catalogue");
+    return;
+  }
+  std::vector<long> kb;
+  for (auto _ : state) {
+    kb = MemoryWalk(files);
+    if (kb.empty()) state.SkipWithError("the walk failed");
+  }
+  if (kb.empty()) return;
+  state.counters["small_MB"] = static_cast<double>(kb[0]) / 1024.0;
+  state.counters["large_MB"] = static_cast<double>(kb[1]) / 1024.0;
+  state.counters["second_MB"] = static_cast<double>(kb[2] - kb[1]) / 1024.0;
+  state.counters["kept_MB"] = static_cast<double>(kb[3] - kb[0]) / 1024.0;
+}
+BENCHMARK(BM_MemoryAfterClose)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string write, open;
+  std::vector<std::string> walk;
+  int elements = 10000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--memory-walk=", 14) == 0) walk.emplace_back(argv[i] + 14);
+    if (std::strncmp(argv[i], "--open=", 7) == 0) open = argv[i] + 7;
+    if (std::strncmp(argv[i], "--write=", 8) == 0) write = argv[i] + 8;
+    if (std::strncmp(argv[i], "--elements=", 11) == 0) elements = std::atoi(argv[i] + 11);
+  }
+  if (walk.size() == 2) return RunMemoryWalk(walk[0], walk[1]);
+  if (!open.empty()) {
+    if (!Registered()) return 1;
+    const auto t0 = Clock::now();
+    bool opened = false;
+    {
+      CVokDoc document;
+      opened = document.OnOpenDocument(open);
+      std::printf("open: %.3f s\n", Seconds(t0, Clock::now()));
+    }
+    return opened ? 0 : 1;
+  }
+  if (!write.empty()) return bench::WriteCatalogue(write, elements) ? 0 : 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
