@@ -29,14 +29,14 @@ namespace {
 #define HM_OWN_ALLOCATOR 1
 #endif
 
-constexpr const char* kLargePages = "glibc.malloc.hugetlb=1";
+[[maybe_unused]] constexpr const char* kLargePages = "glibc.malloc.hugetlb=1";
 // Set for the restarted program, so that it never restarts again: "=" and
 // GLIBC_TUNABLES' former value, or empty when it had none.
-constexpr const char* kRestarted = "HM_HEAP_RESTARTED";
+[[maybe_unused]] constexpr const char* kRestarted = "HM_HEAP_RESTARTED";
 
 // Whether the system gives large pages to a program that asks for them
 // (madvise), as opposed to never or to every program anyway (always).
-bool LargePagesOnRequest() {
+[[maybe_unused]] bool LargePagesOnRequest() {
   std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string modes;
   std::getline(in, modes);
