@@ -16,11 +16,20 @@
 //                     below 20 MB)
 //   second_MB         the growth of the second open of the same file over
 //                     the first (target: below 20 MB)
+//   fill_s            BM_ListFill: the three element lists (walls, slab
+//                     floors, roofs) filled from the opened catalogue as the
+//                     main page fills them after an open, each row with the
+//                     U-value worked out from the element's layers, in
+//                     seconds of CPU time
 // `merulin_catalogue_bench --write=PATH [--elements=N]` writes the
 // catalogue only, for walking the program with it; `--open=PATH` opens a
-// catalogue once, for a profiler.
+// catalogue once, `--fill=PATH [--cells=OUT]` opens it and fills the lists
+// once, for a profiler (writing the lists' cells to OUT).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
+
+#include <QApplication>
+#include <QCoreApplication>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +46,9 @@
 #include "CatalogueFile.h"
 #include "app/CVokDoc.h"
 #include "com/coapi.h"
+#include "pages/CTabKatalogDlg.h"
+#include "pages/ElementView.h"
+#include "tabulo.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
 
@@ -65,7 +77,7 @@ bool Registered() {
   static const bool registered = [] {
     testsupport::TempDir();
     CoInitialize(nullptr);
-    return testsupport::RunRegsvr({HM_QUADREL_PATH}, "") == 0;
+    return testsupport::RunRegsvr({HM_QUADREL_PATH}, "") == 0 && testsupport::RunRegsvr({HM_TABULO_PATH}, "") == 0;
   }();
   return registered;
 }
@@ -152,15 +164,69 @@ void BM_MemoryAfterClose(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryAfterClose)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Fills the three element lists from the opened document, as the main
+// page does after an open; the CPU seconds it took, or a negative figure
+// when a list could not be made. With cells, every row's cells are written
+// to it, one row a line (to compare the lists of two builds).
+double FillLists(CVokDoc& document, std::FILE* cells = nullptr) {
+  double seconds = 0;
+  for (const char* type : {"WallCfg", "SlabFloorCfg", "RoofCfg"}) {
+    merulin::CTabKatalogDlg list(document, type);
+    if (!list.OnInitDialog()) return -1;
+    const auto t0 = Clock::now();
+    list.FillConfigList();
+    seconds += Seconds(t0, Clock::now());
+    if (!cells) continue;
+    _DTabuloClient client(list.List()->dispatch());
+    LONG rows = 0;
+    client.get_RowCount(&rows);
+    for (LONG i = 0; i < rows; ++i) {
+      com::ComPtr<IDispatch> found;
+      client.GetRow(i, found.GetAddressOf());
+      com::ComPtr<ITabuRow> row;
+      if (!found || found.As(row) != S_OK) return -1;
+      for (long column = 0; column < 3; ++column) {
+        com::Variant value;
+        row->get_Value(column, &value);
+        std::fprintf(cells, "%s%c", merulin::AsText(value).c_str(), column < 2 ? '\t' : '\n');
+      }
+    }
+  }
+  return seconds;
+}
+
+void BM_ListFill(benchmark::State& state) {
+  const Files& files = TheFiles();
+  if (!files.ok || !Registered()) {
+    state.SkipWithError("no catalogue");
+    return;
+  }
+  CVokDoc document;
+  if (!document.OnOpenDocument(files.large)) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  double fill = 0;
+  for (auto _ : state) {
+    const double s = FillLists(document);
+    if (s < 0) state.SkipWithError("no list control");
+    fill += s;
+  }
+  state.counters["fill_s"] = fill / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string write, open;
+  std::string write, open, fill, cells;
   std::vector<std::string> walk;
   int elements = 10000;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--memory-walk=", 14) == 0) walk.emplace_back(argv[i] + 14);
     if (std::strncmp(argv[i], "--open=", 7) == 0) open = argv[i] + 7;
+    if (std::strncmp(argv[i], "--fill=", 7) == 0) fill = argv[i] + 7;
+    if (std::strncmp(argv[i], "--cells=", 8) == 0) cells = argv[i] + 8;
     if (std::strncmp(argv[i], "--write=", 8) == 0) write = argv[i] + 8;
     if (std::strncmp(argv[i], "--elements=", 11) == 0) elements = std::atoi(argv[i] + 11);
   }
@@ -177,6 +243,21 @@ int main(int argc, char** argv) {
     return opened ? 0 : 1;
   }
   if (!write.empty()) return bench::WriteCatalogue(write, elements) ? 0 : 1;
+  // The lists are widgets: the application on the offscreen platform
+  // (unless another is asked for).
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName("MerulinCatalogueBench");
+  if (!fill.empty()) {
+    if (!Registered()) return 1;
+    CVokDoc document;
+    if (!document.OnOpenDocument(fill)) return 1;
+    std::FILE* out = cells.empty() ? nullptr : std::fopen(cells.c_str(), "w");
+    const double s = FillLists(document, out);
+    if (out) std::fclose(out);
+    std::printf("fill: %.3f s\n", s);
+    return s < 0 ? 1 : 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

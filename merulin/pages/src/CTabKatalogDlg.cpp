@@ -280,6 +280,8 @@ void CTabKatalogDlg::FillConfigList() {
     com::Variant count;
     Check(ofType->get_Count(&count));
     const long n = AsLong(count);
+    // The profile's unit and the country, read once for the whole list.
+    const ElementUBasis basis = CurrentElementUBasis();
     for (long i = 0; i < n; ++i) {
       com::ComPtr<IUnknown> item;
       Check(ofType->GetAt(com::Variant(static_cast<LONG>(i)), item.GetAddressOf()));
@@ -299,7 +301,7 @@ void CTabKatalogDlg::FillConfigList() {
       // the stored rating is only as fresh as the last "Speichern" and is
       // 0 for an element whose layers came into the catalogue otherwise.
       // Layers that allow no U-value show the dash and the reason.
-      const std::optional<ElementU> u = ElementUValue(item.get());
+      const std::optional<ElementU> u = ElementUValue(item.get(), basis);
       if (u)
         AddConfigRow(name, UValueCellText(*u).toStdString(), text);
       else

@@ -47,13 +47,17 @@ com::Variant Double(double value) { return com::Variant(value); }
 
 }  // namespace
 
+// A value of the asked type as it is (what its change of type would give,
+// without the copy): the model hands most of its numbers so.
 double AsDouble(const VARIANT& value) {
+  if (value.vt == VT_R8) return value.dblVal;
   com::Variant out;
   if (FAILED(VariantChangeType(&out, &value, 0, VT_R8))) return 0.0;
   return out.dblVal;
 }
 
 long AsLong(const VARIANT& value) {
+  if (value.vt == VT_I4) return value.lVal;
   com::Variant out;
   if (FAILED(VariantChangeType(&out, &value, 0, VT_I4))) return 0;
   return out.lVal;

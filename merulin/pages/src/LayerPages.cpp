@@ -330,20 +330,49 @@ ThicknessUnit PageThicknessUnit() {
   return ThicknessUnit(profile.GetProfileInt("WallstructureUnitsDlg", "UnitThickness", 1000));
 }
 
-KeptLayer KeptLayerValues(double metres, double lambda, long displayType, const ThicknessUnit& unit) {
+namespace {
+
+// The display type a layer page keeps: the first with the same hatching
+// text (a type outside 0..13 has the text of 0).
+int KeptDisplayType(long displayType) {
+  return CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(static_cast<int>(displayType)));
+}
+
+KeptLayer KeptLayerValues(double metres, double lambda, const ThicknessUnit& unit) {
   const int decimals = unit.Decimals() >= 0 ? unit.Decimals() : 2;
   KeptLayer kept;
   kept.d = unit.ToMetres(Kept(unit.FromMetres(metres), decimals));
   kept.lambda = Kept(lambda, 3);
-  kept.type = CResizeDialog::GetDisplayTypeIndex(CResizeDialog::GetDisplayTypeText(displayType));
   return kept;
+}
+
+// KeptLayerValues with the basis's unit and display types.
+KeptLayer KeptLayerValues(double metres, double lambda, long displayType, const ElementUBasis& basis) {
+  KeptLayer kept = KeptLayerValues(metres, lambda, basis.unit);
+  const int type = static_cast<int>(displayType);
+  kept.type = basis.keptType[type >= 0 && type <= 13 ? type : 0];
+  return kept;
+}
+
+}  // namespace
+
+KeptLayer KeptLayerValues(double metres, double lambda, long displayType, const ThicknessUnit& unit) {
+  KeptLayer kept = KeptLayerValues(metres, lambda, unit);
+  kept.type = KeptDisplayType(displayType);
+  return kept;
+}
+
+ElementUBasis CurrentElementUBasis() {
+  ElementUBasis basis{PageThicknessUnit(), CurrentCountry()};
+  for (int type = 0; type < 14; ++type) basis.keptType[type] = KeptDisplayType(type);
+  return basis;
 }
 
 namespace {
 
 // The layers of a model collection as a layer page reads them from its
 // rows (KeptLayerValues).
-void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers, const ThicknessUnit& unit,
+void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers, const ElementUBasis& basis,
                     UValueCheck& check, int sectionIndex, const std::string& sectionName) {
   if (!layers) throw ModelFailed{};
   com::Variant count;
@@ -359,7 +388,7 @@ void AddModelLayers(CCalc6946Item& section, IZelMaterialLayerCollection* layers,
     Need(layer->get_Thickness(&thickness));
     Need(material->get_ThermalConductivityCoefficient(&lambda));
     Need(material->get_DisplayType(&displayType));
-    const KeptLayer kept = KeptLayerValues(AsDouble(thickness), AsDouble(lambda), AsLong(displayType), unit);
+    const KeptLayer kept = KeptLayerValues(AsDouble(thickness), AsDouble(lambda), AsLong(displayType), basis);
     BSTR name = nullptr;
     Need(material->get_Name(&name));
     const std::string materialName = com::BstrToUtf8(name);
@@ -391,6 +420,10 @@ long ListHeaderWidth(const QWidget& host, const QString& title, bool sortable) {
 }
 
 std::optional<ElementU> ElementUValue(IUnknown* configuration) {
+  return configuration ? ElementUValue(configuration, CurrentElementUBasis()) : std::nullopt;
+}
+
+std::optional<ElementU> ElementUValue(IUnknown* configuration, const ElementUBasis& basis) {
   try {
     if (!configuration) return std::nullopt;
     double du = 0;
@@ -403,7 +436,7 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     com::ComPtr<IZelMaterialLayerSet> set;
     Need(element->get_MaterialLayerSet(set.GetAddressOf()));
     if (!set) return std::nullopt;
-    const merulin::Usage* usage = ConfigurationUsage(configuration, CurrentCountry());
+    const merulin::Usage* usage = ConfigurationUsage(configuration, basis.country);
     com::Variant rsi, rse, ru, flat;
     Need(set->get_InternalThermalResistance(&rsi));
     Need(set->get_ExternalThermalResistance(&rse));
@@ -440,7 +473,6 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     std::vector<double> shares;
     for (const Sublayer& sub : sublayers) shares.push_back(sub.share);
     const double main = MainShare(shares);
-    const ThicknessUnit unit = PageThicknessUnit();
     CCalc6946 calc(HeatFlowOf(usage), AsDouble(rsi), AsDouble(rse), AsLong(flat) != 0 ? 1 : 0);
     ElementU result;
     result.check = UValueCheck(UValueCheck::Scope::Element);
@@ -451,11 +483,11 @@ std::optional<ElementU> ElementUValue(IUnknown* configuration) {
     const std::string mainSection = com::BstrToUtf8(mainName);
     SysFreeString(mainName);
     result.check.AddSection(0, mainSection, mainShare);
-    AddModelLayers(*calc.addItem(mainShare), own.get(), unit, result.check, 0, mainSection);
+    AddModelLayers(*calc.addItem(mainShare), own.get(), basis, result.check, 0, mainSection);
     int index = 0;
     for (const Sublayer& sub : sublayers) {
       result.check.AddSection(++index, sub.name, sub.share);
-      AddModelLayers(*calc.addItem(sub.share), sub.layers.get(), unit, result.check, index, sub.name);
+      AddModelLayers(*calc.addItem(sub.share), sub.layers.get(), basis, result.check, index, sub.name);
     }
     if (result.check.Computable()) result.u = calc.calcUValue(AsDouble(ru)) + du;
     return result;

@@ -273,13 +273,21 @@ int CReportCtrl::InsertItem(const GridItem* item) {
   }
   const int i = item->iItem;
   if ((style_ & GS_OWNERDATA) || i < 0 || i > itemCount_) return -2;
+  // An item appended as the last row moves no other row: the map of rows
+  // takes it as it is instead of being built anew (a list filled row by
+  // row would otherwise build it once per row).
+  const bool appended = i == itemCount_ && i == static_cast<int>(order_.size()) && !orderChanged_ &&
+                        rowOfItem_.size() == static_cast<size_t>(itemCount_);
   items_.insert(items_.begin() + i, EmptyRecord());
   if (i < itemCount_)  // appending shifts no row
     for (int& o : order_)
       if (o >= i) ++o;
   order_.insert(order_.begin() + i, i);
   ++itemCount_;
-  orderChanged_ = true;
+  if (appended)
+    rowOfItem_.push_back(i);
+  else
+    orderChanged_ = true;
   if (focusRow_ >= i) ++focusRow_;
   for (int& s : selection_)
     if (s >= i) ++s;

@@ -201,6 +201,10 @@ TEST_F(Cells, SelectionFlagsAndListAlwaysAgree) {
       ASSERT_EQ(listed, flagged) << "step " << step << " item " << item;
     }
     for (int item : list) ASSERT_LT(item, grid->GetItemCount());
+    // The map of rows (kept as it is when a row is appended) agrees with
+    // the order.
+    for (int row = 0; row < grid->GetItemCount(); ++row)
+      ASSERT_EQ(grid->ItemToRow(grid->RowToItem(row)), row) << "step " << step << " row " << row;
   }
 }
 

@@ -196,6 +196,20 @@ ThicknessUnit PageThicknessUnit();
 // A share as the page's share field keeps it: a percentage with two decimals.
 double KeptShare(double share);
 
+// What the U-values of many elements share, read once for a whole list
+// instead of once for every element: the thickness unit of the layer
+// pages, the country of LayerEnvironment() and the display types as
+// KeptLayerValues keeps them.
+struct ElementUBasis {
+  ThicknessUnit unit;
+  std::string country;
+  int keptType[14] = {};  // KeptLayerValues' type of each display type 0..13
+};
+ElementUBasis CurrentElementUBasis();
+// ElementUValue(configuration) with what the basis holds: the same result
+// while the profile and the country have not changed since it was read.
+std::optional<ElementU> ElementUValue(IUnknown* configuration, const ElementUBasis& basis);
+
 // The width a list column's header needs for its whole text in the font of
 // the widget hosting the list (a sortable column also has room for its
 // sort mark).
