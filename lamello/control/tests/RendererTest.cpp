@@ -190,6 +190,23 @@ TEST(Diagrams, CondensateMarkerAndAmounts) {
   EXPECT_TRUE(all.count(evaporated));
 }
 
+// An uninsulated concrete wall whose inside surface lies below the dew
+// point: the check hands out no amount, and the legend prints none.
+TEST(Diagrams, NoAmountWhereTheInsideSurfaceIsBelowTheDewPoint) {
+  CDrawing model;
+  Make(model, {{"Gipsputz", 15, 0.70, 10}, {"Beton", 200, 2.0, 80}, {"Kalkzementputz", 20, 1.0, 15}},
+       CDrawing::KIND_WINTER);
+  ASSERT_TRUE(model.SurfaceCondensation());
+  RecordingDevice device(800, 600);
+  CDiagramRenderer renderer;
+  Record(model, device, renderer);
+  std::set<QString> all;
+  for (const auto& t : device.record().texts) all.insert(t.text);
+  EXPECT_TRUE(all.count(QString::fromUtf8("Tauwassermenge: – (Tauwasser an der Oberfläche)")));
+  EXPECT_TRUE(all.count(QString::fromUtf8("Verdunstung: –")));
+  for (const QString& t : all) EXPECT_FALSE(t.contains(QStringLiteral("0.000"))) << t.toStdString();
+}
+
 // The legend, the amounts and the side labels at the size of the main
 // page's small diagram and at a full size: no two of them overlap, and
 // each lies inside the client.

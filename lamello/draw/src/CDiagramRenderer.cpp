@@ -38,6 +38,8 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 // deliverable), their "%.3f" filled in.
 constexpr const char* kDewAmount = "Tauwassermenge: %.3f [kg/m²]";
 constexpr const char* kEvaporatedAmount = "Verdunstung: %.3f [kg/m²]";
+constexpr const char* kNoDewAmount = "Tauwassermenge: – (Tauwasser an der Oberfläche)";
+constexpr const char* kNoEvaporatedAmount = "Verdunstung: –";
 QString Amount(const char* pattern, double value) {
   return Text(pattern).replace(QLatin1String("%.3f"), Fixed(value, 3));
 }
@@ -647,8 +649,11 @@ void CDiagramRenderer::DrawLegend(CDrawing& model, QPainter& p, const Box& b) {
   const Entry entries[] = {{Solid(kRed, 2), kRed, "Temperatur"},
                            {Solid(kBlue, 2), kBlue, "Sättigungsdruck"},
                            {Solid(kBlack, 2), kBlack, "Partialdruck"}};
-  const QString evaporated = Amount(kEvaporatedAmount, model.Evaporated());
-  const QString dew = Amount(kDewAmount, model.DewInWall());
+  // Where the inside surface lies below the dew point the check hands out
+  // no amount: the legend says so instead of printing 0.
+  const bool surface = model.SurfaceCondensation();
+  const QString evaporated = surface ? Text(kNoEvaporatedAmount) : Amount(kEvaporatedAmount, model.Evaporated());
+  const QString dew = surface ? Text(kNoDewAmount) : Amount(kDewAmount, model.DewInWall());
   const int room = bounds_.top() + bounds_.height() - b.bottom;
   p.save();
   int fh = std::max(12, ((b.bottom - b.top) / 10) / 3);
