@@ -259,8 +259,10 @@ function RequirementHtml(report) {
          (Given(r.rule) ? '<p id="requirement-rule">Angewandte Regel: ' + Esc(Figures(r.rule)) + '</p>' : '') +
          (Given(r.limit) ? '<p id="requirement-limit">Grenzwert: ' + Esc(r.limit) + '</p>' : '') +
          (Given(r.resistance) ? '<p id="requirement-r">' + Esc(r.resistance) + '</p>' : '') +
-         '<p>U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): <span class="verdict ' + v[0] + '" id="requirement-verdict">' +
-         Esc(v[1]) + '</span></p>';
+         // Where R was judged, the verdict follows the R printed above it,
+         // not the U-value.
+         '<p>' + (Given(r.resistance) ? '' : 'U = ' + Esc(Num(report.thermal.u, 3)) + ' W/(m²K): ') +
+         '<span class="verdict ' + v[0] + '" id="requirement-verdict">' + Esc(v[1]) + '</span></p>';
 }
 
 // The condensate of a check as printed: where it has planes, the sum of

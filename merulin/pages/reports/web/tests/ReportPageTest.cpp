@@ -658,6 +658,10 @@ TEST_F(ReportPage, TheComparisonsDifferenceTakesTheFiguresAtItsDecimals) {
   Load("Bauteilbericht");
   const QString verdict = Eval("document.getElementById('requirement-verdict').innerText").toString();
   EXPECT_EQ(verdict.toStdString(), "Der R-Wert liegt im Grenzbereich der Anforderung.");
+  // The verdict on R stands under the R judged, not headed by the U-value.
+  const QString line = Eval("document.getElementById('requirement-verdict').parentNode.innerText").toString();
+  EXPECT_EQ(line.trimmed().toStdString(), "Der R-Wert liegt im Grenzbereich der Anforderung.");
+  EXPECT_EQ(Eval("document.getElementById('requirement-r').innerText").toString().toStdString(), "R = 0,120 m²K/W");
 }
 
 // "Aktualisieren" of a report whose values take long: while the program
