@@ -1052,9 +1052,11 @@ TEST_P(DocProgress, ACatalogueOpenedWithProgressIsTheOneOpenedWithout) {
 
   CVokDoc::ShowsReadProgress() = false;
   std::string plainCountry;
+  // Outside the block: the timer's call comes after the direct read, when
+  // the events are processed below.
+  bool plainAlive = false;
   {
     CVokDoc plain(host);
-    bool plainAlive = false;
     QTimer::singleShot(0, [&] { plainAlive = true; });
     ASSERT_TRUE(plain.OnOpenDocument(file));
     EXPECT_FALSE(plainAlive) << "read directly, nothing else runs";
