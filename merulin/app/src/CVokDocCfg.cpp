@@ -74,19 +74,25 @@ bool Used(IZelBuildingCfg* cfg, const std::string& name) {
   return found != nullptr;
 }
 
-// The usage the layer set of the configuration at that index stores; ""
-// for one that is no element or has no layer set.
-std::string UsageOf(IZelConfigurationCollection* all, const com::Variant& at) {
-  com::ComPtr<IUnknown> item;
-  if (FAILED(all->GetAt(at, item.GetAddressOf())) || !item) return {};
+// The usage the layer set of a configuration stores; "" for one that is
+// no element or has no layer set.
+template <class Item>
+std::string StoredUsage(const com::ComPtr<Item>& item) {
   com::ComPtr<IZelElementCfg> element;
-  if (FAILED(item.As(element))) return {};
+  if (!item || FAILED(item.As(element))) return {};
   com::ComPtr<IZelMaterialLayerSet> layers;
   Check(element->get_MaterialLayerSet(&layers));
   if (!layers) return {};
   BSTR usage = nullptr;
   Check(layers->get_UsageType(&usage));
   return Text(usage);
+}
+
+// The same of the configuration at that index.
+std::string UsageOf(IZelConfigurationCollection* all, const com::Variant& at) {
+  com::ComPtr<IUnknown> item;
+  if (FAILED(all->GetAt(at, item.GetAddressOf()))) return {};
+  return StoredUsage(item);
 }
 
 }  // namespace
@@ -148,14 +154,7 @@ std::string CVokDoc::GetCfgUsage(const std::string& name) {
   try {
     com::ComPtr<IDispatch> disp;
     disp.Attach(GetElementPtr(name));
-    com::ComPtr<IZelElementCfg> element;
-    if (!disp || FAILED(disp.As(element))) return {};
-    com::ComPtr<IZelMaterialLayerSet> layers;
-    Check(element->get_MaterialLayerSet(&layers));
-    if (!layers) return {};
-    BSTR usage = nullptr;
-    Check(layers->get_UsageType(&usage));
-    return Text(usage);
+    return StoredUsage(disp);
   } catch (...) {
     Log(3, "CVokDoc::GetCfgUsage - unexpected error");
     return {};
