@@ -840,6 +840,8 @@ void CVokFormMainDlg::OnUValueDetails() {
     const ElementInput in = Element();
     CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, PagesOf(*layerTabs_), &in);
+    // With the unheated space's Ru, as the field's U (its dU below).
+    calc.calcUValue(in.ru);
     // The dialog opens on the basis the field judges by; "Bestand" stays
     // to be read where that is the basis.
     const bool existing = !merulin::NewBuildingBasis(UseCode());
@@ -852,6 +854,7 @@ void CVokFormMainDlg::OnUValueDetails() {
     }
     dlg->SetBuild(in.build);
     dlg->SetUsageNote(in.usageNote);
+    dlg->SetCorrection(in.du);
     hmqt::CurrentRunners().execDialog(*dlg);
   });
 }

@@ -487,6 +487,8 @@ void CZoomDlg::OnUValueDetails() {
     const ElementInput in = Element();
     physics::CCalc6946 calc(HeatFlowOf(in.usage), in.rsi, in.rse, in.insideFlat);
     AddSections(calc, pages, &in);
+    // With the unheated space's Ru, as the field's U (its dU below).
+    calc.calcUValue(in.ru);
     // The dialog opens on the basis the field judges by.
     const bool existing = !merulin::NewBuildingBasis(source_.useCode);
     std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(source_.country, existing ? 1 : 0, 1, in.name,
@@ -498,6 +500,7 @@ void CZoomDlg::OnUValueDetails() {
     }
     dlg->SetBuild(in.build);
     dlg->SetUsageNote(in.usageNote);
+    dlg->SetCorrection(in.du);
     hmqt::CurrentRunners().execDialog(*dlg);
   });
 }

@@ -63,6 +63,9 @@ class CUValuesDlg : public guikit::CResizeDialog {
   // resolved rather than the one stored: "Verwendung aus dem Kurznamen
   // angenommen: …" ("" none), said before the paragraphs.
   void SetUsageNote(const std::string& note) { m_strUsageNote = note; }
+  // The correction dU the element's U-value carries: the calculation's text
+  // ends with the U it gives, the figure the page shows.
+  void SetCorrection(double du) { m_dDu = du; }
 
   const std::string& Code() const { return m_strCode; }
   // The usage the dialog judges by; null when none.
@@ -92,6 +95,7 @@ class CUValuesDlg : public guikit::CResizeDialog {
   int m_nExisting, m_nNewBuilding;
   std::string m_strCode, m_strUsage;
   physics::CCalc6946* calc_ = nullptr;
+  double m_dDu = 0;
   double m_dRsi = 0, m_dRse = 0;
   merulin::ElementBuild m_build;
   std::string m_strUsageNote;

@@ -101,6 +101,13 @@ void CUValuesDlg::OnInitDialog() {
   if (calc_ != nullptr) {
     std::string text;
     calc_->getDescription(text);
+    // The calculation keeps the Ru it was given; the correction dU comes on
+    // top of its U, as the page adds it.
+    if (m_dDu != 0 && !text.empty()) {
+      const double u = calc_->calcUValue(calc_->getRu());
+      text += QString::asprintf("\r\nMit der Korrektur ΔU = %.3f W/m²K ergibt sich U = %.3f W/m²K.", m_dDu, u + m_dDu)
+                  .toStdString();
+    }
     m_strCalculation = QString::fromStdString(text);
     Control<QPlainTextEdit>(246)->setPlainText(m_strCalculation);
   } else {

@@ -144,4 +144,28 @@ TEST(UValues, TheCalculationGroupOnlyWithACalculator) {
   layerstest::Screenshot(with, "uvalues-austria.png");
 }
 
+// An element over an unheated space with a correction dU: the
+// calculation's text names the Ru the field's U holds and ends with the U
+// the page shows (U of the layers with Ru, plus dU). By hand: Rsi 0,13,
+// Rse 0,04, Ru 0,20, 240 mm λ 0,5 (0,48) and 120 mm λ 0,04 (3,0):
+// RT = 3,85, U = 0,2597, with dU 0,03: 0,290.
+TEST(UValues, TheCalculationEndsWithTheUThePageShows) {
+  for (const char* country : {"GERMANY", "AUSTRIA"}) {
+    SCOPED_TRACE(country);
+    CCalc6946 calc(CCalc6946::HeatFlow::Horizontal, 0.13, 0.04, 0);
+    CCalc6946Item* item = calc.addItem(1.0);
+    item->addLayer(0.24, 0.5, 3);
+    item->addLayer(0.12, 0.04, 2);
+    EXPECT_NEAR(calc.calcUValue(0.20), 1 / 3.85, 1e-9);
+    std::unique_ptr<CUValuesDlg> dlg = CUValuesDlg::ForCountry(country, 1, 1, "AW", "Außenwand", &calc, nullptr);
+    ASSERT_NE(dlg, nullptr);
+    dlg->SetCorrection(0.03);
+    dlg->show();
+    const std::string text = dlg->Control<QPlainTextEdit>(246)->toPlainText().toStdString();
+    EXPECT_NE(text.find("Ru = 0.20 m²K/W"), std::string::npos) << text;
+    EXPECT_NE(text.find("zu U = 0.260 W/m²K"), std::string::npos) << text;
+    EXPECT_NE(text.find("Mit der Korrektur ΔU = 0.030 W/m²K ergibt sich U = 0.290 W/m²K."), std::string::npos) << text;
+  }
+}
+
 }  // namespace
