@@ -1,7 +1,9 @@
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <utility>
 #include <system_error>
 
 namespace testsupport {
@@ -170,7 +174,25 @@ bool WithFileSizeLimit(unsigned long bytes, const std::function<void()>& body) {
   return true;
 }
 
+namespace {
+// The libraries RegisterOnce registered: (registry file, library) with the
+// registry file held open. While it is held, its inode cannot go to a file
+// made anew at its name, so the same inode at the name is the same file.
+std::map<std::pair<std::string, std::string>, int>& Registered() {
+  static std::map<std::pair<std::string, std::string>, int> registered;
+  return registered;
+}
+void Forget(std::map<std::pair<std::string, std::string>, int>::iterator entry) {
+  ::close(entry->second);
+  Registered().erase(entry);
+}
+}  // namespace
+
 int RunRegsvr(const std::vector<std::string>& args, const std::string& fallbackBinaryDir) {
+  // A removal may take away what RegisterOnce made.
+  for (const std::string& a : args)
+    if (a == "-u")
+      while (!Registered().empty()) Forget(Registered().begin());
   const std::string dir = BinaryDir();
   std::vector<std::string> all{(dir.empty() ? fallbackBinaryDir : dir) + "/stage/regsvr", "-s"};
   all.insert(all.end(), args.begin(), args.end());
@@ -185,6 +207,23 @@ int RunRegsvr(const std::vector<std::string>& args, const std::string& fallbackB
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+int RegisterOnce(const std::string& library, const std::string& fallbackBinaryDir) {
+  const char* registry = std::getenv("HALVEMARK_REGISTRY");
+  if (!registry || !*registry) return RunRegsvr({library}, fallbackBinaryDir);
+  const auto key = std::make_pair(std::string(registry), library);
+  if (const auto known = Registered().find(key); known != Registered().end()) {
+    struct stat named {}, held {};
+    if (::stat(registry, &named) == 0 && ::fstat(known->second, &held) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      return 0;
+    Forget(known);
+  }
+  const int status = RunRegsvr({library}, fallbackBinaryDir);
+  if (status == 0)
+    if (const int fd = ::open(registry, O_RDONLY | O_CLOEXEC); fd >= 0) Registered()[key] = fd;
+  return status;
 }
 
 }  // namespace testsupport

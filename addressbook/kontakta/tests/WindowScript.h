@@ -31,7 +31,7 @@ class Registered : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    ASSERT_EQ(testsupport::RunRegsvr({HM_TABULO_PATH}, HM_TEST_BINARY_DIR), 0);
+    ASSERT_EQ(testsupport::RegisterOnce(HM_TABULO_PATH, HM_TEST_BINARY_DIR), 0);
   }
   void TearDown() override {
     faults.reset();

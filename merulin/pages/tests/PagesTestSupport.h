@@ -251,7 +251,7 @@ class WithDocument : public ::testing::Test {
   }
   void TearDown() override { com::SetProgramFolder(""); }
   // Registers a staged control library.
-  static void Register(const char* path) { ASSERT_EQ(testsupport::RunRegsvr({path}, ""), 0) << path; }
+  static void Register(const char* path) { ASSERT_EQ(testsupport::RegisterOnce(path, ""), 0) << path; }
 
   std::string folder;
   CVokDoc doc;

@@ -76,7 +76,7 @@ class WithListControl : public ::testing::Test {
   void SetUp() override {
     QCoreApplication::setApplicationName("MerulinLayersTest");
     CoInitialize(nullptr);
-    ASSERT_EQ(testsupport::RunRegsvr({HM_TABULO_PATH}, ""), 0);
+    ASSERT_EQ(testsupport::RegisterOnce(HM_TABULO_PATH, ""), 0);
   }
   void TearDown() override { CoUninitialize(); }
 };
@@ -84,7 +84,7 @@ class WithListControl : public ::testing::Test {
 // The catalogue server registered and its config manager in root, with
 // "WallMaterials" and "WallStructures" opened from folder.
 inline void OpenCatalogue(com::ComPtr<IZelConfigManager>& root, const std::string& folder) {
-  ASSERT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
+  ASSERT_EQ(testsupport::RegisterOnce(HM_PRESETTO_PATH, ""), 0);
   CLSID clsid{};
   ASSERT_EQ(CLSIDFromProgID(u"Presetto.ConfigManager.1", &clsid), S_OK);
   ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelConfigManager::iid,

@@ -853,7 +853,7 @@ TEST_F(LayerPage, ScreenshotOfTheShippedStructure) {
 namespace {
 
 TEST_F(LayerPage, CopyDialogOffersComponentsPartsAndLayers) {
-  ASSERT_EQ(testsupport::RunRegsvr({HM_QUADREL_PATH}, ""), 0);  // the other file's project
+  ASSERT_EQ(testsupport::RegisterOnce(HM_QUADREL_PATH, ""), 0);  // the other file's project
   SetUnit(100);
   auto set = LayerSet();  // wall AW1
   AddModelLayer(set.get(), "", 0.175, 1, 0, 2);
@@ -961,7 +961,7 @@ namespace {
 // on an empty page and, after Ja to "Sollen die vorhandenen Schichten
 // überschrieben werden ?", over the page's rows. OK alone takes them all.
 TEST_F(LayerPage, CopyTakesTheRowsChosenInASavedCatalogue) {
-  ASSERT_EQ(testsupport::RunRegsvr({HM_QUADREL_PATH}, ""), 0);  // the file's project
+  ASSERT_EQ(testsupport::RegisterOnce(HM_QUADREL_PATH, ""), 0);  // the file's project
   SetUnit(1000);
   auto set = LayerSet();
   const char* const names[] = {"A", "B", "C", "D", "E"};

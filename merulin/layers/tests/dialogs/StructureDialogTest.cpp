@@ -53,7 +53,7 @@ class StructureDialog : public layerstest::WithCatalogue {
  protected:
   void SetUp() override {
     WithCatalogue::SetUp();
-    ASSERT_EQ(testsupport::RunRegsvr({HM_LAMELLO_PATH}, ""), 0);
+    ASSERT_EQ(testsupport::RegisterOnce(HM_LAMELLO_PATH, ""), 0);
   }
   static void Fill(IZelWallLayerCollection* layers, const std::vector<LayerRow>& specs) {
     int k = 0;
@@ -570,7 +570,7 @@ TEST_F(StructureDialog, ACopiedSectionKeepsItsLayersValues) {
 // document the copy dialog asks for a catalogue file first; its chosen part's
 // rows reach the page after the dialog (and the file's project) is gone.
 TEST_F(StructureDialog, CopyingLayersFromACatalogueFileInsertsTheChosenRows) {
-  ASSERT_EQ(testsupport::RunRegsvr({HM_QUADREL_PATH}, ""), 0);  // the file's project
+  ASSERT_EQ(testsupport::RegisterOnce(HM_QUADREL_PATH, ""), 0);  // the file's project
   const std::string file = folder + "Quelle.vep";
   {
     com::ComPtr<IZelProject> project;

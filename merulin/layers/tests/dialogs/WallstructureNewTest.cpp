@@ -27,7 +27,7 @@ struct Fixture {
   explicit Fixture(std::initializer_list<const char*> codes, const std::string& country = "D") {
     QCoreApplication::setApplicationName("MerulinLayersTest");
     CoInitialize(nullptr);
-    EXPECT_EQ(testsupport::RunRegsvr({HM_PRESETTO_PATH}, ""), 0);
+    EXPECT_EQ(testsupport::RegisterOnce(HM_PRESETTO_PATH, ""), 0);
     CLSID clsid{};
     EXPECT_EQ(CLSIDFromProgID(u"Presetto.WallStructureCollection.1", &clsid), S_OK);
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IZelWallStructureCollection::iid,

@@ -12,6 +12,7 @@
 #include "RuntimeSupport.h"
 #include "TestServer.h"
 #include "com/module.h"
+#include "testsupport/Regsvr.h"
 
 namespace {
 
@@ -108,6 +109,47 @@ TEST_F(ServerModule, UnregisterWithNothingRegisteredSucceeds) {
   hmtest::RegistryDump before = hmtest::DumpClassesRoot();
   EXPECT_EQ(unregister_(), S_OK);
   EXPECT_EQ(hmtest::DumpClassesRoot(), before);
+}
+
+// A fixture's registration in every case starts regsvr once for its
+// registry, and again only where the registration may be gone: after
+// regsvr -u, in another registry, in a registry file made anew.
+TEST(Regsvr, RegisterOnceStartsItAgainOnlyWhereTheRegistrationMayBeGone) {
+  const std::string server = hmtest::TestServerPath();
+  const auto registered = [] { return Registry::Default().KeyExists(Hive::ClassesRoot, kCounterKey); };
+  // Taken away behind its back, what is registered is not made again: so
+  // whether a call started regsvr shows.
+  const auto takeAway = [&] {
+    ASSERT_EQ(Registry::Default().DeleteKey(Hive::ClassesRoot, kCounterKey), registry::ERROR_SUCCESS);
+    ASSERT_FALSE(registered());
+  };
+  hmtest::ScopedRegistry first("register-once");
+  const std::string file = std::getenv("HALVEMARK_REGISTRY");
+  ASSERT_EQ(testsupport::RegisterOnce(server, ""), 0);
+  EXPECT_TRUE(registered());
+  takeAway();
+  EXPECT_EQ(testsupport::RegisterOnce(server, ""), 0);
+  EXPECT_FALSE(registered()) << "regsvr started again for the same registry";
+
+  ASSERT_EQ(testsupport::RunRegsvr({"-u", server}, ""), 0);
+  EXPECT_EQ(testsupport::RegisterOnce(server, ""), 0);
+  EXPECT_TRUE(registered()) << "not registered again after regsvr -u";
+
+  {
+    hmtest::ScopedRegistry second("register-once-other");
+    EXPECT_FALSE(registered());
+    EXPECT_EQ(testsupport::RegisterOnce(server, ""), 0);
+    EXPECT_TRUE(registered()) << "not registered in another registry";
+  }
+  setenv("HALVEMARK_REGISTRY", file.c_str(), 1);
+
+  // The first registry's file removed: regsvr makes it anew at its name
+  // (read by the command-line tool, a process of its own: this process
+  // keeps reading the file it opened).
+  for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(file + end);
+  EXPECT_EQ(testsupport::RegisterOnce(server, ""), 0);
+  EXPECT_EQ(hmtest::Run({hmtest::StageTool("reg"), "query", "HKCR\\" + kCounterKey}).exitCode, 0)
+      << "not registered in a registry file made anew";
 }
 
 TEST(Regsvr, RegisterTwiceEqualsOnceAndUnregisterLeavesNothing) {
