@@ -391,7 +391,13 @@ bool CMainFrame::Create() {
   // and a window made without knowing of such a view is made anew, and
   // moved, the first time one shows. A hidden one from the start has the
   // window made for them, where the platform can draw so at all.
-  if (QOpenGLContext context; context.create()) {
+  // Whether the platform makes OpenGL contexts is asked once: making one
+  // to find out costs time, and the answer holds while the program runs.
+  static const bool canDrawOnCard = [] {
+    QOpenGLContext context;
+    return context.create();
+  }();
+  if (canDrawOnCard) {
     auto* drawsOnCard = new QOpenGLWidget(this);
     drawsOnCard->setObjectName("drawsOnCard");
     drawsOnCard->setGeometry(0, 0, 1, 1);
