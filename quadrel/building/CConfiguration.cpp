@@ -484,7 +484,7 @@ CBuildingCfg* CBuildingCfg::clone(const CBuildingCfg& source, CRootImpl* owner) 
 
 zel::CXmlHandler* CBuildingCfg::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "TEXTURE") return textures_->readParameter(event);
+  if (tag == "TEXTURE"sv) return textures_->readParameter(event);
   for (const ConfigKind& kind : ConfigKinds()) {
     if (tag != kind.tag) continue;
     if (kind.create == nullptr) return zel::gSwallowTagSet;
