@@ -586,11 +586,9 @@ const ConfigKind* KindNamed(std::string_view name);
 // The root part of a configuration.
 CRootImpl* RootOf(CConfigurableImpl* cfg);
 // The object of a configuration (no reference), null for one of no kind.
+IUnknown* CfgUnknown(CConfigurableImpl* cfg);
 struct CfgUnknownOf {
-  IUnknown* operator()(CConfigurableImpl* cfg) const {
-    const ConfigKind* kind = KindOf(cfg);
-    return kind ? kind->unknown(cfg) : nullptr;
-  }
+  IUnknown* operator()(CConfigurableImpl* cfg) const { return CfgUnknown(cfg); }
 };
 
 // ------------------------------------------------------------ collection
