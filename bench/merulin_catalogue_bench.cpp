@@ -21,10 +21,22 @@
 //                     main page fills them after an open, each row with the
 //                     U-value worked out from the element's layers, in
 //                     seconds of CPU time
+//   whole_s           BM_WholeOpen: the open as the user meets it, in a
+//                     freshly started process (this one, run with
+//                     --whole-open): Merulin's main window with its document
+//                     view shown over the small catalogue, then the large
+//                     one opened as the file dialog opens it (the read with
+//                     its progress dialog, the views' update with the three
+//                     element lists filled) and the window repainted; the
+//                     process's CPU seconds (the goal: at most 2 on one
+//                     core, taskset -c N), whole_wall_s the same in wall
+//                     seconds
 // `merulin_catalogue_bench --write=PATH [--elements=N]` writes the
 // catalogue only, for walking the program with it; `--open=PATH` opens a
 // catalogue once, `--fill=PATH [--cells=OUT]` opens it and fills the lists
-// once, for a profiler (writing the lists' cells to OUT).
+// once, for a profiler (writing the lists' cells to OUT);
+// `--whole-open=SMALL --whole-open=LARGE` makes the window, opens SMALL and
+// then LARGE and prints the seconds of the second open (CPU and wall).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -36,8 +48,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +61,10 @@
 #include "app/CVokDoc.h"
 #include "com/coapi.h"
 #include "pages/CTabKatalogDlg.h"
+#include "pages/CVokView.h"
 #include "pages/ElementView.h"
+#include "pages/PageContext.h"
+#include "shell/CMainFrame.h"
 #include "tabulo.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
@@ -77,7 +94,8 @@ bool Registered() {
   static const bool registered = [] {
     testsupport::TempDir();
     CoInitialize(nullptr);
-    return testsupport::RunRegsvr({HM_QUADREL_PATH}, "") == 0 && testsupport::RunRegsvr({HM_TABULO_PATH}, "") == 0;
+    return testsupport::RunRegsvr({HM_QUADREL_PATH}, "") == 0 && testsupport::RunRegsvr({HM_TABULO_PATH}, "") == 0 &&
+           testsupport::RunRegsvr({HM_LAMELLO_PATH}, "") == 0;
   }();
   return registered;
 }
@@ -216,14 +234,111 @@ void BM_ListFill(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The process's CPU time, of all its threads, with the system's time for
+// them.
+double ProcessSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the main window asks of the application.
+struct FrameOwner : CMainFrame::Owner {
+  std::string GetProgramFolder() override { return ""; }
+  std::string GetSimCountry(bool) override { return "GERMANY"; }
+  IDispatch* GetConfigManager() override { return nullptr; }
+  bool HasActiveDocument() override { return true; }
+  bool HasProject() override { return true; }
+  bool QuerySaveModified() override { return true; }
+  bool LeaveFor(const std::function<bool()>& replace) override { return replace(); }
+  std::string GetProjectTitle() override { return "unbenannt"; }
+  IDispatch* GetAdressManager() override { return nullptr; }
+  void ReloadTextures() override {}
+};
+
+// Everything the window has to do: posted events, layouts and paints.
+void Settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+int RunWholeOpen(const std::string& small, const std::string& large) {
+  if (!Registered()) return 1;
+  FrameOwner owner;
+  CMainFrame frame(owner);
+  if (!frame.Create()) return 1;
+  CVokDoc::Host host;
+  host.window = [&frame] { return static_cast<QWidget*>(&frame); };
+  CVokDoc document(host);
+  merulin::PageContext context;
+  context.document = &document;
+  context.frame = &frame;
+  auto* view = new merulin::CVokView(context, &frame);
+  view->OnInitialUpdate();
+  frame.SetView(view);
+  frame.resize(1400, 950);
+  frame.show();
+  Settle();
+  if (!document.OnOpenDocument(small)) return 1;
+  Settle();
+  const double cpu = ProcessSeconds(), wall = WallSeconds();
+  if (!document.OnOpenDocument(large)) return 1;
+  Settle();
+  std::printf("%.4f %.4f\n", ProcessSeconds() - cpu, WallSeconds() - wall);
+  return 0;
+}
+
+// The whole open's seconds (CPU, wall) in a freshly started process; empty
+// when it failed.
+std::vector<double> WholeOpen(const Files& files) {
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' '--whole-open=" +
+                              files.small + "' '--whole-open=" + files.large + "'";
+  std::vector<double> seconds;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    double s = 0;
+    while (std::fscanf(pipe, "%lf", &s) == 1) seconds.push_back(s);
+    if (::pclose(pipe) != 0) seconds.clear();
+  }
+  return seconds.size() == 2 ? seconds : std::vector<double>{};
+}
+
+void BM_WholeOpen(benchmark::State& state) {
+  const Files& files = TheFiles();
+  if (!files.ok) {
+    state.SkipWithError("no catalogue");
+    return;
+  }
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const std::vector<double> s = WholeOpen(files);
+    if (s.empty()) {
+      state.SkipWithError("the open failed");
+      return;
+    }
+    cpu += s[0];
+    wall += s[1];
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["whole_s"] = cpu / n;
+  state.counters["whole_wall_s"] = wall / n;
+}
+BENCHMARK(BM_WholeOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string write, open, fill, cells;
-  std::vector<std::string> walk;
+  std::vector<std::string> walk, whole;
   int elements = 10000;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--memory-walk=", 14) == 0) walk.emplace_back(argv[i] + 14);
+    if (std::strncmp(argv[i], "--whole-open=", 13) == 0) whole.emplace_back(argv[i] + 13);
     if (std::strncmp(argv[i], "--open=", 7) == 0) open = argv[i] + 7;
     if (std::strncmp(argv[i], "--fill=", 7) == 0) fill = argv[i] + 7;
     if (std::strncmp(argv[i], "--cells=", 8) == 0) cells = argv[i] + 8;
@@ -248,6 +363,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName("MerulinCatalogueBench");
+  if (whole.size() == 2) return RunWholeOpen(whole[0], whole[1]);
   if (!fill.empty()) {
     if (!Registered()) return 1;
     CVokDoc document;

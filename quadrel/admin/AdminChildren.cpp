@@ -175,7 +175,7 @@ HRESULT CChannelFolder::SetParentFolder(IZelChannelFolder* ParentFolder, VARIANT
 
 zel::CXmlHandler* CChannelFolder::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "CHANNELINFO") {
+  if (tag == "CHANNELINFO"sv) {
     const std::string id = getAttribute("REFERENCE", event);
     ForEachProjectChannel(project(), [&](CChannelinfo& channel) {
       if (channel.get_GlobalId().get() != id) return true;
@@ -184,9 +184,9 @@ zel::CXmlHandler* CChannelFolder::startElement(const zel::StartElementEvent& eve
     });
     return zel::gSwallowTagSet;
   }
-  if (tag == "TEMPLATE")
+  if (tag == "TEMPLATE"sv)
     return templates_ ? ReadNewChild<CIdent>(nullptr, event, *templates_.get()) : &zel::gNullHandler;
-  if (tag == "CHANNELFOLDER") return readChild(event);
+  if (tag == "CHANNELFOLDER"sv) return readChild(event);
   return CChannelFolderImpl::startElement(event);
 }
 

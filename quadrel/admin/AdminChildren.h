@@ -97,7 +97,7 @@ class CZelDocument : public com::ComObjectRoot,
   void set_Project(CRootImpl* project) { project_.set(project); }
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (getString(event) == "DOCUMENTTYPE") return ReadOwnedPart(type_, event);
+    if (getString(event) == "DOCUMENTTYPE"sv) return ReadOwnedPart(type_, event);
     return CZelDocumentImpl::startElement(event);
   }
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {

@@ -208,7 +208,7 @@ HRESULT CAdministrationGroup::get_Channelinfos(IZelChannelinfoCollection** pVal)
 
 zel::CXmlHandler* CAdministrationGroup::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "ADMINISTRATIONENTITY") {
+  if (tag == "ADMINISTRATIONENTITY"sv) {
     auto* project = dynamic_cast<CProject*>(this->project());
     CAdministrationEntityImpl* entity = project != nullptr && project->entities() != nullptr
                             ? project->entities()->withGlobalId(getAttribute("REFERENCE", event))
@@ -219,7 +219,7 @@ zel::CXmlHandler* CAdministrationGroup::startElement(const zel::StartElementEven
       entities_->push_back(entity);
     return zel::gSwallowTagSet;
   }
-  if (tag == "ADMINISTRATIONGROUP") return readChild(event);
+  if (tag == "ADMINISTRATIONGROUP"sv) return readChild(event);
   return CAdministrationGroupImpl::startElement(event);
 }
 

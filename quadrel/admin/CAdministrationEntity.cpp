@@ -419,8 +419,8 @@ zel::CXmlHandler* CAdministrationEntity::startElement(const zel::StartElementEve
                                      : "space not found");
     return zel::gSwallowTagSet;
   }
-  if (tag == "ADMINISTRATIONTEAM") return ReadOwnedPart(team_, event);
-  if (tag == "TEMPERATURECORRECTION") {
+  if (tag == "ADMINISTRATIONTEAM"sv) return ReadOwnedPart(team_, event);
+  if (tag == "TEMPERATURECORRECTION"sv) {
     com::ComObject<CDataSourceSet>* value = nullptr;
     if (FAILED(CreateHeld(&value))) return &zel::gNullHandler;
     ReadValueWithSource(event, *value, false);

@@ -399,21 +399,21 @@ HRESULT CChannelinfo::get_CurrentCounter(IZelCounter** pVal) {
 // ------------------------------------------------------------ file
 zel::CXmlHandler* CChannelinfo::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "COUNTER") {
+  if (tag == "COUNTER"sv) {
     if (!counters_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CCounter>(nullptr, event, *counters_.get());
     if (auto* counter = dynamic_cast<CCounter*>(h)) counter->setChannel(this);
     return h;
   }
-  const bool isEntity = tag == "ADMINISTRATIONENTITY";
-  if (isEntity || tag == "ENERGYSOURCE" || tag == "WATERTERMINAL") {
+  const bool isEntity = tag == "ADMINISTRATIONENTITY"sv;
+  if (isEntity || tag == "ENERGYSOURCE"sv || tag == "WATERTERMINAL"sv) {
     const std::string id = getAttribute("REFERENCE", event);
     CProject* p = ProjectOf(*this);
     CRootImpl* found = nullptr;
     if (p != nullptr) {
       if (isEntity)
         found = p->entities() ? p->entities()->withGlobalId(id) : nullptr;
-      else if (tag == "ENERGYSOURCE")
+      else if (tag == "ENERGYSOURCE"sv)
         found = p->getEnergySource(id);
       else
         found = p->getWaterTerminal(id);
@@ -421,7 +421,7 @@ zel::CXmlHandler* CChannelinfo::startElement(const zel::StartElementEvent& event
     if (found == nullptr)
       LogLine(kLevelError, "startElement",
               isEntity ? "AdministrationEntity not found"
-                       : (tag == "ENERGYSOURCE" ? "Energysource not found" : "Waterterminal not found"));
+                       : (tag == "ENERGYSOURCE"sv ? "Energysource not found" : "Waterterminal not found"));
     else if (isEntity)
       entity_.set(found);
     else if (!hasSupply())  // a file naming both keeps the first

@@ -160,7 +160,7 @@ class CConsumptionRelationships {
     }
     return zel::gSwallowTagSet;
   }
-  static bool isRelationshipTag(const std::string& tag) { return tag == "ENERGYSOURCECONSUMPTIONRELATIONSHIP"; }
+  static bool isRelationshipTag(const std::string& tag) { return tag == "ENERGYSOURCECONSUMPTIONRELATIONSHIP"sv; }
 
   // One line per relationship: REFERENCE, then the consumption's
   // CHANNELID, SINGLEVALUE and TYPE.

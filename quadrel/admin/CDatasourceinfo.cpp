@@ -210,7 +210,7 @@ HRESULT CDatasourceinfo::DeleteAllAdditionalAttribute(VARIANT vFlag, VARIANT* Is
 }
 
 zel::CXmlHandler* CDatasourceinfo::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "CHANNELINFO") {
+  if (getString(event) == "CHANNELINFO"sv) {
     if (!channels_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CChannelinfo>(nullptr, event, *channels_.get());
     if (auto* channel = dynamic_cast<CChannelinfo*>(h)) channel->set_Datasource(this);

@@ -235,14 +235,14 @@ void CChannelGroup::markThroughPoint() const {
 
 zel::CXmlHandler* CChannelGroup::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "FUNCTION") return &function_;
-  if (tag == "CHANNEL") {
+  if (tag == "FUNCTION"sv) return &function_;
+  if (tag == "CHANNEL"sv) {
     addById(getAttribute("REFERENCE", event));
     return zel::gSwallowTagSet;
   }
-  if (tag == "UNIVERSAL") return &universal_;
-  if (tag == "VALID_FROM") return &validFrom_;
-  if (tag == "VALID_UNTIL") return &validUntil_;
+  if (tag == "UNIVERSAL"sv) return &universal_;
+  if (tag == "VALID_FROM"sv) return &validFrom_;
+  if (tag == "VALID_UNTIL"sv) return &validUntil_;
   return CBase::startElement(event);
 }
 
@@ -524,11 +524,11 @@ zel::CXmlHandler* CMeteringPoint::startElement(const zel::StartElementEvent& eve
     group->setFunction(list.second);
     return group;
   }
-  if (tag == "OUTPUTCHANNELINFO") {
+  if (tag == "OUTPUTCHANNELINFO"sv) {
     outputChannelinfoId_ = getAttribute("REFERENCE", event);
     return zel::gSwallowTagSet;
   }
-  if (tag == "OUTPUTDATASOURCEINFO") {
+  if (tag == "OUTPUTDATASOURCEINFO"sv) {
     outputDatasourceinfoId_ = getAttribute("REFERENCE", event);
     return zel::gSwallowTagSet;
   }
@@ -858,7 +858,7 @@ CMeteringPointFolder* CMeteringPointFolder::removeChildFolder(std::string_view i
 
 zel::CXmlHandler* CMeteringPointFolder::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "METERINGPOINTFOLDER") {
+  if (tag == "METERINGPOINTFOLDER"sv) {
     if (level() >= kMaxNesting) return RefuseNesting(tag);  // its sub-folders stand one deeper
     com::ComObject<CMeteringPointFolder>* child = nullptr;
     if (!folders_ || FAILED(CreateHeld(&child))) return &zel::gNullHandler;
@@ -868,7 +868,7 @@ zel::CXmlHandler* CMeteringPointFolder::startElement(const zel::StartElementEven
     child->readIdAttribute(event);
     return child;
   }
-  if (tag == "METERINGPOINT") {
+  if (tag == "METERINGPOINT"sv) {
     com::ComObject<CMeteringPoint>* point = nullptr;
     if (!points_ || FAILED(CreateHeld(&point))) return &zel::gNullHandler;
     points_->points().push_back(point);

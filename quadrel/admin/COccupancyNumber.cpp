@@ -9,7 +9,7 @@ void COccupancyNumber::setRoot(CRootImpl* building) {
 }
 
 zel::CXmlHandler* COccupancyNumber::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "PROFILE") {
+  if (getString(event) == "PROFILE"sv) {
     com::ComObject<CDataSourceSet>* value = nullptr;
     if (FAILED(CreateHeld(&value))) return zel::gSwallowTagSet;
     ReadValueWithSource(event, *value, false);

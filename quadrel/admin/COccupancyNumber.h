@@ -29,7 +29,7 @@ class COccupancyNumberImpl : public CRootImpl, public CConfigurableImpl {
  public:
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     const std::string tag = getString(event);
-    if (tag == "CONFIGTYPE") return &m_ConfigType;
+    if (tag == "CONFIGTYPE"sv) return &m_ConfigType;
     if (zel::CXmlHandler* h = readValue(tag)) return h;
     return CRootImpl::startElement(event);
   }

@@ -306,7 +306,7 @@ class CWaterTerminalCollection : public CSupplyCollection<CWaterTerminalCollecti
 template <class Derived, class Impl, class Coclass, class Itf>
 zel::CXmlHandler* CSupplyConnection<Derived, Impl, Coclass, Itf>::startElement(const zel::StartElementEvent& event) {
   const std::string tag = this->getString(event);
-  if (tag == "CONSUMPTION") {
+  if (tag == "CONSUMPTION"sv) {
     com::ComObject<CDataSourceSet>* value = nullptr;
     if (FAILED(CreateHeld(&value))) return zel::gSwallowTagSet;
     ReadValueWithSource(event, *value, false);
@@ -314,7 +314,7 @@ zel::CXmlHandler* CSupplyConnection<Derived, Impl, Coclass, Itf>::startElement(c
     consumption_.Adopt(value);
     return zel::gSwallowTagSet;
   }
-  if (tag == "TARIFF") return tariffs_.read(this->get_Owner(), event);
+  if (tag == "TARIFF"sv) return tariffs_.read(this->get_Owner(), event);
   return Impl::startElement(event);
 }
 

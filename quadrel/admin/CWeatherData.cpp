@@ -61,7 +61,7 @@ zel::CXmlHandler* CWeatherData::startElement(const zel::StartElementEvent& event
     values_[i].Adopt(value);
     return zel::gSwallowTagSet;
   }
-  if (tag == "COMPUTATIONPARAMETER") return parameters_ ? parameters_->readParameter(event) : zel::gSwallowTagSet;
+  if (tag == "COMPUTATIONPARAMETER"sv) return parameters_ ? parameters_->readParameter(event) : zel::gSwallowTagSet;
   return CWeatherDataImpl::startElement(event);
 }
 

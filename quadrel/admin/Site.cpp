@@ -275,17 +275,17 @@ HRESULT CSite::CountProductsForEnergySource(IZelEnergySource* EnergySource, VARI
 
 zel::CXmlHandler* CSite::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "ENERGYSOURCE" && energySources_) {
+  if (tag == "ENERGYSOURCE"sv && energySources_) {
     zel::CXmlHandler* h = ReadNewChild<CEnergySource>(get_Owner(), event, *energySources_);
     if (h != &zel::gNullHandler) static_cast<CEnergySource*>(energySources_->back())->setRoot(get_Owner());
     return h;
   }
-  if (tag == "WATERTERMINAL" && waterTerminals_) {
+  if (tag == "WATERTERMINAL"sv && waterTerminals_) {
     zel::CXmlHandler* h = ReadNewChild<CWaterTerminal>(get_Owner(), event, *waterTerminals_);
     if (h != &zel::gNullHandler) static_cast<CWaterTerminal*>(waterTerminals_->back())->setRoot(get_Owner());
     return h;
   }
-  if (tag == "WEATHERDATA") {
+  if (tag == "WEATHERDATA"sv) {
     zel::CXmlHandler* h = ReadOwnedPart(weatherData_, event);
     if (h != &zel::gNullHandler) weatherData_->setRoot(get_Owner());
     return h;

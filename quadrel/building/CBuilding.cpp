@@ -12,8 +12,8 @@ namespace quadrel {
 
 zel::CXmlHandler* CBuildingImpl::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "COPYOF") return &value_CopyOf();
-  if (tag == "ELEVATIONOFTERRAIN") return &m_ElevationOfRefHeight;
+  if (tag == "COPYOF"sv) return &value_CopyOf();
+  if (tag == "ELEVATIONOFTERRAIN"sv) return &m_ElevationOfRefHeight;
   if (zel::CXmlHandler* h = readValue(tag)) return h;
   return CProductImpl::startElement(event);
 }
@@ -111,23 +111,23 @@ void CBuilding::markModified(int n) {
 
 zel::CXmlHandler* CBuilding::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "PARAMETER") return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
-  if (tag == "GEOGRAPHICALLOCATION") return readPart(location_, event);
-  if (tag == "SITE") return readPart(site_, event);
-  if (tag == "COSTS") return readPart(costs_, event);
-  if (tag == "BUILDINGCFG") {
+  if (tag == "PARAMETER"sv) return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
+  if (tag == "GEOGRAPHICALLOCATION"sv) return readPart(location_, event);
+  if (tag == "SITE"sv) return readPart(site_, event);
+  if (tag == "COSTS"sv) return readPart(costs_, event);
+  if (tag == "BUILDINGCFG"sv) {
     zel::CXmlHandler* h = ReadOwnedPart(buildingCfg_, event);
     if (buildingCfg_) buildingCfg_->set_Building(this);
     return h;
   }
   if (zel::CXmlHandler* h = readProductPart(event)) return h;
   if (zel::CXmlHandler* h = readElementChild(event)) return h;
-  if (tag == "BUILDINGSTOREY") {
+  if (tag == "BUILDINGSTOREY"sv) {
     zel::CXmlHandler* h = ReadNewChild<CBuildingStorey>(this, event, *storeys_);
     if (h != &zel::gNullHandler) static_cast<CBuildingStorey*>(storeys_->back())->set_Parent(this);
     return h;
   }
-  if (tag == "BUILDINGPART") {
+  if (tag == "BUILDINGPART"sv) {
     zel::CXmlHandler* h = ReadNewChild<CBuildingPart>(this, event, *parts_);
     if (h != &zel::gNullHandler) static_cast<CBuildingPart*>(parts_->back())->set_Parent(this);
     return h;

@@ -92,7 +92,7 @@ bool HeldByBuilding(CRootImpl* element) { return TagOf(element) != nullptr && !R
 
 zel::CXmlHandler* CBuilding::readElementChild(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "ELEMENTLINK") {
+  if (tag == "ELEMENTLINK"sv) {
     if ((openFlags() & kIgnoreElements) != 0) return &zel::gNullHandler;
     CRootImpl* to = findReadElement(getAttribute(event, "TO"));
     CRootImpl* from = findReadElement(getAttribute(event, "FROM"));

@@ -159,7 +159,7 @@ bool CBuildingStorey::readsSpaces() const {
 
 zel::CXmlHandler* CBuildingStorey::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "SPACE") {
+  if (tag == "SPACE"sv) {
     CSpaceCollection* buildingSpaces = BuildingSpacesOf(get_Owner());
     if (buildingSpaces == nullptr || !readsSpaces()) return &zel::gNullHandler;
     com::ComObject<CSpace>* space = nullptr;
@@ -174,12 +174,12 @@ zel::CXmlHandler* CBuildingStorey::startElement(const zel::StartElementEvent& ev
     space->readIdAttribute(event);
     return space;
   }
-  if (tag == "PLACEMENT") return readProductPart(event);
-  if (tag == "GEOMETRICREPRESENTATION") {
+  if (tag == "PLACEMENT"sv) return readProductPart(event);
+  if (tag == "GEOMETRICREPRESENTATION"sv) {
     if (zel::CXmlHandler* h = ReadGeometricRepresentation(*this, event)) return h;
     return CBuildingStoreyImpl::startElement(event);
   }
-  if (tag == "ADDITIONALATTRIBUTE")
+  if (tag == "ADDITIONALATTRIBUTE"sv)
     return attributes() ? attributes()->readAdditionalAttribute(event) : &zel::gNullHandler;
   return CBuildingStoreyImpl::startElement(event);
 }
@@ -398,7 +398,7 @@ CBuildingPart* CBuildingPart::clone() {
 
 zel::CXmlHandler* CBuildingPart::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "SPACE") {
+  if (tag == "SPACE"sv) {
     const std::string id = referenceOf(event);
     if (CSpace* space = GetSpaceById(get_Owner(), id))
       addSpace(space);
@@ -406,7 +406,7 @@ zel::CXmlHandler* CBuildingPart::startElement(const zel::StartElementEvent& even
       LogLine(kLevelError, "startElement", "space not found");
     return zel::gSwallowTagSet;
   }
-  if (tag == "ADDITIONALATTRIBUTE")
+  if (tag == "ADDITIONALATTRIBUTE"sv)
     return attributes() ? attributes()->readAdditionalAttribute(event) : &zel::gNullHandler;
   return CBuildingPartImpl::startElement(event);
 }

@@ -87,10 +87,17 @@ std::span<const ConfigKind> ConfigKinds() {
 }
 
 const ConfigKind* KindOf(CConfigurableImpl* cfg) {
+  if (cfg == nullptr) return nullptr;
+  if (const ConfigKind* known = cfg->knownKind()) return known;
   for (const ConfigKind& kind : ConfigKinds())
-    if (kind.unknown(cfg) != nullptr) return &kind;
+    if (IUnknown* unknown = kind.unknown(cfg)) {
+      cfg->noteKind(&kind, unknown);
+      return &kind;
+    }
   return nullptr;
 }
+
+IUnknown* CfgUnknown(CConfigurableImpl* cfg) { return KindOf(cfg) != nullptr ? cfg->knownUnknown() : nullptr; }
 
 const ConfigKind* KindNamed(std::string_view name) {
   for (const ConfigKind& kind : ConfigKinds())
@@ -107,9 +114,8 @@ const std::string& IdOf(CConfigurableImpl* cfg) { return RootOf(cfg)->get_Global
 
 // The item's object with a new reference, or null for no kind.
 IUnknown* HandOutItem(CConfigurableImpl* cfg) {
-  const ConfigKind* kind = KindOf(cfg);
-  if (kind == nullptr) return nullptr;
-  IUnknown* u = kind->unknown(cfg);
+  IUnknown* u = CfgUnknown(cfg);
+  if (u == nullptr) return nullptr;
   u->AddRef();
   return u;
 }
@@ -220,7 +226,7 @@ HRESULT CConfigurationCollection::GetConfigurationAs(BSTR Type, IZelConfiguratio
     }
     auto* filtered = NewHeld<CConfigurationCollection>();
     if (filtered == nullptr) return E_OUTOFMEMORY;
-    filtered->holdFiltered(*this, [&](CConfigurableImpl* cfg) { return kind->unknown(cfg) != nullptr; });
+    filtered->holdFiltered(*this, [&](CConfigurableImpl* cfg) { return KindOf(cfg) == kind; });
     *pVal = filtered;
     return S_OK;
   });
@@ -484,7 +490,7 @@ CBuildingCfg* CBuildingCfg::clone(const CBuildingCfg& source, CRootImpl* owner) 
 
 zel::CXmlHandler* CBuildingCfg::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "TEXTURE") return textures_->readParameter(event);
+  if (tag == "TEXTURE"sv) return textures_->readParameter(event);
   for (const ConfigKind& kind : ConfigKinds()) {
     if (tag != kind.tag) continue;
     if (kind.create == nullptr) return zel::gSwallowTagSet;

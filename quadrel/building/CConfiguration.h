@@ -241,7 +241,7 @@ class CLayeredCfg : public CElementCfg<Derived, Impl, Coclass, Itf> {
 
   // MATERIALLAYERSET replaces the set; the layout's tags go to the values.
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (zel::CXmlHandler::getString(event) == "MATERIALLAYERSET") {
+    if (zel::CXmlHandler::getString(event) == "MATERIALLAYERSET"sv) {
       zel::CXmlHandler* h = ReadOwnedPart(layerSet_, event);
       this->set_MaterialLayerSet(layerSet_.get());
       return h;
@@ -479,11 +479,11 @@ class COpeningCfg : public CElementCfg<Derived, COpeningCfgImpl, Coclass, Itf> {
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     const std::string& tag = zel::CXmlHandler::getString(event);
     CRootImpl* owner = this->get_Owner();
-    if (tag == "GLAZINGPROPERTIES")
+    if (tag == "GLAZINGPROPERTIES"sv)
       return ReadPartThen(glazing_, event, [&](CGlazingProperties* p) { p->set_Parent(owner); });
-    if (tag == "SHADINGPROPERTIES")
+    if (tag == "SHADINGPROPERTIES"sv)
       return ReadPartThen(shading_, event, [&](CShadingProperties* p) { p->set_Parent(owner); });
-    if (tag == "ACOUSTICPROPERTIES")
+    if (tag == "ACOUSTICPROPERTIES"sv)
       return ReadPartThen(acoustic_, event, [&](CAcousticProperties* p) { p->set_Owner(owner); });
     return this->readCfg(kOpeningCfgLayout, event);
   }
@@ -586,11 +586,9 @@ const ConfigKind* KindNamed(std::string_view name);
 // The root part of a configuration.
 CRootImpl* RootOf(CConfigurableImpl* cfg);
 // The object of a configuration (no reference), null for one of no kind.
+IUnknown* CfgUnknown(CConfigurableImpl* cfg);
 struct CfgUnknownOf {
-  IUnknown* operator()(CConfigurableImpl* cfg) const {
-    const ConfigKind* kind = KindOf(cfg);
-    return kind ? kind->unknown(cfg) : nullptr;
-  }
+  IUnknown* operator()(CConfigurableImpl* cfg) const { return CfgUnknown(cfg); }
 };
 
 // ------------------------------------------------------------ collection

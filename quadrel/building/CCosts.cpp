@@ -42,7 +42,7 @@ HRESULT CCostItem::hasPart(PartKind kind, VARIANT* pVal) {
 }
 
 zel::CXmlHandler* CCostItem::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) != "COSTPART") return CCostItemImpl::startElement(event);
+  if (getString(event) != "COSTPART"sv) return CCostItemImpl::startElement(event);
   const std::string type = getAttribute("TYPE", event);
   for (std::size_t kind = 0; kind < kPartKinds; ++kind) {
     if (type != kPartTypes[kind]) continue;
@@ -126,7 +126,7 @@ HRESULT CCosts::DeleteCostItem(IZelCostItem* Item, VARIANT* IsDeleted) {
 }
 
 zel::CXmlHandler* CCosts::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) != "COSTITEM") return CCostsImpl::startElement(event);
+  if (getString(event) != "COSTITEM"sv) return CCostsImpl::startElement(event);
   if (!items_) return zel::gSwallowTagSet;
   zel::CXmlHandler* h = ReadNewChild<CCostItem>(get_Owner(), event, *items_);
   // The item's parts have the building as owner too.

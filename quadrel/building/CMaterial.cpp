@@ -89,7 +89,7 @@ CGlazingProperties* CGlazingProperties::clone(const CGlazingPropertiesImpl& sour
 
 // ------------------------------------------------------------ material
 zel::CXmlHandler* CMaterial::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "ACOUSTICPROPERTIES")
+  if (getString(event) == "ACOUSTICPROPERTIES"sv)
     return ReadPartThen(acoustic_, event, [&](CAcousticProperties* p) { p->set_Owner(get_Owner()); });
   return CMaterialImpl::startElement(event);
 }
@@ -110,7 +110,7 @@ CMaterial* CMaterial::clone(const CMaterial& source, CRootImpl* owner) {
 
 // ------------------------------------------------------------ layer
 zel::CXmlHandler* CMaterialLayer::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "MATERIAL") return ReadOwnedPart(material_, event);
+  if (getString(event) == "MATERIAL"sv) return ReadOwnedPart(material_, event);
   return CMaterialLayerImpl::startElement(event);
 }
 
@@ -136,7 +136,7 @@ void CMaterialSublayer::FinalRelease() {
 }
 
 zel::CXmlHandler* CMaterialSublayer::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "MATERIALLAYER") return ReadNewChild<CMaterialLayer>(nullptr, event, *layers_);
+  if (getString(event) == "MATERIALLAYER"sv) return ReadNewChild<CMaterialLayer>(nullptr, event, *layers_);
   return CMaterialSublayerImpl::startElement(event);
 }
 
@@ -197,8 +197,8 @@ double CMaterialLayerSet::layerThickness() const {
 
 zel::CXmlHandler* CMaterialLayerSet::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "MATERIALLAYER") return ReadNewChild<CMaterialLayer>(nullptr, event, *layers_);
-  if (tag == "MATERIALSUBLAYER") return ReadNewChild<CMaterialSublayer>(nullptr, event, *sublayers_);
+  if (tag == "MATERIALLAYER"sv) return ReadNewChild<CMaterialLayer>(nullptr, event, *layers_);
+  if (tag == "MATERIALSUBLAYER"sv) return ReadNewChild<CMaterialSublayer>(nullptr, event, *sublayers_);
   return CMaterialLayerSetImpl::startElement(event);
 }
 

@@ -199,7 +199,7 @@ class CMaterialImpl : public CElementRecord<CMaterialImpl> {
   // The older files' STEAMCONDUCTIVITYCOEFFICIENT is read into the lower
   // resistance value (never written).
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (getString(event) == "STEAMCONDUCTIVITYCOEFFICIENT") return &m_LowerMoistureResistenceValue;
+    if (getString(event) == "STEAMCONDUCTIVITYCOEFFICIENT"sv) return &m_LowerMoistureResistenceValue;
     return CRecordImpl::startElement(event);
   }
 };
@@ -460,7 +460,7 @@ class CGlazingPropertiesImpl : public CElementRecord<CGlazingPropertiesImpl> {
   // is the glazing's Type; a later one goes to the element base, so the
   // type survives a save and an open.
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (getString(event) == "TYPE") {
+    if (getString(event) == "TYPE"sv) {
       if (typeRead_) return &CElementImpl::get_Type();
       typeRead_ = true;
       return &m_Type;

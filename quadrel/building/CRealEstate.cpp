@@ -353,14 +353,14 @@ bool CRealEstate::syncAdditionalAttributes() {
 // ------------------------------------------------------------ XML
 zel::CXmlHandler* CRealEstate::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "BUILDING") {
+  if (tag == "BUILDING"sv) {
     if (CBuilding* building = ProjectBuilding(ProjectOf(*this), getAttribute("REFERENCE", event)))
       buildings_->push_back(building);
     else
       LogLine(kLevelError, "startElement", "building not found");
     return &zel::gNullHandler;
   }
-  if (tag == "REALESTATE") {
+  if (tag == "REALESTATE"sv) {
     if (level() >= kMaxNesting) return RefuseNesting(tag);  // its children stand one deeper
     if (!children_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CRealEstate>(nullptr, event, *children_.get());
@@ -370,7 +370,7 @@ zel::CXmlHandler* CRealEstate::startElement(const zel::StartElementEvent& event)
     }
     return h;
   }
-  if (tag == "ADDITIONALATTRIBUTE")
+  if (tag == "ADDITIONALATTRIBUTE"sv)
     return attributes() ? attributes()->readAdditionalAttribute(event) : &zel::gNullHandler;
   if (zel::CXmlHandler* h = readProductPart(event)) return h;
   return CRealEstateImpl::startElement(event);

@@ -79,7 +79,7 @@ void CSpaceImpl::copyFrom(const CSpaceImpl& other) {
 
 zel::CXmlHandler* CSpaceImpl::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "CONFIGTYPE") return &value_ConfigType();
+  if (tag == "CONFIGTYPE"sv) return &value_ConfigType();
   if (zel::CXmlHandler* h = readValue(tag)) return h;
   return CSpatialElementImpl::startElement(event);
 }
@@ -906,12 +906,12 @@ zel::CXmlHandler* CSpace::readElementReference(const zel::StartElementEvent& eve
 
 zel::CXmlHandler* CSpace::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "PLACEMENT") return readProductPart(event);
-  if (tag == "GEOMETRICREPRESENTATION") {
+  if (tag == "PLACEMENT"sv) return readProductPart(event);
+  if (tag == "GEOMETRICREPRESENTATION"sv) {
     if (zel::CXmlHandler* h = ReadGeometricRepresentation(*this, event)) return h;
     return CSpaceImpl::startElement(event);
   }
-  if (tag == "NETPLACEMENT") {
+  if (tag == "NETPLACEMENT"sv) {
     com::ComObject<CPlacement>* p = nullptr;
     {
       CIdFromElement fromElement;
@@ -922,7 +922,7 @@ zel::CXmlHandler* CSpace::startElement(const zel::StartElementEvent& event) {
     p->readIdAttribute(event);
     return p;
   }
-  if (tag == "NETGEOMETRICREPRESENTATION") {
+  if (tag == "NETGEOMETRICREPRESENTATION"sv) {
     zel::CXmlHandler* h = nullptr;
     {
       CNetPair net(*this);
@@ -930,23 +930,23 @@ zel::CXmlHandler* CSpace::startElement(const zel::StartElementEvent& event) {
     }
     return h ? h : CSpaceImpl::startElement(event);
   }
-  if (tag == "OCCUPANCYNUMBER") {
+  if (tag == "OCCUPANCYNUMBER"sv) {
     if (!occupancy_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<COccupancyNumber>(get_Owner(), event, *occupancy_);
     // The number and its profile belong to the space's building.
     if (auto* number = dynamic_cast<COccupancyNumber*>(h)) number->setRoot(get_Owner());
     return h;
   }
-  if (tag == "DOMESTICWATERDESIGNCRITERIA" || tag == "LIGHTDESIGNCRITERIA") {
+  if (tag == "DOMESTICWATERDESIGNCRITERIA"sv || tag == "LIGHTDESIGNCRITERIA"sv) {
     auto read = [&](auto& part) -> zel::CXmlHandler* {
       CRootImpl* owner = part ? part->get_Owner() : nullptr;
       zel::CXmlHandler* h = ReadOwnedPart(part, event);
       if (part) part->set_Owner(owner);
       return h;
     };
-    return tag == "LIGHTDESIGNCRITERIA" ? read(light_) : read(water_);
+    return tag == "LIGHTDESIGNCRITERIA"sv ? read(light_) : read(water_);
   }
-  if (tag == "REGION") {
+  if (tag == "REGION"sv) {
     if (!regions_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CRegion>(get_Owner(), event, *regions_);
     if (h != &zel::gNullHandler) regions_->back()->set_Space(this);
@@ -954,7 +954,7 @@ zel::CXmlHandler* CSpace::startElement(const zel::StartElementEvent& event) {
   }
   for (const ReferenceTag& reference : kReferenceTags)
     if (tag == reference.tag) return readElementReference(event, reference.kind);
-  if (tag == "ADDITIONALATTRIBUTE")
+  if (tag == "ADDITIONALATTRIBUTE"sv)
     return attributes() ? attributes()->readAdditionalAttribute(event) : &zel::gNullHandler;
   return CSpaceImpl::startElement(event);
 }

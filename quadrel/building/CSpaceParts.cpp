@@ -71,7 +71,7 @@ CRegion* CRegion::clone(CRootImpl* owner) {
 
 zel::CXmlHandler* CRegion::startElement(const zel::StartElementEvent& event) {
   if (zel::CXmlHandler* h = readProductPart(event)) return h;
-  if (getString(event) == "ADDITIONALATTRIBUTE")
+  if (getString(event) == "ADDITIONALATTRIBUTE"sv)
     return attributes() ? attributes()->readAdditionalAttribute(event) : &zel::gNullHandler;
   return CRegionImpl::startElement(event);
 }

@@ -10,9 +10,9 @@ CBase::~CBase() = default;
 
 zel::CXmlHandler* CBase::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "NAME") return &name_;
-  if (tag == "DESCRIPTION") return &description_;
-  if (tag == "ICON") return &icon_;
+  if (tag == "NAME"sv) return &name_;
+  if (tag == "DESCRIPTION"sv) return &description_;
+  if (tag == "ICON"sv) return &icon_;
   return zel::gSwallowTagSet;
 }
 

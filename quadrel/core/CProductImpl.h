@@ -115,6 +115,8 @@ class CSpatialElementImpl : public CProductImpl {
   QUADREL_PROPERTY(InternalEmissivity, "INTERNALEMISSIVITY", R8, Plain, 0, 0)                          \
   QUADREL_PROPERTY(ExternalEmissivity, "EXTERNALEMISSIVITY", R8, Plain, 0, 0)
 
+struct ConfigKind;
+
 // The configuration mix-in: the values only (the change notification comes
 // with the configurations). Objects are destroyed through it too, hence its
 // own virtual destructor.
@@ -138,7 +140,19 @@ class CConfigurableImpl {
 
   void copyFrom(const CConfigurableImpl& other) { copyValues(other); }
 
+  // The kind KindOf found for the configuration and its object's IUnknown
+  // (no reference): a configuration's class never changes, so the kinds'
+  // type tests run once per object, not at every hand-out and filter.
+  const ConfigKind* knownKind() const { return knownKind_; }
+  IUnknown* knownUnknown() const { return knownUnknown_; }
+  void noteKind(const ConfigKind* kind, IUnknown* unknown) {
+    knownKind_ = kind;
+    knownUnknown_ = unknown;
+  }
+
  private:
+  const ConfigKind* knownKind_ = nullptr;
+  IUnknown* knownUnknown_ = nullptr;
   CLink<CRootImpl> building_;
   bool observeChange_ = true;
   bool changePending_ = false;

@@ -107,27 +107,27 @@ bool CProject::streamElement(std::ostream& out, const std::string& tag, int dept
 
 zel::CXmlHandler* CProject::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "ID") return &value_GlobalId();
-  if (tag == "PARAMETER") return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
-  if (tag == "DEFAULTPARAMETER")
+  if (tag == "ID"sv) return &value_GlobalId();
+  if (tag == "PARAMETER"sv) return configParameters_ ? configParameters_->readParameter(event) : &zel::gNullHandler;
+  if (tag == "DEFAULTPARAMETER"sv)
     return defaultParameters_ ? defaultParameters_->readParameter(event) : &zel::gNullHandler;
-  if (tag == "ADDITIONALATTRIBUTESCONFIG")
+  if (tag == "ADDITIONALATTRIBUTESCONFIG"sv)
     return attributeConfigs_ ? attributeConfigs_->readParameter(event) : &zel::gNullHandler;
-  if (tag == "PROJECTTEAM") {
+  if (tag == "PROJECTTEAM"sv) {
     // The team read replaces the one the project had.
     if (FAILED(team_.Create())) return &zel::gNullHandler;
     team_->readIdAttribute(event);
     return team_.get();
   }
-  if (tag == "PROJECTPHASE") return phases_ ? ReadNewChild<CProjectPhase>(nullptr, event, *phases_.get()) : &zel::gNullHandler;
-  if (tag == "DOCUMENT") return ReadChild<CZelDocument>(this, documents_.get(), event);
-  if (tag == "BUILDING") return ReadChild<CBuilding>(this, buildings_.get(), event);
-  if (tag == "ADMINISTRATIONENTITY") return ReadChild<CAdministrationEntity>(this, entities_.get(), event);
-  if (tag == "REALESTATE") return ReadChild<CRealEstate>(this, realEstates_.get(), event);
-  if (tag == "ANALYSERSHEETINFO") return ReadChild<CAnalysersheetinfo>(this, analysers_.get(), event);
-  if (tag == "CHANNELFOLDER") return ReadChild<CChannelFolder>(this, channelFolders_.get(), event);
-  if (tag == "ADMINISTRATIONGROUP") return ReadChild<CAdministrationGroup>(this, groups_.get(), event);
-  if (tag == "DATASOURCEINFO") {
+  if (tag == "PROJECTPHASE"sv) return phases_ ? ReadNewChild<CProjectPhase>(nullptr, event, *phases_.get()) : &zel::gNullHandler;
+  if (tag == "DOCUMENT"sv) return ReadChild<CZelDocument>(this, documents_.get(), event);
+  if (tag == "BUILDING"sv) return ReadChild<CBuilding>(this, buildings_.get(), event);
+  if (tag == "ADMINISTRATIONENTITY"sv) return ReadChild<CAdministrationEntity>(this, entities_.get(), event);
+  if (tag == "REALESTATE"sv) return ReadChild<CRealEstate>(this, realEstates_.get(), event);
+  if (tag == "ANALYSERSHEETINFO"sv) return ReadChild<CAnalysersheetinfo>(this, analysers_.get(), event);
+  if (tag == "CHANNELFOLDER"sv) return ReadChild<CChannelFolder>(this, channelFolders_.get(), event);
+  if (tag == "ADMINISTRATIONGROUP"sv) return ReadChild<CAdministrationGroup>(this, groups_.get(), event);
+  if (tag == "DATASOURCEINFO"sv) {
     zel::CXmlHandler* h = ReadChild<CDatasourceinfo>(this, datasourceinfos_.get(), event);
     // The owning building is one read (or held) before.
     auto* info = dynamic_cast<CDatasourceinfo*>(h);
@@ -135,7 +135,7 @@ zel::CXmlHandler* CProject::startElement(const zel::StartElementEvent& event) {
     if (info != nullptr && !reference.empty() && buildings_) info->set_Building(buildings_->withGlobalId(reference));
     return h;
   }
-  if (tag == "METERINGPOINTFOLDER") {
+  if (tag == "METERINGPOINTFOLDER"sv) {
     if (!mpFolders_) return &zel::gNullHandler;
     com::ComObject<CMeteringPointFolder>* folder = nullptr;
     if (FAILED(CreateHeld(&folder))) return &zel::gNullHandler;

@@ -23,7 +23,7 @@ HRESULT CProjectTeam::get_TeamMembers(IZelActorCollection** pVal) {
 }
 
 zel::CXmlHandler* CProjectTeam::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "ACTOR" && list_) return ReadNewChild<CActor>(nullptr, event, *list_.get());
+  if (getString(event) == "ACTOR"sv && list_) return ReadNewChild<CActor>(nullptr, event, *list_.get());
   return zel::gSwallowTagSet;
 }
 

@@ -91,10 +91,10 @@ CRootImpl::~CRootImpl() {
 
 zel::CXmlHandler* CRootImpl::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "NAME") return &name_;
-  if (tag == "EXTERNALID") return &externalId_;
-  if (tag == "DESCRIPTION") return &description_;
-  if (tag == "ADDITIONALATTRIBUTE" && additionalAttributes_ != nullptr) {
+  if (tag == "NAME"sv) return &name_;
+  if (tag == "EXTERNALID"sv) return &externalId_;
+  if (tag == "DESCRIPTION"sv) return &description_;
+  if (tag == "ADDITIONALATTRIBUTE"sv && additionalAttributes_ != nullptr) {
     zel::CXmlHandler* h = additionalAttributes_->readAdditionalAttribute(event);
     return h ? h : zel::gSwallowTagSet;
   }

@@ -28,6 +28,12 @@
 
 namespace quadrel {
 
+// Element names are compared with string views ("NAME"sv): the lengths
+// first, the characters only where they agree. A std::string compared with
+// a C string measures the C string and compares characters every time,
+// which the reader did for every tag it tried on every element.
+using namespace std::string_view_literals;
+
 // The id generator of the loaded server (new GlobalIds).
 zel::CUniqueId& IdGenerator();
 

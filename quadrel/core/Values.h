@@ -216,7 +216,7 @@ HRESULT PutVariant(Self* self, std::string_view method, F& field, const VARIANT&
   ::quadrel::values::Type::Field& value_##Name() { return m_##Name; }   \
   const ::quadrel::values::Type::Field& value_##Name() const { return m_##Name; }
 #define QUADREL_VALUE_READ(Name, Tag, Type, Kind, Mark, Event) \
-  if (tag == Tag) return &m_##Name;
+  if (tag == std::string_view(Tag)) return &m_##Name;
 #define QUADREL_VALUE_WRITE(Name, Tag, Type, Kind, Mark, Event) \
   if (!m_##Name.streamElement(out, Tag, depth + 1)) return false;
 #define QUADREL_VALUE_COPY(Name, Tag, Type, Kind, Mark, Event) m_##Name = other.m_##Name;

@@ -221,7 +221,7 @@ CDirection* CDirection::clone(CDirectionImpl& source) {
 
 // ------------------------------------------------------------ boxes
 zel::CXmlHandler* CBoundingBox::readPart(const zel::StartElementEvent& event) {
-  if (getString(event) != "BOTTOMLEFTCORNER") return nullptr;
+  if (getString(event) != "BOTTOMLEFTCORNER"sv) return nullptr;
   return ReadOwnedPart(corner_, event);
 }
 
@@ -391,7 +391,7 @@ CCartesianPoint* CPolyline::appendPoint() {
 }
 
 zel::CXmlHandler* CPolyline::readPart(const zel::StartElementEvent& event) {
-  if (getString(event) != "CARTESIANPOINT") return nullptr;
+  if (getString(event) != "CARTESIANPOINT"sv) return nullptr;
   CCartesianPoint* p = nullptr;
   {
     CIdFromElement fromElement;
@@ -516,13 +516,13 @@ void CExtrudedAreaSolid::releaseParts() {
 
 zel::CXmlHandler* CExtrudedAreaSolid::readPart(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "PROFILEDEFINITION") {
+  if (tag == "PROFILEDEFINITION"sv) {
     zel::CXmlHandler* h = ReadOwnedPart(profileCom_, event);
     profile_ = profileCom_.get();
     if (profile_ != nullptr) profile_->set_Nesting(nesting() + 1);
     return h;
   }
-  if (tag == "DIRECTION") return ReadOwnedPart(direction_, event);
+  if (tag == "DIRECTION"sv) return ReadOwnedPart(direction_, event);
   return nullptr;
 }
 
@@ -579,9 +579,9 @@ void CPlacement::FinalRelease() {
 
 zel::CXmlHandler* CPlacement::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "LOCATION") return ReadOwnedPart(location_, event);
-  if (tag == "XREFDIRECTION") return ReadOwnedPart(xRef_, event);
-  if (tag == "YREFDIRECTION") return ReadOwnedPart(yRef_, event);
+  if (tag == "LOCATION"sv) return ReadOwnedPart(location_, event);
+  if (tag == "XREFDIRECTION"sv) return ReadOwnedPart(xRef_, event);
+  if (tag == "YREFDIRECTION"sv) return ReadOwnedPart(yRef_, event);
   return CPlacementImpl::startElement(event);
 }
 

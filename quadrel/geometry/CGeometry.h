@@ -254,7 +254,7 @@ class CSimpleSolidImpl : public CGeometricRepresentationItemImpl {
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
     const std::string& tag = getString(event);
     if (zel::CXmlHandler* h = readValue(tag)) return h;
-    if (tag == "DESCRIPTION") return &value_Description();
+    if (tag == "DESCRIPTION"sv) return &value_Description();
     return CGeometricRepresentationItemImpl::startElement(event);
   }
   bool streamElement(std::ostream& out, const std::string& tag, int depth) override {

@@ -198,10 +198,10 @@ bool CProductCollection::containsGlobalId(IZelProductCollection* collection, BST
 // ------------------------------------------------------------ element base
 zel::CXmlHandler* CElementImpl::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "CATEGORIE") return &categorie_;
-  if (tag == "TYPE") return &type_;
-  if (tag == "COUNT") return &count_;
-  if (tag == "CONFIGTYPE") return &value_ConfigType();
+  if (tag == "CATEGORIE"sv) return &categorie_;
+  if (tag == "TYPE"sv) return &type_;
+  if (tag == "COUNT"sv) return &count_;
+  if (tag == "CONFIGTYPE"sv) return &value_ConfigType();
   return CSpatialElementImpl::startElement(event);
 }
 

@@ -43,7 +43,7 @@ class CProductParts {
   zel::CXmlHandler* readProductPart(const zel::StartElementEvent& event) {
     CProductImpl& self = product();
     const std::string& tag = zel::CXmlHandler::getString(event);
-    if (tag == "PLACEMENT") {
+    if (tag == "PLACEMENT"sv) {
       com::ComObject<CPlacement>* p = nullptr;
       {
         CIdFromElement fromElement;
@@ -53,7 +53,7 @@ class CProductParts {
       p->readIdAttribute(event);
       return p;
     }
-    if (tag == "GEOMETRICREPRESENTATION") return ReadGeometricRepresentation(self, event);
+    if (tag == "GEOMETRICREPRESENTATION"sv) return ReadGeometricRepresentation(self, event);
     return nullptr;
   }
   // PLACEMENT when there is one, then GEOMETRICREPRESENTATION.

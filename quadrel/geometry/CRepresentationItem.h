@@ -193,7 +193,7 @@ class CItemClass : public CModelObject<Derived, Impl, Coclass, Itf> {
   IUnknown* unknown() final { return com::detail::DefaultUnknown(static_cast<Derived*>(this)); }
 
   zel::CXmlHandler* startElement(const zel::StartElementEvent& event) override {
-    if (this->getString(event) == "GEOMETRICSUBREPRESENTATION") {
+    if (this->getString(event) == "GEOMETRICSUBREPRESENTATION"sv) {
       if (this->nesting() >= Impl::kMaxItemNesting) return RefuseNesting(this->getString(event));
       if (CGeometricRepresentationItemImpl* item = ReadNewItem(event)) {
         item->set_Nesting(this->nesting() + 1);

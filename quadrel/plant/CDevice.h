@@ -302,7 +302,7 @@ class CDeviceBase : public com::ComObjectRoot,
       }
     }
     if constexpr (kSpace) {
-      if (tag == "SPACE") {
+      if (tag == "SPACE"sv) {
         if (CRootImpl* space = BuildingSpaceWithId(consumerBuilding(), this->referenceOf(event))) {
           Impl::set_Space(space);
           return zel::gSwallowTagSet;

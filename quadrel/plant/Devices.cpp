@@ -84,7 +84,7 @@ HRESULT CHeatPump::get_HeatExchanger(IZelHeatExchanger** pVal) {
 }
 
 zel::CXmlHandler* CHeatPump::readChild(const std::string& tag, const zel::StartElementEvent& event) {
-  if (tag != "HEATEXCHANGER") return nullptr;
+  if (tag != "HEATEXCHANGER"sv) return nullptr;
   if (CHeatExchanger* exchanger = FindExchanger(*this, referenceOf(event)))
     exchanger_.set(exchanger);
   else

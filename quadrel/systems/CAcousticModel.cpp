@@ -157,7 +157,7 @@ HRESULT CAcousticZone::Calc(BSTR bstrWhat, VARIANT* pVal) {
 }
 
 zel::CXmlHandler* CAcousticZone::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "SPACE") {
+  if (getString(event) == "SPACE"sv) {
     // A reference the building does not know is dropped without a line.
     if (auto* space = dynamic_cast<CSpaceImpl*>(BuildingSpaceWithId(building(), referenceOf(event))))
       if (spaces_ != nullptr) spaces_->push_back(space);
@@ -341,9 +341,9 @@ HRESULT CAcousticModel::GetZoneForSpace(BSTR SpaceId, IZelAcousticZone** pVal) {
 
 zel::CXmlHandler* CAcousticModel::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "PARAMETER") return assumptions_.read(event);
-  if (tag == "SIMULATION") return readSimulation(event, get_Owner());
-  if (tag == "ACOUSTICZONE") {
+  if (tag == "PARAMETER"sv) return assumptions_.read(event);
+  if (tag == "SIMULATION"sv) return readSimulation(event, get_Owner());
+  if (tag == "ACOUSTICZONE"sv) {
     if (zones_ == nullptr) return &zel::gNullHandler;
     com::ComObject<CAcousticZone>* zone = nullptr;
     {
@@ -409,7 +409,7 @@ void RemoveSpaceFromAcousticZones(CAcousticModelCollection* models, CRootImpl* s
 
 zel::CXmlHandler* ReadAcousticModel(CRootImpl* building, CAcousticModelCollection* models,
                                     const zel::StartElementEvent& event) {
-  if (zel::CXmlHandler::getString(event) != "ACOUSTICMODEL") return nullptr;
+  if (zel::CXmlHandler::getString(event) != "ACOUSTICMODEL"sv) return nullptr;
   if (models == nullptr) return &zel::gNullHandler;
   com::ComObject<CAcousticModel>* model = nullptr;
   {

@@ -111,7 +111,7 @@ zel::CXmlHandler* CSpaceDevice<Derived, Impl, Itf>::startElement(const zel::Star
   const std::string& tag = this->getString(event);
   if (zel::CXmlHandler* h = static_cast<Derived*>(this)->readPart(tag, event)) return h;
   // A placement without an ID makes no placement.
-  if (tag != "PLACEMENT" || !zel::CXmlHandler::getAttribute(event, "ID").empty())
+  if (tag != "PLACEMENT"sv || !zel::CXmlHandler::getAttribute(event, "ID").empty())
     if (zel::CXmlHandler* h = this->readProductPart(event)) return h;
   return Impl::startElement(event);
 }
@@ -144,7 +144,7 @@ Derived* CSpaceDevice<Derived, Impl, Itf>::clone(const Derived& source, CRootImp
 template <class Derived, class Impl, class Itf>
 zel::CXmlHandler* CFixtureDevice<Derived, Impl, Itf>::readPart(const std::string& tag,
                                                                const zel::StartElementEvent& event) {
-  if (tag == "PROFILE") {
+  if (tag == "PROFILE"sv) {
     com::ComObject<CDataSourceSet>* set = NewHeld<CDataSourceSet>();
     if (set == nullptr) return &zel::gNullHandler;
     ReadValueWithSource(event, *set, false);
@@ -170,7 +170,7 @@ bool CFixtureDevice<Derived, Impl, Itf>::copyParts(const Derived& source, CRootI
 
 // ------------------------------------------------------------ furniture
 zel::CXmlHandler* CFurniture::readPart(const std::string& tag, const zel::StartElementEvent& event) {
-  if (tag != "ACOUSTICPROPERTIES") return nullptr;
+  if (tag != "ACOUSTICPROPERTIES"sv) return nullptr;
   zel::CXmlHandler* h = ReadOwnedPart(acoustic_, event);
   if (acoustic_) acoustic_->set_Owner(get_Owner());
   return h;

@@ -254,8 +254,8 @@ template <class Derived, class Coclass, class Itf, class Proxy>
 zel::CXmlHandler* CSpaceDeviceSystem<Derived, Coclass, Itf, Proxy>::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = this->getString(event);
   if constexpr (std::is_same_v<Derived, CElectricalSystem>) {
-    if (tag == "PARAMETER") return derived().assumptions().read(event);
-    if (tag == "SIMULATION") return derived().readSimulation(event, this->get_Owner());
+    if (tag == "PARAMETER"sv) return derived().assumptions().read(event);
+    if (tag == "SIMULATION"sv) return derived().readSimulation(event, this->get_Owner());
     if (tag == TagOf<CElectricalFixture>()) return readDevice<CElectricalFixture>(event);
     if (tag == TagOf<CElectricalAppliance>()) return readDevice<CElectricalAppliance>(event);
     if (tag == TagOf<CLightFixture>()) return readDevice<CLightFixture>(event);

@@ -321,7 +321,7 @@ zel::CXmlHandler* CHeatingSystem::startElement(const zel::StartElementEvent& eve
     device->readIdAttribute(event);
     return device;
   }
-  if (tag == "HEATINGSYSTEMTHERMALMODEL") {
+  if (tag == "HEATINGSYSTEMTHERMALMODEL"sv) {
     com::ComObject<CHeatingSystemThermalModel>* model = nullptr;
     {
       CIdFromElement fromElement;
@@ -333,7 +333,7 @@ zel::CXmlHandler* CHeatingSystem::startElement(const zel::StartElementEvent& eve
     model->readIdAttribute(event);
     return model;
   }
-  if (tag == "PARAMETER") return assumptions() ? assumptions()->readParameter(event) : &zel::gNullHandler;
+  if (tag == "PARAMETER"sv) return assumptions() ? assumptions()->readParameter(event) : &zel::gNullHandler;
   return CHeatingSystemImpl::startElement(event);
 }
 

@@ -333,12 +333,12 @@ zel::CXmlHandler* CHeatingSystemThermalModel::readDeviceModel(const zel::StartEl
 
 zel::CXmlHandler* CHeatingSystemThermalModel::startElement(const zel::StartElementEvent& event) {
   const std::string& tag = getString(event);
-  if (tag == "HEATGENERATIONDEVICETHERMALMODEL" || tag == "HEATTRANSFERDEVICETHERMALMODEL")
+  if (tag == "HEATGENERATIONDEVICETHERMALMODEL"sv || tag == "HEATTRANSFERDEVICETHERMALMODEL"sv)
     return readDeviceModel<CHeatTransferDeviceThermalModel>(event);
-  if (tag == "HEATBENEFITTRANSFERDEVICETHERMALMODEL") return readDeviceModel<CHeatBenefitTransferDeviceThermalModel>(event);
-  if (tag == "HEATDISTRIBUTIONDEVICETHERMALMODEL") return readDeviceModel<CHeatDistributionDeviceThermalModel>(event);
-  if (tag == "HEATSTORAGEDEVICETHERMALMODEL") return readDeviceModel<CHeatStorageDeviceThermalModel>(event);
-  if (tag == "SIMULATION") return readSimulation(event, get_Owner());
+  if (tag == "HEATBENEFITTRANSFERDEVICETHERMALMODEL"sv) return readDeviceModel<CHeatBenefitTransferDeviceThermalModel>(event);
+  if (tag == "HEATDISTRIBUTIONDEVICETHERMALMODEL"sv) return readDeviceModel<CHeatDistributionDeviceThermalModel>(event);
+  if (tag == "HEATSTORAGEDEVICETHERMALMODEL"sv) return readDeviceModel<CHeatStorageDeviceThermalModel>(event);
+  if (tag == "SIMULATION"sv) return readSimulation(event, get_Owner());
   return CHeatingSystemThermalModelImpl::startElement(event);
 }
 

@@ -39,7 +39,7 @@ HRESULT CSimulationResult::put_Description(BSTR newVal) {
 }
 
 zel::CXmlHandler* CSimulationResult::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "DATASOURCESET") {
+  if (getString(event) == "DATASOURCESET"sv) {
     com::ComObject<CDataSourceSet>* value = nullptr;
     if (FAILED(CreateHeld(&value))) return zel::gSwallowTagSet;
     ReadValueWithSource(event, *value, false);
@@ -130,9 +130,9 @@ HRESULT CSimulationResultSet::get_Simulation(IZelSimulation** pVal) {
 
 zel::CXmlHandler* CSimulationResultSet::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "SIMULATIONRESULT")
+  if (tag == "SIMULATIONRESULT"sv)
     return results_ ? ReadNewChild<CSimulationResult>(get_Owner(), event, *results_) : &zel::gNullHandler;
-  if (tag == "SIMULATINGUNIT") {
+  if (tag == "SIMULATINGUNIT"sv) {
     const std::string id = referenceOf(event);
     auto* s = dynamic_cast<CSimulationImpl*>(simulation());
     CSimulationModelPart* model = s ? s->model() : nullptr;
@@ -328,13 +328,13 @@ void CSimulation::forgetUsed(CSimulationImpl* simulation) {
 
 zel::CXmlHandler* CSimulation::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "SIMULATIONRESULTSET") {
+  if (tag == "SIMULATIONRESULTSET"sv) {
     if (!resultSets_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CSimulationResultSet>(get_Owner(), event, *resultSets_);
     if (auto* set = dynamic_cast<CSimulationResultSet*>(h)) set->setSimulation(this);
     return h;
   }
-  if (tag == "USEDSIMULATION") {
+  if (tag == "USEDSIMULATION"sv) {
     const std::string id = referenceOf(event);
     if (CSimulation* found = FindBuildingSimulation(building(), id); found != nullptr && used_)
       used_->push_back(found);
@@ -342,7 +342,7 @@ zel::CXmlHandler* CSimulation::startElement(const zel::StartElementEvent& event)
       pending_.push_back(id);
     return zel::gSwallowTagSet;
   }
-  if (tag == "PARAMETER") return parameters_ ? parameters_->readParameter(event) : &zel::gNullHandler;
+  if (tag == "PARAMETER"sv) return parameters_ ? parameters_->readParameter(event) : &zel::gNullHandler;
   return CSimulationImpl::startElement(event);
 }
 

@@ -311,7 +311,7 @@ HRESULT CThermalModel::DeleteThermalZoneConnection(IZelThermalZoneConnection* Th
 // ------------------------------------------------------------ file
 zel::CXmlHandler* CThermalModel::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "THERMALZONE") {
+  if (tag == "THERMALZONE"sv) {
     if (!zones_) return &zel::gNullHandler;
     zel::CXmlHandler* h = ReadNewChild<CThermalZone>(get_Owner(), event, *zones_);
     if (auto* zone = dynamic_cast<CThermalZone*>(h)) {
@@ -320,19 +320,19 @@ zel::CXmlHandler* CThermalModel::startElement(const zel::StartElementEvent& even
     }
     return h;
   }
-  if (tag == "SIMULATION") return readSimulation(event, get_Owner());
-  if (tag == "PARAMETER") return assumptions_ ? assumptions_->readParameter(event) : &zel::gNullHandler;
-  if (tag == "GLOBALUSECASE") {
+  if (tag == "SIMULATION"sv) return readSimulation(event, get_Owner());
+  if (tag == "PARAMETER"sv) return assumptions_ ? assumptions_->readParameter(event) : &zel::gNullHandler;
+  if (tag == "GLOBALUSECASE"sv) {
     zel::CXmlHandler* h = ReadOwnedPart(useCase_, event);
     if (useCase_) useCase_->setRoot(get_Owner());
     return h;
   }
-  if (tag == "GLOBALDESIGNCRITERIA") {
+  if (tag == "GLOBALDESIGNCRITERIA"sv) {
     zel::CXmlHandler* h = ReadOwnedPart(load_, event);
     if (load_) load_->setRoot(get_Owner());
     return h;
   }
-  if (tag == "GLOBALGEOMETRICCRITERIA") {
+  if (tag == "GLOBALGEOMETRICCRITERIA"sv) {
     zel::CXmlHandler* h = ReadOwnedPart(geometric_, event);
     if (geometric_) {
       geometric_->set_Owner(get_Owner());
@@ -340,7 +340,7 @@ zel::CXmlHandler* CThermalModel::startElement(const zel::StartElementEvent& even
     }
     return h;
   }
-  if (tag == "THERMALZONECONNECTION") {
+  if (tag == "THERMALZONECONNECTION"sv) {
     CThermalZone* from = zoneWithId(getAttribute("FROM", event));
     CThermalZone* to = zoneWithId(getAttribute("TO", event));
     if (from == nullptr || to == nullptr || !connections_) {
@@ -458,7 +458,7 @@ bool CBuilding::streamSystemsAndModels(std::ostream& out, int depth) {
 }
 
 zel::CXmlHandler* CBuilding::readSystemOrModel(const std::string& tag, const zel::StartElementEvent& event) {
-  if (tag == "THERMALMODEL")
+  if (tag == "THERMALMODEL"sv)
     return thermalModels() ? ReadBuildingThermalModel(this, *thermalModels(), event) : &zel::gNullHandler;
   if (systemRelationships() != nullptr) return ReadBuildingSystem(this, *systemRelationships(), tag, event);
   return nullptr;

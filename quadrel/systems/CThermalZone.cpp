@@ -21,7 +21,7 @@ const bool kZoneIsResultUnit = [] {
 // ------------------------------------------------------------ record
 zel::CXmlHandler* CThermalZoneImpl::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "CONFIGTYPE") return &m_ConfigType;
+  if (tag == "CONFIGTYPE"sv) return &m_ConfigType;
   if (zel::CXmlHandler* h = readValue(tag)) return h;
   return CSimulatingUnitImpl::startElement(event);
 }
@@ -212,7 +212,7 @@ HRESULT CThermalZone::BelongSpaceToThermalZone(IZelSpace* Space, VARIANT* retVal
 // ------------------------------------------------------------ file
 zel::CXmlHandler* CThermalZone::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "THERMALZONEUSECASE") {
+  if (tag == "THERMALZONEUSECASE"sv) {
     com::ComObject<CThermalZoneUseCase>* useCase = nullptr;
     {
       CIdFromElement fromElement;
@@ -223,7 +223,7 @@ zel::CXmlHandler* CThermalZone::startElement(const zel::StartElementEvent& event
     adoptUseCase(useCase);
     return useCase;
   }
-  if (tag == "LOADDESIGNCRITERIA") {
+  if (tag == "LOADDESIGNCRITERIA"sv) {
     com::ComObject<CLoadDesignCriteria>* load = nullptr;
     {
       CIdFromElement fromElement;
@@ -234,7 +234,7 @@ zel::CXmlHandler* CThermalZone::startElement(const zel::StartElementEvent& event
     adoptLoad(load);
     return load;
   }
-  if (tag == "GEOMETRICCRITERIA") {
+  if (tag == "GEOMETRICCRITERIA"sv) {
     com::ComObject<CGeometricCriteria>* geometric = nullptr;
     {
       CIdFromElement fromElement;
@@ -245,13 +245,13 @@ zel::CXmlHandler* CThermalZone::startElement(const zel::StartElementEvent& event
     adoptGeometric(geometric);
     return geometric;
   }
-  if (tag == "SPACE") {
+  if (tag == "SPACE"sv) {
     CSpace* space = spaces_ ? GetSpaceById(get_Owner(), referenceOf(event)) : nullptr;
     if (space == nullptr) return &zel::gNullHandler;
     spaces_->push_back(space);
     return zel::gSwallowTagSet;
   }
-  if (tag == "PRODUCT") {
+  if (tag == "PRODUCT"sv) {
     auto* building = dynamic_cast<CBuilding*>(get_Owner());
     auto* device = building && products_
                        ? dynamic_cast<CProductImpl*>(building->getSystemProduct(referenceOf(event), "HeatingSystem"))

@@ -58,7 +58,7 @@ HRESULT CThermalZoneConnection::putZone(const char* method, IZelThermalZone* zon
 }
 
 zel::CXmlHandler* CThermalZoneConnection::startElement(const zel::StartElementEvent& event) {
-  if (getString(event) == "AIRRATE") {
+  if (getString(event) == "AIRRATE"sv) {
     com::ComObject<CDataSourceSet>* set = nullptr;
     if (FAILED(CreateHeld(&set))) return &zel::gNullHandler;
     ReadValueWithSource(event, *set, false);

@@ -104,8 +104,8 @@ HRESULT CWaterSystem::DeleteSimplifiedAssumption(IZelParameter* pParameter, VARI
 
 zel::CXmlHandler* CWaterSystem::startElement(const zel::StartElementEvent& event) {
   const std::string tag = getString(event);
-  if (tag == "PARAMETER") return assumptions_ ? assumptions_->readParameter(event) : &zel::gNullHandler;
-  if (tag == "WATERTRANSFERDEVICE") {
+  if (tag == "PARAMETER"sv) return assumptions_ ? assumptions_->readParameter(event) : &zel::gNullHandler;
+  if (tag == "WATERTRANSFERDEVICE"sv) {
     com::ComObject<CWaterTransferDevice>* device = nullptr;
     {
       CIdFromElement fromElement;

@@ -95,6 +95,11 @@ class CMonitor {
 
   // Sends one line unless level is above the window priority.
   void send(int level, std::string_view text);
+  // Whether a line of that level would be sent now (a key bound, a
+  // receiver named, the level within the priority): a caller that builds a
+  // costly text (numbers formatted in a calculation run for every row of a
+  // list) asks first and builds it only then.
+  bool sends(int level);
 
   // Uses priority at once and stores it as "WindowPriority".
   void setWindowPriority(int priority);

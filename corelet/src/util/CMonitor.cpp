@@ -163,6 +163,14 @@ std::string CMonitor::currentKey() const {
   return key_;
 }
 
+bool CMonitor::sends(int level) {
+  if (level < LEVEL_EMERGENCY || level > LEVEL_DEBUG) level = LEVEL_DEBUG;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (socket_ < 0 || key_.empty()) return false;
+  refreshLocked();
+  return level <= priority_ && !windowName_.empty();
+}
+
 void CMonitor::send(int level, std::string_view text) {
   // The line names a level outside 0-7 DEBUG (levelName), and the
   // filter must judge it by the level the line shows.

@@ -294,6 +294,25 @@ TEST_F(CoreletMonitor, WithoutWindowNameNothingIsSent) {
   EXPECT_EQ(line.substr(30), "with window name");
 }
 
+// sends answers as send decides: nothing before a key is bound or without a
+// receiver's name, and only levels within the priority (a level outside
+// 0-7 counts as DEBUG).
+TEST_F(CoreletMonitor, SendsTellsWhetherALineOfThatLevelWouldGo) {
+  settings().set("WindowPriority", 4);
+  EXPECT_FALSE(monitor().sends(zel::LEVEL_EMERGENCY)) << "no key bound";
+  monitor().initialize(kKey);
+  const struct {
+    int level;
+    bool sent;
+  } cases[] = {{zel::LEVEL_EMERGENCY, true}, {zel::LEVEL_WARNING, true}, {zel::LEVEL_NOTICE, false},
+               {zel::LEVEL_INFO, false},     {zel::LEVEL_DEBUG, false},  {-1, false}};
+  for (const auto& c : cases) EXPECT_EQ(monitor().sends(c.level), c.sent) << c.level;
+  monitor().cleanup();
+  settings().remove("WindowName");
+  monitor().initialize(kKey);
+  EXPECT_FALSE(monitor().sends(zel::LEVEL_EMERGENCY)) << "no receiver named";
+}
+
 TEST_F(CoreletMonitor, BurstLargerThanTheReceiverQueueArrivesInOrder) {
   CMonitorReceiver receiver("Vigilo Test");
   monitor().initialize(kKey);

@@ -37,6 +37,15 @@ std::string fixed(double value, int decimals) {
 
 void log(int level, std::string_view text) { zel::CMonitor::getMonitor()->send(level, text); }
 
+// A line whose text make builds, built only when the monitor sends lines of
+// that level: the calculation runs for every row of the element lists, and
+// formatting its figures for nobody cost more than the calculation.
+template <class Make>
+void logMade(int level, Make&& make) {
+  zel::CMonitor* monitor = zel::CMonitor::getMonitor();
+  if (monitor->sends(level)) monitor->send(level, make());
+}
+
 const char* const kComplexPrefix = "CCalc6946::calcUValue - complex calc: ";
 
 }  // namespace
@@ -198,7 +207,7 @@ double CCalc6946::calculate() {
     if (rn == 0.0) return 0.0;
     m_u = 1.0 / (surroundingResistance() + rn);
     m_r = rn;
-    log(zel::LEVEL_INFO, "CCalc6946::calcUValue - simple calc: U = " + fixed(m_u, 3));
+    logMade(zel::LEVEL_INFO, [&] { return "CCalc6946::calcUValue - simple calc: U = " + fixed(m_u, 3); });
     return m_u;
   }
 
@@ -224,29 +233,32 @@ double CCalc6946::calculate() {
     for (const CCalc6946Item* item : m_items) {
       const CCalc6946Layer* layer = item->getLayerAtDepth(border);
       const double rj = calcLayerResistance(t, layer->m_lambda, layer->m_displayType);
-      log(zel::LEVEL_INFO, std::string(kComplexPrefix) + "d = " + fixed(t, 4) + ", lambda = " +
-                               fixed(layer->m_lambda, 3) +
-                               ", type = " + std::to_string(layer->m_displayType) +
-                               ", R = " + fixed(rj, 3));
+      logMade(zel::LEVEL_INFO, [&] {
+        return std::string(kComplexPrefix) + "d = " + fixed(t, 4) + ", lambda = " + fixed(layer->m_lambda, 3) +
+               ", type = " + std::to_string(layer->m_displayType) + ", R = " + fixed(rj, 3);
+      });
       if (rj != 0.0) sumLower += item->getShare() / rj;
     }
     const double slice = sumLower != 0.0 ? 1.0 / sumLower : 0.0;
     m_rLower += slice;
-    log(zel::LEVEL_INFO, std::string(kComplexPrefix) + "border = " + fixed(border, 4) +
-                             ", R''T = " + fixed(slice, 3) +
-                             ", R''T(ges) = " + fixed(m_rLower, 3));
+    logMade(zel::LEVEL_INFO, [&] {
+      return std::string(kComplexPrefix) + "border = " + fixed(border, 4) + ", R''T = " + fixed(slice, 3) +
+             ", R''T(ges) = " + fixed(m_rLower, 3);
+    });
     previous = border;
     border = getNextBorder(border);
   }
   if (m_rLower != 0.0) m_rLower += surroundingResistance();
 
   m_r = (m_rUpper + m_rLower) * 0.5;
-  log(zel::LEVEL_INFO, std::string(kComplexPrefix) + "R'T = " + fixed(m_rUpper, 3) +
-                           ", R''T = " + fixed(m_rLower, 3) + ", RT = " + fixed(m_r, 3));
+  logMade(zel::LEVEL_INFO, [&] {
+    return std::string(kComplexPrefix) + "R'T = " + fixed(m_rUpper, 3) + ", R''T = " + fixed(m_rLower, 3) +
+           ", RT = " + fixed(m_r, 3);
+  });
   if (m_r == 0.0) return 0.0;
   m_u = 1.0 / m_r;
   m_e = std::fabs((m_rUpper - m_rLower) / (2.0 * m_r)) * 100.0;
-  log(zel::LEVEL_INFO, std::string(kComplexPrefix) + "U = " + fixed(m_u, 3));
+  logMade(zel::LEVEL_INFO, [&] { return std::string(kComplexPrefix) + "U = " + fixed(m_u, 3); });
   return m_u;
 }
 
