@@ -6,6 +6,39 @@ if(HM_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${HM_CCACHE}")
 endif()
 
+# No compiled file names a folder of the build machine: the debug
+# information (its compilation folder, the source folders of the batched
+# sources, which include their sources by absolute path, and of the
+# generated sources) and __FILE__ name the source tree as "." and the build
+# tree by its place in the source tree ("./build/release"; "build" for one
+# elsewhere). A program folder copied to a user's machine then carries no
+# path of the machine it was built on. The compiler applies the map given
+# last first (GCC; clang takes the longer prefix first), so the build tree's
+# map, the one inside the source tree, follows. Both spellings of a tree
+# are mapped where a symbolic link leads to it: the compiler names its
+# compilation folder by its real path. With a base folder above the trees
+# (ccache's base_dir) the compiler cache still serves an object compiled in
+# one checkout to another, and never one compiled without the maps.
+file(REAL_PATH "${CMAKE_SOURCE_DIR}" hm_real_source_dir)
+file(REAL_PATH "${CMAKE_BINARY_DIR}" hm_real_binary_dir)
+cmake_path(IS_PREFIX hm_real_source_dir "${hm_real_binary_dir}" NORMALIZE hm_build_inside)
+if(hm_build_inside)
+  file(RELATIVE_PATH hm_build_mapped "${hm_real_source_dir}" "${hm_real_binary_dir}")
+  set(hm_build_mapped "./${hm_build_mapped}")
+else()
+  set(hm_build_mapped "build")
+endif()
+set(hm_source_folders "${CMAKE_SOURCE_DIR}" "${hm_real_source_dir}")
+set(hm_binary_folders "${CMAKE_BINARY_DIR}" "${hm_real_binary_dir}")
+list(REMOVE_DUPLICATES hm_source_folders)
+list(REMOVE_DUPLICATES hm_binary_folders)
+foreach(folder IN LISTS hm_source_folders)
+  add_compile_options("-ffile-prefix-map=${folder}=.")
+endforeach()
+foreach(folder IN LISTS hm_binary_folders)
+  add_compile_options("-ffile-prefix-map=${folder}=${hm_build_mapped}")
+endforeach()
+
 option(HM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # A user's build never stops on a compiler warning; CI and developers switch
 # this on (the asan and ci-release presets do).
