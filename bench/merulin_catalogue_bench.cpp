@@ -65,6 +65,7 @@
 #include "pages/ElementView.h"
 #include "pages/PageContext.h"
 #include "shell/CMainFrame.h"
+#include "shell/testsupport/FrameOwner.h"
 #include "tabulo.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Regsvr.h"
@@ -246,20 +247,6 @@ double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// What the main window asks of the application.
-struct FrameOwner : CMainFrame::Owner {
-  std::string GetProgramFolder() override { return ""; }
-  std::string GetSimCountry(bool) override { return "GERMANY"; }
-  IDispatch* GetConfigManager() override { return nullptr; }
-  bool HasActiveDocument() override { return true; }
-  bool HasProject() override { return true; }
-  bool QuerySaveModified() override { return true; }
-  bool LeaveFor(const std::function<bool()>& replace) override { return replace(); }
-  std::string GetProjectTitle() override { return "unbenannt"; }
-  IDispatch* GetAdressManager() override { return nullptr; }
-  void ReloadTextures() override {}
-};
-
 // Everything the window has to do: posted events, layouts and paints.
 void Settle() {
   for (int i = 0; i < 3; ++i) {
@@ -270,7 +257,7 @@ void Settle() {
 
 int RunWholeOpen(const std::string& small, const std::string& large) {
   if (!Registered()) return 1;
-  FrameOwner owner;
+  testsupport::FrameOwner owner;
   CMainFrame frame(owner);
   if (!frame.Create()) return 1;
   CVokDoc::Host host;

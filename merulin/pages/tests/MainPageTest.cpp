@@ -36,6 +36,7 @@
 #include "guikit/CZelComboBox.h"
 #include "com/Bstr.h"
 #include "shell/CMainFrame.h"
+#include "shell/testsupport/FrameOwner.h"
 #include "tabulo.h"
 #include "testsupport/Layout.h"
 #include "guikit/CBlinkStatic.h"
@@ -54,19 +55,6 @@ namespace {
 
 using namespace pagestest;
 using merulin::CVokFormMainDlg;
-
-struct Owner : CMainFrame::Owner {
-  std::string GetProgramFolder() override { return ""; }
-  std::string GetSimCountry(bool) override { return "GERMANY"; }
-  IDispatch* GetConfigManager() override { return nullptr; }
-  bool HasActiveDocument() override { return true; }
-  bool HasProject() override { return true; }
-  bool QuerySaveModified() override { return true; }
-  bool LeaveFor(const std::function<bool()>& replace) override { return replace(); }
-  std::string GetProjectTitle() override { return "unbenannt"; }
-  IDispatch* GetAdressManager() override { return nullptr; }
-  void ReloadTextures() override {}
-};
 
 // A document, the list control and runners noting messages.
 class PageFixture : public WithDocument {
@@ -290,7 +278,7 @@ TEST(MainPageRoof, TheRoofRuleTakesTheRoofsAgainstOutsideAir) {
 }
 
 TEST_F(MainPage, SharesAndTheNameCounter) {
-  Owner owner;
+  testsupport::FrameOwner owner;
   CXTabCtrl tabs;
   struct Stub : CLayerPageHost {
     void OnLayersChanged(bool) override {}
@@ -802,7 +790,7 @@ TEST_F(RealPages, The3DViewHandsTexturesAndLayersToTheRealControl) {
 TEST_F(RealPages, MainWindowScreenshot) {
   Register(HM_LAMELLO_PATH);
   hmqt::ScopedRunners scoped(runners);
-  Owner owner;
+  testsupport::FrameOwner owner;
   CMainFrame frame(owner);
   ASSERT_TRUE(frame.Create());
   context.frame = &frame;
@@ -830,7 +818,7 @@ TEST_F(RealPages, MainWindowScreenshot) {
 TEST_F(RealPages, TheElementAreaFitsTheWindowsDefaultSize) {
   Register(HM_LAMELLO_PATH);
   hmqt::ScopedRunners scoped(runners);
-  Owner owner;
+  testsupport::FrameOwner owner;
   CMainFrame frame(owner);
   ASSERT_TRUE(frame.Create());
   context.frame = &frame;
@@ -930,7 +918,7 @@ class MainWindow : public RealPages {
   }
 
   std::unique_ptr<hmqt::ScopedRunners> scoped;
-  Owner owner;
+  testsupport::FrameOwner owner;
   CMainFrame frame{owner};
   merulin::CVokView* view = nullptr;
   CVokFormMainDlg* page = nullptr;

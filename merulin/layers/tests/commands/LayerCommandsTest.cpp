@@ -12,28 +12,14 @@
 #include "layers/CTextureConfigDlg.h"
 #include "layers/CWallstructureLayerDlg.h"
 #include "layers/LayerCommands.h"
+#include "shell/testsupport/FrameOwner.h"
 #include "testsupport/Environment.h"
 
 namespace {
 
-struct Owner : CMainFrame::Owner {
-  std::string folder;
-  int reloads = 0;
-  std::string GetProgramFolder() override { return folder; }
-  std::string GetSimCountry(bool) override { return "GERMANY"; }
-  IDispatch* GetConfigManager() override { return nullptr; }
-  bool HasActiveDocument() override { return true; }
-  bool HasProject() override { return true; }
-  bool QuerySaveModified() override { return true; }
-  bool LeaveFor(const std::function<bool()>& replace) override { return replace(); }
-  std::string GetProjectTitle() override { return "unbenannt"; }
-  IDispatch* GetAdressManager() override { return nullptr; }
-  void ReloadTextures() override { ++reloads; }
-};
-
 TEST(LayerCommands, TexturenOpensTheDialogAndOkReloadsTextures) {
   QCoreApplication::setApplicationName("MerulinLayersCommandsTest");
-  Owner owner;
+  testsupport::FrameOwner owner;
   owner.folder = testsupport::MakeTestDir("program") + "/";
   CMainFrame frame(owner);
   ASSERT_TRUE(frame.Create());
@@ -62,7 +48,7 @@ TEST(LayerCommands, TexturenOpensTheDialogAndOkReloadsTextures) {
 // "&Bauteile" opens nothing without a catalogue.
 TEST(LayerCommands, MasterDataCommands) {
   QCoreApplication::setApplicationName("MerulinLayersCommandsTest");
-  Owner owner;
+  testsupport::FrameOwner owner;
   owner.folder = testsupport::MakeTestDir("program") + "/";
   CMainFrame frame(owner);
   ASSERT_TRUE(frame.Create());
