@@ -93,10 +93,13 @@ class CSpatialElementImpl : public CProductImpl {
 
 // The values of an element configuration, in declaration order. Building,
 // ObserveChange, ChangePending and the material layer set are not stored.
-#define QUADREL_CONFIGURABLE_VALUES(QUADREL_PROPERTY)                                                  \
-  QUADREL_PROPERTY(TemplateGroup, "TEMPLATEGROUP", Text, Plain, 0, 0)                                  \
-  QUADREL_PROPERTY(TemplateSubgroup, "TEMPLATESUBGROUP", Text, Plain, 0, 0)                            \
-  QUADREL_PROPERTY(ConfigType, "CONFIGTYPE", Text, Plain, 0, 0)                                        \
+// ConfigType is every element's (each reads and writes it); the others
+// only configurations use, and they are kept apart (QUADREL_SPARSE_VALUES):
+// before ConfigType the template's group and subgroup, after it the rest.
+#define QUADREL_CONFIGURABLE_HEAD(QUADREL_PROPERTY)                   \
+  QUADREL_PROPERTY(TemplateGroup, "TEMPLATEGROUP", Text, Plain, 0, 0) \
+  QUADREL_PROPERTY(TemplateSubgroup, "TEMPLATESUBGROUP", Text, Plain, 0, 0)
+#define QUADREL_CONFIGURABLE_TAIL(QUADREL_PROPERTY)                                                    \
   QUADREL_PROPERTY(AdjacentTo, "ADJACENTTO", Text, Plain, 0, 0)                                        \
   QUADREL_PROPERTY(ReportText, "REPORTTEXT", Text, Plain, 0, 0)                                        \
   QUADREL_PROPERTY(IsPreFacade, "ISPREFACADE", Bool, Plain, 0, 0)                                      \
@@ -114,6 +117,13 @@ class CSpatialElementImpl : public CProductImpl {
   QUADREL_PROPERTY(ExternalTotalSurfaceCoefficient, "EXTERNALTOTALSURFACECOEFFICIENT", R8, Plain, 0, 0) \
   QUADREL_PROPERTY(InternalEmissivity, "INTERNALEMISSIVITY", R8, Plain, 0, 0)                          \
   QUADREL_PROPERTY(ExternalEmissivity, "EXTERNALEMISSIVITY", R8, Plain, 0, 0)
+#define QUADREL_CONFIGURABLE_SPARSE(QUADREL_PROPERTY) \
+  QUADREL_CONFIGURABLE_HEAD(QUADREL_PROPERTY)         \
+  QUADREL_CONFIGURABLE_TAIL(QUADREL_PROPERTY)
+#define QUADREL_CONFIGURABLE_VALUES(QUADREL_PROPERTY)                \
+  QUADREL_CONFIGURABLE_HEAD(QUADREL_PROPERTY)                        \
+  QUADREL_PROPERTY(ConfigType, "CONFIGTYPE", Text, Plain, 0, 0)      \
+  QUADREL_CONFIGURABLE_TAIL(QUADREL_PROPERTY)
 
 struct ConfigKind;
 
@@ -121,9 +131,32 @@ struct ConfigKind;
 // with the configurations). Objects are destroyed through it too, hence its
 // own virtual destructor.
 class CConfigurableImpl {
+  QUADREL_SPARSE_VALUES(ConfigValues, QUADREL_CONFIGURABLE_SPARSE)
+  QUADREL_SPARSE_BLOCK(ConfigValues)
+
  public:
-  QUADREL_VALUES(QUADREL_CONFIGURABLE_VALUES)
- public:
+  zel::CXmlString m_ConfigType;
+  zel::CXmlString& value_ConfigType() { return m_ConfigType; }
+  const zel::CXmlString& value_ConfigType() const { return m_ConfigType; }
+
+  // The handler of a value's element, null for other tags.
+  zel::CXmlHandler* readValue(const std::string& tag) {
+    if (tag == std::string_view("CONFIGTYPE")) return &m_ConfigType;
+    return readSparse_ConfigValues(tag);
+  }
+  // The values at depth + 1 in list order; false at the first that fails.
+  bool streamValues(std::ostream& out, int depth) {
+    ConfigValues& shown = sparseShown();
+    QUADREL_CONFIGURABLE_HEAD(QUADREL_SPARSE_WRITE)
+    if (!m_ConfigType.streamElement(out, "CONFIGTYPE", depth + 1)) return false;
+    QUADREL_CONFIGURABLE_TAIL(QUADREL_SPARSE_WRITE)
+    return true;
+  }
+  void copyValues(const CConfigurableImpl& other) {
+    m_ConfigType = other.m_ConfigType;
+    copySparseValues(other.sparseValues());
+  }
+
   CConfigurableImpl() = default;
   CConfigurableImpl(const CConfigurableImpl&) = delete;
   CConfigurableImpl& operator=(const CConfigurableImpl&) = delete;

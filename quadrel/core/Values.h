@@ -46,6 +46,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -239,6 +240,76 @@ HRESULT PutVariant(Self* self, std::string_view method, F& field, const VARIANT&
   void copyValues(const Other& other) {                                                \
     LIST(QUADREL_VALUE_COPY)                                                           \
   }
+
+// ------------------------------------------------------------ sparse values
+// The values of a record that most objects carrying it never read or set
+// (a mix-in of every element, whose values only a few kinds of element
+// use): they live in a block of their own, made when one of them is first
+// read from a file or asked for to be changed. An object that never does
+// holds one pointer instead of the fields (a catalogue's material layers
+// and materials, tens of thousands, each saved about half a kilobyte).
+// What is seen without a block is the values' defaults (0, empty, false),
+// as fields that were never set would show.
+//
+// The class declares QUADREL_SPARSE_VALUES(Block, LIST) for the block
+// Block (a struct of LIST's fields) and QUADREL_SPARSE_BLOCK(Block) for its
+// pointer.
+#define QUADREL_SPARSE_FIELD(Name, Tag, Type, Kind, Mark, Event) ::quadrel::values::Type::Field m_##Name;
+#define QUADREL_SPARSE_ACCESS(Name, Tag, Type, Kind, Mark, Event)                                 \
+  ::quadrel::values::Type::Field& value_##Name() { return sparseBlock().m_##Name; }              \
+  const ::quadrel::values::Type::Field& value_##Name() const { return sparseShown().m_##Name; }
+#define QUADREL_SPARSE_READ(Name, Tag, Type, Kind, Mark, Event) \
+  if (tag == std::string_view(Tag)) return &sparseBlock().m_##Name;
+#define QUADREL_SPARSE_WRITE(Name, Tag, Type, Kind, Mark, Event) \
+  if (!shown.m_##Name.streamElement(out, Tag, depth + 1)) return false;
+
+// The block of the sparse values of LIST, their accessors (a change made
+// through value_X() makes the block; value_X() const shows the defaults
+// while there is none) and the reader of a value's element (null for other
+// tags; it makes the block only for one of the block's tags). A writer
+// writes the fields of sparseShown() (the defaults while there is no
+// block) with QUADREL_SPARSE_WRITE.
+#define QUADREL_SPARSE_VALUES(Block, LIST)                          \
+ public:                                                             \
+  struct Block {                                                     \
+    LIST(QUADREL_SPARSE_FIELD)                                       \
+  };                                                                 \
+  LIST(QUADREL_SPARSE_ACCESS)                                        \
+  ::zel::CXmlHandler* readSparse_##Block(const std::string& tag) {  \
+    LIST(QUADREL_SPARSE_READ)                                        \
+    return nullptr;                                                  \
+  }
+
+// The pointer to the block (one block per class), made on demand, and the
+// copy of another's block (its values, or the defaults where it has none;
+// a block once made stays, so a handler handed out for it stays valid).
+#define QUADREL_SPARSE_BLOCK(Block)                                                      \
+ public:                                                                                 \
+  bool hasSparseValues() const { return sparseBlock_ != nullptr; }                       \
+  void copySparseValues(const std::unique_ptr<Block>& other) {                           \
+    if (other)                                                                           \
+      sparseBlock() = *other;                                                            \
+    else if (sparseBlock_)                                                               \
+      *sparseBlock_ = Block();                                                           \
+  }                                                                                      \
+  const std::unique_ptr<Block>& sparseValues() const { return sparseBlock_; }            \
+                                                                                         \
+ protected:                                                                              \
+  /* The defaults are only ever read (written to a file or shown); nothing */           \
+  /* changes them, so all objects of the class share them. */                            \
+  static Block& SparseDefaults() {                                                       \
+    static Block defaults;                                                               \
+    return defaults;                                                                     \
+  }                                                                                      \
+  Block& sparseBlock() {                                                                 \
+    if (!sparseBlock_) sparseBlock_ = std::make_unique<Block>();                         \
+    return *sparseBlock_;                                                                \
+  }                                                                                      \
+  /* For a writer: the block, or the defaults (streamElement is not const). */         \
+  Block& sparseShown() const { return sparseBlock_ ? *sparseBlock_ : SparseDefaults(); } \
+                                                                                         \
+ private:                                                                                \
+  std::unique_ptr<Block> sparseBlock_;
 
 // ------------------------------------------------------------ automation side
 #define QUADREL_GET_Text(Name, Type)                                         \

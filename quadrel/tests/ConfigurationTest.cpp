@@ -167,6 +167,36 @@ TEST(QuadrelConfiguration, CopyFromTakesValuesNotObservingOwnerOrLayers) {
   EXPECT_NE(d2->glazing()->get_GlobalId().get(), d1->glazing()->get_GlobalId().get());
 }
 
+// A configuration's values copied from one that has none of its own are the
+// defaults, whatever the target held; the target's value handlers stay the
+// ones handed out before (a reader may hold one).
+TEST(QuadrelConfiguration, CopyFromOneWithoutValuesGivesTheDefaults) {
+  TwoKinds k;
+  auto* target = static_cast<quadrel::CCoveringCfg*>(k.covering.get());
+  target->value_DiffusionSettings() = "20,00,-10,00,50,00,80,00,1440,12,00,12,00,70,00,70,00,2160";
+  target->value_TemplateGroup() = "Wände";
+  target->value_ThermalRating() = 0.24;
+  target->value_IsPreFacade() = true;
+  target->value_ConfigType() = "BE7";
+  zel::CXmlHandler* const handler = target->readValue("DIFFUSIONSETTINGS");
+  ASSERT_NE(handler, nullptr);
+  ComPtr<IZelCoveringCfg> other;
+  ASSERT_EQ(quadrel::CCoveringCfg::CreateInstance(&other), S_OK);
+  auto* source = static_cast<quadrel::CCoveringCfg*>(other.get());
+  ASSERT_FALSE(source->hasSparseValues());
+  target->copyCfgValues(*source);
+  EXPECT_EQ(target->value_DiffusionSettings().get(), "");
+  EXPECT_EQ(target->value_TemplateGroup().get(), "");
+  EXPECT_EQ(target->value_ThermalRating().get(), 0.0);
+  EXPECT_FALSE(target->value_IsPreFacade().get());
+  EXPECT_EQ(target->value_ConfigType().get(), "");
+  EXPECT_EQ(target->readValue("DIFFUSIONSETTINGS"), handler);
+  // Looking at the source's values made nothing for it.
+  const quadrel::CCoveringCfg& seen = *source;
+  EXPECT_EQ(seen.value_AdjacentTo().get(), "");
+  EXPECT_FALSE(source->hasSparseValues());
+}
+
 // The window's frame width, with and without muntins, in single precision
 // rounded to three decimals; the muntin form never takes the root of a
 // negative number.

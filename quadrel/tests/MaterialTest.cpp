@@ -210,6 +210,33 @@ TEST(QuadrelMaterialLayers, StorePatternGivesTheCheckedInSet) {
   EXPECT_EQ(out.str(), qt::ReadFile(testsupport::SourceDir() + "/quadrel/tests/data/materiallayerset.xml"));
 }
 
+// A set read from a file gives the file back byte for byte, and neither it
+// nor its layers and their materials keep a block for the configuration
+// values that only configurations use (a catalogue holds tens of thousands
+// of layers and materials).
+TEST(QuadrelMaterialLayers, ReadSetWritesTheFileBackAndKeepsNoConfigurationValues) {
+  const std::string file = qt::ReadFile(testsupport::SourceDir() + "/quadrel/tests/data/materiallayerset.xml");
+  ASSERT_FALSE(file.empty());
+  CMaterialLayerSet* impl = nullptr;
+  auto set = Make<CMaterialLayerSet, IZelMaterialLayerSet>(&impl);
+  EXPECT_EQ(qt::ReadAndWrite(*impl, "MATERIALLAYERSET", file), file);
+  std::vector<quadrel::CElementImpl*> read{impl};
+  auto addLayers = [&](const auto& layers) {
+    for (auto* layer : layers) {
+      auto* l = static_cast<quadrel::CMaterialLayer*>(layer);
+      read.push_back(l);
+      read.push_back(l->material());
+    }
+  };
+  addLayers(impl->layers());
+  for (auto* sub : impl->sublayers()) {
+    read.push_back(static_cast<quadrel::CMaterialSublayer*>(sub));
+    addLayers(static_cast<quadrel::CMaterialSublayer*>(sub)->layers());
+  }
+  ASSERT_GE(read.size(), 5u);
+  for (quadrel::CElementImpl* object : read) EXPECT_FALSE(object->hasSparseValues()) << object->get_GlobalId().get();
+}
+
 TEST(QuadrelGlazing, MarksOnlyChangesAndKeepsItsType) {
   BuildingWithSink w;
   ComPtr<IZelDoorCfg> door;
