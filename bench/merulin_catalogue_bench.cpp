@@ -31,12 +31,20 @@
 //                     process's CPU seconds (the goal: at most 2 on one
 //                     core, taskset -c N), whole_wall_s the same in wall
 //                     seconds
+//   whole_again_s     the same process then opens the small catalogue
+//                     (which hands the large one's memory back to the
+//                     system) and the large one again: that open's CPU
+//                     seconds, as a user switching catalogues meets it (the
+//                     heap as the first open left it, its freed pages to be
+//                     faulted in anew; the goal: at most 2), whole_again_wall_s
+//                     in wall seconds
 // `merulin_catalogue_bench --write=PATH [--elements=N]` writes the
 // catalogue only, for walking the program with it; `--open=PATH` opens a
 // catalogue once, `--fill=PATH [--cells=OUT]` opens it and fills the lists
 // once, for a profiler (writing the lists' cells to OUT);
-// `--whole-open=SMALL --whole-open=LARGE` makes the window, opens SMALL and
-// then LARGE and prints the seconds of the second open (CPU and wall).
+// `--whole-open=SMALL --whole-open=LARGE` makes the window, opens SMALL,
+// LARGE, SMALL and LARGE and prints the seconds of the two opens of LARGE
+// (CPU and wall of each).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -272,17 +280,19 @@ int RunWholeOpen(const std::string& small, const std::string& large) {
   frame.resize(1400, 950);
   frame.show();
   Settle();
-  if (!document.OnOpenDocument(small)) return 1;
-  Settle();
-  const double cpu = ProcessSeconds(), wall = WallSeconds();
-  if (!document.OnOpenDocument(large)) return 1;
-  Settle();
-  std::printf("%.4f %.4f\n", ProcessSeconds() - cpu, WallSeconds() - wall);
+  for (int round = 0; round < 2; ++round) {
+    if (!document.OnOpenDocument(small)) return 1;
+    Settle();
+    const double cpu = ProcessSeconds(), wall = WallSeconds();
+    if (!document.OnOpenDocument(large)) return 1;
+    Settle();
+    std::printf("%.4f %.4f\n", ProcessSeconds() - cpu, WallSeconds() - wall);
+  }
   return 0;
 }
 
-// The whole open's seconds (CPU, wall) in a freshly started process; empty
-// when it failed.
+// The whole open's seconds (CPU, wall) in a freshly started process, then
+// those of the open again after the small one; empty when it failed.
 std::vector<double> WholeOpen(const Files& files) {
   const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' '--whole-open=" +
                               files.small + "' '--whole-open=" + files.large + "'";
@@ -292,7 +302,7 @@ std::vector<double> WholeOpen(const Files& files) {
     while (std::fscanf(pipe, "%lf", &s) == 1) seconds.push_back(s);
     if (::pclose(pipe) != 0) seconds.clear();
   }
-  return seconds.size() == 2 ? seconds : std::vector<double>{};
+  return seconds.size() == 4 ? seconds : std::vector<double>{};
 }
 
 void BM_WholeOpen(benchmark::State& state) {
@@ -301,7 +311,7 @@ void BM_WholeOpen(benchmark::State& state) {
     state.SkipWithError("no catalogue");
     return;
   }
-  double cpu = 0, wall = 0;
+  double cpu = 0, wall = 0, cpuAgain = 0, wallAgain = 0;
   for (auto _ : state) {
     const std::vector<double> s = WholeOpen(files);
     if (s.empty()) {
@@ -310,10 +320,14 @@ void BM_WholeOpen(benchmark::State& state) {
     }
     cpu += s[0];
     wall += s[1];
+    cpuAgain += s[2];
+    wallAgain += s[3];
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["whole_s"] = cpu / n;
   state.counters["whole_wall_s"] = wall / n;
+  state.counters["whole_again_s"] = cpuAgain / n;
+  state.counters["whole_again_wall_s"] = wallAgain / n;
 }
 BENCHMARK(BM_WholeOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
