@@ -93,9 +93,10 @@ class CSpatialElementImpl : public CProductImpl {
 
 // The values of an element configuration, in declaration order. Building,
 // ObserveChange, ChangePending and the material layer set are not stored.
-// ConfigType is every element's (each reads and writes it); the others
-// only configurations use, and they are kept apart (QUADREL_SPARSE_VALUES):
-// before ConfigType the template's group and subgroup, after it the rest.
+// ConfigType (CONFIGTYPE, a text) is every element's: each reads and
+// writes it. The others only configurations use, and they are kept apart
+// (QUADREL_SPARSE_VALUES): before ConfigType the template's group and
+// subgroup, after it the rest.
 #define QUADREL_CONFIGURABLE_HEAD(QUADREL_PROPERTY)                   \
   QUADREL_PROPERTY(TemplateGroup, "TEMPLATEGROUP", Text, Plain, 0, 0) \
   QUADREL_PROPERTY(TemplateSubgroup, "TEMPLATESUBGROUP", Text, Plain, 0, 0)
@@ -119,10 +120,6 @@ class CSpatialElementImpl : public CProductImpl {
   QUADREL_PROPERTY(ExternalEmissivity, "EXTERNALEMISSIVITY", R8, Plain, 0, 0)
 #define QUADREL_CONFIGURABLE_SPARSE(QUADREL_PROPERTY) \
   QUADREL_CONFIGURABLE_HEAD(QUADREL_PROPERTY)         \
-  QUADREL_CONFIGURABLE_TAIL(QUADREL_PROPERTY)
-#define QUADREL_CONFIGURABLE_VALUES(QUADREL_PROPERTY)                \
-  QUADREL_CONFIGURABLE_HEAD(QUADREL_PROPERTY)                        \
-  QUADREL_PROPERTY(ConfigType, "CONFIGTYPE", Text, Plain, 0, 0)      \
   QUADREL_CONFIGURABLE_TAIL(QUADREL_PROPERTY)
 
 struct ConfigKind;
